@@ -1,0 +1,65 @@
+#include "ccore/cassert.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#include "ccore/clog.h"
+#include "ccore/cscopedlock.h"
+#include "win32/windows.h"
+
+bool gc_bReportEnabled = true;
+bool gc_bAssertFalse = false;
+
+namespace {
+
+cCriticalSection& ReportLock() {
+    static cCriticalSection s_lock;
+    return s_lock;
+}
+
+cCriticalSection& AssertLock() {
+    static cCriticalSection s_lock;
+    return s_lock;
+}
+
+std::atomic<cAssertHook> s_pAssertHook{nullptr};
+
+}  // namespace
+
+cAssertHook cSetAssertHook(cAssertHook hook) { return s_pAssertHook.exchange(hook); }
+
+void cDebugBreak() { DebugBreak(); }
+
+bool cDebugMessage(bool warning, const char* text, const char*, int, bool*) {
+    DWORD lastError = GetLastError();
+    {
+        cScopedLock lock(&ReportLock());
+        if (warning)
+            cLogWarning("%s", text ? text : "");
+        else
+            cLogInfo("%s", text ? text : "");
+    }
+    SetLastError(lastError);
+    return true;
+}
+
+bool cAssertFailed(const char* expr, const char* msg, const char* file, int line, bool*) {
+    DWORD lastError = GetLastError();
+    {
+        cScopedLock lock(&AssertLock());
+        cLogError("[Assert Failed!]");
+        cLogRaw("%s( %i ) : Assert( %s ) %s", file, line, expr, msg ? msg : "");
+        if (cAssertHook hook = s_pAssertHook.load()) hook(expr, msg, file, line);
+    }
+    SetLastError(lastError);
+    return true;
+}
+
+void cFatalError(const char* text) {
+    ShowCursor(TRUE);
+    // TODO(core entry): the main window becomes the owner once the core keeps it.
+    MessageBoxA(nullptr, text, "Error", MB_OK | MB_ICONEXCLAMATION);
+    // Ends at once, without the shutdown; a fatal error is a failure to whoever started us.
+    TerminateProcess(GetCurrentProcess(), 1);
+    _Exit(1);
+}

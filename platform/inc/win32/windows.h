@@ -1,0 +1,10 @@
+#pragma once
+// Our stand-in for the Win32 interface, over POSIX and the standard library.
+// Only what the engine calls is declared; unsupported arguments fail loudly.
+
+#include "win32/windebug.h"
+#include "win32/winerror.h"
+#include "win32/winprocess.h"
+#include "win32/winsync.h"
+#include "win32/wintypes.h"
+#include "win32/winuser.h"
