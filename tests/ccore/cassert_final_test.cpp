@@ -10,7 +10,7 @@
 namespace {
 
 int s_nEvaluated = 0;
-bool Evaluate() {
+[[maybe_unused]] bool Evaluate() {
     ++s_nEvaluated;
     return false;
 }
