@@ -76,3 +76,17 @@ TEST(Win32UserDeathTest, MessageBoxWritesCaptionAndText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Win32Thread, IdsDifferPerThreadAndAreStable) {
+    DWORD mine = GetCurrentThreadId();
+    DWORD other = 0;
+    std::thread([&] { other = GetCurrentThreadId(); }).join();
+    EXPECT_NE(mine, 0u);
+    EXPECT_NE(other, 0u);
+    EXPECT_NE(mine, other);
+    EXPECT_EQ(mine, GetCurrentThreadId());
+}
+
+}  // namespace

@@ -7,4 +7,5 @@
 #include "win32/winprocess.h"
 #include "win32/winsync.h"
 #include "win32/wintypes.h"
+#include "win32/winthread.h"
 #include "win32/winuser.h"
