@@ -4,6 +4,7 @@
 
 #include "win32/windebug.h"
 #include "win32/winerror.h"
+#include "win32/winmem.h"
 #include "win32/winprocess.h"
 #include "win32/winsync.h"
 #include "win32/wintypes.h"
