@@ -71,9 +71,9 @@ void mQuat::Slerp(const mQuat& q0, const mQuat& q1, float t) {
     float w0 = 1.0f - t, w1 = t;
     if (1.0f - c > mSLERP_LINEAR) {
         const float theta = mAcosRad(c);
-        const float invSin = 1.0f / std::sin(theta);
-        w0 = std::sin((1.0f - t) * theta) * invSin;
-        w1 = std::sin(t * theta) * invSin;
+        const float sinTheta = std::sin(theta);  // divided, not inverted: t = 0 gives q0 exactly
+        w0 = std::sin((1.0f - t) * theta) / sinTheta;
+        w1 = std::sin(t * theta) / sinTheta;
     }
     mKernel::WeightedSum(&x, &q0.x, w0, &to.x, w1);
 }
