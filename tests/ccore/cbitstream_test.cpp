@@ -9,6 +9,7 @@
 
 #include "ccore/cbitstream.h"
 #include "ccore/ccrc32.h"
+#include "ccore/cfixedstring.h"
 #include "ccore/cguid.h"
 #include "common/logcapture.h"
 
@@ -340,6 +341,27 @@ TEST(BitStream, RandomFieldsMatchAPlainWriterAndReadBack) {
             ASSERT_EQ(r.ReadU(f.bits), f.value);
         }
     }
+}
+
+TEST(FixedString, BitStreamFormKeeps255Characters) {
+    static uint8_t buffer[1024];
+    cBitStreamWriter w(buffer, sizeof(buffer));
+    cFixedString path;
+    path.Format("%s", "data\\maps\\one");
+    EXPECT_TRUE(path.WriteBits(w));
+    std::string longText(300, 'q');
+    EXPECT_TRUE(w.WriteString(longText.c_str()));
+    w.WriteString("after");
+    cBitStreamReader r(buffer, w.GetNumBytes());
+    cFixedString back, cut, after;
+    back.ReadBits(r);
+    EXPECT_STREQ(back.c_str(), "data\\maps\\one");
+    cut.ReadBits(r);
+    EXPECT_EQ(cut.GetLength(), 255);
+    EXPECT_EQ(std::string(cut.c_str()), std::string(255, 'q'));
+    after.ReadBits(r);
+    EXPECT_STREQ(after.c_str(), "after");
+    EXPECT_FALSE(r.IsUnderrun());
 }
 
 TEST(Guid, ValueTextAndTransfer) {
