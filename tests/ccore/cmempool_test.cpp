@@ -213,6 +213,7 @@ struct alignas(64) cWide {
 
 TEST(MemPoolOperators, NewUsesTheCHeapAndDeleteFindsPools) {
     cLogCapture log;
+    cStaticMemPool pool("Objects", 4096, 0);
     auto* i = new int(5);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(i) % 16, 0u);
     EXPECT_EQ(cMemPool::GetPool(i), nullptr);
@@ -227,7 +228,6 @@ TEST(MemPoolOperators, NewUsesTheCHeapAndDeleteFindsPools) {
     ::operator delete(::operator new(10), size_t(10));
     ::operator delete[](::operator new[](10, std::align_val_t(32)), size_t(10), std::align_val_t(32));
 
-    cStaticMemPool pool("Objects", 4096, 0);
     void* memory = pool.GetAllocator()->Alloc(sizeof(cPooled), 16, FILE_TEXT, __LINE__);
     auto* object = new (memory) cPooled;
     EXPECT_GT(pool.GetAllocator()->GetUsedSize(), 0u);
