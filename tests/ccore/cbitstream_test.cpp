@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -28,9 +29,13 @@ template <typename F>
 cWritten Write(F write, int size = 16) {
     cLogCapture log;
     std::vector<uint8_t> buffer(size, 0);
-    cBitStreamWriter w(buffer.data(), size);
-    write(w);
-    return {w.GetOffset(), buffer, log.Contains(RANGE_WARNING)};
+    int bits = 0;
+    {
+        cBitStreamWriter w(buffer.data(), size);
+        write(w);
+        bits = w.GetOffset();
+    }  // the writer's end flushes its bits
+    return {bits, buffer, log.Contains(RANGE_WARNING)};
 }
 
 TEST(BitStream, WrittenLayouts) {
@@ -159,6 +164,7 @@ TEST(BitStream, WritesKeepTheBitsAroundThem) {
     cBitStreamWriter w(buffer, sizeof(buffer));
     w.SetOffset(2);
     w.TransferU(0, 3);
+    w.Flush();
     EXPECT_EQ(buffer[0], 0xE3);
     // Reserve a field, write past it, then fill it in.
     w.SetOffset(8);
@@ -167,7 +173,7 @@ TEST(BitStream, WritesKeepTheBitsAroundThem) {
     w.TransferU(0x5, 4);
     w.SetOffset(field);
     w.TransferU(0xABC, 12);
-    cBitStreamReader r(buffer, sizeof(buffer));
+    cBitStreamReader r(w.GetBuffer(), sizeof(buffer));
     r.SetOffset(8);
     EXPECT_EQ(r.ReadU(12), 0xABCu);
     EXPECT_EQ(r.ReadU(4), 0x5u);
@@ -250,6 +256,7 @@ TEST(BitStream, CrcDependsOnHowTheRangeIsSplit) {
         if (w == &split) w->GetCRC();
         w->TransferU(0xABCDEF, 27);
         w->WriteString("crc");
+        w->Flush();
     }
     ASSERT_EQ(std::memcmp(a, b, sizeof(a)), 0);
     int end = once.GetOffset();
@@ -265,11 +272,12 @@ TEST(BitStream, CrcDependsOnHowTheRangeIsSplit) {
     EXPECT_EQ(w.GetCRC(), 0u);
     w.EnableCRC(true);
     w.TransferU(9, 8);
-    EXPECT_EQ(w.GetCRC(), cCrc32Bits(c, 8, 16, 0));
     uint32_t before = w.GetCRC();
+    EXPECT_EQ(before, cCrc32Bits(c, 8, 16, 0));
     w.TransferU(1, 4);
     w.ResetOffset(4);
-    EXPECT_EQ(w.GetCRC(), cCrc32Bits(c, 16, 20, before));
+    uint32_t after = w.GetCRC();
+    EXPECT_EQ(after, cCrc32Bits(c, 16, 20, before));
     EXPECT_EQ(w.GetOffset(), 4);
     cLogCapture log;
     w.EnableCRC(true);
@@ -285,7 +293,7 @@ TEST(BitStream, BitCountsOutsideTheRangeAssertAndClamp) {
     EXPECT_EQ(w.GetOffset(), 32);
     w.TransferS(1, 0);
     EXPECT_EQ(w.GetOffset(), 32);
-    cBitStreamReader r(buffer, sizeof(buffer));
+    cBitStreamReader r(w.GetBuffer(), sizeof(buffer));
     EXPECT_EQ(r.ReadU(40), 1u);
     EXPECT_EQ(r.ReadS(-2), 0);
     EXPECT_EQ(r.GetOffset(), 32);
@@ -309,7 +317,7 @@ struct cReferenceWriter {
 
 TEST(BitStream, RandomFieldsMatchAPlainWriterAndReadBack) {
     std::mt19937 rng(3);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 1000; ++round) {
         int size = 1 + rng() % 80;
         std::vector<uint8_t> fast(size), slow(size);
         for (int i = 0; i < size; ++i) fast[i] = slow[i] = static_cast<uint8_t>(rng());
@@ -327,6 +335,17 @@ TEST(BitStream, RandomFieldsMatchAPlainWriterAndReadBack) {
                 ref.offset = to;
                 fields.clear();
             }
+            if (rng() % 20 == 0) w.Flush();
+            if (rng() % 10 == 0) {  // raw bits from bytes
+                uint8_t raw[12];
+                for (uint8_t& b : raw) b = static_cast<uint8_t>(rng());
+                int bits = 1 + rng() % 96;
+                if (w.GetOffset() + bits > size * 8) break;
+                ASSERT_TRUE(w.WriteBits(raw, bits));
+                for (int k = 0; k < bits; k += 8) ref.Put(raw[k / 8], std::min(8, bits - k));
+                fields.clear();
+                continue;
+            }
             int bits = 1 + rng() % 32;
             uint32_t value = static_cast<uint32_t>(rng()) & (~0u >> (32 - bits));
             if (w.GetOffset() + bits > size * 8) break;
@@ -334,6 +353,7 @@ TEST(BitStream, RandomFieldsMatchAPlainWriterAndReadBack) {
             ASSERT_TRUE(w.TransferU(value, bits));
             ref.Put(value, bits);
         }
+        w.Flush();
         ASSERT_EQ(fast, ref.bytes) << "round " << round;
         cBitStreamReader r(fast.data(), size);
         for (const Field& f : fields) {
@@ -382,6 +402,7 @@ TEST(Guid, ValueTextAndTransfer) {
     uint8_t buffer[8] = {};
     cBitStreamWriter w(buffer, sizeof(buffer));
     EXPECT_TRUE(cGUID(0xDEADBEEF, 0x01234567).Transfer(w));
+    w.Flush();
     EXPECT_EQ(buffer[0], 0xEF);
     EXPECT_EQ(buffer[4], 0x67);
     EXPECT_FALSE(cGUID(1, 1).Transfer(w));

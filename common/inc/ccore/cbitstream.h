@@ -27,12 +27,18 @@ protected:
     int m_nOffset = 0;
 };
 
-// Writes into the buffer as it goes: the buffer is always current. While a writer is in use,
-// change the buffer's bytes around its cursor only through the writer.
+// Collects the bits of the current 8 bytes in a scratch word: they reach the buffer at the
+// latest when GetBuffer, GetNumBytes, IsOverflow, GetCRC or Flush is called, or the writer is
+// destroyed. Bits of the buffer outside what is written keep their values; while a writer is
+// in use, change the buffer's bytes around its cursor only through the writer.
 class cBitStreamWriter : public cBitStream {
 public:
     // A writer over size bytes; keeps a running CRC-32 when calcCRC is set.
     cBitStreamWriter(void* buffer, int sizeInBytes, bool calcCRC = false);
+    // Flushes what is pending.
+    ~cBitStreamWriter() { Flush(); }
+    cBitStreamWriter(const cBitStreamWriter&) = delete;
+    cBitStreamWriter& operator=(const cBitStreamWriter&) = delete;
 
     // Each Transfer/Write returns false, and writes nothing, when its bits do not fit
     // (the overflow flag then stays set; the cursor still counts the bits).
@@ -63,14 +69,27 @@ public:
     bool Advance(int n);
 
     // Bytes touched so far: (cursor + 7) / 8.
-    int GetNumBytes() const { return static_cast<int>((static_cast<int64_t>(m_nOffset) + 7) / 8); }
+    int GetNumBytes() const {
+        Flush();
+        return static_cast<int>((static_cast<int64_t>(m_nOffset) + 7) / 8);
+    }
     // True once a write ran past the buffer; sticky.
-    bool IsOverflow() const { return m_bOverflow; }
+    bool IsOverflow() const {
+        Flush();
+        return m_bOverflow;
+    }
+    // Stores the pending bits into the buffer.
+    void Flush() const {
+        if (m_bDirty) FlushWindow();
+    }
     // Turns the running CRC on (from the cursor on) or off.
     void EnableCRC(bool enable);
     // The running CRC after folding in the bits written since the last call.
     uint32_t GetCRC();
-    uint8_t* GetBuffer() const { return m_pBuffer; }
+    uint8_t* GetBuffer() const {
+        Flush();
+        return m_pBuffer;
+    }
     // Moves the cursor (asserting it stays within the buffer).
     void SetOffset(int bitOffset) { MoveCursor(bitOffset); }
     // Folds the CRC, then moves the cursor and the CRC mark to the offset.
@@ -82,21 +101,40 @@ public:
 private:
     // Writes the n (1..32) low bits of value, which has no bits above them.
     bool PutBits(uint32_t value, int n) {
-        // Fast path: the bits lie inside the 8-byte window that the scratch word mirrors.
+        // The fast path stays in the scratch word: no store to the buffer, so the compiler
+        // keeps the writer's state in registers.
         int64_t pos = static_cast<int64_t>(m_nOffset) - m_nWindowBit;
-        if (static_cast<uint64_t>(pos) <= static_cast<uint64_t>(64 - n)) {
-            uint64_t mask = ((uint64_t(2) << (n - 1)) - 1) << pos;
-            m_nScratch = (m_nScratch & ~mask) | (static_cast<uint64_t>(value) << pos);
-            std::memcpy(m_pBuffer + (m_nWindowBit >> 3), &m_nScratch, 8);
-            m_nOffset += n;
-            return true;
+        if (static_cast<uint64_t>(pos) > 32) {
+            if (pos < 0 || pos >= 64 || (m_nWindowBit >> 3) + 12 > m_nBufferSize)
+                return PutBitsSlow(value, n);
+            Slide();
+            pos -= 32;
         }
-        return PutBitsSlow(value, n);
+        uint64_t mask = ((uint64_t(2) << (n - 1)) - 1) << pos;
+        m_nScratch = (m_nScratch & ~mask) | (static_cast<uint64_t>(value) << pos);
+        m_bDirty = true;
+        m_nOffset += n;
+        return true;
+    }
+    // Moves the window on by 4 bytes: its first 4 go to the buffer, the 4 after it come in.
+    void Slide() {
+        uint8_t* at = m_pBuffer + (m_nWindowBit >> 3);
+        uint32_t low = static_cast<uint32_t>(m_nScratch), next;
+        std::memcpy(at, &low, 4);
+        std::memcpy(&next, at + 8, 4);
+        m_nScratch = (m_nScratch >> 32) | (static_cast<uint64_t>(next) << 32);
+        m_nWindowBit += 32;
     }
     bool PutBitsSlow(uint32_t value, int n);
     // Writes n bits at bit c, known to lie inside the buffer.
     void StoreBits(int c, uint32_t value, int n);
-    void InvalidateWindow() { m_nWindowBit = WINDOW_NONE; }
+    void StoreBitsDirect(int c, uint32_t value, int n);
+    void FlushWindow() const;
+    // Flushes and forgets the window: the buffer is then written directly.
+    void DropWindow() {
+        Flush();
+        m_nWindowBit = WINDOW_NONE;
+    }
 
     static constexpr int64_t WINDOW_NONE = -(int64_t(1) << 40);
 
@@ -105,9 +143,10 @@ private:
     bool m_bUserFlag = false;
     bool m_bOverflow = false;
     int m_nCRCMark = 0;
-    // Mirror of the 8 buffer bytes from bit m_nWindowBit; the writer stores through it.
+    // The 8 buffer bytes from bit m_nWindowBit, with the bits written since the last flush.
     uint64_t m_nScratch = 0;
     int64_t m_nWindowBit = WINDOW_NONE;
+    mutable bool m_bDirty = false;
 };
 
 // Reads within its buffer only: bits past the end read as zeros and set the underrun flag.

@@ -41,9 +41,22 @@ public:
     void* Malloc(size_t size, uint32_t align, const char* file, int line);
 
     // The bin of a free block of data size s.
-    static int GetBin(uint32_t s);
+    static int GetBin(uint32_t s) {
+        if (s <= 256) return s >= 8 ? static_cast<int>(s / 8 - 1) : 0;
+        if (s <= 4352) return static_cast<int>((s - 256) / 128 + 31);
+        if (s <= 12544) return static_cast<int>((s - 4352) / 512 + 63);
+        if (s <= 45312) return static_cast<int>((s - 12544) / 2048 + 79);
+        return 95;
+    }
     // The bin where the search for a request of n bytes (a multiple of 8) starts.
-    static int GetStartBin(uint32_t n);
+    static int GetStartBin(uint32_t n) {
+        if (n == 0) return 0;
+        if (n - 1 <= 256) return static_cast<int>((n - 1) / 8);
+        if (n - 1 <= 4352) return static_cast<int>((n - 257) / 128 + 32);
+        if (n - 1 <= 12544) return static_cast<int>((n - 4353) / 512 + 64);
+        if (n - 1 <= 45312) return static_cast<int>((n - 12545) / 2048 + 80);
+        return 95;
+    }
 
     // Inspection, for tests and tools: the data sizes of the free blocks of a bin, in list
     // order (up to maxSizes of them); returns how many the bin holds.
@@ -61,7 +74,26 @@ private:
     cDynamicMemTag* TakeFreeBlock(uint32_t need, uint32_t n, const char* file, int line);
     void AddFreeBlock(cDynamicMemTag* tag);
     bool RemoveFreeBlock(cDynamicMemTag* tag);
-    bool CheckTag(const cDynamicMemTag* tag);
+    // A tag lies in the region, 8-aligned, with room for its hdr.
+    cMEM_NOSANITIZE bool IsInRegion(const void* tag) const {
+        const auto* at = static_cast<const uint8_t*>(tag);
+        return at >= m_pStart && at + sizeof(cDynamicMemHdr) <= GetEnd() &&
+               !(reinterpret_cast<uintptr_t>(at) & 7);
+    }
+    // The tag is in the region, carries the magic and its block does not pass the region.
+    cMEM_NOSANITIZE bool IsSoundTag(const cDynamicMemTag* tag) const {
+        return IsInRegion(tag) && tag->hdr.nMagic == CMEMALLOCATOR_MAGICNUM &&
+               tag->hdr.GetSize() <= static_cast<uint32_t>(GetEnd() - reinterpret_cast<const uint8_t*>(tag) -
+                                                           sizeof(cDynamicMemHdr));
+    }
+    // IsSoundTag, asserting "Memory overwrite error!" when it is not.
+    bool CheckTag(const cDynamicMemTag* tag) {
+        if (IsSoundTag(tag)) [[likely]]
+            return true;
+        ReportBadTag(tag);
+        return false;
+    }
+    void ReportBadTag(const cDynamicMemTag* tag);
     cDynamicMemTag* FindTag(const void* p);
     void FailAllocation(uint32_t n, const char* file, int line);
     // The calling thread's block allocation, or null.
@@ -73,6 +105,7 @@ private:
     cDynamicMemTag* m_apBins[NUM_BINS] = {};
     uint32_t m_anBinMask[3] = {};
     uint32_t m_nUsedSize = 0;
+    uint32_t m_nWarnSize = 0;  // 95 % of the limit
     cDynamicMemTag* m_pLastAlloc = nullptr;
     cBlockAllocation* m_pBlock = nullptr;
     uint32_t m_nBlockThread = 0xFFFFFFFFu;

@@ -59,9 +59,9 @@ bool cBitStreamWriter::Advance(int n) {
     cASSERT(n >= 0);
     m_nOffset = AddSaturated(m_nOffset, std::max(n, 0));
     if (m_bOverflow) return false;
-    if (GetNumBytes() > m_nBufferSize) {
+    if ((static_cast<int64_t>(m_nOffset) + 7) / 8 > m_nBufferSize) {
         m_bOverflow = true;
-        InvalidateWindow();
+        DropWindow();
         cREPORT("BitStream: Buffer overflow.");
         return false;
     }
@@ -75,31 +75,37 @@ bool cBitStreamWriter::PutBitsSlow(uint32_t value, int n) {
     return true;
 }
 
+void cBitStreamWriter::FlushWindow() const {
+    if (m_nWindowBit != WINDOW_NONE) std::memcpy(m_pBuffer + (m_nWindowBit >> 3), &m_nScratch, 8);
+    m_bDirty = false;
+}
+
 void cBitStreamWriter::StoreBits(int c, uint32_t value, int n) {
     int64_t pos = static_cast<int64_t>(c) - m_nWindowBit;
-    int b = c >> 3;
-    if (static_cast<uint64_t>(pos) > static_cast<uint64_t>(64 - n) && b + 8 <= m_nBufferSize) {
-        // Move the window to the cursor's byte. Bytes it keeps are current in the scratch;
-        // the new ones are read past the last store, so the read never waits on it.
-        int64_t oldByte = m_nWindowBit >> 3, shift = b - oldByte;
-        if (m_nWindowBit != WINDOW_NONE && shift > 0 && shift < 8 && oldByte + 16 <= m_nBufferSize) {
-            uint64_t next;
-            std::memcpy(&next, m_pBuffer + oldByte + 8, 8);
-            m_nScratch = (m_nScratch >> (8 * shift)) | (next << (64 - 8 * shift));
-        } else {
-            std::memcpy(&m_nScratch, m_pBuffer + b, 8);
+    if (pos > 32 && pos < 64 && (m_nWindowBit >> 3) + 12 <= m_nBufferSize) {
+        Slide();
+        pos -= 32;
+    }
+    if (static_cast<uint64_t>(pos) > static_cast<uint64_t>(64 - n)) {
+        // A new window at the cursor's byte, when 8 bytes are there.
+        int b = c >> 3;
+        if (b + 8 > m_nBufferSize) {
+            DropWindow();
+            StoreBitsDirect(c, value, n);
+            return;
         }
+        Flush();
+        std::memcpy(&m_nScratch, m_pBuffer + b, 8);
         m_nWindowBit = static_cast<int64_t>(b) * 8;
         pos = c & 7;
     }
-    if (static_cast<uint64_t>(pos) <= static_cast<uint64_t>(64 - n)) {
-        uint64_t mask = ((uint64_t(2) << (n - 1)) - 1) << pos;
-        m_nScratch = (m_nScratch & ~mask) | (static_cast<uint64_t>(value) << pos);
-        std::memcpy(m_pBuffer + (m_nWindowBit >> 3), &m_nScratch, 8);
-        return;
-    }
+    uint64_t mask = ((uint64_t(2) << (n - 1)) - 1) << pos;
+    m_nScratch = (m_nScratch & ~mask) | (static_cast<uint64_t>(value) << pos);
+    m_bDirty = true;
+}
+
+void cBitStreamWriter::StoreBitsDirect(int c, uint32_t value, int n) {
     // Near the end of the buffer: byte by byte, keeping the bits around the range.
-    InvalidateWindow();
     while (n > 0) {
         int s = c & 7, take = std::min(8 - s, n);
         uint8_t mask = static_cast<uint8_t>(((1u << take) - 1) << s);
@@ -143,8 +149,8 @@ bool cBitStreamWriter::WriteBytes(int count, const void* bytes) {
     if (count <= 0) return true;
     int at = m_nOffset / 8;
     if (!Advance(count > INT_MAX / 8 ? INT_MAX : count * 8)) return false;
+    DropWindow();
     std::memcpy(m_pBuffer + at, bytes, static_cast<size_t>(count));
-    InvalidateWindow();
     return true;
 }
 
@@ -175,6 +181,7 @@ void cBitStreamWriter::EnableCRC(bool enable) {
 
 uint32_t cBitStreamWriter::GetCRC() {
     if (m_bCalcCRC && m_nCRCMark != m_nOffset) {
+        Flush();
         // After an overflow the cursor runs past the buffer; only the buffer is read.
         int end = std::min(m_nOffset, m_nBufferSize * 8);
         m_nCRC = cCrc32Bits(m_pBuffer, std::min(m_nCRCMark, end), end, m_nCRC);

@@ -37,23 +37,6 @@ cDynamicMemAllocator::cDynamicMemAllocator(const char* name, uint32_t size, uint
 
 cDynamicMemAllocator::~cDynamicMemAllocator() { ReportLeaks(); }
 
-int cDynamicMemAllocator::GetBin(uint32_t s) {
-    if (s <= 256) return s >= 8 ? static_cast<int>(s / 8 - 1) : 0;
-    if (s <= 4352) return static_cast<int>((s - 256) / 128 + 31);
-    if (s <= 12544) return static_cast<int>((s - 4352) / 512 + 63);
-    if (s <= 45312) return static_cast<int>((s - 12544) / 2048 + 79);
-    return 95;
-}
-
-int cDynamicMemAllocator::GetStartBin(uint32_t n) {
-    if (n == 0) return 0;
-    if (n - 1 <= 256) return static_cast<int>((n - 1) / 8);
-    if (n - 1 <= 4352) return static_cast<int>((n - 257) / 128 + 32);
-    if (n - 1 <= 12544) return static_cast<int>((n - 4353) / 512 + 64);
-    if (n - 1 <= 45312) return static_cast<int>((n - 12545) / 2048 + 80);
-    return 95;
-}
-
 // -- Region ------------------------------------------------------------------------------
 
 cMEM_NOSANITIZE void cDynamicMemAllocator::Reset() {
@@ -72,6 +55,7 @@ cMEM_NOSANITIZE void cDynamicMemAllocator::Reset() {
     m_pBlock = nullptr;
     m_nBlockThread = NO_THREAD;
     m_nAllocatorFlags &= ~MAF_DISABLED;
+    m_nWarnSize = static_cast<uint32_t>(static_cast<double>(m_nLimit) * 0.95);
     cMEM_POISON(m_pStart, m_nAllocatedSize);
 
     auto* end = reinterpret_cast<cDynamicMemTag*>(GetEnd() - HDR_SIZE);
@@ -90,14 +74,15 @@ cMEM_NOSANITIZE void cDynamicMemAllocator::Reset() {
 
 // -- Tags and bins ------------------------------------------------------------------------
 
-cMEM_NOSANITIZE bool cDynamicMemAllocator::CheckTag(const cDynamicMemTag* tag) {
-    const auto* at = reinterpret_cast<const uint8_t*>(tag);
-    bool inRegion = at >= m_pStart && at + HDR_SIZE <= GetEnd() && !(reinterpret_cast<uintptr_t>(at) & 7);
+// Asserts on a tag that failed IsSoundTag; kept out of the hot paths.
+__attribute__((noinline, cold)) cMEM_NOSANITIZE void cDynamicMemAllocator::ReportBadTag(
+    const cDynamicMemTag* tag) {
+    bool inRegion = IsInRegion(tag);
     uint32_t nMagicNum = inRegion ? tag->hdr.nMagic : 0;
     uint32_t nSize = inRegion ? tag->hdr.GetSize() : 0;
-    uint32_t nPoolSize = inRegion ? static_cast<uint32_t>(GetEnd() - at - HDR_SIZE) : 0;
+    uint32_t nPoolSize =
+        inRegion ? static_cast<uint32_t>(GetEnd() - reinterpret_cast<const uint8_t*>(tag) - HDR_SIZE) : 0;
     cASSERTMSG(nMagicNum == CMEMALLOCATOR_MAGICNUM && nSize <= nPoolSize, "Memory overwrite error!");
-    return nMagicNum == CMEMALLOCATOR_MAGICNUM && nSize <= nPoolSize;
 }
 
 cMEM_NOSANITIZE cDynamicMemTag* cDynamicMemAllocator::FindTag(const void* p) {
@@ -147,8 +132,8 @@ cMEM_NOSANITIZE bool cDynamicMemAllocator::RemoveFreeBlock(cDynamicMemTag* tag) 
     cDynamicMemTag* next = tag->GetNextFree();
     // The block is linked where its links say: its neighbours point back at it.
     bool linked = tag->hdr.bIsFree &&
-                  (prev ? CheckTag(prev) && prev->GetNextFree() == tag : m_apBins[bin] == tag) &&
-                  (!next || (CheckTag(next) && next->hdr.pPrevFree == tag));
+                  (prev ? IsInRegion(prev) && prev->GetNextFree() == tag : m_apBins[bin] == tag) &&
+                  (!next || (IsInRegion(next) && next->hdr.pPrevFree == tag));
     cDynamicMemTag* pFreeTag = linked ? tag : nullptr;
     cASSERTMSG(pFreeTag != NULL, nullptr);
     if (!linked) return false;
@@ -175,8 +160,8 @@ void cDynamicMemAllocator::CheckUsage(uint32_t n) {
 #endif
         return;
     }
-    uint64_t warn = static_cast<uint64_t>(static_cast<double>(limit) * 0.95);
-    if (old < warn && warn <= now) cLogWarning("95%% of allowed memory usage reached for: %s", m_pName);
+    if (old < m_nWarnSize && m_nWarnSize <= now)
+        cLogWarning("95%% of allowed memory usage reached for: %s", m_pName);
 }
 
 void cDynamicMemAllocator::FailAllocation(uint32_t n, const char* file, int line) {
