@@ -39,10 +39,11 @@ TEST(Crc32, CheckValueAndTable) {
 
 TEST(Crc32, FastFormEqualsBytewiseAtEveryLengthAndOffset) {
     std::mt19937 rng(7);
-    std::vector<uint8_t> data(4096 + 64);
+    std::vector<uint8_t> data(70000);
     for (uint8_t& b : data) b = static_cast<uint8_t>(rng());
     for (size_t offset = 0; offset < 9; ++offset) {
-        for (size_t length : {0u, 1u, 7u, 15u, 16u, 17u, 31u, 100u, 1400u, 4096u}) {
+        for (size_t length : {0u, 1u, 7u, 15u, 16u, 17u, 31u, 63u, 64u, 65u, 79u, 80u, 127u, 128u, 129u,
+                              1400u, 4096u, 65536u + 13u}) {
             EXPECT_EQ(cCrc32(data.data() + offset, length, 0xFFFFFFFFu),
                       cCrc32Bytewise(data.data() + offset, length, 0xFFFFFFFFu))
                 << offset << " " << length;

@@ -106,6 +106,8 @@ private:
     uint32_t m_anBinMask[3] = {};
     uint32_t m_nUsedSize = 0;
     uint32_t m_nWarnSize = 0;  // 95 % of the limit
+    const char* m_pLastFile = nullptr;
+    uint32_t m_nLastFileId = 0;
     cDynamicMemTag* m_pLastAlloc = nullptr;
     cBlockAllocation* m_pBlock = nullptr;
     uint32_t m_nBlockThread = 0xFFFFFFFFu;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "ccore/cassert.h"
 #include "ccore/cmemsanitizer.h"
 
 constexpr uint16_t CMEMALLOCATOR_MAGICNUM = 0x4761;
@@ -49,7 +50,14 @@ public:
 
     // The tag of a user pointer: steps back over the padding and the hdr; asserts
     // "pHdr->nPad == pTag->hdr.nPad" and gives null when they disagree.
-    static cDynamicMemTag* GetTag(const void* user);
+    cMEM_NOSANITIZE static cDynamicMemTag* GetTag(const void* user) {
+        const auto* bytes = static_cast<const uint8_t*>(user);
+        const auto* pHdr = reinterpret_cast<const cDynamicMemPadWord*>(bytes - 4);
+        auto* pTag = reinterpret_cast<cDynamicMemTag*>(const_cast<uint8_t*>(bytes) - 4 * pHdr->nPad -
+                                                       sizeof(cDynamicMemHdr));
+        cASSERT(pHdr->nPad == pTag->hdr.nPad);
+        return pHdr->nPad == pTag->hdr.nPad ? pTag : nullptr;
+    }
 
     // The previous block's size (the word before the hdr).
     cMEM_NOSANITIZE uint32_t GetPrevSize() const { return *reinterpret_cast<const uint32_t*>(Bytes() - 4); }

@@ -4,6 +4,11 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define KG_CRC_CLMUL 1
+#endif
+
 namespace {
 
 constexpr int CRC_SLICES = 16;
@@ -39,8 +44,60 @@ inline uint32_t Step64(uint32_t c, uint64_t w) {
            T[2][(b >> 8) & 0xFF] ^ T[1][(b >> 16) & 0xFF] ^ T[0][b >> 24];
 }
 
+#if defined(KG_CRC_CLMUL)
+// Folding with carry-less multiplication: four 128-bit lanes folded 64 bytes at a time, then
+// to one lane, then a Barrett reduction to 32 bits. The constants are powers of x modulo the
+// reflected polynomial. n is at least 64 and a multiple of 16.
+__attribute__((target("pclmul,sse4.1"))) __m128i Fold(__m128i x, __m128i k, __m128i data) {
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)),
+                         data);
+}
+
+__attribute__((target("pclmul,sse4.1"))) uint32_t UpdateClmul(uint32_t c, const uint8_t* p, size_t n) {
+    const __m128i k1k2 = _mm_set_epi64x(0x00000001c6e41596ll, 0x0000000154442bd4ll);
+    const __m128i k3k4 = _mm_set_epi64x(0x00000000ccaa009ell, 0x00000001751997d0ll);
+    const __m128i k5 = _mm_set_epi64x(0, 0x0000000163cd6124ll);
+    const __m128i poly = _mm_set_epi64x(0x00000001f7011641ll, 0x00000001db710641ll);
+    const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
+    auto load = [](const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(c)));
+    __m128i x2 = load(p + 16), x3 = load(p + 32), x4 = load(p + 48);
+    for (p += 64, n -= 64; n >= 64; p += 64, n -= 64) {
+        x1 = Fold(x1, k1k2, load(p));
+        x2 = Fold(x2, k1k2, load(p + 16));
+        x3 = Fold(x3, k1k2, load(p + 32));
+        x4 = Fold(x4, k1k2, load(p + 48));
+    }
+    x1 = Fold(x1, k3k4, x2);
+    x1 = Fold(x1, k3k4, x3);
+    x1 = Fold(x1, k3k4, x4);
+    for (; n >= 16; p += 16, n -= 16) x1 = Fold(x1, k3k4, load(p));
+    // 128 to 64 bits, then 64 to 32 (with 32 zero bits appended).
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(k3k4, x1, 0x01));
+    __m128i high = _mm_srli_si128(x1, 4);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask32), k5, 0x00), high);
+    // Barrett reduction.
+    __m128i t = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask32), poly, 0x10), mask32);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(t, poly, 0x00), x1);
+    return static_cast<uint32_t>(_mm_extract_epi32(x1, 1));
+}
+
+bool HasClmul() {
+    static const bool s_bHas = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return s_bHas;
+}
+#endif
+
 // The CRC register (not complemented) after n bytes.
 uint32_t Update(uint32_t c, const uint8_t* p, size_t n) {
+#if defined(KG_CRC_CLMUL)
+    if (n >= 64 && HasClmul()) {
+        size_t whole = n & ~size_t(15);
+        c = UpdateClmul(c, p, whole);
+        p += whole;
+        n -= whole;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         for (; n >= 16; n -= 16, p += 16) {
             uint32_t a = Load32(p) ^ c, b = Load32(p + 4), d = Load32(p + 8), e = Load32(p + 12);

@@ -228,7 +228,11 @@ cMEM_NOSANITIZE void* cDynamicMemAllocator::MallocData(uint32_t n, uint32_t nAli
         tag->GetNextBlock()->hdr.bPrevFree = 0;
     }
     tag->hdr.bIsFree = 0;
-    tag->hdr.alloc = {cDynamicMemTag::GetFileId(file), n};
+    if (file != m_pLastFile) {  // allocation sites repeat: one table lookup per new site
+        m_pLastFile = file;
+        m_nLastFileId = cDynamicMemTag::GetFileId(file);
+    }
+    tag->hdr.alloc = {m_nLastFileId, n};
     tag->hdr.nLine = static_cast<uint16_t>(line);
     tag->hdr.nMagic = CMEMALLOCATOR_MAGICNUM;
 

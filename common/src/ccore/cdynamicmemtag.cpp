@@ -3,8 +3,6 @@
 #include <atomic>
 #include <cstddef>
 
-#include "ccore/cassert.h"
-
 namespace {
 
 // Source-file texts by id. A tag keeps a 32-bit id instead of a pointer, so that the hdr
@@ -36,13 +34,4 @@ uint32_t cDynamicMemTag::GetFileId(const char* file) {
 const char* cDynamicMemTag::GetFileName(uint32_t id) {
     if (id == 0 || id > FILE_SLOTS) return nullptr;
     return s_files[id - 1].load(std::memory_order_acquire);
-}
-
-cMEM_NOSANITIZE cDynamicMemTag* cDynamicMemTag::GetTag(const void* user) {
-    const auto* bytes = static_cast<const uint8_t*>(user);
-    const auto* pHdr = reinterpret_cast<const cDynamicMemPadWord*>(bytes - 4);
-    auto* pTag = reinterpret_cast<cDynamicMemTag*>(const_cast<uint8_t*>(bytes) - 4 * pHdr->nPad -
-                                                   sizeof(cDynamicMemHdr));
-    cASSERT(pHdr->nPad == pTag->hdr.nPad);
-    return pHdr->nPad == pTag->hdr.nPad ? pTag : nullptr;
 }
