@@ -77,12 +77,16 @@ cMEM_NOSANITIZE void cDynamicMemAllocator::Reset() {
 // Asserts on a tag that failed IsSoundTag; kept out of the hot paths.
 __attribute__((noinline, cold)) cMEM_NOSANITIZE void cDynamicMemAllocator::ReportBadTag(
     const cDynamicMemTag* tag) {
+#if !defined(KG_FINAL)
     bool inRegion = IsInRegion(tag);
     uint32_t nMagicNum = inRegion ? tag->hdr.nMagic : 0;
     uint32_t nSize = inRegion ? tag->hdr.GetSize() : 0;
     uint32_t nPoolSize =
         inRegion ? static_cast<uint32_t>(GetEnd() - reinterpret_cast<const uint8_t*>(tag) - HDR_SIZE) : 0;
     cASSERTMSG(nMagicNum == CMEMALLOCATOR_MAGICNUM && nSize <= nPoolSize, "Memory overwrite error!");
+#else
+    (void)tag;
+#endif
 }
 
 cMEM_NOSANITIZE cDynamicMemTag* cDynamicMemAllocator::FindTag(const void* p) {
@@ -134,7 +138,7 @@ cMEM_NOSANITIZE bool cDynamicMemAllocator::RemoveFreeBlock(cDynamicMemTag* tag) 
     bool linked = tag->hdr.bIsFree &&
                   (prev ? IsInRegion(prev) && prev->GetNextFree() == tag : m_apBins[bin] == tag) &&
                   (!next || (IsInRegion(next) && next->hdr.pPrevFree == tag));
-    cDynamicMemTag* pFreeTag = linked ? tag : nullptr;
+    [[maybe_unused]] cDynamicMemTag* pFreeTag = linked ? tag : nullptr;
     cASSERTMSG(pFreeTag != NULL, nullptr);
     if (!linked) return false;
     if (prev)
