@@ -142,12 +142,14 @@ float mFrustum::GetNearCornerDistance() const {
 int mFrustum::ClipSphere(const mSphere& sphere, int clipFlags) const {
     cASSERT(clipFlags != CLIP_INSIDE);
     cASSERT(clipFlags != CLIP_OUTSIDE);
+    // Plain floats: one sphere against one plane at a time is cheaper than a lane-wise dot.
     const mVector3& centre = sphere.GetCenter();
-    const float r = sphere.GetRadius();
+    const float cx = centre.x, cy = centre.y, cz = centre.z, r = sphere.GetRadius();
     for (int i = 0; i < NUM_PLANES; ++i) {
         const int bit = 1 << i;
         if (clipFlags & bit) continue;
-        const float s = m_planes[i].GetNormal().Dot(centre), d = m_planes[i].GetD();
+        const mVector3& n = m_planes[i].GetNormal();
+        const float s = n.x * cx + n.y * cy + n.z * cz, d = n.w;
         if (d > s + r) return CLIP_OUTSIDE;
         if (d <= s - r) clipFlags |= bit;
     }
