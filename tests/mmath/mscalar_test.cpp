@@ -43,7 +43,13 @@ TEST(Scalar, CheckedInverseTrigReportsOnlyBeyondTheSlack) {
 }
 
 TEST(Scalar, ResultsDoNotDependOnReporting) {
-    const float asinOn = mAsin(-2.0f), wrapOn = mWrapHeading(600.0f);
+    float asinOn, wrapOn;
+    {
+        cLogCapture reported;
+        asinOn = mAsin(-2.0f);
+        wrapOn = mWrapHeading(600.0f);
+        EXPECT_EQ(reported.Lines().size(), 2u);
+    }
     ReportsOff off;
     cLogCapture log;
     EXPECT_EQ(mAsin(-2.0f), asinOn);

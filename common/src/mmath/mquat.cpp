@@ -70,10 +70,14 @@ void mQuat::Slerp(const mQuat& q0, const mQuat& q1, float t) {
     }
     float w0 = 1.0f - t, w1 = t;
     if (1.0f - c > mSLERP_LINEAR) {
+        // w0 = sin((1 - t) theta) / sin theta and w1 = sin(t theta) / sin theta, with
+        // sin((1 - t) theta) expanded and sin theta = sqrt((1 - c)(1 + c)) for theta = acos(c)
+        // in [0, 90] degrees: one sine-cosine pair instead of three sines. t = 0 gives q0 exactly.
         const float theta = mAcosRad(c);
-        const float sinTheta = std::sin(theta);  // divided, not inverted: t = 0 gives q0 exactly
-        w0 = std::sin((1.0f - t) * theta) / sinTheta;
-        w1 = std::sin(t * theta) / sinTheta;
+        const float sinTheta = mSqrt((1.0f - c) * (1.0f + c));
+        const float tTheta = t * theta;
+        w1 = std::sin(tTheta) / sinTheta;
+        w0 = std::cos(tTheta) - c * w1;
     }
     mKernel::WeightedSum(&x, &q0.x, w0, &to.x, w1);
 }
