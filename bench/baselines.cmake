@@ -12,6 +12,12 @@ if(TARGET bench_mmath_types)
   endif()
 endif()
 
+# bench_ccore_crc: zlib's crc32 as the baseline (benchmark only).
+if(TARGET bench_ccore_crc)
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(bench_ccore_crc PRIVATE ZLIB::ZLIB)
+endif()
+
 # bench_mmath_shapes: Bullet's mesh ray tests as a baseline, when the library is installed.
 if(TARGET bench_mmath_shapes)
   find_package(PkgConfig QUIET)
