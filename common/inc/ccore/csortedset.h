@@ -112,17 +112,19 @@ public:
 private:
     template <class U>
     cIterator InsertImpl(U&& elem, bool bReplace, bool bReturnExisting) {
+        const T& key = elem;
         cNode* parent = nullptr;
-        int c = 0;
-        for (cNode* p = m_pRoot; p; p = c < 0 ? p->m_pLeft : p->m_pRight) {
+        cNode** link = &m_pRoot;
+        while (cNode* p = *link) {
             parent = p;
-            c = cCompare(static_cast<const T&>(elem), static_cast<const T&>(p->m_value));
+            const int c = cCompare(key, static_cast<const T&>(p->m_value));
             if (c == 0) return OnEqual(p, std::forward<U>(elem), bReplace, bReturnExisting);
+            link = c < 0 ? &p->m_pLeft : &p->m_pRight;
         }
         cNode* n = MakeNode(std::forward<U>(elem));
         if (!n) return cIterator();
         ++m_nCount;
-        Attach(n, parent, c < 0);
+        Attach(n, parent, link);
         Rebalance(n);
         return cIterator(n);
     }
@@ -159,13 +161,14 @@ private:
         return p;
     }
 
-    void Attach(cNode* n, cNode* parent, bool bLeft) {
+    // Hangs n at link, a child slot of parent (or the root slot).
+    void Attach(cNode* n, cNode* parent, cNode** link) {
         if (!parent) {
             SetRoot(n);
             return;
         }
         n->SetParent(parent);
-        (bLeft ? parent->m_pLeft : parent->m_pRight) = n;
+        *link = n;
     }
     // Making a node the root clears its parent and colours it black.
     void SetRoot(cNode* n) {
@@ -205,9 +208,9 @@ private:
 
     // The classic insert repair after adding the red node n.
     void Rebalance(cNode* n) {
-        while (n != m_pRoot && IsRed(n->GetParent())) {
-            cNode* parent = n->GetParent();
-            cNode* grand = parent->GetParent();
+        cNode* parent;
+        while ((parent = n->GetParent()) && !parent->IsBlack()) {
+            cNode* grand = parent->GetParent();  // a red parent is never the root
             const bool bLeft = grand->m_pLeft == parent;
             cNode* uncle = bLeft ? grand->m_pRight : grand->m_pLeft;
             if (IsRed(uncle)) {
@@ -218,12 +221,13 @@ private:
                 continue;
             }
             if (n == (bLeft ? parent->m_pRight : parent->m_pLeft)) {
+                bLeft ? RotateLeft(parent) : RotateRight(parent);
                 n = parent;
-                bLeft ? RotateLeft(n) : RotateRight(n);
+                parent = n->GetParent();
             }
-            n->GetParent()->SetBlack(true);
-            n->GetParent()->GetParent()->SetBlack(false);
-            bLeft ? RotateRight(n->GetParent()->GetParent()) : RotateLeft(n->GetParent()->GetParent());
+            parent->SetBlack(true);
+            grand->SetBlack(false);
+            bLeft ? RotateRight(grand) : RotateLeft(grand);
         }
         m_pRoot->SetBlack(true);
     }

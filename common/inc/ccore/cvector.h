@@ -63,8 +63,15 @@ public:
             DestroyRange(m_pData, n, old);
         }
     }
-    // Appends a copy of value.
-    void Add(const T& value) { SetSize(m_nSize + 1, value); }
+    // Appends a copy of value (SetSize to size + 1; constant time while the capacity lasts).
+    void Add(const T& value) {
+        if (m_nSize < m_nCapacity) {
+            new (m_pData + m_nSize) T(value);
+            ++m_nSize;
+            return;
+        }
+        SetSize(m_nSize + 1, value);
+    }
 
 private:
     // Points m_pData at a new block for n items with spare capacity; the old block stays alive.
