@@ -156,3 +156,14 @@ TEST(FatalErrorDeathTest, SkipsExitHandlers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Assert, ExpressionTextIsTakenBeforeMacroExpansion) {
+    cLogCapture log;
+    const char* p = nullptr;
+    cASSERT(p != NULL);
+    EXPECT_TRUE(log.Asserted("p != NULL"));
+}
+
+}  // namespace

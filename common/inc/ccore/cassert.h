@@ -29,13 +29,15 @@ void cDebugBreak();
 #define cREPORT(text) ((void)0)
 #define cVERIFY(expr) ((void)(expr))
 #else
-#define cASSERTMSG(expr, msg)                                                                           \
-    do {                                                                                                \
-        static bool s_bIgnore_ = false;                                                                 \
-        if (!s_bIgnore_ && !(expr) && cAssertFailed(#expr, (msg), cSOURCE_FILE, __LINE__, &s_bIgnore_)) \
-            cDebugBreak();                                                                              \
+// The expression text is taken before macro expansion, so "p != NULL" stays as written.
+#define cASSERT_IMPL(cond, text, msg)                                                                    \
+    do {                                                                                                 \
+        static bool s_bIgnore_ = false;                                                                  \
+        if (!s_bIgnore_ && !(cond) && cAssertFailed((text), (msg), cSOURCE_FILE, __LINE__, &s_bIgnore_)) \
+            cDebugBreak();                                                                               \
     } while (0)
-#define cASSERT(expr) cASSERTMSG(expr, nullptr)
+#define cASSERTMSG(expr, msg) cASSERT_IMPL(expr, #expr, msg)
+#define cASSERT(expr) cASSERT_IMPL(expr, #expr, nullptr)
 #define cASSERTFALSE(msg)                                                                 \
     do {                                                                                  \
         static bool s_bIgnore_ = false;                                                   \
