@@ -1,6 +1,8 @@
 // Container templates beside their standard-library counterparts.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +18,14 @@
 #include "ccore/cvector.h"
 
 namespace {
+
+// Keep the C heap from returning memory to the system between iterations, so both sides of
+// every heap benchmark measure allocation rather than page faults, whatever ran before.
+const bool s_bHeapSettled = [] {
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    return true;
+}();
 
 constexpr int SORT_COUNT = 1000000;
 
@@ -296,7 +306,7 @@ void BM_StdPriorityQueue(benchmark::State& state) {
 BENCHMARK(BM_PriorityQueue)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StdPriorityQueue)->Unit(benchmark::kMicrosecond);
 
-constexpr int VECTOR_COUNT = 10000;  // blocks stay below the C heap's mmap threshold
+constexpr int VECTOR_COUNT = 100000;
 
 // Appends to a fresh vector: pointers, as the profiler's report lists hold, and ints, where
 // the item stores may alias the int size member and keep it out of a register.

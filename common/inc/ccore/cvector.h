@@ -55,7 +55,10 @@ public:
         if (n > m_nCapacity && !Grow(n)) return;
         m_nSize = n;
         const bool bMoved = m_pData != pOld;
-        for (int i = bMoved ? 0 : old; i < n; ++i) new (m_pData + i) T(i < old ? pOld[i] : proto);
+        // Two plain loops (old items, then prototypes) so that plain items copy as a block.
+        if (bMoved)
+            for (int i = 0; i < old && i < n; ++i) new (m_pData + i) T(pOld[i]);
+        for (int i = old; i < n; ++i) new (m_pData + i) T(proto);
         if (bMoved) {
             DestroyRange(pOld, 0, old);
             std::free(pOld);
