@@ -11,3 +11,9 @@ if(TARGET bench_mmath_types)
     set_source_files_properties(${plain} PROPERTIES COMPILE_OPTIONS "-fno-vectorize;-fno-slp-vectorize")
   endif()
 endif()
+
+# bench_ccore_crc: zlib's crc32 as the baseline (benchmark only).
+if(TARGET bench_ccore_crc)
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(bench_ccore_crc PRIVATE ZLIB::ZLIB)
+endif()
