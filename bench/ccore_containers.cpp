@@ -11,10 +11,12 @@
 #include <set>
 #include <vector>
 
+#include "ccore/carray.h"
 #include "ccore/cfixedsizeallocator.h"
 #include "ccore/cpriorityqueue.h"
 #include "ccore/csort.h"
 #include "ccore/csortedset.h"
+#include "ccore/cstaticmempool.h"
 #include "ccore/cvector.h"
 
 namespace {
@@ -331,6 +333,31 @@ BENCHMARK(BM_Vector_Add<cPointer>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StdVector_PushBack<cPointer>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Vector_Add<int>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StdVector_PushBack<int>)->Unit(benchmark::kMicrosecond);
+
+// cArray::Add reallocates to the exact size on every call (arrays are sized once and read
+// often); this documents what a run of appends costs against a growing vector.
+constexpr int ARRAY_COUNT = 1000;
+void BM_Array_Add(benchmark::State& state) {
+    cStaticMemPool pool("BenchArray", 256 * 1024, 0);
+    void* mem = pool.GetAllocator()->Alloc(sizeof(cArray<int>), 8, "bench", __LINE__);
+    auto* a = new (mem) cArray<int>;
+    for (auto _ : state) {
+        for (int i = 0; i < ARRAY_COUNT; ++i) a->Add(i);
+        benchmark::DoNotOptimize(a->GetData());
+        a->Free();
+    }
+    a->~cArray<int>();
+    cMemFree(mem);
+}
+void BM_StdVector_PushBack_Array(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<int> v;
+        for (int i = 0; i < ARRAY_COUNT; ++i) v.push_back(i);
+        benchmark::DoNotOptimize(v.data());
+    }
+}
+BENCHMARK(BM_Array_Add)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StdVector_PushBack_Array)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

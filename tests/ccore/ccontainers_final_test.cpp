@@ -5,6 +5,7 @@
 #endif
 #include <gtest/gtest.h>
 
+#include "ccore/carray.h"
 #include "ccore/ccomparebyorder.h"
 #include "ccore/cembeddedfixedsizeallocator.h"
 #include "ccore/cfixedsizeallocator.h"
@@ -12,7 +13,9 @@
 #include "ccore/cpriorityqueue.h"
 #include "ccore/csort.h"
 #include "ccore/csortedset.h"
+#include "ccore/csortedsetpoolstore.h"
 #include "ccore/cstack.h"
+#include "ccore/cstaticmempool.h"
 #include "ccore/cvector.h"
 #include "common/logcapture.h"
 
@@ -69,6 +72,35 @@ TEST(ContainersFinal, UnbalancedAllocatorIsSilent) {
         p = reinterpret_cast<cFinalInt*>(store.Alloc());
         EXPECT_NE(p, nullptr);
     }
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+// Arrays keep their layout and pool rule; their blocks carry no tag.
+TEST(ContainersFinal, ArraysWithoutChecksOrTags) {
+    cLogCapture log;
+    cStaticMemPool pool("FinalArrays", 4096, 0);
+    cArray<cFinalInt> outside;
+    outside.SetSize(2, {1});
+    EXPECT_EQ(outside.GetData(), nullptr);
+    outside.Remove(5);
+
+    void* mem = pool.GetAllocator()->Alloc(sizeof(cArray<cFinalInt>), 8, nullptr, 0);
+    auto* a = new (mem) cArray<cFinalInt>;
+    a->SetSize(3, {4});
+    EXPECT_EQ(a->GetSize(), 3);
+    (*a)[7] = {6};  // a scratch item, not past the block
+    EXPECT_EQ((*a)[2].v, 4);
+    a->Remove(3);
+    EXPECT_EQ(a->GetSize(), 3);
+
+    cSortedSet<cFinalInt, cSortedSetPoolStore<cSortedSetNode<cFinalInt>>> set;
+    EXPECT_FALSE(set.Insert({1}).IsValid());  // no pool: refused
+    set.GetNodeStore().SetPool(&pool, nullptr, 0);
+    EXPECT_TRUE(set.Insert({1}).IsValid());
+    set.Clear();
+    a->~cArray<cFinalInt>();
+    cMemFree(mem);
+    EXPECT_EQ(pool.GetAllocator()->GetUsedSize(), 0u);
     EXPECT_TRUE(log.Lines().empty());
 }
 

@@ -5,12 +5,12 @@
 // Items are only ever created as copies (of old items or of a prototype).
 
 #include <cstdint>
-#include <cstdlib>
 #include <new>
 
 #include "ccore/cassert.h"
 #include "ccore/clog.h"
 #include "ccore/cscratchitem.h"
+#include "win32/winmem.h"
 
 template <class T>
 class cVector {
@@ -20,7 +20,7 @@ public:
     // Destroys the items, releases the block and leaves all members zero.
     ~cVector() {
         DestroyRange(m_pData, 0, m_nSize);
-        std::free(m_pData);
+        _aligned_free(m_pData);
         m_pData = nullptr;
         m_nSize = 0;
         m_nCapacity = 0;
@@ -61,7 +61,7 @@ public:
         for (int i = old; i < n; ++i) new (m_pData + i) T(proto);
         if (bMoved) {
             DestroyRange(pOld, 0, old);
-            std::free(pOld);
+            _aligned_free(pOld);
         } else {
             DestroyRange(m_pData, n, old);
         }
@@ -82,7 +82,7 @@ private:
         const int64_t rounded = (int64_t(n) + 3) & ~int64_t(3);
         const int64_t capacity = rounded + rounded / 2;
         const uint64_t bytes = (uint64_t(capacity) * sizeof(T) + 15) & ~uint64_t(15);
-        void* p = capacity <= INT32_MAX ? std::aligned_alloc(16, bytes) : nullptr;
+        void* p = capacity <= INT32_MAX ? _aligned_malloc(bytes, 16) : nullptr;
         if (!p) {
             cLogError("cVector: no memory for %i items", n);
             return false;
