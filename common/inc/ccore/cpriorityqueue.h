@@ -68,12 +68,13 @@ public:
 private:
     // Refills slot 0 with the old last item (now just past the heap), moving greater children up.
     void SiftLastFromTop() {
-        const T last = m_items[m_nCount];
+        const int count = m_nCount < N ? m_nCount : N - 1;  // always m_nCount; bounded for the compiler
+        const T last = m_items[count];
         int i = 0;
         for (;;) {
             int c = 2 * i + 1;
-            if (c >= m_nCount) break;
-            if (c + 1 < m_nCount && cCompare(m_items[c], m_items[c + 1]) < 0) ++c;
+            if (c >= count) break;
+            if (c + 1 < count && cCompare(m_items[c], m_items[c + 1]) < 0) ++c;
             if (cCompare(m_items[c], last) <= 0) break;
             m_items[i] = m_items[c];
             i = c;
