@@ -6,6 +6,7 @@
 // A damaged file is reported line by line; what it still holds is kept, and before it is first
 // replaced it is saved beside itself with ".bad" appended, so nothing of it is lost.
 
+#include "win32/winerror.h"
 #include "win32/winfile.h"
 #include "win32/wintypes.h"
 

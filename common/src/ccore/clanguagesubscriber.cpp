@@ -1,0 +1,19 @@
+#include "ccore/clanguagesubscriber.h"
+
+#include "ccore/clanguage.h"
+
+cLanguageSubscriber::~cLanguageSubscriber() { cLanguage::Unsubscribe(cLanguage::TYPE_TEXT, this); }
+
+void cLanguageSubscriber::Subscribe() {
+    cListSubscriber::Subscribe();
+    cLanguage::Subscribe(cLanguage::TYPE_TEXT, this);
+}
+
+void cLanguageSubscriber::Unsubscribe() {
+    cLanguage::Unsubscribe(cLanguage::TYPE_TEXT, this);
+    cListSubscriber::Unsubscribe();
+}
+
+int cLanguageSubscriber::GetListIndex(float item) const { return cLanguage::GetListIndex(item); }
+
+float cLanguageSubscriber::GetItem(int row) const { return cLanguage::GetListItem(row); }

@@ -1,0 +1,113 @@
+#include "ccore/clistsubscriber.h"
+
+#include <cstddef>
+
+#include "ccore/cassert.h"
+
+cListSubscriber::cListSubscriber() {}
+
+cListSubscriber::~cListSubscriber() {}
+
+cListSubscriber& cListSubscriber::operator=(const cListSubscriber& other) {
+    m_bSubscribed = other.m_bSubscribed;
+    m_nSelected = other.m_nSelected;
+    m_nFirstVisible = other.m_nFirstVisible;
+    m_nNumItems = other.m_nNumItems;
+    m_nNumVisible = other.m_nNumVisible;
+    return *this;
+}
+
+void cListSubscriber::Subscribe() {
+    if (m_bSubscribed) return;
+    cASSERT(m_nSelected < 0);
+    cASSERT(pPrev == NULL && pNext == NULL);
+    m_bSubscribed = true;
+}
+
+void cListSubscriber::Unsubscribe() {
+    if (!m_bSubscribed) return;
+    m_nSelected = -1;
+    m_nFirstVisible = -1;
+    m_nNumItems = 0;
+    m_bSubscribed = false;
+    cASSERT(pPrev == NULL && pNext == NULL);
+}
+
+void cListSubscriber::OnItemAdded(float) {
+    ++m_nNumItems;
+    if (m_nSelected < 0) {
+        m_nSelected = 0;
+        m_nFirstVisible = 0;
+    }
+}
+
+void cListSubscriber::OnItemRemoved(float item) {
+    int nIndex = GetListIndex(item);
+    cASSERT(nIndex >= 0 && m_nNumItems > 0);
+    if (nIndex < 0 || m_nNumItems <= 0) return;
+    if (nIndex < m_nFirstVisible) --m_nFirstVisible;
+    --m_nNumItems;
+    int selected = m_nSelected;
+    if (nIndex < selected) --selected;
+    SetSelected(selected);
+}
+
+void cListSubscriber::OnListCleared() {
+    m_nSelected = -1;
+    m_nFirstVisible = -1;
+    m_nNumItems = 0;
+}
+
+void cListSubscriber::SetNumVisible(int numVisible) {
+    cASSERT(m_nNumVisible == 0);
+    m_nNumVisible = numVisible;
+}
+
+void cListSubscriber::SetSelected(int row) {
+    if (m_nNumItems <= 0) {
+        m_nSelected = -1;
+        m_nFirstVisible = -1;
+        return;
+    }
+    int selected = row < 0 ? 0 : row >= m_nNumItems ? m_nNumItems - 1 : row;
+    m_nSelected = selected;
+    int first = m_nFirstVisible;
+    int visible = m_nNumVisible;
+    if (selected < first) {
+        m_nFirstVisible = selected;  // scroll up: the row heads the window
+        return;
+    }
+    bool full = m_nNumItems - first >= visible;
+    if (selected < first + visible && full) return;
+    int last = selected + 1 - visible;  // scroll down: the row ends the window
+    m_nFirstVisible = last > 0 ? last : 0;
+}
+
+// The walk ends at the subscriber that was last when it began; that one is only ever unlinked by
+// its own call, after which nothing is left to visit. Subscribers that join meanwhile come after
+// it, and have had the current items from their source already.
+template <class Call>
+void cListSubscriber::Notify(cListSubscriber* ring, Call call) {
+    if (!ring) return;
+    cListSubscriber* last = ring->pPrev;
+    for (cListSubscriber* subscriber = ring;;) {
+        // The next link is taken first: the call may unlink the subscriber.
+        cListSubscriber* next = subscriber->pNext;
+        bool end = subscriber == last || !next;
+        call(subscriber);
+        if (end) return;
+        subscriber = next;
+    }
+}
+
+void cListSubscriber::NotifyItemAdded(cListSubscriber* ring, float item) {
+    Notify(ring, [item](cListSubscriber* s) { s->OnItemAdded(item); });
+}
+
+void cListSubscriber::NotifyItemRemoved(cListSubscriber* ring, float item) {
+    Notify(ring, [item](cListSubscriber* s) { s->OnItemRemoved(item); });
+}
+
+void cListSubscriber::NotifyListCleared(cListSubscriber* ring) {
+    Notify(ring, [](cListSubscriber* s) { s->OnListCleared(); });
+}
