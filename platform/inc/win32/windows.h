@@ -4,8 +4,11 @@
 
 #include "win32/windebug.h"
 #include "win32/winerror.h"
+#include "win32/winevent.h"
+#include "win32/winhandle.h"
 #include "win32/winprocess.h"
 #include "win32/winsync.h"
 #include "win32/wintypes.h"
 #include "win32/winthread.h"
+#include "win32/winthreadapi.h"
 #include "win32/winuser.h"
