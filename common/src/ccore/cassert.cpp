@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "ccore/ccore.h"
 #include "ccore/clog.h"
 #include "ccore/cscopedlock.h"
 #include "win32/windows.h"
@@ -57,8 +58,7 @@ bool cAssertFailed(const char* expr, const char* msg, const char* file, int line
 
 void cFatalError(const char* text) {
     ShowCursor(TRUE);
-    // TODO(core entry): the main window becomes the owner once the core keeps it.
-    MessageBoxA(nullptr, text, "Error", MB_OK | MB_ICONEXCLAMATION);
+    MessageBoxA(cCore::GetWindow(), text, "Error", MB_OK | MB_ICONEXCLAMATION);
     // Ends at once, without the shutdown; a fatal error is a failure to whoever started us.
     TerminateProcess(GetCurrentProcess(), 1);
     _Exit(1);

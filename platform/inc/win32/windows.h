@@ -3,12 +3,17 @@
 // Only what the engine calls is declared; unsupported arguments fail loudly.
 
 #include "win32/windebug.h"
+#include "win32/winentry.h"
 #include "win32/winerror.h"
 #include "win32/winevent.h"
+#include "win32/winfile.h"
 #include "win32/winhandle.h"
+#include "win32/winmodule.h"
 #include "win32/winprocess.h"
 #include "win32/winsync.h"
 #include "win32/wintypes.h"
 #include "win32/winthread.h"
 #include "win32/winthreadapi.h"
+#include "win32/wintime.h"
 #include "win32/winuser.h"
+#include "win32/winwindow.h"

@@ -1,0 +1,8 @@
+# Runs the program with ARGS and checks its exit code and that its log holds EXPECT.
+# cmake -DPROGRAM=<path> -DARGS=<a;b> -DEXIT_CODE=<n> -DEXPECT=<text> -P kelgrin_run_test.cmake
+execute_process(COMMAND ${PROGRAM} ${ARGS} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err
+  TIMEOUT 30)
+string(FIND "${out}${err}" "${EXPECT}" at)
+if(NOT code STREQUAL "${EXIT_CODE}" OR at EQUAL -1)
+  message(FATAL_ERROR "exit code ${code} (expected ${EXIT_CODE}); wanted \"${EXPECT}\" in:\n${out}${err}")
+endif()

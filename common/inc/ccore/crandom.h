@@ -1,0 +1,23 @@
+#pragma once
+// Integer-noise random numbers: a pure function of (seed, counter), so every machine computes the
+// same sequence. Two generators: one seeded from the clock, and the game's, saved with games and
+// kept in step over the network. Neither is thread-safe.
+
+#include <cstdint>
+
+class cRandom {
+public:
+    // One step of the generator for the seed; advances the counter.
+    uint32_t Next(uint32_t seed);
+
+    uint32_t m_nCounter = 0;
+};
+
+// The next number of the generator seeded from the calendar time at its first use.
+uint32_t cRand();
+// The next number of the game generator.
+uint32_t cGameRand();
+// The game generator's seed and counter.
+void cGameRandGetState(uint32_t& seed, uint32_t& counter);
+// Sets the game generator's seed and counter; the same state gives the same following numbers.
+void cGameRandSetState(uint32_t seed, uint32_t counter);

@@ -1,0 +1,8 @@
+#pragma once
+// The game's main function: start-up in order, the game loop, then the whole shutdown.
+
+#include "win32/wintypes.h"
+
+// Runs each start-up step only when all before it succeeded, the game loop when all did, and always
+// the whole shutdown, destroying the main window last. True when every start-up step succeeded.
+bool GameMain(HINSTANCE instance, LPSTR commandLine, HICON icon);

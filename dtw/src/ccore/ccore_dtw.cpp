@@ -1,0 +1,45 @@
+#include "ccore/ccore.h"
+
+#include <ctime>
+
+#include "ccore/ccalendartime.h"
+#include "ccore/cfilesystem.h"
+#include "ccore/cfixedstring.h"
+#include "ccore/clog.h"
+#include "ccore/cpath.h"
+#include "win32/winfile.h"
+#include "win32/winmodule.h"
+
+namespace {
+HWND s_hWindow = nullptr;
+}  // namespace
+
+bool cCore::Init(const char* commandLine) {
+    cFixedString executable, directory;
+    DWORD length = GetModuleFileNameA(nullptr, executable.GetBuffer(), cFixedString::cFIXEDSTRING_SIZE);
+    if (length == 0 || length >= static_cast<DWORD>(cFixedString::cFIXEDSTRING_SIZE)) {
+        // A cut path would name some other directory: keep the working directory as it is.
+        cLogError("cCore::Init: the program's path is unavailable or longer than 255 characters");
+    } else {
+        cPathGetDirectory(executable.c_str(), &directory);
+        cFileSystem::SetDataRoot(directory.c_str());
+        SetCurrentDirectoryA(directory.c_str());
+    }
+    SetCommandLine(commandLine);
+    return cFileSystem::Init();
+}
+
+void cCore::Shutdown() { cFileSystem::Shutdown(); }
+
+void cCore::SetWindow(HWND window) { s_hWindow = window; }
+
+HWND cCore::GetWindow() { return s_hWindow; }
+
+int cCore::GetPlatform() { return PLATFORM_DTW; }
+
+cCalendarTime* cCore::GetTime(cCalendarTime* time) {
+    time->m_nSeconds = static_cast<uint32_t>(std::time(nullptr));
+    return time;
+}
+
+bool cCore::GetFileError() { return cFileSystem::HasReadError(); }

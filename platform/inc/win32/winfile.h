@@ -1,0 +1,48 @@
+#pragma once
+// Directory search, file deletion, the working directory, and the C runtime's directory calls.
+// Paths may use '\' or '/'; a missing exact name is matched case-insensitively.
+
+#include "win32/wintypes.h"
+
+#define MAX_PATH 260
+
+#define FILE_ATTRIBUTE_READONLY 0x00000001u
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
+
+#define ERROR_DIRECTORY 267u
+
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    char cFileName[MAX_PATH];
+};
+
+// Starts a search of one directory; the last component may hold '*' and '?' ("*.*" matches every
+// name). Entries come sorted by name, "." and ".." included. A symbolic link is reported as itself,
+// with FILE_ATTRIBUTE_REPARSE_POINT and never FILE_ATTRIBUTE_DIRECTORY, so it is not followed.
+// INVALID_HANDLE_VALUE when nothing matches or the directory cannot be read.
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
+// The next match; FALSE with ERROR_NO_MORE_FILES after the last.
+BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* data);
+// Ends a search; FALSE for a handle that is not an open search.
+BOOL FindClose(HANDLE search);
+// Deletes a file or a symbolic link (never what it points to); FALSE for a directory.
+BOOL DeleteFileA(LPCSTR path);
+// Makes the directory the process's working directory.
+BOOL SetCurrentDirectoryA(LPCSTR path);
+
+// The C runtime's directory calls: 0 on success, -1 with errno set.
+int _mkdir(const char* path);
+// Removes an empty directory.
+int _rmdir(const char* path);

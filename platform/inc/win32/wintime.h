@@ -1,0 +1,27 @@
+#pragma once
+// The performance counter and sleeping, on the monotonic clock.
+
+#include "win32/wintypes.h"
+
+union LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    };
+    LONGLONG QuadPart;
+};
+
+// Counts per second of the performance counter (nanoseconds here); FALSE and 0 when it is missing.
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
+// The counter's current value; never goes backwards.
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
+// Suspends the calling thread for at least the milliseconds; 0 gives up the rest of the time slice.
+void Sleep(DWORD milliseconds);
+
+// Test hook: holds the performance counter at its current value (TRUE) or lets it run again from
+// where it stands (FALSE). While it is held, Sleep returns at once and moves it on by the time asked.
+void PlatFreezePerformanceCounter(BOOL freeze);
+// Test hook: moves a held counter on by the counts (nothing when it runs).
+void PlatStepPerformanceCounter(LONGLONG counts);
+// Test hook: makes QueryPerformanceFrequency fail as on a machine without a counter (TRUE).
+void PlatFailPerformanceFrequency(BOOL fail);

@@ -1,0 +1,72 @@
+#include "winpath.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The entry of directory dir whose name matches name case-insensitively; empty when none does.
+std::string FindNoCase(const std::string& dir, const std::string& name) {
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return {};
+    std::string found;
+    while (dirent* e = readdir(d)) {
+        if (PlatNamesEqualNoCase(e->d_name, name.c_str())) {
+            found = e->d_name;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
+}
+
+std::string Resolve(const std::string& mapped) {
+    std::string out;
+    size_t pos = 0;
+    if (!mapped.empty() && mapped[0] == '/') {
+        out = "/";
+        pos = 1;
+    }
+    bool matching = true;
+    while (pos < mapped.size()) {
+        size_t end = mapped.find('/', pos);
+        if (end == std::string::npos) end = mapped.size();
+        std::string name = mapped.substr(pos, end - pos);
+        if (matching && !name.empty() && name != "." && name != ".." && !Exists(out + name)) {
+            std::string match = FindNoCase(out, name);
+            if (match.empty())
+                matching = false;  // the rest does not exist; keep it as given
+            else
+                name = match;
+        }
+        out += name;
+        if (end < mapped.size()) out += '/';
+        pos = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool PlatNamesEqualNoCase(const char* a, const char* b) {
+    while (*a && Fold(*a) == Fold(*b)) ++a, ++b;
+    return Fold(*a) == Fold(*b);
+}
+
+std::string PlatHostPath(const char* path) {
+    if (!path) return {};
+    std::string mapped(path);
+    for (char& c : mapped)
+        if (c == '\\') c = '/';
+    if (mapped.empty() || Exists(mapped)) return mapped;
+    return Resolve(mapped);
+}

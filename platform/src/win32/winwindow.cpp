@@ -1,0 +1,248 @@
+#include "win32/winwindow.h"
+
+#include <time.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "win32/winerror.h"
+#include "win32/winmodule.h"
+#include "win32/winthread.h"
+#include "winpath.h"
+
+namespace {
+
+struct MessageQueue {
+    std::mutex mutex;
+    std::deque<MSG> messages;
+    bool bQuit = false;
+    int nQuitCode = 0;
+};
+
+struct WindowClass {
+    std::string name;
+    WNDPROC proc;
+};
+
+struct Window {
+    WNDPROC proc;
+    std::shared_ptr<MessageQueue> queue;
+    DWORD nThread;
+    std::string title;
+    DWORD nStyle;
+    DWORD nExStyle;
+    int x, y, width, height;
+    HINSTANCE instance;
+    bool bDestroying;
+};
+
+constexpr int MAIN_ICON_ID = 101;
+HICON const MAIN_ICON = reinterpret_cast<HICON>(static_cast<uintptr_t>(0x00410065));
+
+std::mutex s_tableMutex;  // guards the classes and the windows, never held while a procedure runs
+std::vector<WindowClass> s_classes;
+std::map<uintptr_t, Window> s_windows;
+uintptr_t s_nNextWindow = 0;
+
+// A thread's queue lives as long as the thread or a window that posts into it.
+const std::shared_ptr<MessageQueue>& ThreadQueue() {
+    thread_local std::shared_ptr<MessageQueue> t_queue = std::make_shared<MessageQueue>();
+    return t_queue;
+}
+
+uintptr_t Key(HWND window) { return reinterpret_cast<uintptr_t>(window); }
+
+// Handles are never reused, so a stale one stays invalid.
+HWND NewHandle() { return reinterpret_cast<HWND>(0x10000 + 16 * ++s_nNextWindow); }
+
+DWORD NowMilliseconds() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<DWORD>(static_cast<uint64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
+}
+
+const WindowClass* FindClassLocked(LPCSTR name) {
+    for (const WindowClass& c : s_classes)
+        if (PlatNamesEqualNoCase(c.name.c_str(), name)) return &c;
+    return nullptr;
+}
+
+WNDPROC ProcOf(HWND window) {
+    std::lock_guard<std::mutex> lock(s_tableMutex);
+    auto it = s_windows.find(Key(window));
+    return it == s_windows.end() ? nullptr : it->second.proc;
+}
+
+void Push(MessageQueue& queue, const MSG& msg) {
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    queue.messages.push_back(msg);
+}
+
+void DropMessagesOf(MessageQueue& queue, HWND window) {
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    std::erase_if(queue.messages, [window](const MSG& m) { return m.hwnd == window; });
+}
+
+}  // namespace
+
+ATOM RegisterClassA(const WNDCLASSA* windowClass) {
+    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (windowClass->cbClsExtra || windowClass->cbWndExtra || windowClass->lpszMenuName) {
+        PlatUnsupported("RegisterClassA", "extra bytes and menus");
+        return 0;
+    }
+    if (IS_INTRESOURCE(windowClass->lpszClassName)) {
+        PlatUnsupported("RegisterClassA", "class atoms as names");
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(s_tableMutex);
+    if (FindClassLocked(windowClass->lpszClassName)) {
+        SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+        return 0;
+    }
+    s_classes.push_back({windowClass->lpszClassName, windowClass->lpfnWndProc});
+    return static_cast<ATOM>(0xC000 + s_classes.size());
+}
+
+HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+    if (parent || menu || param) {
+        PlatUnsupported("CreateWindowExA", "parent windows, menus and creation parameters");
+        return nullptr;
+    }
+    if (!className || IS_INTRESOURCE(className)) {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(s_tableMutex);
+    const WindowClass* windowClass = FindClassLocked(className);
+    if (!windowClass) {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    HWND window = NewHandle();
+    s_windows[Key(window)] = {windowClass->proc,
+                              ThreadQueue(),
+                              GetCurrentThreadId(),
+                              windowName ? windowName : "",
+                              style,
+                              exStyle,
+                              x,
+                              y,
+                              width,
+                              height,
+                              instance,
+                              false};
+    return window;
+}
+
+BOOL DestroyWindow(HWND window) {
+    WNDPROC proc;
+    std::shared_ptr<MessageQueue> queue;
+    {
+        std::lock_guard<std::mutex> lock(s_tableMutex);
+        auto it = s_windows.find(Key(window));
+        if (it == s_windows.end() || it->second.bDestroying) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        if (it->second.nThread != GetCurrentThreadId()) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        it->second.bDestroying = true;
+        proc = it->second.proc;
+        queue = it->second.queue;
+    }
+    proc(window, WM_DESTROY, 0, 0);
+    {
+        std::lock_guard<std::mutex> lock(s_tableMutex);
+        s_windows.erase(Key(window));
+    }
+    DropMessagesOf(*queue, window);
+    return TRUE;
+}
+
+BOOL IsWindow(HWND window) {
+    std::lock_guard<std::mutex> lock(s_tableMutex);
+    auto it = s_windows.find(Key(window));
+    return it != s_windows.end() && !it->second.bDestroying;
+}
+
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG msg{window, message, wParam, lParam, NowMilliseconds()};
+    if (!window) {
+        Push(*ThreadQueue(), msg);
+        return TRUE;
+    }
+    std::shared_ptr<MessageQueue> queue;
+    {
+        std::lock_guard<std::mutex> lock(s_tableMutex);
+        auto it = s_windows.find(Key(window));
+        if (it == s_windows.end()) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return FALSE;
+        }
+        queue = it->second.queue;
+    }
+    Push(*queue, msg);
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+    MessageQueue& queue = *ThreadQueue();
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    queue.bQuit = true;
+    queue.nQuitCode = exitCode;
+}
+
+BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
+    if (window || filterMin || filterMax || removeFlags != PM_REMOVE) {
+        PlatUnsupported("PeekMessageA", "window or range filters, and peeking without PM_REMOVE");
+        return FALSE;
+    }
+    if (!msg) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    MessageQueue& queue = *ThreadQueue();
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    if (!queue.messages.empty()) {
+        *msg = queue.messages.front();
+        queue.messages.pop_front();
+        return TRUE;
+    }
+    if (!queue.bQuit) return FALSE;
+    queue.bQuit = false;
+    *msg = {nullptr, WM_QUIT, static_cast<WPARAM>(queue.nQuitCode), 0, NowMilliseconds()};
+    return TRUE;
+}
+
+BOOL TranslateMessage(const MSG*) { return FALSE; }
+
+LRESULT DispatchMessageA(const MSG* msg) {
+    if (!msg || !msg->hwnd) return 0;
+    WNDPROC proc = ProcOf(msg->hwnd);
+    return proc ? proc(msg->hwnd, msg->message, msg->wParam, msg->lParam) : 0;
+}
+
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
+    if (message == WM_CLOSE) DestroyWindow(window);
+    return 0;
+}
+
+HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
+    if (instance != GetModuleHandleA(nullptr) || !IS_INTRESOURCE(name) ||
+        reinterpret_cast<uintptr_t>(name) != MAIN_ICON_ID) {
+        PlatUnsupported("LoadIconA", "icons other than resource 101 of the program's module");
+        return nullptr;
+    }
+    return MAIN_ICON;
+}
