@@ -7,6 +7,7 @@
 #include "win32/winerror.h"
 #include "win32/winevent.h"
 #include "win32/winfile.h"
+#include "win32/winfileio.h"
 #include "win32/winhandle.h"
 #include "win32/winmodule.h"
 #include "win32/winprocess.h"
