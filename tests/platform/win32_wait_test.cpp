@@ -105,6 +105,26 @@ TEST(Win32Event, FaultHooksFailOnceThenWork) {
     CloseHandle(again);
 }
 
+UINT WaitOnce(void* event) { return WaitForSingleObject(static_cast<HANDLE>(event), INFINITE); }
+
+TEST(Win32Event, FirstWaitOfNextThreadFailsOnThatThreadOnly) {
+    HANDLE event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
+    PlatFailFirstWaitOfNextThread();
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);  // not this thread
+    HANDLE first = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, WaitOnce, event, 0, nullptr));
+    HANDLE second = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, WaitOnce, event, 0, nullptr));
+    WaitForSingleObject(first, INFINITE);
+    WaitForSingleObject(second, INFINITE);
+    DWORD code = 0;
+    GetExitCodeThread(first, &code);
+    EXPECT_EQ(code, WAIT_FAILED);
+    GetExitCodeThread(second, &code);
+    EXPECT_EQ(code, WAIT_OBJECT_0);
+    CloseHandle(first);
+    CloseHandle(second);
+    CloseHandle(event);
+}
+
 struct cRoutineState {
     std::atomic<int> runs{0};
     std::atomic<DWORD> id{0};

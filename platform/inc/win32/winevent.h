@@ -25,5 +25,7 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
 
 // Test hook: the next wait begun on any thread fails at once with WAIT_FAILED.
 void PlatFailNextWait();
+// Test hook: the first wait of the next thread started with _beginthreadex fails with WAIT_FAILED.
+void PlatFailFirstWaitOfNextThread();
 // Test hook: the next CreateEventA on any thread fails and returns NULL.
 void PlatFailNextCreateEvent();

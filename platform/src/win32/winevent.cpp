@@ -11,6 +11,7 @@ namespace {
 
 std::atomic<bool> s_bFailNextWait{false};
 std::atomic<bool> s_bFailNextCreateEvent{false};
+thread_local bool t_bFailNextWait = false;
 
 class PlatEvent : public PlatObject {
 public:
@@ -92,7 +93,10 @@ DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
 }
 
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
-    if (s_bFailNextWait.exchange(false)) return Fail(ERROR_INVALID_HANDLE);
+    if (t_bFailNextWait || s_bFailNextWait.exchange(false)) {
+        t_bFailNextWait = false;
+        return Fail(ERROR_INVALID_HANDLE);
+    }
     if (waitAll) {
         PlatUnsupported("WaitForMultipleObjects", "waiting for all objects");
         return WAIT_FAILED;
@@ -114,6 +118,8 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         }
     }
 }
+
+void PlatArmWaitFaultForThisThread() { t_bFailNextWait = true; }
 
 void PlatFailNextWait() { s_bFailNextWait.store(true); }
 

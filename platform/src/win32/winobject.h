@@ -47,6 +47,9 @@ std::shared_ptr<T> PlatFindObject(HANDLE handle, PlatObject::eKind kind) {
 // Drops the handle; false when it was not open.
 bool PlatUnregisterObject(HANDLE handle);
 
+// Makes the calling thread's next wait fail (for a thread started while the hook was set).
+void PlatArmWaitFaultForThisThread();
+
 // The lock and condition behind every signalled state.
 std::mutex& PlatWaitLock();
 std::condition_variable& PlatWaitCondition();

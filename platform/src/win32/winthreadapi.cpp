@@ -8,6 +8,7 @@
 #include <climits>
 
 #include "win32/winerror.h"
+#include "win32/winevent.h"
 #include "win32/winthread.h"
 #include "winobject.h"
 
@@ -29,8 +30,10 @@ public:
     DWORD m_nExitCode = STILL_ACTIVE;  // under the wait lock
     DWORD m_nId = 0;                   // under the wait lock
     std::atomic<int> m_nPriority{THREAD_PRIORITY_NORMAL};
+    bool m_bFailFirstWait = false;
 };
 
+std::atomic<bool> s_bFailFirstWait{false};
 thread_local PlatThread* t_pSelf = nullptr;
 // The recorded priority of a thread that was not started through _beginthreadex.
 thread_local int t_nPriority = THREAD_PRIORITY_NORMAL;
@@ -46,6 +49,7 @@ void* ThreadMain(void* parameter) {
         PlatWaitCondition().notify_all();
         PlatWaitCondition().wait(lock, [&] { return self->m_nSuspendCount == 0; });
     }
+    if (self->m_bFailFirstWait) PlatArmWaitFaultForThisThread();
     UINT code = self->m_pStart(self->m_pArgument);
     {
         std::lock_guard<std::mutex> lock(PlatWaitLock());
@@ -104,6 +108,7 @@ uintptr_t _beginthreadex(void* security, UINT stackSize, UINT (*start)(void*), v
         return 0;
     }
     auto thread = std::make_shared<PlatThread>(start, argument, (initFlags & CREATE_SUSPENDED) ? 1u : 0u);
+    thread->m_bFailFirstWait = s_bFailFirstWait.exchange(false);
     if (!Launch(thread, stackSize)) return 0;
     if (threadId) {
         std::unique_lock<std::mutex> lock(PlatWaitLock());
@@ -125,6 +130,8 @@ DWORD ResumeThread(HANDLE handle) {
     if (previous == 1) PlatWaitCondition().notify_all();
     return previous;
 }
+
+void PlatFailFirstWaitOfNextThread() { s_bFailFirstWait.store(true); }
 
 HANDLE GetCurrentThread() { return CURRENT_THREAD; }
 
