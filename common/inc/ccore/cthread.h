@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "ccore/ccriticalsection.h"
 #include "win32/wintypes.h"
 
 class cThread {
@@ -20,7 +21,7 @@ public:
 
     // Starts the thread waiting for its first Run; stack size 0 for the default; unused is not read.
     cThread(int priority, int nStackSize, void* unused, uint32_t flags);
-    // Blocks until no run is in progress.
+    // Blocks until no run is in progress or asked for, and the last run's OnExit has returned.
     virtual void WaitForFinish();
     // The work of one run, on the thread.
     virtual void Execute() = 0;
@@ -57,4 +58,7 @@ private:
     HANDLE m_hStartEvent;
     HANDLE m_hExitEvent;
     HANDLE m_hFinishEvent;
+    // Orders Run against the end of a run, so that the finish event is never left signalled while
+    // a run is asked for.
+    cCriticalSection m_stateLock;
 };

@@ -2,6 +2,7 @@
 
 #include "ccore/cassert.h"
 #include "ccore/clog.h"
+#include "ccore/cscopedlock.h"
 #include "win32/winevent.h"
 #include "win32/winthread.h"
 #include "win32/winthreadapi.h"
@@ -65,6 +66,7 @@ void cThread::Run() {
     // clang-format off
     cASSERT(!IsRunning( ));
     // clang-format on
+    cScopedLock lock(&m_stateLock);
     m_nFlags.fetch_or(THREAD_FLAG_RUNNING);
     if (m_hFinishEvent) ResetEvent(m_hFinishEvent);
     if (m_hStartEvent) SetEvent(m_hStartEvent);
@@ -79,7 +81,8 @@ UINT cThread::Start(void* parameter) {
             thread->Execute();
             thread->m_nFlags.fetch_and(~THREAD_FLAG_RUNNING);
             thread->OnExit();
-            SetEvent(thread->m_hFinishEvent);
+            cScopedLock lock(&thread->m_stateLock);
+            if (!thread->IsRunning()) SetEvent(thread->m_hFinishEvent);  // else another run was asked for
         } else if (result == WAIT_OBJECT_0 + 1) {
             return 0;
         } else {
