@@ -31,3 +31,8 @@ if(TARGET bench_mmath_shapes)
     message(STATUS "Bullet not found: bench_mmath_shapes runs without its Bullet baseline")
   endif()
 endif()
+
+# bench_ccore_files: its data.pak comes from the project's pack writer.
+if(TARGET bench_ccore_files)
+  target_link_libraries(bench_ccore_files PRIVATE kg_packwriter)
+endif()

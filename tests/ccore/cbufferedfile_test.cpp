@@ -13,17 +13,26 @@
 
 namespace {
 
-// Every case runs with overlapped reads (a current system) and with plain reads (an old one).
-class BufferedFile : public ::testing::TestWithParam<bool> {
+// The read modes: overlapped reads (a current system) completing on the helper thread, overlapped
+// reads completing at once from memory, and plain reads (an old system).
+enum eMode { MODE_OVERLAPPED_PENDING, MODE_OVERLAPPED_AT_ONCE, MODE_PLAIN };
+
+void SetMode(int mode) {
+    PlatSetVersion(mode == MODE_PLAIN ? 4 : 6);
+    PlatSetOverlappedReadsPending(mode == MODE_OVERLAPPED_PENDING);
+    cBufferedFile::InitOverlappedMode();
+}
+
+class BufferedFile : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         m_nVersion = GetVersion();
-        PlatSetVersion(GetParam() ? 6 : 4);
-        cBufferedFile::InitOverlappedMode();
-        ASSERT_EQ(cBufferedFile::IsOverlappedMode(), GetParam());
+        SetMode(GetParam());
+        ASSERT_EQ(cBufferedFile::IsOverlappedMode(), GetParam() != MODE_PLAIN);
     }
     void TearDown() override {
         PlatSetVersion(m_nVersion);
+        PlatSetOverlappedReadsPending(FALSE);
         cBufferedFile::InitOverlappedMode();
     }
     std::string Make(const std::string& name, size_t size) { return m_dir.Write(name, cTestBytes(size, 3)); }
@@ -149,11 +158,10 @@ TEST_P(BufferedFile, ShortWriteAssertsAndReturnsTheCount) {
 }
 
 TEST_P(BufferedFile, FailedOpenLogsAndSetsTheReadErrorOnlyOffThePrimaryThread) {
-    bool overlapped = GetParam();
+    int mode = GetParam();
     std::string missing = m_dir / "missing.bin";
     cRunInOwnProcess([&] {
-        PlatSetVersion(overlapped ? 6 : 4);
-        cBufferedFile::InitOverlappedMode();
+        SetMode(mode);
         cLogCapture log;
         cBufferedFile file;
         EXPECT_FALSE(file.OpenRead(missing.c_str()));
@@ -166,11 +174,11 @@ TEST_P(BufferedFile, FailedOpenLogsAndSetsTheReadErrorOnlyOffThePrimaryThread) {
 }
 
 TEST_P(BufferedFile, ReadFailureShortensTheReadAndStaysReported) {
-    bool overlapped = GetParam();
+    int mode = GetParam();
+    bool overlapped = mode != MODE_PLAIN;
     std::string path = Make("fault", 100000);
     cRunInOwnProcess([&] {
-        PlatSetVersion(overlapped ? 6 : 4);
-        cBufferedFile::InitOverlappedMode();
+        SetMode(mode);
         cLogCapture log;
         cBufferedFile file;
         ASSERT_TRUE(file.OpenRead(path.c_str()));
@@ -197,8 +205,7 @@ TEST(BufferedFileOverlapped, FailedIssueOfAReadIsAFillFailure) {
     cScratchDir dir;
     std::string path = dir.Write("issue", cTestBytes(100000, 3));
     cRunInOwnProcess([&] {
-        PlatSetVersion(6);
-        cBufferedFile::InitOverlappedMode();
+        SetMode(MODE_OVERLAPPED_PENDING);
         cLogCapture log;
         cBufferedFile file;
         ASSERT_TRUE(file.OpenRead(path.c_str()));
@@ -223,9 +230,13 @@ TEST_P(BufferedFile, CloseWaitsForTheReadInFlight) {
     EXPECT_FALSE(file.IsOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, BufferedFile, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Overlapped" : "Synchronous";
-                         });
+std::string ModeName(const ::testing::TestParamInfo<int>& info) {
+    static const char* const NAMES[] = {"OverlappedPending", "OverlappedAtOnce", "Plain"};
+    return NAMES[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BufferedFile,
+                         ::testing::Values(MODE_OVERLAPPED_PENDING, MODE_OVERLAPPED_AT_ONCE, MODE_PLAIN),
+                         ModeName);
 
 }  // namespace

@@ -122,15 +122,14 @@ TEST(Thread, FailedWaitAssertsAndEndsTheThreadWithMinusOne) {
 TEST(Thread, FailedEventCreationAssertsAndTheThreadCannotStart) {
     cLogCapture log;
     PlatFailNextCreateEvent();  // the start event
-    {
-        cSlowThread* thread = nullptr;
-        std::atomic<int> done{0};
-        thread = new cSlowThread(&done);
-        EXPECT_TRUE(log.Asserted("m_hStartEvent != NULL"));
-        WaitForSingleObject(thread->GetThreadHandle(), 10000);  // its wait fails at once
-        delete thread;
-        EXPECT_EQ(done, 0);
-    }
+    std::atomic<int> done{0};
+    cSlowThread* thread = new cSlowThread(&done);
+    // Its wait fails at once (a null event); read the capture only once the thread has ended.
+    EXPECT_EQ(WaitForSingleObject(thread->GetThreadHandle(), 10000), WAIT_OBJECT_0);
+    EXPECT_TRUE(log.Asserted("m_hStartEvent != NULL"));
+    EXPECT_TRUE(log.Asserted("gc_bAssertFalse", "cThread::Start WaitForMultipleObjects( ) failed. "));
+    delete thread;
+    EXPECT_EQ(done, 0);
 }
 
 TEST(Thread, YieldRestoresThePriority) {

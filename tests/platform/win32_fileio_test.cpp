@@ -28,6 +28,7 @@ protected:
     void TearDown() override {
         PlatSetDebugOutputSink(m_previous);
         PlatDelayReadCompletion(0);
+        PlatSetOverlappedReadsPending(FALSE);
         std::system(("chmod -R u+w " + m_root + " && rm -rf " + m_root).c_str());
     }
     std::string Put(const std::string& name, size_t size) {
@@ -83,8 +84,29 @@ TEST_F(Win32FileIo, PlainReadsFollowTheFilePositionAndEndShort) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
+TEST_F(Win32FileIo, OverlappedReadOfDataInMemoryCompletesAtOnce) {
+    std::string path = Put("cached.bin", 5000);  // just written: in the file cache
+    HANDLE h = OpenOverlapped(path);
+    OVERLAPPED ov{};
+    ov.hEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    cBlock* block = new cBlock;
+    ov.Offset = 4096;
+    DWORD count = 0;
+    SetLastError(ERROR_IO_PENDING);
+    EXPECT_TRUE(ReadFile(h, block->bytes, 4096, &count, &ov));
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    EXPECT_EQ(WaitForSingleObject(ov.hEvent, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(GetOverlappedResult(h, &ov, &count, FALSE));
+    EXPECT_EQ(count, 5000u - 4096u);
+    EXPECT_EQ(block->bytes[0], Byte(4096));
+    CloseHandle(ov.hEvent);
+    CloseHandle(h);
+    delete block;
+}
+
 TEST_F(Win32FileIo, OverlappedReadIsPendingThenSignalsItsEvent) {
     std::string path = Put("over.bin", 5000);
+    PlatSetOverlappedReadsPending(TRUE);
     HANDLE h = OpenOverlapped(path);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     OVERLAPPED ov{};
@@ -135,6 +157,7 @@ TEST_F(Win32FileIo, DelayedCompletionIsIncompleteUntilItLands) {
 
 TEST_F(Win32FileIo, ReadFaultHooksFailTheIssueOrTheCompletion) {
     std::string path = Put("fault.bin", 4096);
+    PlatSetOverlappedReadsPending(TRUE);
     HANDLE h = OpenOverlapped(path);
     OVERLAPPED ov{};
     ov.hEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -148,8 +171,9 @@ TEST_F(Win32FileIo, ReadFaultHooksFailTheIssueOrTheCompletion) {
     EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
     EXPECT_FALSE(GetOverlappedResult(h, &ov, &count, TRUE));
     EXPECT_EQ(GetLastError(), ERROR_READ_FAULT);
-    EXPECT_FALSE(ReadFile(h, block->bytes, 4096, nullptr, &ov));
-    EXPECT_TRUE(GetOverlappedResult(h, &ov, &count, TRUE));  // the next one works
+    PlatSetOverlappedReadsPending(FALSE);
+    EXPECT_TRUE(ReadFile(h, block->bytes, 4096, nullptr, &ov));  // the next one works, here at once
+    EXPECT_TRUE(GetOverlappedResult(h, &ov, &count, TRUE));
     EXPECT_EQ(count, 4096u);
     EXPECT_EQ(PlatGetReadCount() - before, 3u);
     CloseHandle(ov.hEvent);

@@ -92,9 +92,12 @@ public:
 private:
     struct cIndexItem;
     struct cWalk;
+    struct cLink;
 
     template <class Visit>
     bool Walk(Visit&& visit, const char** reason);
+    template <class Visit>
+    bool LinkNode(uint32_t nodeOffset, cLink* link, cWalk* walk, Visit& visit, const char** reason);
     bool CheckName(uint32_t offset, bool guid) const;
     const cNode* NodeAt(uint32_t offset) const;
     const char* NameAt(uint32_t offset) const;

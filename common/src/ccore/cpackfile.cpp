@@ -19,6 +19,13 @@ struct cPackFile::cIndexItem {
     uint32_t m_nRecord;
 };
 
+// The link cursor (a directory offset) and the files and nodes linked so far.
+struct cPackFile::cLink {
+    uint64_t m_nCursor;
+    uint32_t m_nFiles;
+    uint32_t m_nNodes;
+};
+
 // One node whose subdirectories are being linked.
 struct cPackFile::cWalk {
     uint32_t m_nSubdirectories;  // offset of its subdirectory array
@@ -139,39 +146,44 @@ bool cPackFile::CheckName(uint32_t offset, bool guid) const {
     return std::memchr(m_pDirectory + at, 0, m_nDirectorySize - static_cast<size_t>(at)) != nullptr;
 }
 
-// Links the directory in its stored order, checking every record against the directory and every
-// file's data against the pack; visit sees each directory (but the root) and each file.
+// Links one node at the cursor: checks and visits its file entries, notes where its arrays lie in
+// its reserved words, and moves the cursor past both arrays.
+template <class Visit>
+bool cPackFile::LinkNode(uint32_t nodeOffset, cLink* link, cWalk* walk, Visit& visit, const char** reason) {
+    cNode* node = reinterpret_cast<cNode*>(m_pDirectory + nodeOffset);
+    uint64_t entries = link->m_nCursor, block = node->m_nFirstBlock;
+    link->m_nCursor += static_cast<uint64_t>(node->m_nFileCount) * ENTRY_SIZE;
+    if (link->m_nCursor > m_nRecordsSize) return (*reason = "file entries lie outside the directory", false);
+    for (uint32_t i = 0; i < node->m_nFileCount; ++i) {
+        uint32_t entryOffset = static_cast<uint32_t>(entries + i * ENTRY_SIZE);
+        const cEntry* entry = EntryAt(entryOffset);
+        if (!CheckName(entry->m_nName & NAME_MASK, (entry->m_nName & GUID_NAME_FLAG) != 0))
+            return (*reason = "a file name lies outside the directory", false);
+        uint64_t start = block * m_nBlockSize;
+        if (start > 0xFFFFFFFFu || start + entry->m_nSize > m_nPackSize)
+            return (*reason = "file data lies outside the file", false);
+        visit.File(link->m_nFiles++, link->m_nNodes, entryOffset, static_cast<uint32_t>(block));
+        block += cDivideRoundUp(entry->m_nSize, m_nBlockSize);
+    }
+    uint64_t children = link->m_nCursor;
+    link->m_nCursor += static_cast<uint64_t>(node->m_nSubdirectoryCount) * NODE_SIZE;
+    if (link->m_nCursor > m_nRecordsSize)
+        return (*reason = "directory nodes lie outside the directory", false);
+    node->m_nFileArray = static_cast<uint32_t>(entries);
+    node->m_nSubdirectoryArray = static_cast<uint32_t>(children);
+    *walk = {static_cast<uint32_t>(children), node->m_nSubdirectoryCount, 0, link->m_nNodes++};
+    return true;
+}
+
+// Links the directory in its stored order, depth first with an explicit stack, checking every
+// record against the directory and every file's data against the pack; visit sees each directory
+// (but the root) and each file.
 template <class Visit>
 bool cPackFile::Walk(Visit&& visit, const char** reason) {
     cWalk stack[MAX_DEPTH];
     int depth = 0;
-    uint64_t cursor = NODE_SIZE;
-    uint32_t nodes = 0, files = 0;
-    auto open = [&](uint32_t nodeOffset, cWalk* walk) -> bool {
-        cNode* node = reinterpret_cast<cNode*>(m_pDirectory + nodeOffset);
-        uint64_t entries = cursor, block = node->m_nFirstBlock;
-        cursor += static_cast<uint64_t>(node->m_nFileCount) * ENTRY_SIZE;
-        if (cursor > m_nRecordsSize) return (*reason = "file entries lie outside the directory", false);
-        for (uint32_t i = 0; i < node->m_nFileCount; ++i) {
-            uint32_t entryOffset = static_cast<uint32_t>(entries + i * ENTRY_SIZE);
-            const cEntry* entry = EntryAt(entryOffset);
-            if (!CheckName(entry->m_nName & NAME_MASK, (entry->m_nName & GUID_NAME_FLAG) != 0))
-                return (*reason = "a file name lies outside the directory", false);
-            uint64_t start = block * m_nBlockSize;
-            if (start > 0xFFFFFFFFu || start + entry->m_nSize > m_nPackSize)
-                return (*reason = "file data lies outside the file", false);
-            visit.File(files++, nodes, entryOffset, static_cast<uint32_t>(block));
-            block += cDivideRoundUp(entry->m_nSize, m_nBlockSize);
-        }
-        uint64_t children = cursor;
-        cursor += static_cast<uint64_t>(node->m_nSubdirectoryCount) * NODE_SIZE;
-        if (cursor > m_nRecordsSize) return (*reason = "directory nodes lie outside the directory", false);
-        node->m_nFileArray = static_cast<uint32_t>(entries);
-        node->m_nSubdirectoryArray = static_cast<uint32_t>(children);
-        *walk = {static_cast<uint32_t>(children), node->m_nSubdirectoryCount, 0, nodes++};
-        return true;
-    };
-    if (!open(0, &stack[depth++])) return false;
+    cLink link{NODE_SIZE, 0, 0};
+    if (!LinkNode(0, &link, &stack[depth++], visit, reason)) return false;
     while (depth > 0) {
         cWalk& top = stack[depth - 1];
         if (top.m_nNext == top.m_nCount) {
@@ -182,12 +194,12 @@ bool cPackFile::Walk(Visit&& visit, const char** reason) {
         if (!CheckName(NodeAt(child)->m_nName, false))
             return (*reason = "a directory name lies outside the directory", false);
         if (depth == MAX_DEPTH) return (*reason = "directories are nested too deep", false);
-        visit.Directory(nodes, top.m_nIndex, child);
-        if (!open(child, &stack[depth++])) return false;
+        visit.Directory(link.m_nNodes, top.m_nIndex, child);
+        if (!LinkNode(child, &link, &stack[depth++], visit, reason)) return false;
     }
-    m_nFileCount = static_cast<int>(files);
-    m_nDirectoryCount = static_cast<int>(nodes);
-    m_pLinkCursor = m_pDirectory + cursor;
+    m_nFileCount = static_cast<int>(link.m_nFiles);
+    m_nDirectoryCount = static_cast<int>(link.m_nNodes);
+    m_pLinkCursor = m_pDirectory + link.m_nCursor;
     return true;
 }
 

@@ -44,9 +44,10 @@ struct OVERLAPPED {
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
                    DWORD disposition, DWORD flags, HANDLE templateFile);
 // Without an OVERLAPPED (files opened without FILE_FLAG_OVERLAPPED): reads at the file position and
-// advances it; fewer bytes at the end. With one (files opened overlapped): resets hEvent, starts the
-// read at Offset and returns FALSE with ERROR_IO_PENDING; the read completes on a helper thread,
-// which then signals hEvent. A read at or past the end completes with ERROR_HANDLE_EOF.
+// advances it; fewer bytes at the end. With one (files opened overlapped): resets hEvent and reads at
+// Offset. When every byte is already in memory (the system's file cache) the read completes at once:
+// TRUE, hEvent signalled. Otherwise it returns FALSE with ERROR_IO_PENDING and completes on a helper
+// thread, which then signals hEvent. A read at or past the end completes with ERROR_HANDLE_EOF.
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, DWORD* read, OVERLAPPED* overlapped);
 // Writes at the file position and advances it; overlapped writes are not supported.
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written, OVERLAPPED* overlapped);
@@ -75,5 +76,7 @@ void PlatFailNextReadCompletion();
 void PlatFailNextWrite();
 // Test hook: every overlapped read completes no sooner than this many milliseconds after it started.
 void PlatDelayReadCompletion(DWORD milliseconds);
+// Test hook: every overlapped read completes on the helper thread (TRUE), or as data allows (FALSE).
+void PlatSetOverlappedReadsPending(BOOL always);
 // Test hook: number of ReadFile calls so far in the process, plain and overlapped.
 DWORD PlatGetReadCount();

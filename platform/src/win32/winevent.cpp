@@ -9,6 +9,7 @@
 
 namespace {
 
+constexpr int SPIN_MICROSECONDS = 50;
 std::atomic<bool> s_bFailNextWait{false};
 std::atomic<bool> s_bFailNextCreateEvent{false};
 thread_local bool t_bFailNextWait = false;
@@ -107,9 +108,20 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
 
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     std::unique_lock<std::mutex> lock(PlatWaitLock());
+    bool spun = milliseconds == 0;
     for (;;) {
         int index = TakeSignalled(objects);
         if (index >= 0) return WAIT_OBJECT_0 + static_cast<DWORD>(index);
+        if (!spun) {
+            // A signal is often a few microseconds away (a read-ahead completing): watching for it
+            // costs less than sleeping and being woken.
+            uint64_t signals = PlatSignalCount();
+            lock.unlock();
+            PlatSpinWhile([&] { return PlatSignalCount() == signals; }, SPIN_MICROSECONDS);
+            lock.lock();
+            spun = true;
+            continue;
+        }
         if (milliseconds == INFINITE) {
             PlatWaitCondition().wait(lock);
         } else if (PlatWaitCondition().wait_until(lock, deadline) == std::cv_status::timeout) {

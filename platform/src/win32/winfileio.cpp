@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr uintptr_t STATUS_PENDING = 0x103;
 constexpr DWORD DEFAULT_VERSION = 6;
+constexpr int SPIN_MICROSECONDS = 50;
 
 std::atomic<DWORD> s_nVersion{DEFAULT_VERSION};
 std::atomic<bool> s_bFailNextRead{false};
@@ -27,6 +29,7 @@ std::atomic<bool> s_bFailNextCompletion{false};
 std::atomic<bool> s_bFailNextWrite{false};
 std::atomic<DWORD> s_nCompletionDelay{0};
 std::atomic<DWORD> s_nReadCount{0};
+std::atomic<bool> s_bAlwaysPending{false};
 
 class PlatFile : public PlatObject {
 public:
@@ -66,18 +69,25 @@ public:
             m_bStarted = true;
         }
         m_jobs.push_back(std::move(job));
-        m_condition.notify_one();
+        m_nQueued.fetch_add(1, std::memory_order_release);
+        if (m_bSleeping) m_condition.notify_one();
     }
 
 private:
     void Run() {
         for (;;) {
+            // A sequential reader starts its next read soon after the last one completed.
+            PlatSpinWhile([this] { return m_nQueued.load(std::memory_order_acquire) == 0; },
+                          SPIN_MICROSECONDS);
             ReadJob job;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
+                m_bSleeping = true;
                 m_condition.wait(lock, [this] { return !m_jobs.empty(); });
+                m_bSleeping = false;
                 job = std::move(m_jobs.front());
                 m_jobs.pop_front();
+                m_nQueued.fetch_sub(1, std::memory_order_relaxed);
             }
             std::this_thread::sleep_until(job.due);
             Complete(job);
@@ -103,7 +113,7 @@ private:
             std::lock_guard<std::mutex> lock(PlatWaitLock());
             job.overlapped->Internal = status;
             job.overlapped->InternalHigh = status == ERROR_READ_FAULT ? 0 : done;
-            job.event->m_bSignalled = true;
+            PlatSignalLocked(*job.event);
         }
         PlatWaitCondition().notify_all();
     }
@@ -111,7 +121,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_condition;
     std::deque<ReadJob> m_jobs;
+    std::atomic<int> m_nQueued{0};
     bool m_bStarted = false;
+    bool m_bSleeping = false;  // under m_mutex
 };
 
 // Never destroyed: its thread outlives static destruction.
@@ -195,6 +207,27 @@ BOOL ReadPlain(PlatFile& file, LPVOID buffer, DWORD count, DWORD* read) {
     return TRUE;
 }
 
+// Completes the read at once when all its bytes are already in memory (the system's file cache), as
+// the system does for cached data: TRUE, the event signalled. False leaves the read to the helper.
+bool CompleteFromMemory(PlatFile& file, LPVOID buffer, DWORD count, off_t offset, OVERLAPPED* overlapped,
+                        PlatObject& event) {
+    iovec part{buffer, count};
+    ssize_t n = preadv2(file.m_nFd, &part, 1, offset, RWF_NOWAIT);
+    if (n <= 0) return false;  // not in memory, or at the end: the helper tells
+    struct stat st;
+    if (static_cast<DWORD>(n) < count && (fstat(file.m_nFd, &st) != 0 || offset + n < st.st_size))
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(PlatWaitLock());
+        overlapped->Internal = 0;
+        overlapped->InternalHigh = static_cast<uintptr_t>(n);
+        PlatSignalLocked(event);
+    }
+    PlatWaitCondition().notify_all();
+    SetLastError(ERROR_SUCCESS);
+    return true;
+}
+
 BOOL ReadOverlapped(const std::shared_ptr<PlatFile>& file, LPVOID buffer, DWORD count,
                     OVERLAPPED* overlapped) {
     PlatObjectRef event = PlatFindObject(overlapped->hEvent);
@@ -210,9 +243,13 @@ BOOL ReadOverlapped(const std::shared_ptr<PlatFile>& file, LPVOID buffer, DWORD 
     }
     off_t offset =
         static_cast<off_t>(static_cast<uint64_t>(overlapped->OffsetHigh) << 32 | overlapped->Offset);
-    auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(s_nCompletionDelay.load());
-    GetCompleter().Queue({file, std::move(event), overlapped, buffer, count, offset,
-                          s_bFailNextCompletion.exchange(false), due});
+    bool fail = s_bFailNextCompletion.exchange(false);
+    DWORD delay = s_nCompletionDelay.load();
+    if (!fail && delay == 0 && !s_bAlwaysPending.load() &&
+        CompleteFromMemory(*file, buffer, count, offset, overlapped, *event))
+        return TRUE;
+    auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay);
+    GetCompleter().Queue({file, std::move(event), overlapped, buffer, count, offset, fail, due});
     return Fail(ERROR_IO_PENDING);
 }
 
@@ -345,5 +382,7 @@ void PlatFailNextReadCompletion() { s_bFailNextCompletion.store(true); }
 void PlatFailNextWrite() { s_bFailNextWrite.store(true); }
 
 void PlatDelayReadCompletion(DWORD milliseconds) { s_nCompletionDelay.store(milliseconds); }
+
+void PlatSetOverlappedReadsPending(BOOL always) { s_bAlwaysPending.store(always != FALSE); }
 
 DWORD PlatGetReadCount() { return s_nReadCount.load(); }

@@ -1,5 +1,6 @@
 #include "winobject.h"
 
+#include <atomic>
 #include <unordered_map>
 
 namespace {
@@ -59,10 +60,24 @@ std::condition_variable& PlatWaitCondition() {
     return *s_pCondition;
 }
 
+namespace {
+std::atomic<uint64_t> s_nSignals{0};
+}  // namespace
+
+void PlatSignalLocked(PlatObject& object) {
+    object.m_bSignalled = true;
+    s_nSignals.fetch_add(1, std::memory_order_release);
+}
+
+uint64_t PlatSignalCount() { return s_nSignals.load(std::memory_order_acquire); }
+
 void PlatSetSignalled(PlatObject& object, bool signalled) {
     {
         std::lock_guard<std::mutex> lock(PlatWaitLock());
-        object.m_bSignalled = signalled;
+        if (signalled)
+            PlatSignalLocked(object);
+        else
+            object.m_bSignalled = false;
     }
     if (signalled) PlatWaitCondition().notify_all();
 }

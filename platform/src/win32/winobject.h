@@ -55,3 +55,23 @@ std::mutex& PlatWaitLock();
 std::condition_variable& PlatWaitCondition();
 // Sets or clears the object's state and wakes the waiters.
 void PlatSetSignalled(PlatObject& object, bool signalled);
+// Signals the object; the caller holds the wait lock and wakes the waiters after leaving it.
+void PlatSignalLocked(PlatObject& object);
+// Counts the signals; a waiter spins on it for a moment before it sleeps. Moved under the wait lock.
+uint64_t PlatSignalCount();
+// Spins for at most the microseconds while the condition holds; true when it stopped holding.
+template <class Condition>
+bool PlatSpinWhile(Condition&& condition, int microseconds);
+
+#include <chrono>
+#include <thread>
+
+template <class Condition>
+bool PlatSpinWhile(Condition&& condition, int microseconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(microseconds);
+    for (int i = 0;; ++i) {
+        if (!condition()) return true;
+        if ((i & 63) == 63 && std::chrono::steady_clock::now() > deadline) return false;
+        __builtin_ia32_pause();
+    }
+}

@@ -54,7 +54,7 @@ void* ThreadMain(void* parameter) {
     {
         std::lock_guard<std::mutex> lock(PlatWaitLock());
         self->m_nExitCode = code;
-        self->m_bSignalled = true;
+        PlatSignalLocked(*self);
     }
     PlatWaitCondition().notify_all();
     t_pSelf = nullptr;
