@@ -16,7 +16,8 @@ public:
         m_path = mkdtemp(folder) ? folder : "";
     }
     ~cScratchDir() {
-        if (!m_path.empty()) std::system(("chmod -R u+w '" + m_path + "' && rm -rf '" + m_path + "'").c_str());
+        if (!m_path.empty())
+            std::system(("chmod -R u+w '" + m_path + "' && rm -rf '" + m_path + "'").c_str());
     }
     cScratchDir(const cScratchDir&) = delete;
     cScratchDir& operator=(const cScratchDir&) = delete;
