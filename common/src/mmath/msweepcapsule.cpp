@@ -1,4 +1,5 @@
 // Swept and overlap tests of a capsule that keeps its axis direction while it moves.
+#include <algorithm>
 #include <initializer_list>
 
 #include "mmath/mclosest.h"
@@ -59,6 +60,34 @@ bool PointContact(const mCapsule& capsule, const mSegment& sweep, const mVector3
         return false;
     t = rh.m_fT;
     return true;
+}
+
+// Whether the points all lie below lo or all above hi along n.
+bool OutsideSlab(const mVector3& n, float lo, float hi, const mVector3* points, int count) {
+    bool above = true, below = true;
+    for (int i = 0; i < count; ++i) {
+        const float d = n.Dot(points[i]);
+        above = above && d > hi;
+        below = below && d < lo;
+    }
+    return above || below;
+}
+
+// Whether the points all lie outside one of two slabs that hold the whole swept capsule: the
+// plane that the axis sweeps grown by the radius, and across it, between the planes through
+// the two ends along the motion, grown by the radius. Not decided (false) when the motion runs
+// nearly along the axis.
+bool OutOfReach(const mCapsule& capsule, const mVector3& u, const mVector3* points, int count) {
+    mVector3 w, m, across;
+    w.Sub(capsule.m_b, capsule.m_a);
+    w.Normalize();
+    m.Cross(u, w);
+    if (!(m.Normalize() > 0.001f)) return false;
+    across.Cross(u, m);
+    const float reach = capsule.m_fRadius + mEPSILON;
+    const float a = across.Dot(capsule.m_a), b = across.Dot(capsule.m_b);
+    return OutsideSlab(m, m.Dot(capsule.m_a) - reach, m.Dot(capsule.m_a) + reach, points, count) ||
+           OutsideSlab(across, std::min(a, b) - reach, std::max(a, b) + reach, points, count);
 }
 
 // ---- capsule against a segment ------------------------------------------------------------
@@ -329,7 +358,8 @@ bool BoxByFeature(const mBox& box, mSweepHit& hit, Test test, Better better) {
 
 bool SweepCapsuleSegment(const mCapsule& capsule, const mSegment& sweep, const mVector3& p0,
                          const mVector3& p1, mSweepHit& hit) {
-    if (p0 == p1) return false;
+    const mVector3 ends[2] = {p0, p1};
+    if (p0 == p1 || OutOfReach(capsule, sweep.m_direction, ends, 2)) return false;
     return CylinderContact(capsule, sweep, p0, p1, hit) || EndSpheresContact(capsule, sweep, p0, p1, hit);
 }
 
@@ -341,6 +371,7 @@ bool SweepCapsuleTriangle(const mCapsule& capsule, const mSegment& sweep, const 
     const float dA = plane.GetDistance(capsule.m_a), dB = plane.GetDistance(capsule.m_b);
     if (dA < 0.0f && dB < 0.0f) return false;
     if (dA > length + r && dB > length + r) return false;
+    if (OutOfReach(capsule, sweep.m_direction, triangle.m_verts, 3)) return false;
     if (dA <= r + mEPSILON || dB <= r + mEPSILON) {
         mVector3 q;
         int32_t feature;

@@ -35,6 +35,28 @@ bool EarliestWithin(float a, float b, float c, float length, float& s) {
     return length > 0.0f && SmallestNonNegativeRoot(a, b, c, s) && s <= length;
 }
 
+// Whether the points all lie below lo or all above hi along n.
+bool OutsideSlab(const mVector3& n, float lo, float hi, const mVector3* points, int count) {
+    bool above = true, below = true;
+    for (int i = 0; i < count; ++i) {
+        const float d = n.Dot(points[i]);
+        above = above && d > hi;
+        below = below && d < lo;
+    }
+    return above || below;
+}
+
+// Whether the points all lie beyond the radius on one side of one of two perpendicular planes
+// through the line of the motion: the swept sphere stays within the radius of that line.
+bool OutOfReach(const mVector3& c, const mVector3& u, float r, const mVector3* points, int count) {
+    mVector3 side = mAbs(u.z) < 0.9f ? mVector3(-u.y, u.x, 0.0f) : mVector3(0.0f, -u.z, u.y), up;
+    side.Normalize();
+    up.Cross(u, side);
+    const float reach = r + mEPSILON, s = side.Dot(c), v = up.Dot(c);
+    return OutsideSlab(side, s - reach, s + reach, points, count) ||
+           OutsideSlab(up, v - reach, v + reach, points, count);
+}
+
 // Face f of the box (0..5: x min, x max, y min, y max, z min, z max) as an outward normal and d.
 mPlane BoxFace(const mBox& box, int f) {
     const int axis = f >> 1;
@@ -255,7 +277,7 @@ bool SweepSphereTriangle(const mSphere& sphere, const mSegment& sweep, const mTr
     const float r = sphere.GetRadius(), length = sweep.m_fLength;
     if (u.Dot(n) >= -mAPPROACH) return false;
     const float b = triangle.m_plane.GetDistance(c);
-    if (b < 0.0f || length < b - r) return false;
+    if (b < 0.0f || length < b - r || OutOfReach(c, u, r, triangle.m_verts, 3)) return false;
     if (b <= r + mEPSILON) {
         mVector3 q;
         int32_t feature;
