@@ -235,6 +235,20 @@ TEST(SweepSphereTriangle, EdgesAndVerticesFollowTheMask) {
     EXPECT_FALSE(SweepSphereTriangle(atVertex, downAtVertex, Ground(16u), hit, code));  // vertex 1 only
 }
 
+TEST(SweepSphereTriangle, AVertexMetBeforeAFarEdgeWins) {
+    // Sliding in low over vertex 0 towards edge 1-2: the vertex stops the sphere long before
+    // the far edge would.
+    const mVector3 from(-8, -8, 0.5f);
+    const mSphere sphere(from, 1);
+    mSweepHit hit;
+    int32_t code = 0;
+    ASSERT_TRUE(SweepSphereTriangle(sphere, Sweep(from, mVector3(1, 1, -0.001f), 20), Ground(), hit, code));
+    EXPECT_EQ(code, mTriangle::TP_POINT0);
+    EXPECT_NEAR(hit.m_fT, 3.0f * std::sqrt(2.0f) - std::sqrt(0.75f), 2e-3f);
+    EXPECT_NEAR(mVector3::Distance(hit.m_position, mVector3(-5, -5, 0)), 1.0f, 1e-4f);
+    EXPECT_TRUE(mNear3(hit.m_point, mVector3(-5, -5, 0), 0.0f));
+}
+
 TEST(SweepSphereTriangle, RejectionsBeforeAnyFeature) {
     const mTriangle tri = Ground();
     mSweepHit hit;

@@ -38,7 +38,7 @@ bool SweepSphereCapsule(const mSphere& sphere, const mSegment& sweep, const mCap
 // else the nearest edge or corner; overlaps at the start are reported.
 bool SweepSphereBox(const mSphere& sphere, const mSegment& sweep, const mBox& box, mSweepHit& hit);
 // First contact with the front of a triangle moving towards it: face (code 1), else the
-// nearest allowed edge (2, 4, 8), else the nearest allowed vertex (16, 32, 64).
+// nearest allowed edge (2, 4, 8) or vertex (16, 32, 64).
 bool SweepSphereTriangle(const mSphere& sphere, const mSegment& sweep, const mTriangle& triangle,
                          mSweepHit& hit, int32_t& code);
 
