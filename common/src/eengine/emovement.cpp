@@ -1,9 +1,9 @@
 #include "eengine/emovement.h"
 
-#include <algorithm>
 #include <cstddef>
 
 #include "ccore/cassert.h"
+#include "ccore/cnumeric.h"
 #include "mmath/mlimits.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mquat.h"
@@ -39,7 +39,7 @@ float DesiredSpeed(float dist, float speed, float ticks, float fMaxVel, float de
     float stop = speed * speed / (2.0f * decel);
     if (speed > 0.0f) stop += ticks * speed;
     if (mApproxZero(stop, mEPSILON)) return fMaxVel;
-    return std::min(dist / stop * speed, fMaxVel);
+    return Min(dist / stop * speed, fMaxVel);
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ bool eMovement::BlendAngles(float t, const mVector3& from, const mVector3& to, m
     q.Slerp(qt, qf, t);
     q.Normalize();
     q.GetHeadingPitchRoll(out.x, out.y, out.z);
-    if (clampPitch) out.y = std::clamp(out.y, -eMAX_PITCH, eMAX_PITCH);
+    if (clampPitch) out.y = Clamp(out.y, -eMAX_PITCH, eMAX_PITCH);
     return matched;
 }
 
@@ -114,7 +114,7 @@ bool eMovement::MoveTo(cTime dt, const mVector3& velocity, const mVector3& posit
     change -= velocity;
     const float m = change.Normalize();
     const bool braking = change.Dot(velocity) < 0.0f;
-    change.Scale(braking ? decel : std::min(m, fMaxVel / Ticks(maxAccelTime)));
+    change.Scale(braking ? decel : Min(m, fMaxVel / Ticks(maxAccelTime)));
     pdeltaVel->SetScaled(change, ticks);
     return false;
 }
@@ -132,8 +132,7 @@ bool eMovement::MoveTo1D(cTime dt, float velocity, float position, float target,
     const float decel = Decel(fMaxVel, maxDecelTime), ticks = Ticks(dt);
     if (Arrived(dist, speed, ticks, fMaxVel, decel)) return true;
     const float change = mSign(d) * DesiredSpeed(dist, speed, ticks, fMaxVel, decel) - velocity;
-    const float rate =
-        change * velocity < 0.0f ? decel : std::min(mAbs(change), fMaxVel / Ticks(maxAccelTime));
+    const float rate = change * velocity < 0.0f ? decel : Min(mAbs(change), fMaxVel / Ticks(maxAccelTime));
     *pfDeltaVel = ticks * mSign(change) * rate;
     return false;
 }

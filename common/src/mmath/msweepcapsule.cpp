@@ -1,7 +1,7 @@
 // Swept and overlap tests of a capsule that keeps its axis direction while it moves.
-#include <algorithm>
 #include <initializer_list>
 
+#include "ccore/cnumeric.h"
 #include "mmath/mclosest.h"
 #include "mmath/mlimits.h"
 #include "mmath/mplane.h"
@@ -87,7 +87,7 @@ bool OutOfReach(const mCapsule& capsule, const mVector3& u, const mVector3* poin
     const float reach = capsule.m_fRadius + mEPSILON;
     const float a = across.Dot(capsule.m_a), b = across.Dot(capsule.m_b);
     return OutsideSlab(m, m.Dot(capsule.m_a) - reach, m.Dot(capsule.m_a) + reach, points, count) ||
-           OutsideSlab(across, std::min(a, b) - reach, std::max(a, b) + reach, points, count);
+           OutsideSlab(across, Min(a, b) - reach, Max(a, b) + reach, points, count);
 }
 
 // ---- capsule against a segment ------------------------------------------------------------
