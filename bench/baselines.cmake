@@ -32,6 +32,11 @@ if(TARGET bench_mmath_shapes)
   endif()
 endif()
 
+# bench_ccore_files: its data.pak comes from the project's pack writer.
+if(TARGET bench_ccore_files)
+  target_link_libraries(bench_ccore_files PRIVATE kg_packwriter)
+endif()
+
 # bench_mmath_sweeps: Bullet's convex casts as the baseline, when the library is installed.
 if(TARGET bench_mmath_sweeps)
   find_package(PkgConfig QUIET)
