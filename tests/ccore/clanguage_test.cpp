@@ -5,9 +5,12 @@
 
 #include "ccore/ccore.h"
 #include "ccore/ccoreconfig.h"
+#include "ccore/cfilesystem.h"
+#include "ccore/cfixedstring.h"
 #include "ccore/clanguage.h"
 #include "ccore/clanguagesubscriber.h"
 #include "common/logcapture.h"
+#include "common/scratchdir.h"
 #include "win32/winnls.h"
 
 namespace {
@@ -242,6 +245,41 @@ TEST_F(Language, RingsAreKeptPerType) {
     cLanguage::Unsubscribe(cLanguage::TYPE_VOICE, &voice);
     EXPECT_EQ(voice.pNext, nullptr);
     // text leaves its ring when it is destroyed.
+}
+
+// Voice files are looked for in the voice language's folders, then the text language's, then the
+// directory itself.
+TEST_F(Language, VoicePathsPreferTheVoiceLanguagesFolders) {
+    cScratchDir dir;
+    std::string saved = cFileSystem::GetDataRoot();
+    cFileSystem::SetDataRoot(dir.Path().c_str());
+    dir.MakeDir("vo");
+    for (const char* folder : {"French", "fre", "German", "ger"}) dir.MakeDir(std::string("vo/") + folder);
+    cLanguage::Set(cLanguage::TYPE_TEXT, cLanguage::GERMAN);
+    cLanguage::Set(cLanguage::TYPE_VOICE, cLanguage::FRENCH);
+    const std::string root = dir.Path() + "/vo/";
+    const struct {
+        std::vector<const char*> files;  // under vo/
+        bool found;
+        std::string path;
+    } cases[] = {
+        {{"French/a.wav", "fre/a.wav", "German/a.wav", "ger/a.wav", "a.wav"}, true, root + "French/a.wav"},
+        {{"fre/a.wav", "German/a.wav", "ger/a.wav", "a.wav"}, true, root + "fre/a.wav"},
+        {{"German/a.wav", "ger/a.wav", "a.wav"}, true, root + "German/a.wav"},
+        {{"ger/a.wav", "a.wav"}, true, root + "ger/a.wav"},
+        {{"a.wav"}, true, root + "a.wav"},
+        {{}, false, root + "a.wav"},
+    };
+    for (const auto& c : cases) {
+        for (const char* f : {"French/a.wav", "fre/a.wav", "German/a.wav", "ger/a.wav", "a.wav"})
+            std::remove((root + f).c_str());
+        for (const char* f : c.files) dir.Write(std::string("vo/") + f, {1});
+        cFixedString path;
+        EXPECT_EQ(cLanguage::GetVoicePath("vo", "a.wav", &path), c.found) << c.path;
+        EXPECT_EQ(path.c_str(), c.path);
+    }
+    EXPECT_FALSE(cLanguage::GetVoicePath("vo", "a.wav", nullptr));
+    cFileSystem::SetDataRoot(saved.c_str());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "ccore/cassert.h"
 #include "ccore/ccore.h"
 #include "ccore/ccoreconfig.h"
+#include "ccore/cfilesystem.h"
 #include "ccore/cfixedstring.h"
 #include "ccore/clistsubscriber.h"
 #include "ccore/clog.h"
@@ -125,6 +126,22 @@ bool cLanguage::FindByName(const char* text, int* language) {
 bool cLanguage::IsEnabled(int language) {
     const cConfigBase* config = cConfigBase::Get();
     return config && config->IsLanguageEnabled(language);
+}
+
+bool cLanguage::GetVoicePath(const char* directory, const char* file, cFixedString* out) {
+    if (!out) return false;
+    const char* root = cFileSystem::GetDataRoot();
+    const char* dir = directory ? directory : "";
+    const char* name = file ? file : "";
+    int voice = Get(TYPE_VOICE);
+    int text = Get(TYPE_TEXT);
+    const char* folders[] = {GetName(voice), GetCode(voice), GetName(text), GetCode(text)};
+    for (const char* folder : folders) {
+        out->Format("%s/%s/%s/%s", root, dir, folder, name);
+        if (cCore::FileExists(out->c_str())) return true;
+    }
+    out->Format("%s/%s/%s", root, dir, name);
+    return cCore::FileExists(out->c_str());
 }
 
 bool cLanguage::IsInRing(int languageType, const cListSubscriber* subscriber) {

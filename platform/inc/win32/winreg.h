@@ -8,13 +8,13 @@
 
 #include "win32/winerror.h"
 #include "win32/winfile.h"
+#include "win32/winhandle.h"
 #include "win32/wintypes.h"
 
 struct HKEY__;
 using HKEY = HKEY__*;
 using PHKEY = HKEY*;
 using REGSAM = DWORD;
-struct SECURITY_ATTRIBUTES;
 
 // The root of every path; never closed by RegCloseKey.
 #define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000001u)))
@@ -51,7 +51,7 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY 
 // REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, no security. The disposition (may be null) tells
 // REG_CREATED_NEW_KEY or REG_OPENED_EXISTING_KEY.
 LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM access,
-                     const SECURITY_ATTRIBUTES* security, PHKEY result, DWORD* disposition);
+                     LPSECURITY_ATTRIBUTES security, PHKEY result, DWORD* disposition);
 // Stores size bytes of data under the value name (null or "" is the key's default value),
 // replacing any earlier value. Types REG_SZ, REG_DWORD and REG_BINARY; the bytes are kept exactly
 // as given (a REG_SZ is not checked for its terminator).

@@ -292,7 +292,7 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY 
 }
 
 LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM access,
-                     const SECURITY_ATTRIBUTES* security, PHKEY result, DWORD* disposition) {
+                     LPSECURITY_ATTRIBUTES security, PHKEY result, DWORD* disposition) {
     if (result) *result = nullptr;
     if (reserved != 0) return Unsupported("RegCreateKeyExA", "reserved");
     if (keyClass && *keyClass) return Unsupported("RegCreateKeyExA", "key classes");
