@@ -63,6 +63,9 @@ public:
 
 private:
     char PeekAway(int offset) const;
+    // The first character of set at or after p, else the terminator.
+    static const char* FindCharacter(const char* p, const char* set);
+    static const char* FindCharacterSlow(const char* p, const char* set);
     // First position at or after p where literal starts, or null when the text ends first.
     const char* FindLiteral(const char* p, const char* literal) const;
     // True when literal stands at p (folded when the parser ignores case).

@@ -1,5 +1,6 @@
 #include "ccore/cparser.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "ccore/cassert.h"
@@ -12,8 +13,12 @@ const char* const PARSER_TRUNCATED = "cParser::Value buffer size too small.  Val
 cParser::cParser(const char* text, bool bNoCase)
     : m_bNoCase(bNoCase), m_pStart(text ? text : ""), m_pCursor(m_pStart) {}
 
+// The runs between markup are short, so plain loops beat the C library's table-building scans.
+
 void cParser::SkipCharacters(const char* set) {
-    if (set != nullptr) m_pCursor += strspn(m_pCursor, set);
+    if (set == nullptr || !IsCharacterInSet(*m_pCursor, set)) return;  // mostly nothing to skip
+    while (IsCharacterInSet(*++m_pCursor, set)) {
+    }
 }
 
 bool cParser::MatchString(const char* literal, const char* skip, bool bAnchored) {
@@ -28,8 +33,8 @@ bool cParser::MatchString(const char* literal, const char* skip, bool bAnchored)
 
 char cParser::SkipToCharacter(const char* set, const char* skip) {
     SkipCharacters(skip);
-    const char* found = set ? strpbrk(m_pCursor, set) : nullptr;
-    if (found == nullptr) return 0;
+    const char* found = FindCharacter(m_pCursor, set);
+    if (*found == 0) return 0;
     m_pCursor = found + 1;
     return *found;
 }
@@ -38,7 +43,7 @@ char cParser::Value(char* buffer, int size, const char* terminators, const char*
     if (!CheckBuffer(buffer, size)) return 0;
     SkipCharacters(skip);
     const char* from = m_pCursor;
-    m_pCursor += terminators ? strcspn(from, terminators) : strlen(from);
+    m_pCursor = FindCharacter(from, terminators);
     CopyValue(buffer, size, from, m_pCursor);
     return *m_pCursor;
 }
@@ -60,6 +65,33 @@ char cParser::PeekAway(int offset) const {
     for (int i = 0; i < offset; ++i)
         if (m_pCursor[i] == 0) return 0;
     return m_pCursor[offset];
+}
+
+const char* cParser::FindCharacter(const char* p, const char* set) {
+    if (set == nullptr || set[0] == 0) return p + strlen(p);
+    if (set[1] == 0) {
+        const char c = set[0];
+        while (*p != 0 && *p != c) ++p;
+        return p;
+    }
+    // Sets are a few ASCII characters: one bit per character below 128, kept in two registers, the
+    // terminator's included, so each step is a single test.
+    uint64_t low = 1, high = 0;
+    for (const char* q = set; *q; ++q) {
+        const unsigned c = static_cast<unsigned char>(*q);
+        if (c >= 128) return FindCharacterSlow(p, set);
+        (c < 64 ? low : high) |= uint64_t(1) << (c & 63);
+    }
+    for (;; ++p) {
+        const unsigned c = static_cast<unsigned char>(*p);
+        const uint64_t word = c < 64 ? low : high;
+        if (c < 128 && ((word >> (c & 63)) & 1)) return p;
+    }
+}
+
+const char* cParser::FindCharacterSlow(const char* p, const char* set) {
+    while (*p != 0 && !IsCharacterInSet(*p, set)) ++p;
+    return p;
 }
 
 const char* cParser::FindLiteral(const char* p, const char* literal) const {
