@@ -6,6 +6,9 @@ JOBS ?= $(shell nproc)
 
 .PHONY: run test final bench setup tsan clean
 
+# Baseline libraries that only the benchmarks link.
+BENCH_PACKAGES := libbullet-dev
+
 setup:
 	@missing=""; for p in $(PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
@@ -31,6 +34,7 @@ final: setup
 	cmake --build --preset final -j $(JOBS)
 
 bench: setup
+	@$(MAKE) --no-print-directory setup PACKAGES="$(BENCH_PACKAGES)"
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 

@@ -11,3 +11,23 @@ if(TARGET bench_mmath_types)
     set_source_files_properties(${plain} PROPERTIES COMPILE_OPTIONS "-fno-vectorize;-fno-slp-vectorize")
   endif()
 endif()
+
+# bench_ccore_crc: zlib's crc32 as the baseline (benchmark only).
+if(TARGET bench_ccore_crc)
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(bench_ccore_crc PRIVATE ZLIB::ZLIB)
+endif()
+
+# bench_mmath_shapes: Bullet's mesh ray tests as a baseline, when the library is installed.
+if(TARGET bench_mmath_shapes)
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(KG_BULLET QUIET IMPORTED_TARGET bullet)
+  endif()
+  if(KG_BULLET_FOUND)
+    target_link_libraries(bench_mmath_shapes PRIVATE PkgConfig::KG_BULLET)
+    target_compile_definitions(bench_mmath_shapes PRIVATE KG_BENCH_BULLET)
+  else()
+    message(STATUS "Bullet not found: bench_mmath_shapes runs without its Bullet baseline")
+  endif()
+endif()

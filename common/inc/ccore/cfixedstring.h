@@ -5,6 +5,9 @@
 
 #include "ccore/cstrutil.h"
 
+class cBitStreamWriter;
+class cBitStreamReader;
+
 class cFixedString {
 public:
     static constexpr int cFIXEDSTRING_SIZE = 256;
@@ -32,6 +35,12 @@ public:
     char* GetBuffer() { return m_sText; }
     // True when the first character is 0.
     bool IsEmpty() const { return m_sText[0] == 0; }
+
+    // Writes the text as a bit-stream string: a 16-bit length, then 8 bits per character.
+    // False when the stream overflowed.
+    bool WriteBits(cBitStreamWriter& stream) const;
+    // Reads a bit-stream string, keeping at most 255 characters (the rest are consumed).
+    void ReadBits(cBitStreamReader& stream);
 
 private:
     void FormatV(const char* sFormat, va_list args);

@@ -17,6 +17,14 @@ public:
 uint32_t cRand();
 // The next number of the game generator.
 uint32_t cGameRand();
+// The clock-seeded generator as a float in [0, 1): the top 24 bits, so every value is exact.
+float cRandFloat();
+// 1 - 2 x cRandFloat(): a float in (-1, 1].
+float cRandSigned();
+// The game generator as a float in [0, 1).
+float cGameRandFloat();
+// 1 - 2 x cGameRandFloat(): a float in (-1, 1].
+float cGameRandSigned();
 // The game generator's seed and counter.
 void cGameRandGetState(uint32_t& seed, uint32_t& counter);
 // Sets the game generator's seed and counter; the same state gives the same following numbers.

@@ -143,6 +143,11 @@ public:
     bool ApproxEqual(const mVector3& v, float tol) const { return mKernel::ApproxEqualXYZ(&x, &v.x, tol); }
     // 0, 1, 2 for the dominant axis +x, +y, +z; 3, 4, 5 for -x, -y, -z (ties go x, y, z; zero gives 3).
     int GetMajorAxis() const;
+    // A unit vector within a cone of half-angle a degrees about +y (180: any direction), drawn
+    // from the game generator, so machines that share its state agree. Not uniform on the sphere.
+    void SetRandomCone(float a);
+    // The same from the clock-seeded generator, for effects that need not agree between machines.
+    void SetRandomConeLocal(float a);
 
     // v.x row0 + v.y row1 + v.z row2 of m's rotation; 4 lanes of the rows.
     void Rotate(const mVector3& v, const mMatrix3& m);

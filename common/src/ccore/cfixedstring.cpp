@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "ccore/cbitstream.h"
+
 void cFixedString::FormatV(const char* sFormat, va_list args) {
     if (sFormat == nullptr) {
         Clear();
@@ -49,3 +51,7 @@ int cFixedString::GetLength() const {
     while (n < cFIXEDSTRING_SIZE && m_sText[n]) ++n;
     return n;
 }
+
+bool cFixedString::WriteBits(cBitStreamWriter& stream) const { return stream.WriteString(m_sText); }
+
+void cFixedString::ReadBits(cBitStreamReader& stream) { stream.ReadString(m_sText, cFIXEDSTRING_SIZE); }

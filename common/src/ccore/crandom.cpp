@@ -30,6 +30,15 @@ uint32_t cRand() {
 
 uint32_t cGameRand() { return s_gameRandom.Next(s_nGameSeed); }
 
+namespace {
+float UnitFloat(uint32_t r) { return static_cast<float>(r >> 8) * (1.0f / 16777216.0f); }
+}  // namespace
+
+float cRandFloat() { return UnitFloat(cRand()); }
+float cRandSigned() { return 1.0f - 2.0f * cRandFloat(); }
+float cGameRandFloat() { return UnitFloat(cGameRand()); }
+float cGameRandSigned() { return 1.0f - 2.0f * cGameRandFloat(); }
+
 void cGameRandGetState(uint32_t& seed, uint32_t& counter) {
     seed = s_nGameSeed;
     counter = s_gameRandom.m_nCounter;

@@ -1,12 +1,13 @@
 #include "mmath/mbspline.h"
 
 #include "ccore/cassert.h"
+#include "ccore/cnumeric.h"
 
 namespace {
 
 constexpr float mSIXTH = 0.16666667f;
 
-int ClampIndex(int i, int last) { return i <= 0 ? 0 : (i >= last ? last : i); }
+int ClampIndex(int i, int last) { return Clamp(i, 0, last); }
 
 const mVector3& PointAt(const mVector3* points, int stride, int index) {
     return *reinterpret_cast<const mVector3*>(reinterpret_cast<const char*>(points) + index * stride);

@@ -1,13 +1,14 @@
 #include "mmath/mfilter.h"
 
 #include "ccore/cassert.h"
+#include "ccore/cnumeric.h"
 #include "mmath/mscalar.h"
 
 namespace {
 
 constexpr float mAT_REST = 0.00001f;
 
-float ClampSymmetric(float x, float limit) { return x <= -limit ? -limit : (x >= limit ? limit : x); }
+float ClampSymmetric(float x, float limit) { return Clamp(x, -limit, limit); }
 
 }  // namespace
 
@@ -26,7 +27,7 @@ float mAccelFilter(float smoothing, float maxAccel, float maxDecel, float dyMax,
     float s = mBlend(smoothing, y, target) - y;
     if (mAbs(s) > mAbs(r) || r * s <= 0.0f) s = r;
     cASSERT(dyMax > 0.0f);
-    const float speed = mAbs(s) < dyMax ? mAbs(s) : dyMax;
+    const float speed = Min(mAbs(s), dyMax);
     dy = mSign(s) * speed;
     return y + dy;
 }

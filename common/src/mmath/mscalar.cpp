@@ -1,17 +1,14 @@
 #include "mmath/mscalar.h"
 
 #include "ccore/cassert.h"
+#include "ccore/cnumeric.h"
 
 namespace {
 
 // Beyond this the argument is a caller's error, not rounding.
 constexpr float mINVERSE_TRIG_SLACK = 1.001f;
 
-float ClampUnit(float x) {
-    if (x <= -1.0f) return -1.0f;
-    if (x >= 1.0f) return 1.0f;
-    return x;
-}
+float ClampUnit(float x) { return Clamp(x, -1.0f, 1.0f); }
 
 bool OutsideUnit(float x) { return x < -mINVERSE_TRIG_SLACK || x > mINVERSE_TRIG_SLACK; }
 

@@ -6,6 +6,7 @@
 #include "win32/winentry.h"
 #include "win32/winerror.h"
 #include "win32/winfile.h"
+#include "win32/winmem.h"
 #include "win32/winmodule.h"
 #include "win32/winprocess.h"
 #include "win32/winsync.h"

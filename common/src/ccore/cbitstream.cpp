@@ -1,0 +1,263 @@
+#include "ccore/cbitstream.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
+
+#include "ccore/cbits.h"
+#include "ccore/ccrc32.h"
+
+namespace {
+
+// Sizes beyond this would overflow a bit cursor.
+constexpr int MAX_STREAM_BYTES = INT_MAX / 8;
+
+int AddSaturated(int a, int64_t b) {
+    return static_cast<int>(std::min<int64_t>(static_cast<int64_t>(a) + b, INT_MAX));
+}
+
+// Rounds halves away from zero, clamped to the 32-bit range (NaN gives 0).
+int32_t RoundToInt(double v) {
+    if (!(v == v)) return 0;
+    v = std::round(v);
+    if (v <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+    if (v >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+    return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+int cBitStreamCheckBits(int nBits) {
+    cASSERT(nBits <= 8 * static_cast<int>(sizeof(int)));
+    cASSERT(nBits > 0);
+    return std::clamp(nBits, 0, 32);
+}
+
+void cBitStreamWarnRange() { cREPORT("BitStream::Transfer - Value out of range"); }
+
+// -- cBitStream ---------------------------------------------------------------------------
+
+cBitStream::cBitStream(uint8_t* buffer, int sizeInBytes)
+    : m_pBuffer(buffer), m_nBufferSize(buffer ? std::clamp(sizeInBytes, 0, MAX_STREAM_BYTES) : 0) {
+    cASSERT(sizeInBytes >= 0);
+}
+
+void cBitStream::MoveCursor(int bitOffset) {
+    m_nOffset = bitOffset;
+    cASSERT(m_nOffset <= m_nBufferSize * 8);
+    cASSERT(m_nOffset >= 0);
+    m_nOffset = std::clamp(m_nOffset, 0, m_nBufferSize * 8);
+}
+
+// -- cBitStreamWriter ---------------------------------------------------------------------
+
+cBitStreamWriter::cBitStreamWriter(void* buffer, int sizeInBytes, bool calcCRC)
+    : cBitStream(static_cast<uint8_t*>(buffer), sizeInBytes), m_bCalcCRC(calcCRC) {}
+
+bool cBitStreamWriter::Advance(int n) {
+    cASSERT(n >= 0);
+    m_nOffset = AddSaturated(m_nOffset, std::max(n, 0));
+    if (m_bOverflow) return false;
+    if ((static_cast<int64_t>(m_nOffset) + 7) / 8 > m_nBufferSize) {
+        m_bOverflow = true;
+        DropWindow();
+        cREPORT("BitStream: Buffer overflow.");
+        return false;
+    }
+    return true;
+}
+
+bool cBitStreamWriter::PutBitsSlow(uint32_t value, int n) {
+    int c = m_nOffset;
+    if (!Advance(n)) return false;
+    StoreBits(c, value, n);
+    return true;
+}
+
+void cBitStreamWriter::FlushWindow() const {
+    if (m_nWindowBit != WINDOW_NONE) std::memcpy(m_pBuffer + (m_nWindowBit >> 3), &m_nScratch, 8);
+    m_bDirty = false;
+}
+
+void cBitStreamWriter::StoreBits(int c, uint32_t value, int n) {
+    int64_t pos = static_cast<int64_t>(c) - m_nWindowBit;
+    if (pos > 32 && pos < 64 && (m_nWindowBit >> 3) + 12 <= m_nBufferSize) {
+        Slide();
+        pos -= 32;
+    }
+    if (static_cast<uint64_t>(pos) > static_cast<uint64_t>(64 - n)) {
+        // A new window at the cursor's byte, when 8 bytes are there.
+        int b = c >> 3;
+        if (b + 8 > m_nBufferSize) {
+            DropWindow();
+            StoreBitsDirect(c, value, n);
+            return;
+        }
+        Flush();
+        std::memcpy(&m_nScratch, m_pBuffer + b, 8);
+        m_nWindowBit = static_cast<int64_t>(b) * 8;
+        pos = c & 7;
+    }
+    uint64_t mask = ((uint64_t(2) << (n - 1)) - 1) << pos;
+    m_nScratch = (m_nScratch & ~mask) | (static_cast<uint64_t>(value) << pos);
+    m_bDirty = true;
+}
+
+void cBitStreamWriter::StoreBitsDirect(int c, uint32_t value, int n) {
+    // Near the end of the buffer: byte by byte, keeping the bits around the range.
+    while (n > 0) {
+        int s = c & 7, take = std::min(8 - s, n);
+        uint8_t mask = static_cast<uint8_t>(((1u << take) - 1) << s);
+        uint8_t& byte = m_pBuffer[c >> 3];
+        byte = static_cast<uint8_t>((byte & ~mask) | ((value << s) & mask));
+        value >>= take;
+        c += take;
+        n -= take;
+    }
+}
+
+bool cBitStreamWriter::TransferFloat(float value, bool shortForm) {
+    if (shortForm) {
+        if (value == 0.0f || value == 1.0f) return PutBits(value == 1.0f ? 3u : 1u, 2);
+        if (!PutBits(0, 1)) return false;
+    }
+    return PutBits(std::bit_cast<uint32_t>(value), 32);
+}
+
+bool cBitStreamWriter::TransferQuantized(float value, int intBits, int fracBits, bool shortForm) {
+    fracBits = std::clamp(fracBits, 0, 31);
+    int32_t q = RoundToInt(std::ldexp(static_cast<double>(value), fracBits));
+    if (shortForm) {
+        // Here the second bit is set for 0.0, the reverse of the integer short form.
+        if (q == 0 || q == (int32_t(1) << fracBits)) return PutBits(q == 0 ? 3u : 1u, 2);
+        if (!PutBits(0, 1)) return false;
+    }
+    return TransferS(q, intBits + fracBits);
+}
+
+bool cBitStreamWriter::WriteString(const char* text) {
+    size_t length = text ? std::strlen(text) : 0;
+    uint16_t n = static_cast<uint16_t>(length);
+    if (!TransferU16(n, 16, true)) return false;
+    return n == 0 || WriteBits(text, n * 8);
+}
+
+bool cBitStreamWriter::WriteBytes(int count, const void* bytes) {
+    cASSERT(count >= 0);
+    if (!Advance(cAlign8(m_nOffset) - m_nOffset)) return false;
+    if (count <= 0) return true;
+    int at = m_nOffset / 8;
+    if (!Advance(count > INT_MAX / 8 ? INT_MAX : count * 8)) return false;
+    DropWindow();
+    std::memcpy(m_pBuffer + at, bytes, static_cast<size_t>(count));
+    return true;
+}
+
+bool cBitStreamWriter::WriteBits(const void* bytes, int n) {
+    cASSERT(n >= 0);
+    if (n <= 0) return true;
+    int c = m_nOffset;
+    if (!Advance(n)) return false;
+    const auto* src = static_cast<const uint8_t*>(bytes);
+    for (; n >= 32; n -= 32, c += 32, src += 4) {
+        uint32_t v;
+        std::memcpy(&v, src, 4);
+        StoreBits(c, v, 32);
+    }
+    for (; n > 0; c += 8, ++src) {
+        int take = std::min(n, 8);
+        StoreBits(c, *src & ((1u << take) - 1), take);
+        n -= take;
+    }
+    return true;
+}
+
+void cBitStreamWriter::EnableCRC(bool enable) {
+    cASSERT(enable != m_bCalcCRC);
+    if (enable && !m_bCalcCRC) m_nCRCMark = m_nOffset;
+    m_bCalcCRC = enable;
+}
+
+uint32_t cBitStreamWriter::GetCRC() {
+    if (m_bCalcCRC && m_nCRCMark != m_nOffset) {
+        Flush();
+        // After an overflow the cursor runs past the buffer; only the buffer is read.
+        int end = std::min(m_nOffset, m_nBufferSize * 8);
+        m_nCRC = cCrc32Bits(m_pBuffer, std::min(m_nCRCMark, end), end, m_nCRC);
+        m_nCRCMark = m_nOffset;
+    }
+    return m_nCRC;
+}
+
+void cBitStreamWriter::ResetOffset(int bitOffset) {
+    GetCRC();
+    MoveCursor(bitOffset);
+    m_nCRCMark = m_nOffset;
+}
+
+// -- cBitStreamReader ---------------------------------------------------------------------
+
+cBitStreamReader::cBitStreamReader(const void* buffer, int sizeInBytes)
+    : cBitStream(static_cast<uint8_t*>(const_cast<void*>(buffer)), sizeInBytes) {}
+
+uint32_t cBitStreamReader::GetBitsSlow(int n) {
+    int c = m_nOffset;
+    int64_t end = static_cast<int64_t>(c) + n, limit = static_cast<int64_t>(m_nBufferSize) * 8;
+    if (end > limit) m_bUnderrun = true;
+    uint32_t v = 0;
+    for (int got = 0; got < n && c < limit;) {
+        int s = c & 7, take = std::min(8 - s, n - got);
+        v |= static_cast<uint32_t>((m_pBuffer[c >> 3] >> s) & ((1u << take) - 1)) << got;
+        got += take;
+        c += take;
+    }
+    m_nOffset = AddSaturated(m_nOffset, n);
+    return v;
+}
+
+void cBitStreamReader::Skip(int64_t n) {
+    if (static_cast<int64_t>(m_nOffset) + n > static_cast<int64_t>(m_nBufferSize) * 8) m_bUnderrun = true;
+    m_nOffset = AddSaturated(m_nOffset, n);
+}
+
+float cBitStreamReader::ReadFloat(bool shortForm) {
+    if (shortForm && GetBits(1)) return GetBits(1) ? 1.0f : 0.0f;
+    return std::bit_cast<float>(GetBits(32));
+}
+
+float cBitStreamReader::ReadQuantized(int intBits, int fracBits, bool shortForm) {
+    fracBits = std::clamp(fracBits, 0, 31);
+    if (shortForm && GetBits(1)) return GetBits(1) ? 0.0f : 1.0f;
+    return static_cast<float>(std::ldexp(static_cast<double>(ReadS(intBits + fracBits)), -fracBits));
+}
+
+int cBitStreamReader::ReadString(char* buffer, int size) {
+    int n = ReadU16(16, true);
+    int keep = (buffer && size > 0) ? std::min(n, size - 1) : 0;
+    for (int i = 0; i < keep; ++i) buffer[i] = static_cast<char>(GetBits(8));
+    Skip(static_cast<int64_t>(n - keep) * 8);
+    if (buffer && size > 0) buffer[keep] = 0;
+    return keep;
+}
+
+void cBitStreamReader::ReadBytes(int count, void* dest) {
+    cASSERT(count >= 0);
+    Skip(cAlign8(m_nOffset) - m_nOffset);
+    if (count <= 0) return;
+    int64_t at = m_nOffset / 8;
+    int64_t have = std::clamp<int64_t>(m_nBufferSize - at, 0, count);
+    if (have) std::memcpy(dest, m_pBuffer + at, static_cast<size_t>(have));
+    if (have < count) std::memset(static_cast<uint8_t*>(dest) + have, 0, static_cast<size_t>(count - have));
+    Skip(static_cast<int64_t>(count) * 8);
+}
+
+void cBitStreamReader::ReadBits(void* dest, int n) {
+    cASSERT(n >= 0);
+    auto* out = static_cast<uint8_t*>(dest);
+    for (; n >= 32; n -= 32, out += 4) {
+        uint32_t v = GetBits(32);
+        std::memcpy(out, &v, 4);
+    }
+    for (; n > 0; n -= 8) *out++ = static_cast<uint8_t>(GetBits(std::min(n, 8)));
+}

@@ -1,0 +1,20 @@
+#include "ccore/cguid.h"
+
+#include <cstdio>
+
+#include "ccore/cbitstream.h"
+
+const char* cGUID::Format(char* buffer, size_t size) const {
+    if (buffer && size) std::snprintf(buffer, size, "%08X%08X", m_nFirst, m_nSecond);
+    return buffer;
+}
+
+bool cGUID::Transfer(cBitStreamWriter& stream) const {
+    bool ok = stream.TransferU(m_nFirst, 32);
+    return stream.TransferU(m_nSecond, 32) && ok;
+}
+
+void cGUID::ReadBits(cBitStreamReader& stream) {
+    m_nFirst = stream.ReadU(32);
+    m_nSecond = stream.ReadU(32);
+}

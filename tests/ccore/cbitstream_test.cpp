@@ -1,0 +1,415 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ccore/cbitstream.h"
+#include "ccore/ccrc32.h"
+#include "ccore/cfixedstring.h"
+#include "ccore/cguid.h"
+#include "common/logcapture.h"
+
+namespace {
+
+const char RANGE_WARNING[] = "BitStream::Transfer - Value out of range";
+
+// One writer over a zeroed buffer; what it wrote as bits and the first bytes.
+struct cWritten {
+    int bits;
+    std::vector<uint8_t> bytes;
+    bool warned;
+};
+
+template <typename F>
+cWritten Write(F write, int size = 16) {
+    cLogCapture log;
+    std::vector<uint8_t> buffer(size, 0);
+    int bits = 0;
+    {
+        cBitStreamWriter w(buffer.data(), size);
+        write(w);
+        bits = w.GetOffset();
+    }  // the writer's end flushes its bits
+    return {bits, buffer, log.Contains(RANGE_WARNING)};
+}
+
+TEST(BitStream, WrittenLayouts) {
+    struct Case {
+        const char* what;
+        cWritten got;
+        int bits;
+        uint32_t low;  // the first bits written, as a little-endian value
+        bool warned;
+    };
+    auto low = [](const cWritten& w) {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= uint32_t(w.bytes[i]) << (8 * i);
+        return w.bits >= 32 ? v : v & ((1u << w.bits) - 1);
+    };
+    std::vector<Case> cases = {
+        {"U(5,3)+bool", Write([](auto& w) { w.TransferU(5, 3), w.TransferBool(true); }), 4, 0x0D, false},
+        {"S(-1,4)", Write([](auto& w) { w.TransferS(-1, 4); }), 4, 0xF, false},
+        {"S(-8,4)", Write([](auto& w) { w.TransferS(-8, 4); }), 4, 0x8, false},
+        {"S(7,4)", Write([](auto& w) { w.TransferS(7, 4); }), 4, 0x7, false},
+        {"S(8,4)", Write([](auto& w) { w.TransferS(8, 4); }), 4, 0x8, true},
+        {"S(-9,4)", Write([](auto& w) { w.TransferS(-9, 4); }), 4, 0x7, true},
+        {"U(8,3)", Write([](auto& w) { w.TransferU(8, 3); }), 3, 0x0, true},
+        {"U(max,32)", Write([](auto& w) { w.TransferU(0xFFFFFFFFu, 32); }), 32, 0xFFFFFFFFu, false},
+        {"S(min,32)", Write([](auto& w) { w.TransferS(INT32_MIN, 32); }), 32, 0x80000000u, false},
+        {"short U(1,16)", Write([](auto& w) { w.TransferU(1, 16, true); }), 2, 0x3, false},
+        {"short U(0,16)", Write([](auto& w) { w.TransferU(0, 16, true); }), 2, 0x1, false},
+        {"short U(2,16)", Write([](auto& w) { w.TransferU(2, 16, true); }), 17, 0x2 << 1, false},
+        {"short U(0,2)", Write([](auto& w) { w.TransferU(0, 2, true); }), 2, 0x0, false},
+        {"short S(-1,8)", Write([](auto& w) { w.TransferS(-1, 8, true); }), 9, 0xFF << 1, false},
+        {"S8/U16", Write([](auto& w) { w.TransferS8(-2, 8), w.TransferU16(0xABCD, 16); }), 24, 0xABCDFE,
+         false},
+        {"quantized 0.5", Write([](auto& w) { w.TransferQuantized(0.5f, 2, 4); }), 6, 8, false},
+        {"quantized short 1.0", Write([](auto& w) { w.TransferQuantized(1.0f, 2, 4, true); }), 2, 0x1, false},
+        {"quantized short 0.0", Write([](auto& w) { w.TransferQuantized(0.0f, 2, 4, true); }), 2, 0x3, false},
+        {"quantized short 0.5", Write([](auto& w) { w.TransferQuantized(0.5f, 2, 4, true); }), 7, 8 << 1,
+         false},
+        {"float short 1.0", Write([](auto& w) { w.TransferFloat(1.0f, true); }), 2, 0x3, false},
+        {"float short 2.0", Write([](auto& w) { w.TransferFloat(2.0f, true); }), 33, 0x40000000u << 1, false},
+        {"float 1.0", Write([](auto& w) { w.TransferFloat(1.0f); }), 32, 0x3F800000u, false},
+        {"empty string", Write([](auto& w) { w.WriteString(""); }), 2, 0x1, false},
+        {"null string", Write([](auto& w) { w.WriteString(nullptr); }), 2, 0x1, false},
+        {"string ab", Write([](auto& w) { w.WriteString("ab"); }), 33,
+         (2u << 1) | (uint32_t('a') << 17) | (uint32_t('b' & 0x7F) << 25), false},
+        {"bytes align", Write([](auto& w) { w.TransferBool(true), w.WriteBytes(2, "\x12\x34"); }), 24,
+         0x341201, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.got.bits, c.bits) << c.what;
+        EXPECT_EQ(low(c.got), c.low) << c.what;
+        EXPECT_EQ(c.got.warned, c.warned) << c.what;
+    }
+}
+
+TEST(BitStream, ValuesReadBackAsWritten) {
+    uint8_t buffer[64] = {};
+    cBitStreamWriter w(buffer, sizeof(buffer));
+    w.TransferS(-1, 4);
+    w.TransferS(-8, 4);
+    w.TransferU(1, 16, true);
+    w.TransferU(2, 16, true);
+    w.TransferS(0, 5, true);
+    w.TransferS(-3, 5, true);
+    w.TransferQuantized(0.5f, 2, 4);
+    w.TransferQuantized(1.0f, 2, 4, true);
+    w.TransferQuantized(0.0f, 2, 4, true);
+    w.TransferQuantized(-1.25f, 2, 4, true);
+    w.TransferQuantized(0.03125f, 2, 4);  // a half step: away from zero
+    w.TransferQuantized(-0.03125f, 2, 4);
+    w.TransferFloat(-0.0f, true);
+    w.TransferFloat(3.5f, true);
+    w.TransferS8(-100, 8);
+    w.TransferU16(60000, 16);
+    w.WriteString("hello");
+    ASSERT_FALSE(w.IsOverflow());
+
+    cBitStreamReader r(buffer, w.GetNumBytes());
+    EXPECT_EQ(r.ReadS(4), -1);
+    EXPECT_EQ(r.ReadS(4), -8);
+    EXPECT_EQ(r.ReadU(16, true), 1u);
+    EXPECT_EQ(r.ReadU(16, true), 2u);
+    EXPECT_EQ(r.ReadS(5, true), 0);
+    EXPECT_EQ(r.ReadS(5, true), -3);
+    EXPECT_EQ(r.ReadQuantized(2, 4), 0.5f);
+    EXPECT_EQ(r.ReadQuantized(2, 4, true), 1.0f);
+    EXPECT_EQ(r.ReadQuantized(2, 4, true), 0.0f);
+    EXPECT_EQ(r.ReadQuantized(2, 4, true), -1.25f);
+    EXPECT_EQ(r.ReadQuantized(2, 4), 0.0625f);
+    EXPECT_EQ(r.ReadQuantized(2, 4), -0.0625f);
+    float zero = r.ReadFloat(true);
+    EXPECT_EQ(zero, 0.0f);
+    EXPECT_FALSE(std::signbit(zero));
+    EXPECT_EQ(r.ReadFloat(true), 3.5f);
+    EXPECT_EQ(r.ReadS8(8), -100);
+    EXPECT_EQ(r.ReadU16(16), 60000);
+    char text[16];
+    EXPECT_EQ(r.ReadString(text, sizeof(text)), 5);
+    EXPECT_STREQ(text, "hello");
+    EXPECT_EQ(r.GetOffset(), w.GetOffset());
+    EXPECT_EQ(r.NumBytesRead(), w.GetNumBytes());
+    EXPECT_FALSE(r.IsUnderrun());
+}
+
+TEST(BitStream, OverflowIsStickyAndWarnsOnce) {
+    cLogCapture log;
+    uint8_t buffer[2] = {0, 0xEE};
+    cBitStreamWriter w(buffer, 1);
+    EXPECT_TRUE(w.TransferU(0, 8));
+    EXPECT_FALSE(w.TransferBool(true));
+    EXPECT_TRUE(w.IsOverflow());
+    EXPECT_EQ(w.GetNumBytes(), 2);
+    EXPECT_FALSE(w.TransferU(3, 20));
+    EXPECT_FALSE(w.WriteBytes(4, "abcd"));
+    EXPECT_FALSE(w.WriteString("x"));
+    w.SetOffset(0);  // the overflow stays: nothing more is written
+    EXPECT_FALSE(w.TransferBool(true));
+    EXPECT_EQ(log.Count("BitStream: Buffer overflow."), 1);
+    EXPECT_TRUE(log.Contains("BitStream: Buffer overflow.", LOG_WARNING));
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_EQ(buffer[1], 0xEE);
+}
+
+TEST(BitStream, WritesKeepTheBitsAroundThem) {
+    uint8_t buffer[32];
+    std::memset(buffer, 0xFF, sizeof(buffer));
+    cBitStreamWriter w(buffer, sizeof(buffer));
+    w.SetOffset(2);
+    w.TransferU(0, 3);
+    w.Flush();
+    EXPECT_EQ(buffer[0], 0xE3);
+    // Reserve a field, write past it, then fill it in.
+    w.SetOffset(8);
+    int field = w.GetOffset();
+    w.Advance(12);
+    w.TransferU(0x5, 4);
+    w.SetOffset(field);
+    w.TransferU(0xABC, 12);
+    cBitStreamReader r(w.GetBuffer(), sizeof(buffer));
+    r.SetOffset(8);
+    EXPECT_EQ(r.ReadU(12), 0xABCu);
+    EXPECT_EQ(r.ReadU(4), 0x5u);
+    EXPECT_EQ(r.ReadU(8), 0xFFu);
+    EXPECT_EQ(buffer[31], 0xFF);
+}
+
+TEST(BitStream, StringsAreCutToTheBuffer) {
+    uint8_t buffer[64] = {};
+    cBitStreamWriter w(buffer, sizeof(buffer));
+    w.WriteString("0123456789");
+    w.WriteString("abc");
+    w.WriteString("xyz");
+    w.WriteString("skip");
+    w.WriteString("end");
+    cBitStreamReader r(buffer, w.GetNumBytes());
+    char text[4] = {'?', '?', '?', '?'};
+    EXPECT_EQ(r.ReadString(text, 4), 3);
+    EXPECT_STREQ(text, "012");
+    EXPECT_EQ(r.GetOffset(), 17 + 80);
+    char untouched[2] = {'?', '?'};
+    EXPECT_EQ(r.ReadString(untouched, 0), 0);
+    EXPECT_EQ(r.ReadString(untouched, -3), 0);
+    EXPECT_EQ(untouched[0], '?');
+    EXPECT_EQ(r.ReadString(nullptr, 10), 0);
+    EXPECT_EQ(r.ReadString(text, 4), 3);
+    EXPECT_STREQ(text, "end");
+    EXPECT_FALSE(r.IsUnderrun());
+}
+
+TEST(BitStream, ReaderStaysInsideItsBuffer) {
+    // Exactly three bytes on the heap: any read beyond them is caught by the sanitizer.
+    auto bytes = std::make_unique<uint8_t[]>(3);
+    bytes[0] = 0x12, bytes[1] = 0x34, bytes[2] = 0x56;
+    cBitStreamReader r(bytes.get(), 3);
+    EXPECT_EQ(r.ReadU(4), 0x2u);
+    EXPECT_EQ(r.ReadU(32), 0x56341u);  // 20 bits left, zeros after them
+    EXPECT_TRUE(r.IsUnderrun());
+    EXPECT_EQ(r.ReadU(32), 0u);
+    EXPECT_FALSE(r.ReadBool());
+    EXPECT_GT(r.NumBytesRead(), 3);
+
+    cBitStreamReader bytesPast(bytes.get(), 3);
+    uint8_t out[8];
+    std::memset(out, 0xCC, sizeof(out));
+    bytesPast.ReadBool();
+    bytesPast.ReadBytes(8, out);
+    EXPECT_EQ(out[0], 0x34);
+    EXPECT_EQ(out[1], 0x56);
+    for (int i = 2; i < 8; ++i) EXPECT_EQ(out[i], 0);
+    EXPECT_TRUE(bytesPast.IsUnderrun());
+
+    // A hostile length: the string is consumed as zeros and cut to the buffer.
+    const uint8_t hostile[2] = {0xFE, 0xFF};  // short-form bit 0, then length 0x7FFF
+    auto copy = std::make_unique<uint8_t[]>(2);
+    std::memcpy(copy.get(), hostile, 2);
+    cBitStreamReader s(copy.get(), 2);
+    char text[8];
+    EXPECT_EQ(s.ReadString(text, sizeof(text)), 7);
+    EXPECT_STREQ(text, "");
+    EXPECT_TRUE(s.IsUnderrun());
+
+    cBitStreamReader empty(nullptr, 10);
+    EXPECT_EQ(empty.ReadU(8), 0u);
+    EXPECT_TRUE(empty.IsUnderrun());
+    uint8_t bits[5];
+    cBitStreamReader r2(bytes.get(), 3);
+    r2.ReadBits(bits, 36);
+    EXPECT_EQ(bits[0], 0x12);
+    EXPECT_EQ(bits[2], 0x56);
+    EXPECT_EQ(bits[4], 0);
+    EXPECT_TRUE(r2.IsUnderrun());
+}
+
+TEST(BitStream, CrcDependsOnHowTheRangeIsSplit) {
+    uint8_t a[64] = {}, b[64] = {};
+    cBitStreamWriter once(a, sizeof(a), true), split(b, sizeof(b), true);
+    for (cBitStreamWriter* w : {&once, &split}) {
+        w->TransferU(0x1234, 13);
+        if (w == &split) w->GetCRC();
+        w->TransferU(0xABCDEF, 27);
+        w->WriteString("crc");
+        w->Flush();
+    }
+    ASSERT_EQ(std::memcmp(a, b, sizeof(a)), 0);
+    int end = once.GetOffset();
+    EXPECT_EQ(once.GetCRC(), cCrc32Bits(a, 0, end, 0));
+    EXPECT_EQ(split.GetCRC(), cCrc32Bits(a, 13, end, cCrc32Bits(a, 0, 13, 0)));
+    EXPECT_NE(once.GetCRC(), split.GetCRC());
+    EXPECT_EQ(once.GetCRC(), cCrc32Bits(a, 0, end, 0));  // nothing new: unchanged
+
+    // Off, nothing is folded; turned on, folding starts at the cursor.
+    uint8_t c[16] = {};
+    cBitStreamWriter w(c, sizeof(c));
+    w.TransferU(7, 8);
+    EXPECT_EQ(w.GetCRC(), 0u);
+    w.EnableCRC(true);
+    w.TransferU(9, 8);
+    uint32_t before = w.GetCRC();
+    EXPECT_EQ(before, cCrc32Bits(c, 8, 16, 0));
+    w.TransferU(1, 4);
+    w.ResetOffset(4);
+    uint32_t after = w.GetCRC();
+    EXPECT_EQ(after, cCrc32Bits(c, 16, 20, before));
+    EXPECT_EQ(w.GetOffset(), 4);
+    cLogCapture log;
+    w.EnableCRC(true);
+    EXPECT_TRUE(log.Asserted("enable != m_bCalcCRC"));
+}
+
+TEST(BitStream, BitCountsOutsideTheRangeAssertAndClamp) {
+    cLogCapture log;
+    uint8_t buffer[16] = {};
+    cBitStreamWriter w(buffer, sizeof(buffer));
+    w.TransferU(1, 40);
+    EXPECT_TRUE(log.Asserted("nBits <= 8 * static_cast<int>(sizeof(int))"));
+    EXPECT_EQ(w.GetOffset(), 32);
+    w.TransferS(1, 0);
+    EXPECT_EQ(w.GetOffset(), 32);
+    cBitStreamReader r(w.GetBuffer(), sizeof(buffer));
+    EXPECT_EQ(r.ReadU(40), 1u);
+    EXPECT_EQ(r.ReadS(-2), 0);
+    EXPECT_EQ(r.GetOffset(), 32);
+    log.Clear();
+    r.SetOffset(1000);
+    EXPECT_TRUE(log.Asserted("m_nOffset <= m_nBufferSize * 8"));
+    EXPECT_EQ(r.GetOffset(), 128);
+}
+
+// A plain bit-at-a-time writer to check the fast one against.
+struct cReferenceWriter {
+    std::vector<uint8_t> bytes;
+    int offset = 0;
+    void Put(uint32_t v, int n) {
+        for (int i = 0; i < n; ++i, ++offset) {
+            uint8_t m = uint8_t(1u << (offset % 8));
+            bytes[offset / 8] = ((v >> i) & 1) ? bytes[offset / 8] | m : bytes[offset / 8] & ~m;
+        }
+    }
+};
+
+TEST(BitStream, RandomFieldsMatchAPlainWriterAndReadBack) {
+    std::mt19937 rng(3);
+    for (int round = 0; round < 1000; ++round) {
+        int size = 1 + rng() % 80;
+        std::vector<uint8_t> fast(size), slow(size);
+        for (int i = 0; i < size; ++i) fast[i] = slow[i] = static_cast<uint8_t>(rng());
+        cBitStreamWriter w(fast.data(), size);
+        cReferenceWriter ref{slow, 0};
+        struct Field {
+            int at, bits;
+            uint32_t value;
+        };
+        std::vector<Field> fields;
+        while (true) {
+            if (rng() % 16 == 0 && w.GetOffset() > 0) {  // jump back and overwrite
+                int to = rng() % w.GetOffset();
+                w.SetOffset(to);
+                ref.offset = to;
+                fields.clear();
+            }
+            if (rng() % 20 == 0) w.Flush();
+            if (rng() % 10 == 0) {  // raw bits from bytes
+                uint8_t raw[12];
+                for (uint8_t& b : raw) b = static_cast<uint8_t>(rng());
+                int bits = 1 + rng() % 96;
+                if (w.GetOffset() + bits > size * 8) break;
+                ASSERT_TRUE(w.WriteBits(raw, bits));
+                for (int k = 0; k < bits; k += 8) ref.Put(raw[k / 8], std::min(8, bits - k));
+                fields.clear();
+                continue;
+            }
+            int bits = 1 + rng() % 32;
+            uint32_t value = static_cast<uint32_t>(rng()) & (~0u >> (32 - bits));
+            if (w.GetOffset() + bits > size * 8) break;
+            fields.push_back({w.GetOffset(), bits, value});
+            ASSERT_TRUE(w.TransferU(value, bits));
+            ref.Put(value, bits);
+        }
+        w.Flush();
+        ASSERT_EQ(fast, ref.bytes) << "round " << round;
+        cBitStreamReader r(fast.data(), size);
+        for (const Field& f : fields) {
+            r.SetOffset(f.at);
+            ASSERT_EQ(r.ReadU(f.bits), f.value);
+        }
+    }
+}
+
+TEST(FixedString, BitStreamFormKeeps255Characters) {
+    static uint8_t buffer[1024];
+    cBitStreamWriter w(buffer, sizeof(buffer));
+    cFixedString path;
+    path.Format("%s", "data\\maps\\one");
+    EXPECT_TRUE(path.WriteBits(w));
+    std::string longText(300, 'q');
+    EXPECT_TRUE(w.WriteString(longText.c_str()));
+    w.WriteString("after");
+    cBitStreamReader r(buffer, w.GetNumBytes());
+    cFixedString back, cut, after;
+    back.ReadBits(r);
+    EXPECT_STREQ(back.c_str(), "data\\maps\\one");
+    cut.ReadBits(r);
+    EXPECT_EQ(cut.GetLength(), 255);
+    EXPECT_EQ(std::string(cut.c_str()), std::string(255, 'q'));
+    after.ReadBits(r);
+    EXPECT_STREQ(after.c_str(), "after");
+    EXPECT_FALSE(r.IsUnderrun());
+}
+
+TEST(Guid, ValueTextAndTransfer) {
+    cLogCapture log;
+    EXPECT_FALSE(cGUID().IsValid());
+    EXPECT_FALSE(cGUID(0, 0).IsValid());
+    EXPECT_TRUE(cGUID(0, 1).IsValid());
+    EXPECT_TRUE(cGUID(1, 0).IsValid());
+    cGUID g;
+    g.Set(0x12AB, 0x5);
+    EXPECT_EQ(g, cGUID(0x12AB, 5));
+    EXPECT_NE(g, cGUID(5, 0x12AB));
+    char text[CGUID_TEXT_SIZE];
+    EXPECT_STREQ(g.Format(text), "000012AB00000005");
+    char small[5];
+    EXPECT_STREQ(g.Format(small, sizeof(small)), "0000");
+
+    uint8_t buffer[8] = {};
+    cBitStreamWriter w(buffer, sizeof(buffer));
+    EXPECT_TRUE(cGUID(0xDEADBEEF, 0x01234567).Transfer(w));
+    w.Flush();
+    EXPECT_EQ(buffer[0], 0xEF);
+    EXPECT_EQ(buffer[4], 0x67);
+    EXPECT_FALSE(cGUID(1, 1).Transfer(w));
+    cBitStreamReader r(buffer, sizeof(buffer));
+    cGUID back;
+    back.ReadBits(r);
+    EXPECT_EQ(back, cGUID(0xDEADBEEF, 0x01234567));
+}
+
+}  // namespace
