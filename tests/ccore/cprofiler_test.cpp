@@ -328,7 +328,8 @@ TEST(SharedText, CopiesShareOneBuffer) {
         cSharedText b(a);
         cSharedText c;
         c = b;
-        c = c;
+        cSharedText& self = c;
+        c = self;
         EXPECT_EQ(a.GetRefCount(), 3);
         EXPECT_EQ(c.c_str(), a.c_str());
     }

@@ -4,10 +4,11 @@
 
 void cProfileScope::Open(cProfileGroup* group, const cBase* object, const char* name) {
     // The parent's clock stops here; finding or making the block is counted by nobody.
-    const uint64_t paused = cCore::GetTicks();
+    cProfileScope* parent = cProfiler::s_pCurrent;
+    const uint64_t paused = parent ? cCore::GetTicks() : 0;
     m_pBlock = cProfiler::GetBlock(group, object, name);
     if (m_pBlock == nullptr) return;  // off the primary thread, or no block: measure nothing
-    m_pParent = cProfiler::s_pCurrent;
+    m_pParent = parent;
     if (m_pParent) m_pParent->m_nExclusive += paused - m_pParent->m_nStart;
     m_nExclusive = 0;
     m_nChildren = 0;
