@@ -186,6 +186,10 @@ private:
     const char* FindName(const char* name) const;
     cElement* NewElement(const char* name);
     cAttribute* NewAttribute(cElement* element, const char* name);
+    // The index-th element of the name in the ring at first (or the first that passes the filter);
+    // else null, with the first of the name as anchor and the number of the name found so far.
+    cElement* FindElement(cNode* first, const char* interned, int index, const char* filterName,
+                          const char* filterValue, cElement*& anchor, int& found);
     cElement* CreateElements(cElement* parent, const char* name, int count, cElement* anchor);
     void LinkTopLevel(cElement* element);
     void MergeRoot(cElement* element);

@@ -340,34 +340,53 @@ void cXML::AddChild(cElement* parent, cElement* child) {
 
 // ---- paths ----
 
+namespace {
+
+// One step of a path: a name with an index or an attribute filter.
+struct cPathStep {
+    char m_sName[cXML::NAME_BUFFER_SIZE];
+    int m_nIndex;
+    bool m_bFilter;
+    char m_sFilterName[cXML::MAX_LENGTH];
+    char m_sFilterValue[XML_FILTER_VALUE_SIZE];
+};
+
+// Reads the step at the parser; false for an index without its closing bracket.
+bool ReadPathStep(cParser& parser, cPathStep& step) {
+    const char terminator = parser.Value(step.m_sName, cXML::NAME_BUFFER_SIZE, ".@[", WS);
+    step.m_nIndex = 0;
+    step.m_bFilter = false;
+    if (terminator != '[') return true;
+    if (parser.Advance() == '@') {
+        parser.GetCharacter();
+        parser.Value(step.m_sFilterName, cXML::MAX_LENGTH, " \t\r\n=", WS);
+        parser.SkipToCharacter("=", WS);
+        parser.SkipToCharacter("\"", WS);
+        ReadText(parser, '"', step.m_sFilterValue, XML_FILTER_VALUE_SIZE);
+        parser.SkipToCharacter("]", nullptr);
+        step.m_bFilter = true;
+        return true;
+    }
+    char indexText[cXML::MAX_LENGTH];
+    if (parser.Value(indexText, cXML::MAX_LENGTH, "]", WS) != ']') return false;
+    parser.GetCharacter();
+    TrimTrailingWhitespace(indexText);
+    step.m_nIndex = cStrToInt(indexText);
+    return true;
+}
+
+}  // namespace
+
 cXML::cNode* cXML::GetNode(const char* path, bool bCreate) {
     if (path == nullptr) return nullptr;
     cParser parser(path, false);
     cElement* current = nullptr;
-    char name[NAME_BUFFER_SIZE];
-    char filterName[MAX_LENGTH];
-    char filterValue[XML_FILTER_VALUE_SIZE];
+    cPathStep step;
     while (parser.Peek() != 0) {
-        const char terminator = parser.Value(name, NAME_BUFFER_SIZE, ".@[", WS);
-        int index = 0;
-        bool bFilter = false;
-        if (terminator == '[' && parser.Advance() == '@') {
-            parser.GetCharacter();
-            parser.Value(filterName, MAX_LENGTH, " \t\r\n=", WS);
-            parser.SkipToCharacter("=", WS);
-            parser.SkipToCharacter("\"", WS);
-            ReadText(parser, '"', filterValue, XML_FILTER_VALUE_SIZE);
-            parser.SkipToCharacter("]", nullptr);
-            bFilter = true;
-        } else if (terminator == '[') {
-            char indexText[MAX_LENGTH];
-            if (parser.Value(indexText, MAX_LENGTH, "]", WS) != ']') return nullptr;
-            parser.GetCharacter();
-            TrimTrailingWhitespace(indexText);
-            index = cStrToInt(indexText);
-        }
-        current = GetElement(current, name, index, bFilter ? filterName : nullptr,
-                             bFilter ? filterValue : nullptr, bCreate);
+        if (!ReadPathStep(parser, step)) return nullptr;
+        current =
+            GetElement(current, step.m_sName, step.m_nIndex, step.m_bFilter ? step.m_sFilterName : nullptr,
+                       step.m_bFilter ? step.m_sFilterValue : nullptr, bCreate);
         if (current == nullptr) return nullptr;
         if (parser.Peek() == '@') {
             parser.GetCharacter();
@@ -384,38 +403,13 @@ cXML::cElement* cXML::GetElement(cElement* parent, const char* name, int index, 
                                  const char* filterValue, bool bCreate) {
     XML_ASSERT(index >= 0, "nIndex >= 0", nullptr);
     if (index < 0) return nullptr;
-    const char* interned = FindName(name);  // no element carries a name that was never stored
     cElement* anchor = nullptr;
-    int found = 0;  // elements of the name met so far
-    cNode* first = parent ? parent->m_pChildren : m_pRoot;
-    if (interned && first) {
-        bool bAllNamed = true;  // every candidate so far carries the name
-        cNode* node = first;
-        do {
-            cElement* element = static_cast<cElement*>(node);
-            node = node->m_pNext;
-            if (element->m_sName != interned) {
-                bAllNamed = false;
-                continue;
-            }
-            if (filterName) {
-                cAttribute* attribute = GetAttribute(element, filterName, false);
-                if (attribute && cStrCompare(attribute->GetValue(), filterValue) == 0) return element;
-                if (!anchor) anchor = element;
-                continue;
-            }
-            if (found == index) return element;
-            if (!anchor) {
-                anchor = element;
-                // The first child's list holds every later sibling of its name.
-                if (bAllNamed) {
-                    if (index - 1 < element->m_nSameName) return element->m_sameName.GetData()[index - 1];
-                    found = element->m_nSameName + 1;
-                    break;
-                }
-            }
-            ++found;  // an anchor that is not the first child has no full list: count on
-        } while (node != first);
+    int found = 0;
+    // No element carries a name that was never stored.
+    if (const char* interned = FindName(name)) {
+        cNode* first = parent ? parent->m_pChildren : m_pRoot;
+        cElement* element = FindElement(first, interned, index, filterName, filterValue, anchor, found);
+        if (element) return element;
     }
     if (!bCreate) return nullptr;
     cElement* last = CreateElements(parent, name, filterName ? index + 1 : index - found + 1, anchor);
@@ -426,6 +420,39 @@ cXML::cElement* cXML::GetElement(cElement* parent, const char* name, int index, 
             m_bValid = false;
     }
     return last;
+}
+
+cXML::cElement* cXML::FindElement(cNode* first, const char* interned, int index, const char* filterName,
+                                  const char* filterValue, cElement*& anchor, int& found) {
+    if (first == nullptr) return nullptr;
+    bool bAllNamed = true;  // every candidate so far carries the name
+    cNode* node = first;
+    do {
+        cElement* element = static_cast<cElement*>(node);
+        node = node->m_pNext;
+        if (element->m_sName != interned) {
+            bAllNamed = false;
+            continue;
+        }
+        if (filterName) {
+            cAttribute* attribute = GetAttribute(element, filterName, false);
+            if (attribute && cStrCompare(attribute->GetValue(), filterValue) == 0) return element;
+            if (!anchor) anchor = element;
+            continue;
+        }
+        if (found == index) return element;
+        if (!anchor) {
+            anchor = element;
+            // The first child's list holds every later sibling of its name.
+            if (bAllNamed) {
+                if (index - 1 < element->m_nSameName) return element->m_sameName.GetData()[index - 1];
+                found = element->m_nSameName + 1;
+                return nullptr;
+            }
+        }
+        ++found;  // an anchor that is not the first child has no full list: count on
+    } while (node != first);
+    return nullptr;
 }
 
 cXML::cElement* cXML::CreateElements(cElement* parent, const char* name, int count, cElement* anchor) {
