@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
@@ -8,6 +11,7 @@
 #include "ccore/cstaticmempool.h"
 #include "ccore/cxml.h"
 #include "common/logcapture.h"
+#include "common/scratchdir.h"
 
 namespace {
 
@@ -349,6 +353,65 @@ TEST(Xml, DocumentOutsideEveryPoolIsInvalid) {
     doc.Parse("<a/>", false);
     EXPECT_EQ(doc.GetNode("a.b", true), nullptr);
     EXPECT_EQ(doc.GetRoot(), nullptr);
+}
+
+std::vector<uint8_t> Utf16(const std::string& text) {
+    std::vector<uint8_t> bytes = {0xFF, 0xFE};
+    for (char c : text) {
+        bytes.push_back(static_cast<uint8_t>(c));
+        bytes.push_back(0);
+    }
+    return bytes;
+}
+
+TEST(XmlFile, Utf16WithByteOrderMarkReadsLikeEightBitText) {
+    cScratchDir dir;
+    const std::string text = "<root a=\"x&quot;\">\n  <item>caf\xE9</item>\n</root>";
+    std::vector<uint8_t> wide = Utf16(text);
+    wide.push_back('!');  // an odd byte at the end is no whole unit
+    const std::string widePath = dir.Write("wide.xml", wide);
+    const std::string narrowPath = dir.Write("narrow.xml", std::vector<uint8_t>(text.begin(), text.end()));
+    XmlDoc a, b;
+    a->LoadFile(widePath.c_str(), false);
+    b->LoadFile(narrowPath.c_str(), false);
+    EXPECT_TRUE(a->IsValid());
+    EXPECT_TRUE(b->IsValid());
+    EXPECT_EQ(a.Text(), "<root a=\"x&quot;\"><item>caf\xE9</item></root>");
+    EXPECT_EQ(a.Text(), b.Text());
+    // Characters above 255 keep their low byte.
+    std::vector<uint8_t> high = Utf16("<r>x</r>");
+    high[8] = 'A';
+    high[9] = 0x01;  // U+0141 where the x was
+    XmlDoc c;
+    c->LoadFile(dir.Write("high.xml", high).c_str(), false);
+    EXPECT_STREQ(c->GetValue("r"), "A");
+}
+
+TEST(XmlFile, LoadMergesIntoTheRoot) {
+    cScratchDir dir;
+    const std::string more = "<root><b/></root>";
+    XmlDoc doc;
+    doc->Parse("<root><a/></root>", false);
+    doc->LoadFile(dir.Write("more.xml", std::vector<uint8_t>(more.begin(), more.end())).c_str(), true);
+    EXPECT_EQ(doc.Text(), "<root><a/><b/></root>");
+    const std::string empty;
+    doc->LoadFile(dir.Write("empty.xml", {}).c_str(), false);  // an empty file: an empty document
+    EXPECT_EQ(doc->GetRoot(), nullptr);
+    EXPECT_TRUE(doc->IsValid());
+}
+
+TEST(XmlFile, FilesTooLargeForTheirTerminatorAreRefused) {
+    cLogCapture log;
+    cScratchDir dir;
+    const std::string path = dir / "huge.xml";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    ASSERT_EQ(truncate(path.c_str(), 0xFFFFFFF0ll), 0);  // sparse: no disk space is used
+    XmlDoc doc;
+    doc->LoadFile(path.c_str(), false);
+    EXPECT_FALSE(doc->IsValid());
+    EXPECT_TRUE(log.Contains("cXML: [" + path + "] is too large to read (4294967280 bytes)", LOG_ERROR));
 }
 
 }  // namespace

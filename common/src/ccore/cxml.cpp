@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ccore/cassert.h"
+#include "ccore/cfilesystem.h"
 #include "ccore/clog.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/cmempool.h"
@@ -672,10 +673,47 @@ int cXML::ToString(char* buffer, int size) const {
 
 // ---- files ----
 
+namespace {
+
+// Largest file the reader takes: its size and the terminator must fit one allocation request.
+constexpr uint32_t XML_MAX_FILE_SIZE = 0x7FFFFFFEu;
+
+// UTF-16 little-endian text after its byte-order mark, narrowed in place to the low byte of each
+// unit (characters above 255 lose their high byte); the narrow length.
+uint32_t NarrowUTF16(char* text, uint32_t size) {
+    uint32_t length = 0;
+    for (uint32_t i = 2; i + 1 < size; i += 2) text[length++] = text[i];
+    return length;
+}
+
+}  // namespace
+
 void cXML::LoadFile(const char* path, bool bMerge) {
-    // TODO(files): open, read and parse through cFileSystem once the file system is built; until then
-    // no file can be read.
-    (void)path;
-    (void)bMerge;
-    m_bValid = false;
+    cFileSystemFile* file = cFileSystem::Open(path);
+    if (file == nullptr) {
+        m_bValid = false;
+        return;
+    }
+    const uint32_t size = cFileSystem::GetSize(file);
+    cMemAllocator* allocator = m_pPool ? m_pPool->GetAllocator() : nullptr;
+    char* text = nullptr;
+    if (size > XML_MAX_FILE_SIZE) {
+        cLogError("cXML: [%s] is too large to read (%u bytes)", path, size);
+    } else if (allocator) {
+        text = static_cast<char*>(allocator->Alloc(size + 1, XML_TEXT_ALIGN, cSOURCE_FILE, __LINE__));
+    }
+    if (text == nullptr) {
+        cFileSystem::Close(file);
+        m_bValid = false;
+        return;
+    }
+    const uint32_t read = cFileSystem::Read(file, text, size);
+    XML_ASSERT(read == size, "nRead == nSize", nullptr);
+    cFileSystem::Close(file);
+    uint32_t length = read;
+    if (length >= 2 && static_cast<uint8_t>(text[0]) == 0xFF && static_cast<uint8_t>(text[1]) == 0xFE)
+        length = NarrowUTF16(text, length);
+    text[length] = 0;
+    Parse(text, bMerge);
+    cMemFree(text);
 }
