@@ -43,3 +43,7 @@ private:
     uint32_t m_nFirst = 0;
     uint32_t m_nSecond = 0;
 };
+
+// A new GUID from the clock-seeded generator: its next number is the first half, the one after it
+// the second. Stored into out, which is returned.
+cGUID& cRandomGUID(cGUID& out);

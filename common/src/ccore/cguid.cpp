@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "ccore/cbitstream.h"
+#include "ccore/crandom.h"
 
 const char* cGUID::Format(char* buffer, size_t size) const {
     if (buffer && size) std::snprintf(buffer, size, "%08X%08X", m_nFirst, m_nSecond);
@@ -17,4 +18,10 @@ bool cGUID::Transfer(cBitStreamWriter& stream) const {
 void cGUID::ReadBits(cBitStreamReader& stream) {
     m_nFirst = stream.ReadU(32);
     m_nSecond = stream.ReadU(32);
+}
+
+cGUID& cRandomGUID(cGUID& out) {
+    uint32_t first = cRand();
+    out.Set(first, cRand());
+    return out;
 }
