@@ -26,7 +26,7 @@ test: setup
 
 run: setup
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target kelgrin
+	cmake --build --preset release -j $(JOBS) --target kelgrin kg_demo_data
 	./build/release/app/kelgrin
 
 final: setup

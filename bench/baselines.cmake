@@ -31,3 +31,22 @@ if(TARGET bench_mmath_shapes)
     message(STATUS "Bullet not found: bench_mmath_shapes runs without its Bullet baseline")
   endif()
 endif()
+
+# bench_ccore_files: its data.pak comes from the project's pack writer.
+if(TARGET bench_ccore_files)
+  target_link_libraries(bench_ccore_files PRIVATE kg_packwriter)
+endif()
+
+# bench_mmath_sweeps: Bullet's convex casts as the baseline, when the library is installed.
+if(TARGET bench_mmath_sweeps)
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(KG_BULLET QUIET IMPORTED_TARGET bullet)
+  endif()
+  if(KG_BULLET_FOUND)
+    target_link_libraries(bench_mmath_sweeps PRIVATE PkgConfig::KG_BULLET)
+    target_compile_definitions(bench_mmath_sweeps PRIVATE KG_BENCH_BULLET)
+  else()
+    message(STATUS "Bullet not found: bench_mmath_sweeps runs without its Bullet baseline")
+  endif()
+endif()

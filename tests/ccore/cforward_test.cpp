@@ -22,13 +22,13 @@ TEST(Thread, PrimaryIsTheThreadThatRanStaticInitialisation) {
     EXPECT_NE(id, cThread::GetCurrentThreadId());
 }
 
-// Neutral until the file system is built: it always starts, and stopping does nothing.
-TEST(FileSystem, StartsAndKeepsItsDataRoot) {
-    EXPECT_TRUE(cFileSystem::Init());
-    cFileSystem::Shutdown();
+// The data root is copied as it stands ('%' included) and cut to 255 characters.
+TEST(FileSystemDataRoot, IsCopiedAsItStands) {
     std::string saved = cFileSystem::GetDataRoot();
     cFileSystem::SetDataRoot("/opt/kelgrin");
     EXPECT_STREQ(cFileSystem::GetDataRoot(), "/opt/kelgrin");
+    cFileSystem::SetDataRoot("/opt/100%s%n%d games");
+    EXPECT_STREQ(cFileSystem::GetDataRoot(), "/opt/100%s%n%d games");
     std::string deep(300, 'r');
     cFileSystem::SetDataRoot(deep.c_str());
     EXPECT_EQ(std::string(cFileSystem::GetDataRoot()), std::string(255, 'r'));

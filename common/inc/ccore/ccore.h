@@ -65,6 +65,8 @@ int GetPlatform();
 cCalendarTime* GetTime(cCalendarTime* time);
 // True once a file read failed during this run.
 bool GetFileError();
+// True when the path's attributes can be read (a file or a directory on disk).
+bool FileExists(const char* path);
 
 // Logs "Command line: %s" ("???" for null) and keeps the pointer, not a copy.
 void SetCommandLine(const char* commandLine);

@@ -179,6 +179,8 @@ char cToUpper(char c);
 // Folds the ASCII letters in place; null is left alone.
 void cStrToLower(char* s);
 void cStrToUpper(char* s);
+// Replaces every cFrom in s by cTo, in place; null is left alone.
+void cStrReplaceChar(char* s, char cFrom, char cTo);
 
 // Decimal text with a leading '-' for negatives into a buffer of at least 12 characters;
 // returns the characters before the terminator (11 for -2147483648).

@@ -1,5 +1,5 @@
 #pragma once
-// The bounding and query shapes with their containment, clip, closest-point and ray tests.
+// The bounding and query shapes with their containment, clip, closest-point, ray and swept tests.
 
 #include "mmath/mbox.h"
 #include "mmath/mcapsule.h"
@@ -13,5 +13,7 @@
 #include "mmath/mraytest.h"
 #include "mmath/msegment.h"
 #include "mmath/msphere.h"
+#include "mmath/msweephit.h"
+#include "mmath/msweeptest.h"
 #include "mmath/mtriangle.h"
 #include "mmath/mvolume.h"

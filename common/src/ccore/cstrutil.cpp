@@ -345,6 +345,12 @@ void cStrToUpper(char* s) {
         for (; *s; ++s) *s = cToUpper(*s);
 }
 
+void cStrReplaceChar(char* s, char cFrom, char cTo) {
+    if (s)
+        for (; *s; ++s)
+            if (*s == cFrom) *s = cTo;
+}
+
 int cStrFromInt(int nValue, char* sBuffer) { return FromInt(nValue, sBuffer); }
 int cStrFromIntW(int nValue, char16_t* sBuffer) { return FromInt(nValue, sBuffer); }
 int cStrToInt(const char* s) { return ToInt(s); }

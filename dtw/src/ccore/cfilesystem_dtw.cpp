@@ -1,24 +1,248 @@
 #include "ccore/cfilesystem.h"
 
 #include <atomic>
+#include <cstring>
 
+#include "ccore/cassert.h"
+#include "ccore/ccore.h"
+#include "ccore/cfilesystemfile.h"
 #include "ccore/cfixedstring.h"
+#include "ccore/clog.h"
+#include "ccore/cmemallocator.h"
+#include "ccore/cpackfile.h"
+#include "ccore/cscopedlock.h"
+#include "ccore/cstaticmempool.h"
+#include "ccore/cstrutil.h"
+#include "win32/winfileio.h"
 
 namespace {
 
+constexpr const char* PACK_NAME = "data.pak";
+// Larger directories are taken for damage rather than allocated.
+constexpr uint64_t MAX_PACK_REGION = 0x10000000u;
+
+// Built in this order and destroyed in the reverse: the pool of files, the file lock, the
+// "Pack File Pool" (first used by the pack state), the pack state, whose destructor drops the pack.
+cFileSystemFile s_aFiles[cFileSystem::NUM_FILES];
+cCriticalSection s_fileLock;
 cFixedString s_dataRoot;
 std::atomic<bool> s_bReadError{false};
+
+cStaticMemPool& PackPool() {
+    static cStaticMemPool s_pool("Pack File Pool", 0, MAF_QUIET);  // its region is made per pack
+    return s_pool;
+}
+
+struct cPackState {
+    cPackState() { PackPool(); }
+    ~cPackState() { cFileSystem::Shutdown(); }
+    cPackFile m_pack;
+};
+cPackState s_pack;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The part of path after the data root and its separator (the root compared without case, either
+// separator matching either); null when the path does not lie under the data root.
+const char* BelowDataRoot(const char* path) {
+    const char* root = s_dataRoot.c_str();
+    size_t length = std::strlen(root);
+    if (std::strlen(path) <= length) return nullptr;
+    for (size_t i = 0; i < length; ++i) {
+        bool same = IsSeparator(root[i]) ? IsSeparator(path[i]) : cToLower(root[i]) == cToLower(path[i]);
+        if (!same) return nullptr;
+    }
+    if (length > 0 && IsSeparator(root[length - 1])) return path + length;
+    return IsSeparator(path[length]) ? path + length + 1 : nullptr;
+}
+
+cFileSystemFile* FindFreeFile() {
+    for (cFileSystemFile& file : s_aFiles)
+        if (!file.IsInUse()) return &file;
+    return nullptr;
+}
+
+bool OpenInPack(cFileSystemFile* file, const char* path) {
+    const cPackFile& pack = s_pack.m_pack;
+    if (!pack.IsLoaded()) return false;
+    const char* rest = BelowDataRoot(path);
+    uint32_t block, size;
+    if (!rest || !pack.Find(rest, &block, &size)) return false;
+    file->m_nStart = block * pack.GetBlockSize();  // validated to lie inside data.pak
+    file->m_nSize = size;
+    file->m_nPosition = file->m_nStart;
+    file->m_bInPack = true;
+    return true;
+}
+
+bool OpenOnDisk(cFileSystemFile* file, const char* path) {
+    if (cStrLength(path) >= cFixedString::cFIXEDSTRING_SIZE) {
+        cLogError("cFileSystem::Open path longer than %d characters [%.64s...]",
+                  cFixedString::cFIXEDSTRING_SIZE - 1, path);
+        return false;
+    }
+    cFixedString diskPath;
+    cStrCopyN(diskPath.GetBuffer(), path, cFixedString::cFIXEDSTRING_SIZE);
+    cStrReplaceChar(diskPath.GetBuffer(), '/', '\\');
+    if (!file->m_file.OpenRead(diskPath.c_str())) return false;
+    file->m_nStart = 0;
+    file->m_nSize = file->m_file.GetFileSize();
+    file->m_nPosition = 0;
+    file->m_bInPack = false;
+    return true;
+}
+
+void ClearEntry(cFileSystemFile* file) {
+    file->m_nStart = 0;
+    file->m_nSize = 0;
+    file->m_nPosition = 0;
+    file->m_bInPack = false;
+}
+
+// Gives up the pack: logged, and every file then comes from disk.
+bool Damaged(const char* path, const char* reason) {
+    cLogError("cFileSystem::Init damaged pack file [%s]: %s; reading every file from disk", path, reason);
+    return true;
+}
+
+void FreePackMemory() {
+    uint8_t* directory;
+    void* index;
+    s_pack.m_pack.Unlink(&directory, &index);
+    cMemAllocator* allocator = PackPool().GetAllocator();
+    if (index) allocator->Free(index);
+    if (directory) allocator->Free(directory);
+    if (allocator->GetAllocatedSize() > 0) allocator->Destroy();
+}
+
+// Reads the header and the directory of the open data.pak, then links and indexes it. False only
+// when its memory cannot be had; a damaged pack leaves nothing loaded.
+bool LoadPack(cFileSystemFile* file, const char* path) {
+    uint8_t bytes[cPackFile::HEADER_SIZE];
+    uint32_t count = cFileSystem::Read(file, bytes, sizeof(bytes));
+    cPackFile::cHeader header;
+    const char* reason = nullptr;
+    uint32_t packSize = cFileSystem::GetSize(file);
+    if (!cPackFile::ParseHeader(bytes, count, packSize, &header, &reason)) return Damaged(path, reason);
+    uint64_t region = uint64_t{header.m_nDirectorySize} + 256 + cPackFile::GetIndexBound(header);
+    if (region > MAX_PACK_REGION) return Damaged(path, "the directory is too large");
+    cMemAllocator* allocator = PackPool().GetAllocator();
+    if (!allocator->CreateRegion(static_cast<uint32_t>(region), nullptr)) return false;
+    auto* directory =
+        static_cast<uint8_t*>(allocator->Alloc(header.m_nDirectorySize, 16, cSOURCE_FILE, __LINE__));
+    if (!directory) return false;
+    cFileSystem::Seek(file, header.m_nDirectoryBlock * header.m_nBlockSize);
+    if (cFileSystem::Read(file, directory, header.m_nDirectorySize) != header.m_nDirectorySize) {
+        allocator->Free(directory);
+        return Damaged(path, "the directory cannot be read");
+    }
+    if (!s_pack.m_pack.Link(directory, header, packSize, &reason)) {
+        allocator->Free(directory);
+        return Damaged(path, reason);
+    }
+    if (void* index = allocator->Alloc(s_pack.m_pack.GetIndexSize(), 16, cSOURCE_FILE, __LINE__))
+        s_pack.m_pack.BuildIndex(index);
+    cLogInfo("Pack file [%s]: %d files in %d directories", path, s_pack.m_pack.GetFileCount(),
+             s_pack.m_pack.GetDirectoryCount());
+    return true;
+}
 
 }  // namespace
 
 bool cFileSystem::Init() {
-    // TODO(file system): open "data.pak" in the data root and load its directory; fails only when
-    // the memory for the directory cannot be had.
-    return true;
+    Shutdown();
+    cFixedString path;
+    path.Format("%s\\%s", s_dataRoot.c_str(), PACK_NAME);
+    cFileSystemFile* file = Open(path.c_str());
+    if (!file) return true;  // no pack: every file from disk
+    bool ok = LoadPack(file, path.c_str());
+    if (s_pack.m_pack.IsLoaded()) {
+        s_pack.m_pack.SetPackFile(file);
+    } else {
+        Close(file);
+        FreePackMemory();
+    }
+    return ok;
 }
 
 void cFileSystem::Shutdown() {
-    // TODO(file system): drop the pack state and close the pool's files.
+    FreePackMemory();
+    if (cFileSystemFile* file = s_pack.m_pack.GetPackFile()) {
+        Close(file);
+        s_pack.m_pack.SetPackFile(nullptr);
+    }
+}
+
+cFileSystemFile* cFileSystem::Open(const char* path) {
+    cScopedLock lock(&s_fileLock);
+    cFileSystemFile* file = FindFreeFile();
+    if (!file || !path) return nullptr;
+    if (OpenInPack(file, path) || OpenOnDisk(file, path)) return file;
+    return nullptr;
+}
+
+cFileSystemFile* cFileSystem::Create(const char* path) {
+    if (!path || IsReadOnly(path)) return nullptr;
+    cScopedLock lock(&s_fileLock);
+    cFileSystemFile* file = FindFreeFile();
+    if (!file || !file->m_file.OpenWrite(path)) return nullptr;
+    ClearEntry(file);
+    return file;
+}
+
+uint32_t cFileSystem::Read(cFileSystemFile* pFile, void* pData, uint32_t n) {
+    cASSERT(pFile != NULL);
+    cASSERT(pData != NULL);
+    if (n == 0 || !pFile || !pData) return 0;
+    cScopedLock lock(&s_fileLock);
+    uint32_t relative = pFile->m_nPosition - pFile->m_nStart;
+    if (relative >= pFile->m_nSize) return 0;
+    if (n > pFile->m_nSize - relative) n = pFile->m_nSize - relative;
+    uint32_t count = 0;
+    if (pFile->m_bInPack) {
+        if (cFileSystemFile* pack = s_pack.m_pack.GetPackFile()) {
+            Seek(pack, pFile->m_nPosition);
+            count = Read(pack, pData, n);  // enters the file lock again
+        }
+    } else {
+        pFile->m_file.Seek(pFile->m_nPosition);
+        count = pFile->m_file.Read(pData, n);
+    }
+    pFile->m_nPosition += count;
+    return count;
+}
+
+uint32_t cFileSystem::Write(cFileSystemFile* pFile, const void* pData, uint32_t n) {
+    cASSERT(pFile != NULL);
+    cASSERT(pData != NULL);
+    if (n == 0 || !pFile || !pData || pFile->m_bInPack) return 0;
+    cScopedLock lock(&s_fileLock);
+    pFile->m_file.Seek(pFile->m_nPosition);
+    uint32_t count = pFile->m_file.Write(pData, n);
+    pFile->m_nPosition += count;
+    return count;
+}
+
+void cFileSystem::Seek(cFileSystemFile* pFile, uint32_t offset) {
+    cASSERT(pFile != NULL);
+    if (pFile) pFile->m_nPosition = pFile->m_nStart + offset;
+}
+
+uint32_t cFileSystem::GetPosition(cFileSystemFile* pFile) {
+    cASSERT(pFile != NULL);
+    return pFile ? pFile->m_nPosition - pFile->m_nStart : 0;
+}
+
+uint32_t cFileSystem::GetSize(cFileSystemFile* pFile) {
+    cASSERT(pFile != NULL);
+    return pFile ? pFile->m_nSize : 0;
+}
+
+void cFileSystem::Close(cFileSystemFile* pFile) {
+    if (!pFile) return;
+    cScopedLock lock(&s_fileLock);
+    if (!pFile->m_bInPack) pFile->m_file.Close();
+    ClearEntry(pFile);
 }
 
 int cFileSystem::GetStatus() { return s_bReadError.load() ? STATUS_READ_ERROR : STATUS_READY; }
@@ -30,5 +254,23 @@ bool cFileSystem::HasReadError() { return s_bReadError.load(); }
 const char* cFileSystem::GetDataRoot() { return s_dataRoot.c_str(); }
 
 void cFileSystem::SetDataRoot(const char* root) {
+    // Copied, never formatted: a directory may hold '%'.
     cStrCopyN(s_dataRoot.GetBuffer(), root, cFixedString::cFIXEDSTRING_SIZE);
 }
+
+bool cFileSystem::IsReadOnly(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+void cFileSystem::Backup(void*) { cASSERTFALSE("cFileSystem::Backup not implemented on DTW"); }
+
+void cFileSystem::NotifyState(bool) {}
+
+void cFileSystem::NotifyDebugger() {}
+
+void cFileSystem::NotifyObject(cObject*) {}
+
+const cPackFile& cFileSystem::GetPackFile() { return s_pack.m_pack; }
+
+bool cCore::FileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }

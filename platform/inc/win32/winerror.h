@@ -13,6 +13,7 @@
 #define ERROR_NOT_SUPPORTED 50u
 #define ERROR_INVALID_PARAMETER 87u
 #define ERROR_ALREADY_EXISTS 183u
+#define S_OK 0
 
 // Per thread; starts at 0.
 DWORD GetLastError();

@@ -25,3 +25,5 @@ void _aligned_free(void* memory);
 
 // Test hook: the next VirtualAlloc fails with ERROR_NOT_ENOUGH_MEMORY.
 void PlatFailNextVirtualAlloc();
+// Test hook: after count more VirtualAlloc calls succeed (on any thread), the next one fails.
+void PlatFailVirtualAllocAfter(DWORD count);

@@ -22,6 +22,15 @@ struct Region {
 Region s_regions[MAX_REGIONS];
 std::mutex s_regionLock;
 std::atomic<bool> s_bFailNext{false};
+std::atomic<int64_t> s_nFailCountdown{-1};  // calls to let through before one fails; -1: off
+
+// True when the countdown hook says this call fails.
+bool CountdownFails() {
+    int64_t n = s_nFailCountdown.load();
+    while (n >= 0 && !s_nFailCountdown.compare_exchange_weak(n, n - 1)) {
+    }
+    return n == 0;
+}
 
 bool Remember(void* p, size_t size) {
     std::lock_guard<std::mutex> lock(s_regionLock);
@@ -51,6 +60,8 @@ size_t Forget(void* p) {
 
 void PlatFailNextVirtualAlloc() { s_bFailNext = true; }
 
+void PlatFailVirtualAllocAfter(DWORD count) { s_nFailCountdown.store(count); }
+
 LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD protect) {
     if (address) return PlatUnsupported("VirtualAlloc", "a given address"), nullptr;
     if ((allocationType & ~(MEM_COMMIT | MEM_RESERVE | MEM_TOP_DOWN)) || !(allocationType & MEM_COMMIT))
@@ -58,7 +69,8 @@ LPVOID VirtualAlloc(LPVOID address, SIZE_T size, DWORD allocationType, DWORD pro
     if (protect != PAGE_READWRITE)
         return PlatUnsupported("VirtualAlloc", "protections other than PAGE_READWRITE"), nullptr;
     if (size == 0) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
-    if (s_bFailNext.exchange(false)) return SetLastError(ERROR_NOT_ENOUGH_MEMORY), nullptr;
+    if (s_bFailNext.exchange(false) || CountdownFails())
+        return SetLastError(ERROR_NOT_ENOUGH_MEMORY), nullptr;
     // MEM_TOP_DOWN only asks for a placement, which nothing can observe: accepted.
     void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return SetLastError(ERROR_NOT_ENOUGH_MEMORY), nullptr;
