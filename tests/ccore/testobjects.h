@@ -7,6 +7,7 @@
 #include "ccore/cdynamiccast.h"
 #include "ccore/cnewobject.h"
 #include "ccore/ctype.h"
+#include "ccore/cwriteblock.h"
 #include "common/testtypeids.h"
 
 // The type accessor pair of a test class.
@@ -59,9 +60,11 @@ public:
     void CopyFrom(const cBase* source) override { TypedCopy(*this, source); }
 };
 
+// Writes an empty version-1 block, as an owned object's record needs one.
 class cTestNoCreator : public cBase {
 public:
     TEST_OBJECT_TYPE(cTestNoCreator, cBase, TESTTYPE_NOCREATOR, nullptr)
     explicit cTestNoCreator(cBase* owner = nullptr) : cBase(owner) {}
     void CopyFrom(const cBase*) override {}
+    void Write(cFile& file) const override { cWriteBlock block(file, 1); }
 };

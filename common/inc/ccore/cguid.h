@@ -6,6 +6,8 @@
 
 class cBitStreamWriter;
 class cBitStreamReader;
+class cWriteBlock;
+class cReadBlock;
 
 // Characters of the text form, terminator included.
 constexpr size_t CGUID_TEXT_SIZE = 17;
@@ -33,6 +35,11 @@ public:
         static_assert(N >= CGUID_TEXT_SIZE, "a GUID needs 17 characters");
         return Format(buffer, N);
     }
+
+    // Writes the two halves as u32 words into a block, the first half first.
+    void Write(cWriteBlock& block) const;
+    // Reads what Write wrote.
+    void Read(cReadBlock& block);
 
     // Writes the first half as a 32-bit field, then the second; false when the stream overflowed.
     bool Transfer(cBitStreamWriter& stream) const;

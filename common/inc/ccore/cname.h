@@ -9,6 +9,8 @@
 
 class cBitStreamWriter;
 class cBitStreamReader;
+class cWriteBlock;
+class cReadBlock;
 
 class cName {
 public:
@@ -40,6 +42,14 @@ public:
     // The hash of the first length characters: each as a signed byte, times 7 at even positions and
     // 3 at odd ones, summed modulo 65,536.
     static uint16_t Hash(const char* text, int length);
+
+    // Writes the 28-byte file record.
+    void Write(cWriteBlock& block) const;
+    // Reads the file record. A stored maximum length other than 20 asserts "nMaxLength == MAX_LENGTH"
+    // (20 characters are read all the same). A stored length outside 0..19 is cut into that range
+    // and its hash made again; the characters behind the length are zeroed, so the name is always
+    // terminated and compares only what it holds. A valid length keeps the stored hash.
+    void Read(cReadBlock& block);
 
     // Writes the name as a bit-stream string; false when the stream overflowed.
     bool Transfer(cBitStreamWriter& stream) const;

@@ -8,6 +8,8 @@
 
 class cNamed : public cBase {
 public:
+    static constexpr uint32_t VERSION = 1;
+
     // The record of cNamed.
     static cType* Type();
 
@@ -18,9 +20,14 @@ public:
 
     cType* GetType() const override;
 #if !defined(KG_FINAL)
+    // Writes a version-1 block: the cBase part (nothing), then the name record.
+    void Write(cFile& file) const override;
     // The name into out (size characters, always terminated).
     void GetName(char* out, int size) const override { CopyName(out, size); }
 #endif
+    // Reads version 1 only: the cBase part, the name, then OnNameChanged. Another version reports
+    // "Read failed for object of type: [cNamed]. FileVersion: [%i/1]", skips the block and fails.
+    bool Read(cFile& file, cMemPool* pool) override;
     // Assigns from a cNamed source; any other source copies nothing.
     void CopyFrom(const cBase* source) override;
     // Called after the name changed; nothing here.

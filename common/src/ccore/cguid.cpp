@@ -4,11 +4,17 @@
 
 #include "ccore/cbitstream.h"
 #include "ccore/crandom.h"
+#include "ccore/creadblock.h"
+#include "ccore/cwriteblock.h"
 
 const char* cGUID::Format(char* buffer, size_t size) const {
     if (buffer && size) std::snprintf(buffer, size, "%08X%08X", m_nFirst, m_nSecond);
     return buffer;
 }
+
+void cGUID::Write(cWriteBlock& block) const { block.WriteGUID(*this); }
+
+void cGUID::Read(cReadBlock& block) { block.ReadGUID(*this); }
 
 bool cGUID::Transfer(cBitStreamWriter& stream) const {
     bool ok = stream.TransferU(m_nFirst, 32);

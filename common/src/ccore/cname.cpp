@@ -5,6 +5,8 @@
 
 #include "ccore/cassert.h"
 #include "ccore/cbitstream.h"
+#include "ccore/creadblock.h"
+#include "ccore/cwriteblock.h"
 
 namespace {
 
@@ -69,6 +71,25 @@ bool cName::operator==(const cName& other) const {
     // The buffers are zero-filled behind the length: whole words compare.
     size_t bytes = (static_cast<size_t>(m_nLength) + 3) & ~size_t(3);
     return std::memcmp(m_sName, other.m_sName, bytes) == 0;
+}
+
+void cName::Write(cWriteBlock& block) const {
+    block.WriteU32(MAX_LENGTH);
+    block.WriteChars(MAX_LENGTH, m_sName);
+    block.WriteS16(m_nLength);
+    block.WriteU16(m_nHash);
+}
+
+void cName::Read(cReadBlock& block) {
+    [[maybe_unused]] uint32_t nMaxLength = block.ReadU32();
+    cASSERT(nMaxLength == MAX_LENGTH);
+    block.ReadRaw(MAX_LENGTH, m_sName);
+    int16_t length = block.ReadS16();
+    uint16_t hash = block.ReadU16();
+    bool valid = length >= 0 && length < MAX_LENGTH;
+    m_nLength = valid ? length : static_cast<int16_t>(length < 0 ? 0 : MAX_LENGTH - 1);
+    std::memset(m_sName + m_nLength, 0, static_cast<size_t>(MAX_LENGTH - m_nLength));
+    m_nHash = valid ? hash : Hash(m_sName, m_nLength);
 }
 
 bool cName::Transfer(cBitStreamWriter& stream) const { return stream.WriteString(m_sName); }

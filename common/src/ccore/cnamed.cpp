@@ -3,7 +3,9 @@
 #include "ccore/cdynamiccast.h"
 #include "ccore/cnewobject.h"
 #include "ccore/crandom.h"
+#include "ccore/creadblock.h"
 #include "ccore/ctype.h"
+#include "ccore/cwriteblock.h"
 
 cType* cNamed::Type() {
     static cType* s_pType =
@@ -17,6 +19,28 @@ cNamed& cNamed::operator=(const cNamed& other) {
     cBase::operator=(other);
     m_name = other.m_name;
     return *this;
+}
+
+#if !defined(KG_FINAL)
+void cNamed::Write(cFile& file) const {
+    cWriteBlock block(file, VERSION);
+    cBase::Write(file);
+    block.WriteName(m_name);
+    block.End();
+}
+#endif
+
+bool cNamed::Read(cFile& file, cMemPool* pool) {
+    cReadBlock block(file, VERSION, true);
+    bool ok = block.IsVersion(VERSION) && cBase::Read(file, pool);
+    if (ok) {
+        block.ReadName(m_name);
+        OnNameChanged();
+    } else {
+        block.ReadFailed(Type());
+    }
+    block.End();
+    return ok;
 }
 
 void cNamed::CopyFrom(const cBase* source) { TypedCopy(*this, source); }

@@ -5,13 +5,6 @@
 
 #include "ccore/cassert.h"
 
-// Assertions whose expression text is given apart from the test.
-#if defined(KG_FINAL)
-#define cTYPE_ASSERT(cond, expr, msg) ((void)0)
-#else
-#define cTYPE_ASSERT(cond, expr, msg) cASSERT_IMPL(cond, expr, msg)
-#endif
-
 namespace {
 
 // The records live in a union so that no destructor ever runs over them: a lookup from a static
@@ -35,9 +28,9 @@ void ReportOutOfRange([[maybe_unused]] int typeId, [[maybe_unused]] const char* 
     char text[160];
     std::snprintf(text, sizeof(text), "TypeId [%i:%s] is out of range", typeId, Text(typeName));
     if (typeId <= 0)
-        cTYPE_ASSERT(false, "nTypeId > 0", text);
+        cASSERTEXPR(false, "nTypeId > 0", text);
     else
-        cTYPE_ASSERT(false, "nTypeId < MAX_TYPES", text);
+        cASSERTEXPR(false, "nTypeId < MAX_TYPES", text);
 #endif
 }
 
@@ -47,7 +40,7 @@ void ReportInUse([[maybe_unused]] int typeId, [[maybe_unused]] const char* typeN
     char text[256];
     std::snprintf(text, sizeof(text), "TypeId [%i:%s] already in use by [%s]!", typeId, Text(typeName),
                   Text(usedBy));
-    cTYPE_ASSERT(
+    cASSERTEXPR(
         false,
         "( ( s_types[nTypeId].m_nTypeId == 0 ) || ( s_types[nTypeId].m_nTypeId == nTypeId ) ) && "
         "( ( s_types[nTypeId].m_sTypeName == NULL ) || ( s_types[nTypeId].m_sTypeName == sTypeName ) )",
@@ -59,7 +52,7 @@ void ReportNotInitialized([[maybe_unused]] int typeId) {
 #if !defined(KG_FINAL)
     char text[64];
     std::snprintf(text, sizeof(text), "Type %i not initialized", typeId);
-    cTYPE_ASSERT(false, "s_types[ nTypeId ].m_nTypeId > 0", text);
+    cASSERTEXPR(false, "s_types[ nTypeId ].m_nTypeId > 0", text);
 #endif
 }
 
@@ -127,14 +120,14 @@ void cType::LinkToParent() {
 }
 
 cType* cType::Get(int typeId) {
-    cTYPE_ASSERT(s_bInitialized, "s_bInitialized", nullptr);
+    cASSERTEXPR(s_bInitialized, "s_bInitialized", nullptr);
     // Ids come from files: nothing outside the table is ever looked at.
     if (typeId < 0) {
-        cTYPE_ASSERT(false, "nTypeId >= 0", nullptr);
+        cASSERTEXPR(false, "nTypeId >= 0", nullptr);
         return nullptr;
     }
     if (typeId >= MAX_TYPES) {
-        cTYPE_ASSERT(false, "nTypeId < MAX_TYPES", nullptr);
+        cASSERTEXPR(false, "nTypeId < MAX_TYPES", nullptr);
         return nullptr;
     }
     cType& record = s_types.m_records[typeId];
@@ -146,7 +139,7 @@ cType* cType::Get(int typeId) {
 }
 
 cBase* cType::New(cMemPool* pool, cBase* owner) const {
-    cTYPE_ASSERT(m_pNewFunc != nullptr, "m_pNewFunc != NULL", nullptr);
+    cASSERTEXPR(m_pNewFunc != nullptr, "m_pNewFunc != NULL", nullptr);
     return m_pNewFunc ? m_pNewFunc(pool, owner) : nullptr;
 }
 
