@@ -50,3 +50,9 @@ if(TARGET bench_mmath_sweeps)
     message(STATUS "Bullet not found: bench_mmath_sweeps runs without its Bullet baseline")
   endif()
 endif()
+
+# bench_ccore_text: expat is the XML reader's baseline.
+if(TARGET bench_ccore_text)
+  find_package(EXPAT REQUIRED)
+  target_link_libraries(bench_ccore_text PRIVATE EXPAT::EXPAT)
+endif()

@@ -28,6 +28,7 @@ void cDebugBreak();
 #define cASSERTFALSE(msg) ((void)0)
 #define cREPORT(text) ((void)0)
 #define cVERIFY(expr) ((void)(expr))
+#define cASSERTEXPR(cond, text, msg) ((void)0)
 #else
 // The expression text is taken before macro expansion, so "p != NULL" stays as written.
 #define cASSERT_IMPL(cond, text, msg)                                                                    \
@@ -55,4 +56,7 @@ void cDebugBreak();
     } while (0)
 // Evaluates expr in every configuration; asserts on it outside Final.
 #define cVERIFY(expr) cASSERT(expr)
+// An assertion whose expression text is given apart from the condition, for texts that must stay
+// exactly as written.
+#define cASSERTEXPR(cond, text, msg) cASSERT_IMPL(cond, text, msg)
 #endif

@@ -7,6 +7,8 @@
 
 // a rounded up to a multiple of b (b > 0), in unsigned integers.
 constexpr uint32_t cAlignUp(uint32_t a, uint32_t b) { return b * ((a + b - 1) / b); }
+// x rounded up to a multiple of 4.
+constexpr uint32_t cAlign4(uint32_t x) { return (x + 3) & ~3u; }
 // a rounded up to a multiple of 16.
 constexpr uint32_t cAlign16(uint32_t a) { return (a + 15) & ~15u; }
 // n rounded up to a multiple of 8.

@@ -7,6 +7,8 @@
 
 class cBitStreamWriter;
 class cBitStreamReader;
+class cWriteBlock;
+class cReadBlock;
 
 class cFixedString {
 public:
@@ -35,6 +37,11 @@ public:
     char* GetBuffer() { return m_sText; }
     // True when the first character is 0.
     bool IsEmpty() const { return m_sText[0] == 0; }
+
+    // Writes the whole 256-byte buffer into a block, the bytes after the terminator included.
+    void Write(cWriteBlock& block) const;
+    // Reads 256 bytes; the last is made 0, so text from a damaged file stays terminated.
+    void Read(cReadBlock& block);
 
     // Writes the text as a bit-stream string: a 16-bit length, then 8 bits per character.
     // False when the stream overflowed.

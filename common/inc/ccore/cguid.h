@@ -6,6 +6,8 @@
 
 class cBitStreamWriter;
 class cBitStreamReader;
+class cWriteBlock;
+class cReadBlock;
 
 // Characters of the text form, terminator included.
 constexpr size_t CGUID_TEXT_SIZE = 17;
@@ -34,6 +36,11 @@ public:
         return Format(buffer, N);
     }
 
+    // Writes the two halves as u32 words into a block, the first half first.
+    void Write(cWriteBlock& block) const;
+    // Reads what Write wrote.
+    void Read(cReadBlock& block);
+
     // Writes the first half as a 32-bit field, then the second; false when the stream overflowed.
     bool Transfer(cBitStreamWriter& stream) const;
     // Reads what Transfer wrote.
@@ -43,3 +50,7 @@ private:
     uint32_t m_nFirst = 0;
     uint32_t m_nSecond = 0;
 };
+
+// A new GUID from the clock-seeded generator: its next number is the first half, the one after it
+// the second. Stored into out, which is returned.
+cGUID& cRandomGUID(cGUID& out);

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "ccore/cbitstream.h"
+#include "ccore/creadblock.h"
+#include "ccore/cwriteblock.h"
 
 void cFixedString::FormatV(const char* sFormat, va_list args) {
     if (sFormat == nullptr) {
@@ -55,3 +57,10 @@ int cFixedString::GetLength() const {
 bool cFixedString::WriteBits(cBitStreamWriter& stream) const { return stream.WriteString(m_sText); }
 
 void cFixedString::ReadBits(cBitStreamReader& stream) { stream.ReadString(m_sText, cFIXEDSTRING_SIZE); }
+
+void cFixedString::Write(cWriteBlock& block) const { block.WriteRaw(cFIXEDSTRING_SIZE, m_sText); }
+
+void cFixedString::Read(cReadBlock& block) {
+    block.ReadRaw(cFIXEDSTRING_SIZE, m_sText);
+    m_sText[cFIXEDSTRING_SIZE - 1] = 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// Type ids for classes that exist only in test binaries. They come from the ids that the program's
+// registered type table leaves free, so a test class never takes an id a real class will use, and
+// each id is registered by one test only (records are never removed).
+//
+// 614..647   type registry, object files, names (tests/ccore)
+// 654..693   free for further suites
+// 700..742   free for further suites
+// 744..748   free for further suites
+// 749        the last valid id (registration edge case)
+
+enum : int {
+    TESTTYPE_ROOT = 614,
+    TESTTYPE_MID,
+    TESTTYPE_LEAF,
+    TESTTYPE_SIBLING,
+    TESTTYPE_NOCREATOR,
+    TESTTYPE_CONFLICT,
+    TESTTYPE_INHERIT_PARENT,
+    TESTTYPE_INHERIT_PLAIN,
+    TESTTYPE_INHERIT_FLAGS,
+    TESTTYPE_RING_PARENT,
+    TESTTYPE_RING_A,
+    TESTTYPE_RING_B,
+    TESTTYPE_RING_C,
+    TESTTYPE_STATIC_INIT,
+    TESTTYPE_CHAIN1,
+    TESTTYPE_CHAIN2,
+    TESTTYPE_CHAIN3,
+    TESTTYPE_CHAIN4,
+    TESTTYPE_CHAIN5,
+    TESTTYPE_VALUE,
+    TESTTYPE_OTHERVALUE,
+    TESTTYPE_PROBE,
+    TESTTYPE_UNREGISTERED = 647,  // never registered: lookups of an empty slot
+    TESTTYPE_LAST_VALID = 749,
+};
