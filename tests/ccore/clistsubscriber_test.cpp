@@ -60,6 +60,7 @@ public:
         return it == m_source.items.end() ? -1 : static_cast<int>(it - m_source.items.begin());
     }
     float GetItem(int row) const override { return m_source.items[static_cast<size_t>(row)]; }
+    void CopyFrom(const cBase*) override {}
     void OnItemAdded(float item) override {
         ++m_nCalls;
         cListSubscriber::OnItemAdded(item);

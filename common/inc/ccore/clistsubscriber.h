@@ -8,15 +8,40 @@
 //
 // A ring is a head pointer held by the source; its subscribers are linked in a circle through
 // pPrev and pNext, a single one to itself. Main thread only.
+//
+// Type "cListSubscriber", "List Subscriber", id 391, abstract (no creator). Its record is a
+// version-1 block holding the cBase part; the view state is not stored.
 
-class cListSubscriber {
+#include <cstdint>
+
+#include "ccore/cbase.h"
+
+class cReadBlock;
+
+class cListSubscriber : public cBase {
 public:
+    static constexpr uint32_t VERSION = 1;
+
+    // The record of cListSubscriber.
+    static cType* Type();
+
     // Not subscribed, nothing selected or visible, no items, no visible rows set.
-    cListSubscriber();
-    virtual ~cListSubscriber();
+    explicit cListSubscriber(cBase* owner = nullptr) : cBase(owner) {}
+    ~cListSubscriber() override;
     // Copies the view state; the ring links stay this subscriber's own, so a copy never joins or
     // breaks a ring.
     cListSubscriber& operator=(const cListSubscriber& other);
+
+    cType* GetType() const override;
+#if !defined(KG_FINAL)
+    // Writes the version-1 block with the cBase part.
+    void Write(cFile& file) const override;
+    // The display name of the object's type into out (size characters, always terminated).
+    void GetName(char* out, int size) const override;
+#endif
+    // Reads version 1 only; another version (or a failed cBase part) reports "Read failed for
+    // object of type: [List Subscriber]. FileVersion: [%i/1]", is skipped and fails.
+    bool Read(cFile& file, cMemPool* pool) override;
 
     // False: only the script-driven generic subscriber answers true.
     virtual bool IsGeneric() const { return false; }
@@ -65,6 +90,10 @@ public:
     cListSubscriber* pNext = nullptr;
 
 protected:
+    // The version test of a subscriber's record: reports a failed read under the display name of
+    // the type ("Read failed for object of type: [%s]. FileVersion: [%i/%i]") and skips the block.
+    static void ReadFailed(cReadBlock& block, const cType* type, uint32_t codeVersion);
+
     template <class Call>
     static void Notify(cListSubscriber* ring, Call call);
 

@@ -1,14 +1,61 @@
 #include "ccore/clistsubscriber.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #include "ccore/cassert.h"
+#include "ccore/creadblock.h"
+#include "ccore/cstrutil.h"
+#include "ccore/ctype.h"
+#include "ccore/cwriteblock.h"
 
-cListSubscriber::cListSubscriber() {}
+cType* cListSubscriber::Type() {
+    static cType* s_pType = cType::Register("cListSubscriber", "List Subscriber", 391, cBase::Type(), nullptr,
+                                            nullptr, nullptr, 0);
+    return s_pType;
+}
+
+cType* cListSubscriber::GetType() const { return Type(); }
 
 cListSubscriber::~cListSubscriber() {}
 
+#if !defined(KG_FINAL)
+void cListSubscriber::Write(cFile& file) const {
+    cWriteBlock block(file, VERSION);
+    cBase::Write(file);
+    block.End();
+}
+
+void cListSubscriber::GetName(char* out, int size) const {
+    if (!out || size <= 0) return;
+    const cType* type = GetType();
+    const char* name = type ? type->GetDisplayName() : nullptr;
+    cStrCopyN(out, name ? name : "", size);
+}
+#endif
+
+bool cListSubscriber::Read(cFile& file, cMemPool* pool) {
+    cReadBlock block(file, VERSION, true);
+    bool ok = block.IsVersion(VERSION) && cBase::Read(file, pool);
+    if (!ok) ReadFailed(block, Type(), VERSION);
+    block.End();
+    return ok;
+}
+
+void cListSubscriber::ReadFailed(cReadBlock& block, [[maybe_unused]] const cType* type,
+                                 [[maybe_unused]] uint32_t codeVersion) {
+#if !defined(KG_FINAL)
+    const char* name = type ? type->GetDisplayName() : nullptr;
+    char text[160];
+    std::snprintf(text, sizeof(text), "Read failed for object of type: [%s]. FileVersion: [%i/%i]",
+                  name ? name : "???", static_cast<int>(block.GetVersion()), static_cast<int>(codeVersion));
+    cREPORT(text);
+#endif
+    block.Skip();
+}
+
 cListSubscriber& cListSubscriber::operator=(const cListSubscriber& other) {
+    cBase::operator=(other);
     m_bSubscribed = other.m_bSubscribed;
     m_nSelected = other.m_nSelected;
     m_nFirstVisible = other.m_nFirstVisible;
