@@ -317,7 +317,8 @@ TEST_F(Win32Registry, AFailedWriteChangesNothing) {
               static_cast<LONG>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(key, nullptr);
     EXPECT_EQ(Open("Software", &key), static_cast<LONG>(ERROR_FILE_NOT_FOUND));
-    EXPECT_NE(s_debug.find("[platform] registry: cannot write " + m_file + ": Not a directory"), std::string::npos)
+    EXPECT_NE(s_debug.find("[platform] registry: cannot write " + m_file + ": Not a directory"),
+              std::string::npos)
         << s_debug;
 
     // The root itself is always there, but a value on it cannot be stored either.

@@ -8,6 +8,8 @@
 // The current languages are plain integers that any thread may read; they change only at start-up
 // and when the player picks a language, on the main thread.
 
+#include <atomic>
+
 class cFixedString;
 class cListSubscriber;
 
@@ -90,6 +92,7 @@ private:
     static bool IsType(int languageType) { return languageType >= 0 && languageType < MAX_LANGUAGETYPES; }
     static bool IsInRing(int languageType, const cListSubscriber* subscriber);
 
-    static int s_nLanguage[MAX_LANGUAGETYPES];
+    // Read by any thread that builds content paths; written on the main thread.
+    static std::atomic<int> s_nLanguage[MAX_LANGUAGETYPES];
     static cListSubscriber* s_pSubscribers[MAX_LANGUAGETYPES];
 };

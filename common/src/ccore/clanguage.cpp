@@ -38,7 +38,7 @@ const char* const UNKNOWN = "???";
 
 }  // namespace
 
-int cLanguage::s_nLanguage[MAX_LANGUAGETYPES] = {ENGLISH, ENGLISH};
+std::atomic<int> cLanguage::s_nLanguage[MAX_LANGUAGETYPES] = {ENGLISH, ENGLISH};
 cListSubscriber* cLanguage::s_pSubscribers[MAX_LANGUAGETYPES] = {nullptr, nullptr};
 
 bool cLanguage::Init() {
@@ -70,8 +70,8 @@ void cLanguage::SetLanguage(int language) {
     }
     const cConfigBase* config = cConfigBase::Get();
     int voice = config ? config->GetVoiceLanguage(chosen) : ENGLISH;
-    s_nLanguage[TYPE_TEXT] = chosen;
-    s_nLanguage[TYPE_VOICE] = voice;
+    s_nLanguage[TYPE_TEXT].store(chosen, std::memory_order_relaxed);
+    s_nLanguage[TYPE_VOICE].store(voice, std::memory_order_relaxed);
     cLogInfo("Language changed to: text [%s] voice [%s]", GetName(chosen), GetName(voice));
     OnLanguageChanged();
 }
@@ -80,14 +80,14 @@ int cLanguage::Get(int languageType) {
     // clang-format off
     cASSERT( ( languageType >= 0 ) && ( languageType < MAX_LANGUAGETYPES ) );
     // clang-format on
-    return IsType(languageType) ? s_nLanguage[languageType] : 0;
+    return IsType(languageType) ? s_nLanguage[languageType].load(std::memory_order_relaxed) : 0;
 }
 
 void cLanguage::Set(int languageType, int language) {
     // clang-format off
     cASSERT( ( languageType >= 0 ) && ( languageType < MAX_LANGUAGETYPES ) );
     // clang-format on
-    if (IsType(languageType)) s_nLanguage[languageType] = language;
+    if (IsType(languageType)) s_nLanguage[languageType].store(language, std::memory_order_relaxed);
 }
 
 const char* cLanguage::GetName(int language) {
