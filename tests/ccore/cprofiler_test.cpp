@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "ccore/cnamed.h"
 #include "ccore/cprofileblock.h"
 #include "ccore/cprofilecompare.h"
 #include "ccore/cprofilegroup.h"
@@ -144,9 +145,11 @@ TEST_F(ProfilerTest, IdleBlockKeepsItsBusiestFrame) {
 
 TEST_F(ProfilerTest, BlocksAreSharedPerGroupAndObject) {
     static cProfileGroupHolder s_group("Site");
-    int objectA = 0, objectB = 0;
-    const cBase* a = reinterpret_cast<const cBase*>(&objectA);
-    const cBase* b = reinterpret_cast<const cBase*>(&objectB);
+    int objectA = 0;
+    const cBase* a = reinterpret_cast<const cBase*>(&objectA);  // named at the site: never asked
+    cNamed door, unnamed;
+    door.SetName("Door");
+    const cBase* b = &door;
     {
         cProfileScope off(s_group.Get(), a);  // outside a capture: no block at all
     }
@@ -157,13 +160,15 @@ TEST_F(ProfilerTest, BlocksAreSharedPerGroupAndObject) {
     }
     {
         cProfileScope scope(s_group.Get(), b);
+        cProfileScope nameless(s_group.Get(), &unnamed);
         cProfileScope own(s_group.Get());
     }
-    EXPECT_EQ(s_group.Get()->GetBlocks().GetSize(), 3);
+    EXPECT_EQ(s_group.Get()->GetBlocks().GetSize(), 4);
     EXPECT_EQ(Block(s_group.Get(), a)->GetRun().m_nCalls, 3u);
     EXPECT_STREQ(Block(s_group.Get(), a)->GetName(), "Named");
-    // Until objects have names of their own, an object's unnamed block takes the group's name.
-    EXPECT_STREQ(Block(s_group.Get(), b)->GetName(), "Site");
+    // An object's block without a site name takes the object's name, else the group's.
+    EXPECT_STREQ(Block(s_group.Get(), b)->GetName(), "Door");
+    EXPECT_STREQ(Block(s_group.Get(), &unnamed)->GetName(), "Site");
     EXPECT_STREQ(Block(s_group.Get())->GetName(), "Site");
     EXPECT_EQ(Block(s_group.Get())->GetGroup(), s_group.Get());
 }

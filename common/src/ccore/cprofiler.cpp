@@ -3,6 +3,7 @@
 #include <new>
 
 #include "ccore/cassert.h"
+#include "ccore/cbase.h"
 #include "ccore/ccore.h"
 #include "ccore/cfixedstring.h"
 #include "ccore/clog.h"
@@ -31,9 +32,13 @@ constexpr int PROFILER_NAME_WIDTH = 64;
 
 // The name an object's block takes when no name is given.
 void GetObjectName(const cBase* object, cFixedString& name) {
-    // TODO(types): the object's own name through cBase::GetName once the type registry is built.
-    (void)object;
     name.Clear();
+#if !defined(KG_FINAL)
+    object->GetName(name.GetBuffer(), cFixedString::cFIXEDSTRING_SIZE);
+    name.GetBuffer()[cFixedString::cFIXEDSTRING_SIZE - 1] = 0;
+#else
+    (void)object;  // Final keeps no object names
+#endif
 }
 
 const char* LevelText(int level) {

@@ -9,24 +9,11 @@
 #include "mmath/mrayhit.h"
 #include "mmath/mraytest.h"
 #include "mmath/msweeptest.h"
+#include "msweepshared.h"
 
 namespace {
 
-// Below this a motion counts as not approaching a plane.
-constexpr float mAPPROACH = 0.0001f;
-
-mVector3 UnitFrom(const mVector3& a, const mVector3& b) {
-    mVector3 n;
-    n.Sub(a, b);
-    n.Normalize();
-    return n;
-}
-
-mVector3 AddScaled(const mVector3& a, const mVector3& b, float s) {
-    mVector3 r;
-    r.SetAddScaled(a, b, s);
-    return r;
-}
+using namespace mSweepShared;
 
 bool IsZero(const mVector3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
 
@@ -60,17 +47,6 @@ bool PointContact(const mCapsule& capsule, const mSegment& sweep, const mVector3
         return false;
     t = rh.m_fT;
     return true;
-}
-
-// Whether the points all lie below lo or all above hi along n.
-bool OutsideSlab(const mVector3& n, float lo, float hi, const mVector3* points, int count) {
-    bool above = true, below = true;
-    for (int i = 0; i < count; ++i) {
-        const float d = n.Dot(points[i]);
-        above = above && d > hi;
-        below = below && d < lo;
-    }
-    return above || below;
 }
 
 // Whether the points all lie outside one of two slabs that hold the whole swept capsule: the

@@ -7,43 +7,17 @@
 #include "mmath/mrayhit.h"
 #include "mmath/mraytest.h"
 #include "mmath/msweeptest.h"
+#include "msweepshared.h"
 
 namespace {
 
-// Below this a motion counts as not approaching a face.
-constexpr float mAPPROACH = 0.0001f;
-
-// Unit (a - b); zero when they meet.
-mVector3 UnitFrom(const mVector3& a, const mVector3& b) {
-    mVector3 n;
-    n.Sub(a, b);
-    n.Normalize();
-    return n;
-}
-
-// a + b * s.
-mVector3 AddScaled(const mVector3& a, const mVector3& b, float s) {
-    mVector3 r;
-    r.SetAddScaled(a, b, s);
-    return r;
-}
+using namespace mSweepShared;
 
 // The earliest distance s in [0, length] at which a s^2 + b s + c reaches 0. The quadratics
 // are set up over the unit direction, not the whole motion, so that the solver's degenerate
 // test reads as "moving along the feature" whatever the sweep's length; no motion never hits.
 bool EarliestWithin(float a, float b, float c, float length, float& s) {
     return length > 0.0f && SmallestNonNegativeRoot(a, b, c, s) && s <= length;
-}
-
-// Whether the points all lie below lo or all above hi along n.
-bool OutsideSlab(const mVector3& n, float lo, float hi, const mVector3* points, int count) {
-    bool above = true, below = true;
-    for (int i = 0; i < count; ++i) {
-        const float d = n.Dot(points[i]);
-        above = above && d > hi;
-        below = below && d < lo;
-    }
-    return above || below;
 }
 
 // Whether the points all lie beyond the radius on one side of one of two perpendicular planes

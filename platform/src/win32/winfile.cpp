@@ -94,21 +94,6 @@ bool Collect(const std::string& hostDir, const std::string& pattern, FindSearch*
     return true;
 }
 
-DWORD ErrorFromErrno(int error) {
-    switch (error) {
-        case ENOENT:
-            return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR:
-            return ERROR_PATH_NOT_FOUND;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-            return ERROR_ACCESS_DENIED;
-        default:
-            return ERROR_INVALID_PARAMETER;
-    }
-}
-
 }  // namespace
 
 HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data) {
@@ -175,7 +160,7 @@ BOOL DeleteFileA(LPCSTR path) {
         return FALSE;
     }
     if (unlink(host.c_str()) != 0) {
-        SetLastError(ErrorFromErrno(errno));
+        SetLastError(PlatErrorFromErrno(errno));
         return FALSE;
     }
     return TRUE;
@@ -187,7 +172,7 @@ BOOL SetCurrentDirectoryA(LPCSTR path) {
         return FALSE;
     }
     if (chdir(PlatHostPath(path).c_str()) != 0) {
-        SetLastError(errno == ENOTDIR ? ERROR_DIRECTORY : ErrorFromErrno(errno));
+        SetLastError(errno == ENOTDIR ? ERROR_DIRECTORY : PlatErrorFromErrno(errno));
         return FALSE;
     }
     return TRUE;

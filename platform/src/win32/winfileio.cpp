@@ -144,22 +144,6 @@ BOOL Refuse(const char* function, const char* what) {
     return Fail(ERROR_INVALID_PARAMETER);
 }
 
-DWORD ErrorFromErrno(int error) {
-    switch (error) {
-        case ENOENT:
-            return ERROR_FILE_NOT_FOUND;
-        case ENOTDIR:
-            return ERROR_PATH_NOT_FOUND;
-        case EACCES:
-        case EPERM:
-        case EISDIR:
-        case EROFS:
-            return ERROR_ACCESS_DENIED;
-        default:
-            return ERROR_INVALID_PARAMETER;
-    }
-}
-
 std::shared_ptr<PlatFile> FindFile(HANDLE handle) {
     std::shared_ptr<PlatFile> file = PlatFindObject<PlatFile>(handle, PlatObject::KIND_FILE);
     if (!file) SetLastError(ERROR_INVALID_HANDLE);
@@ -270,7 +254,7 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIB
     bool writing = access == GENERIC_WRITE;
     int fd = OpenDescriptor(PlatHostPath(name), writing);
     if (fd < 0) {
-        SetLastError(ErrorFromErrno(errno));
+        SetLastError(PlatErrorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
     }
     return PlatRegisterObject(std::make_shared<PlatFile>(fd, writing, flags));
@@ -363,7 +347,7 @@ BOOL GetOverlappedResult(HANDLE handle, OVERLAPPED* overlapped, DWORD* transferr
 DWORD GetFileAttributesA(LPCSTR path) {
     struct stat st;
     if (!path || stat(PlatHostPath(path).c_str(), &st) != 0) {
-        SetLastError(path ? ErrorFromErrno(errno) : ERROR_INVALID_PARAMETER);
+        SetLastError(path ? PlatErrorFromErrno(errno) : ERROR_INVALID_PARAMETER);
         return INVALID_FILE_ATTRIBUTES;
     }
     DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;

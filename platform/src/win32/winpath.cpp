@@ -3,7 +3,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
+
+#include "win32/winerror.h"
 
 namespace {
 
@@ -69,4 +72,20 @@ std::string PlatHostPath(const char* path) {
         if (c == '\\') c = '/';
     if (mapped.empty() || Exists(mapped)) return mapped;
     return Resolve(mapped);
+}
+
+DWORD PlatErrorFromErrno(int error) {
+    switch (error) {
+        case ENOENT:
+            return ERROR_FILE_NOT_FOUND;
+        case ENOTDIR:
+            return ERROR_PATH_NOT_FOUND;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EROFS:
+            return ERROR_ACCESS_DENIED;
+        default:
+            return ERROR_INVALID_PARAMETER;
+    }
 }
