@@ -143,7 +143,7 @@ TEST(TypeRegistry, CoreRootTypes) {
     EXPECT_TRUE(cCoreRegisterTypes());
     int count = 0;
     const cTypeAccessor* list = cCoreTypeAccessors(count);
-    ASSERT_EQ(count, 2);
+    ASSERT_GE(count, 2);  // the list grows as modules add their classes
     EXPECT_EQ(list[0](), cBase::Type());
     EXPECT_EQ(list[1](), cNamed::Type());
 

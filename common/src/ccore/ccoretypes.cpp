@@ -1,14 +1,16 @@
 #include "ccore/ccoretypes.h"
 
 #include "ccore/cbase.h"
+#include "ccore/ccoreconfig.h"
+#include "ccore/clanguagesubscriber.h"
+#include "ccore/clistsubscriber.h"
 #include "ccore/cnamed.h"
 
 namespace {
 
 // Ids are fixed by the files that store them; the order only keeps parents first.
 constexpr cTypeAccessor CORE_TYPES[] = {
-    &cBase::Type,
-    &cNamed::Type,
+    &cBase::Type, &cNamed::Type, &cListSubscriber::Type, &cLanguageSubscriber::Type, &cConfigBase::Type,
 };
 
 }  // namespace
