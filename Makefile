@@ -4,7 +4,7 @@
 PACKAGES := cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libglm-dev libexpat1-dev
 JOBS ?= $(shell nproc)
 
-.PHONY: run test final bench setup tsan clean
+.PHONY: fuzz run test final bench setup tsan clean
 
 # Baseline libraries that only the benchmarks link.
 BENCH_PACKAGES := libbullet-dev
@@ -45,3 +45,11 @@ tsan: setup
 
 clean:
 	rm -rf build
+
+# libFuzzer targets, each run briefly (clang with its sanitizer runtime).
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+fuzz: setup
+	@$(MAKE) --no-print-directory setup PACKAGES="$(FUZZ_PACKAGES)"
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	ctest --preset fuzz -j $(JOBS)
