@@ -18,38 +18,33 @@ if(TARGET bench_ccore_crc)
   target_link_libraries(bench_ccore_crc PRIVATE ZLIB::ZLIB)
 endif()
 
-# bench_mmath_shapes: Bullet's mesh ray tests as a baseline, when the library is installed.
-if(TARGET bench_mmath_shapes)
+# Links Bullet into a benchmark as its baseline, when the library is installed (benchmark only).
+function(kg_bench_bullet target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
   find_package(PkgConfig QUIET)
   if(PkgConfig_FOUND)
-    pkg_check_modules(KG_BULLET QUIET IMPORTED_TARGET bullet)
+    pkg_check_modules(KG_BULLET QUIET IMPORTED_TARGET GLOBAL bullet)
   endif()
   if(KG_BULLET_FOUND)
-    target_link_libraries(bench_mmath_shapes PRIVATE PkgConfig::KG_BULLET)
-    target_compile_definitions(bench_mmath_shapes PRIVATE KG_BENCH_BULLET)
+    target_link_libraries(${target} PRIVATE PkgConfig::KG_BULLET)
+    target_compile_definitions(${target} PRIVATE KG_BENCH_BULLET)
   else()
-    message(STATUS "Bullet not found: bench_mmath_shapes runs without its Bullet baseline")
+    message(STATUS "Bullet not found: ${target} runs without its Bullet baseline")
   endif()
-endif()
+endfunction()
+
+# bench_mmath_shapes: Bullet's mesh ray tests.
+kg_bench_bullet(bench_mmath_shapes)
 
 # bench_ccore_files: its data.pak comes from the project's pack writer.
 if(TARGET bench_ccore_files)
   target_link_libraries(bench_ccore_files PRIVATE kg_packwriter)
 endif()
 
-# bench_mmath_sweeps: Bullet's convex casts as the baseline, when the library is installed.
-if(TARGET bench_mmath_sweeps)
-  find_package(PkgConfig QUIET)
-  if(PkgConfig_FOUND)
-    pkg_check_modules(KG_BULLET QUIET IMPORTED_TARGET bullet)
-  endif()
-  if(KG_BULLET_FOUND)
-    target_link_libraries(bench_mmath_sweeps PRIVATE PkgConfig::KG_BULLET)
-    target_compile_definitions(bench_mmath_sweeps PRIVATE KG_BENCH_BULLET)
-  else()
-    message(STATUS "Bullet not found: bench_mmath_sweeps runs without its Bullet baseline")
-  endif()
-endif()
+# bench_mmath_sweeps: Bullet's convex casts.
+kg_bench_bullet(bench_mmath_sweeps)
 
 # bench_ccore_text: expat is the XML reader's baseline.
 if(TARGET bench_ccore_text)
