@@ -14,6 +14,7 @@ class cType;
 class cMemPool;
 class cFile;
 class cBase;
+class cObject;
 
 // Called for a visited object with its parent and the visit's user value; its result is the visit's.
 using cVisitFunc = bool (*)(cBase* parent, cBase* object, uintptr_t userValue);
@@ -70,6 +71,14 @@ public:
     // The object that contains this one; null for a root.
     cBase* GetOwner() const { return m_pOwner; }
     void SetOwner(cBase* owner) { m_pOwner = owner; }
+    // True when the object is on this object's owner chain.
+    bool HasAncestor(const cBase* object) const;
+
+    // The object itself when it is a cObject, else the nearest owner that is one; null when none.
+    static cObject* GetOwnerObject(const cBase* object);
+    // "<none>" for null; else the non-empty names along the owner chain from the nearest cObject
+    // down to the object, joined by ":", into out (size characters, always terminated).
+    static void GetOwnerPathName(const cBase* object, char* out, int size);
 
     // 16-byte aligned C-heap memory; null when there is none.
     static void* operator new(size_t size) noexcept;

@@ -61,6 +61,9 @@ int DeleteDirectory(const char* path);
 
 // The platform id: always PLATFORM_DTW.
 int GetPlatform();
+// The directory name of a platform's files: 0 "pc", 1 "gc", 2 "xbox", 3 "ps2", 4 "psp", 5 "dtw",
+// 6 "ps3", 7 "x360", 8 "wii"; null for other ids.
+const char* GetPlatformName(int platform);
 // Fills the record with the calendar time in seconds and returns it.
 cCalendarTime* GetTime(cCalendarTime* time);
 // True once a file read failed during this run.

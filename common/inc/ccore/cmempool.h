@@ -51,6 +51,10 @@ public:
     // The pool whose enabled allocator's region holds p, or null; asserts when there is no
     // pool or p is null. One range test per live pool.
     static cMemPool* GetPool(const void* p);
+    // False for null; true when a pool is given and p lies in its memory; otherwise, with marks,
+    // true when p's nearest cObject carries at least one mark bit and all its mark bits are among
+    // the marks.
+    static bool Contains(const void* p, const cMemPool* pool, uint32_t marks);
     // The "Global" pool, made on first request and deleted at exit.
     static cMemPool* GetGlobal();
     // Logs the usage table of the enabled pools, with totals.

@@ -1,0 +1,103 @@
+#pragma once
+// Handles: how objects name the cObjects they do not own. A handle is one 32-bit value: bits 0-15
+// the object's slot in the instance table (cManager), bits 16-31 a check value drawn when the object
+// registered (odd, so never 0). A handle resolves only while its slot holds an object whose own
+// handle is the whole value, so a handle to a destroyed object resolves to null even after its slot
+// was given to another object. 0 is the null handle.
+//
+// Resolving needs the complete cObject: include "ccore/cobject.h" where Get is called.
+
+#include <cstdint>
+
+#include "ccore/cassert.h"
+
+class cObject;
+class cType;
+class cMemPool;
+class cWriteBlock;
+class cReadBlock;
+class cBitStreamWriter;
+class cBitStreamReader;
+
+class cHandle {
+public:
+    // The null handle.
+    constexpr cHandle() = default;
+    constexpr explicit cHandle(uint32_t value) : m_nValue(value) {}
+
+    // The object's own handle; null for no object.
+    void Set(const cObject* object);
+    void Clear() { m_nValue = 0; }
+    uint32_t GetValue() const { return m_nValue; }
+    bool IsNull() const { return m_nValue == 0; }
+    bool operator==(const cHandle& other) const { return m_nValue == other.m_nValue; }
+    bool operator!=(const cHandle& other) const { return m_nValue != other.m_nValue; }
+
+    // The live object the handle names, or null (null handle, index outside the table, empty slot,
+    // or a slot whose object has another handle). One table read and one compare, no lock.
+    inline cObject* Get() const;
+    inline cObject* operator->() const;
+    // The object in the handle's slot without the check; null for the null handle. Only for callers
+    // that know the object is alive.
+    inline cObject* GetObject() const;
+    // The slot index (bits 0-15); asserts "m_nValue != 0".
+    int GetIndex() const {
+        cASSERT(m_nValue != 0);
+        return static_cast<int>(m_nValue & 0xFFFF);
+    }
+
+#if !defined(KG_FINAL)
+    // Writes the reference record of the object the handle resolves to: u32 0xFFFFFFFF for none;
+    // else i16 type id, i16 record version 1, the GUID, i32 load size, the name record and the
+    // contents flag (set when the class keeps own files). Never writes inline contents.
+    void Write(cWriteBlock& block) const;
+#endif
+    // Reads a reference record into a null handle ("m_nValue == 0") and resolves it in the pool's
+    // factory and its parents: found, created from contents or its own file, or made a placeholder.
+    // Accepts inline contents and the stripped form. The handle stays null when nothing resolves.
+    bool Read(cReadBlock& block, cMemPool* pool);
+
+    // Writes the network id of the object the handle resolves to (0 when none), 32 bits.
+    bool Transfer(cBitStreamWriter& stream) const;
+    // Reads a 32-bit network id; the handle names the object with that id when it is networked,
+    // else it is null.
+    void ReadBits(cBitStreamReader& stream);
+
+private:
+    uint32_t m_nValue = 0;
+};
+
+// A handle to an object of class T (derived from cObject). A handle set from a T is trusted to stay
+// one: no operation tests the class.
+template <class T>
+class cHandleT : public cHandle {
+public:
+    cHandleT() = default;
+    cHandleT(const T* object) { Set(object); }
+    cHandleT& operator=(const T* object) {
+        Set(object);
+        return *this;
+    }
+
+    // The live object, or null.
+    T* Get() const { return static_cast<T*>(cHandle::Get()); }
+    T* operator->() const { return Get(); }
+    // The object in the slot without the check; null for the null handle.
+    T* GetObject() const { return static_cast<T*>(cHandle::GetObject()); }
+
+    bool operator==(const cHandleT& other) const { return GetValue() == other.GetValue(); }
+    bool operator!=(const cHandleT& other) const { return GetValue() != other.GetValue(); }
+    // Compares the live object with the pointer: a stale handle equals null.
+    bool operator==(const T* object) const { return Get() == object; }
+    bool operator!=(const T* object) const { return Get() != object; }
+
+    // "<none>" when the handle resolves to nothing, "( Unnamed )" for an empty name, else the
+    // object's own name characters (never a copy).
+    const char* GetName() const;
+};
+
+// The first of n handles whose slot holds an object of the type (tested without the identity
+// check), resolved with the check: null when it is stale; the search does not go on. Null when
+// n is 0, the array is null or none matches.
+template <class T>
+T* FindFirstOfType(int n, const cHandleT<T>* handles, const cType* type);
