@@ -76,9 +76,9 @@ void cManager::Remove(cObject* pObject) {
     if (!pObject || pObject->m_handle.IsNull()) return;
     cScopedLock lock(&GetLock());
     uint32_t nIndex = pObject->m_handle.GetValue() & 0xFFFF;
-    cASSERT(s_pInstances[nIndex] == pObject);
-    if (s_pInstances[nIndex] != pObject) return;
-    s_pInstances[nIndex] = nullptr;
+    bool inSlot = nIndex < MAX_INSTANCES && s_pInstances[nIndex] == pObject;
+    cASSERTEXPR(inSlot, "s_pInstances[nIndex] == pObject", nullptr);
+    if (inSlot) s_pInstances[nIndex] = nullptr;
     cObject* object = pObject;
 
     int nBin = BinOf(object);
