@@ -4,8 +4,13 @@
 // each id is registered by one test only (records are never removed).
 //
 // 614..647   type registry, object files, names (tests/ccore)
-// 654..693   free for further suites
-// 700..742   free for further suites
+// 654..669   objects, groups, factories and references (tests/ccore)
+// 670..677   typed handles
+// 678..685   pointer arrays
+// 686..693   owning pointers and stream operators
+// 700..711   record kit
+// 712..719   start-up and exit order
+// 720..742   free for further suites
 // 744..748   free for further suites
 // 749        the last valid id (registration edge case)
 
@@ -33,5 +38,11 @@ enum : int {
     TESTTYPE_OTHERVALUE,
     TESTTYPE_PROBE,
     TESTTYPE_UNREGISTERED = 647,  // never registered: lookups of an empty slot
+    TESTTYPE_OBJECTS_FIRST = 654,  // ..669
+    TESTTYPE_HANDLES_FIRST = 670,  // ..677
+    TESTTYPE_ARRAYS_FIRST = 678,   // ..685
+    TESTTYPE_STREAMS_FIRST = 686,  // ..693
+    TESTTYPE_RECORDS_FIRST = 700,  // ..711
+    TESTTYPE_STARTUP_FIRST = 712,  // ..719
     TESTTYPE_LAST_VALID = 749,
 };
