@@ -413,3 +413,14 @@ TEST(Guid, ValueTextAndTransfer) {
 }
 
 }  // namespace
+
+TEST(BitStream, BitsLeftNeverGoNegative) {
+    uint8_t buffer[3] = {};
+    cBitStreamReader reader(buffer, 3);
+    EXPECT_EQ(reader.GetBitsLeft(), 24);
+    reader.ReadU(10);
+    EXPECT_EQ(reader.GetBitsLeft(), 14);
+    reader.ReadU(20);
+    EXPECT_TRUE(reader.IsUnderrun());
+    EXPECT_EQ(reader.GetBitsLeft(), 0);
+}

@@ -755,3 +755,21 @@ TEST_F(ObjectFile, ReadsPastTheFileEndGiveZeros) {
 }
 
 }  // namespace
+
+TEST_F(ObjectFile, BytesLeftCountDownToTheBlockEnd) {
+    WriteFile("left.obj", [](cFile& file) {
+        cWriteBlock block(file, 1);
+        block.WriteU32(1);
+        block.WriteU32(2);
+        block.WriteU8(3);
+    });
+    cFile file;
+    ASSERT_TRUE(file.Open(PathOf("left.obj").c_str()));
+    cReadBlock block(file, 1, true);
+    EXPECT_EQ(block.GetBytesLeft(), 12u);  // 9 bytes padded to 12
+    block.ReadU32();
+    EXPECT_EQ(block.GetBytesLeft(), 8u);
+    block.Skip();
+    EXPECT_EQ(block.GetBytesLeft(), 0u);
+    block.End();
+}

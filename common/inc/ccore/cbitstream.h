@@ -174,6 +174,12 @@ public:
     void ReadBits(void* dest, int n);
     // Bytes consumed so far: (cursor + 7) / 8.
     int NumBytesRead() const { return static_cast<int>((static_cast<int64_t>(m_nOffset) + 7) / 8); }
+    // Bits between the cursor and the buffer's end; 0 at or past the end. Readers check stored
+    // counts against it before allocating.
+    int GetBitsLeft() const {
+        int64_t left = static_cast<int64_t>(m_nBufferSize) * 8 - m_nOffset;
+        return left > 0 ? static_cast<int>(left) : 0;
+    }
     // True once a read reached past the buffer; sticky.
     bool IsUnderrun() const { return m_bUnderrun; }
     const uint8_t* GetBuffer() const { return m_pBuffer; }

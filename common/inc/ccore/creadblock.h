@@ -53,6 +53,9 @@ public:
     // stored end (E + 4). Must be called, in nesting order.
     void End();
     cFile& GetFile() const { return m_file; }
+    // The bytes between the read position and the block's end magic; 0 for a damaged block or a
+    // position at or past the end. Readers check stored counts against it before allocating.
+    uint32_t GetBytesLeft() const;
 
     bool ReadBool();
     uint8_t ReadU8();

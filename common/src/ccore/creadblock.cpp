@@ -194,3 +194,9 @@ void cReadBlock::SkipObject(cBase*& slot) {
     slot = nullptr;
     skip.End();
 }
+
+uint32_t cReadBlock::GetBytesLeft() const {
+    if (!m_bOpen || m_nVersion == VERSION_INVALID || m_file.IsDamaged()) return 0;
+    uint32_t pos = m_file.GetCurrentPos();
+    return pos < m_nEndPos ? m_nEndPos - pos : 0;
+}
