@@ -151,6 +151,20 @@ TEST_F(Factory, ALoadReservesWhatTheLastOneTook) {
     EXPECT_EQ(Used(), before);  // the block goes with its object
 }
 
+TEST_F(Factory, ALoadSizeTooSmallForTheObjectLosesNothing) {
+    // A stale or damaged load size: the object does not fit the block reserved for it.
+    const cGUID guid(3, 2);
+    ASSERT_TRUE(SaveObject(Make<cTestAsset>(m_pAssets, guid, "Grown")));
+    m_pAssets->DeleteAll();
+    const uint32_t before = Used();
+    cObject* object = m_pFactory->CreateObject(cTestAsset::Type(), guid, 16, nullptr, false);
+    ASSERT_NE(object, nullptr);
+    EXPECT_FALSE(object->IsPlaceholder());
+    EXPECT_EQ(Used() - before, object->GetLoadSize());  // counted afresh
+    m_pAssets->DeleteAll();
+    EXPECT_EQ(Used(), before);
+}
+
 TEST_F(Factory, WrittenGroupsBySlot) {
     cTestFactory* writer = m_pReader;
     cTestAssetGroup* a = writer->AddGroup<cTestAssetGroup>();
