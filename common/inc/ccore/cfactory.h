@@ -66,10 +66,11 @@ public:
     // the parent factories; null when none.
     cObject* FindObject(const cType* type, const cGUID& guid, bool searchParents) const;
     // A new object of the class under the GUID in its group, inside a block allocation of the load
-    // size: read from the file when given in the stripped form or when the class keeps no own files,
-    // else loaded from its own file (a failed load leaves it a placeholder). The object's load size
-    // becomes the allocation's count and it is flagged networked. Null without a group or when the
-    // object cannot be made or registered.
+    // size: read from the file when given in the stripped form or when the class keeps no own files
+    // (without a file such an object stays unread, a placeholder), else loaded from its own file (a
+    // failed load leaves it a placeholder). The object's load size becomes the allocation's count
+    // and it is flagged networked. Null without a group or when the object cannot be made or
+    // registered.
     cObject* CreateObject(const cType* type, const cGUID& guid, uint32_t loadSize, cFile* file, bool keep);
     // A new object of the class under the GUID in its group, reading nothing; the caller flags it a
     // placeholder. Null as CreateObject.
