@@ -38,7 +38,7 @@ class cBaseArray;
 template <>
 class cBaseArray<cBase> {
 public:
-    // Counts above this are never stored nor read.
+    // Stored counts above this are refused by Read.
     static constexpr uint32_t MAX_SIZE = 0x3FFFFFFF;
 
     // Empty; owner becomes the owner of every item stored through the array.
@@ -67,7 +67,8 @@ public:
     // Stores item at nIndex, destroying the item there, and gives it the array's owner; the item
     // already there changes nothing.
     void SetAt(int nIndex, cBase* item);
-    // Appends item (SetSize, then SetAt at the new last position).
+    // Appends item (SetSize, then SetAt at the new last position). Here and in InsertAt an item
+    // for which no storage can be had is not taken: it stays the caller's.
     void Add(cBase* item);
     // The first position holding item; -1 for null or when it is not held.
     int Find(const cBase* item) const;
