@@ -8,7 +8,7 @@
 #include "ccore/cstaticmempool.h"
 #include "ccore/cstreamops.h"
 #include "common/logcapture.h"
-#include "streamfixture.h"
+#include "common/streamfixture.h"
 #include "testobjects.h"
 
 namespace {
