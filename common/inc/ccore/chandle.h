@@ -102,3 +102,23 @@ public:
 // n is 0, the array is null or none matches.
 template <class T>
 T* FindFirstOfType(int n, const cHandleT<T>* handles, const cType* type);
+
+// ---- template bodies; T is complete wherever they are used ----
+
+template <class T>
+const char* cHandleT<T>::GetName() const {
+    const T* object = Get();
+    if (!object) return "<none>";
+    if (object->GetNameRecord().IsEmpty()) return "( Unnamed )";
+    return object->GetNameRecord().GetString();
+}
+
+template <class T>
+T* FindFirstOfType(int n, const cHandleT<T>* handles, const cType* type) {
+    if (n <= 0 || !handles) return nullptr;
+    for (int i = 0; i < n; ++i) {
+        const T* object = handles[i].GetObject();
+        if (object && object->IsA(type)) return handles[i].Get();
+    }
+    return nullptr;
+}
