@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ccore/cbasearray.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/cstreamops.h"
 #include "common/logcapture.h"
@@ -260,6 +261,25 @@ TEST_F(BasePtr, TypedPointerRefusesRecordsOfOtherClasses) {
 
     m_file.Read(1, [&](cReadBlock& r) { r >> *untyped; });  // the untyped pointer takes any class
     EXPECT_TRUE(untyped->Get()->IsType(cPtrOwner::Type()));
+}
+
+TEST_F(BasePtr, OperatorsReachPointerArrays) {
+    cPooled<cPtrOwner> owner(m_pool), reader(m_pool);
+    cPooled<cBaseArray<cPtrChild>> written(m_pool, owner.Get()), read(m_pool, reader.Get());
+    written->Add(NewChild(owner.Get(), 3));
+    written->Add(nullptr);
+    m_file.Write(1, [&](cWriteBlock& b) { b << *written; });
+    const std::vector<uint32_t> words = m_file.Words();
+    ASSERT_GE(words.size(), 3u);
+    EXPECT_EQ(words[0], 2u);
+    EXPECT_EQ(words[1], uint32_t(TESTTYPE_STREAMS_FIRST));
+    EXPECT_EQ(words.back(), 0xFFFFFFFFu);
+    m_file.Read(1, [&](cReadBlock& r) { EXPECT_TRUE(cStreamRead(r, *read)); });
+    ASSERT_EQ(read->GetSize(), 2);
+    ASSERT_NE((*read)[0], nullptr);
+    EXPECT_EQ((*read)[0]->m_nValue, 3);
+    EXPECT_EQ((*read)[0]->GetOwner(), reader.Get());
+    EXPECT_EQ((*read)[1], nullptr);
 }
 
 }  // namespace

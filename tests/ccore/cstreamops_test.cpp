@@ -11,6 +11,7 @@
 #include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
 #include "common/streamfixture.h"
+#include "objecttestfixture.h"
 
 namespace {
 
@@ -429,6 +430,116 @@ TEST_F(BitStreamOps, StreamCountsThatCannotStandFailTheRead) {
         ASSERT_EQ(a->GetSize(), 1);
         EXPECT_EQ((*a)[0], 5.0f);
     }
+}
+
+// -- handles --------------------------------------------------------------------------------------
+
+class StreamHandles : public ObjectModelTest {
+protected:
+    using cThingHandle = cHandleT<cTestThing>;
+    using cThingSub = cSubHandle<cTestThing, int>;
+
+    void SetUp() override {
+        ObjectModelTest::SetUp();
+        m_pThings = m_pFactory->AddGroup<cTestThingGroup>();
+        m_pLamp = Make<cTestThing>(m_pThings, cGUID(1, 2), "Lamp");
+        m_pRock = Make<cTestThing>(m_pThings, cGUID(3, 4), "Rock");
+    }
+    // Writes with the function, then reads the written block with the other.
+    template <class W, class R>
+    void RoundTrip(W&& write, R&& read) {
+        WriteBlockFile(m_sFile, write);
+        ReadBlockFile(m_sFile, read);
+    }
+
+    // A reference record: type and version, GUID, load size, name record, contents flag.
+    static constexpr size_t REFERENCE_BYTES = 2 + 2 + 8 + 4 + 28 + 1;
+    // Where a block's content starts in its file.
+    static constexpr size_t CONTENT = 20;
+
+    std::string m_sFile = Path("handles.obj");
+    cTestThingGroup* m_pThings = nullptr;
+    cTestThing* m_pLamp = nullptr;
+    cTestThing* m_pRock = nullptr;
+};
+
+TEST_F(StreamHandles, HandleArraysKeepANullMiddleAndReplaceWhatTheyHeld) {
+    cPooled<cArray<cThingHandle>> handles(m_pool), fresh(m_pool), held(m_pool);
+    handles->SetSize(3, cThingHandle());
+    (*handles)[0] = m_pLamp;
+    (*handles)[2] = m_pRock;
+    held->SetSize(3, cThingHandle(m_pRock));
+    cLogCapture log;
+    RoundTrip([&](cWriteBlock& b) { b << *handles << *handles; },
+              [&](cReadBlock& r) { r >> *fresh >> *held; });
+    const std::vector<uint8_t> bytes = Bytes(m_sFile);
+    EXPECT_EQ(Word(bytes, CONTENT), 3u);
+    EXPECT_EQ(Word(bytes, CONTENT + 4 + REFERENCE_BYTES), 0xFFFFFFFFu);
+    EXPECT_FALSE(log.Asserted("m_nValue == 0"));
+    for (cArray<cThingHandle>* a : {fresh.Get(), held.Get()}) {
+        ASSERT_EQ(a->GetSize(), 3);
+        EXPECT_EQ((*a)[0].Get(), m_pLamp);
+        EXPECT_TRUE((*a)[1].IsNull());
+        EXPECT_EQ((*a)[2].Get(), m_pRock);
+    }
+}
+
+TEST_F(StreamHandles, BitStreamsCarryNetworkIds) {
+    m_pLamp->AddFlags(cObject::OF_NETWORKED);
+    cPooled<cArray<cThingHandle>> handles(m_pool), back(m_pool);
+    handles->SetSize(3, cThingHandle());
+    (*handles)[0] = m_pLamp;
+    (*handles)[1] = m_pRock;  // not networked: reads as null
+    uint8_t buffer[64] = {};
+    int bits = 0;
+    {
+        cBitStreamWriter w(buffer, sizeof(buffer));
+        w << *handles;
+        bits = w.GetOffset();
+    }
+    EXPECT_EQ(bits, 33 + 3 * 32);
+    back->SetSize(3, cThingHandle(m_pRock));
+    cBitStreamReader r(buffer, sizeof(buffer));
+    r >> *back;
+    ASSERT_EQ(back->GetSize(), 3);
+    EXPECT_EQ((*back)[0].Get(), m_pLamp);
+    EXPECT_TRUE((*back)[1].IsNull());
+    EXPECT_TRUE((*back)[2].IsNull());
+}
+
+TEST_F(StreamHandles, PairsAndSubHandles) {
+    m_pLamp->AddFlags(cObject::OF_NETWORKED);
+    cHandlePair<int> pair;
+    pair.Set(5);
+    cPooled<cThingSub> sub(m_pool, m_pLamp, pair), none(m_pool), back(m_pool),
+        backNone(m_pool, m_pRock, pair);
+    cHandlePair<int> pairBack;
+    RoundTrip([&](cWriteBlock& b) { b << pair << *sub << *none; },
+              [&](cReadBlock& r) { r >> pairBack >> *back >> *backNone; });
+    const std::vector<uint8_t> bytes = Bytes(m_sFile);
+    EXPECT_EQ(Word(bytes, CONTENT), pair.GetValue());
+    EXPECT_EQ(Word(bytes, CONTENT + 4 + REFERENCE_BYTES), pair.GetValue());
+    EXPECT_EQ(Word(bytes, CONTENT + 8 + REFERENCE_BYTES), 0xFFFFFFFFu);  // a null owner, then item 0
+    EXPECT_EQ(Word(bytes, CONTENT + 12 + REFERENCE_BYTES), 0u);
+    EXPECT_TRUE(pairBack == pair);
+    EXPECT_TRUE(*back == *sub);
+    EXPECT_TRUE(*backNone == cThingSub());
+
+    uint8_t buffer[64] = {};
+    int bits = 0;
+    {
+        cBitStreamWriter w(buffer, sizeof(buffer));
+        w << pair << *sub << cHandlePair<int>(1);
+        bits = w.GetOffset();
+    }
+    EXPECT_EQ(bits, 33 + (32 + 33) + 2);
+    cThingSub streamed;
+    cHandlePair<int> one;
+    cBitStreamReader r(buffer, sizeof(buffer));
+    r >> pairBack >> streamed >> one;
+    EXPECT_TRUE(pairBack == pair);
+    EXPECT_TRUE(streamed == *sub);
+    EXPECT_EQ(one.GetValue(), 1u);
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 //   handles (cHandle, cHandleT)
 //                          the reference record; reading clears the handle first and resolves in
 //                          the pool that holds it. On bit streams the network id
+//   item pairs (cHandlePair)
+//                          the 32-bit value; on bit streams an unsigned 32-bit short-form transfer
+//   sub-handles (cSubHandle)
+//                          the owner's handle form, then the item pair's
 //   a type with Write(cWriteBlock&) / Read(cReadBlock&)
 //                          that member: arrays, GUIDs, names, fixed strings, owning pointers,
 //                          pointer arrays, math values, records of other modules
@@ -27,8 +31,10 @@
 #include "ccore/cbase.h"
 #include "ccore/cbitstream.h"
 #include "ccore/chandle.h"
+#include "ccore/chandlepair.h"
 #include "ccore/cmempool.h"
 #include "ccore/creadblock.h"
+#include "ccore/csubhandle.h"
 #include "ccore/cwriteblock.h"
 
 class cFixedString;
@@ -62,6 +68,16 @@ inline constexpr bool IS_ARRAY<cArray<T>> = true;
 
 template <class T>
 inline constexpr bool IS_HANDLE = std::is_base_of_v<cHandle, T>;
+
+template <class T>
+inline constexpr bool IS_PAIR = false;
+template <class T>
+inline constexpr bool IS_PAIR<cHandlePair<T>> = true;
+
+template <class T>
+inline constexpr bool IS_SUBHANDLE = false;
+template <class TOwner, class TItem>
+inline constexpr bool IS_SUBHANDLE<cSubHandle<TOwner, TItem>> = true;
 
 inline void WritePlain(cWriteBlock& block, bool v) { block.WriteBool(v); }
 inline void WritePlain(cWriteBlock& block, char v) { block.WriteU8(static_cast<uint8_t>(v)); }
@@ -164,8 +180,10 @@ constexpr uint32_t cStreamMinBytes() {
         return 28;
     else if constexpr (std::is_same_v<T, cFixedString>)
         return 256;
-    else if constexpr (cStreamDetail::IS_ARRAY<T> || cStreamDetail::IS_HANDLE<T>)
+    else if constexpr (cStreamDetail::IS_ARRAY<T> || cStreamDetail::IS_HANDLE<T> || cStreamDetail::IS_PAIR<T>)
         return 4;
+    else if constexpr (cStreamDetail::IS_SUBHANDLE<T>)
+        return 8;
     else if constexpr (std::is_base_of_v<cBase, T>)
         return 16;  // a block: magic, end offset, version, end magic
     else
@@ -179,27 +197,88 @@ constexpr int cStreamMinBits() {
         return 64;
     else if constexpr (cStreamDetail::IS_HANDLE<T>)
         return 32;
+    else if constexpr (cStreamDetail::IS_SUBHANDLE<T>)
+        return 34;
     else if constexpr (requires { T::STREAM_MIN_BITS; })
         return T::STREAM_MIN_BITS;
-    else if constexpr (cStreamDetail::IS_PLAIN<T> || cStreamDetail::IS_ARRAY<T> || std::is_same_v<T, cName> ||
+    else if constexpr (cStreamDetail::IS_PLAIN<T> || cStreamDetail::IS_ARRAY<T> ||
+                       cStreamDetail::IS_PAIR<T> || std::is_same_v<T, cName> ||
                        std::is_same_v<T, cFixedString>)
         return 2;  // the short form of a value or of a length
     else
         return 1;
 }
 
-// Reads a handle's reference record: the handle is cleared first, then resolved in the pool that
-// holds it. False when the record did not resolve.
-inline bool cStreamReadHandle(cReadBlock& block, cHandle& handle) {
+// Reads a handle's reference record: the handle is cleared first (a handle being read must be
+// null), then resolved in the factory of the pool that holds it. A reference that resolves to
+// nothing leaves the handle null; the handle reports it.
+inline void cStreamReadHandle(cReadBlock& block, cHandle& handle) {
     handle.Clear();
-    return handle.Read(block, cMemPool::GetPool(&handle));
+    handle.Read(block, cMemPool::GetPool(&handle));
 }
+
+namespace cStreamDetail {
+
+template <class T>
+void WritePair(cWriteBlock& block, cHandlePair<T> pair) {
+    block.WriteInt(static_cast<int32_t>(pair.GetValue()));
+}
+template <class T>
+void ReadPair(cReadBlock& block, cHandlePair<T>& pair) {
+    pair = cHandlePair<T>(block.ReadRaw32());
+}
+template <class T>
+bool TransferPair(cBitStreamWriter& stream, cHandlePair<T> pair) {
+    return stream.TransferU(pair.GetValue(), 32, true);
+}
+template <class T>
+void ReadPairBits(cBitStreamReader& stream, cHandlePair<T>& pair) {
+    pair = cHandlePair<T>(stream.ReadU(32, true));
+}
+
+#if !defined(KG_FINAL)
+template <class TOwner, class TItem>
+void WriteSubHandle(cWriteBlock& block, const cSubHandle<TOwner, TItem>& sub) {
+    sub.GetOwnerHandle().Write(block);
+    WritePair(block, sub.GetItemPair());
+}
+#endif
+// The owner is read into a handle resolved in the pool that holds the sub-handle.
+template <class TOwner, class TItem>
+void ReadSubHandle(cReadBlock& block, cSubHandle<TOwner, TItem>& sub) {
+    cHandleT<TOwner> owner;
+    owner.Read(block, cMemPool::GetPool(&sub));
+    cHandlePair<TItem> item;
+    ReadPair(block, item);
+    sub = cSubHandle<TOwner, TItem>(owner.Get(), item);
+}
+template <class TOwner, class TItem>
+bool TransferSubHandle(cBitStreamWriter& stream, const cSubHandle<TOwner, TItem>& sub) {
+    const bool ok = sub.GetOwnerHandle().Transfer(stream);
+    return TransferPair(stream, sub.GetItemPair()) && ok;
+}
+template <class TOwner, class TItem>
+void ReadSubHandleBits(cBitStreamReader& stream, cSubHandle<TOwner, TItem>& sub) {
+    cHandleT<TOwner> owner;
+    owner.ReadBits(stream);
+    cHandlePair<TItem> item;
+    ReadPairBits(stream, item);
+    sub = cSubHandle<TOwner, TItem>(owner.Get(), item);
+}
+
+}  // namespace cStreamDetail
 
 // Writes one value in its block form.
 template <class T>
 void cStreamWrite(cWriteBlock& block, const T& value) {
     if constexpr (cStreamDetail::IS_PLAIN<T>)
         cStreamDetail::WritePlain(block, value);
+    else if constexpr (cStreamDetail::IS_PAIR<T>)
+        cStreamDetail::WritePair(block, value);
+#if !defined(KG_FINAL)
+    else if constexpr (cStreamDetail::IS_SUBHANDLE<T>)
+        cStreamDetail::WriteSubHandle(block, value);
+#endif
     else if constexpr (requires { value.Write(block); })
         value.Write(block);
 #if !defined(KG_FINAL)
@@ -216,7 +295,11 @@ bool cStreamRead(cReadBlock& block, T& value) {
     if constexpr (cStreamDetail::IS_PLAIN<T>)
         return cStreamDetail::ReadPlain(block, value), true;
     else if constexpr (cStreamDetail::IS_HANDLE<T>)
-        return cStreamReadHandle(block, value);
+        return cStreamReadHandle(block, value), true;
+    else if constexpr (cStreamDetail::IS_PAIR<T>)
+        return cStreamDetail::ReadPair(block, value), true;
+    else if constexpr (cStreamDetail::IS_SUBHANDLE<T>)
+        return cStreamDetail::ReadSubHandle(block, value), true;
     else if constexpr (requires { value.Read(block); })
         return cStreamDetail::Succeeded([&] { return value.Read(block); });
     else if constexpr (std::is_base_of_v<cBase, T>)
@@ -230,6 +313,10 @@ template <class T>
 bool cStreamTransfer(cBitStreamWriter& stream, const T& value) {
     if constexpr (cStreamDetail::IS_PLAIN<T>)
         return cStreamDetail::TransferPlain(stream, value);
+    else if constexpr (cStreamDetail::IS_PAIR<T>)
+        return cStreamDetail::TransferPair(stream, value);
+    else if constexpr (cStreamDetail::IS_SUBHANDLE<T>)
+        return cStreamDetail::TransferSubHandle(stream, value);
     else if constexpr (requires { value.Transfer(stream); })
         return cStreamDetail::Succeeded([&] { return value.Transfer(stream); });
     else if constexpr (requires { value.WriteBits(stream); })
@@ -243,6 +330,10 @@ template <class T>
 bool cStreamReadBits(cBitStreamReader& stream, T& value) {
     if constexpr (cStreamDetail::IS_PLAIN<T>)
         return cStreamDetail::ReadPlainBits(stream, value), true;
+    else if constexpr (cStreamDetail::IS_PAIR<T>)
+        return cStreamDetail::ReadPairBits(stream, value), true;
+    else if constexpr (cStreamDetail::IS_SUBHANDLE<T>)
+        return cStreamDetail::ReadSubHandleBits(stream, value), true;
     else if constexpr (requires { value.ReadBits(stream); })
         return cStreamDetail::Succeeded([&] { return value.ReadBits(stream); });
     else
