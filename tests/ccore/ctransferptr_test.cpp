@@ -36,7 +36,8 @@ TEST_F(TransferPtr, CopyMovesTheObjectAndItIsDeletedOnce) {
         third = copy;
         EXPECT_EQ(third.Get(), object);
         EXPECT_EQ(copy.Get(), nullptr);
-        third = third;
+        cTransferPtr<cOwned>& alias = third;
+        third = alias;  // itself
         EXPECT_EQ(third.Get(), object);
     }
     EXPECT_EQ(cOwned::Deletions(object), 1);
