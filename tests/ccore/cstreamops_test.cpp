@@ -286,6 +286,36 @@ TEST_F(StreamOps, CountsAreCheckedWithTheSizeOfTheStoredItem) {
     EXPECT_STREQ((*names)[0].c_str(), "one");
 }
 
+TEST_F(StreamOps, StorageThePoolCannotGiveAbandonsTheRead) {
+    cStaticMemPool small("StreamOpsSmall", 0x1000, 0);
+    m_file.Write(1, [](cWriteBlock& b) {
+        b << uint32_t(2000);
+        for (int i = 0; i < 2000; ++i) b << 1.0f;
+    });
+    cLogCapture log;
+    {
+        cPooled<cArray<float>> a(small);
+        a->SetSize(2, 3.0f);
+        m_file.Read(1, [&](cReadBlock& r) {
+            EXPECT_FALSE(cStreamRead(r, *a));
+            EXPECT_TRUE(r.GetFile().IsDamaged());
+        });
+        EXPECT_EQ(a->GetSize(), 0);
+    }
+
+    uint8_t bits[1024] = {};
+    {
+        cBitStreamWriter w(bits, sizeof(bits));
+        w.TransferS(4000, 32, true);
+    }
+    cPooled<cArray<float>> a(small);
+    cBitStreamReader r(bits, sizeof(bits));
+    EXPECT_FALSE(cStreamReadBits(r, *a));
+    EXPECT_TRUE(r.IsUnderrun());
+    EXPECT_EQ(a->GetSize(), 0);
+    EXPECT_FALSE(log.Assertions().empty());  // the pool's own report
+}
+
 // -- bit streams --------------------------------------------------------------------------------
 
 class BitStreamOps : public ::testing::Test {

@@ -161,12 +161,14 @@ public:
     int Write(cWriteBlock& block) const;
     // Reads that form in place: the storage stays when the count equals the size. A count above
     // 2^30 - 1 or one whose items cannot fit the bytes left in the block fails the read (logged,
-    // the file marked damaged) and leaves the array as it was.
+    // the file marked damaged) and leaves the array as it was; storage the pool cannot give
+    // leaves it empty and the file damaged.
     bool Read(cReadBlock& block);
     // The count as a signed 32-bit transfer in the short form, then each item's transfer; the count.
     int Transfer(cBitStreamWriter& stream) const;
     // Reads that form; a negative count, one above 2^30 - 1, or one whose items cannot fit the bits
-    // left fails the read (logged, the rest of the stream consumed) and leaves the array as it was.
+    // left fails the read (logged, the rest of the stream consumed) and leaves the array as it was;
+    // storage the pool cannot give leaves it empty and the stream consumed.
     bool ReadBits(cBitStreamReader& stream);
 
 private:

@@ -47,6 +47,10 @@ bool cStreamCountFits(cReadBlock& block, uint32_t count, uint32_t minBytes);
 // Otherwise logs "Corrupt array count [%d] on bit stream at bit [%d]: [%d] bits left", consumes the
 // rest of the stream (setting its underrun flag) and returns false.
 bool cStreamCountFits(cBitStreamReader& stream, int32_t count, int minBits);
+// Gives up on what follows: the file is marked damaged, so nothing more is read from it.
+void cStreamAbandon(cReadBlock& block);
+// Gives up on what follows: the stream is consumed to its end and its underrun flag set.
+void cStreamAbandon(cBitStreamReader& stream);
 
 namespace cStreamDetail {
 
@@ -406,12 +410,15 @@ bool ReadItems(cReadBlock& block, int n, T* p) {
     }
 }
 
-// Resizes to n with copies of a default item; false when the storage could not be had.
-template <class T>
-bool ResizeForRead(cArray<T>& array, int n) {
+// Resizes to n with copies of a default item. Storage that cannot be had (the pool reports it)
+// leaves the array empty and abandons the stream: its items would be read as what follows.
+template <class T, class TStream>
+bool ResizeForRead(cArray<T>& array, int n, TStream& stream) {
     const T proto = T();
     array.SetSize(n, proto);
-    return array.GetSize() == n;
+    if (array.GetSize() == n) return true;
+    cStreamAbandon(stream);
+    return false;
 }
 
 }  // namespace cStreamDetail
@@ -428,7 +435,7 @@ template <class T>
 bool cArray<T>::Read(cReadBlock& block) {
     const uint32_t n = block.ReadU32();
     if (!cStreamCountFits(block, n, cStreamMinBytes<T>())) return false;
-    if (!cStreamDetail::ResizeForRead(*this, static_cast<int>(n))) return false;
+    if (!cStreamDetail::ResizeForRead(*this, static_cast<int>(n), block)) return false;
     return cStreamDetail::ReadItems(block, static_cast<int>(n), m_pData);
 }
 
@@ -444,7 +451,7 @@ template <class T>
 bool cArray<T>::ReadBits(cBitStreamReader& stream) {
     const int32_t n = stream.ReadS(32, true);
     if (!cStreamCountFits(stream, n, cStreamMinBits<T>())) return false;
-    if (!cStreamDetail::ResizeForRead(*this, n)) return false;
+    if (!cStreamDetail::ResizeForRead(*this, n, stream)) return false;
     bool ok = true;
     for (int i = 0; i < n; ++i) ok = cStreamReadBits(stream, m_pData[i]) && ok;
     return ok;

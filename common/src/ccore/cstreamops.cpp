@@ -17,7 +17,7 @@ bool cStreamCountFits(cReadBlock& block, uint32_t count, uint32_t minBytes) {
     cLogError("Corrupt array count [%u] in [%s] at [%u]: [%u] bytes left in the block", count, file.GetPath(),
               file.GetCurrentPos() - 4, left);
     // The rest of the block cannot be trusted; a damaged file reads no further garbage.
-    file.SetDamaged();
+    cStreamAbandon(block);
     return false;
 }
 
@@ -26,8 +26,14 @@ bool cStreamCountFits(cBitStreamReader& stream, int32_t count, int minBits) {
     if (count >= 0 && uint32_t(count) <= MAX_COUNT && int64_t(count) * minBits <= left) return true;
     cLogError("Corrupt array count [%d] on bit stream at bit [%d]: [%d] bits left", count, stream.GetOffset(),
               left);
-    // Consume the rest, so that the message's reader sees the underrun.
+    cStreamAbandon(stream);
+    return false;
+}
+
+void cStreamAbandon(cReadBlock& block) { block.GetFile().SetDamaged(); }
+
+void cStreamAbandon(cBitStreamReader& stream) {
+    // Past the end, so that the message's reader sees the underrun.
     stream.SetOffset(stream.GetBufferSize() * 8);
     stream.ReadBool();
-    return false;
 }
