@@ -22,6 +22,11 @@
 #include "ccore/cmempool.h"
 #include "ccore/cscratchitem.h"
 
+class cWriteBlock;
+class cReadBlock;
+class cBitStreamWriter;
+class cBitStreamReader;
+
 template <class T>
 class cArray {
     static_assert(alignof(T) <= 16, "the pad field holds at most 3 words");
@@ -150,6 +155,19 @@ public:
 
     // The element type's alignment.
     static unsigned GetAlignment() { return alignof(T); }
+
+    // Stream forms, defined in "ccore/cstreamops.h" (include it where they are used).
+    // u32 count, then the items in their own form (runs of plain items in one write); the count.
+    int Write(cWriteBlock& block) const;
+    // Reads that form in place: the storage stays when the count equals the size. A count above
+    // 2^30 - 1 or one whose items cannot fit the bytes left in the block fails the read (logged,
+    // the file marked damaged) and leaves the array as it was.
+    bool Read(cReadBlock& block);
+    // The count as a signed 32-bit transfer in the short form, then each item's transfer; the count.
+    int Transfer(cBitStreamWriter& stream) const;
+    // Reads that form; a negative count, one above 2^30 - 1, or one whose items cannot fit the bits
+    // left fails the read (logged, the rest of the stream consumed) and leaves the array as it was.
+    bool ReadBits(cBitStreamReader& stream);
 
 private:
     static bool IsPadded() { return alignof(T) > 4; }
