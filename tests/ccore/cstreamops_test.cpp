@@ -10,7 +10,7 @@
 #include "ccore/cname.h"
 #include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
-#include "streamfixture.h"
+#include "common/streamfixture.h"
 
 namespace {
 

@@ -78,6 +78,11 @@ public:
     void Transform(const mBox& b, const mMatrix4& m);
     // The box about b's eight corners moved into m's local space; empty stays empty.
     void InverseTransform(const mBox& b, const mMatrix4& m);
+
+    // Stored as min, then max, each as a vector (six floats).
+    static constexpr uint32_t STREAM_MIN_BYTES = 24;
+    void Write(cWriteBlock& block) const;
+    void Read(cReadBlock& block);
 };
 
 static_assert(sizeof(mBox) == 32, "min and max corners");

@@ -67,6 +67,11 @@ public:
     void SetAxisAngle(const mVector3& n, float a);
     // Unit axis and angle in degrees of the rotation (through GetQuat).
     void GetAxisAngle(mVector3& n, float& a) const;
+
+    // Stored as rows 0, 1, 2, each as a vector (nine floats); the rows' fourth lanes stay.
+    static constexpr uint32_t STREAM_MIN_BYTES = 36;
+    void Write(cWriteBlock& block) const;
+    void Read(cReadBlock& block);
 };
 
 static_assert(sizeof(mMatrix3) == 48 && alignof(mMatrix3) == 16, "three 16-byte rows");

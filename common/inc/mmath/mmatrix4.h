@@ -75,6 +75,16 @@ public:
     // current orientation; a zero translation or identity rotation leaves its part alone.
     void Move(const mVector3& translation, const mQuat& rotation);
 
+    // Stored position first, then rows 0, 1, 2 (twelve floats); sent rows first, then the position.
+    static constexpr uint32_t STREAM_MIN_BYTES = 48;
+    static constexpr int STREAM_MIN_BITS = 24;
+    void Write(cWriteBlock& block) const;
+    void Read(cReadBlock& block);
+    // Sends the rows, then the position, each value a float in the short form; false when the
+    // stream overflowed.
+    bool Transfer(cBitStreamWriter& stream) const;
+    void ReadBits(cBitStreamReader& stream);
+
     // The 16 floats of rows and position, in order.
     float* Floats() { return &m_rows[0].x; }
     const float* Floats() const { return &m_rows[0].x; }

@@ -28,6 +28,11 @@ public:
     // Normal and d as one vector (d in w), for lane-wise code and reflections.
     const mVector3& GetVector() const { return m_v; }
 
+    // Stored as the normal's three floats, then d.
+    static constexpr uint32_t STREAM_MIN_BYTES = 16;
+    void Write(cWriteBlock& block) const;
+    void Read(cReadBlock& block);
+
     // The plane through a, b, c: normal = unit((b - a) x (c - b)), d = normal . a.
     void SetFromPoints(const mVector3& a, const mVector3& b, const mVector3& c);
     // normal . p - d.

@@ -5,6 +5,7 @@
 // equality and the approximate comparison read x, y, z only. Types built on
 // the vector (plane distance, sphere radius) keep their data in w.
 
+#include <cstdint>
 #include <type_traits>
 
 #include "mmath/mkernel.h"
@@ -12,6 +13,10 @@
 
 class mMatrix3;
 class mMatrix4;
+class cWriteBlock;
+class cReadBlock;
+class cBitStreamWriter;
+class cBitStreamReader;
 
 class mALIGN16 mVector3 {
 public:
@@ -181,6 +186,18 @@ public:
     }
     // mAsin(z): the elevation of a unit direction.
     float GetPitch() const { return mAsin(z); }
+
+    // Stored as x, y, z (12 bytes); sent as three floats in the short form.
+    static constexpr uint32_t STREAM_MIN_BYTES = 12;
+    static constexpr int STREAM_MIN_BITS = 6;
+    // Writes x, y, z as one float run; w is not stored.
+    void Write(cWriteBlock& block) const;
+    // Reads x, y, z as one run; w keeps its value.
+    void Read(cReadBlock& block);
+    // Sends x, y, z; false when the stream overflowed.
+    bool Transfer(cBitStreamWriter& stream) const;
+    // Reads x, y, z; w keeps its value.
+    void ReadBits(cBitStreamReader& stream);
 
 private:
     static mVector3 Lanes(float fx, float fy, float fz, float fw) {

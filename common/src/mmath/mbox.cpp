@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "ccore/creadblock.h"
+#include "ccore/cwriteblock.h"
 #include "mmath/mmatrix4.h"
 
 namespace {
@@ -82,4 +84,14 @@ void mBox::InverseTransform(const mBox& b, const mMatrix4& m) {
         local.AddPoint(p);
     }
     *this = local;
+}
+
+void mBox::Write(cWriteBlock& block) const {
+    m_min.Write(block);
+    m_max.Write(block);
+}
+
+void mBox::Read(cReadBlock& block) {
+    m_min.Read(block);
+    m_max.Read(block);
 }

@@ -1,5 +1,8 @@
 #include "mmath/mmatrix3.h"
 
+#include "ccore/creadblock.h"
+#include "ccore/cwriteblock.h"
+
 namespace {
 
 // Heading of a forward row in (-180, 180].
@@ -102,4 +105,12 @@ void mMatrix3::GetAxisAngle(mVector3& n, float& a) const {
     mQuat q;
     GetQuat(q);
     q.GetAxisAngle(n, a);
+}
+
+void mMatrix3::Write(cWriteBlock& block) const {
+    for (const mVector3& row : m_rows) row.Write(block);
+}
+
+void mMatrix3::Read(cReadBlock& block) {
+    for (mVector3& row : m_rows) row.Read(block);
 }

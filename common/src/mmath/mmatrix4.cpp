@@ -1,5 +1,9 @@
 #include "mmath/mmatrix4.h"
 
+#include "ccore/cbitstream.h"
+#include "ccore/creadblock.h"
+#include "ccore/cwriteblock.h"
+
 namespace {
 
 constexpr float mSINGULAR_DETERMINANT = 0.00001f;
@@ -95,4 +99,25 @@ void mMatrix4::Move(const mVector3& translation, const mQuat& rotation) {
         turned.Normalize();
         SetFromQuat(turned);
     }
+}
+
+void mMatrix4::Write(cWriteBlock& block) const {
+    m_pos.Write(block);
+    mMatrix3::Write(block);
+}
+
+void mMatrix4::Read(cReadBlock& block) {
+    m_pos.Read(block);
+    mMatrix3::Read(block);
+}
+
+bool mMatrix4::Transfer(cBitStreamWriter& stream) const {
+    bool ok = true;
+    for (const mVector3& row : m_rows) ok = row.Transfer(stream) && ok;
+    return m_pos.Transfer(stream) && ok;
+}
+
+void mMatrix4::ReadBits(cBitStreamReader& stream) {
+    for (mVector3& row : m_rows) row.ReadBits(stream);
+    m_pos.ReadBits(stream);
 }

@@ -1,5 +1,7 @@
 #include "mmath/mplane.h"
 
+#include "ccore/creadblock.h"
+#include "ccore/cwriteblock.h"
 #include "mmath/mmatrix4.h"
 
 void mPlane::SetFromPoints(const mVector3& a, const mVector3& b, const mVector3& c) {
@@ -23,4 +25,14 @@ void mPlane::InverseTransform(const mPlane& plane, const mMatrix4& m) {
     mVector3 n;
     n.InverseRotate(plane.m_v, m);
     Set(n, d);
+}
+
+void mPlane::Write(cWriteBlock& block) const {
+    m_v.Write(block);
+    block.WriteFloat(m_v.w);
+}
+
+void mPlane::Read(cReadBlock& block) {
+    m_v.Read(block);
+    m_v.w = block.ReadFloat();
 }

@@ -1,6 +1,9 @@
 #include "mmath/mvector3.h"
 
+#include "ccore/cbitstream.h"
 #include "ccore/crandom.h"
+#include "ccore/creadblock.h"
+#include "ccore/cwriteblock.h"
 
 namespace {
 
@@ -22,4 +25,20 @@ void mVector3::SetRandomCone(float a) {
 void mVector3::SetRandomConeLocal(float a) {
     float theta = cRandSigned() * a;
     SetCone(*this, theta, cRandFloat() * 360.0f);
+}
+
+void mVector3::Write(cWriteBlock& block) const { block.WriteFloatArray(3, &x); }
+
+void mVector3::Read(cReadBlock& block) { block.ReadFloatArray(3, &x); }
+
+bool mVector3::Transfer(cBitStreamWriter& stream) const {
+    bool ok = stream.TransferFloat(x, true);
+    ok = stream.TransferFloat(y, true) && ok;
+    return stream.TransferFloat(z, true) && ok;
+}
+
+void mVector3::ReadBits(cBitStreamReader& stream) {
+    x = stream.ReadFloat(true);
+    y = stream.ReadFloat(true);
+    z = stream.ReadFloat(true);
 }
