@@ -8,6 +8,7 @@
 
 #include "ccore/carray.h"
 #include "ccore/cbasearray.h"
+#include "ccore/cbaseptr.h"
 #include "ccore/ccoretypes.h"
 #include "ccore/cfile.h"
 #include "ccore/cguid.h"
@@ -59,7 +60,7 @@ void cTestPart::CopyFrom(const cBase* source) { Record::CopyFrom(*this, source);
 //   from 2         m_guid, m_pOwned (an owned-object record)
 //   from 3         m_nFlags (u16)
 //   every version  m_part (a cTestPart held by value: its own block)
-//   from 3         m_items (pointer array), m_values (i32 array)
+//   from 3         m_pChild (owning pointer), m_items (pointer array), m_values (i32 array)
 // Records older than 3 set m_nFlags from m_fOld after reading.
 class cTestRecord : public cNamed {
 public:
@@ -88,6 +89,7 @@ public:
     cTestPart* m_pOwned = nullptr;
     uint16_t m_nFlags = 0;
     cTestPart m_part{this};
+    cBasePtr<cTestPart> m_pChild{this};
     cBaseArray<cTestPart> m_items{this};
     cArray<int32_t> m_values;
 };
@@ -96,8 +98,8 @@ struct cTestRecord::Record
     : cRecord<cTestRecord, cNamed, 3, 1, cField<&cTestRecord::m_nCount>, cField<&cTestRecord::m_fOld, 1, 2>,
               cDropped<uint8_t, 1, 1>, cField<&cTestRecord::m_guid, 2>, cField<&cTestRecord::m_pOwned, 2>,
               cField<&cTestRecord::m_nFlags, 3>, cField<&cTestRecord::m_part>,
-              cField<&cTestRecord::m_items, 3>, cField<&cTestRecord::m_values, 3>,
-              cOnRead<&cTestRecord::FixUp>> {};
+              cField<&cTestRecord::m_pChild, 3>, cField<&cTestRecord::m_items, 3>,
+              cField<&cTestRecord::m_values, 3>, cOnRead<&cTestRecord::FixUp>> {};
 
 void cTestRecord::Write(cFile& file) const { Record::Write(*this, file); }
 bool cTestRecord::Read(cFile& file, cMemPool* pool) { return Record::Read(*this, file, pool); }
@@ -269,6 +271,8 @@ void WriteByHand(cFile& file, uint32_t version, const char* name) {
     cTestPart part(nullptr, 9);
     part.Write(file);
     if (version >= 3) {
+        cTestPart child(nullptr, 13);
+        block.WriteObjectRef(&child);
         block.WriteU32(2);  // items: a part, then none
         cTestPart item(nullptr, 11);
         block.WriteObjectRef(&item);
@@ -330,6 +334,7 @@ TEST_F(Record, WritesTheCurrentVersionAsItsHandWrittenForm) {
     record->m_pOwned = new cTestPart(record, 42);
     record->m_nFlags = 0x0300;
     record->m_part.m_nValue = 9;
+    record->m_pChild.Set(new cTestPart(record, 13));
     record->m_items.Add(new cTestPart(nullptr, 11));
     record->m_items.Add(nullptr);
     record->m_values.SetSize(3, 0);
@@ -373,8 +378,11 @@ TEST_F(Record, ReadsEveryOlderVersionAndKeepsWhatItLacks) {
         }
         EXPECT_EQ(record->m_nFlags, c.flags);
         EXPECT_EQ(record->m_part.m_nValue, 9);
+        ASSERT_EQ(record->m_pChild.IsEmpty(), !c.items);
         ASSERT_EQ(record->m_items.GetSize(), c.items);
         if (c.items) {
+            EXPECT_EQ(record->m_pChild.Get()->m_nValue, 13);
+            EXPECT_EQ(record->m_pChild.Get()->GetOwner(), record);
             EXPECT_EQ(record->m_items[0]->m_nValue, 11);
             EXPECT_EQ(record->m_items[1], nullptr);
         }
@@ -437,6 +445,7 @@ TEST_F(Record, CopyFromClonesWhatTheRecordOwns) {
     source->m_pOwned = new cTestPart(source, 42);
     source->m_nFlags = 3;
     source->m_part.m_nValue = 9;
+    source->m_pChild.Set(new cTestPart(source, 13));
     source->m_items.Add(new cTestPart(nullptr, 11));
     source->m_items.Add(nullptr);
     source->m_values.SetSize(2, 5);
@@ -460,6 +469,10 @@ TEST_F(Record, CopyFromClonesWhatTheRecordOwns) {
     EXPECT_NE(target->m_pOwned, source->m_pOwned);
     EXPECT_EQ(target->m_pOwned->m_nValue, 42);
     EXPECT_EQ(target->m_pOwned->GetOwner(), target);
+    ASSERT_NE(target->m_pChild.Get(), nullptr);
+    EXPECT_NE(target->m_pChild.Get(), source->m_pChild.Get());
+    EXPECT_EQ(target->m_pChild.Get()->m_nValue, 13);
+    EXPECT_EQ(target->m_pChild.Get()->GetOwner(), target);
     ASSERT_EQ(target->m_items.GetSize(), 2);
     ASSERT_NE(target->m_items[0], nullptr);
     EXPECT_NE(target->m_items[0], source->m_items[0]);
@@ -498,6 +511,7 @@ TEST_F(Record, CopyFromClonesWhatTheRecordOwns) {
 TEST_F(Record, ForEachVisitsTheObjectThenWhatItOwns) {
     cTestRecord* record = NewRecord();
     record->m_pOwned = new cTestPart(record, 1);
+    record->m_pChild.Set(new cTestPart(record, 3));
     record->m_items.Add(nullptr);
     record->m_items.Add(new cTestPart(nullptr, 2));
     cNamed parent;
@@ -506,6 +520,7 @@ TEST_F(Record, ForEachVisitsTheObjectThenWhatItOwns) {
     const std::vector<cVisitLog::Visit> expected = {{&parent, record},
                                                     {record, record->m_pOwned},
                                                     {record, &record->m_part},
+                                                    {record, record->m_pChild.Get()},
                                                     {record, record->m_items[1]}};
     EXPECT_EQ(log.m_visits, expected);
     EXPECT_FALSE(record->ForEach(0, &parent, nullptr, 0, 0));  // no visitor: the object's own result

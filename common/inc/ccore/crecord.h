@@ -9,8 +9,9 @@
 //            class name, the stored version and the oldest version read) and skips the block;
 //            otherwise each step whose versions hold the stored version is read, in list order
 //            (each field through >>), and fields an older block lacks keep their values;
-//   CopyFrom the base part, then each field (deep: owned objects are cloned), from a source of the
-//            class or one derived from it; any other source copies nothing;
+//   CopyFrom the base part (the base's CopyFrom; its assignment while that is still cBase's pure
+//            one), then each field (deep: owned objects are cloned), from a source of the class or
+//            one derived from it; any other source copies nothing;
 //   ForEach  the base class's visit, then the objects that the fields own or name.
 //
 // The steps of a list:
@@ -84,6 +85,7 @@ struct cRecordStep {
     static bool ReportFailure(cReadBlock&, const cType*, uint32_t) { return false; }
 };
 
+// The type of a data member from its member pointer.
 template <class>
 struct cRecordMemberOf;
 template <class C, class T>
@@ -91,6 +93,9 @@ struct cRecordMemberOf<T C::*> {
     using Type = T;
 };
 
+// A field: the data member written and read in versions First to Last, copied and visited by its
+// kind (crecordmember.h). An owned pointer is an owned-object record, made with the record's
+// object as its owner in the pool that Read is given.
 template <auto Member, uint32_t First = 0, uint32_t Last = cRecordStep::LATEST>
 struct cField : cRecordStep {
     static_assert(std::is_member_object_pointer_v<decltype(Member)>, "a field is a data member");
@@ -132,6 +137,7 @@ struct cField : cRecordStep {
     }
 };
 
+// A value of type T that versions First to Last hold and no member keeps: read and thrown away.
 template <class T, uint32_t First, uint32_t Last>
 struct cDropped : cRecordStep {
     static_assert(First <= Last, "a dropped value's first version comes before its last");
@@ -146,6 +152,8 @@ struct cDropped : cRecordStep {
     }
 };
 
+// A member function run at its place in the list when a block of versions First to Last is read:
+// Hook() or Hook(cReadBlock&).
 template <auto Hook, uint32_t First = 0, uint32_t Last = cRecordStep::LATEST>
 struct cOnRead : cRecordStep {
     static_assert(std::is_member_function_pointer_v<decltype(Hook)>, "a read hook is a member function");
@@ -162,6 +170,7 @@ struct cOnRead : cRecordStep {
     }
 };
 
+// The failure report of the record: Report(block, type, oldest), which also skips the block.
 template <auto Report>
 struct cOnReadFailed : cRecordStep {
     static constexpr bool REPORTS = true;
@@ -172,6 +181,7 @@ struct cOnReadFailed : cRecordStep {
     }
 };
 
+// The record of Class on its base class Base: written as Version, read from Oldest to Version.
 template <class Class, class Base, uint32_t Version, uint32_t Oldest, class... Steps>
 struct cRecord {
     static constexpr uint32_t VERSION = Version;
@@ -191,6 +201,7 @@ struct cRecord {
         "a record that owns or names objects needs its class to override ForEach with Record::ForEach");
 
 #if !defined(KG_FINAL)
+    // A block of Version: the base part, then the steps that Version holds.
     static void Write(const Class& object, cFile& file) {
         cWriteBlock block(file, Version);
         object.Base::Write(file);
@@ -199,11 +210,12 @@ struct cRecord {
     }
 #endif
 
+    // The reading idiom; true when the version and the base part were read.
     static bool Read(Class& object, cFile& file, cMemPool* pool) {
         cReadBlock block(file, Version, true);
         bool ok = block.IsVersion(Oldest) && object.Base::Read(file, pool);
         if (ok) {
-            const uint32_t version = block.GetVersion();
+            [[maybe_unused]] const uint32_t version = block.GetVersion();
             (ReadStep<Steps>(object, block, pool, version), ...);
         } else if (!(Steps::ReportFailure(block, Class::Type(), Oldest) || ...)) {
             cRecordReadFailed(block, Class::Type(), Oldest);
@@ -212,6 +224,7 @@ struct cRecord {
         return ok;
     }
 
+    // The base part and every field, from a source that is a Class.
     static void CopyFrom(Class& object, const cBase* source) {
         const Class* from = DynamicCast<Class>(source);
         if (!from || from == &object) return;
@@ -219,10 +232,11 @@ struct cRecord {
         (Steps::Copy(object, *from), ...);
     }
 
+    // The base class's visit, whose result it returns, then what the fields own or name.
     static bool ForEach(Class& object, uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
                         uint32_t options) {
         bool result = object.Base::ForEach(mark, parent, visitor, userValue, options);
-        const cRecordVisit visit(mark, &object, visitor, userValue, options);
+        [[maybe_unused]] const cRecordVisit visit(mark, &object, visitor, userValue, options);
         (Steps::Visit(object, visit), ...);
         return result;
     }
