@@ -1,6 +1,5 @@
 #include "ccore/cnamed.h"
 
-#include "ccore/cdynamiccast.h"
 #include "ccore/cnewobject.h"
 #include "ccore/crandom.h"
 #include "ccore/crecord.h"
