@@ -14,7 +14,8 @@
 //              visited by their own kind;
 //   VALUE      anything else: assigned, not visited.
 //
-// A member type that needs something else specialises cRecordMember with the same three members.
+// A member type that needs something else specialises cRecordMember with the same members (KIND,
+// Visits, Copy, Visit).
 
 #include <concepts>
 #include <cstdint>
