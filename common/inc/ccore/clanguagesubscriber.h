@@ -40,4 +40,7 @@ public:
     int GetListIndex(float item) const override;
     // cLanguage::GetListItem.
     float GetItem(int row) const override;
+
+private:
+    struct Record;
 };

@@ -90,9 +90,10 @@ public:
     cListSubscriber* pNext = nullptr;
 
 protected:
-    // The version test of a subscriber's record: reports a failed read under the display name of
-    // the type ("Read failed for object of type: [%s]. FileVersion: [%i/%i]") and skips the block.
-    static void ReadFailed(cReadBlock& block, const cType* type, uint32_t codeVersion);
+    // The failure report of a subscriber's record: "Read failed for object of type: [%s].
+    // FileVersion: [%i/%i]" under the display name of the type, with the stored and the oldest
+    // version read; then skips the block.
+    static void ReadFailed(cReadBlock& block, const cType* type, uint32_t oldest);
 
     template <class Call>
     static void Notify(cListSubscriber* ring, Call call);
@@ -102,4 +103,7 @@ protected:
     int m_nFirstVisible = -1;
     int m_nNumItems = 0;
     int m_nNumVisible = 0;
+
+private:
+    struct Record;
 };

@@ -45,4 +45,7 @@ public:
 
 protected:
     cName m_name;
+
+private:
+    struct Record;
 };

@@ -1,11 +1,9 @@
 #include "ccore/clanguagesubscriber.h"
 
-#include "ccore/cdynamiccast.h"
 #include "ccore/clanguage.h"
 #include "ccore/cnewobject.h"
-#include "ccore/creadblock.h"
+#include "ccore/crecord.h"
 #include "ccore/ctype.h"
-#include "ccore/cwriteblock.h"
 
 cType* cLanguageSubscriber::Type() {
     static cType* s_pType =
@@ -16,23 +14,17 @@ cType* cLanguageSubscriber::Type() {
 
 cType* cLanguageSubscriber::GetType() const { return Type(); }
 
+struct cLanguageSubscriber::Record
+    : cRecord<cLanguageSubscriber, cListSubscriber, cLanguageSubscriber::VERSION,
+              cLanguageSubscriber::VERSION, cOnReadFailed<&cListSubscriber::ReadFailed>> {};
+
 #if !defined(KG_FINAL)
-void cLanguageSubscriber::Write(cFile& file) const {
-    cWriteBlock block(file, VERSION);
-    cListSubscriber::Write(file);
-    block.End();
-}
+void cLanguageSubscriber::Write(cFile& file) const { Record::Write(*this, file); }
 #endif
 
-bool cLanguageSubscriber::Read(cFile& file, cMemPool* pool) {
-    cReadBlock block(file, VERSION, true);
-    bool ok = block.IsVersion(VERSION) && cListSubscriber::Read(file, pool);
-    if (!ok) ReadFailed(block, Type(), VERSION);
-    block.End();
-    return ok;
-}
+bool cLanguageSubscriber::Read(cFile& file, cMemPool* pool) { return Record::Read(*this, file, pool); }
 
-void cLanguageSubscriber::CopyFrom(const cBase* source) { TypedCopy(*this, source); }
+void cLanguageSubscriber::CopyFrom(const cBase* source) { Record::CopyFrom(*this, source); }
 
 cLanguageSubscriber::~cLanguageSubscriber() { cLanguage::Unsubscribe(cLanguage::TYPE_TEXT, this); }
 

@@ -4,10 +4,9 @@
 #include <cstdio>
 
 #include "ccore/cassert.h"
-#include "ccore/creadblock.h"
+#include "ccore/crecord.h"
 #include "ccore/cstrutil.h"
 #include "ccore/ctype.h"
-#include "ccore/cwriteblock.h"
 
 cType* cListSubscriber::Type() {
     static cType* s_pType = cType::Register("cListSubscriber", "List Subscriber", 391, cBase::Type(), nullptr,
@@ -19,12 +18,12 @@ cType* cListSubscriber::GetType() const { return Type(); }
 
 cListSubscriber::~cListSubscriber() {}
 
+struct cListSubscriber::Record
+    : cRecord<cListSubscriber, cBase, cListSubscriber::VERSION, cListSubscriber::VERSION,
+              cOnReadFailed<&cListSubscriber::ReadFailed>> {};
+
 #if !defined(KG_FINAL)
-void cListSubscriber::Write(cFile& file) const {
-    cWriteBlock block(file, VERSION);
-    cBase::Write(file);
-    block.End();
-}
+void cListSubscriber::Write(cFile& file) const { Record::Write(*this, file); }
 
 void cListSubscriber::GetName(char* out, int size) const {
     if (!out || size <= 0) return;
@@ -34,21 +33,15 @@ void cListSubscriber::GetName(char* out, int size) const {
 }
 #endif
 
-bool cListSubscriber::Read(cFile& file, cMemPool* pool) {
-    cReadBlock block(file, VERSION, true);
-    bool ok = block.IsVersion(VERSION) && cBase::Read(file, pool);
-    if (!ok) ReadFailed(block, Type(), VERSION);
-    block.End();
-    return ok;
-}
+bool cListSubscriber::Read(cFile& file, cMemPool* pool) { return Record::Read(*this, file, pool); }
 
 void cListSubscriber::ReadFailed(cReadBlock& block, [[maybe_unused]] const cType* type,
-                                 [[maybe_unused]] uint32_t codeVersion) {
+                                 [[maybe_unused]] uint32_t oldest) {
 #if !defined(KG_FINAL)
     const char* name = type ? type->GetDisplayName() : nullptr;
     char text[160];
     std::snprintf(text, sizeof(text), "Read failed for object of type: [%s]. FileVersion: [%i/%i]",
-                  name ? name : "???", static_cast<int>(block.GetVersion()), static_cast<int>(codeVersion));
+                  name ? name : "???", static_cast<int>(block.GetVersion()), static_cast<int>(oldest));
     cREPORT(text);
 #endif
     block.Skip();

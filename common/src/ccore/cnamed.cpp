@@ -1,11 +1,9 @@
 #include "ccore/cnamed.h"
 
-#include "ccore/cdynamiccast.h"
 #include "ccore/cnewobject.h"
 #include "ccore/crandom.h"
-#include "ccore/creadblock.h"
+#include "ccore/crecord.h"
 #include "ccore/ctype.h"
-#include "ccore/cwriteblock.h"
 
 cType* cNamed::Type() {
     static cType* s_pType =
@@ -21,29 +19,16 @@ cNamed& cNamed::operator=(const cNamed& other) {
     return *this;
 }
 
+struct cNamed::Record : cRecord<cNamed, cBase, cNamed::VERSION, cNamed::VERSION, cField<&cNamed::m_name>,
+                                cOnRead<&cNamed::OnNameChanged>> {};
+
 #if !defined(KG_FINAL)
-void cNamed::Write(cFile& file) const {
-    cWriteBlock block(file, VERSION);
-    cBase::Write(file);
-    block.WriteName(m_name);
-    block.End();
-}
+void cNamed::Write(cFile& file) const { Record::Write(*this, file); }
 #endif
 
-bool cNamed::Read(cFile& file, cMemPool* pool) {
-    cReadBlock block(file, VERSION, true);
-    bool ok = block.IsVersion(VERSION) && cBase::Read(file, pool);
-    if (ok) {
-        block.ReadName(m_name);
-        OnNameChanged();
-    } else {
-        block.ReadFailed(Type());
-    }
-    block.End();
-    return ok;
-}
+bool cNamed::Read(cFile& file, cMemPool* pool) { return Record::Read(*this, file, pool); }
 
-void cNamed::CopyFrom(const cBase* source) { TypedCopy(*this, source); }
+void cNamed::CopyFrom(const cBase* source) { Record::CopyFrom(*this, source); }
 
 void cNamed::OnNameChanged() {}
 
