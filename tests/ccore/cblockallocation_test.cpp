@@ -183,6 +183,24 @@ TEST_F(BlockAllocation, FullBlockServesFurtherRequestsNormally) {
     EXPECT_TRUE(m_log.Assertions().empty());
 }
 
+TEST_F(BlockAllocation, BlockTooSmallForTheFirstRequestIsGivenBack) {
+    // Nothing would ever free a block that its first object does not start.
+    const uint32_t before = Dyn().GetUsedSize();
+    cBlockAllocation fill;
+    fill.BeginAlloc(&m_pool, 16);
+    ASSERT_NE(fill.pData, nullptr);
+    void* big = m_pool.GetAllocator()->Alloc(100, 4, FILE_TEXT, __LINE__);  // 112 bytes
+    EXPECT_EQ(fill.pData, nullptr);
+    void* small = m_pool.GetAllocator()->Alloc(10, 4, FILE_TEXT, __LINE__);  // 16 bytes
+    fill.End();
+    EXPECT_EQ(fill.nSize, 128u);
+    EXPECT_EQ(Dyn().GetUsedSize() - before, 128u);
+    m_pool.GetAllocator()->Free(big);
+    m_pool.GetAllocator()->Free(small);
+    EXPECT_EQ(Dyn().GetUsedSize(), before);
+    EXPECT_TRUE(m_log.Assertions().empty());
+}
+
 TEST_F(BlockAllocation, ResumingBelowZeroAsserts) {
     cBlockAllocation fill;
     fill.BeginAlloc(&m_pool, 0);

@@ -4,7 +4,8 @@
 //
 //   Fill scope:  BeginAlloc(pool, size): with size 0 the scope's allocations are only counted;
 //                with the count of an earlier load they come from one block of size + 12 bytes.
-//                After End, nSize holds the bytes the scope's allocations took.
+//                After End, nSize holds the bytes the scope's allocations took. A block too small
+//                for the first request is given back and the scope counts instead.
 //   Free scope:  BeginFree(object): frees inside the object's block pass silently, and End
 //                frees the whole block at once.
 // Memory carved from a block has no tag of its own: it goes only with its block.

@@ -86,7 +86,7 @@ public:
     void WriteLocalizedRefs(cFile& file, uint32_t mark) const;
 #endif
     // Reads such a block; each resolved object gets the localized flag 0x0080. True.
-    bool ReadLocalizedRefs(cFile& file, cMemPool* pool);
+    static bool ReadLocalizedRefs(cFile& file, cMemPool* pool);
 
 protected:
     uint8_t m_bKeep;

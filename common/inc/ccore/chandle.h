@@ -54,7 +54,8 @@ public:
 #endif
     // Reads a reference record into a null handle ("m_nValue == 0") and resolves it in the pool's
     // factory and its parents: found, created from contents or its own file, or made a placeholder.
-    // Accepts inline contents and the stripped form. The handle stays null when nothing resolves.
+    // Accepts inline contents and the stripped form. The handle stays null when nothing resolves
+    // (an unregistered class included: "Unable to create ???: ..."); true when it names an object.
     bool Read(cReadBlock& block, cMemPool* pool);
 
     // Writes the network id of the object the handle resolves to (0 when none), 32 bits.

@@ -18,8 +18,9 @@ public:
 
     // Registers the object (not null, not registered, with a GUID) in the first free slot from
     // where the last search ended, wrapping round, and gives it its handle (the slot index and a
-    // new odd check value in the high 16 bits); appends it to its bin's ring. False, with nothing
-    // changed, when every slot is taken.
+    // new odd check value in the high 16 bits, never the slot's previous handle); appends it to its
+    // bin's ring. False, with nothing changed, when every slot is taken or the object already has
+    // a handle.
     static bool Add(cObject* object);
     // Unregisters the object: clears its slot and takes it out of its bin. Its own handle keeps
     // its value, which resolves to nothing from now on.

@@ -45,6 +45,13 @@ bool cBase::ForEach(uint32_t, cBase* parent, cVisitFunc visitor, uintptr_t userV
     return visitor ? visitor(parent, this, userValue) : false;
 }
 
+bool cBase::HasAncestor(const cBase* object) const {
+    if (!object) return false;
+    for (const cBase* link = m_pOwner; link; link = link->m_pOwner)
+        if (link == object) return true;
+    return false;
+}
+
 bool cBase::IsA(const cType* type) const {
     const cType* own = GetType();
     return own && own->IsDerivedFrom(type);

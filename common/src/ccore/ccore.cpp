@@ -99,3 +99,9 @@ uint32_t cCore::BuildIdFromTime(const char* time) {
 const char* cCore::GetBuildDate() { return BUILD_DATE.s; }
 
 const char* cCore::GetBuildInfo() { return s_sBuildInfo + BUILD_INFO_MARKER_LENGTH; }
+
+const char* cCore::GetPlatformName(int platform) {
+    static constexpr const char* NAMES[] = {"pc", "gc", "xbox", "ps2", "psp", "dtw", "ps3", "x360", "wii"};
+    constexpr int COUNT = static_cast<int>(sizeof(NAMES) / sizeof(NAMES[0]));
+    return platform >= 0 && platform < COUNT ? NAMES[platform] : nullptr;
+}

@@ -2,15 +2,25 @@
 
 #include "ccore/cbase.h"
 #include "ccore/ccoreconfig.h"
+#include "ccore/cfactory.h"
+#include "ccore/cgroup.h"
 #include "ccore/clanguagesubscriber.h"
 #include "ccore/clistsubscriber.h"
 #include "ccore/cnamed.h"
+#include "ccore/cobject.h"
 
 namespace {
 
 // Ids are fixed by the files that store them; the order only keeps parents first.
 constexpr cTypeAccessor CORE_TYPES[] = {
-    &cBase::Type, &cNamed::Type, &cListSubscriber::Type, &cLanguageSubscriber::Type, &cConfigBase::Type,
+    &cBase::Type,
+    &cNamed::Type,
+    &cObject::Type,
+    &cGroup::Type,
+    &cFactory::Type,
+    &cListSubscriber::Type,
+    &cLanguageSubscriber::Type,
+    &cConfigBase::Type,
 };
 
 }  // namespace

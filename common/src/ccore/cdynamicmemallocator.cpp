@@ -288,6 +288,13 @@ void* cDynamicMemAllocator::Malloc(size_t size, uint32_t align, const char* file
         if (block && block->nStopCount == 0 && !block->bFree) {
             if (block->bActive && block->pData) {
                 if (void* p = BlockMalloc(block, n, size, nAlign)) return p;
+                // A block too small for its first request would never start with the object it
+                // was reserved for, so nothing would free it: give it back and count instead.
+                if (block->nSize == 0) {
+                    FreeData(block->pData);
+                    block->pData = nullptr;
+                    block->nSize = n;
+                }
             } else {
                 block->nSize += n;
             }

@@ -50,6 +50,8 @@ bool cManager::Add(cObject* pObject) {
     cASSERT(pObject != NULL);
     if (!pObject) return false;
     cASSERTEXPR(pObject->m_handle == cHandle(), "pObject->m_handle == cHandle( )", nullptr);
+    // A second registration would leave a slot behind that outlives the object.
+    if (pObject->m_handle != cHandle()) return false;
     cASSERTEXPR(pObject->GetGUID().IsValid(), "pObject->GetGUID( ).IsValid( )", nullptr);
     cScopedLock lock(&GetLock());
     int nIndex = FindFreeSlot(s_pInstances, s_nNextIndex);
