@@ -73,11 +73,10 @@ TEST(ProgramStartup, StateBeforeWinMain) {
     std::vector<std::string> buildId = run.After("build id ");
     ASSERT_EQ(buildId.size(), 1u);
     EXPECT_EQ(std::stoul(buildId[0]) & 1u, 1u);
-    // TODO(objects): 3, 4 and 5 once cObject, cGroup and cFactory exist.
-    EXPECT_TRUE(run.Has("registered 1 2 239 391 650")) << Text(run);
+    EXPECT_TRUE(run.Has("registered 1 2 3 4 5 239 391 650")) << Text(run);
     EXPECT_TRUE(
         run.Has("type mismatches 0, outside their parent's ring 0, empty slots without the message 0"));
-    EXPECT_TRUE(run.Has("core type list 1 2 239 391 650"));
+    EXPECT_TRUE(run.Has("core type list 1 2 3 4 5 239 391 650"));
     EXPECT_FALSE(run.Contains("[Assert Failed!]")) << Text(run);
 }
 
@@ -88,8 +87,8 @@ TEST(ProgramStartup, ExitOrder) {
     cScratchDir folder;
     cProbeRun run = RunProbe("exit " + folder.Path());
     ASSERT_EQ(run.m_nExitCode, 0) << Text(run);
-    // TODO(objects): "lock handle table" once cObject links into a program.
-    const std::vector<std::string> late = {"lock log", "pool Pack File Pool", "profile group ProbeSite"};
+    const std::vector<std::string> late = {"lock log", "lock handle table", "pool Pack File Pool",
+                                           "profile group ProbeSite"};
     const std::vector<std::string> startup = {"lock file",       "file record", "file pool",     "task pool",
                                               "profiler record", "pool Global", "lock pool list"};
     std::vector<std::string> notes = run.After("exit ");

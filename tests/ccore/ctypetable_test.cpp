@@ -70,11 +70,9 @@ TEST(TypeTable, RegisteredRecordsMatchTheirRows) {
 // The core registers its classes at start-up: each core row resolves before any test asks for it,
 // and the core's list of type accessors holds exactly those classes.
 TEST(TypeTable, CoreRowsAreRegisteredByStartup) {
-    // TODO(objects): cObject (3), cGroup (4) and cFactory (5) join the core's lists once they exist.
-    const std::set<int> notBuilt = {3, 4, 5};
     std::set<int> coreRows, registered;
     for (const cTypeTableRow& row : TYPE_TABLE)
-        if (row.m_sClass[0] == 'c' && !notBuilt.count(row.m_nId)) coreRows.insert(row.m_nId);
+        if (row.m_sClass[0] == 'c') coreRows.insert(row.m_nId);
     for (const cType* type : cScanTypes().m_registered) registered.insert(type->GetTypeId());
     for (int id : coreRows) EXPECT_TRUE(registered.count(id)) << id;
 
@@ -83,6 +81,7 @@ TEST(TypeTable, CoreRowsAreRegisteredByStartup) {
     const cTypeAccessor* list = cCoreTypeAccessors(count);
     for (int i = 0; i < count; ++i) listed.insert(list[i]()->GetTypeId());
     EXPECT_EQ(listed, coreRows);
+    EXPECT_EQ(coreRows, (std::set<int>{1, 2, 3, 4, 5, 239, 391, 650}));
 }
 
 }  // namespace

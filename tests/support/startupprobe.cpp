@@ -18,11 +18,13 @@
 #include "ccore/cexittrace.h"
 #include "ccore/cfilesystem.h"
 #include "ccore/clog.h"
+#include "ccore/cmanager.h"
 #include "ccore/cmempool.h"
 #include "ccore/cpackfile.h"
 #include "ccore/cprofilegroupholder.h"
 #include "ccore/cprofilescope.h"
 #include "ccore/cregistrykey.h"
+#include "ccore/cscopedlock.h"
 #include "ccore/cstartup.h"
 #include "ccore/cthread.h"
 #include "ccore/ctype.h"
@@ -147,7 +149,7 @@ void ProfiledSite() {
 bool UseLateObjects(const char* folder) {
     cExitTraceSetSink(&SayNote);
     cLogInfo("probe: objects first used after start-up");
-    // TODO(objects): the handle table's lock (cManager::GetLock) too, once cObject links.
+    { cScopedLock lock(&cManager::GetLock()); }
     cPackWriter pack;
     std::string root = folder;
     if (!pack.AddFile("Probe/file.bin", {1, 2, 3}) || !pack.WriteFile(root + "/data.pak")) return false;

@@ -5,11 +5,14 @@
 #include "ccore/ccommand.h"
 #include "ccore/ccore.h"
 #include "ccore/ccoreconfig.h"
+#include "ccore/cfactory.h"
 #include "ccore/cfilesystem.h"
+#include "ccore/cgroup.h"
 #include "ccore/clanguagesubscriber.h"
 #include "ccore/clistsubscriber.h"
 #include "ccore/cmempool.h"
 #include "ccore/cnamed.h"
+#include "ccore/cobject.h"
 #include "ccore/cprofiler.h"
 #include "ccore/crandom.h"
 #include "ccore/cregistrykey.h"
@@ -40,14 +43,14 @@ constexpr cStartupFunc CORE_ROUTINES[] = {
     &cCommand::InitRegistry,
     &cRandInitSeeds,
     &cStartupType<&cConfigBase::Type>,
-    nullptr,  // TODO(objects): cStartupType<&cFactory::Type> once factories exist
+    &cStartupType<&cFactory::Type>,
     &DataRoot,
-    nullptr,  // TODO(objects): cStartupType<&cGroup::Type> once groups exist
+    &cStartupType<&cGroup::Type>,
     &cStartupType<&cLanguageSubscriber::Type>,
     &cStartupType<&cListSubscriber::Type>,
     &GlobalPool,
     &cStartupType<&cNamed::Type>,
-    nullptr,  // TODO(objects): cStartupType<&cObject::Type> once objects exist
+    &cStartupType<&cObject::Type>,
     &cProfiler::InitRecord,
     &TaskPool,
     &PrimaryThread,
