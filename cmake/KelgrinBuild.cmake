@@ -48,16 +48,25 @@ function(kg_add_module name)
   target_link_libraries(${name} PUBLIC kg_engine_options ${M_DEPS})
 endfunction()
 
-# kg_add_test_module(module DEPS lib...): one GoogleTest binary from tests/<module>/*.cpp.
+# kg_add_test_module(module DEPS lib... [STARTUP CORE|ENGINE|GAMECORE]): one GoogleTest binary from
+# tests/<module>/*.cpp. With STARTUP its main runs the start-up lists of the core and of the modules
+# up to the one named before the tests, as the program does before WinMain.
 function(kg_add_test_module module)
-  cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "STARTUP" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${KG_ROOT}/tests/${module}/*.cpp)
   if(NOT srcs)
     return()
   endif()
-  add_executable(kg_tests_${module} ${srcs})
+  if(T_STARTUP)
+    add_executable(kg_tests_${module} ${srcs} ${KG_ROOT}/tests/support/testmain.cpp)
+    target_compile_definitions(kg_tests_${module} PRIVATE KG_TEST_STARTUP_${T_STARTUP})
+    set(main GTest::gtest)
+  else()
+    add_executable(kg_tests_${module} ${srcs})
+    set(main GTest::gtest_main)
+  endif()
   target_include_directories(kg_tests_${module} PRIVATE ${KG_ROOT}/tests)
-  target_link_libraries(kg_tests_${module} PRIVATE kg_options ${T_DEPS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(kg_tests_${module} PRIVATE kg_options ${T_DEPS} GTest::gmock ${main})
   gtest_discover_tests(kg_tests_${module} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "KG_TEST_RUN=1")
 endfunction()

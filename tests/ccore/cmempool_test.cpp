@@ -10,6 +10,7 @@
 #include "ccore/ccrc32.h"
 #include "ccore/cmempool.h"
 #include "ccore/cstaticmempool.h"
+#include "common/beforestartup.h"
 #include "common/logcapture.h"
 #include "memtesthelpers.h"
 #include "win32/windows.h"
@@ -79,14 +80,17 @@ TEST(MemPool, GetPoolFindsTheRegionOfEnabledPools) {
 }
 
 TEST(MemPool, WithNoPoolDeleteGoesQuietlyToTheCHeap) {
-    if (cMemPool::GetFirst()) GTEST_SKIP() << "pools made by earlier tests of this process";
-    cLogCapture log;
-    void* heap = cMemNew(40);
-    cMemFree(heap);
-    EXPECT_TRUE(log.Assertions().empty());
-    int local = 0;
-    EXPECT_EQ(cMemPool::GetPool(&local), nullptr);
-    EXPECT_TRUE(log.Asserted("s_pPoolList != NULL"));
+    // Start-up makes the Global pool: only a process before it has no pool at all.
+    cRunBeforeStartup([] {
+        ASSERT_EQ(cMemPool::GetFirst(), nullptr);
+        cLogCapture log;
+        void* heap = cMemNew(40);
+        cMemFree(heap);
+        EXPECT_TRUE(log.Assertions().empty());
+        int local = 0;
+        EXPECT_EQ(cMemPool::GetPool(&local), nullptr);
+        EXPECT_TRUE(log.Asserted("s_pPoolList != NULL"));
+    });
 }
 
 TEST(MemPool, ChildrenAreReplacedAndLimitedToEight) {

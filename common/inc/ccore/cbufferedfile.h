@@ -22,7 +22,7 @@ public:
     cBufferedFile& operator=(const cBufferedFile&) = delete;
 
     // Sets the read mode from the system's version: overlapped when the major version is above 4.
-    // A static initialiser calls it; tests call it again after changing the version, with no file open.
+    // Start-up calls it; tests call it again after changing the version, with no file open.
     static void InitOverlappedMode();
     // True when reads are overlapped.
     static bool IsOverlappedMode();

@@ -21,6 +21,8 @@ public:
     // The registry's entry of that name, added from the 32 static entries when missing; null (asserted)
     // when all are taken.
     static cCommand* FindOrAdd(const char* name);
+    // Start-up: builds the registry's 32 entries, empty; later calls do nothing.
+    static void InitRegistry();
     // The registry's entry of that name, or null.
     static cCommand* Find(const char* name);
     // The registry's first name in sorted order, or null.

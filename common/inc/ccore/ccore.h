@@ -51,8 +51,14 @@ uint64_t GetTicks();
 double TicksToSeconds(uint64_t ticks);
 // Seconds divided by the seconds per tick, truncated toward zero (saturated outside the 64-bit range).
 int64_t SecondsToTicks(double seconds);
-// Seconds per counter tick; reports "No performance counter available!" when there is no counter.
+// Starts the timer (start-up does it): keeps the counter's value as the timer's start and returns
+// the seconds per counter tick, which the conversions use from then on; reports "No performance
+// counter available!" when there is no counter.
 double InitTimer();
+// The counter's value when the timer started; 0 before.
+uint64_t GetTimerStart();
+// Seconds per counter tick as the timer's start set them; 0 before.
+double GetSecondsPerTick();
 
 // Creates each directory along the path up to its last separator (at most 259 characters are looked at).
 void CreateDirectories(const char* path);
@@ -84,7 +90,7 @@ void SetRestarted(bool restarted);
 // True when the running game was started again after a restart.
 bool WasRestarted();
 
-// The build time as the number hhmmss with bit 0 set.
+// The build time as the number hhmmss with bit 0 set; computed once, by start-up.
 uint32_t GetBuildId();
 // The build id of a time text "hh:mm:ss"; 1 for a text of another form.
 uint32_t BuildIdFromTime(const char* time);

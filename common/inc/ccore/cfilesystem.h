@@ -24,6 +24,12 @@ public:
     // Drops the pack's directory and closes data.pak.
     static void Shutdown();
 
+    // Start-up, in this order: the four entries of the pool of files (all free), the pack record
+    // (no pack) and the file lock. Each is made once; later calls do nothing.
+    static void InitFiles();
+    static void InitRecord();
+    static void InitLock();
+
     // A free entry holding the file for reading: from the pack when it lies under the data root and
     // the pack holds it, else from disk; null when no entry is free or the file cannot be opened.
     static cFileSystemFile* Open(const char* path);
@@ -51,7 +57,7 @@ public:
     // True once a read failed.
     static bool HasReadError();
 
-    // The directory every content path starts with; empty until set.
+    // The directory every content path starts with; empty until set (start-up makes it empty).
     static const char* GetDataRoot();
     // Keeps the first 255 characters of the directory, copied as they stand.
     static void SetDataRoot(const char* root);

@@ -44,6 +44,10 @@ public:
     // Logs a rule and "[level] text" for every current line, newest first.
     static void LogReport();
 
+    // Start-up: makes the profiler's process-wide record, which ends a capture still in progress
+    // when exit destroys it (ResetCapture). Later calls do nothing.
+    static void InitRecord();
+
     // True while a capture is collecting figures.
     static bool IsEnabled() { return s_bEnabled; }
     // Stops / restarts the clock of the open scope, so that work between the two is not counted.

@@ -13,7 +13,10 @@ public:
     uint32_t m_nCounter = 0;
 };
 
-// The next number of the generator seeded from the calendar time at its first use.
+// Start-up: both generators take the calendar time in seconds as their seed now; later calls keep
+// the seeds they have.
+void cRandInitSeeds();
+// The next number of the clock-seeded generator.
 uint32_t cRand();
 // The next number of the game generator.
 uint32_t cGameRand();

@@ -27,6 +27,10 @@ public:
     cTaskPool(const cTaskPool&) = delete;
     cTaskPool& operator=(const cTaskPool&) = delete;
 
+    // The program's pool, with its one worker: made on the first request (start-up makes it) and
+    // destroyed at exit. No subsystem queues tasks on it.
+    static cTaskPool* GetGlobal();
+
     // Queues a task and returns its id (never 0). With waitFor the id of a task still queued,
     // waiting or running, the new task is queued only when that one has run. When all records are
     // in use, tasks run on the caller until one is free: it never fails.

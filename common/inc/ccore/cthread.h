@@ -44,9 +44,10 @@ public:
 
     // The thread routine: runs on each start signal until the exit signal; 0, or -1 when a wait failed.
     static UINT Start(void* thread);
-    // True on the primary thread: the first thread that asked, which is the one running static
-    // initialisation.
+    // True on the primary thread: the first thread that asked, which is the one running start-up.
     static bool InPrimary();
+    // The id of the thread that ran start-up (kept apart from InPrimary's: the first that asked).
+    static uint32_t GetPrimaryThreadId();
     // The calling thread's system id.
     static uint32_t GetCurrentThreadId();
     // Gives up the rest of the time slice at below-normal priority, then restores the priority.

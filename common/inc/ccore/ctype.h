@@ -36,6 +36,9 @@ public:
     // configuration the class and display names are not kept.
     static cType* Register(const char* typeName, const char* displayName, int typeId, cType* parent,
                            NewFunc newFunc, const char* directory, const char* extension, uint32_t flags);
+    // Start-up: sets up the table's empty slots unless a registration already did; every record
+    // registered before is kept. Later calls do nothing.
+    static void InitTable();
     // The record of a registered id; null (with an assertion) for an id outside 1..749 or an empty
     // slot ("Type %i not initialized"). Ids read from files are safe to pass: the table is never
     // indexed outside its bounds.

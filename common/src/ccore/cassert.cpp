@@ -6,6 +6,7 @@
 #include "ccore/ccore.h"
 #include "ccore/clog.h"
 #include "ccore/cscopedlock.h"
+#include "ccore/cstaticlock.h"
 #include "win32/windows.h"
 
 bool gc_bReportEnabled = true;
@@ -13,14 +14,17 @@ bool gc_bAssertFalse = false;
 
 namespace {
 
-cCriticalSection& ReportLock() {
-    static cCriticalSection s_lock;
-    return s_lock;
+// Both made at their first use; a report or an assertion after exit destroyed them goes unlocked.
+cCriticalSection* ReportLock() {
+    static constinit std::atomic<bool> s_bGone{false};
+    static cStaticLock s_lock("report", &s_bGone);
+    return cStaticLock::Get(s_lock, s_bGone);
 }
 
-cCriticalSection& AssertLock() {
-    static cCriticalSection s_lock;
-    return s_lock;
+cCriticalSection* AssertLock() {
+    static constinit std::atomic<bool> s_bGone{false};
+    static cStaticLock s_lock("assertion", &s_bGone);
+    return cStaticLock::Get(s_lock, s_bGone);
 }
 
 std::atomic<cAssertHook> s_pAssertHook{nullptr};
@@ -34,7 +38,7 @@ void cDebugBreak() { DebugBreak(); }
 bool cDebugMessage(bool warning, const char* text, const char*, int, bool*) {
     DWORD lastError = GetLastError();
     {
-        cScopedLock lock(&ReportLock());
+        cScopedLock lock(ReportLock());
         if (warning)
             cLogWarning("%s", text ? text : "");
         else
@@ -47,7 +51,7 @@ bool cDebugMessage(bool warning, const char* text, const char*, int, bool*) {
 bool cAssertFailed(const char* expr, const char* msg, const char* file, int line, bool*) {
     DWORD lastError = GetLastError();
     {
-        cScopedLock lock(&AssertLock());
+        cScopedLock lock(AssertLock());
         cLogError("[Assert Failed!]");
         cLogRaw("%s( %i ) : Assert( %s ) %s", file, line, expr, msg ? msg : "");
         if (cAssertHook hook = s_pAssertHook.load()) hook(expr, msg, file, line);

@@ -5,7 +5,11 @@
 
 namespace {
 
-cCommand s_names[cCommand::MAX_COMMAND_NAMES];
+// The registry's entries, built by start-up (or at the first name added before it).
+cCommand* Names() {
+    static cCommand s_names[cCommand::MAX_COMMAND_NAMES];
+    return s_names;
+}
 int s_nNamesUsed = 0;
 cCommand* s_pNamesHead = nullptr;
 
@@ -73,11 +77,13 @@ cCommand* cCommand::FindOrAdd(const char* name) {
     int nUsed = s_nNamesUsed;
     cASSERTMSG(nUsed < MAX_COMMAND_NAMES, "cCommand: all 32 command names are taken");
     if (nUsed >= MAX_COMMAND_NAMES) return nullptr;
-    cCommand* command = &s_names[s_nNamesUsed++];
+    cCommand* command = &Names()[s_nNamesUsed++];
     command->SetName(name);
     InsertSorted(s_pNamesHead, command, nullptr);
     return command;
 }
+
+void cCommand::InitRegistry() { Names(); }
 
 cCommand* cCommand::Find(const char* name) { return FindIn(s_pNamesHead, name); }
 

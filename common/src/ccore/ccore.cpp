@@ -26,7 +26,6 @@ struct cBuildDate {
     }
 };
 constexpr cBuildDate BUILD_DATE(__DATE__, __TIME__);
-const uint32_t s_nBuildId = cCore::BuildIdFromTime(__TIME__);
 
 bool IsBlank(char c) { return c == ' '; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -81,7 +80,10 @@ bool cCore::IsRestartRequested() { return s_bRestartRequested; }
 void cCore::SetRestarted(bool restarted) { s_bRestarted = restarted; }
 bool cCore::WasRestarted() { return s_bRestarted; }
 
-uint32_t cCore::GetBuildId() { return s_nBuildId; }
+uint32_t cCore::GetBuildId() {
+    static const uint32_t s_nBuildId = BuildIdFromTime(__TIME__);  // start-up asks first
+    return s_nBuildId;
+}
 
 uint32_t cCore::BuildIdFromTime(const char* time) {
     static const int DIGITS[] = {0, 1, 3, 4, 6, 7};

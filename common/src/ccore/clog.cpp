@@ -4,13 +4,16 @@
 #include <cstdio>
 
 #include "ccore/cscopedlock.h"
+#include "ccore/cstaticlock.h"
 #include "win32/windebug.h"
 
 namespace {
 
-cCriticalSection& LogLock() {
-    static cCriticalSection s_lock;
-    return s_lock;
+// Made at the first log line; a leak report or an assertion after exit destroyed it logs unlocked.
+cCriticalSection* LogLock() {
+    static constinit std::atomic<bool> s_bGone{false};
+    static cStaticLock s_lock("log", &s_bGone);
+    return cStaticLock::Get(s_lock, s_bGone);
 }
 
 #if defined(KG_FINAL)
@@ -25,7 +28,7 @@ uint32_t s_nOutputUser = 0;
 constexpr int LOG_BUFFER_SIZE = 512;
 
 void LogV(int level, const char* format, va_list args) {
-    cScopedLock lock(&LogLock());
+    cScopedLock lock(LogLock());
     char buffer[LOG_BUFFER_SIZE];
     std::vsnprintf(buffer, LOG_BUFFER_SIZE, format, args);
     buffer[LOG_BUFFER_SIZE - 1] = 0;
@@ -47,7 +50,7 @@ void cLogRaw(const char* format, ...) { cLOG_BODY(LOG_RAW); }
 void cLog(int level, const char* format, ...) { cLOG_BODY(level); }
 
 cLogOutputFunc cLogSetOutput(cLogOutputFunc output, uint32_t userValue) {
-    cScopedLock lock(&LogLock());
+    cScopedLock lock(LogLock());
     cLogOutputFunc previous = s_pOutput;
     s_pOutput = output;
     s_nOutputUser = userValue;

@@ -5,6 +5,7 @@
 #include "ccore/cobjectid.h"
 #include "ccore/crandom.h"
 #include "ccore/cscopedlock.h"
+#include "ccore/cstaticlock.h"
 
 cObject* cManager::s_pInstances[MAX_INSTANCES];
 cObject* cManager::s_bins[BIN_COUNT];
@@ -41,8 +42,8 @@ uint32_t DrawHandle(int index) {
 }  // namespace
 
 cCriticalSection& cManager::GetLock() {
-    static cCriticalSection s_lock;
-    return s_lock;
+    static cStaticLock s_lock("handle table");
+    return s_lock.GetSection();
 }
 
 bool cManager::Add(cObject* pObject) {

@@ -7,9 +7,11 @@
 
 #include "ccore/cassert.h"
 #include "ccore/ccrc32.h"
+#include "ccore/cexittrace.h"
 #include "ccore/clog.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/cscopedlock.h"
+#include "ccore/cstaticlock.h"
 #include "ccore/cstaticmempool.h"
 #include "win32/winmem.h"
 
@@ -17,17 +19,13 @@ namespace {
 
 std::atomic<cMemPool*> s_pPoolList{nullptr};
 
-// The pool-list lock, made on first use. Exit destroys it after the last pool made before it;
-// what runs after that (a late delete) must find the ring empty and never touch the lock.
-struct cPoolListLock {
-    cCriticalSection cs;
-    ~cPoolListLock() { s_bGone = true; }
-    static inline std::atomic<bool> s_bGone{false};
-};
+// The pool-list lock, made on first use (the first pool makes it, so it outlives every pool). What
+// runs after exit destroyed it (a late delete) finds the ring empty and never touches the lock.
+constinit std::atomic<bool> s_bPoolListLockGone{false};
 
 cCriticalSection* PoolListLock() {
-    static cPoolListLock s_lock;
-    return cPoolListLock::s_bGone ? nullptr : &s_lock.cs;
+    static cStaticLock s_lock("pool list", &s_bPoolListLockGone);
+    return cStaticLock::Get(s_lock, s_bPoolListLockGone);
 }
 
 constexpr char RULE_EQ[] = "=================================================================";
@@ -67,6 +65,7 @@ cMemPool::cMemPool(cMemAllocator* allocator, const char* name, bool link) : m_pA
 cMemPool::~cMemPool() {
     Unlink();
     if (m_pAllocator) m_pAllocator->Destroy();
+    cExitTraceNote("pool", m_szName);
 }
 
 void cMemPool::Link() {
@@ -182,7 +181,7 @@ void* cMemNew(size_t size, size_t align) {
 void cMemFree(void* p) {
     if (!p) return;
     // Before the first pool and after the last one: the C heap, quietly.
-    if (!s_pPoolList.load(std::memory_order_acquire) || !PoolListLock()) {
+    if (!s_pPoolList.load(std::memory_order_acquire) || s_bPoolListLockGone.load()) {
         _aligned_free(p);
         return;
     }

@@ -5,6 +5,7 @@
 #include "ccore/cassert.h"
 #include "ccore/cbase.h"
 #include "ccore/ccore.h"
+#include "ccore/cexittrace.h"
 #include "ccore/cfixedstring.h"
 #include "ccore/clog.h"
 #include "ccore/cprofileblock.h"
@@ -56,7 +57,16 @@ void SortByPeak(cVector<cProfileBlock*>& blocks) {
     HeapSort(blocks.GetData(), blocks.GetSize(), cProfileCompare(cProfileCompare::SORT_PEAK_INCLUSIVE));
 }
 
+struct cProfilerRecord {
+    ~cProfilerRecord() {
+        cProfiler::ResetCapture();
+        cExitTraceNote("profiler record");
+    }
+};
+
 }  // namespace
+
+void cProfiler::InitRecord() { static cProfilerRecord s_record; }
 
 cProfiler::cProfiler(int level) : m_sText{}, m_nLevel(level), m_nFramesLeft(0), m_pNext(s_pFirstLine) {
     PROFILER_ASSERT(cThread::InPrimary(), "cThread::InPrimary( )");

@@ -10,9 +10,19 @@ uint32_t CalendarSeconds() {
     return cCore::GetTime(&now)->m_nSeconds;
 }
 
-cRandom s_clockRandom;
-cRandom s_gameRandom;
-uint32_t s_nGameSeed = CalendarSeconds();  // taken during static initialisation
+constinit cRandom s_clockRandom;
+constinit cRandom s_gameRandom;
+
+// Both seeds are the calendar time when start-up asks for them (or at first use before it).
+uint32_t ClockSeed() {
+    static const uint32_t s_nSeed = CalendarSeconds();
+    return s_nSeed;
+}
+
+uint32_t& GameSeed() {
+    static uint32_t s_nSeed = CalendarSeconds();
+    return s_nSeed;
+}
 
 }  // namespace
 
@@ -23,12 +33,14 @@ uint32_t cRandom::Next(uint32_t seed) {
     return n * (n * n * 15731u + 790753u) + 1376317711u / (((c + 1) & 0xFFFFFu) | 1u);
 }
 
-uint32_t cRand() {
-    static const uint32_t s_nSeed = CalendarSeconds();
-    return s_clockRandom.Next(s_nSeed);
-}
+uint32_t cRand() { return s_clockRandom.Next(ClockSeed()); }
 
-uint32_t cGameRand() { return s_gameRandom.Next(s_nGameSeed); }
+uint32_t cGameRand() { return s_gameRandom.Next(GameSeed()); }
+
+void cRandInitSeeds() {
+    ClockSeed();
+    GameSeed();
+}
 
 namespace {
 float UnitFloat(uint32_t r) { return static_cast<float>(r >> 8) * (1.0f / 16777216.0f); }
@@ -40,11 +52,11 @@ float cGameRandFloat() { return UnitFloat(cGameRand()); }
 float cGameRandSigned() { return 1.0f - 2.0f * cGameRandFloat(); }
 
 void cGameRandGetState(uint32_t& seed, uint32_t& counter) {
-    seed = s_nGameSeed;
+    seed = GameSeed();
     counter = s_gameRandom.m_nCounter;
 }
 
 void cGameRandSetState(uint32_t seed, uint32_t counter) {
-    s_nGameSeed = seed;
+    GameSeed() = seed;
     s_gameRandom.m_nCounter = counter;
 }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "ccore/cexittrace.h"
 #include "ccore/cscopedlock.h"
 
 namespace {
@@ -10,7 +11,17 @@ int NextTaskId(int id) {
     uint32_t next = static_cast<uint32_t>(id) + 1u;
     return static_cast<int>(next == 0 ? 1u : next);
 }
+struct cGlobalTaskPool {
+    ~cGlobalTaskPool() { cExitTraceNote("task pool"); }
+    cTaskPool m_pool;
+};
+
 }  // namespace
+
+cTaskPool* cTaskPool::GetGlobal() {
+    static cGlobalTaskPool s_global;
+    return &s_global.m_pool;
+}
 
 cTaskPool::cTaskThread::cTaskThread(cTaskPool* pool)
     : cThread(PRIORITY_NORMAL, 0, nullptr, 0), m_pPool(pool), m_pNextIdle(nullptr) {}

@@ -63,10 +63,7 @@ cType* cType::Register(const char* typeName, const char* displayName, int typeId
 #if defined(KG_FINAL)
     typeName = displayName = nullptr;
 #endif
-    if (!s_bInitialized) {
-        for (cType& record : s_types.m_records) record.Clear();
-        s_bInitialized = true;
-    }
+    InitTable();
     if (typeId <= 0 || typeId >= MAX_TYPES) {
         ReportOutOfRange(typeId, typeName);
         return nullptr;
@@ -78,6 +75,12 @@ cType* cType::Register(const char* typeName, const char* displayName, int typeId
     }
     record.Init(typeName, displayName, typeId, parent, newFunc, directory, extension, flags);
     return &record;
+}
+
+void cType::InitTable() {
+    if (s_bInitialized) return;
+    for (cType& record : s_types.m_records) record.Clear();
+    s_bInitialized = true;
 }
 
 void cType::Init(const char* typeName, const char* displayName, int typeId, cType* parent, NewFunc newFunc,

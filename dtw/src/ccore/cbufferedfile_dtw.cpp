@@ -13,16 +13,13 @@
 
 namespace {
 
-std::atomic<bool> s_bOverlapped{false};
+constinit std::atomic<bool> s_bOverlapped{false};  // start-up sets it before any file opens
 
 // The block after offset, saturated so that a block past 4 GB stays past every file's end.
 uint32_t NextBlockOffset(uint32_t offset) {
     return offset > 0xFFFFFFFFu - cBufferedFile::BUFFER_SIZE ? 0xFFFFFFFFu
                                                              : offset + cBufferedFile::BUFFER_SIZE;
 }
-
-// Set before any file is opened.
-const bool s_bModeSet = (cBufferedFile::InitOverlappedMode(), true);
 
 }  // namespace
 

@@ -5,12 +5,14 @@
 
 #include "ccore/cassert.h"
 #include "ccore/ccore.h"
+#include "ccore/cexittrace.h"
 #include "ccore/cfilesystemfile.h"
 #include "ccore/cfixedstring.h"
 #include "ccore/clog.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/cpackfile.h"
 #include "ccore/cscopedlock.h"
+#include "ccore/cstaticlock.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/cstrutil.h"
 #include "win32/winfileio.h"
@@ -21,31 +23,87 @@ constexpr const char* PACK_NAME = "data.pak";
 // Larger directories are taken for damage rather than allocated.
 constexpr uint64_t MAX_PACK_REGION = 0x10000000u;
 
-// Built in this order and destroyed in the reverse: the pool of files, the file lock, the
-// "Pack File Pool" (first used by the pack state), the pack state, whose destructor drops the pack.
-cFileSystemFile s_aFiles[cFileSystem::NUM_FILES];
-cCriticalSection s_fileLock;
-cFixedString s_dataRoot;
-std::atomic<bool> s_bReadError{false};
+// The file system's process-wide objects, each made at its first use: start-up makes the pool of
+// files, the pack record and the file lock in this order; the "Pack File Pool" follows at the first
+// pack read. Exit destroys them in the reverse order, so the pool goes first and takes the pack with
+// it while the lock and the files are still there.
+struct cFilePool {
+    ~cFilePool() { cExitTraceNote("file pool"); }
+    cFileSystemFile m_aFiles[cFileSystem::NUM_FILES];
+};
 
-cStaticMemPool& PackPool() {
-    static cStaticMemPool s_pool("Pack File Pool", 0, MAF_QUIET);  // its region is made per pack
-    return s_pool;
+cFileSystemFile* Files() {
+    static cFilePool s_files;
+    return s_files.m_aFiles;
 }
 
 struct cPackState {
-    cPackState() { PackPool(); }
-    ~cPackState() { cFileSystem::Shutdown(); }
+    ~cPackState() { cExitTraceNote("file record"); }
     cPackFile m_pack;
 };
-cPackState s_pack;
+
+cPackFile& Pack() {
+    static cPackState s_state;
+    return s_state.m_pack;
+}
+
+// After exit destroyed it, what remains (the record and the files) is used on the exiting thread only.
+constinit std::atomic<bool> s_bFileLockGone{false};
+
+cCriticalSection* FileLock() {
+    static cStaticLock s_lock("file", &s_bFileLockGone);
+    return cStaticLock::Get(s_lock, s_bFileLockGone);
+}
+
+cFixedString& DataRoot() {
+    static cFixedString s_root;
+    return s_root;
+}
+
+constinit std::atomic<bool> s_bReadError{false};
+
+void FreePackMemory(cMemPool& pool) {
+    uint8_t* directory;
+    void* index;
+    Pack().Unlink(&directory, &index);
+    cMemAllocator* allocator = pool.GetAllocator();
+    if (index) allocator->Free(index);
+    if (directory) allocator->Free(directory);
+    if (allocator->GetAllocatedSize() > 0) allocator->Destroy();
+}
+
+void ClosePack() {
+    if (cFileSystemFile* file = Pack().GetPackFile()) {
+        cFileSystem::Close(file);
+        Pack().SetPackFile(nullptr);
+    }
+}
+
+struct cPackPool {
+    // What the pool's end uses is made first, so that it outlives the pool.
+    cPackPool() {
+        Files();
+        Pack();
+        FileLock();
+    }
+    ~cPackPool() {
+        FreePackMemory(m_pool);
+        ClosePack();
+    }
+    cStaticMemPool m_pool{"Pack File Pool", 0, MAF_QUIET};  // its region is made per pack
+};
+
+cMemPool& PackPool() {
+    static cPackPool s_pool;
+    return s_pool.m_pool;
+}
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The part of path after the data root and its separator (the root compared without case, either
 // separator matching either); null when the path does not lie under the data root.
 const char* BelowDataRoot(const char* path) {
-    const char* root = s_dataRoot.c_str();
+    const char* root = DataRoot().c_str();
     size_t length = std::strlen(root);
     if (std::strlen(path) <= length) return nullptr;
     for (size_t i = 0; i < length; ++i) {
@@ -57,13 +115,14 @@ const char* BelowDataRoot(const char* path) {
 }
 
 cFileSystemFile* FindFreeFile() {
-    for (cFileSystemFile& file : s_aFiles)
-        if (!file.IsInUse()) return &file;
+    cFileSystemFile* files = Files();
+    for (int i = 0; i < cFileSystem::NUM_FILES; ++i)
+        if (!files[i].IsInUse()) return &files[i];
     return nullptr;
 }
 
 bool OpenInPack(cFileSystemFile* file, const char* path) {
-    const cPackFile& pack = s_pack.m_pack;
+    const cPackFile& pack = Pack();
     if (!pack.IsLoaded()) return false;
     const char* rest = BelowDataRoot(path);
     uint32_t block, size;
@@ -105,16 +164,6 @@ bool Damaged(const char* path, const char* reason) {
     return true;
 }
 
-void FreePackMemory() {
-    uint8_t* directory;
-    void* index;
-    s_pack.m_pack.Unlink(&directory, &index);
-    cMemAllocator* allocator = PackPool().GetAllocator();
-    if (index) allocator->Free(index);
-    if (directory) allocator->Free(directory);
-    if (allocator->GetAllocatedSize() > 0) allocator->Destroy();
-}
-
 // Reads the header and the directory of the open data.pak, then links and indexes it. False only
 // when its memory cannot be had; a damaged pack leaves nothing loaded.
 bool LoadPack(cFileSystemFile* file, const char* path) {
@@ -136,14 +185,14 @@ bool LoadPack(cFileSystemFile* file, const char* path) {
         allocator->Free(directory);
         return Damaged(path, "the directory cannot be read");
     }
-    if (!s_pack.m_pack.Link(directory, header, packSize, &reason)) {
+    if (!Pack().Link(directory, header, packSize, &reason)) {
         allocator->Free(directory);
         return Damaged(path, reason);
     }
-    if (void* index = allocator->Alloc(s_pack.m_pack.GetIndexSize(), 16, cSOURCE_FILE, __LINE__))
-        s_pack.m_pack.BuildIndex(index);
-    cLogInfo("Pack file [%s]: %d files in %d directories", path, s_pack.m_pack.GetFileCount(),
-             s_pack.m_pack.GetDirectoryCount());
+    if (void* index = allocator->Alloc(Pack().GetIndexSize(), 16, cSOURCE_FILE, __LINE__))
+        Pack().BuildIndex(index);
+    cLogInfo("Pack file [%s]: %d files in %d directories", path, Pack().GetFileCount(),
+             Pack().GetDirectoryCount());
     return true;
 }
 
@@ -152,29 +201,32 @@ bool LoadPack(cFileSystemFile* file, const char* path) {
 bool cFileSystem::Init() {
     Shutdown();
     cFixedString path;
-    path.Format("%s\\%s", s_dataRoot.c_str(), PACK_NAME);
+    path.Format("%s\\%s", DataRoot().c_str(), PACK_NAME);
     cFileSystemFile* file = Open(path.c_str());
     if (!file) return true;  // no pack: every file from disk
     bool ok = LoadPack(file, path.c_str());
-    if (s_pack.m_pack.IsLoaded()) {
-        s_pack.m_pack.SetPackFile(file);
+    if (Pack().IsLoaded()) {
+        Pack().SetPackFile(file);
     } else {
         Close(file);
-        FreePackMemory();
+        FreePackMemory(PackPool());
     }
     return ok;
 }
 
 void cFileSystem::Shutdown() {
-    FreePackMemory();
-    if (cFileSystemFile* file = s_pack.m_pack.GetPackFile()) {
-        Close(file);
-        s_pack.m_pack.SetPackFile(nullptr);
-    }
+    FreePackMemory(PackPool());
+    ClosePack();
 }
 
+void cFileSystem::InitFiles() { Files(); }
+
+void cFileSystem::InitRecord() { Pack(); }
+
+void cFileSystem::InitLock() { FileLock(); }
+
 cFileSystemFile* cFileSystem::Open(const char* path) {
-    cScopedLock lock(&s_fileLock);
+    cScopedLock lock(FileLock());
     cFileSystemFile* file = FindFreeFile();
     if (!file || !path) return nullptr;
     if (OpenInPack(file, path) || OpenOnDisk(file, path)) return file;
@@ -183,7 +235,7 @@ cFileSystemFile* cFileSystem::Open(const char* path) {
 
 cFileSystemFile* cFileSystem::Create(const char* path) {
     if (!path || IsReadOnly(path)) return nullptr;
-    cScopedLock lock(&s_fileLock);
+    cScopedLock lock(FileLock());
     cFileSystemFile* file = FindFreeFile();
     if (!file || !file->m_file.OpenWrite(path)) return nullptr;
     ClearEntry(file);
@@ -194,13 +246,13 @@ uint32_t cFileSystem::Read(cFileSystemFile* pFile, void* pData, uint32_t n) {
     cASSERT(pFile != NULL);
     cASSERT(pData != NULL);
     if (n == 0 || !pFile || !pData) return 0;
-    cScopedLock lock(&s_fileLock);
+    cScopedLock lock(FileLock());
     uint32_t relative = pFile->m_nPosition - pFile->m_nStart;
     if (relative >= pFile->m_nSize) return 0;
     if (n > pFile->m_nSize - relative) n = pFile->m_nSize - relative;
     uint32_t count = 0;
     if (pFile->m_bInPack) {
-        if (cFileSystemFile* pack = s_pack.m_pack.GetPackFile()) {
+        if (cFileSystemFile* pack = Pack().GetPackFile()) {
             Seek(pack, pFile->m_nPosition);
             count = Read(pack, pData, n);  // enters the file lock again
         }
@@ -216,7 +268,7 @@ uint32_t cFileSystem::Write(cFileSystemFile* pFile, const void* pData, uint32_t 
     cASSERT(pFile != NULL);
     cASSERT(pData != NULL);
     if (n == 0 || !pFile || !pData || pFile->m_bInPack) return 0;
-    cScopedLock lock(&s_fileLock);
+    cScopedLock lock(FileLock());
     pFile->m_file.Seek(pFile->m_nPosition);
     uint32_t count = pFile->m_file.Write(pData, n);
     pFile->m_nPosition += count;
@@ -240,7 +292,7 @@ uint32_t cFileSystem::GetSize(cFileSystemFile* pFile) {
 
 void cFileSystem::Close(cFileSystemFile* pFile) {
     if (!pFile) return;
-    cScopedLock lock(&s_fileLock);
+    cScopedLock lock(FileLock());
     if (!pFile->m_bInPack) pFile->m_file.Close();
     ClearEntry(pFile);
 }
@@ -251,11 +303,11 @@ void cFileSystem::SetReadError() { s_bReadError.store(true); }
 
 bool cFileSystem::HasReadError() { return s_bReadError.load(); }
 
-const char* cFileSystem::GetDataRoot() { return s_dataRoot.c_str(); }
+const char* cFileSystem::GetDataRoot() { return DataRoot().c_str(); }
 
 void cFileSystem::SetDataRoot(const char* root) {
     // Copied, never formatted: a directory may hold '%'.
-    cStrCopyN(s_dataRoot.GetBuffer(), root, cFixedString::cFIXEDSTRING_SIZE);
+    cStrCopyN(DataRoot().GetBuffer(), root, cFixedString::cFIXEDSTRING_SIZE);
 }
 
 bool cFileSystem::IsReadOnly(const char* path) {
@@ -271,6 +323,6 @@ void cFileSystem::NotifyDebugger() {}
 
 void cFileSystem::NotifyObject(cObject*) {}
 
-const cPackFile& cFileSystem::GetPackFile() { return s_pack.m_pack; }
+const cPackFile& cFileSystem::GetPackFile() { return Pack(); }
 
 bool cCore::FileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }

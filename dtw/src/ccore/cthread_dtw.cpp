@@ -97,6 +97,11 @@ bool cThread::InPrimary() {
     return ::GetCurrentThreadId() == s_nPrimary;
 }
 
+uint32_t cThread::GetPrimaryThreadId() {
+    static const uint32_t s_nPrimaryThreadId = ::GetCurrentThreadId();
+    return s_nPrimaryThreadId;
+}
+
 uint32_t cThread::GetCurrentThreadId() { return ::GetCurrentThreadId(); }
 
 void cThread::Yield() {
@@ -106,8 +111,3 @@ void cThread::Yield() {
     Sleep(0);
     SetThreadPriority(self, priority);
 }
-
-namespace {
-// Asked once during static initialisation, so the thread that starts the process is the primary one.
-const bool s_bPrimaryCaptured = cThread::InPrimary();
-}  // namespace

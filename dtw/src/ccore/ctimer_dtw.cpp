@@ -1,16 +1,19 @@
+#include <atomic>
+
 #include "ccore/cassert.h"
 #include "ccore/ccore.h"
 #include "win32/wintime.h"
 
 namespace {
 
-double SecondsPerTick() {
-    static const double s_fSecondsPerTick = cCore::InitTimer();
-    return s_fSecondsPerTick;
-}
+// Start-up sets both; 0 until then. Read from any thread.
+constinit std::atomic<uint64_t> s_nTimerStart{0};
+constinit std::atomic<double> s_fSecondsPerTick{0.0};
 
-// The clock starts during static initialisation.
-const double s_fStartSecondsPerTick = SecondsPerTick();
+double SecondsPerTick() {
+    double secondsPerTick = s_fSecondsPerTick.load(std::memory_order_relaxed);
+    return secondsPerTick != 0.0 ? secondsPerTick : cCore::InitTimer();  // a run without start-up
+}
 
 }  // namespace
 
@@ -20,8 +23,15 @@ double cCore::InitTimer() {
         frequency.QuadPart = 0;
         cREPORT("No performance counter available!");
     }
-    return 1.0 / static_cast<double>(static_cast<uint64_t>(frequency.QuadPart));
+    double secondsPerTick = 1.0 / static_cast<double>(static_cast<uint64_t>(frequency.QuadPart));
+    s_nTimerStart.store(GetTicks(), std::memory_order_relaxed);
+    s_fSecondsPerTick.store(secondsPerTick, std::memory_order_relaxed);
+    return secondsPerTick;
 }
+
+uint64_t cCore::GetTimerStart() { return s_nTimerStart.load(std::memory_order_relaxed); }
+
+double cCore::GetSecondsPerTick() { return s_fSecondsPerTick.load(std::memory_order_relaxed); }
 
 uint64_t cCore::GetTicks() {
     LARGE_INTEGER count;

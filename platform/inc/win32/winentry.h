@@ -1,6 +1,6 @@
 #pragma once
-// The program's entry as the C runtime starts it: main joins the arguments into the narrow command
-// line and calls WinMain, which the program defines.
+// The program's entry as the C runtime starts it: main runs the program's start-up, joins the
+// arguments into the narrow command line and calls WinMain; the program defines both.
 
 #include <cstddef>
 
@@ -8,6 +8,9 @@
 
 #define SW_SHOWDEFAULT 10
 
+// Defined by the program: its static initialisation, which main runs on the starting thread before
+// WinMain, after the C++ runtime's own initialisers.
+void PlatProgramStartup();
 // Defined by the program; its result is the process exit code.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine, int showCommand);
 

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/scratchdir.h"
+
+namespace {
+
+// The probe program started as kelgrin is; its output (standard error after standard output,
+// both unbuffered) line by line, and its exit code.
+struct cProbeRun {
+    std::vector<std::string> m_lines;
+    int m_nExitCode = -1;
+
+    bool Has(const std::string& line) const {
+        for (const std::string& l : m_lines)
+            if (l == line) return true;
+        return false;
+    }
+    bool Contains(const std::string& text) const {
+        for (const std::string& l : m_lines)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // The lines that start with the prefix, without it.
+    std::vector<std::string> After(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const std::string& l : m_lines)
+            if (l.compare(0, prefix.size(), prefix) == 0) out.push_back(l.substr(prefix.size()));
+        return out;
+    }
+};
+
+cProbeRun RunProbe(const std::string& arguments) {
+    cProbeRun run;
+    std::string command = std::string(KG_STARTUP_PROBE) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::string text;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;) text.append(buffer, n);
+    int status = pclose(pipe);
+    run.m_nExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) run.m_lines.push_back(line);
+    return run;
+}
+
+std::string Text(const cProbeRun& run) {
+    std::string out;
+    for (const std::string& l : run.m_lines) out += l + "\n";
+    return out;
+}
+
+// What WinMain finds: start-up ran every module's list on the thread that then runs WinMain.
+TEST(ProgramStartup, StateBeforeWinMain) {
+    cProbeRun run = RunProbe("state");
+    ASSERT_EQ(run.m_nExitCode, 0) << Text(run);
+    EXPECT_EQ(run.After("module "), (std::vector<std::string>{"core 24", "engine 0", "game core 0",
+                                                              "network 0"}));  // no network module yet
+    EXPECT_TRUE(run.Has("global pool yes"));
+    EXPECT_TRUE(run.Has("primary yes, worker no, id same"));
+    EXPECT_TRUE(run.Has("timer scale set, start set"));
+    EXPECT_TRUE(run.Has("overlapped set"));
+    EXPECT_TRUE(run.Has("free files 4"));
+    EXPECT_TRUE(run.Has("data root []"));
+    EXPECT_TRUE(run.Has("registry path [Brackwater LLC\\Krellbane]"));
+    std::vector<std::string> buildId = run.After("build id ");
+    ASSERT_EQ(buildId.size(), 1u);
+    EXPECT_EQ(std::stoul(buildId[0]) & 1u, 1u);
+    EXPECT_TRUE(run.Has("registered 1 2 3 4 5 239 391 650")) << Text(run);
+    EXPECT_TRUE(
+        run.Has("type mismatches 0, outside their parent's ring 0, empty slots without the message 0"));
+    EXPECT_TRUE(run.Has("core type list 1 2 3 4 5 239 391 650"));
+    EXPECT_FALSE(run.Contains("[Assert Failed!]")) << Text(run);
+}
+
+// Exit destroys in the reverse order of construction: what was first used after start-up goes
+// before what start-up built, and start-up's objects go in the reverse order of the core's list;
+// nothing is used after it is gone.
+TEST(ProgramStartup, ExitOrder) {
+    cScratchDir folder;
+    cProbeRun run = RunProbe("exit " + folder.Path());
+    ASSERT_EQ(run.m_nExitCode, 0) << Text(run);
+    const std::vector<std::string> late = {"lock log", "lock handle table", "pool Pack File Pool",
+                                           "profile group ProbeSite"};
+    const std::vector<std::string> startup = {"lock file",       "file record", "file pool",     "task pool",
+                                              "profiler record", "pool Global", "lock pool list"};
+    std::vector<std::string> notes = run.After("exit ");
+    ASSERT_GE(notes.size(), startup.size()) << Text(run);
+    EXPECT_EQ(std::vector<std::string>(notes.end() - static_cast<long>(startup.size()), notes.end()), startup)
+        << Text(run);
+    std::vector<std::string> before(notes.begin(), notes.end() - static_cast<long>(startup.size()));
+    for (const std::string& name : late)
+        EXPECT_NE(std::find(before.begin(), before.end(), name), before.end()) << name;
+    // Frees after the last pool and its lock go quietly to the C heap; the type table is never destroyed.
+    EXPECT_TRUE(run.Has("late frees done"));
+    EXPECT_TRUE(run.Has("type table intact"));
+    EXPECT_EQ(run.m_lines.back(), "type table intact");
+    EXPECT_FALSE(run.Contains("Assert")) << Text(run);
+    EXPECT_FALSE(run.Contains("Memory Leaks Detected")) << Text(run);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// The main of the test programs that link the core: the start-up lists of the modules a program
+// links run first, on the starting thread, as the program's C runtime runs them before WinMain.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "ccore/cstartup.h"
+#if defined(KG_TEST_STARTUP_ENGINE) || defined(KG_TEST_STARTUP_GAMECORE)
+#include "eengine/estartup.h"
+#endif
+#if defined(KG_TEST_STARTUP_GAMECORE)
+#include "gcgamecore/gcstartup.h"
+#endif
+
+namespace {
+
+void RunStartup() {
+    cStartup::Run(cStartup::GetCoreList());
+#if defined(KG_TEST_STARTUP_ENGINE) || defined(KG_TEST_STARTUP_GAMECORE)
+    cStartup::Run(eStartup::GetEngineList());
+#endif
+#if defined(KG_TEST_STARTUP_GAMECORE)
+    cStartup::Run(gcStartup::GetGameCoreList());
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A child that a test starts to look at the process before start-up (common/beforestartup.h).
+    if (!std::getenv("KG_TEST_BEFORE_STARTUP")) RunStartup();
+    ::testing::InitGoogleMock(&argc, argv);
+    // Start-up leaves the task pool's worker running: a death test starts the program again rather
+    // than forking a process with threads.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    return RUN_ALL_TESTS();
+}
