@@ -8,9 +8,10 @@
 // 670..677   typed handles
 // 678..685   pointer arrays
 // 686..693   owning pointers and stream operators
-// 700..711   record kit
+// 700..704   record kit (705 is a real class)
+// 706..711   free for further suites
 // 712..719   start-up and exit order
-// 720..742   free for further suites
+// 698..699, 720..724, 726..742   free for further suites (725 is a real class)
 // 744..748   free for further suites
 // 749        the last valid id (registration edge case)
 
@@ -42,7 +43,7 @@ enum : int {
     TESTTYPE_HANDLES_FIRST = 670,  // ..677
     TESTTYPE_ARRAYS_FIRST = 678,   // ..685
     TESTTYPE_STREAMS_FIRST = 686,  // ..693
-    TESTTYPE_RECORDS_FIRST = 700,  // ..711
+    TESTTYPE_RECORDS_FIRST = 700,  // ..704
     TESTTYPE_STARTUP_FIRST = 712,  // ..719
     TESTTYPE_LAST_VALID = 749,
 };
