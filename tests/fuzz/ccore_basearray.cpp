@@ -20,6 +20,7 @@
 #include "ccore/creadblock.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/ctype.h"
+#include "fuzzinput.h"
 
 namespace {
 
@@ -34,23 +35,11 @@ public:
 };
 
 const std::string& ScratchPath() {
-    static const std::string s_path = [] {
-        char folder[] = "/tmp/kg_fuzz_basearray_XXXXXX";
-        std::string dir = mkdtemp(folder) ? folder : "/tmp";
-        return dir + "/input.obj";
-    }();
+    static const std::string s_path = FuzzScratchPath("basearray");
     return s_path;
 }
 
-bool WriteInput(const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(ScratchPath().c_str(), "wb");
-    if (!f) return false;
-    const uint32_t header[2] = {cFile::MAGICNUMBER_FILE, 5};
-    std::fwrite(header, sizeof(header), 1, f);
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    return true;
-}
+bool WriteInput(const uint8_t* data, size_t size) { return WriteFuzzObjectFile(ScratchPath(), data, size); }
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "ccore/clog.h"
 #include "ccore/creadblock.h"
 #include "ccore/cstaticmempool.h"
+#include "fuzzinput.h"
 
 namespace {
 
@@ -31,11 +32,7 @@ void Check(bool condition) {
 }
 
 const std::string& ScratchPath() {
-    static const std::string s_path = [] {
-        char folder[] = "/tmp/kg_fuzz_coreconfig_XXXXXX";
-        std::string dir = mkdtemp(folder) ? folder : "/tmp";
-        return dir + "/config.obj";
-    }();
+    static const std::string s_path = FuzzScratchPath("coreconfig", "config.obj");
     return s_path;
 }
 

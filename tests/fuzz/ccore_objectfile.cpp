@@ -21,28 +21,19 @@
 #include "ccore/cnamed.h"
 #include "ccore/creadblock.h"
 #include "ccore/cstaticmempool.h"
+#include "fuzzinput.h"
 
 namespace {
 
 void Quiet(uint32_t, int, const char*) {}
 
 const std::string& ScratchPath() {
-    static const std::string s_path = [] {
-        char folder[] = "/tmp/kg_fuzz_objectfile_XXXXXX";
-        std::string dir = mkdtemp(folder) ? folder : "/tmp";
-        return dir + "/input.obj";
-    }();
+    static const std::string s_path = FuzzScratchPath("objectfile");
     return s_path;
 }
 
 bool WriteInput(const uint8_t* data, size_t size, bool stripped) {
-    FILE* f = std::fopen(ScratchPath().c_str(), "wb");
-    if (!f) return false;
-    const uint32_t header[2] = {stripped ? cFile::MAGICNUMBER_FILE_ALTERNATE : cFile::MAGICNUMBER_FILE, 5};
-    std::fwrite(header, sizeof(header), 1, f);
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    return true;
+    return WriteFuzzObjectFile(ScratchPath(), data, size, stripped);
 }
 
 bool Terminated(const char* text, size_t size) { return std::memchr(text, 0, size) != nullptr; }

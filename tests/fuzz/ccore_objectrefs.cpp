@@ -23,6 +23,7 @@
 #include "ccore/clog.h"
 #include "ccore/creadblock.h"
 #include "ccore/cstaticmempool.h"
+#include "fuzzinput.h"
 
 namespace {
 
@@ -80,13 +81,7 @@ struct cWorld {
 };
 
 bool WriteInput(const std::string& path, const uint8_t* data, size_t size, bool stripped) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const uint32_t header[2] = {stripped ? cFile::MAGICNUMBER_FILE_ALTERNATE : cFile::MAGICNUMBER_FILE, 5};
-    std::fwrite(header, sizeof(header), 1, f);
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    return true;
+    return WriteFuzzObjectFile(path, data, size, stripped);
 }
 
 // A well-formed group record whose references the input describes, 6 bytes each: class, version

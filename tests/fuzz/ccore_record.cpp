@@ -26,6 +26,7 @@
 #include "ccore/crecord.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/ctype.h"
+#include "fuzzinput.h"
 
 namespace {
 
@@ -110,23 +111,11 @@ bool CountVisit(cBase*, cBase* object, uintptr_t userValue) {
 }
 
 const std::string& ScratchPath() {
-    static const std::string s_path = [] {
-        char folder[] = "/tmp/kg_fuzz_record_XXXXXX";
-        std::string dir = mkdtemp(folder) ? folder : "/tmp";
-        return dir + "/input.obj";
-    }();
+    static const std::string s_path = FuzzScratchPath("record");
     return s_path;
 }
 
-bool WriteInput(const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(ScratchPath().c_str(), "wb");
-    if (!f) return false;
-    const uint32_t header[2] = {cFile::MAGICNUMBER_FILE, 5};
-    std::fwrite(header, sizeof(header), 1, f);
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    return true;
-}
+bool WriteInput(const uint8_t* data, size_t size) { return WriteFuzzObjectFile(ScratchPath(), data, size); }
 
 cFuzzRecord* NewRecord(cMemPool* pool, bool withChildren) {
     auto* record = static_cast<cFuzzRecord*>(cFuzzRecord::Type()->New(pool, nullptr));

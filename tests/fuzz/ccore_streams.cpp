@@ -17,6 +17,7 @@
 #include "ccore/cname.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/cstreamops.h"
+#include "fuzzinput.h"
 
 namespace {
 
@@ -48,23 +49,11 @@ struct cFuzzRecord {
 };
 
 const std::string& ScratchPath() {
-    static const std::string s_path = [] {
-        char folder[] = "/tmp/kg_fuzz_streams_XXXXXX";
-        std::string dir = mkdtemp(folder) ? folder : "/tmp";
-        return dir + "/input.obj";
-    }();
+    static const std::string s_path = FuzzScratchPath("streams");
     return s_path;
 }
 
-bool WriteInput(const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(ScratchPath().c_str(), "wb");
-    if (!f) return false;
-    const uint32_t header[2] = {cFile::MAGICNUMBER_FILE, 5};
-    std::fwrite(header, sizeof(header), 1, f);
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-    return true;
-}
+bool WriteInput(const uint8_t* data, size_t size) { return WriteFuzzObjectFile(ScratchPath(), data, size); }
 
 void ReadBlock(cFuzzRecord& record, int before, const uint8_t* data, size_t size) {
     if (!WriteInput(data, size)) return;
