@@ -81,11 +81,13 @@ TEST_F(TransferPtr, SortedSetOwnsItsObjects) {
         set.Clear();
         EXPECT_EQ(set.GetSize(), 0);
         for (cOwned* o : objects) EXPECT_EQ(cOwned::Deletions(o), 1);
+        // The allocator may give the next object a freed address: count afresh.
+        cOwned::s_deleted.clear();
         objects.push_back(new cOwned(9));
         set.Insert(cTransferPtr<cOwned>(objects.back()));
     }
     EXPECT_EQ(cOwned::Deletions(objects.back()), 1);  // the set's destructor
-    EXPECT_EQ(cOwned::s_deleted.size(), 6u);
+    EXPECT_EQ(cOwned::s_deleted.size(), 1u);
 }
 
 }  // namespace
