@@ -46,6 +46,9 @@ public:
     // Reports "Read failed for object of type: [%s]. FileVersion: [%i/%i]" (the class, the stored and
     // the code version), then skips the block.
     void ReadFailed(const cType* type);
+    // The same report naming the class by text (null: "???") with the given second version (the
+    // oldest a class reads, where that is what its readers show), then skips the block.
+    void ReadFailed(const char* typeName, uint32_t shownVersion);
     // Goes to the block's end magic.
     void Skip();
     // Reads the end magic at the next 4-aligned offset; when it is not there (with validate: an

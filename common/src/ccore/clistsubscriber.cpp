@@ -1,7 +1,6 @@
 #include "ccore/clistsubscriber.h"
 
 #include <cstddef>
-#include <cstdio>
 
 #include "ccore/cassert.h"
 #include "ccore/crecord.h"
@@ -35,16 +34,8 @@ void cListSubscriber::GetName(char* out, int size) const {
 
 bool cListSubscriber::Read(cFile& file, cMemPool* pool) { return Record::Read(*this, file, pool); }
 
-void cListSubscriber::ReadFailed(cReadBlock& block, [[maybe_unused]] const cType* type,
-                                 [[maybe_unused]] uint32_t oldest) {
-#if !defined(KG_FINAL)
-    const char* name = type ? type->GetDisplayName() : nullptr;
-    char text[160];
-    std::snprintf(text, sizeof(text), "Read failed for object of type: [%s]. FileVersion: [%i/%i]",
-                  name ? name : "???", static_cast<int>(block.GetVersion()), static_cast<int>(oldest));
-    cREPORT(text);
-#endif
-    block.Skip();
+void cListSubscriber::ReadFailed(cReadBlock& block, const cType* type, uint32_t oldest) {
+    block.ReadFailed(type ? type->GetDisplayName() : nullptr, oldest);
 }
 
 cListSubscriber& cListSubscriber::operator=(const cListSubscriber& other) {

@@ -59,11 +59,13 @@ void cReadBlock::Damage(uint32_t start) {
     m_file.SetDamaged();
 }
 
-void cReadBlock::ReadFailed([[maybe_unused]] const cType* type) {
+void cReadBlock::ReadFailed(const cType* type) { ReadFailed(TypeName(type), m_nCodeVersion); }
+
+void cReadBlock::ReadFailed([[maybe_unused]] const char* typeName, [[maybe_unused]] uint32_t shownVersion) {
 #if !defined(KG_FINAL)
     char text[160];
     std::snprintf(text, sizeof(text), "Read failed for object of type: [%s]. FileVersion: [%i/%i]",
-                  TypeName(type), static_cast<int>(m_nVersion), static_cast<int>(m_nCodeVersion));
+                  typeName ? typeName : "???", static_cast<int>(m_nVersion), static_cast<int>(shownVersion));
     cREPORT(text);
 #endif
     Skip();
