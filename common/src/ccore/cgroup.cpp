@@ -33,6 +33,25 @@ void ReportUnreferenced([[maybe_unused]] const cObject* object) {
 #endif
 }
 
+// Reads "bool 1, reference" entries up to the closing bool 0; a list without its closing bool stops
+// at the block's end, not in the end magic. Each resolved object gets the flags.
+void ReadReferenceList(cReadBlock& block, cMemPool* pool, uint16_t flags) {
+    while (block.GetBytesLeft() > 0 && block.ReadBool()) {
+        cHandle handle;
+        if (handle.Read(block, pool)) handle.Get()->AddFlags(flags);
+    }
+}
+
+#if !defined(KG_FINAL)
+// One entry of a reference list: bool 1 and the object's reference.
+void WriteReferenceEntry(cWriteBlock& block, const cObject* object) {
+    cHandle handle;
+    handle.Set(object);
+    block.WriteBool(true);
+    handle.Write(block);
+}
+#endif
+
 }  // namespace
 
 cType* cGroup::Type() {
@@ -58,10 +77,7 @@ void cGroup::Write(cFile& file) const {
     cWriteBlock block(file, VERSION);
     cBase::Write(file);
     for (const cObject* object = m_pFirst; object; object = GetNext(object)) {
-        cHandle handle;
-        handle.Set(object);
-        block.WriteBool(true);
-        handle.Write(block);
+        WriteReferenceEntry(block, object);
     }
     block.WriteBool(false);
     block.End();
@@ -72,11 +88,7 @@ bool cGroup::Read(cFile& file, cMemPool* pool) {
     cReadBlock block(file, VERSION, true);
     bool ok = block.IsVersion(VERSION) && cBase::Read(file, pool);
     if (ok) {
-        // A list without its closing bool stops at the block's end, not in the end magic.
-        while (block.GetBytesLeft() > 0 && block.ReadBool()) {
-            cHandle handle;
-            if (handle.Read(block, pool)) handle.Get()->AddFlags(cObject::OF_KEPT);
-        }
+        ReadReferenceList(block, pool, cObject::OF_KEPT);
     } else {
         block.ReadFailed(Type());
     }
@@ -201,10 +213,7 @@ void cGroup::WriteLocalizedRefs(cFile& file, uint32_t mark) const {
     for (const cObject* object = m_pFirst; object; object = GetNext(object)) {
         bool listed = object->IsLocalized() || object->IsExternal();
         if (!listed || (object->GetFlags() & cObject::OF_MARKS) != mark) continue;
-        cHandle handle;
-        handle.Set(object);
-        block.WriteBool(true);
-        handle.Write(block);
+        WriteReferenceEntry(block, object);
     }
     block.WriteBool(false);
     block.End();
@@ -214,10 +223,7 @@ void cGroup::WriteLocalizedRefs(cFile& file, uint32_t mark) const {
 bool cGroup::ReadLocalizedRefs(cFile& file, cMemPool* pool) {
     cReadBlock block(file, LOCALIZED_VERSION, true);
     if (block.IsVersion(LOCALIZED_VERSION)) {
-        while (block.GetBytesLeft() > 0 && block.ReadBool()) {
-            cHandle handle;
-            if (handle.Read(block, pool)) handle.Get()->AddFlags(cObject::OF_LOCALIZED);
-        }
+        ReadReferenceList(block, pool, cObject::OF_LOCALIZED);
     } else {
         block.ReadFailed(Type());
     }
