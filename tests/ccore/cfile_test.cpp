@@ -773,3 +773,46 @@ TEST_F(ObjectFile, BytesLeftCountDownToTheBlockEnd) {
     EXPECT_EQ(block.GetBytesLeft(), 0u);
     block.End();
 }
+
+TEST_F(ObjectFile, NestingDeeperThanTheLimitDamagesTheFile) {
+    // A chain of nested blocks, each holding its depth and the next block.
+    auto writeChain = [this](const char* name, int depth) {
+        WriteFile(name, [depth](cFile& file) {
+            std::vector<cWriteBlock*> blocks;
+            for (int i = 0; i < depth; ++i) {
+                blocks.push_back(new cWriteBlock(file, 1));
+                blocks.back()->WriteU32(static_cast<uint32_t>(i));
+            }
+            for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) delete *it;
+        });
+    };
+    // Reads the chain recursively; the depth reached, -1 when a block failed.
+    struct Reader {
+        static int Read(cFile& file, int depth, int max) {
+            cReadBlock block(file, 1, true);
+            int reached = -1;
+            if (block.IsVersion(1) && block.ReadU32() == static_cast<uint32_t>(depth))
+                reached = depth + 1 < max ? Read(file, depth + 1, max) : depth + 1;
+            block.End();
+            return reached;
+        }
+    };
+    writeChain("deep_ok.obj", cReadBlock::MAX_DEPTH);
+    writeChain("deep_bad.obj", cReadBlock::MAX_DEPTH + 1);
+    cLogCapture log;
+    {
+        cFile file;
+        ASSERT_TRUE(file.Open(PathOf("deep_ok.obj").c_str()));
+        EXPECT_EQ(Reader::Read(file, 0, cReadBlock::MAX_DEPTH), cReadBlock::MAX_DEPTH);
+        EXPECT_EQ(file.GetBlockDepth(), 0);
+        EXPECT_FALSE(file.IsDamaged());
+    }
+    EXPECT_TRUE(log.Lines().empty());
+    cFile file;
+    ASSERT_TRUE(file.Open(PathOf("deep_bad.obj").c_str()));
+    EXPECT_EQ(Reader::Read(file, 0, cReadBlock::MAX_DEPTH + 1), -1);
+    EXPECT_TRUE(file.IsDamaged());
+    EXPECT_EQ(file.GetBlockDepth(), 0);
+    EXPECT_TRUE(log.Contains("nested deeper than [1024]", LOG_ERROR));
+    file.Close(false);
+}

@@ -69,6 +69,9 @@ public:
     // inside it. Blocks set and restore it.
     uint32_t GetBlockLimit() const { return m_nBlockLimit; }
     void SetBlockLimit(uint32_t limit) { m_nBlockLimit = limit; }
+    // Read blocks open on the file, innermost included; blocks count themselves in and out.
+    int GetBlockDepth() const { return m_nBlockDepth; }
+    void SetBlockDepth(int depth) { m_nBlockDepth = depth; }
 
 private:
     static constexpr uint32_t WRITE_WINDOW = 0x8000;
@@ -87,5 +90,6 @@ private:
     bool m_bStripped = false;
     bool m_bDamaged = false;
     uint32_t m_nBlockLimit = 0;
+    int m_nBlockDepth = 0;
     cFixedString m_path;
 };

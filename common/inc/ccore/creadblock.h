@@ -14,7 +14,9 @@
 // the check logs "Damaged block in [%s] at [%u]: end [%u] outside [%u..%u]", damages the file (every
 // later block on it fails as well) and reads as version 0xFFFFFFFF, so the class's version test
 // fails and the object keeps its defaults. Values are not checked against the block's end; reads
-// past the file's end give zeros.
+// past the file's end give zeros. Blocks nest at most MAX_DEPTH deep: a deeper one (only a hostile
+// file has it, and reading it would recurse without bound) logs "Damaged block in [%s] at [%u]:
+// nested deeper than [%u]" and damages the file the same way.
 
 #include <cstdint>
 
@@ -31,6 +33,8 @@ public:
     static constexpr uint32_t VERSION_SKIP = 0xFFFF;
     // The version of a block that could not be opened.
     static constexpr uint32_t VERSION_INVALID = 0xFFFFFFFF;
+    // Read blocks open on one file at most, nesting included.
+    static constexpr int MAX_DEPTH = 1024;
 
     // Opens the block at the next 4-aligned offset of a file opened for reading. With validate,
     // a wrong magic asserts, and a stored version above codeVersion asserts "ReadBlock file version

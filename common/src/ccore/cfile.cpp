@@ -21,6 +21,7 @@ bool cFile::Create(const char* path) {
     }
     m_bReading = m_bStripped = m_bDamaged = false;
     m_nBlockLimit = 0;
+    m_nBlockDepth = 0;
     // Without the window every write goes to the file at once.
     m_pWindow = static_cast<uint8_t*>(cMemNew(WRITE_WINDOW));
     m_nWindowStart = m_nWindowLength = m_nWritePos = 0;
@@ -38,6 +39,7 @@ bool cFile::Open(const char* path) {
     m_bReading = true;
     m_bDamaged = false;
     m_nBlockLimit = cFileSystem::GetSize(m_pFile);
+    m_nBlockDepth = 0;
     // Preset so that a short file fails.
     uint32_t header[2] = {0xFFFFFFFF, 0xFFFFFFFF};
     if (cFileSystem::Read(m_pFile, header, sizeof(header)) != sizeof(header)) header[0] = 0xFFFFFFFF;
@@ -78,6 +80,7 @@ void cFile::Forget() {
     m_pFile = nullptr;
     m_bReading = m_bStripped = m_bDamaged = false;
     m_nBlockLimit = 0;
+    m_nBlockDepth = 0;
 }
 
 uint32_t cFile::GetCurrentPos() const {

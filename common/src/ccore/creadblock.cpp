@@ -28,9 +28,16 @@ cReadBlock::cReadBlock(cFile& file, uint32_t codeVersion, bool validate)
     if (!file.IsOpen() || file.WasCreated()) return;
     m_bOpen = true;
     m_nOuterLimit = file.GetBlockLimit();
+    file.SetBlockDepth(file.GetBlockDepth() + 1);
     if (file.IsDamaged()) return;
     uint32_t start = cAlign4(file.GetCurrentPos());
     file.Seek(start);
+    if (file.GetBlockDepth() > MAX_DEPTH) {
+        cLogError("Damaged block in [%s] at [%u]: nested deeper than [%u]", file.GetPath(), start,
+                  static_cast<uint32_t>(MAX_DEPTH));
+        m_file.SetDamaged();
+        return;
+    }
     [[maybe_unused]] uint32_t nMagicNum = ReadU32();
     cASSERTEXPR(!validate || nMagicNum == cWriteBlock::MAGICNUMBER_BEGIN,
                 "!bValidate || ( nMagicNum == cWriteBlock::MAGICNUMBER_BEGIN )", nullptr);
@@ -79,6 +86,7 @@ void cReadBlock::End() {
     if (!m_bOpen) return;
     m_bOpen = false;
     m_file.SetBlockLimit(m_nOuterLimit);
+    m_file.SetBlockDepth(m_file.GetBlockDepth() - 1);
     if (!m_file.IsOpen() || m_file.IsDamaged()) return;
     m_file.Seek(cAlign4(m_file.GetCurrentPos()));
     uint32_t nMagicNum = ReadU32();
