@@ -101,21 +101,21 @@ bool WriteStructured(const std::string& path, const uint8_t* data, size_t size, 
         cWriteBlock outer(file, 1);
         cWriteBlock group(file, 2);
         for (size_t i = 0; i + 6 <= size && i < 6 * 24; i += 6) {
-            const uint8_t* spec = data + i;
-            const int16_t type = TYPES[spec[0] & 7];
+            const uint8_t* recipe = data + i;
+            const int16_t type = TYPES[recipe[0] & 7];
             group.WriteBool(true);
             group.WriteS16(type);
-            const int16_t version = type < 0 ? -1 : (spec[1] & 1) ? 0 : 1;
+            const int16_t version = type < 0 ? -1 : (recipe[1] & 1) ? 0 : 1;
             group.WriteS16(version);
             if (type < 0) continue;
-            group.WriteGUID(cGUID(spec[2] & 3, (spec[2] >> 2) & 3));
-            if (version > 0) group.WriteU32(spec[3] * 16u);
+            group.WriteGUID(cGUID(recipe[2] & 3, (recipe[2] >> 2) & 3));
+            if (version > 0) group.WriteU32(recipe[3] * 16u);
             if (!stripped) group.WriteName(cName("Fuzz"));
-            group.WriteBool(spec[1] & 2);
-            if (spec[1] & 4) {
+            group.WriteBool(recipe[1] & 2);
+            if (recipe[1] & 4) {
                 cTestThing contents;
                 contents.SetName("Inline");
-                contents.m_nValue = spec[4];
+                contents.m_nValue = recipe[4];
                 contents.Write(file);
             }
         }
