@@ -127,9 +127,10 @@ protected:
     void Fill(const std::vector<cArrayItem*>& items) {
         for (cArrayItem* item : items) m_pOwner->m_items.Add(item);
     }
-    std::vector<cArrayItem*> Items() const {
+    std::vector<cArrayItem*> Items() const { return Items(m_pOwner); }
+    static std::vector<cArrayItem*> Items(const cArrayOwner* owner) {
         std::vector<cArrayItem*> out;
-        for (int i = 0; i < m_pOwner->m_items.GetSize(); ++i) out.push_back(m_pOwner->m_items.GetAt(i));
+        for (int i = 0; i < owner->m_items.GetSize(); ++i) out.push_back(owner->m_items.GetAt(i));
         return out;
     }
     uint32_t Used() { return m_pool.GetAllocator()->GetUsedSize(); }
@@ -501,9 +502,13 @@ TEST_F(BaseArrayTest, CorruptCountIsRefusedBeforeAllocating) {
         Fill({a});
         const uint32_t used = Used();
         cLogCapture log;
-        bool ok = !c.ok;
-        ReadFile([&](cReadBlock& block) { ok = m_pOwner->m_items.Read(block); });
+        bool ok = !c.ok, damaged = c.ok;
+        ReadFile([&](cReadBlock& block) {
+            ok = m_pOwner->m_items.Read(block);
+            damaged = block.GetFile().IsDamaged();  // what follows would be read from the records
+        });
         EXPECT_EQ(ok, c.ok) << "count " << c.count;
+        EXPECT_EQ(damaged, !c.ok) << "count " << c.count;
         if (c.ok) {
             EXPECT_EQ(m_pOwner->m_items.GetSize(), static_cast<int>(c.count));
             EXPECT_TRUE(log.Lines().empty());
@@ -518,6 +523,31 @@ TEST_F(BaseArrayTest, CorruptCountIsRefusedBeforeAllocating) {
         }
         m_pOwner->m_items.RemoveAll();
     }
+}
+
+TEST_F(BaseArrayTest, StorageThePoolCannotGiveSkipsTheRecords) {
+    cStaticMemPool small("BaseArraySmall", 0x1000, 0);
+    cArrayOwner* owner = NewOwner(small);
+    cArrayItem* a = Make(1);
+    owner->m_items.Add(a);
+    WriteFile([&](cWriteBlock& block) {
+        block.WriteU32(2000);  // 16 KB of pointers
+        for (int i = 0; i < 2000; ++i) block.WriteInt(-1);
+        block.WriteInt(7);
+    });
+    cLogCapture log;
+    bool ok = true, damaged = true;
+    int32_t after = 0;
+    ReadFile([&](cReadBlock& block) {
+        ok = owner->m_items.Read(block);
+        after = block.ReadInt();
+        damaged = block.GetFile().IsDamaged();
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(damaged);
+    EXPECT_EQ(after, 7);  // the field after the array
+    EXPECT_EQ(Items(owner), std::vector<cArrayItem*>{a});
+    delete owner;
 }
 
 TEST_F(BaseArrayTest, ArrayOutsidePoolsHasNoStorage) {

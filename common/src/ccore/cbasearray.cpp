@@ -147,6 +147,8 @@ bool cBaseArray<cBase>::CountFits(cReadBlock& block, uint32_t count) {
     if (count <= limit) return true;
     cLogError("Array count [%u] in [%s] exceeds the [%u] items the block can hold; array not read.", count,
               block.GetFile().GetPath(), limit);
+    // What follows is this array's records, which cannot be told apart from the fields after it.
+    block.GetFile().SetDamaged();
     return false;
 }
 
@@ -155,7 +157,11 @@ bool cBaseArray<cBase>::ReadItems(cReadBlock& block, const cType* required) {
     if (!CountFits(block, count)) return false;
     const int n = static_cast<int>(count);
     SetSize(n);
-    if (GetSize() != n) return false;
+    if (GetSize() != n) {
+        // No storage (the pool reports it): the records are passed over, so what follows still reads.
+        for (int i = 0; i < n; ++i) block.SkipObjectRef();
+        return false;
+    }
     cMemPool* pool = n > 0 ? cMemPool::GetPool(this) : nullptr;
     bool ok = true;
     for (int i = 0; i < n; ++i) ok = block.ReadObject(pool, m_pOwner, m_pData[i], required) && ok;
