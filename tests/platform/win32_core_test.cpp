@@ -32,6 +32,9 @@ TEST(Win32CriticalSection, IsRecursiveAndExcludesOtherThreads) {
 
 // Entering a deleted section is said, not silently ignored: an object destroyed at exit is found.
 TEST(Win32CriticalSection, UseAfterDeleteIsReported) {
+#if defined(KG_TSAN)
+    GTEST_SKIP() << "the thread sanitizer reports the misuse itself";
+#endif
     CRITICAL_SECTION cs;
     InitializeCriticalSection(&cs);
     DeleteCriticalSection(&cs);
