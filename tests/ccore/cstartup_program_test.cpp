@@ -103,6 +103,7 @@ TEST(ProgramStartup, ExitOrder) {
     EXPECT_TRUE(run.Has("type table intact"));
     EXPECT_EQ(run.m_lines.back(), "type table intact");
     EXPECT_FALSE(run.Contains("Assert")) << Text(run);
+    EXPECT_FALSE(run.Contains("[platform]")) << Text(run);  // no lock entered after its destruction
     EXPECT_FALSE(run.Contains("Memory Leaks Detected")) << Text(run);
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -20,12 +21,14 @@ TEST(TypeTable, RowsAreConsistent) {
     std::set<int> ids;
     std::set<std::string> names;
     int withoutCreator = 0, ownDirectory = 0, inheritedDirectory = 0;
+    std::map<uint32_t, int> effectiveFlags;
     for (const cTypeTableRow& row : TYPE_TABLE) {
         SCOPED_TRACE(row.m_sClass);
         EXPECT_TRUE(row.m_nId >= 1 && row.m_nId < cType::MAX_TYPES);
         EXPECT_TRUE(ids.insert(row.m_nId).second);
         EXPECT_TRUE(names.insert(row.m_sClass).second);
         withoutCreator += !row.m_bCreator;
+        ++effectiveFlags[row.m_nEffectiveFlags];
         EXPECT_EQ(row.m_sDirectory == nullptr, row.m_sExtension == nullptr);  // declared together
         ownDirectory += row.m_sDirectory != nullptr;
         inheritedDirectory += !row.m_sDirectory && row.m_sEffectiveDirectory;
@@ -43,6 +46,9 @@ TEST(TypeTable, RowsAreConsistent) {
     EXPECT_EQ(withoutCreator, 66);
     EXPECT_EQ(ownDirectory, 51);
     EXPECT_EQ(inheritedDirectory, 61);
+    const std::map<uint32_t, int> flagCounts = {{0x0, 326}, {0x1, 16}, {0x2, 4},  {0x3, 3},
+                                                {0x4, 3},   {0x5, 74}, {0x8, 43}, {0x80, 107}};
+    EXPECT_EQ(effectiveFlags, flagCounts);
     EXPECT_EQ(cExpectedDisplayName(*cFindTypeRow(139)), "UIDialogGroup");
     EXPECT_STREQ(cFindTypeRow(19)->m_sEffectiveDirectory, "Materials");
     EXPECT_EQ(cFindTypeRow(110)->m_nEffectiveFlags, 0x80u);

@@ -30,6 +30,25 @@ TEST(Win32CriticalSection, IsRecursiveAndExcludesOtherThreads) {
     DeleteCriticalSection(&cs);
 }
 
+// Entering a deleted section is said, not silently ignored: an object destroyed at exit is found.
+TEST(Win32CriticalSection, UseAfterDeleteIsReported) {
+#if defined(KG_TSAN)
+    GTEST_SKIP() << "the thread sanitizer reports the misuse itself";
+#endif
+    CRITICAL_SECTION cs;
+    InitializeCriticalSection(&cs);
+    DeleteCriticalSection(&cs);
+    s_sink.clear();
+    PlatDebugSink previous = PlatSetDebugOutputSink(Sink);
+    EnterCriticalSection(&cs);
+    LeaveCriticalSection(&cs);
+    PlatSetDebugOutputSink(previous);
+    EXPECT_EQ(s_sink,
+              "[platform] EnterCriticalSection: the section is deleted or not initialised\n"
+              "[platform] LeaveCriticalSection: the section is deleted, not initialised or not held by this "
+              "thread\n");
+}
+
 TEST(Win32LastError, IsPerThread) {
     SetLastError(5);
     DWORD seen = 99;

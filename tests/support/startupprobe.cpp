@@ -20,6 +20,7 @@
 #include "ccore/clog.h"
 #include "ccore/cmanager.h"
 #include "ccore/cmempool.h"
+#include "ccore/cobject.h"
 #include "ccore/cpackfile.h"
 #include "ccore/cprofilegroupholder.h"
 #include "ccore/cprofilescope.h"
@@ -52,12 +53,14 @@ void Say(const char* format, ...) {
 
 // Built by the C++ runtime before main, so destroyed after everything that start-up built: its
 // frees come after the Global pool and the pool-list lock are gone, as late deletes of the runtime
-// do, and it looks at the type table last of all.
+// do; the registered object it deletes unregisters after the handle-table lock is gone; and it
+// looks at the type table last of all.
 struct cBeforeStartup {
     cBeforeStartup() : m_pMemory(cMemNew(64)), m_pArray(new char[32]) {}
     ~cBeforeStartup() {
         cMemFree(m_pMemory);
         delete[] m_pArray;
+        delete m_pObject;
         Say("late frees done");
         const cType* base = cType::Get(1);
         Say("type table %s",
@@ -65,6 +68,7 @@ struct cBeforeStartup {
     }
     void* m_pMemory;
     char* m_pArray;
+    cObject* m_pObject = nullptr;
 };
 cBeforeStartup s_beforeStartup;
 
@@ -150,6 +154,9 @@ bool UseLateObjects(const char* folder) {
     cExitTraceSetSink(&SayNote);
     cLogInfo("probe: objects first used after start-up");
     { cScopedLock lock(&cManager::GetLock()); }
+    s_beforeStartup.m_pObject = new cObject;
+    s_beforeStartup.m_pObject->SetGUID(cGUID(1, 2));
+    if (!cManager::Add(s_beforeStartup.m_pObject)) return false;
     cPackWriter pack;
     std::string root = folder;
     if (!pack.AddFile("Probe/file.bin", {1, 2, 3}) || !pack.WriteFile(root + "/data.pak")) return false;

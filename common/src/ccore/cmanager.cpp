@@ -1,5 +1,7 @@
 #include "ccore/cmanager.h"
 
+#include <atomic>
+
 #include "ccore/ccriticalsection.h"
 #include "ccore/cobject.h"
 #include "ccore/cobjectid.h"
@@ -41,10 +43,22 @@ uint32_t DrawHandle(int index) {
 
 }  // namespace
 
-cCriticalSection& cManager::GetLock() {
-    static cStaticLock s_lock("handle table");
-    return s_lock.GetSection();
+namespace {
+
+// The lock is first used after start-up, so exit destroys it before the objects that start-up made;
+// an object that one of them deletes at exit unregisters unlocked, on the exiting thread.
+constinit std::atomic<bool> s_bLockGone{false};
+
+cStaticLock& StaticLock() {
+    static cStaticLock s_lock("handle table", &s_bLockGone);
+    return s_lock;
 }
+
+cCriticalSection* TableLock() { return cStaticLock::Get(StaticLock(), s_bLockGone); }
+
+}  // namespace
+
+cCriticalSection& cManager::GetLock() { return StaticLock().GetSection(); }
 
 bool cManager::Add(cObject* pObject) {
     cASSERT(pObject != NULL);
@@ -53,7 +67,7 @@ bool cManager::Add(cObject* pObject) {
     // A second registration would leave a slot behind that outlives the object.
     if (pObject->m_handle != cHandle()) return false;
     cASSERTEXPR(pObject->GetGUID().IsValid(), "pObject->GetGUID( ).IsValid( )", nullptr);
-    cScopedLock lock(&GetLock());
+    cScopedLock lock(TableLock());
     int nIndex = FindFreeSlot(s_pInstances, s_nNextIndex);
     if (nIndex < 0) return false;
     s_nNextIndex = (nIndex + 1) % MAX_INSTANCES;
@@ -77,7 +91,7 @@ bool cManager::Add(cObject* pObject) {
 
 void cManager::Remove(cObject* pObject) {
     if (!pObject || pObject->m_handle.IsNull()) return;
-    cScopedLock lock(&GetLock());
+    cScopedLock lock(TableLock());
     uint32_t nIndex = pObject->m_handle.GetValue() & 0xFFFF;
     bool inSlot = nIndex < MAX_INSTANCES && s_pInstances[nIndex] == pObject;
     cASSERTEXPR(inSlot, "s_pInstances[nIndex] == pObject", nullptr);
@@ -100,7 +114,7 @@ void cManager::Remove(cObject* pObject) {
 
 cObject* cManager::Find(uint32_t networkId) {
     if (networkId == 0) return nullptr;
-    cScopedLock lock(&GetLock());
+    cScopedLock lock(TableLock());
     cObject* head = s_bins[networkId & (BIN_COUNT - 1)];
     cObject* object = head;
     while (object) {

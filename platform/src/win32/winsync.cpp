@@ -1,5 +1,21 @@
 #include "win32/winsync.h"
 
+#include <string>
+
+#include "win32/windebug.h"
+
+namespace {
+
+// A section entered or left after its deletion (or before its initialisation) is a misuse that the
+// system would not survive either: said, never silently ignored.
+void CheckSection(int result, const char* function, const char* what) {
+    if (result == 0) return;
+    std::string line = std::string("[platform] ") + function + ": " + what + "\n";
+    OutputDebugStringA(line.c_str());
+}
+
+}  // namespace
+
 void InitializeCriticalSection(CRITICAL_SECTION* cs) {
     pthread_mutexattr_t attr;
     pthread_mutexattr_init(&attr);
@@ -10,6 +26,12 @@ void InitializeCriticalSection(CRITICAL_SECTION* cs) {
 
 void DeleteCriticalSection(CRITICAL_SECTION* cs) { pthread_mutex_destroy(&cs->mutex); }
 
-void EnterCriticalSection(CRITICAL_SECTION* cs) { pthread_mutex_lock(&cs->mutex); }
+void EnterCriticalSection(CRITICAL_SECTION* cs) {
+    CheckSection(pthread_mutex_lock(&cs->mutex), "EnterCriticalSection",
+                 "the section is deleted or not initialised");
+}
 
-void LeaveCriticalSection(CRITICAL_SECTION* cs) { pthread_mutex_unlock(&cs->mutex); }
+void LeaveCriticalSection(CRITICAL_SECTION* cs) {
+    CheckSection(pthread_mutex_unlock(&cs->mutex), "LeaveCriticalSection",
+                 "the section is deleted, not initialised or not held by this thread");
+}
