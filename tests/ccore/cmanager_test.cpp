@@ -174,6 +174,16 @@ TEST_F(Handles, RegistrationAssertions) {
     cThingPtr nameless(new cTestThing);
     cManager::Add(nameless.get());
     EXPECT_TRUE(log.Asserted("pObject->GetGUID( ).IsValid( )"));
+
+    // A GUID changed while registered points Remove at an empty bin; the bin it lies in keeps
+    // its other object.
+    cThingPtr stays = NewThing(0x1A7, 0), moved = NewThing(0x2A7, 0);
+    ASSERT_TRUE(cManager::Add(stays.get()));
+    ASSERT_TRUE(cManager::Add(moved.get()));
+    moved->SetGUID(cGUID(0x3A8, 0));
+    cManager::Remove(moved.get());
+    EXPECT_TRUE(log.Asserted("s_bins[ nBin ] != NULL"));
+    EXPECT_EQ(cManager::Find(0x1A7), stays.get());
 }
 
 TEST_F(Handles, NetworkTransfer) {

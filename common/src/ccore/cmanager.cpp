@@ -99,7 +99,7 @@ void cManager::Remove(cObject* pObject) {
     cObject* object = pObject;
 
     int nBin = BinOf(object);
-    cASSERT(s_bins[nBin] != NULL);
+    cASSERTEXPR(s_bins[nBin] != NULL, "s_bins[ nBin ] != NULL", nullptr);
     if (object->m_pBinNext) {
         if (object->m_pBinNext == object) {
             if (s_bins[nBin] == object) s_bins[nBin] = nullptr;
