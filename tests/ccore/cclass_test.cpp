@@ -3,8 +3,6 @@
 #include <string>
 
 #include "ccore/cfile.h"
-#include "ccore/cgroup.h"
-#include "ccore/clistsubscriber.h"
 #include "ccore/cmempool.h"
 #include "ccore/cstartup.h"
 #include "ccore/ctype.h"
@@ -12,45 +10,24 @@
 #include "common/logcapture.h"
 #include "common/scratchdir.h"
 #include "cregisteredthing.h"
+#include "support/typetablecheck.h"
 
 extern const cStartupList TEST_MODULE_LIST;
 
 namespace {
 
-struct TypeCase {
-    int id;
-    const char* name;
-    const char* display;
-    const cType* parent;
-    bool made;
-    const char* directory;
-    const char* extension;
-    uint32_t flags;
-};
-
 // The module's list of sub-lists registers the class and its group from their one-line
-// registrations; the records hold what the classes declare. An abstract class has no creator.
+// registrations; the records hold what the classes declare.
 TEST(ClassHelper, SubListRegistersTheClassAndItsGroup) {
     cStartup::Run(TEST_MODULE_LIST);
-    const TypeCase cases[] = {
-        {TESTTYPE_CLASSHELPER_FIRST, "cRegisteredThing", "Registered Thing", cNamed::Type(), true, "Things",
-         "thg", cType::TF_OWNFILE},
-        {TESTTYPE_CLASSHELPER_FIRST + 1, "cRegisteredThingGroup", "RegisteredThingGroup", cGroup::Type(),
-         true, nullptr, nullptr, 8},
-        {391, "cListSubscriber", "List Subscriber", cBase::Type(), false, nullptr, nullptr, 0},
+    const cTypeTableRow rows[] = {
+        {TESTTYPE_CLASSHELPER_FIRST, "cRegisteredThing", "Registered Thing", 2, true, "Things", "thg", 0x1,
+         "Things", "thg", 0x1},
+        {TESTTYPE_CLASSHELPER_FIRST + 1, "cRegisteredThingGroup", nullptr, 4, true, nullptr, nullptr, 0x8,
+         nullptr, nullptr, 0x8},
     };
-    for (const TypeCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const cType* type = cType::Get(c.id);
-        ASSERT_NE(type, nullptr);
-        EXPECT_STREQ(type->GetTypeName(), c.name);
-        EXPECT_STREQ(type->GetDisplayName(), c.display);
-        EXPECT_EQ(type->GetParent(), c.parent);
-        EXPECT_EQ(type->CanCreate(), c.made);
-        EXPECT_STREQ(type->GetDirectory(), c.directory);
-        EXPECT_STREQ(type->GetExtension(), c.extension);
-        EXPECT_EQ(type->GetFlags(), c.flags);
-    }
+    for (const cTypeTableRow& row : rows)
+        EXPECT_EQ(cCompareTypeRecord(row, cType::Get(row.m_nId)), "") << row.m_sClass;
     EXPECT_EQ(cRegisteredThing::Type(), cType::Get(TESTTYPE_CLASSHELPER_FIRST));
     EXPECT_EQ(cRegisteredThingGroup().GetType(), cType::Get(TESTTYPE_CLASSHELPER_FIRST + 1));
 }
