@@ -62,7 +62,7 @@ public:
     }
 
     // The game's replication counter, advanced once per replication step; groups compare its low
-    // byte modulo 256.
+    // byte modulo 256. A visitor reads it when made.
     static uint16_t GetCounter();
     static void SetCounter(uint16_t counter);
 
@@ -78,4 +78,6 @@ private:
     gcReplicationGroup* m_pCurGroup = nullptr;
     bool m_bFull = true;
     bool m_bLowByte = true;
+    // The counter's low byte when the pass began.
+    uint8_t m_nNow;
 };

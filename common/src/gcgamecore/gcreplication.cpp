@@ -25,7 +25,7 @@ int SlotOf(nwConnectionHandle connection) {
 uint16_t gcReplication::GetCounter() { return s_nCounter; }
 void gcReplication::SetCounter(uint16_t counter) { s_nCounter = counter; }
 
-gcReplication::gcReplication(int op) : m_op(op) {}
+gcReplication::gcReplication(int op) : m_op(op), m_nNow(static_cast<uint8_t>(s_nCounter)) {}
 
 bool gcReplication::HasSlot() const { return m_nConnection >= 0 && m_nConnection < NWCFG_MAX_CONNECTIONS; }
 
@@ -80,6 +80,16 @@ bool gcReplication::ShouldWrite(gcReplicationGroup* group, int nUpdateDelay, uin
 }
 
 cBitStreamWriter* gcReplication::BeginWriteGroup(gcReplicationGroup* group, int nUpdateDelay) {
+    // The common case of a state pass, kept short: a group seen recently costs its 0 bit. Every
+    // condition the checks below assert holds here.
+    if (m_op == RVOP_NET_WRITE && !m_bFull && group && m_pOutStream && !m_pCurGroup &&
+        static_cast<unsigned>(m_nConnection) < static_cast<unsigned>(NWCFG_MAX_CONNECTIONS)) {
+        const int c = m_nConnection;
+        if (group->m_nCrcs[c] != 0 && Since(m_nNow, group->m_nStamps[c]) < std::min(nUpdateDelay, 126)) {
+            m_pOutStream->TransferBool(false);
+            return nullptr;
+        }
+    }
     cASSERT(m_pCurGroup == nullptr);
     cASSERT(IsWriteOp() || (m_op == RVOP_NET_CLEAR_CRC));
     cASSERT(!IsNetOp() || group != nullptr);
@@ -94,7 +104,7 @@ cBitStreamWriter* gcReplication::BeginWriteGroup(gcReplicationGroup* group, int 
     }
     cASSERT(m_pOutStream != nullptr);
     if (!m_pOutStream || !IsWriteOp()) return nullptr;
-    bool w = ShouldWrite(group, nUpdateDelay, static_cast<uint8_t>(s_nCounter));
+    bool w = ShouldWrite(group, nUpdateDelay, m_nNow);
     cASSERT(m_nStreamOffset < 0);
     m_pOutStream->TransferBool(w);
     if (!w) return nullptr;
@@ -123,7 +133,7 @@ void gcReplication::EndStateGroup(gcReplicationGroup* group, uint16_t crc, int a
         m_pOutStream->TransferBool(false);
     }
     if (c >= 0) {
-        group->m_nStamps[c] = static_cast<uint8_t>(s_nCounter);
+        group->m_nStamps[c] = m_nNow;
         group->m_nLastConnection = static_cast<uint8_t>(c);
     }
 }
@@ -169,7 +179,7 @@ cBitStreamReader* gcReplication::BeginReadGroup(gcReplicationGroup* group) {
     }
     if (m_op == RVOP_NET_READ) {
         if (!HasSlot()) return nullptr;
-        if (group) group->m_nStamps[c] = static_cast<uint8_t>(s_nCounter);
+        if (group) group->m_nStamps[c] = m_nNow;
     }
     m_pCurGroup = group;
     return m_pInStream;

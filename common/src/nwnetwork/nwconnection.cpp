@@ -500,7 +500,7 @@ void nwConnection::DeliverBlock(const uint8_t* bytes, int size, bool reliable) {
 }
 
 bool nwConnection::ReceiveMessage(cBitStreamReader& stream, nwSocketHandle socket, const nwAddress& address,
-                                  nwConnectionHandle connection, bool reliable) {
+                                  nwConnectionHandle connection, [[maybe_unused]] bool reliable) {
     int nTypeId = static_cast<int>(stream.ReadU(6));
     int nMsgSize = static_cast<int>(stream.ReadU(10));
     int start = cAlign8(stream.GetOffset()) / 8;
