@@ -36,7 +36,8 @@ class cBenchMsg : public nwMsg {
 public:
     static constexpr int TYPE_ID = 62;
     static const nwMsgType* MsgType() {
-        static const nwMsgType* s_pType = nwMsg::RegisterType(TYPE_ID, nwMsgType::MTF_QUIET, "cBenchMsg", &New<cBenchMsg>);
+        static const nwMsgType* s_pType =
+            nwMsg::RegisterType(TYPE_ID, nwMsgType::MTF_QUIET, "cBenchMsg", &New<cBenchMsg>);
         return s_pType;
     }
     const nwMsgType* GetType() const override { return MsgType(); }

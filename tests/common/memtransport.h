@@ -45,11 +45,14 @@ public:
 
     void Post(const nwAddress& from, const nwAddress& to, const uint8_t* data, int size) {
         if (!m_blocked.IsEmpty() && to == m_blocked) return;
-        Datagram d{m_nNow + m_faults.m_nLatency, m_nOrder++, from, to, std::vector<uint8_t>(data, data + size)};
+        Datagram d{m_nNow + m_faults.m_nLatency, m_nOrder++, from, to,
+                   std::vector<uint8_t>(data, data + size)};
         if (m_bLog) m_log.push_back(d);
         if (Chance(m_faults.m_nLoss)) return;
-        if (Chance(m_faults.m_nReorder)) d.m_nDeliverAt += 1 + static_cast<int>(m_random() % (m_faults.m_nJitter + 1));
-        if (size > 1 && Chance(m_faults.m_nCorrupt)) d.m_bytes[1 + m_random() % (size - 1)] ^= 1u << (m_random() % 8);
+        if (Chance(m_faults.m_nReorder))
+            d.m_nDeliverAt += 1 + static_cast<int>(m_random() % (m_faults.m_nJitter + 1));
+        if (size > 1 && Chance(m_faults.m_nCorrupt))
+            d.m_bytes[1 + m_random() % (size - 1)] ^= 1u << (m_random() % 8);
         if (Chance(m_faults.m_nDuplicate)) m_queue.push_back(d);
         m_queue.push_back(std::move(d));
     }
@@ -59,7 +62,8 @@ public:
         auto best = m_queue.end();
         for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
             if (!(it->m_to == to) || it->m_nDeliverAt > m_nNow) continue;
-            if (best == m_queue.end() || std::tie(it->m_nDeliverAt, it->m_nOrder) < std::tie(best->m_nDeliverAt, best->m_nOrder))
+            if (best == m_queue.end() ||
+                std::tie(it->m_nDeliverAt, it->m_nOrder) < std::tie(best->m_nDeliverAt, best->m_nOrder))
                 best = it;
         }
         if (best == m_queue.end()) return false;
@@ -94,7 +98,8 @@ class cMemTransport : public nwTransport {
 public:
     // A transport at 127.0.0.<host>:<port> of the network.
     cMemTransport(cMemNetwork& network, int host, uint16_t port = 9876)
-        : m_network(network), m_address(nwTransportUDP::MakeAddress(0x7F000000u | static_cast<uint32_t>(host), port)) {}
+        : m_network(network),
+          m_address(nwTransportUDP::MakeAddress(0x7F000000u | static_cast<uint32_t>(host), port)) {}
     // Made in the network pool, as a socket expects of the transport it owns.
     static cMemTransport* Make(cMemNetwork& network, int host, uint16_t port = 9876) {
         return nwNetwork::New<cMemTransport>(__FILE__, __LINE__, network, host, port);
@@ -104,8 +109,12 @@ public:
     bool AddressToText(const nwAddress& address, char* text, int length) override {
         return m_format.AddressToText(address, text, length);
     }
-    bool TextToAddress(const char* text, nwAddress& address) override { return m_format.TextToAddress(text, address); }
-    void GetBroadcastAddress(uint16_t port, nwAddress& address) override { m_format.GetBroadcastAddress(port, address); }
+    bool TextToAddress(const char* text, nwAddress& address) override {
+        return m_format.TextToAddress(text, address);
+    }
+    void GetBroadcastAddress(uint16_t port, nwAddress& address) override {
+        m_format.GetBroadcastAddress(port, address);
+    }
     bool SendTo(const nwAddress& address, cBitStreamWriter& writer) override {
         m_network.Post(m_address, address, writer.GetBuffer(), writer.GetNumBytes());
         return !m_bFailSends;

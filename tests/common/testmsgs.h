@@ -36,7 +36,8 @@ public:
         stream.TransferU(static_cast<uint32_t>(m_text.size()), 16);
         stream.WriteBytes(static_cast<int>(m_text.size()), m_text.data());
     }
-    void Read(cBitStreamReader& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle connection) override {
+    void Read(cBitStreamReader& stream, nwSocketHandle, const nwAddress&,
+              nwConnectionHandle connection) override {
         int n = static_cast<int>(stream.ReadU(16));
         n = std::min(n, stream.GetBitsLeft() / 8);
         std::string text(static_cast<size_t>(n), '\0');

@@ -54,14 +54,16 @@ protected:
     nwConnectionHandle ToServer() { return m_hConnection; }
 
     // One replication step: the counter moves on, then a pass of the operation over the state.
-    cPass Write(cTestState& state, int op, nwConnectionHandle to, bool full = false, bool lowByte = true, int advance = 1) {
+    cPass Write(cTestState& state, int op, nwConnectionHandle to, bool full = false, bool lowByte = true,
+                int advance = 1) {
         gcReplication::SetCounter(static_cast<uint16_t>(gcReplication::GetCounter() + advance));
         uint8_t buffer[256] = {};
         cBitStreamWriter writer(buffer, sizeof(buffer));
         gcReplication r(op);
         r.InitNetWrite(&writer, to, full, lowByte);
         r.Replicate(&state);
-        return {std::vector<uint8_t>(buffer, buffer + writer.GetNumBytes()), writer.GetOffset(), writer.GetUserFlag()};
+        return {std::vector<uint8_t>(buffer, buffer + writer.GetNumBytes()), writer.GetOffset(),
+                writer.GetUserFlag()};
     }
     // Presence bit of each group of a state pass.
     std::vector<int> Presence(const cPass& pass, const cTestState& state) {
@@ -154,10 +156,13 @@ TEST_F(ReplicationTest, StampsCompareModulo256AndTheUpdateDelayHolds) {
     a.m_nDelay = 30;
     gcReplication::SetCounter(249);
     EXPECT_EQ(Presence(Write(a, gcReplication::RVOP_NET_WRITE, ToClient()), a), (V{1, 1, 1, 1}));  // at 250
-    EXPECT_EQ(Presence(Write(a, gcReplication::RVOP_NET_WRITE, ToClient(), false, true, 10), a), (V{0, 0, 0, 0}));
-    EXPECT_EQ(Presence(Write(a, gcReplication::RVOP_NET_WRITE, ToClient(), false, true, 19), a), (V{0, 0, 0, 0}));
+    EXPECT_EQ(Presence(Write(a, gcReplication::RVOP_NET_WRITE, ToClient(), false, true, 10), a),
+              (V{0, 0, 0, 0}));
+    EXPECT_EQ(Presence(Write(a, gcReplication::RVOP_NET_WRITE, ToClient(), false, true, 19), a),
+              (V{0, 0, 0, 0}));
     // 30 steps after 250 is 24 of the next round: the first repeat goes.
-    EXPECT_EQ(Presence(Write(a, gcReplication::RVOP_NET_WRITE, ToClient(), false, true, 1), a), (V{1, 1, 1, 1}));
+    EXPECT_EQ(Presence(Write(a, gcReplication::RVOP_NET_WRITE, ToClient(), false, true, 1), a),
+              (V{1, 1, 1, 1}));
     EXPECT_EQ(gcReplication::GetCounter() & 0xFF, 24);
 }
 

@@ -49,7 +49,8 @@ protected:
         MakeSockets(bufferSize);
         m_hConnection = Client()->Connect(m_serverAddress, "", false, &OnStatus);
         ASSERT_FALSE(m_hConnection.IsEmpty());
-        for (int i = 0; i < 200 && !(ClientSide() && ClientSide()->GetStatus() == nwConnection::CS_CONNECTED); ++i)
+        for (int i = 0; i < 200 && !(ClientSide() && ClientSide()->GetStatus() == nwConnection::CS_CONNECTED);
+             ++i)
             Step();
         ASSERT_TRUE(ClientSide() && ClientSide()->GetStatus() == nwConnection::CS_CONNECTED);
         ASSERT_TRUE(ServerSide() && ServerSide()->GetStatus() == nwConnection::CS_CONNECTED);

@@ -41,7 +41,8 @@ std::vector<Case> Cases() {
     blockShort.Msg(60, TestBody("cut"), 200);
     add("message size past its block", msgPastBlock.Tag().Data(0, 4, blockShort.Bytes()));
     cWireBuilder sizeZero;
-    add("block of size 0, then a good block", sizeZero.Tag().Data(0, 5, {}).Data(2, 2, TestBlock("next")), {"next"});
+    add("block of size 0, then a good block", sizeZero.Tag().Data(0, 5, {}).Data(2, 2, TestBlock("next")),
+        {"next"});
     cWireBuilder truncated;
     add("truncated data header", truncated.Tag().U(7, 4).U(6, 6));
     cWireBuilder truncatedMsg;
@@ -76,7 +77,8 @@ TEST_F(MalformedTest, HostileDatagramsAreReadWithinTheirBytesAndTheConnectionCar
         // A good block afterwards still arrives.
         cTestMsg::Log().clear();
         cWireBuilder good;
-        m_network.Inject(m_serverAddress, m_clientAddress, good.Tag().Data(1, ++sequence, TestBlock("good")).Bytes());
+        m_network.Inject(m_serverAddress, m_clientAddress,
+                         good.Tag().Data(1, ++sequence, TestBlock("good")).Bytes());
         Step(1, false);
         ASSERT_EQ(cTestMsg::Log().size(), 1u);
         EXPECT_EQ(cTestMsg::Log()[0].m_text, "good");

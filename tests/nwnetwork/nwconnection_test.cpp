@@ -19,7 +19,9 @@ protected:
         ClientSide()->Send(channel, msg, 0, nullptr);
     }
     // Datagrams from the server to the client, as the server's address would send them.
-    void Inject(const std::vector<uint8_t>& bytes) { m_network.Inject(m_serverAddress, m_clientAddress, bytes); }
+    void Inject(const std::vector<uint8_t>& bytes) {
+        m_network.Inject(m_serverAddress, m_clientAddress, bytes);
+    }
     // The sub-packets of one kind the client sent, in order.
     std::vector<cSubPacket> ClientSent(int kind) {
         std::vector<cSubPacket> out;
@@ -101,7 +103,8 @@ TEST_F(ConnectionTest, LargestBodyIsSentAndOneMoreFailsWithError8) {
     SendText(0, std::string(nwConnection::MAX_MESSAGE_BODY - 1, 'b'));
     EXPECT_EQ(ClientSide()->GetError(), nwConnection::NWCE_TOO_LARGE);
     EXPECT_EQ(ClientSide()->GetStatus(), nwConnection::CS_DISCONNECTED);
-    EXPECT_TRUE(log.Contains("nwConnection: Unable to send message [cTestMsg]. Message exceeds buffer size."));
+    EXPECT_TRUE(
+        log.Contains("nwConnection: Unable to send message [cTestMsg]. Message exceeds buffer size."));
     EXPECT_TRUE(log.Contains("nwConnection[0]: Error = ??? (8)", LOG_WARNING));
 }
 
@@ -112,11 +115,11 @@ TEST_F(ConnectionTest, UnreliableStaleBlocksAreDroppedAndSkipsCounted) {
         bool m_bDelivered;
         int m_nLost;
     } cases[] = {
-        {5, true, 4},      // skips 1..4
-        {5, false, 4},     // duplicate
-        {261, false, 4},   // 256 ahead: stale
-        {260, true, 258},  // 255 ahead: new, skips 254
-        {259, false, 258}, // behind the last received
+        {5, true, 4},       // skips 1..4
+        {5, false, 4},      // duplicate
+        {261, false, 4},    // 256 ahead: stale
+        {260, true, 258},   // 255 ahead: new, skips 254
+        {259, false, 258},  // behind the last received
     };
     int delivered = 0;
     for (const Case& c : cases) {

@@ -47,8 +47,9 @@ TEST(Transport, AddressTextRoundTripsAndRejectsAnythingElse) {
     char text[64];
     ASSERT_TRUE(udp.AddressToText(a, text, sizeof(text)));
     EXPECT_STREQ(text, "10.0.0.7:9876");
-    for (const char* bad : std::vector<const char*>{"", "10.0.0.7", "10.0.0:9876", "256.0.0.1:1", "1.2.3.4:65536", "1.2.3.4:-1", "a.b.c.d:1",
-                            "1.2.3.4:80x", " 1.2.3.4:80", "1..3.4:80", nullptr}) {
+    for (const char* bad :
+         std::vector<const char*>{"", "10.0.0.7", "10.0.0:9876", "256.0.0.1:1", "1.2.3.4:65536", "1.2.3.4:-1",
+                                  "a.b.c.d:1", "1.2.3.4:80x", " 1.2.3.4:80", "1..3.4:80", nullptr}) {
         EXPECT_FALSE(udp.TextToAddress(bad, a)) << (bad ? bad : "null");
         EXPECT_TRUE(a.IsEmpty());
     }
@@ -77,7 +78,9 @@ Bound OpenOnFreePort() {
 }
 
 std::vector<std::vector<uint8_t>> s_foreign;
-void OnForeign(const uint8_t* data, int length, const winsock::sockaddr*) { s_foreign.emplace_back(data, data + length); }
+void OnForeign(const uint8_t* data, int length, const winsock::sockaddr*) {
+    s_foreign.emplace_back(data, data + length);
+}
 
 TEST(TransportUDP, ForeignDatagramsGoToTheCallbackNotTheSocket) {
     Bound server = OpenOnFreePort(), client = OpenOnFreePort();

@@ -21,7 +21,8 @@ public:
     // A message header and its body bytes, from a byte boundary.
     cWireBuilder& Msg(int typeId, const std::vector<uint8_t>& body, int claimedSize = -1) {
         Align();
-        U(static_cast<uint32_t>(typeId), 6).U(static_cast<uint32_t>(claimedSize < 0 ? body.size() : claimedSize), 10);
+        U(static_cast<uint32_t>(typeId), 6)
+            .U(static_cast<uint32_t>(claimedSize < 0 ? body.size() : claimedSize), 10);
         m_writer.WriteBytes(static_cast<int>(body.size()), body.data());
         return *this;
     }

@@ -80,7 +80,8 @@ TEST(Winsock, GuardRefusesDestinationsOutsideLoopback) {
     ASSERT_NE(s, INVALID_SOCKET);
     s_sent.clear();
     PlatWinsockSendHook previous = PlatWinsockSetSendHook(&Record);
-    for (sockaddr_in to : {Inet(10, 0, 0, 7, 9876), Inet(255, 255, 255, 255, 9876), Inet(192, 168, 1, 1, 9876)})
+    for (sockaddr_in to :
+         {Inet(10, 0, 0, 7, 9876), Inet(255, 255, 255, 255, 9876), Inet(192, 168, 1, 1, 9876)})
         EXPECT_EQ(sendto(s, "x", 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to)), SOCKET_ERROR);
     EXPECT_TRUE(s_sent.empty());
     PlatWinsockSetSendHook(previous);

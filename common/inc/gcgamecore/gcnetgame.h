@@ -24,7 +24,8 @@ public:
     static int GetNumConnections();
     static void SendToServer(int channel, nwMsg& message);
     // To the listed connections whose send mask meets the mask.
-    static void SendToList(int channel, nwMsg& message, uint32_t mask, int count, const nwConnectionHandle* connections);
+    static void SendToList(int channel, nwMsg& message, uint32_t mask, int count,
+                           const nwConnectionHandle* connections);
     static void Broadcast(int channel, nwMsg& message, uint32_t mask);
     static void Flush();
     static void FlushList(int count, const nwConnectionHandle* connections);

@@ -16,7 +16,8 @@ struct nwAddress {
     bool IsEmpty() const { return *this == nwAddress(); }
     // Equal when the type and all 16 bytes are.
     bool operator==(const nwAddress& other) const {
-        return transportType == other.transportType && std::memcmp(address, other.address, sizeof(address)) == 0;
+        return transportType == other.transportType &&
+               std::memcmp(address, other.address, sizeof(address)) == 0;
     }
 };
 static_assert(sizeof(nwAddress) == 20);

@@ -23,16 +23,16 @@ class nwConnection {
 public:
     enum Status { CS_DISCONNECTED = 0, CS_CONNECTING = 1, CS_CONNECTED = 2, CS_NEGOTIATING = 3 };
     enum Error {
-        NWCE_VERSION = 1,         // rejected: the version check failed
-        NWCE_PASSWORD = 2,        // rejected: wrong password
-        NWCE_START = 3,           // the reliable buffers could not be had (here or at the peer)
-        NWCE_NO_SLOT = 4,         // rejected: no free connection slot
-        NWCE_FILTERED = 5,        // rejected by the accept filter
-        NWCE_DISCONNECTED = 6,    // the peer disconnected, or a datagram could not be sent
-        NWCE_TIMEOUT = 7,         // nothing heard for longer than the time-out
-        NWCE_TOO_LARGE = 8,       // a message too large for a channel
-        NWCE_BUFFER_FULL = 9,     // the reliable send buffer is full
-        NWCE_NEGOTIATION = 10,    // the lobby could not open a path to the peer
+        NWCE_VERSION = 1,       // rejected: the version check failed
+        NWCE_PASSWORD = 2,      // rejected: wrong password
+        NWCE_START = 3,         // the reliable buffers could not be had (here or at the peer)
+        NWCE_NO_SLOT = 4,       // rejected: no free connection slot
+        NWCE_FILTERED = 5,      // rejected by the accept filter
+        NWCE_DISCONNECTED = 6,  // the peer disconnected, or a datagram could not be sent
+        NWCE_TIMEOUT = 7,       // nothing heard for longer than the time-out
+        NWCE_TOO_LARGE = 8,     // a message too large for a channel
+        NWCE_BUFFER_FULL = 9,   // the reliable send buffer is full
+        NWCE_NEGOTIATION = 10,  // the lobby could not open a path to the peer
     };
     // Sub-packet kinds (4 bits) after the datagram's tag.
     enum Kind {
@@ -56,8 +56,8 @@ public:
 
     using StatusFunc = void (*)(nwConnectionHandle connection, int error);
 
-    nwConnection(nwSocket* socket, nwConnectionHandle handle, int reliableBufferSize, const nwAddress& address,
-                 StatusFunc statusCallback);
+    nwConnection(nwSocket* socket, nwConnectionHandle handle, int reliableBufferSize,
+                 const nwAddress& address, StatusFunc statusCallback);
     // Requires CS_DISCONNECTED; frees the reliable buffers.
     ~nwConnection();
     nwConnection(const nwConnection&) = delete;

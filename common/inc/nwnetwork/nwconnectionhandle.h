@@ -12,7 +12,8 @@ public:
     constexpr explicit nwConnectionHandle(uint32_t value) : m_nHandle(value) {}
     // The handle of a slot of a socket with the salt's low 16 bits (bit 0 forced on).
     static nwConnectionHandle Make(uint32_t salt, int socketIndex, int slot) {
-        return nwConnectionHandle(((salt | 1u) & 0xFFFFu) << 16 | (static_cast<uint32_t>(socketIndex) & 0xFF) << 8 |
+        return nwConnectionHandle(((salt | 1u) & 0xFFFFu) << 16 |
+                                  (static_cast<uint32_t>(socketIndex) & 0xFF) << 8 |
                                   (static_cast<uint32_t>(slot) & 0xFF));
     }
 

@@ -30,7 +30,8 @@ public:
                                  int reliableBufferSize);
     // A socket over a transport made by the caller with nwNetwork::New, which it then owns
     // (deleted on failure).
-    static nwSocketHandle Create(nwTransport* transport, int gameVersion, int maxConnections, int reliableBufferSize);
+    static nwSocketHandle Create(nwTransport* transport, int gameVersion, int maxConnections,
+                                 int reliableBufferSize);
     // Disconnects and deletes every connection, then the transport; frees the table entry.
     static void Destroy(nwSocketHandle handle);
     // The socket of a handle; null when empty or stale.

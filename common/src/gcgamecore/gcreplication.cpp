@@ -29,7 +29,8 @@ gcReplication::gcReplication(int op) : m_op(op), m_nNow(static_cast<uint8_t>(s_n
 
 bool gcReplication::HasSlot() const { return m_nConnection >= 0 && m_nConnection < NWCFG_MAX_CONNECTIONS; }
 
-void gcReplication::InitNetWrite(cBitStreamWriter* stream, nwConnectionHandle connection, bool full, bool lowByte) {
+void gcReplication::InitNetWrite(cBitStreamWriter* stream, nwConnectionHandle connection, bool full,
+                                 bool lowByte) {
     cASSERT(m_op == RVOP_NET_WRITE || m_op == RVOP_NET_WRITE_CRC);
     m_pOutStream = stream;
     if (stream) stream->SetUserFlag(false);
@@ -38,7 +39,8 @@ void gcReplication::InitNetWrite(cBitStreamWriter* stream, nwConnectionHandle co
     m_bLowByte = lowByte;
 }
 
-void gcReplication::InitNetRead(cBitStreamReader* stream, nwConnectionHandle connection, bool full, bool lowByte) {
+void gcReplication::InitNetRead(cBitStreamReader* stream, nwConnectionHandle connection, bool full,
+                                bool lowByte) {
     cASSERT(m_op == RVOP_NET_READ || m_op == RVOP_NET_READ_CRC);
     m_pInStream = stream;
     m_nConnection = SlotOf(connection);
@@ -76,7 +78,8 @@ bool gcReplication::ShouldWrite(gcReplicationGroup* group, int nUpdateDelay, uin
     if (group->m_nCrcs[c] == 0) return true;
     if (Since(now, group->m_nStamps[c]) < nUpdateDelay) return false;
     const int l = group->m_nLastConnection < NWCFG_MAX_CONNECTIONS ? group->m_nLastConnection : c;
-    return !(group->m_nStamps[l] == now && group->m_nCrcs[l] == group->m_nCrcs[c] && group->m_nRepeats[c] < 1);
+    return !(group->m_nStamps[l] == now && group->m_nCrcs[l] == group->m_nCrcs[c] &&
+             group->m_nRepeats[c] < 1);
 }
 
 cBitStreamWriter* gcReplication::BeginWriteGroup(gcReplicationGroup* group, int nUpdateDelay) {

@@ -78,8 +78,8 @@ nwConnection::~nwConnection() {
 nwConnection* nwConnection::FromHandle(nwConnectionHandle handle) {
     if (handle.IsEmpty()) return nullptr;
     int nSocket = handle.GetSocketIndex();
-    cASSERTEXPR((nSocket >= 0) && (nSocket < NWCFG_MAX_SOCKETS), "( nSocket >= 0 ) && ( nSocket < NWCFG_MAX_SOCKETS )",
-                nullptr);
+    cASSERTEXPR((nSocket >= 0) && (nSocket < NWCFG_MAX_SOCKETS),
+                "( nSocket >= 0 ) && ( nSocket < NWCFG_MAX_SOCKETS )", nullptr);
     nwSocket* socket = nwSocket::FromIndex(nSocket);
     if (!socket) return nullptr;
     nwConnection* connection = socket->GetConnectionAt(handle.GetConnectionIndex());
@@ -221,13 +221,15 @@ void nwConnection::Send(int channel, nwMsg& message, uint32_t filter, cBitStream
         char address[256], description[256];
         GetAddressText(address, sizeof(address));
         message.Describe(description, sizeof(description));
-        cLogInfo("nwConnection:Send%c( %8i ) [%40s] %20s ( %4i bytes ) [%s]", channel == RELIABLE_CHANNEL ? 'R' : ' ',
-                 static_cast<int>(m_time.GetTicks()), type->GetName(), address, nBytes, description);
+        cLogInfo("nwConnection:Send%c( %8i ) [%40s] %20s ( %4i bytes ) [%s]",
+                 channel == RELIABLE_CHANNEL ? 'R' : ' ', static_cast<int>(m_time.GetTicks()),
+                 type->GetName(), address, nBytes, description);
     }
 #endif
     if (nBytes + 2 >= nwChannel::CHANNEL_BUFFER_SIZE) {
         char text[192];
-        std::snprintf(text, sizeof(text), "nwConnection: Unable to send message [%s]. Message exceeds buffer size.",
+        std::snprintf(text, sizeof(text),
+                      "nwConnection: Unable to send message [%s]. Message exceeds buffer size.",
                       type->GetName());
         cREPORT(text);
         SetError(NWCE_TOO_LARGE);
@@ -315,7 +317,8 @@ bool nwConnection::StoreReliableBlock(uint32_t sequence, const uint8_t* bytes, i
     int need = static_cast<int>(sizeof(OutBlock)) + Pad4(size);
     if (!m_pReliableOutBuffer || m_nReliableOutBufferSize + need > m_nReliableBufferSize) return false;
     uint8_t* at = m_pReliableOutBuffer + m_nReliableOutBufferSize;
-    cASSERTEXPR((reinterpret_cast<uintptr_t>(at) & 0x3) == 0, "( uintptr_t( pBlockInfo ) & 0x3 ) == 0", nullptr);
+    cASSERTEXPR((reinterpret_cast<uintptr_t>(at) & 0x3) == 0, "( uintptr_t( pBlockInfo ) & 0x3 ) == 0",
+                nullptr);
     Store(at, OutBlock{sequence, static_cast<uint16_t>(size), 0, m_time.GetTicks()});
     std::memcpy(at + sizeof(OutBlock), bytes, static_cast<size_t>(size));
     m_nReliableOutBufferSize += need;
@@ -328,7 +331,8 @@ void nwConnection::WriteChannel(cBitStreamWriter& writer, int channel) {
     if (size == 0) return;
     ch.m_nLastSent = (ch.m_nLastSent + 1) & SEQ_MASK;
     const uint8_t* bytes = ch.m_writer.GetBuffer();
-    if (channel == RELIABLE_CHANNEL && !StoreReliableBlock(static_cast<uint32_t>(ch.m_nLastSent), bytes, size)) {
+    if (channel == RELIABLE_CHANNEL &&
+        !StoreReliableBlock(static_cast<uint32_t>(ch.m_nLastSent), bytes, size)) {
         // The block is lost with the connection; emptied first so the flush of the failure
         // does not try it again.
         ch.Clear();
@@ -404,7 +408,9 @@ void nwConnection::HandleAck(uint32_t acked) {
         uint32_t q = block.m_nSequence;
         bool done = s >= a ? !(a < q && q <= s) : (s < q && q <= a);
         if (!done) {
-            if (keep != at) std::memmove(m_pReliableOutBuffer + keep, m_pReliableOutBuffer + at, static_cast<size_t>(length));
+            if (keep != at)
+                std::memmove(m_pReliableOutBuffer + keep, m_pReliableOutBuffer + at,
+                             static_cast<size_t>(length));
             keep += length;
         }
         at += length;
@@ -485,7 +491,8 @@ bool nwConnection::DeliverNextBuffered() {
     uint8_t copy[nwChannel::CHANNEL_BUFFER_SIZE];
     std::memcpy(copy, m_pReliableInBuffer + sizeof(InBlock), static_cast<size_t>(size));
     m_nReliableInBufferSize -= length;
-    std::memmove(m_pReliableInBuffer, m_pReliableInBuffer + length, static_cast<size_t>(m_nReliableInBufferSize));
+    std::memmove(m_pReliableInBuffer, m_pReliableInBuffer + length,
+                 static_cast<size_t>(m_nReliableInBufferSize));
     ch.m_nLastReceived = next;
     DeliverBlock(copy, size, true);
     return true;
@@ -521,8 +528,8 @@ bool nwConnection::ReceiveMessage(cBitStreamReader& stream, nwSocketHandle socke
         nwConnection* c = FromHandle(connection);
         text[0] = 0;
         if (c) c->GetAddressText(text, sizeof(text));
-        cLogInfo("nwConnection:Recv%c[%40s] %20s ( %4i bytes )", reliable ? 'R' : ' ', pMsgType->GetName(), text,
-                 nMsgSize);
+        cLogInfo("nwConnection:Recv%c[%40s] %20s ( %4i bytes )", reliable ? 'R' : ' ', pMsgType->GetName(),
+                 text, nMsgSize);
     }
 #endif
     message->Read(msgStream, socket, address, connection);
@@ -535,8 +542,9 @@ bool nwConnection::ReceiveMessage(cBitStreamReader& stream, nwSocketHandle socke
 #if !defined(KG_FINAL)
     if (nMsgSize != msgStream.NumBytesRead()) {
         char detail[128];
-        std::snprintf(detail, sizeof(detail), "Message[%i] nMsgSize[%i] == uint( msgStream.NumBytesRead( )[%i] ),  ",
-                      nTypeId, nMsgSize, msgStream.NumBytesRead());
+        std::snprintf(detail, sizeof(detail),
+                      "Message[%i] nMsgSize[%i] == uint( msgStream.NumBytesRead( )[%i] ),  ", nTypeId,
+                      nMsgSize, msgStream.NumBytesRead());
         cASSERTEXPR(false, "nMsgSize == uint( msgStream.NumBytesRead( ) )", detail);
     }
 #endif
@@ -546,7 +554,9 @@ bool nwConnection::ReceiveMessage(cBitStreamReader& stream, nwSocketHandle socke
 
 // -- Timers and estimates ------------------------------------------------------------------
 
-float nwConnection::QualityOf(float rtt) { return 1.0f - std::min(1.0f, std::max(0.0f, rtt - 0.25f) / (0.6f - 0.25f)); }
+float nwConnection::QualityOf(float rtt) {
+    return 1.0f - std::min(1.0f, std::max(0.0f, rtt - 0.25f) / (0.6f - 0.25f));
+}
 
 void nwConnection::UpdateRtt() {
     int32_t overdue = m_time.GetTicks() - m_lastPong.GetTicks() - PING_INTERVAL;

@@ -38,10 +38,11 @@ nwMsgType* nwMsg::RegisterType(int typeId, uint8_t flags, const char* typeName, 
     char message[160];
     std::snprintf(message, sizeof(message), "nwMsg: TypeId [%i:%s] already in use by [%s]!", typeId,
                   typeName ? typeName : "", type.m_sTypeName ? type.m_sTypeName : "");
-    cASSERTEXPR(free || (type.m_nTypeId == typeId && SameName(type.m_sTypeName, typeName)),
-                "( ( s_types[nTypeId].m_nTypeId == 0 ) || ( s_types[nTypeId].m_nTypeId == nTypeId ) ) && "
-                "( ( s_types[nTypeId].m_sTypeName == NULL ) || ( s_types[nTypeId].m_sTypeName == sTypeName ) )",
-                message);
+    cASSERTEXPR(
+        free || (type.m_nTypeId == typeId && SameName(type.m_sTypeName, typeName)),
+        "( ( s_types[nTypeId].m_nTypeId == 0 ) || ( s_types[nTypeId].m_nTypeId == nTypeId ) ) && "
+        "( ( s_types[nTypeId].m_sTypeName == NULL ) || ( s_types[nTypeId].m_sTypeName == sTypeName ) )",
+        message);
 #endif
     if (free) type = {static_cast<uint8_t>(typeId), flags, typeName, newFunc};
     return &type;

@@ -25,14 +25,15 @@ constexpr cStartupFunc NETWORK_ROUTINES[] = {
     MakePool,
     RegisterMessages,
 };
-constexpr cStartupList NETWORK_LIST = {"network", NETWORK_ROUTINES,
-                                       static_cast<int>(sizeof(NETWORK_ROUTINES) / sizeof(NETWORK_ROUTINES[0]))};
+constexpr cStartupList NETWORK_LIST = {
+    "network", NETWORK_ROUTINES, static_cast<int>(sizeof(NETWORK_ROUTINES) / sizeof(NETWORK_ROUTINES[0]))};
 
 }  // namespace
 
 cMemPool* nwNetwork::GetPool() {
     // The connection buffers are byte counts; only the object part of the budget grows here.
-    static cStaticMemPool s_pool("nwNetwork", PoolSize(NWCFG_DEFAULT_BUFFER_SIZE) + cHostBudget(73728) - 73728, 0);
+    static cStaticMemPool s_pool("nwNetwork",
+                                 PoolSize(NWCFG_DEFAULT_BUFFER_SIZE) + cHostBudget(73728) - 73728, 0);
     return &s_pool;
 }
 

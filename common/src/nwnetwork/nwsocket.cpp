@@ -28,6 +28,14 @@ enum RejectReason { RR_VERSION = 1, RR_PASSWORD = 2, RR_START = 3, RR_NO_SLOT = 
 
 void DiscardRest(cBitStreamReader& reader) { reader.SetOffset(reader.GetBufferSize() * 8); }
 
+// The first free entry of the socket table, or -1 (reported).
+int FreeIndex() {
+    for (int index = 0; index < NWCFG_MAX_SOCKETS; ++index)
+        if (!s_sockets[index]) return index;
+    cREPORT("nwSocket: No available sockets found.");
+    return -1;
+}
+
 }  // namespace
 
 nwSocket* nwSocketHandle::operator->() const { return nwSocket::FromHandle(*this); }
@@ -52,16 +60,12 @@ nwSocket::~nwSocket() {
 
 nwSocketHandle nwSocket::Create(int transportType, uint16_t port, int gameVersion, int maxConnections,
                                 int reliableBufferSize) {
-    int index = 0;
-    while (index < NWCFG_MAX_SOCKETS && s_sockets[index]) ++index;
-    if (index == NWCFG_MAX_SOCKETS) {
-        cREPORT("nwSocket: No available sockets found.");
-        return nwSocketHandle();
-    }
+    if (FreeIndex() < 0) return nwSocketHandle();
     nwTransport* transport = nwTransport::Create(transportType, port);
     if (!transport) {
         char text[96];
-        std::snprintf(text, sizeof(text), "nwSocket: Unable to create transport [%i] for socket.", transportType);
+        std::snprintf(text, sizeof(text), "nwSocket: Unable to create transport [%i] for socket.",
+                      transportType);
         cREPORT(text);
         return nwSocketHandle();
     }
@@ -70,27 +74,28 @@ nwSocketHandle nwSocket::Create(int transportType, uint16_t port, int gameVersio
 
 nwSocketHandle nwSocket::Create(nwTransport* transport, int gameVersion, int maxConnections,
                                 int reliableBufferSize) {
-    int index = 0;
-    while (index < NWCFG_MAX_SOCKETS && s_sockets[index]) ++index;
-    if (index == NWCFG_MAX_SOCKETS || maxConnections < 0 || maxConnections > 255) {
-        if (index == NWCFG_MAX_SOCKETS) cREPORT("nwSocket: No available sockets found.");
+    int index = FreeIndex();
+    // Slots are numbered in a handle's low byte.
+    if (index < 0 || maxConnections < 0 || maxConnections > 255) {
         nwNetwork::Delete(transport);
         return nwSocketHandle();
     }
     cFixedString rate;
     if (cCore::GetOption("net_droprate", &rate)) transport->SetDropRate(std::atoi(rate.c_str()));
     nwSocketHandle handle(static_cast<uint32_t>(index) | ((cRand() | 1u) & 0xFFFFu) << 16);
-    nwSocket* socket =
-        nwNetwork::New<nwSocket>(cSOURCE_FILE, __LINE__, transport, handle, gameVersion, maxConnections, reliableBufferSize);
+    nwSocket* socket = nwNetwork::New<nwSocket>(cSOURCE_FILE, __LINE__, transport, handle, gameVersion,
+                                                maxConnections, reliableBufferSize);
     if (socket && maxConnections > 0) {
         socket->m_pConnections = static_cast<nwConnection**>(nwNetwork::GetPool()->GetAllocator()->Alloc(
             sizeof(nwConnection*) * static_cast<size_t>(maxConnections), 16, cSOURCE_FILE, __LINE__));
         if (socket->m_pConnections)
-            std::memset(socket->m_pConnections, 0, sizeof(nwConnection*) * static_cast<size_t>(maxConnections));
+            std::memset(socket->m_pConnections, 0,
+                        sizeof(nwConnection*) * static_cast<size_t>(maxConnections));
     }
     if (!socket || (maxConnections > 0 && !socket->m_pConnections)) {
         char text[128];
-        std::snprintf(text, sizeof(text), "nwSocket: Unable to create socket. Port: [%i] MaxConnections: [%i]", 0,
+        std::snprintf(text, sizeof(text),
+                      "nwSocket: Unable to create socket. Port: [%i] MaxConnections: [%i]", 0,
                       maxConnections);
         cREPORT(text);
         if (socket)
@@ -114,7 +119,8 @@ nwSocket* nwSocket::FromHandle(nwSocketHandle handle) {
     if (handle.IsEmpty()) return nullptr;
     int index = handle.GetSocketIndex();
     cASSERTEXPR((index >= 0) && (index < NWCFG_MAX_SOCKETS),
-                "( hSocket.GetSocketIndex( ) >= 0 ) && ( hSocket.GetSocketIndex( ) < NWCFG_MAX_SOCKETS )", nullptr);
+                "( hSocket.GetSocketIndex( ) >= 0 ) && ( hSocket.GetSocketIndex( ) < NWCFG_MAX_SOCKETS )",
+                nullptr);
     nwSocket* socket = FromIndex(index);
     return socket && socket->m_hSocket == handle ? socket : nullptr;
 }
@@ -141,7 +147,8 @@ bool nwSocket::Listen(const char* password, AcceptFunc acceptFilter, ConnectedFu
 
 // -- Connections ---------------------------------------------------------------------------
 
-nwConnectionHandle nwSocket::CreateConnection(const nwAddress& address, nwConnection::StatusFunc statusCallback) {
+nwConnectionHandle nwSocket::CreateConnection(const nwAddress& address,
+                                              nwConnection::StatusFunc statusCallback) {
     for (int slot = 0; slot < m_nMaxConnections; ++slot) {
         if (m_pConnections[slot]) continue;
         nwConnectionHandle handle = nwConnectionHandle::Make(cRand(), m_hSocket.GetSocketIndex(), slot);
@@ -173,7 +180,8 @@ nwConnectionHandle nwSocket::Connect(const nwAddress& address, const char* passw
 }
 
 nwConnectionHandle nwSocket::GetConnection(int slot) const {
-    cASSERTEXPR(slot >= 0 && slot < m_nMaxConnections, "nConnection >= 0 && nConnection < m_nMaxConnections", nullptr);
+    cASSERTEXPR(slot >= 0 && slot < m_nMaxConnections, "nConnection >= 0 && nConnection < m_nMaxConnections",
+                nullptr);
     nwConnection* connection = GetConnectionAt(slot);
     return connection ? connection->GetHandle() : nwConnectionHandle();
 }
@@ -283,7 +291,8 @@ void nwSocket::Update(cTime dt) {
         nwConnection* connection = m_pConnections[slot];
         if (!connection) continue;
         connection->Update(dt);
-        if (connection->GetStatus() == nwConnection::CS_DISCONNECTED) RemoveConnection(connection->GetHandle());
+        if (connection->GetStatus() == nwConnection::CS_DISCONNECTED)
+            RemoveConnection(connection->GetHandle());
     }
 }
 
@@ -320,7 +329,8 @@ void nwSocket::HandleDatagram(const uint8_t* data, int size, const nwAddress& fr
     }
 }
 
-void nwSocket::HandleConnectRequest(cBitStreamReader& reader, const nwAddress& from, nwConnectionHandle sender) {
+void nwSocket::HandleConnectRequest(cBitStreamReader& reader, const nwAddress& from,
+                                    nwConnectionHandle sender) {
     bool checked = ReadVersionCheck(reader);
     char password[8];
     reader.ReadString(password, sizeof(password));

@@ -14,7 +14,9 @@ using namespace winsock;
 namespace {
 
 sockaddr_in& Inet(nwAddress& address) { return *reinterpret_cast<sockaddr_in*>(address.address); }
-const sockaddr_in& Inet(const nwAddress& address) { return *reinterpret_cast<const sockaddr_in*>(address.address); }
+const sockaddr_in& Inet(const nwAddress& address) {
+    return *reinterpret_cast<const sockaddr_in*>(address.address);
+}
 
 // Parses a decimal number of at most max (no sign, at least one digit); advances the text.
 bool ParseNumber(const char*& text, uint32_t max, uint32_t& out) {
@@ -65,8 +67,9 @@ bool nwTransportUDP::Open(uint16_t port) {
     local.sin_addr.s_addr = INADDR_ANY;
     int32_t on = 1;
     u_long nonBlocking = 1;
-    bool ok = nwNetwork::GetGameMode() == GM_INTERNET ||
-              setsockopt(m_socket, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof(on)) == 0;
+    bool ok =
+        nwNetwork::GetGameMode() == GM_INTERNET ||
+        setsockopt(m_socket, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&on), sizeof(on)) == 0;
     ok = ok && ioctlsocket(m_socket, FIONBIO, &nonBlocking) == 0;
     ok = ok && bind(m_socket, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) == 0;
     if (!ok) Close();
@@ -79,8 +82,9 @@ nwAddress nwTransportUDP::MakeAddress(uint32_t hostAddress, uint16_t port) {
     sockaddr_in& in = Inet(address);
     in.sin_family = AF_INET;
     in.sin_port = htons(port);
-    const uint8_t bytes[4] = {static_cast<uint8_t>(hostAddress >> 24), static_cast<uint8_t>(hostAddress >> 16),
-                              static_cast<uint8_t>(hostAddress >> 8), static_cast<uint8_t>(hostAddress)};
+    const uint8_t bytes[4] = {static_cast<uint8_t>(hostAddress >> 24),
+                              static_cast<uint8_t>(hostAddress >> 16), static_cast<uint8_t>(hostAddress >> 8),
+                              static_cast<uint8_t>(hostAddress)};
     std::memcpy(&in.sin_addr, bytes, 4);
     return address;
 }
@@ -93,7 +97,8 @@ bool nwTransportUDP::AddressToText(const nwAddress& address, char* text, int len
     const sockaddr_in& in = Inet(address);
     uint8_t b[4];
     std::memcpy(b, &in.sin_addr, 4);
-    std::snprintf(text, static_cast<size_t>(length), "%i.%i.%i.%i:%i", b[0], b[1], b[2], b[3], ntohs(in.sin_port));
+    std::snprintf(text, static_cast<size_t>(length), "%i.%i.%i.%i:%i", b[0], b[1], b[2], b[3],
+                  ntohs(in.sin_port));
     return true;
 }
 
@@ -106,7 +111,8 @@ bool nwTransportUDP::TextToAddress(const char* text, nwAddress& address) {
         if (*at != (i < 3 ? '.' : i == 3 ? ':' : '\0')) return false;
         if (i < 4) ++at;
     }
-    address = MakeAddress(parts[0] << 24 | parts[1] << 16 | parts[2] << 8 | parts[3], static_cast<uint16_t>(parts[4]));
+    address = MakeAddress(parts[0] << 24 | parts[1] << 16 | parts[2] << 8 | parts[3],
+                          static_cast<uint16_t>(parts[4]));
     return true;
 }
 

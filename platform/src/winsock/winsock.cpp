@@ -59,6 +59,16 @@ bool Allowed(winsock::u_long address) {
     return std::find(r.allowed.begin(), r.allowed.end(), address) != r.allowed.end();
 }
 
+// Sets a setting of the registry under its lock; returns the previous value.
+template <class T>
+T Exchange(T Registry::*setting, T value) {
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> hold(r.lock);
+    T was = r.*setting;
+    r.*setting = value;
+    return was;
+}
+
 const winsock::sockaddr_in* AsInet(const char* function, const winsock::sockaddr* a, int length) {
     const auto* in = reinterpret_cast<const winsock::sockaddr_in*>(a);
     if (!a || length < static_cast<int>(sizeof(winsock::sockaddr_in)) || in->sin_family != winsock::AF_INET) {
@@ -180,13 +190,7 @@ u_short ntohs(u_short netshort) { return winsockposix::NetToHost16(netshort); }
 
 }  // namespace winsock
 
-bool PlatWinsockSetGuard(bool on) {
-    Registry& r = Reg();
-    std::lock_guard<std::mutex> hold(r.lock);
-    bool was = r.guard;
-    r.guard = on;
-    return was;
-}
+bool PlatWinsockSetGuard(bool on) { return Exchange(&Registry::guard, on); }
 
 void PlatWinsockAllowAddress(winsock::u_long address) {
     if (address == 0 || address == winsock::INADDR_BROADCAST) return;
@@ -202,11 +206,7 @@ void PlatWinsockClearAllowed() {
 }
 
 PlatWinsockSendHook PlatWinsockSetSendHook(PlatWinsockSendHook hook) {
-    Registry& r = Reg();
-    std::lock_guard<std::mutex> hold(r.lock);
-    PlatWinsockSendHook was = r.hook;
-    r.hook = hook;
-    return was;
+    return Exchange(&Registry::hook, hook);
 }
 
 bool PlatWinsockHasBroadcast(winsock::SOCKET s) {

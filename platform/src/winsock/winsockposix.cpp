@@ -41,8 +41,8 @@ int Bind(int fd, uint32_t address, uint16_t port) {
 
 int SendTo(int fd, const void* data, int length, uint32_t address, uint16_t port) {
     sockaddr_in a = Make(address, port);
-    ssize_t n = ::sendto(fd, data, static_cast<size_t>(length), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&a),
-                         sizeof(a));
+    ssize_t n = ::sendto(fd, data, static_cast<size_t>(length), MSG_NOSIGNAL,
+                         reinterpret_cast<const sockaddr*>(&a), sizeof(a));
     return n < 0 ? -1 : static_cast<int>(n);
 }
 
