@@ -11,7 +11,7 @@ namespace {
 nwMsgType s_types[nwMsg::MAX_TYPES];
 constexpr nwMsgType BASE_TYPE = {0, 0, "nwMsg", nullptr};
 
-bool SameName(const char* a, const char* b) { return a == b || (a && b && std::strcmp(a, b) == 0); }
+[[maybe_unused]] bool SameName(const char* a, const char* b) { return a == b || (a && b && std::strcmp(a, b) == 0); }
 
 }  // namespace
 
