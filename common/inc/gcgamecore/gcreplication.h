@@ -7,11 +7,10 @@
 
 #include <cstdint>
 
+#include "ccore/cbitstream.h"
+#include "gcgamecore/gcreplicationgroup.h"
+#include "nwnetwork/nwconfig.h"
 #include "nwnetwork/nwconnectionhandle.h"
-
-class cBitStreamReader;
-class cBitStreamWriter;
-class gcReplicationGroup;
 
 class gcReplication {
 public:
@@ -49,7 +48,9 @@ public:
     cBitStreamReader* GetInStream() const { return m_pInStream; }
 
     // The writer for the group's fields, or null when the group is skipped (its presence bit 0).
-    cBitStreamWriter* BeginWriteGroup(gcReplicationGroup* group, int nUpdateDelay);
+    cBitStreamWriter* BeginWriteGroup(gcReplicationGroup* group, int nUpdateDelay) {
+        return IsRecent(group, nUpdateDelay) ? SkipGroup() : BeginWriteGroupChecked(group, nUpdateDelay);
+    }
     // Keeps or drops what the group wrote and records its checksum for the connection.
     void EndWriteGroup();
     // The reader for the group's fields, or null when the group is absent.
@@ -67,6 +68,21 @@ public:
     static void SetCounter(uint16_t counter);
 
 private:
+    // A state pass over a group whose checksum the connection holds and that was written within
+    // the update delay: the common case, which costs only its 0 bit. Every condition that
+    // BeginWriteGroupChecked asserts holds here.
+    bool IsRecent(const gcReplicationGroup* group, int nUpdateDelay) const {
+        if (m_op != RVOP_NET_WRITE || m_bFull || !group || !m_pOutStream || m_pCurGroup ||
+            static_cast<unsigned>(m_nConnection) >= static_cast<unsigned>(NWCFG_MAX_CONNECTIONS))
+            return false;
+        return group->m_nCrcs[m_nConnection] != 0 &&
+               static_cast<uint8_t>(m_nNow - group->m_nStamps[m_nConnection]) < nUpdateDelay && nUpdateDelay < 127;
+    }
+    cBitStreamWriter* SkipGroup() {
+        m_pOutStream->TransferBool(false);
+        return nullptr;
+    }
+    cBitStreamWriter* BeginWriteGroupChecked(gcReplicationGroup* group, int nUpdateDelay);
     bool ShouldWrite(gcReplicationGroup* group, int nUpdateDelay, uint8_t now);
     void EndStateGroup(gcReplicationGroup* group, uint16_t crc, int at);
 

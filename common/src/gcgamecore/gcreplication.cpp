@@ -82,17 +82,7 @@ bool gcReplication::ShouldWrite(gcReplicationGroup* group, int nUpdateDelay, uin
              group->m_nRepeats[c] < 1);
 }
 
-cBitStreamWriter* gcReplication::BeginWriteGroup(gcReplicationGroup* group, int nUpdateDelay) {
-    // The common case of a state pass, kept short: a group seen recently costs its 0 bit. Every
-    // condition the checks below assert holds here.
-    if (m_op == RVOP_NET_WRITE && !m_bFull && group && m_pOutStream && !m_pCurGroup &&
-        static_cast<unsigned>(m_nConnection) < static_cast<unsigned>(NWCFG_MAX_CONNECTIONS)) {
-        const int c = m_nConnection;
-        if (group->m_nCrcs[c] != 0 && Since(m_nNow, group->m_nStamps[c]) < std::min(nUpdateDelay, 126)) {
-            m_pOutStream->TransferBool(false);
-            return nullptr;
-        }
-    }
+cBitStreamWriter* gcReplication::BeginWriteGroupChecked(gcReplicationGroup* group, int nUpdateDelay) {
     cASSERT(m_pCurGroup == nullptr);
     cASSERT(IsWriteOp() || (m_op == RVOP_NET_CLEAR_CRC));
     cASSERT(!IsNetOp() || group != nullptr);
