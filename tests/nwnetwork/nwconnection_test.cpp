@@ -257,6 +257,31 @@ TEST_F(ConnectionTest, SilenceFailsWithError7WhileConnectedOrConnecting) {
     }
 }
 
+TEST_F(ConnectionTest, APeerThatDisconnectsOrASendThatFailsGivesError6) {
+    Connect();
+    ClientSide()->Disconnect();
+    EXPECT_EQ(ClientSide()->GetStatus(), nwConnection::CS_DISCONNECTED);
+    EXPECT_EQ(ClientSide()->GetError(), 0);
+    Step();
+    EXPECT_EQ(ClientSide(), nullptr);  // removed without a report
+    EXPECT_EQ(ServerSide(), nullptr);
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0].m_nError, nwConnection::NWCE_DISCONNECTED);
+
+    TearDown();
+    SetUp();
+    m_network = cMemNetwork();
+    Connect();
+    m_pClientTransport->SetFailSends(true);
+    SendText(0, "x");
+    Step();  // the send fails at the flush; the next update reports it
+    EXPECT_EQ(ClientSide()->GetError(), nwConnection::NWCE_DISCONNECTED);
+    Step();
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(ClientSide(), nullptr);
+    EXPECT_EQ(Calls()[0].m_nError, nwConnection::NWCE_DISCONNECTED);
+}
+
 TEST_F(ConnectionTest, AcceptanceForAStaleHandleIsIgnored) {
     MakeSockets();
     m_hConnection = Client()->Connect(m_serverAddress, "", false, &OnStatus);

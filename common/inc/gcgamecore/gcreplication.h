@@ -76,7 +76,8 @@ private:
             static_cast<unsigned>(m_nConnection) >= static_cast<unsigned>(NWCFG_MAX_CONNECTIONS))
             return false;
         return group->m_nCrcs[m_nConnection] != 0 &&
-               static_cast<uint8_t>(m_nNow - group->m_nStamps[m_nConnection]) < nUpdateDelay && nUpdateDelay < 127;
+               static_cast<uint8_t>(m_nNow - group->m_nStamps[m_nConnection]) < nUpdateDelay &&
+               nUpdateDelay < 127;
     }
     cBitStreamWriter* SkipGroup() {
         m_pOutStream->TransferBool(false);
