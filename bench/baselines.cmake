@@ -51,3 +51,8 @@ if(TARGET bench_ccore_text)
   find_package(EXPAT REQUIRED)
   target_link_libraries(bench_ccore_text PRIVATE EXPAT::EXPAT)
 endif()
+
+# bench_platform_d3d9: the Direct3D 9 stand-in is a library of its own.
+if(TARGET bench_platform_d3d9)
+  target_link_libraries(bench_platform_d3d9 PRIVATE platform_d3d9)
+endif()

@@ -59,6 +59,27 @@ TEST_F(D3D9Test, PresentWritesTheClearedFrameAsPng) {
     rmdir(folder);
 }
 
+// Without a call, the folder comes from KG_FRAMEDUMP when the device is created.
+TEST_F(D3D9Test, FrameDumpFolderFromTheEnvironment) {
+    char folder[] = "/tmp/kg_d3d9_env_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    setenv("KG_FRAMEDUMP", folder, 1);
+    D3DPRESENT_PARAMETERS p = D3D9TestParameters(8, 4, FALSE);
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x44, &p, &device), D3D_OK);
+    unsetenv("KG_FRAMEDUMP");
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF010203, 1.0f, 0);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    Png png;
+    std::string file = std::string(folder) + "/frame-000001.png";
+    ASSERT_TRUE(ReadPng(file, &png));
+    EXPECT_EQ(png.width, 8u);
+    EXPECT_EQ(png.rgb[2], 0x03);
+    device->Release();
+    std::remove(file.c_str());
+    rmdir(folder);
+}
+
 // Rectangles are clipped to the viewport; the colour-write mask does not apply to a clear.
 TEST_F(D3D9Test, RectangleClearCoversExactlyItsRectangle) {
     m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <xmmintrin.h>
 
 #include "d3d9buffer.h"
 #include "d3d9declaration.h"
@@ -57,6 +58,11 @@ UINT FvfSize(DWORD fvf) {
     if (fvf & D3DFVF_NORMAL) size += 12;
     if (fvf & D3DFVF_DIFFUSE) size += 4;
     return size + 8 * ((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
+}
+
+// Register by register: a few 16-byte moves, where a memcpy of a variable size starts a string copy.
+void CopyRegisters(float* to, const float* from, UINT count) {
+    for (UINT i = 0; i < count; ++i) _mm_storeu_ps(to + 4 * i, _mm_loadu_ps(from + 4 * i));
 }
 
 }  // namespace
@@ -345,7 +351,7 @@ HRESULT PlatD3D9Device::SetVertexShaderConstantF(UINT start, const float* data, 
     D3D9_LINE("SetVertexShaderConstantF(%u, %u)", start, count);
     if (!data || start > PLAT_D3D9_VS_CONSTANTS || count > PLAT_D3D9_VS_CONSTANTS - start)
         D3D9_REFUSE(SetVertexShaderConstantF, "registers %u+%u out of range", start, count);
-    std::memcpy(m_state.vsConstants[start], data, count * 4 * sizeof(float));
+    CopyRegisters(m_state.vsConstants[start], data, count);
     m_state.nDirty |= PlatD3D9State::DIRTY_VS_CONSTANTS;
     return D3D_OK;
 }
@@ -363,7 +369,7 @@ HRESULT PlatD3D9Device::SetPixelShaderConstantF(UINT start, const float* data, U
     D3D9_LINE("SetPixelShaderConstantF(%u, %u)", start, count);
     if (!data || start > PLAT_D3D9_PS_CONSTANTS || count > PLAT_D3D9_PS_CONSTANTS - start)
         D3D9_REFUSE(SetPixelShaderConstantF, "registers %u+%u out of range", start, count);
-    std::memcpy(m_state.psConstants[start], data, count * 4 * sizeof(float));
+    CopyRegisters(m_state.psConstants[start], data, count);
     m_state.nDirty |= PlatD3D9State::DIRTY_PS_CONSTANTS;
     return D3D_OK;
 }

@@ -16,7 +16,7 @@ struct RenderStateInfo {
 
 #define RS(name, value) {D3DRS_##name, "D3DRS_" #name, value}
 // Every render state with its documented default.
-const RenderStateInfo s_renderStates[] = {
+constexpr RenderStateInfo s_renderStates[] = {
     RS(ZENABLE, D3DZB_TRUE),
     RS(FILLMODE, D3DFILL_SOLID),
     RS(SHADEMODE, D3DSHADE_GOURAUD),
@@ -126,13 +126,19 @@ const RenderStateInfo s_renderStates[] = {
 // Index of each state in the table above, -1 for none.
 struct RenderStateIndex {
     short index[PLAT_D3D9_RENDER_STATES];
-    RenderStateIndex() {
+    constexpr RenderStateIndex() : index() {
         for (short& i : index) i = -1;
         for (size_t i = 0; i < sizeof(s_renderStates) / sizeof(s_renderStates[0]); ++i)
             index[s_renderStates[i].state] = static_cast<short>(i);
     }
 };
-const RenderStateIndex s_index;
+constexpr RenderStateIndex s_index;
+
+constexpr PlatD3D9RenderStateSet KnownStates() {
+    PlatD3D9RenderStateSet known{};
+    for (const RenderStateInfo& info : s_renderStates) known.bits[info.state] = 1;
+    return known;
+}
 
 const DWORD s_samplerDefaults[PLAT_D3D9_SAMPLER_STATES] = {
     0,                 // unused
@@ -169,9 +175,7 @@ void SetStageDefaults(DWORD (&stage)[PLAT_D3D9_STAGE_STATES], DWORD index) {
 
 }  // namespace
 
-bool PlatD3D9IsRenderState(DWORD state) {
-    return state < PLAT_D3D9_RENDER_STATES && s_index.index[state] >= 0;
-}
+constexpr PlatD3D9RenderStateSet g_platD3D9KnownRenderStates = KnownStates();
 
 const char* PlatD3D9RenderStateName(DWORD state) {
     return PlatD3D9IsRenderState(state) ? s_renderStates[s_index.index[state]].name : nullptr;

@@ -86,8 +86,14 @@ struct PlatD3D9State {
 // Every value set to its documented default for a back buffer of that size; D3DRS_ZENABLE is on
 // only with an automatic depth surface. Bindings are left alone.
 void PlatD3D9SetDefaultStates(PlatD3D9State* state, bool autoDepth, UINT width, UINT height);
+struct PlatD3D9RenderStateSet {
+    uint8_t bits[PLAT_D3D9_RENDER_STATES];
+};
+extern const PlatD3D9RenderStateSet g_platD3D9KnownRenderStates;
 // True for a render state the device defines.
-bool PlatD3D9IsRenderState(DWORD state);
+inline bool PlatD3D9IsRenderState(DWORD state) {
+    return state < PLAT_D3D9_RENDER_STATES && g_platD3D9KnownRenderStates.bits[state];
+}
 // "D3DRS_ZENABLE", or null for an unknown state.
 const char* PlatD3D9RenderStateName(DWORD state);
 // The documented default of a render state (D3DRS_ZENABLE's with an automatic depth surface).
