@@ -77,7 +77,8 @@ void BM_SetVertexShaderConstantF_Baseline(benchmark::State& state) {
 
 void BM_LockNoOverwrite96(benchmark::State& state) {
     IDirect3DVertexBuffer9* vb = nullptr;
-    Device()->CreateVertexBuffer(96 * 64, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &vb, nullptr);
+    Device()->CreateVertexBuffer(96 * 64, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &vb,
+                                 nullptr);
     BYTE vertices[96] = {};
     UINT i = 0;
     for (auto _ : state) {
@@ -130,6 +131,7 @@ std::vector<DWORD> Program() {
         return 0x80000000u | ((type & 7) << 28) | ((type & 0x18) << 8) | bits | index;
     };
     const DWORD full = 0xF << 16, same = 0xE4 << 16;
+    // clang-format off
     return {0xFFFE0101,
             31, 0x80000000u, reg(1, 0, full),                                   // dcl_position v0
             31, 0x8000000Au, reg(1, 1, full),                                   // dcl_color v1
@@ -142,6 +144,7 @@ std::vector<DWORD> Program() {
             4, reg(4, 1, 0x1 << 16), reg(0, 0, 0xAA << 16), reg(2, 12, same), reg(2, 12, 0x55 << 16),  // fog
             4, reg(0, 2, full), reg(0, 1, same), reg(2, 24, same), reg(2, 22, same),  // mad r2, r1, c24, c22
             0x0000FFFF};
+    // clang-format on
 }
 
 void BM_Parse99Programs(benchmark::State& state) {

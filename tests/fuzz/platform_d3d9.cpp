@@ -32,8 +32,8 @@ IDirect3DDevice9* Device() {
         p.SwapEffect = D3DSWAPEFFECT_DISCARD;
         p.Windowed = TRUE;
         IDirect3DDevice9* device = nullptr;
-        Check(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device) ==
-              D3D_OK);
+        Check(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
+                                &device) == D3D_OK);
         d3d->Release();
         return device;
     }();
@@ -86,7 +86,9 @@ void Elements(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    if (data[0] & 1) Elements(data + 1, size - 1);
-    else Tokens(data + 1, size - 1);
+    if (data[0] & 1)
+        Elements(data + 1, size - 1);
+    else
+        Tokens(data + 1, size - 1);
     return 0;
 }

@@ -45,7 +45,8 @@ TEST(D3D9Create, EnvironmentQueuesFailures) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            setenv("KG_D3D9_FAIL", "CreateDevice:D3DERR_OUTOFVIDEOMEMORY;CreateDevice:D3DERR_NOTAVAILABLE", 1);
+            setenv("KG_D3D9_FAIL", "CreateDevice:D3DERR_OUTOFVIDEOMEMORY;CreateDevice:D3DERR_NOTAVAILABLE",
+                   1);
             IDirect3D9* d3d = Direct3DCreate9(32);
             D3DPRESENT_PARAMETERS p = D3D9TestParameters();
             IDirect3DDevice9* device = nullptr;
@@ -138,28 +139,50 @@ void ExpectDefaults(IDirect3DDevice9* device) {
         D3DRENDERSTATETYPE state;
         DWORD value;
     } renderStates[] = {
-        {D3DRS_ZENABLE, D3DZB_TRUE},          {D3DRS_FILLMODE, D3DFILL_SOLID},
-        {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},  {D3DRS_ZWRITEENABLE, TRUE},
-        {D3DRS_LASTPIXEL, TRUE},              {D3DRS_SRCBLEND, D3DBLEND_ONE},
-        {D3DRS_DESTBLEND, D3DBLEND_ZERO},     {D3DRS_CULLMODE, D3DCULL_CCW},
-        {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},      {D3DRS_ALPHAREF, 0},
-        {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},     {D3DRS_ALPHABLENDENABLE, FALSE},
-        {D3DRS_FOGEND, F(1.0f)},              {D3DRS_FOGDENSITY, F(1.0f)},
-        {D3DRS_STENCILFUNC, D3DCMP_ALWAYS},   {D3DRS_STENCILMASK, 0xFFFFFFFF},
-        {D3DRS_STENCILWRITEMASK, 0xFFFFFFFF}, {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},
-        {D3DRS_CLIPPING, TRUE},               {D3DRS_LIGHTING, TRUE},
-        {D3DRS_COLORVERTEX, TRUE},            {D3DRS_LOCALVIEWER, TRUE},
-        {D3DRS_DIFFUSEMATERIALSOURCE, 1},     {D3DRS_SPECULARMATERIALSOURCE, 2},
-        {D3DRS_AMBIENTMATERIALSOURCE, 0},     {D3DRS_POINTSIZE, F(1.0f)},
-        {D3DRS_POINTSCALE_A, F(1.0f)},        {D3DRS_MULTISAMPLEANTIALIAS, TRUE},
-        {D3DRS_MULTISAMPLEMASK, 0xFFFFFFFF},  {D3DRS_POINTSIZE_MAX, F(64.0f)},
-        {D3DRS_COLORWRITEENABLE, 0xF},        {D3DRS_BLENDOP, D3DBLENDOP_ADD},
-        {D3DRS_POSITIONDEGREE, 3},            {D3DRS_NORMALDEGREE, 1},
-        {D3DRS_SCISSORTESTENABLE, FALSE},     {D3DRS_ADAPTIVETESS_Z, F(1.0f)},
-        {D3DRS_MINTESSELLATIONLEVEL, F(1.0f)}, {D3DRS_CCW_STENCILFUNC, D3DCMP_ALWAYS},
-        {D3DRS_COLORWRITEENABLE3, 0xF},       {D3DRS_BLENDFACTOR, 0xFFFFFFFF},
-        {D3DRS_SRCBLENDALPHA, D3DBLEND_ONE},  {D3DRS_DESTBLENDALPHA, D3DBLEND_ZERO},
-        {D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD}, {D3DRS_WRAP15, 0},
+        {D3DRS_ZENABLE, D3DZB_TRUE},
+        {D3DRS_FILLMODE, D3DFILL_SOLID},
+        {D3DRS_SHADEMODE, D3DSHADE_GOURAUD},
+        {D3DRS_ZWRITEENABLE, TRUE},
+        {D3DRS_LASTPIXEL, TRUE},
+        {D3DRS_SRCBLEND, D3DBLEND_ONE},
+        {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+        {D3DRS_CULLMODE, D3DCULL_CCW},
+        {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+        {D3DRS_ALPHAREF, 0},
+        {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},
+        {D3DRS_ALPHABLENDENABLE, FALSE},
+        {D3DRS_FOGEND, F(1.0f)},
+        {D3DRS_FOGDENSITY, F(1.0f)},
+        {D3DRS_STENCILFUNC, D3DCMP_ALWAYS},
+        {D3DRS_STENCILMASK, 0xFFFFFFFF},
+        {D3DRS_STENCILWRITEMASK, 0xFFFFFFFF},
+        {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},
+        {D3DRS_CLIPPING, TRUE},
+        {D3DRS_LIGHTING, TRUE},
+        {D3DRS_COLORVERTEX, TRUE},
+        {D3DRS_LOCALVIEWER, TRUE},
+        {D3DRS_DIFFUSEMATERIALSOURCE, 1},
+        {D3DRS_SPECULARMATERIALSOURCE, 2},
+        {D3DRS_AMBIENTMATERIALSOURCE, 0},
+        {D3DRS_POINTSIZE, F(1.0f)},
+        {D3DRS_POINTSCALE_A, F(1.0f)},
+        {D3DRS_MULTISAMPLEANTIALIAS, TRUE},
+        {D3DRS_MULTISAMPLEMASK, 0xFFFFFFFF},
+        {D3DRS_POINTSIZE_MAX, F(64.0f)},
+        {D3DRS_COLORWRITEENABLE, 0xF},
+        {D3DRS_BLENDOP, D3DBLENDOP_ADD},
+        {D3DRS_POSITIONDEGREE, 3},
+        {D3DRS_NORMALDEGREE, 1},
+        {D3DRS_SCISSORTESTENABLE, FALSE},
+        {D3DRS_ADAPTIVETESS_Z, F(1.0f)},
+        {D3DRS_MINTESSELLATIONLEVEL, F(1.0f)},
+        {D3DRS_CCW_STENCILFUNC, D3DCMP_ALWAYS},
+        {D3DRS_COLORWRITEENABLE3, 0xF},
+        {D3DRS_BLENDFACTOR, 0xFFFFFFFF},
+        {D3DRS_SRCBLENDALPHA, D3DBLEND_ONE},
+        {D3DRS_DESTBLENDALPHA, D3DBLEND_ZERO},
+        {D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD},
+        {D3DRS_WRAP15, 0},
     };
     for (const auto& r : renderStates) {
         DWORD value = 0xDEAD;
@@ -172,12 +195,25 @@ void ExpectDefaults(IDirect3DDevice9* device) {
         known += device->GetRenderState(static_cast<D3DRENDERSTATETYPE>(s), &value) == D3D_OK;
     }
     EXPECT_EQ(known, 103);  // every state Direct3D 9 defines
-    const DWORD samplerDefaults[] = {0, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP, 0, D3DTEXF_POINT,
-                                     D3DTEXF_POINT, D3DTEXF_NONE, 0, 0, 1, 0, 0, 0};
+    const DWORD samplerDefaults[] = {0,
+                                     D3DTADDRESS_WRAP,
+                                     D3DTADDRESS_WRAP,
+                                     D3DTADDRESS_WRAP,
+                                     0,
+                                     D3DTEXF_POINT,
+                                     D3DTEXF_POINT,
+                                     D3DTEXF_NONE,
+                                     0,
+                                     0,
+                                     1,
+                                     0,
+                                     0,
+                                     0};
     for (DWORD sampler = 0; sampler < 16; ++sampler)
         for (DWORD type = 1; type <= 13; ++type) {
             DWORD value = 0xDEAD;
-            EXPECT_EQ(device->GetSamplerState(sampler, static_cast<D3DSAMPLERSTATETYPE>(type), &value), D3D_OK);
+            EXPECT_EQ(device->GetSamplerState(sampler, static_cast<D3DSAMPLERSTATETYPE>(type), &value),
+                      D3D_OK);
             EXPECT_EQ(value, samplerDefaults[type]) << "sampler " << sampler << " state " << type;
         }
     for (DWORD stage = 0; stage < 8; ++stage) {
@@ -205,7 +241,8 @@ void ExpectDefaults(IDirect3DDevice9* device) {
     }
     D3DMATRIX m;
     const D3DMATRIX identity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-    for (D3DTRANSFORMSTATETYPE t : {D3DTS_VIEW, D3DTS_PROJECTION, D3DTS_TEXTURE7, D3DTS_WORLD, D3DTS_WORLDMATRIX(255)}) {
+    for (D3DTRANSFORMSTATETYPE t :
+         {D3DTS_VIEW, D3DTS_PROJECTION, D3DTS_TEXTURE7, D3DTS_WORLD, D3DTS_WORLDMATRIX(255)}) {
         ASSERT_EQ(device->GetTransform(t, &m), D3D_OK);
         EXPECT_EQ(std::memcmp(&m, &identity, sizeof(m)), 0) << "transform " << t;
     }
@@ -362,8 +399,9 @@ TEST_F(D3D9Test, CallLogCountsEveryCallAndWritesLinesOnRequest) {
 TEST_F(D3D9Test, LostDeviceComesBackOnlyThroughReset) {
     IDirect3DDevice9* d = m_pDevice;
     IDirect3DVertexBuffer9* vb = nullptr;
-    ASSERT_EQ(d->CreateVertexBuffer(96, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &vb, nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        d->CreateVertexBuffer(96, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &vb, nullptr),
+        D3D_OK);
     IDirect3DTexture9* managed = nullptr;
     ASSERT_EQ(d->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &managed, nullptr), D3D_OK);
     PlatD3D9LoseDevice(d, FALSE);

@@ -55,7 +55,8 @@ TEST_F(D3D9Test, PresentWritesTheClearedFrameAsPng) {
     PlatD3D9SetFrameDump(nullptr);
     ASSERT_EQ(m_pDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     EXPECT_FALSE(ReadPng(std::string(folder) + "/frame-000003.png", &png));
-    for (const char* name : {"/frame-000001.png", "/frame-000002.png"}) std::remove((std::string(folder) + name).c_str());
+    for (const char* name : {"/frame-000001.png", "/frame-000002.png"})
+        std::remove((std::string(folder) + name).c_str());
     rmdir(folder);
 }
 
@@ -105,8 +106,8 @@ TEST_F(D3D9Test, StretchRectCopiesIntoRenderTargets) {
     const D3DRECT corner = {0, 0, 32, 24};
     m_pDevice->Clear(1, &corner, D3DCLEAR_TARGET, 0xFFA0B0C0, 1.0f, 0);
     IDirect3DTexture9* target = nullptr;
-    ASSERT_EQ(m_pDevice->CreateTexture(16, 12, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                       nullptr),
+    ASSERT_EQ(m_pDevice->CreateTexture(16, 12, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                       &target, nullptr),
               D3D_OK);
     IDirect3DSurface9* level = nullptr;
     IDirect3DSurface9* back = nullptr;

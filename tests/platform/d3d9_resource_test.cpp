@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -10,7 +11,8 @@ namespace {
 
 TEST_F(D3D9Test, BufferLocksGiveRealMemoryOfTheirRange) {
     IDirect3DVertexBuffer9* vb = nullptr;
-    ASSERT_EQ(m_pDevice->CreateVertexBuffer(2400, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+    ASSERT_EQ(m_pDevice->CreateVertexBuffer(2400, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb, nullptr),
+              D3D_OK);
     void* data = nullptr;
     ASSERT_EQ(vb->Lock(0, 0, &data, 0), D3D_OK);
     std::memset(data, 0x5A, 2400);  // all 2,400 bytes writable (the sanitizer watches)
@@ -55,7 +57,8 @@ TEST_F(D3D9Test, DiscardGivesFreshStorageOfDynamicBuffers) {
 #endif
     ib->Unlock();
     EXPECT_EQ(ib->Release(), 0u);
-    EXPECT_EQ(m_pDevice->CreateIndexBuffer(64, 0, D3DFMT_D16, D3DPOOL_DEFAULT, &ib, nullptr), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_pDevice->CreateIndexBuffer(64, 0, D3DFMT_D16, D3DPOOL_DEFAULT, &ib, nullptr),
+              D3DERR_INVALIDCALL);
     EXPECT_EQ(ib, nullptr);
 }
 
@@ -93,9 +96,13 @@ TEST_F(D3D9Test, TextureChainsAndPitches) {
         UINT size;
         UINT level;
         INT pitch;
-    } blocks[] = {{D3DFMT_DXT1, 8, 2, 8}, {D3DFMT_DXT5, 8, 2, 16}, {D3DFMT_DXT1, 64, 0, 128}, {D3DFMT_DXT5, 64, 1, 128}};
+    } blocks[] = {{D3DFMT_DXT1, 8, 2, 8},
+                  {D3DFMT_DXT5, 8, 2, 16},
+                  {D3DFMT_DXT1, 64, 0, 128},
+                  {D3DFMT_DXT5, 64, 1, 128}};
     for (const auto& b : blocks) {
-        ASSERT_EQ(m_pDevice->CreateTexture(b.size, b.size, 0, 0, b.format, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+        ASSERT_EQ(m_pDevice->CreateTexture(b.size, b.size, 0, 0, b.format, D3DPOOL_MANAGED, &t, nullptr),
+                  D3D_OK);
         ASSERT_EQ(t->LockRect(b.level, &locked, nullptr, 0), D3D_OK);
         EXPECT_EQ(locked.Pitch, b.pitch) << b.size << " level " << b.level;
         t->UnlockRect(b.level);
@@ -103,15 +110,17 @@ TEST_F(D3D9Test, TextureChainsAndPitches) {
     }
     EXPECT_EQ(m_pDevice->CreateTexture(8, 8, 5, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr),
               D3DERR_INVALIDCALL);  // more levels than the chain has
-    EXPECT_EQ(m_pDevice->CreateTexture(8, 8, 1, 0, D3DFMT_D16, D3DPOOL_MANAGED, &t, nullptr), D3DERR_INVALIDCALL);
-    EXPECT_EQ(m_pDevice->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr),
+    EXPECT_EQ(m_pDevice->CreateTexture(8, 8, 1, 0, D3DFMT_D16, D3DPOOL_MANAGED, &t, nullptr),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_pDevice->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t,
+                                       nullptr),
               D3DERR_INVALIDCALL);
 }
 
 TEST_F(D3D9Test, RenderTargetsCannotBeLocked) {
     IDirect3DTexture9* target = nullptr;
-    ASSERT_EQ(m_pDevice->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target,
-                                       nullptr),
+    ASSERT_EQ(m_pDevice->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                       &target, nullptr),
               D3D_OK);
     D3DLOCKED_RECT locked;
     EXPECT_EQ(target->LockRect(0, &locked, nullptr, 0), D3DERR_INVALIDCALL);
@@ -150,6 +159,80 @@ TEST_F(D3D9Test, ReferenceCountsFollowBindings) {
     ASSERT_EQ(t->GetDevice(&owner), D3D_OK);
     EXPECT_EQ(owner, m_pDevice);
     EXPECT_EQ(owner->Release(), 1u);
+}
+
+// Every binding comes back from its getter with a reference of its own; Reset drops them all.
+TEST_F(D3D9Test, BindingsRoundTripThroughTheirGetters) {
+    IDirect3DDevice9* d = m_pDevice;
+    IDirect3DTexture9* texture = nullptr;
+    IDirect3DTexture9* target = nullptr;
+    IDirect3DIndexBuffer9* indices = nullptr;
+    IDirect3DSurface9* depth = nullptr;
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    IDirect3DPixelShader9* pixel = nullptr;
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                          D3DDECL_END()};
+    const DWORD ps[] = {0xFFFF0101, 0x0000FFFF};
+    ASSERT_EQ(d->CreateTexture(4, 4, 1, 0, D3DFMT_DXT5, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    ASSERT_EQ(
+        d->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target, nullptr),
+        D3D_OK);
+    ASSERT_EQ(d->CreateIndexBuffer(12, 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, &indices, nullptr), D3D_OK);
+    ASSERT_EQ(d->CreateDepthStencilSurface(8, 8, D3DFMT_D16, D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr),
+              D3D_OK);
+    ASSERT_EQ(d->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    ASSERT_EQ(d->CreatePixelShader(ps, &pixel), D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    target->GetSurfaceLevel(0, &level);
+
+    ASSERT_EQ(d->SetTexture(15, texture), D3D_OK);
+    ASSERT_EQ(d->SetIndices(indices), D3D_OK);
+    ASSERT_EQ(d->SetVertexDeclaration(declaration), D3D_OK);
+    ASSERT_EQ(d->SetPixelShader(pixel), D3D_OK);
+    ASSERT_EQ(d->SetRenderTarget(0, level), D3D_OK);
+    ASSERT_EQ(d->SetDepthStencilSurface(depth), D3D_OK);
+    EXPECT_EQ(d->SetRenderTarget(1, level), D3DERR_INVALIDCALL);
+    EXPECT_EQ(d->SetRenderTarget(0, depth), D3DERR_INVALIDCALL);
+
+    IDirect3DBaseTexture9* gotTexture = nullptr;
+    IDirect3DIndexBuffer9* gotIndices = nullptr;
+    IDirect3DVertexDeclaration9* gotDeclaration = nullptr;
+    IDirect3DPixelShader9* gotPixel = nullptr;
+    IDirect3DSurface9* gotTarget = nullptr;
+    IDirect3DSurface9* gotDepth = nullptr;
+    ASSERT_EQ(d->GetTexture(15, &gotTexture), D3D_OK);
+    ASSERT_EQ(d->GetIndices(&gotIndices), D3D_OK);
+    ASSERT_EQ(d->GetVertexDeclaration(&gotDeclaration), D3D_OK);
+    ASSERT_EQ(d->GetPixelShader(&gotPixel), D3D_OK);
+    ASSERT_EQ(d->GetRenderTarget(0, &gotTarget), D3D_OK);
+    ASSERT_EQ(d->GetDepthStencilSurface(&gotDepth), D3D_OK);
+    EXPECT_EQ(gotTexture, static_cast<IDirect3DBaseTexture9*>(texture));
+    EXPECT_EQ(gotIndices, indices);
+    EXPECT_EQ(gotDeclaration, declaration);
+    EXPECT_EQ(gotPixel, pixel);
+    EXPECT_EQ(gotTarget, level);
+    EXPECT_EQ(gotDepth, depth);
+    // Creator's, binding's and getter's references.
+    EXPECT_EQ(gotTexture->Release(), 2u);
+    EXPECT_EQ(gotIndices->Release(), 2u);
+    EXPECT_EQ(gotDeclaration->Release(), 2u);
+    EXPECT_EQ(gotPixel->Release(), 2u);
+    EXPECT_EQ(gotTarget->Release(), 3u);  // the level's own reference too
+    EXPECT_EQ(gotDepth->Release(), 2u);
+
+    IDirect3DSurface9* back = nullptr;
+    d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    d->SetRenderTarget(0, back);
+    back->Release();
+    level->Release();
+    for (IUnknown* object : std::initializer_list<IUnknown*>{target, depth})
+        EXPECT_EQ(object->Release(), object == depth ? 1u : 0u);
+    D3DPRESENT_PARAMETERS p = D3D9TestParameters();
+    EXPECT_EQ(d->Reset(&p), D3DERR_INVALIDCALL);  // the depth surface, bound, is of the default pool
+    d->SetDepthStencilSurface(nullptr);
+    ASSERT_EQ(d->Reset(&p), D3D_OK);
+    for (IUnknown* object : std::initializer_list<IUnknown*>{texture, indices, declaration, pixel})
+        EXPECT_EQ(object->Release(), 0u);
 }
 
 TEST_F(D3D9Test, LeakedObjectsAreReportedWithTheirCreatingCall) {
@@ -198,16 +281,20 @@ TEST_F(D3D9Test, DeclarationsAndFormatsAreChecked) {
         const char* reason;
     } cases[] = {
         {{16, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_TEXCOORD, 0}, "element 1: stream 16 out of range"},
-        {{0, 14, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0}, "element 1: offset 14 is not a multiple of 4"},
+        {{0, 14, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+         "element 1: offset 14 is not a multiple of 4"},
         {{0, 12, 8 /* UBYTE4N */, 0, D3DDECLUSAGE_TEXCOORD, 0}, "element 1: type 8 not supported"},
         {{0, 12, D3DDECLTYPE_FLOAT2, 1, D3DDECLUSAGE_TEXCOORD, 0}, "element 1: method 1 not supported"},
-        {{0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, "element 1: usage 0 repeated with its index"},
+        {{0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+         "element 1: usage 0 repeated with its index"},
     };
     for (const auto& c : cases) {
-        const D3DVERTEXELEMENT9 list[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, c.bad, D3DDECL_END()};
+        const D3DVERTEXELEMENT9 list[] = {
+            {0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, c.bad, D3DDECL_END()};
         D3D9TestLog().clear();
         EXPECT_EQ(m_pDevice->CreateVertexDeclaration(list, &decl), D3DERR_INVALIDCALL) << c.reason;
-        EXPECT_TRUE(Logged(std::string("[d3d9] CreateVertexDeclaration: ") + c.reason + "\n")) << D3D9TestLog();
+        EXPECT_TRUE(Logged(std::string("[d3d9] CreateVertexDeclaration: ") + c.reason + "\n"))
+            << D3D9TestLog();
     }
     // A list without its end marker is read no further than the longest declaration.
     std::vector<D3DVERTEXELEMENT9> endless(MAXD3DDECLLENGTH + 1);
@@ -215,8 +302,7 @@ TEST_F(D3D9Test, DeclarationsAndFormatsAreChecked) {
         endless[i] = {0, 0, D3DDECLTYPE_FLOAT1, 0, D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i % 16)};
     EXPECT_EQ(m_pDevice->CreateVertexDeclaration(endless.data(), &decl), D3DERR_INVALIDCALL);
 
-    for (DWORD fvf : {0u, 0x002u, 0x142u, 0x252u, 0x012u})
-        EXPECT_EQ(m_pDevice->SetFVF(fvf), D3D_OK) << fvf;
+    for (DWORD fvf : {0u, 0x002u, 0x142u, 0x252u, 0x012u}) EXPECT_EQ(m_pDevice->SetFVF(fvf), D3D_OK) << fvf;
     for (DWORD fvf : {0x004u, 0x300u, 0x102u | 0x10000u, 0x080u})
         EXPECT_EQ(m_pDevice->SetFVF(fvf), D3DERR_INVALIDCALL) << fvf;
 }
@@ -246,14 +332,16 @@ TEST_F(D3D9Test, DrawsStayInsideTheirBuffers) {
 // Loaders fill buffers while the main thread draws: every call is serialised on the device.
 TEST_F(D3D9Test, ThreadsCreateFillAndReleaseWhileAnotherDraws) {
     IDirect3DVertexBuffer9* stream = nullptr;
-    ASSERT_EQ(m_pDevice->CreateVertexBuffer(24 * 3, D3DUSAGE_DYNAMIC, 0x142, D3DPOOL_DEFAULT, &stream, nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        m_pDevice->CreateVertexBuffer(24 * 3, D3DUSAGE_DYNAMIC, 0x142, D3DPOOL_DEFAULT, &stream, nullptr),
+        D3D_OK);
     int failures[3] = {};
     auto loader = [&](int slot) {
         for (int i = 0; i < 1000; ++i) {
             IDirect3DVertexBuffer9* vb = nullptr;
             void* data = nullptr;
-            if (m_pDevice->CreateVertexBuffer(256, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb, nullptr) != D3D_OK ||
+            if (m_pDevice->CreateVertexBuffer(256, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &vb, nullptr) !=
+                    D3D_OK ||
                 vb->Lock(0, 0, &data, 0) != D3D_OK) {
                 ++failures[slot];
                 continue;

@@ -32,6 +32,8 @@ std::string Disassemble(const std::vector<DWORD>& tokens) {
 // The shape of the built-in programs: declared inputs, a transform into clip space, colour and
 // texture coordinates, fog; the pixel side samples and combines with modifiers.
 TEST_F(D3D9Test, ValidStreamsAreAcceptedAndDisassembled) {
+    // One instruction a line.
+    // clang-format off
     const std::vector<DWORD> vs = {VS,
                                    DCL, Usage(0), Dst(INPUT, 0),
                                    DCL, Usage(10), Dst(INPUT, 2),
@@ -44,6 +46,7 @@ TEST_F(D3D9Test, ValidStreamsAreAcceptedAndDisassembled) {
                                    MOV, Dst(RASTOUT, 0), Src(TEMP, 0),
                                    0x0002FFFE, 0x12345678, 0x9ABCDEF0,  // a comment
                                    END};
+    // clang-format on
     EXPECT_EQ(Disassemble(vs),
               "vs_1_1\n"
               "dcl_position v0\n"
@@ -69,6 +72,7 @@ TEST_F(D3D9Test, ValidStreamsAreAcceptedAndDisassembled) {
     m_pDevice->SetVertexShader(nullptr);
 
     const DWORD one = 0x3F800000, half = 0x3F000000;
+    // clang-format off
     const std::vector<DWORD> ps = {PS,
                                    DEF, Dst(CONST, 7), one, half, 0, one,
                                    TEXLD, Dst(TEX, 0),
@@ -77,6 +81,7 @@ TEST_F(D3D9Test, ValidStreamsAreAcceptedAndDisassembled) {
                                    ADD | (1u << 30), Dst(TEMP, 0, 0x8, 1), Src(TEX, 3, 0xFF, 6), Src(CONST, 7, 0xE4, 2),
                                    DP3, Dst(TEMP, 1, 0xF, 1, 15), Src(TEX, 3, 0xE4, 4), Src(INPUT, 1, 0xE4, 5),
                                    END};
+    // clang-format on
     EXPECT_EQ(Disassemble(ps),
               "ps_1_1\n"
               "def c7, 1, 0.5, 0, 1\n"
@@ -97,28 +102,50 @@ TEST_F(D3D9Test, InvalidStreamsAreRefusedWithTheReason) {
         std::vector<DWORD> tokens;
         const char* reason;
     } cases[] = {
-        {"pixel tokens for a vertex shader", false, {PS, END}, "a pixel shader where a vertex shader belongs"},
+        {"pixel tokens for a vertex shader",
+         false,
+         {PS, END},
+         "a pixel shader where a vertex shader belongs"},
         {"vertex tokens for a pixel shader", true, {VS, END}, "a vertex shader where a pixel shader belongs"},
         {"version 2.0", false, {0xFFFE0200, END}, "version 0xFFFE0200 is not vs_1_1 or ps_1_1"},
         {"unknown opcode", false, {VS, 0x00000042, Dst(TEMP, 0), END}, "unknown opcode 66"},
-        {"pixel-only opcode", false, {VS, 18, Dst(TEMP, 0), Src(TEMP, 0), Src(TEMP, 1), Src(TEMP, 2), END},
+        {"pixel-only opcode",
+         false,
+         {VS, 18, Dst(TEMP, 0), Src(TEMP, 0), Src(TEMP, 1), Src(TEMP, 2), END},
          "unknown opcode 18"},
         {"r12", false, {VS, MOV, Dst(TEMP, 12), Src(INPUT, 0), END}, "register 12 of file 0 out of range"},
         {"v16", false, {VS, MOV, Dst(TEMP, 0), Src(INPUT, 16), END}, "register 16 of file 1 out of range"},
         {"c96", false, {VS, MOV, Dst(TEMP, 0), Src(CONST, 96), END}, "register 96 of file 2 out of range"},
         {"oT4", false, {VS, MOV, Dst(TEXCRDOUT, 4), Src(INPUT, 0), END}, "register 4 of file 6 out of range"},
-        {"written input", false, {VS, MOV, Dst(INPUT, 0), Src(TEMP, 0), END}, "register file 1 cannot be used there"},
-        {"relative temporary", false, {VS, MOV, Dst(TEMP, 0), Relative(Src(TEMP, 1)), END},
+        {"written input",
+         false,
+         {VS, MOV, Dst(INPUT, 0), Src(TEMP, 0), END},
+         "register file 1 cannot be used there"},
+        {"relative temporary",
+         false,
+         {VS, MOV, Dst(TEMP, 0), Relative(Src(TEMP, 1)), END},
          "relative addressing on register file 0"},
-        {"saturate in a vertex shader", false, {VS, MOV, Dst(TEMP, 0, 0xF, 1), Src(INPUT, 0), END},
+        {"saturate in a vertex shader",
+         false,
+         {VS, MOV, Dst(TEMP, 0, 0xF, 1), Src(INPUT, 0), END},
          "result modifiers in a vertex shader"},
-        {"missing operand marker", false, {VS, MOV, Dst(TEMP, 0), 0x00000001, END},
+        {"missing operand marker",
+         false,
+         {VS, MOV, Dst(TEMP, 0), 0x00000001, END},
          "operand token 0x00000001 lacks its marker bit"},
         {"t4", true, {PS, TEXLD, Dst(TEX, 4), END}, "register 4 of file 3 out of range"},
-        {"r2 in a pixel shader", true, {PS, MOV, Dst(TEMP, 2), Src(TEX, 0), END}, "register 2 of file 0 out of range"},
-        {"c8 in a pixel shader", true, {PS, MOV, Dst(TEMP, 0), Src(CONST, 8), END}, "register 8 of file 2 out of range"},
+        {"r2 in a pixel shader",
+         true,
+         {PS, MOV, Dst(TEMP, 2), Src(TEX, 0), END},
+         "register 2 of file 0 out of range"},
+        {"c8 in a pixel shader",
+         true,
+         {PS, MOV, Dst(TEMP, 0), Src(CONST, 8), END},
+         "register 8 of file 2 out of range"},
         {"scale x8", true, {PS, MOV, Dst(TEMP, 0, 0xF, 0, 3), Src(TEX, 0), END}, "scale 3 not supported"},
-        {"relative in a pixel shader", true, {PS, MOV, Dst(TEMP, 0), Relative(Src(CONST, 0)), END},
+        {"relative in a pixel shader",
+         true,
+         {PS, MOV, Dst(TEMP, 0), Relative(Src(CONST, 0)), END},
          "relative addressing on register file 2"},
     };
     for (const auto& c : cases) {
@@ -153,10 +180,10 @@ TEST_F(D3D9Test, StreamWithoutEndIsRefusedAtTheLimit) {
 // With a known buffer (as the fuzz target has) nothing past it is read, whatever the tokens say.
 TEST(D3D9ShaderParser, NeverReadsPastItsBuffer) {
     const std::vector<std::vector<DWORD>> cases = {
-        {VS, 0x7FFFFFFE, END},                          // a comment longer than the stream
-        {VS, MOV, Dst(TEMP, 0)},                        // operands cut off
-        {PS, DEF, Dst(CONST, 0), 0x3F800000, 0, 0},     // def's constant cut off
-        {VS, DCL, Usage(0)},                            // dcl's register cut off
+        {VS, 0x7FFFFFFE, END},                       // a comment longer than the stream
+        {VS, MOV, Dst(TEMP, 0)},                     // operands cut off
+        {PS, DEF, Dst(CONST, 0), 0x3F800000, 0, 0},  // def's constant cut off
+        {VS, DCL, Usage(0)},                         // dcl's register cut off
     };
     for (const std::vector<DWORD>& c : cases) {
         std::vector<DWORD> exact(c);  // the sanitizer sees a read past its end

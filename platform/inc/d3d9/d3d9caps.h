@@ -58,7 +58,7 @@
 #define D3DVTXPCAPS_POSITIONALLIGHTS 0x10u
 
 #define D3DSHADER_VERSION_MAJOR(version) (((version) >> 8) & 0xFFu)
-#define D3DSHADER_VERSION_MINOR(version) ((version) & 0xFFu)
+#define D3DSHADER_VERSION_MINOR(version) ((version)&0xFFu)
 
 // The capabilities a caller examines.
 struct D3DCAPS9 {

@@ -21,7 +21,8 @@ HRESULT PlatD3D9Buffer::LockBytes(UINT offset, UINT size, void** data, DWORD fla
     if (HRESULT hr = core.log.Enter(D3D9M_Lock)) return hr;
     if (core.log.TextOn()) core.log.Line("Lock(%u, %u, 0x%X)", offset, size, flags);
     if (!data) return PlatD3D9Log("Lock", "no pointer for the data"), D3DERR_INVALIDCALL;
-    if (flags & ~LOCK_FLAGS) return PlatD3D9Log("Lock", "not supported: flags 0x%X", flags), D3DERR_INVALIDCALL;
+    if (flags & ~LOCK_FLAGS)
+        return PlatD3D9Log("Lock", "not supported: flags 0x%X", flags), D3DERR_INVALIDCALL;
     if (m_bLocked) return PlatD3D9Log("Lock", "the buffer is already locked"), D3DERR_INVALIDCALL;
     if (offset > m_nLength || size > m_nLength - offset)
         return PlatD3D9Log("Lock", "range %u+%u is past the end of %u bytes", offset, size, m_nLength),

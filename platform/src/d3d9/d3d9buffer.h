@@ -32,34 +32,32 @@ private:
     UINT m_nLockSize = 0;
 };
 
-class PlatD3D9VertexBuffer final : public IDirect3DVertexBuffer9, public PlatD3D9Buffer {
+// The interface's calls on the buffer.
+template <class I>
+class PlatD3D9BufferAs : public I, public PlatD3D9Buffer {
 public:
     using PlatD3D9Buffer::PlatD3D9Buffer;
     ULONG AddRef() override { return AddRefObject(); }
     ULONG Release() override { return ReleaseObject(); }
     HRESULT GetDevice(IDirect3DDevice9** device) override { return DeviceOf(device); }
-    D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+    D3DRESOURCETYPE GetType() override { return ResourceType(); }
     HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override {
         return LockBytes(offset, size, data, flags);
     }
     HRESULT Unlock() override { return UnlockBytes(); }
-    HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
     IDirect3DResource9* Interface() override { return this; }
 };
 
-class PlatD3D9IndexBuffer final : public IDirect3DIndexBuffer9, public PlatD3D9Buffer {
+class PlatD3D9VertexBuffer final : public PlatD3D9BufferAs<IDirect3DVertexBuffer9> {
 public:
-    using PlatD3D9Buffer::PlatD3D9Buffer;
-    ULONG AddRef() override { return AddRefObject(); }
-    ULONG Release() override { return ReleaseObject(); }
-    HRESULT GetDevice(IDirect3DDevice9** device) override { return DeviceOf(device); }
-    D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
-    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override {
-        return LockBytes(offset, size, data, flags);
-    }
-    HRESULT Unlock() override { return UnlockBytes(); }
+    using PlatD3D9BufferAs::PlatD3D9BufferAs;
+    HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+};
+
+class PlatD3D9IndexBuffer final : public PlatD3D9BufferAs<IDirect3DIndexBuffer9> {
+public:
+    using PlatD3D9BufferAs::PlatD3D9BufferAs;
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
-    IDirect3DResource9* Interface() override { return this; }
 };
 
 // The buffer behind an interface pointer of ours (null stays null).

@@ -33,7 +33,8 @@ bool PlatD3D9CheckDeclaration(const D3DVERTEXELEMENT9* elements, size_t maxEleme
         if (e.Offset % 4) return fail("offset %u is not a multiple of 4", e.Offset);
         if (e.Type > D3DDECLTYPE_SHORT4) return fail("type %u not supported", e.Type);
         if (e.Method != D3DDECLMETHOD_DEFAULT) return fail("method %u not supported", e.Method);
-        if (e.Usage > D3DDECLUSAGE_SAMPLE || e.UsageIndex > 15) return fail("usage %u not supported", e.Usage);
+        if (e.Usage > D3DDECLUSAGE_SAMPLE || e.UsageIndex > 15)
+            return fail("usage %u not supported", e.Usage);
         for (const D3DVERTEXELEMENT9& seen : *out)
             if (seen.Usage == e.Usage && seen.UsageIndex == e.UsageIndex)
                 return fail("usage %u repeated with its index", e.Usage);

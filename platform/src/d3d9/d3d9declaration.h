@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "d3d9object.h"
 #include "d3d9/d3d9.h"
+#include "d3d9object.h"
 
 class PlatD3D9Declaration final : public PlatD3D9Counted<IDirect3DVertexDeclaration9> {
 public:

@@ -7,17 +7,10 @@
 
 #include "d3d9buffer.h"
 #include "d3d9declaration.h"
+#include "d3d9devicecall.h"
 #include "d3d9settings.h"
 #include "d3d9shader.h"
 #include "d3d9texture.h"
-
-// Every method: the device's lock, the call counted, an injected failure returned.
-#define D3D9_ENTER(method)                                    \
-    std::lock_guard<std::mutex> guard_(m_core->mutex);        \
-    if (HRESULT hr_ = m_core->log.Enter(D3D9M_##method)) return hr_
-#define D3D9_LINE(...) \
-    if (m_core->log.TextOn()) m_core->log.Line(__VA_ARGS__)
-#define D3D9_REFUSE(method, ...) return PlatD3D9Log(#method, __VA_ARGS__), D3DERR_INVALIDCALL
 
 namespace {
 
@@ -31,8 +24,12 @@ bool DepthFormat(D3DFORMAT format) {
 
 }  // namespace
 
-PlatD3D9Device::PlatD3D9Device(PlatD3D9CoreRef core, IDirect3D9* direct3D, const D3DCAPS9& caps, DWORD behavior)
-    : PlatD3D9Object("CreateDevice"), m_core(std::move(core)), m_pDirect3D(direct3D), m_caps(caps),
+PlatD3D9Device::PlatD3D9Device(PlatD3D9CoreRef core, IDirect3D9* direct3D, const D3DCAPS9& caps,
+                               DWORD behavior)
+    : PlatD3D9Object("CreateDevice"),
+      m_core(std::move(core)),
+      m_pDirect3D(direct3D),
+      m_caps(caps),
       m_nBehavior(behavior) {
     m_pDirect3D->AddRef();
     Ramp(&m_gamma);
@@ -77,21 +74,24 @@ HRESULT PlatD3D9Device::Start(D3DPRESENT_PARAMETERS* p, PlatD3D9Releaser* releas
         D3D9_REFUSE(Reset, "swap effect %u", p->SwapEffect);
     if (p->EnableAutoDepthStencil && !DepthFormat(p->AutoDepthStencilFormat))
         D3D9_REFUSE(Reset, "depth format %u", p->AutoDepthStencilFormat);
-    if (p->PresentationInterval != D3DPRESENT_INTERVAL_DEFAULT && p->PresentationInterval != D3DPRESENT_INTERVAL_ONE &&
+    if (p->PresentationInterval != D3DPRESENT_INTERVAL_DEFAULT &&
+        p->PresentationInterval != D3DPRESENT_INTERVAL_ONE &&
         p->PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE)
         D3D9_REFUSE(Reset, "not supported: presentation interval 0x%X", p->PresentationInterval);
     DropAll(releaser);
     m_params = *p;
-    m_pBackBuffer = new PlatD3D9Surface(m_core, "the back buffer", p->BackBufferWidth, p->BackBufferHeight,
-                                        p->BackBufferFormat, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, nullptr, false);
+    m_pBackBuffer =
+        new PlatD3D9Surface(m_core, "the back buffer", p->BackBufferWidth, p->BackBufferHeight,
+                            p->BackBufferFormat, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, nullptr, false);
     m_core->backend->CreateMirror(m_pBackBuffer);
     if (p->EnableAutoDepthStencil) {
         m_pAutoDepth = new PlatD3D9Surface(m_core, "the automatic depth surface", p->BackBufferWidth,
-                                           p->BackBufferHeight, p->AutoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL,
-                                           D3DPOOL_DEFAULT, nullptr, false);
+                                           p->BackBufferHeight, p->AutoDepthStencilFormat,
+                                           D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, nullptr, false);
         m_core->backend->CreateMirror(m_pAutoDepth);
     }
-    PlatD3D9SetDefaultStates(&m_state, p->EnableAutoDepthStencil != 0, p->BackBufferWidth, p->BackBufferHeight);
+    PlatD3D9SetDefaultStates(&m_state, p->EnableAutoDepthStencil != 0, p->BackBufferWidth,
+                             p->BackBufferHeight);
     m_state.pRenderTarget = m_pBackBuffer;
     m_pBackBuffer->AddRefObject();
     m_state.pDepthStencil = m_pAutoDepth;
@@ -157,10 +157,12 @@ HRESULT PlatD3D9Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
     D3D9_ENTER(Reset);
     D3D9_LINE("Reset(%u x %u)", parameters ? parameters->BackBufferWidth : 0,
               parameters ? parameters->BackBufferHeight : 0);
-    if (m_eLost == LOST_YES) return PlatD3D9Log("Reset", "the device is lost and cannot be reset yet"), D3DERR_DEVICELOST;
+    if (m_eLost == LOST_YES)
+        return PlatD3D9Log("Reset", "the device is lost and cannot be reset yet"), D3DERR_DEVICELOST;
     if (m_core->nDefaultPool > 0)
         D3D9_REFUSE(Reset, "%d resources of the default pool are still alive", m_core->nDefaultPool);
-    if (ImplicitSurfacesHeld()) D3D9_REFUSE(Reset, "the back buffer or the depth surface is still referenced");
+    if (ImplicitSurfacesHeld())
+        D3D9_REFUSE(Reset, "the back buffer or the depth surface is still referenced");
     if (m_bInScene) D3D9_REFUSE(Reset, "inside a scene");
     HRESULT hr = Start(parameters, &releaser);
     if (hr != D3D_OK) m_eLost = LOST_RESETTABLE;  // a failed reset leaves the device to be reset again
@@ -171,7 +173,8 @@ HRESULT PlatD3D9Device::Present(const RECT* source, const RECT* dest, HWND windo
     (void)window;
     D3D9_ENTER(Present);
     D3D9_LINE("Present()");
-    if (source || dest || dirtyRegion) D3D9_REFUSE(Present, "not supported: source, destination or dirty region");
+    if (source || dest || dirtyRegion)
+        D3D9_REFUSE(Present, "not supported: source, destination or dirty region");
     if (m_eLost != LOST_NO) return D3DERR_DEVICELOST;
     Flush();
     HRESULT hr = m_core->backend->Present(m_pBackBuffer);
@@ -242,14 +245,14 @@ HRESULT PlatD3D9Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3
     std::vector<D3DRECT> clipped;
     if (!count) clipped.push_back(port);
     for (DWORD i = 0; i < count; ++i) {
-        D3DRECT r = {std::max(rects[i].x1, port.x1), std::max(rects[i].y1, port.y1), std::min(rects[i].x2, port.x2),
-                     std::min(rects[i].y2, port.y2)};
+        D3DRECT r = {std::max(rects[i].x1, port.x1), std::max(rects[i].y1, port.y1),
+                     std::min(rects[i].x2, port.x2), std::min(rects[i].y2, port.y2)};
         if (r.x1 < r.x2 && r.y1 < r.y2) clipped.push_back(r);
     }
     if (clipped.empty()) return D3D_OK;
     Flush();
-    return m_core->backend->Clear(m_state, static_cast<DWORD>(clipped.size()), clipped.data(), flags, color, z,
-                                  stencil);
+    return m_core->backend->Clear(m_state, static_cast<DWORD>(clipped.size()), clipped.data(), flags, color,
+                                  z, stencil);
 }
 
 void PlatD3D9Device::SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp) {
@@ -399,7 +402,8 @@ HRESULT PlatD3D9Device::LightEnable(DWORD index, BOOL enable) {
     if (enable && (it == m_state.lights.end() || !it->second.bEnabled)) {
         UINT active = 0;
         for (const auto& l : m_state.lights) active += l.second.bEnabled;
-        if (active >= m_caps.MaxActiveLights) D3D9_REFUSE(LightEnable, "more than %u lights", m_caps.MaxActiveLights);
+        if (active >= m_caps.MaxActiveLights)
+            D3D9_REFUSE(LightEnable, "more than %u lights", m_caps.MaxActiveLights);
     }
     if (it == m_state.lights.end()) {
         // An unset light enabled is the default white directional light along +z.
@@ -465,7 +469,8 @@ HRESULT PlatD3D9Device::SetScissorRect(const RECT* rect) {
     if (!rect) D3D9_REFUSE(SetScissorRect, "no rectangle");
     D3D9_LINE("SetScissorRect(%d, %d, %d, %d)", rect->left, rect->top, rect->right, rect->bottom);
     if (rect->left < 0 || rect->top < 0 || rect->left > rect->right || rect->top > rect->bottom)
-        D3D9_REFUSE(SetScissorRect, "rectangle (%d, %d)-(%d, %d)", rect->left, rect->top, rect->right, rect->bottom);
+        D3D9_REFUSE(SetScissorRect, "rectangle (%d, %d)-(%d, %d)", rect->left, rect->top, rect->right,
+                    rect->bottom);
     m_state.scissor = *rect;
     m_state.nDirty |= PlatD3D9State::DIRTY_SCISSOR;
     return D3D_OK;
@@ -477,4 +482,3 @@ HRESULT PlatD3D9Device::GetScissorRect(RECT* rect) {
     *rect = m_state.scissor;
     return D3D_OK;
 }
-

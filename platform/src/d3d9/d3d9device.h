@@ -15,8 +15,8 @@ public:
 
     // D3D_OK, or the reason the parameters or the backend were refused (nothing is left behind).
     static HRESULT Create(IDirect3D9* direct3D, const D3DCAPS9& caps, DWORD behavior,
-                          D3DPRESENT_PARAMETERS* parameters, const char* backend, const std::string& frameDump,
-                          IDirect3DDevice9** device);
+                          D3DPRESENT_PARAMETERS* parameters, const char* backend,
+                          const std::string& frameDump, IDirect3DDevice9** device);
 
     PlatD3D9Core& Core() { return *m_core; }
     void Lose(bool resettable);
@@ -27,10 +27,12 @@ public:
     HRESULT TestCooperativeLevel() override;
     HRESULT Reset(D3DPRESENT_PARAMETERS* parameters) override;
     HRESULT Present(const RECT* source, const RECT* dest, HWND window, const void* dirtyRegion) override;
-    HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override;
+    HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type,
+                          IDirect3DSurface9** surface) override;
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
-    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                  DWORD stencil) override;
     void SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp) override;
     void GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) override;
     HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
@@ -56,15 +58,15 @@ public:
     HRESULT SetScissorRect(const RECT* rect) override;
     HRESULT GetScissorRect(RECT* rect) override;
 
-    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
-                               HANDLE* shared) override;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer9** buffer, HANDLE* shared) override;
     HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DIndexBuffer9** buffer, HANDLE* shared) override;
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                           IDirect3DTexture9** texture, HANDLE* shared) override;
-    HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
-                                      DWORD quality, BOOL discard, IDirect3DSurface9** surface,
-                                      HANDLE* shared) override;
+    HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+                                      D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL discard,
+                                      IDirect3DSurface9** surface, HANDLE* shared) override;
     HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
     HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override;
     HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
@@ -89,7 +91,8 @@ public:
     HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT count) override;
     HRESULT GetPixelShaderConstantF(UINT start, float* data, UINT count) override;
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override;
-    HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset, UINT* stride) override;
+    HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset,
+                            UINT* stride) override;
     HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override;
     HRESULT GetIndices(IDirect3DIndexBuffer9** buffer) override;
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
@@ -107,6 +110,10 @@ private:
     bool ImplicitSurfacesHeld() const;
     void Flush();
     HRESULT CheckVertices(const char* method, UINT first, UINT count);
+    HRESULT Constants(ePlatD3D9Method method, bool pixel, UINT start, const float* in, float* out,
+                      UINT count);
+    template <class T>
+    HRESULT Bind(ePlatD3D9Method method, T** slot, T* object);
     void DumpFrame();
 
     PlatD3D9CoreRef m_core;
@@ -124,7 +131,9 @@ private:
     UINT m_nFrame = 0;
 };
 
-inline PlatD3D9Device* PlatD3D9DeviceOf(IDirect3DDevice9* device) { return static_cast<PlatD3D9Device*>(device); }
+inline PlatD3D9Device* PlatD3D9DeviceOf(IDirect3DDevice9* device) {
+    return static_cast<PlatD3D9Device*>(device);
+}
 
 // Writes the surface as an 8-bit RGB PNG; false, logged, when it cannot.
 bool PlatD3D9WritePng(const std::string& path, PlatD3D9Surface* surface);

@@ -1,24 +1,18 @@
 // The device's resource creation, targets and copies, declarations, shaders, streams and draws.
 
+#include <xmmintrin.h>
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <xmmintrin.h>
 
 #include "d3d9buffer.h"
 #include "d3d9declaration.h"
 #include "d3d9device.h"
+#include "d3d9devicecall.h"
 #include "d3d9settings.h"
 #include "d3d9shader.h"
 #include "d3d9texture.h"
-
-#define D3D9_ENTER(method)                                    \
-    std::lock_guard<std::mutex> guard_(m_core->mutex);        \
-    if (HRESULT hr_ = m_core->log.Enter(D3D9M_##method)) return hr_
-#define D3D9_LINE(...) \
-    if (m_core->log.TextOn()) m_core->log.Line(__VA_ARGS__)
-#define D3D9_REFUSE(method, ...) return PlatD3D9Log(#method, __VA_ARGS__), D3DERR_INVALIDCALL
 
 namespace {
 
@@ -32,18 +26,26 @@ std::string Describe(const char* format, ...) {
     return text;
 }
 
-bool PoolOk(D3DPOOL pool) { return pool == D3DPOOL_DEFAULT || pool == D3DPOOL_MANAGED || pool == D3DPOOL_SYSTEMMEM; }
+bool PoolOk(D3DPOOL pool) {
+    return pool == D3DPOOL_DEFAULT || pool == D3DPOOL_MANAGED || pool == D3DPOOL_SYSTEMMEM;
+}
 
 // Vertices a draw of that many primitives reads, or 0 for an unknown type.
 UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives) {
     switch (type) {
-        case D3DPT_POINTLIST: return primitives;
-        case D3DPT_LINELIST: return primitives * 2;
-        case D3DPT_LINESTRIP: return primitives + 1;
-        case D3DPT_TRIANGLELIST: return primitives * 3;
+        case D3DPT_POINTLIST:
+            return primitives;
+        case D3DPT_LINELIST:
+            return primitives * 2;
+        case D3DPT_LINESTRIP:
+            return primitives + 1;
+        case D3DPT_TRIANGLELIST:
+            return primitives * 3;
         case D3DPT_TRIANGLESTRIP:
-        case D3DPT_TRIANGLEFAN: return primitives + 2;
-        default: return 0;
+        case D3DPT_TRIANGLEFAN:
+            return primitives + 2;
+        default:
+            return 0;
     }
 }
 
@@ -65,7 +67,47 @@ void CopyRegisters(float* to, const float* from, UINT count) {
     for (UINT i = 0; i < count; ++i) _mm_storeu_ps(to + 4 * i, _mm_loadu_ps(from + 4 * i));
 }
 
+template <class T, class I>
+HRESULT CreateShader(PlatD3D9Core& core, ePlatD3D9Method method, ePlatD3D9ShaderKind kind,
+                     const DWORD* function, I** shader) {
+    std::lock_guard<std::mutex> guard(core.mutex);
+    if (HRESULT hr = core.log.Enter(method)) return hr;
+    const char* name = PlatD3D9MethodName(method);
+    if (core.log.TextOn()) core.log.Line("%s()", name);
+    if (!shader) return PlatD3D9Log(name, "no shader pointer"), D3DERR_INVALIDCALL;
+    *shader = nullptr;
+    PlatD3D9Program program;
+    std::string reason;
+    if (!PlatD3D9ParseShader(function, PLAT_D3D9_MAX_SHADER_TOKENS, kind, &program, &reason))
+        return PlatD3D9Log(name, "%s", reason.c_str()), D3DERR_INVALIDCALL;
+    *shader = new T(Describe("%s(%zu tokens)", name, program.tokens.size()), std::move(program));
+    return D3D_OK;
+}
+
+// An object of this core's, or one that is not a resource.
+bool OfCore(const PlatD3D9Object* object, const PlatD3D9Core* core) {
+    const PlatD3D9Resource* resource = dynamic_cast<const PlatD3D9Resource*>(object);
+    return !resource || &resource->Core() == core;
+}
+
 }  // namespace
+
+// The slot takes a reference to the object (null unbinds) and gives its old one back.
+template <class T>
+HRESULT PlatD3D9Device::Bind(ePlatD3D9Method method, T** slot, T* object) {
+    PlatD3D9Releaser releaser;
+    std::lock_guard<std::mutex> guard(m_core->mutex);
+    if (HRESULT hr = m_core->log.Enter(method)) return hr;
+    const char* name = PlatD3D9MethodName(method);
+    D3D9_LINE("%s(%p)", name, static_cast<void*>(object));
+    if (object && !OfCore(object, m_core.get()))
+        return PlatD3D9Log(name, "an object of another device"), D3DERR_INVALIDCALL;
+    if (object) object->AddRefObject();
+    releaser.Add(*slot);
+    *slot = object;
+    m_state.nDirty |= PlatD3D9State::DIRTY_GEOMETRY;
+    return D3D_OK;
+}
 
 HRESULT PlatD3D9Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                            IDirect3DVertexBuffer9** buffer, HANDLE* shared) {
@@ -76,13 +118,14 @@ HRESULT PlatD3D9Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, 
     if (shared) D3D9_REFUSE(CreateVertexBuffer, "not supported: shared handles");
     if (length == 0 || length > 0x10000000u || (fvf && length < FvfSize(fvf)))
         D3D9_REFUSE(CreateVertexBuffer, "length %u", length);
-    if (usage & ~(D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC)) D3D9_REFUSE(CreateVertexBuffer, "usage 0x%X", usage);
+    if (usage & ~(D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC))
+        D3D9_REFUSE(CreateVertexBuffer, "usage 0x%X", usage);
     if (!PoolOk(pool) || ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED))
         D3D9_REFUSE(CreateVertexBuffer, "pool %u with usage 0x%X", pool, usage);
     if (!PlatD3D9CheckFvf(fvf)) D3D9_REFUSE(CreateVertexBuffer, "not supported: FVF 0x%X", fvf);
     auto* created = new PlatD3D9VertexBuffer(
-        m_core, Describe("CreateVertexBuffer(%u, 0x%X, 0x%X, %u)", length, usage, fvf, pool), D3DRTYPE_VERTEXBUFFER,
-        length, usage, D3DFMT_VERTEXDATA, fvf, pool);
+        m_core, Describe("CreateVertexBuffer(%u, 0x%X, 0x%X, %u)", length, usage, fvf, pool),
+        D3DRTYPE_VERTEXBUFFER, length, usage, D3DFMT_VERTEXDATA, fvf, pool);
     m_core->backend->CreateMirror(created);
     *buffer = created;
     return D3D_OK;
@@ -95,14 +138,15 @@ HRESULT PlatD3D9Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT fo
     if (!buffer) D3D9_REFUSE(CreateIndexBuffer, "no buffer pointer");
     *buffer = nullptr;
     if (shared) D3D9_REFUSE(CreateIndexBuffer, "not supported: shared handles");
-    if (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) D3D9_REFUSE(CreateIndexBuffer, "format %u", format);
+    if (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32)
+        D3D9_REFUSE(CreateIndexBuffer, "format %u", format);
     if (length == 0 || length > 0x10000000u) D3D9_REFUSE(CreateIndexBuffer, "length %u", length);
     if (usage & ~(D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC)) D3D9_REFUSE(CreateIndexBuffer, "usage 0x%X", usage);
     if (!PoolOk(pool) || ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED))
         D3D9_REFUSE(CreateIndexBuffer, "pool %u with usage 0x%X", pool, usage);
     auto* created = new PlatD3D9IndexBuffer(
-        m_core, Describe("CreateIndexBuffer(%u, 0x%X, %u, %u)", length, usage, format, pool), D3DRTYPE_INDEXBUFFER,
-        length, usage, format, 0, pool);
+        m_core, Describe("CreateIndexBuffer(%u, 0x%X, %u, %u)", length, usage, format, pool),
+        D3DRTYPE_INDEXBUFFER, length, usage, format, 0, pool);
     m_core->backend->CreateMirror(created);
     *buffer = created;
     return D3D_OK;
@@ -125,8 +169,9 @@ HRESULT PlatD3D9Device::CreateTexture(UINT width, UINT height, UINT levels, DWOR
     if (!PlatD3D9FormatSupported(format, usage & D3DUSAGE_RENDERTARGET) || !PlatD3D9FormatBytes(format))
         D3D9_REFUSE(CreateTexture, "not supported: format %u with usage 0x%X", format, usage);
     auto* created = new PlatD3D9Texture(
-        m_core, Describe("CreateTexture(%u, %u, %u, 0x%X, %u, %u)", width, height, levels, usage, format, pool), width,
-        height, levels, usage, format, pool);
+        m_core,
+        Describe("CreateTexture(%u, %u, %u, 0x%X, %u, %u)", width, height, levels, usage, format, pool),
+        width, height, levels, usage, format, pool);
     m_core->backend->CreateMirror(created);
     for (DWORD i = 0; i < created->GetLevelCount(); ++i) m_core->backend->CreateMirror(created->Level(i));
     *texture = created;
@@ -134,8 +179,8 @@ HRESULT PlatD3D9Device::CreateTexture(UINT width, UINT height, UINT levels, DWOR
 }
 
 HRESULT PlatD3D9Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
-                                                  D3DMULTISAMPLE_TYPE multiSample, DWORD quality, BOOL discard,
-                                                  IDirect3DSurface9** surface, HANDLE* shared) {
+                                                  D3DMULTISAMPLE_TYPE multiSample, DWORD quality,
+                                                  BOOL discard, IDirect3DSurface9** surface, HANDLE* shared) {
     (void)discard;
     D3D9_ENTER(CreateDepthStencilSurface);
     D3D9_LINE("CreateDepthStencilSurface(%u, %u, %u)", width, height, format);
@@ -147,8 +192,9 @@ HRESULT PlatD3D9Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFO
         D3D9_REFUSE(CreateDepthStencilSurface, "size %u x %u", width, height);
     if (!PlatD3D9FormatSupported(format, D3DUSAGE_DEPTHSTENCIL))
         D3D9_REFUSE(CreateDepthStencilSurface, "not supported: format %u", format);
-    auto* created = new PlatD3D9Surface(m_core, Describe("CreateDepthStencilSurface(%u, %u, %u)", width, height, format),
-                                        width, height, format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT);
+    auto* created =
+        new PlatD3D9Surface(m_core, Describe("CreateDepthStencilSurface(%u, %u, %u)", width, height, format),
+                            width, height, format, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT);
     m_core->backend->CreateMirror(created);
     *surface = created;
     return D3D_OK;
@@ -168,7 +214,8 @@ HRESULT PlatD3D9Device::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
     // A new target resets the viewport and the scissor rectangle to its size.
     m_state.viewport = D3DVIEWPORT9{0, 0, s->Width(), s->Height(), 0.0f, 1.0f};
     m_state.scissor = RECT{0, 0, static_cast<LONG>(s->Width()), static_cast<LONG>(s->Height())};
-    m_state.nDirty |= PlatD3D9State::DIRTY_TARGETS | PlatD3D9State::DIRTY_VIEWPORT | PlatD3D9State::DIRTY_SCISSOR;
+    m_state.nDirty |=
+        PlatD3D9State::DIRTY_TARGETS | PlatD3D9State::DIRTY_VIEWPORT | PlatD3D9State::DIRTY_SCISSOR;
     return D3D_OK;
 }
 
@@ -203,8 +250,9 @@ HRESULT PlatD3D9Device::GetDepthStencilSurface(IDirect3DSurface9** surface) {
     return D3D_OK;
 }
 
-HRESULT PlatD3D9Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
-                                    const RECT* destRect, D3DTEXTUREFILTERTYPE filter) {
+HRESULT PlatD3D9Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
+                                    IDirect3DSurface9* dest, const RECT* destRect,
+                                    D3DTEXTUREFILTERTYPE filter) {
     D3D9_ENTER(StretchRect);
     D3D9_LINE("StretchRect(%p, %p, %u)", static_cast<void*>(source), static_cast<void*>(dest), filter);
     PlatD3D9Surface* s = PlatD3D9SurfaceOf(source);
@@ -234,7 +282,8 @@ HRESULT PlatD3D9Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* element
     std::string reason;
     if (!PlatD3D9CheckDeclaration(elements, MAXD3DDECLLENGTH + 1, m_caps.MaxStreams, &list, &reason))
         D3D9_REFUSE(CreateVertexDeclaration, "%s", reason.c_str());
-    *declaration = new PlatD3D9Declaration(Describe("CreateVertexDeclaration(%zu elements)", list.size()), list);
+    *declaration =
+        new PlatD3D9Declaration(Describe("CreateVertexDeclaration(%zu elements)", list.size()), list);
     return D3D_OK;
 }
 
@@ -246,7 +295,7 @@ HRESULT PlatD3D9Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declar
     if (d) d->AddRefObject();
     releaser.Add(m_state.pDeclaration);
     m_state.pDeclaration = d;
-    if (d) m_state.fvf = 0;
+    if (d) m_state.fvf = 0;  // a declaration replaces the format
     m_state.nDirty |= PlatD3D9State::DIRTY_GEOMETRY;
     return D3D_OK;
 }
@@ -279,43 +328,18 @@ HRESULT PlatD3D9Device::GetFVF(DWORD* fvf) {
 }
 
 HRESULT PlatD3D9Device::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) {
-    D3D9_ENTER(CreateVertexShader);
-    D3D9_LINE("CreateVertexShader()");
-    if (!shader) D3D9_REFUSE(CreateVertexShader, "no shader pointer");
-    *shader = nullptr;
-    PlatD3D9Program program;
-    std::string reason;
-    if (!PlatD3D9ParseShader(function, PLAT_D3D9_MAX_SHADER_TOKENS, D3D9SHADER_VERTEX, &program, &reason))
-        D3D9_REFUSE(CreateVertexShader, "%s", reason.c_str());
-    *shader = new PlatD3D9VertexShader(Describe("CreateVertexShader(%zu tokens)", program.tokens.size()),
-                                       std::move(program));
-    return D3D_OK;
+    return CreateShader<PlatD3D9VertexShader>(*m_core, D3D9M_CreateVertexShader, D3D9SHADER_VERTEX, function,
+                                              shader);
 }
 
 HRESULT PlatD3D9Device::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) {
-    D3D9_ENTER(CreatePixelShader);
-    D3D9_LINE("CreatePixelShader()");
-    if (!shader) D3D9_REFUSE(CreatePixelShader, "no shader pointer");
-    *shader = nullptr;
-    PlatD3D9Program program;
-    std::string reason;
-    if (!PlatD3D9ParseShader(function, PLAT_D3D9_MAX_SHADER_TOKENS, D3D9SHADER_PIXEL, &program, &reason))
-        D3D9_REFUSE(CreatePixelShader, "%s", reason.c_str());
-    *shader = new PlatD3D9PixelShader(Describe("CreatePixelShader(%zu tokens)", program.tokens.size()),
-                                      std::move(program));
-    return D3D_OK;
+    return CreateShader<PlatD3D9PixelShader>(*m_core, D3D9M_CreatePixelShader, D3D9SHADER_PIXEL, function,
+                                             shader);
 }
 
 HRESULT PlatD3D9Device::SetVertexShader(IDirect3DVertexShader9* shader) {
-    PlatD3D9Releaser releaser;
-    D3D9_ENTER(SetVertexShader);
-    D3D9_LINE("SetVertexShader(%p)", static_cast<void*>(shader));
-    PlatD3D9Shader* s = static_cast<PlatD3D9VertexShader*>(shader);
-    if (s) s->AddRefObject();
-    releaser.Add(m_state.pVertexShader);
-    m_state.pVertexShader = s;
-    m_state.nDirty |= PlatD3D9State::DIRTY_GEOMETRY;
-    return D3D_OK;
+    return Bind<PlatD3D9Shader>(D3D9M_SetVertexShader, &m_state.pVertexShader,
+                                static_cast<PlatD3D9VertexShader*>(shader));
 }
 
 HRESULT PlatD3D9Device::GetVertexShader(IDirect3DVertexShader9** shader) {
@@ -327,15 +351,8 @@ HRESULT PlatD3D9Device::GetVertexShader(IDirect3DVertexShader9** shader) {
 }
 
 HRESULT PlatD3D9Device::SetPixelShader(IDirect3DPixelShader9* shader) {
-    PlatD3D9Releaser releaser;
-    D3D9_ENTER(SetPixelShader);
-    D3D9_LINE("SetPixelShader(%p)", static_cast<void*>(shader));
-    PlatD3D9Shader* s = static_cast<PlatD3D9PixelShader*>(shader);
-    if (s) s->AddRefObject();
-    releaser.Add(m_state.pPixelShader);
-    m_state.pPixelShader = s;
-    m_state.nDirty |= PlatD3D9State::DIRTY_GEOMETRY;
-    return D3D_OK;
+    return Bind<PlatD3D9Shader>(D3D9M_SetPixelShader, &m_state.pPixelShader,
+                                static_cast<PlatD3D9PixelShader*>(shader));
 }
 
 HRESULT PlatD3D9Device::GetPixelShader(IDirect3DPixelShader9** shader) {
@@ -347,49 +364,51 @@ HRESULT PlatD3D9Device::GetPixelShader(IDirect3DPixelShader9** shader) {
 }
 
 HRESULT PlatD3D9Device::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
-    D3D9_ENTER(SetVertexShaderConstantF);
-    D3D9_LINE("SetVertexShaderConstantF(%u, %u)", start, count);
-    if (!data || start > PLAT_D3D9_VS_CONSTANTS || count > PLAT_D3D9_VS_CONSTANTS - start)
-        D3D9_REFUSE(SetVertexShaderConstantF, "registers %u+%u out of range", start, count);
-    CopyRegisters(m_state.vsConstants[start], data, count);
-    m_state.nDirty |= PlatD3D9State::DIRTY_VS_CONSTANTS;
-    return D3D_OK;
+    return Constants(D3D9M_SetVertexShaderConstantF, false, start, data, nullptr, count);
 }
 
 HRESULT PlatD3D9Device::GetVertexShaderConstantF(UINT start, float* data, UINT count) {
-    D3D9_ENTER(GetVertexShaderConstantF);
-    if (!data || start > PLAT_D3D9_VS_CONSTANTS || count > PLAT_D3D9_VS_CONSTANTS - start)
-        D3D9_REFUSE(GetVertexShaderConstantF, "registers %u+%u out of range", start, count);
-    std::memcpy(data, m_state.vsConstants[start], count * 4 * sizeof(float));
-    return D3D_OK;
+    return Constants(D3D9M_GetVertexShaderConstantF, false, start, nullptr, data, count);
 }
 
 HRESULT PlatD3D9Device::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
-    D3D9_ENTER(SetPixelShaderConstantF);
-    D3D9_LINE("SetPixelShaderConstantF(%u, %u)", start, count);
-    if (!data || start > PLAT_D3D9_PS_CONSTANTS || count > PLAT_D3D9_PS_CONSTANTS - start)
-        D3D9_REFUSE(SetPixelShaderConstantF, "registers %u+%u out of range", start, count);
-    CopyRegisters(m_state.psConstants[start], data, count);
-    m_state.nDirty |= PlatD3D9State::DIRTY_PS_CONSTANTS;
-    return D3D_OK;
+    return Constants(D3D9M_SetPixelShaderConstantF, true, start, data, nullptr, count);
 }
 
 HRESULT PlatD3D9Device::GetPixelShaderConstantF(UINT start, float* data, UINT count) {
-    D3D9_ENTER(GetPixelShaderConstantF);
-    if (!data || start > PLAT_D3D9_PS_CONSTANTS || count > PLAT_D3D9_PS_CONSTANTS - start)
-        D3D9_REFUSE(GetPixelShaderConstantF, "registers %u+%u out of range", start, count);
-    std::memcpy(data, m_state.psConstants[start], count * 4 * sizeof(float));
+    return Constants(D3D9M_GetPixelShaderConstantF, true, start, nullptr, data, count);
+}
+
+// Registers [start, start + count) of one file, stored from `in` or copied to `out`.
+HRESULT PlatD3D9Device::Constants(ePlatD3D9Method method, bool pixel, UINT start, const float* in, float* out,
+                                  UINT count) {
+    std::lock_guard<std::mutex> guard(m_core->mutex);
+    if (HRESULT hr = m_core->log.Enter(method)) return hr;
+    const char* name = PlatD3D9MethodName(method);
+    if (in) D3D9_LINE("%s(%u, %u)", name, start, count);
+    float(*file)[4] = pixel ? m_state.psConstants : m_state.vsConstants;
+    UINT limit = pixel ? PLAT_D3D9_PS_CONSTANTS : PLAT_D3D9_VS_CONSTANTS;
+    if ((!in && !out) || start > limit || count > limit - start)
+        return PlatD3D9Log(name, "registers %u+%u out of range", start, count), D3DERR_INVALIDCALL;
+    if (out) {
+        std::memcpy(out, file[start], count * 4 * sizeof(float));
+        return D3D_OK;
+    }
+    CopyRegisters(file[start], in, count);
+    m_state.nDirty |= pixel ? PlatD3D9State::DIRTY_PS_CONSTANTS : PlatD3D9State::DIRTY_VS_CONSTANTS;
     return D3D_OK;
 }
 
-HRESULT PlatD3D9Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
+HRESULT PlatD3D9Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
+                                        UINT stride) {
     PlatD3D9Releaser releaser;
     D3D9_ENTER(SetStreamSource);
     D3D9_LINE("SetStreamSource(%u, %p, %u, %u)", stream, static_cast<void*>(buffer), offset, stride);
     if (stream >= m_caps.MaxStreams || stream >= PLAT_D3D9_STREAMS)
         D3D9_REFUSE(SetStreamSource, "stream %u out of range", stream);
     PlatD3D9Buffer* b = PlatD3D9BufferOf(buffer);
-    if (b && (&b->Core() != m_core.get() || offset > b->Length() || offset % 4 || stride > m_caps.MaxStreamStride))
+    if (b &&
+        (&b->Core() != m_core.get() || offset > b->Length() || offset % 4 || stride > m_caps.MaxStreamStride))
         D3D9_REFUSE(SetStreamSource, "offset %u or stride %u", offset, stride);
     if (b) b->AddRefObject();
     releaser.Add(m_state.streams[stream].pBuffer);
@@ -398,7 +417,8 @@ HRESULT PlatD3D9Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buf
     return D3D_OK;
 }
 
-HRESULT PlatD3D9Device::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset, UINT* stride) {
+HRESULT PlatD3D9Device::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset,
+                                        UINT* stride) {
     D3D9_ENTER(GetStreamSource);
     if (stream >= PLAT_D3D9_STREAMS || !buffer || !offset || !stride)
         D3D9_REFUSE(GetStreamSource, "stream %u out of range", stream);
@@ -411,16 +431,7 @@ HRESULT PlatD3D9Device::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** bu
 }
 
 HRESULT PlatD3D9Device::SetIndices(IDirect3DIndexBuffer9* buffer) {
-    PlatD3D9Releaser releaser;
-    D3D9_ENTER(SetIndices);
-    D3D9_LINE("SetIndices(%p)", static_cast<void*>(buffer));
-    PlatD3D9Buffer* b = PlatD3D9BufferOf(buffer);
-    if (b && &b->Core() != m_core.get()) D3D9_REFUSE(SetIndices, "an index buffer of another device");
-    if (b) b->AddRefObject();
-    releaser.Add(m_state.pIndices);
-    m_state.pIndices = b;
-    m_state.nDirty |= PlatD3D9State::DIRTY_GEOMETRY;
-    return D3D_OK;
+    return Bind(D3D9M_SetIndices, &m_state.pIndices, PlatD3D9BufferOf(buffer));
 }
 
 HRESULT PlatD3D9Device::GetIndices(IDirect3DIndexBuffer9** buffer) {
@@ -454,7 +465,8 @@ HRESULT PlatD3D9Device::CheckVertices(const char* method, UINT first, UINT count
         uint64_t last = static_cast<uint64_t>(first) + count;
         uint64_t end = last == 0 ? 0 : s.nOffset + (last - 1) * s.nStride + ends[i];
         if (end > s.pBuffer->Length())
-            return PlatD3D9Log(method, "vertices %u+%u run past stream %u", first, count, i), D3DERR_INVALIDCALL;
+            return PlatD3D9Log(method, "vertices %u+%u run past stream %u", first, count, i),
+                   D3DERR_INVALIDCALL;
     }
     return D3D_OK;
 }
@@ -467,14 +479,15 @@ HRESULT PlatD3D9Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, U
         D3D9_REFUSE(DrawPrimitive, "type %u with %u primitives", type, primitiveCount);
     if (HRESULT hr = CheckVertices("DrawPrimitive", startVertex, vertices)) return hr;
     Flush();
-    return m_core->backend->Draw(m_state, PlatD3D9Draw{type, false, 0, startVertex, 0, vertices, primitiveCount});
+    return m_core->backend->Draw(m_state,
+                                 PlatD3D9Draw{type, false, 0, startVertex, 0, vertices, primitiveCount});
 }
 
 HRESULT PlatD3D9Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
                                              UINT vertexCount, UINT startIndex, UINT primitiveCount) {
     D3D9_ENTER(DrawIndexedPrimitive);
-    D3D9_LINE("DrawIndexedPrimitive(%u, %d, %u, %u, %u, %u)", type, baseVertex, minIndex, vertexCount, startIndex,
-              primitiveCount);
+    D3D9_LINE("DrawIndexedPrimitive(%u, %d, %u, %u, %u, %u)", type, baseVertex, minIndex, vertexCount,
+              startIndex, primitiveCount);
     UINT indices = VertexCount(type, primitiveCount);
     if (!indices || primitiveCount > m_caps.MaxPrimitiveCount || vertexCount == 0)
         D3D9_REFUSE(DrawIndexedPrimitive, "type %u with %u primitives over %u vertices", type, primitiveCount,

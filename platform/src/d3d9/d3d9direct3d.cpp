@@ -5,10 +5,10 @@
 #include <mutex>
 
 #include "d3d9/d3d9plat.h"
+#include "d3d9buffer.h"
 #include "d3d9calllog.h"
 #include "d3d9device.h"
 #include "d3d9settings.h"
-#include "d3d9buffer.h"
 #include "d3d9shader.h"
 #include "d3d9surface.h"
 
@@ -86,7 +86,8 @@ public:
             return PlatD3D9Log("CreateDevice", "no adapter %u", adapter), D3DERR_INVALIDCALL;
         if (type != D3DDEVTYPE_HAL)
             return PlatD3D9Log("CreateDevice", "not supported: device type %u", type), D3DERR_NOTAVAILABLE;
-        DWORD processing = behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING);
+        DWORD processing =
+            behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING);
         if ((behaviorFlags & ~BEHAVIOR_FLAGS) || processing == 0 ||
             processing == (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING))
             return PlatD3D9Log("CreateDevice", "not supported: behaviour flags 0x%X", behaviorFlags),

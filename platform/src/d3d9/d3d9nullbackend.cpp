@@ -39,7 +39,8 @@ public:
         for (DWORD i = 0; i < count; ++i) {
             if ((flags & D3DCLEAR_TARGET) && target)
                 FillRect(target, rects[i], reinterpret_cast<const BYTE*>(&color), 4);
-            if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && depth) ClearDepth(depth, rects[i], flags, z, stencil);
+            if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && depth)
+                ClearDepth(depth, rects[i], flags, z, stencil);
         }
         return D3D_OK;
     }

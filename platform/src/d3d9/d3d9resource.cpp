@@ -2,8 +2,8 @@
 
 #include "d3d9device.h"
 
-PlatD3D9Resource::PlatD3D9Resource(PlatD3D9CoreRef core, std::string creator, D3DRESOURCETYPE type, D3DPOOL pool,
-                                   DWORD usage, bool listed, bool counted)
+PlatD3D9Resource::PlatD3D9Resource(PlatD3D9CoreRef core, std::string creator, D3DRESOURCETYPE type,
+                                   D3DPOOL pool, DWORD usage, bool listed, bool counted)
     : PlatD3D9Object(std::move(creator), listed),
       m_core(std::move(core)),
       m_eType(type),

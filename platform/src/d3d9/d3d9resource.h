@@ -28,8 +28,8 @@ using PlatD3D9CoreRef = std::shared_ptr<PlatD3D9Core>;
 
 class PlatD3D9Resource : public PlatD3D9Object {
 public:
-    PlatD3D9Resource(PlatD3D9CoreRef core, std::string creator, D3DRESOURCETYPE type, D3DPOOL pool, DWORD usage,
-                     bool listed = true, bool counted = true);
+    PlatD3D9Resource(PlatD3D9CoreRef core, std::string creator, D3DRESOURCETYPE type, D3DPOOL pool,
+                     DWORD usage, bool listed = true, bool counted = true);
     ~PlatD3D9Resource() override;
 
     PlatD3D9Core& Core() const { return *m_core; }

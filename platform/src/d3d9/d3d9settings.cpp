@@ -57,15 +57,17 @@ void PlatD3D9GetDefaultCaps(D3DCAPS9* caps) {
     caps->SrcBlendCaps = caps->DestBlendCaps = 0x3FF;
     caps->TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_PROJECTED |
                         D3DPTEXTURECAPS_MIPMAP;
-    caps->TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MIPFPOINT |
-                              D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
+    caps->TextureFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR |
+                              D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR |
+                              D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
     caps->TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
                                D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV;
     caps->MaxTextureWidth = caps->MaxTextureHeight = 4096;
     caps->TextureOpCaps = 0x3FFF;  // DISABLE through BLENDCURRENTALPHA
     caps->MaxTextureBlendStages = 8;
     caps->MaxSimultaneousTextures = 8;
-    caps->VertexProcessingCaps = D3DVTXPCAPS_TEXGEN | D3DVTXPCAPS_DIRECTIONALLIGHTS | D3DVTXPCAPS_POSITIONALLIGHTS;
+    caps->VertexProcessingCaps =
+        D3DVTXPCAPS_TEXGEN | D3DVTXPCAPS_DIRECTIONALLIGHTS | D3DVTXPCAPS_POSITIONALLIGHTS;
     caps->MaxActiveLights = 8;
     caps->MaxPrimitiveCount = 0xFFFFF;
     caps->MaxVertexIndex = 0xFFFFF;
@@ -91,15 +93,19 @@ bool PlatD3D9FormatSupported(D3DFORMAT format, DWORD usage) {
 void PlatD3D9SetCaps(const D3DCAPS9* caps) {
     Settings& s = TheSettings();
     std::lock_guard<std::mutex> guard(s.mutex);
-    if (caps) s.values.caps = *caps;
-    else PlatD3D9GetDefaultCaps(&s.values.caps);
+    if (caps)
+        s.values.caps = *caps;
+    else
+        PlatD3D9GetDefaultCaps(&s.values.caps);
 }
 
 void PlatD3D9SetFormatSupported(D3DFORMAT format, DWORD usage, BOOL supported) {
     Settings& s = TheSettings();
     std::lock_guard<std::mutex> guard(s.mutex);
-    if (supported) s.formats.insert({format, usage});
-    else s.formats.erase({format, usage});
+    if (supported)
+        s.formats.insert({format, usage});
+    else
+        s.formats.erase({format, usage});
 }
 
 void PlatD3D9SetAdapterCount(UINT count) {

@@ -23,30 +23,30 @@ struct OpInfo {
 };
 
 const OpInfo s_ops[] = {
-    {0, "nop", false, 0, true, true, false},        {1, "mov", true, 1, true, true, false},
-    {2, "add", true, 2, true, true, false},         {3, "sub", true, 2, true, true, false},
-    {4, "mad", true, 3, true, true, false},         {5, "mul", true, 2, true, true, false},
-    {6, "rcp", true, 1, true, false, false},        {7, "rsq", true, 1, true, false, false},
-    {8, "dp3", true, 2, true, true, false},         {9, "dp4", true, 2, true, true, false},
-    {10, "min", true, 2, true, false, false},       {11, "max", true, 2, true, false, false},
-    {12, "slt", true, 2, true, false, false},       {13, "sge", true, 2, true, false, false},
-    {14, "exp", true, 1, true, false, false},       {15, "log", true, 1, true, false, false},
-    {16, "lit", true, 1, true, false, false},       {17, "dst", true, 2, true, false, false},
-    {18, "lrp", true, 3, false, true, false},       {19, "frc", true, 1, true, false, false},
-    {20, "m4x4", true, 2, true, false, false},      {21, "m4x3", true, 2, true, false, false},
-    {22, "m3x4", true, 2, true, false, false},      {23, "m3x3", true, 2, true, false, false},
-    {24, "m3x2", true, 2, true, false, false},      {64, "texcoord", true, 0, false, true, true},
-    {65, "texkill", true, 0, false, true, true},    {66, "tex", true, 0, false, true, true},
-    {67, "texbem", true, 1, false, true, true},     {68, "texbeml", true, 1, false, true, true},
-    {69, "texreg2ar", true, 1, false, true, true},  {70, "texreg2gb", true, 1, false, true, true},
-    {71, "texm3x2pad", true, 1, false, true, true}, {72, "texm3x2tex", true, 1, false, true, true},
-    {73, "texm3x3pad", true, 1, false, true, true}, {74, "texm3x3tex", true, 1, false, true, true},
+    {0, "nop", false, 0, true, true, false},         {1, "mov", true, 1, true, true, false},
+    {2, "add", true, 2, true, true, false},          {3, "sub", true, 2, true, true, false},
+    {4, "mad", true, 3, true, true, false},          {5, "mul", true, 2, true, true, false},
+    {6, "rcp", true, 1, true, false, false},         {7, "rsq", true, 1, true, false, false},
+    {8, "dp3", true, 2, true, true, false},          {9, "dp4", true, 2, true, true, false},
+    {10, "min", true, 2, true, false, false},        {11, "max", true, 2, true, false, false},
+    {12, "slt", true, 2, true, false, false},        {13, "sge", true, 2, true, false, false},
+    {14, "exp", true, 1, true, false, false},        {15, "log", true, 1, true, false, false},
+    {16, "lit", true, 1, true, false, false},        {17, "dst", true, 2, true, false, false},
+    {18, "lrp", true, 3, false, true, false},        {19, "frc", true, 1, true, false, false},
+    {20, "m4x4", true, 2, true, false, false},       {21, "m4x3", true, 2, true, false, false},
+    {22, "m3x4", true, 2, true, false, false},       {23, "m3x3", true, 2, true, false, false},
+    {24, "m3x2", true, 2, true, false, false},       {64, "texcoord", true, 0, false, true, true},
+    {65, "texkill", true, 0, false, true, true},     {66, "tex", true, 0, false, true, true},
+    {67, "texbem", true, 1, false, true, true},      {68, "texbeml", true, 1, false, true, true},
+    {69, "texreg2ar", true, 1, false, true, true},   {70, "texreg2gb", true, 1, false, true, true},
+    {71, "texm3x2pad", true, 1, false, true, true},  {72, "texm3x2tex", true, 1, false, true, true},
+    {73, "texm3x3pad", true, 1, false, true, true},  {74, "texm3x3tex", true, 1, false, true, true},
     {76, "texm3x3spec", true, 2, false, true, true}, {77, "texm3x3vspec", true, 1, false, true, true},
-    {78, "expp", true, 1, true, false, false},      {79, "logp", true, 1, true, false, false},
+    {78, "expp", true, 1, true, false, false},       {79, "logp", true, 1, true, false, false},
     {80, "cnd", true, 3, false, true, false},
 };
 
-const char* const s_usageNames[] = {"position", "blendweight", "blendindices", "normal",   "psize",
+const char* const s_usageNames[] = {"position", "blendweight", "blendindices", "normal",     "psize",
                                     "texcoord", "tangent",     "binormal",     "tessfactor", "positiont",
                                     "color",    "fog",         "depth",        "sample"};
 
@@ -98,7 +98,8 @@ DWORD RegisterType(DWORD token) { return ((token >> 28) & 7) | ((token >> 8) & 0
 bool Parser::Run(ePlatD3D9ShaderKind kind) {
     DWORD version = 0;
     if (!Next(&version)) return false;
-    if (version != VS_1_1 && version != PS_1_1) return Fail("version 0x%08X is not vs_1_1 or ps_1_1", version);
+    if (version != VS_1_1 && version != PS_1_1)
+        return Fail("version 0x%08X is not vs_1_1 or ps_1_1", version);
     m_bPixel = version == PS_1_1;
     if (kind == D3D9SHADER_VERTEX && m_bPixel) return Fail("a pixel shader where a vertex shader belongs");
     if (kind == D3D9SHADER_PIXEL && !m_bPixel) return Fail("a vertex shader where a pixel shader belongs");
@@ -146,7 +147,8 @@ bool Parser::Instruction(DWORD token) {
         }
         in.bHasDest = true;
         if (!Dest(&in.dest, info)) return false;
-        if (opcode == OP_DCL && in.dest.nType != D3D9REG_INPUT) return Fail("dcl of a register that is not an input");
+        if (opcode == OP_DCL && in.dest.nType != D3D9REG_INPUT)
+            return Fail("dcl of a register that is not an input");
         if (opcode == OP_DEF) {
             if (in.dest.nType != D3D9REG_CONST) return Fail("def of a register that is not a constant");
             for (float& f : in.def) {
@@ -157,8 +159,7 @@ bool Parser::Instruction(DWORD token) {
         }
     } else {
         const OpInfo* info = FindOp(opcode);
-        if (!info || !(m_bPixel ? info->ps : info->vs))
-            return Fail("unknown opcode %u", opcode);
+        if (!info || !(m_bPixel ? info->ps : info->vs)) return Fail("unknown opcode %u", opcode);
         in.bHasDest = info->dest;
         if (info->dest && !Dest(&in.dest, *info)) return false;
         in.nSources = info->sources;
@@ -167,7 +168,8 @@ bool Parser::Instruction(DWORD token) {
     }
     // A length in the token, when given, must be the operand count.
     DWORD length = (token >> 24) & 0xF;
-    if (length && length != m_nAt - start - 1) return Fail("length %u but %u operand tokens", length, m_nAt - start - 1);
+    if (length && length != m_nAt - start - 1)
+        return Fail("length %u but %u operand tokens", length, m_nAt - start - 1);
     m_pProgram->instructions.push_back(in);
     return true;
 }
@@ -211,20 +213,42 @@ bool Parser::CheckRegister(const PlatD3D9Operand& op, bool dest, bool tex) {
     bool ok = false;
     if (m_bPixel) {
         switch (op.nType) {
-            case D3D9REG_TEMP: limit = 2, ok = !tex; break;
-            case D3D9REG_TEXTURE: limit = 4, ok = true; break;
-            case D3D9REG_INPUT: limit = 2, ok = !dest && !tex; break;
-            case D3D9REG_CONST: limit = 8, ok = !dest && !tex; break;
+            case D3D9REG_TEMP:
+                limit = 2, ok = !tex;
+                break;
+            case D3D9REG_TEXTURE:
+                limit = 4, ok = true;
+                break;
+            case D3D9REG_INPUT:
+                limit = 2, ok = !dest && !tex;
+                break;
+            case D3D9REG_CONST:
+                limit = 8, ok = !dest && !tex;
+                break;
         }
     } else {
         switch (op.nType) {
-            case D3D9REG_TEMP: limit = 12, ok = true; break;
-            case D3D9REG_INPUT: limit = 16, ok = !dest; break;
-            case D3D9REG_CONST: limit = 96, ok = !dest; break;
-            case D3D9REG_ADDR: limit = 1, ok = dest && op.nMask == 1; break;
-            case D3D9REG_RASTOUT: limit = 2, ok = dest; break;
-            case D3D9REG_ATTROUT: limit = 2, ok = dest; break;
-            case D3D9REG_TEXCRDOUT: limit = 4, ok = dest; break;
+            case D3D9REG_TEMP:
+                limit = 12, ok = true;
+                break;
+            case D3D9REG_INPUT:
+                limit = 16, ok = !dest;
+                break;
+            case D3D9REG_CONST:
+                limit = 96, ok = !dest;
+                break;
+            case D3D9REG_ADDR:
+                limit = 1, ok = dest && op.nMask == 1;
+                break;
+            case D3D9REG_RASTOUT:
+                limit = 2, ok = dest;
+                break;
+            case D3D9REG_ATTROUT:
+                limit = 2, ok = dest;
+                break;
+            case D3D9REG_TEXCRDOUT:
+                limit = 4, ok = dest;
+                break;
         }
     }
     if (!ok) return Fail("register file %u cannot be used there", op.nType);
@@ -264,13 +288,20 @@ std::string SwizzleText(DWORD swizzle) {
 std::string SourceText(const PlatD3D9Operand& op, bool pixel) {
     std::string reg = RegisterName(op, pixel) + SwizzleText(op.nSwizzle);
     switch (op.nModifier) {
-        case 1: return "-" + reg;
-        case 2: return reg + "_bias";
-        case 3: return "-" + reg + "_bias";
-        case 4: return reg + "_bx2";
-        case 5: return "-" + reg + "_bx2";
-        case 6: return "1 - " + reg;
-        default: return reg;
+        case 1:
+            return "-" + reg;
+        case 2:
+            return reg + "_bias";
+        case 3:
+            return "-" + reg + "_bias";
+        case 4:
+            return reg + "_bx2";
+        case 5:
+            return "-" + reg + "_bx2";
+        case 6:
+            return "1 - " + reg;
+        default:
+            return reg;
     }
 }
 
@@ -302,8 +333,8 @@ std::string InstructionText(const PlatD3D9Instruction& in, bool pixel) {
 
 }  // namespace
 
-bool PlatD3D9ParseShader(const DWORD* tokens, size_t maxTokens, ePlatD3D9ShaderKind kind, PlatD3D9Program* out,
-                         std::string* reason) {
+bool PlatD3D9ParseShader(const DWORD* tokens, size_t maxTokens, ePlatD3D9ShaderKind kind,
+                         PlatD3D9Program* out, std::string* reason) {
     *out = PlatD3D9Program{};
     if (!tokens) return *reason = "no tokens", false;
     if (maxTokens > PLAT_D3D9_MAX_SHADER_TOKENS) maxTokens = PLAT_D3D9_MAX_SHADER_TOKENS;
@@ -312,7 +343,8 @@ bool PlatD3D9ParseShader(const DWORD* tokens, size_t maxTokens, ePlatD3D9ShaderK
 
 std::string PlatD3D9DisassembleProgram(const PlatD3D9Program& program) {
     std::string text = program.bPixel ? "ps_1_1\n" : "vs_1_1\n";
-    for (const PlatD3D9Instruction& in : program.instructions) text += InstructionText(in, program.bPixel) + "\n";
+    for (const PlatD3D9Instruction& in : program.instructions)
+        text += InstructionText(in, program.bPixel) + "\n";
     return text;
 }
 

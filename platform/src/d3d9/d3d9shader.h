@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "d3d9object.h"
 #include "d3d9/d3d9.h"
+#include "d3d9object.h"
 
 // Register files, as the tokens number them (3 is the address register in a vertex shader and the
 // texture registers in a pixel shader).
@@ -24,11 +24,11 @@ enum ePlatD3D9Register : DWORD {
 struct PlatD3D9Operand {
     DWORD nType = 0;
     DWORD nIndex = 0;
-    DWORD nMask = 0xF;         // destination write mask
-    DWORD nSwizzle = 0xE4;     // source swizzle, two bits per component (identity xyzw)
-    DWORD nModifier = 0;       // source modifier, or the destination's result modifier (1 = _sat)
-    DWORD nShift = 0;          // destination scale: 1 _x2, 2 _x4, 15 _d2
-    bool bRelative = false;    // c[a0.x + index]
+    DWORD nMask = 0xF;       // destination write mask
+    DWORD nSwizzle = 0xE4;   // source swizzle, two bits per component (identity xyzw)
+    DWORD nModifier = 0;     // source modifier, or the destination's result modifier (1 = _sat)
+    DWORD nShift = 0;        // destination scale: 1 _x2, 2 _x4, 15 _d2
+    bool bRelative = false;  // c[a0.x + index]
 };
 
 struct PlatD3D9Instruction {
@@ -38,8 +38,8 @@ struct PlatD3D9Instruction {
     PlatD3D9Operand dest;
     UINT nSources = 0;
     PlatD3D9Operand sources[3];
-    float def[4] = {};        // def's constant
-    DWORD nUsage = 0;         // dcl's usage and index
+    float def[4] = {};  // def's constant
+    DWORD nUsage = 0;   // dcl's usage and index
     DWORD nUsageIndex = 0;
 };
 
@@ -58,8 +58,8 @@ enum ePlatD3D9ShaderKind { D3D9SHADER_VERTEX, D3D9SHADER_PIXEL, D3D9SHADER_ANY }
 
 // Decodes and checks a stream of at most maxTokens tokens (and never more than
 // PLAT_D3D9_MAX_SHADER_TOKENS); false with the reason for anything the version does not allow.
-bool PlatD3D9ParseShader(const DWORD* tokens, size_t maxTokens, ePlatD3D9ShaderKind kind, PlatD3D9Program* out,
-                         std::string* reason);
+bool PlatD3D9ParseShader(const DWORD* tokens, size_t maxTokens, ePlatD3D9ShaderKind kind,
+                         PlatD3D9Program* out, std::string* reason);
 // One line for the version, then one per instruction.
 std::string PlatD3D9DisassembleProgram(const PlatD3D9Program& program);
 

@@ -4,9 +4,7 @@
 
 namespace {
 
-constexpr DWORD F(float value) {
-    return __builtin_bit_cast(DWORD, value);
-}
+constexpr DWORD F(float value) { return __builtin_bit_cast(DWORD, value); }
 
 struct RenderStateInfo {
     DWORD state;
@@ -14,7 +12,8 @@ struct RenderStateInfo {
     DWORD value;
 };
 
-#define RS(name, value) {D3DRS_##name, "D3DRS_" #name, value}
+#define RS(name, value) \
+    { D3DRS_##name, "D3DRS_" #name, value }
 // Every render state with its documented default.
 constexpr RenderStateInfo s_renderStates[] = {
     RS(ZENABLE, D3DZB_TRUE),
@@ -196,8 +195,10 @@ bool PlatD3D9IsStageState(DWORD type) {
 D3DMATRIX* PlatD3D9Transform(PlatD3D9State* state, DWORD type) {
     if (type == D3DTS_VIEW) return &state->view;
     if (type == D3DTS_PROJECTION) return &state->projection;
-    if (type >= D3DTS_TEXTURE0 && type <= D3DTS_TEXTURE7) return &state->textureTransforms[type - D3DTS_TEXTURE0];
-    if (type >= D3DTS_WORLD && type < D3DTS_WORLD + PLAT_D3D9_WORLD_MATRICES) return &state->world[type - D3DTS_WORLD];
+    if (type >= D3DTS_TEXTURE0 && type <= D3DTS_TEXTURE7)
+        return &state->textureTransforms[type - D3DTS_TEXTURE0];
+    if (type >= D3DTS_WORLD && type < D3DTS_WORLD + PLAT_D3D9_WORLD_MATRICES)
+        return &state->world[type - D3DTS_WORLD];
     return nullptr;
 }
 

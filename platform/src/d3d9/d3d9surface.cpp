@@ -17,11 +17,16 @@ UINT PlatD3D9FormatBytes(D3DFORMAT format) {
         case D3DFMT_A8R8G8B8:
         case D3DFMT_X8R8G8B8:
         case D3DFMT_D24S8:
-        case D3DFMT_D24X8: return 4;
-        case D3DFMT_D16: return 2;
-        case D3DFMT_DXT1: return 8;
-        case D3DFMT_DXT5: return 16;
-        default: return 0;
+        case D3DFMT_D24X8:
+            return 4;
+        case D3DFMT_D16:
+            return 2;
+        case D3DFMT_DXT1:
+            return 8;
+        case D3DFMT_DXT5:
+            return 16;
+        default:
+            return 0;
     }
 }
 
@@ -30,8 +35,8 @@ bool PlatD3D9IsBlockFormat(D3DFORMAT format) { return format == D3DFMT_DXT1 || f
 PlatD3D9Surface::PlatD3D9Surface(PlatD3D9CoreRef core, std::string creator, UINT width, UINT height,
                                  D3DFORMAT format, DWORD usage, D3DPOOL pool, PlatD3D9Texture* container,
                                  bool counted)
-    : PlatD3D9Resource(std::move(core), std::move(creator), D3DRTYPE_SURFACE, pool, usage, container == nullptr,
-                       counted && container == nullptr),
+    : PlatD3D9Resource(std::move(core), std::move(creator), D3DRTYPE_SURFACE, pool, usage,
+                       container == nullptr, counted && container == nullptr),
       m_nWidth(width),
       m_nHeight(height),
       m_eFormat(format),
@@ -59,7 +64,8 @@ HRESULT PlatD3D9Surface::GetDesc(D3DSURFACE_DESC* desc) {
     std::lock_guard<std::mutex> guard(Core().mutex);
     if (HRESULT hr = Core().log.Enter(D3D9M_GetDesc)) return hr;
     if (!desc) return D3DERR_INVALIDCALL;
-    *desc = D3DSURFACE_DESC{m_eFormat, D3DRTYPE_SURFACE, Usage(), Pool(), D3DMULTISAMPLE_NONE, 0, m_nWidth, m_nHeight};
+    *desc = D3DSURFACE_DESC{m_eFormat, D3DRTYPE_SURFACE, Usage(),  Pool(), D3DMULTISAMPLE_NONE,
+                            0,         m_nWidth,         m_nHeight};
     return D3D_OK;
 }
 
@@ -90,12 +96,15 @@ HRESULT PlatD3D9Surface::UnlockRect() {
 
 HRESULT PlatD3D9Surface::LockLocked(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
     if (!locked) return PlatD3D9Log("LockRect", "no locked rectangle"), D3DERR_INVALIDCALL;
-    if (flags & ~LOCK_FLAGS) return PlatD3D9Log("LockRect", "not supported: flags 0x%X", flags), D3DERR_INVALIDCALL;
+    if (flags & ~LOCK_FLAGS)
+        return PlatD3D9Log("LockRect", "not supported: flags 0x%X", flags), D3DERR_INVALIDCALL;
     if (IsRenderTarget() || IsDepth())
-        return PlatD3D9Log("LockRect", "render targets and depth surfaces cannot be locked"), D3DERR_INVALIDCALL;
+        return PlatD3D9Log("LockRect", "render targets and depth surfaces cannot be locked"),
+               D3DERR_INVALIDCALL;
     if (m_bLocked) return PlatD3D9Log("LockRect", "the surface is already locked"), D3DERR_INVALIDCALL;
     RECT r;
-    if (!CheckRect(rect, &r)) return PlatD3D9Log("LockRect", "the rectangle leaves the surface"), D3DERR_INVALIDCALL;
+    if (!CheckRect(rect, &r))
+        return PlatD3D9Log("LockRect", "the rectangle leaves the surface"), D3DERR_INVALIDCALL;
     bool block = PlatD3D9IsBlockFormat(m_eFormat);
     UINT row = block ? static_cast<UINT>(r.top) / 4 : static_cast<UINT>(r.top);
     UINT column = block ? static_cast<UINT>(r.left) / 4 : static_cast<UINT>(r.left);

@@ -8,8 +8,8 @@ UINT PlatD3D9FullChain(UINT width, UINT height) {
     return levels;
 }
 
-PlatD3D9Texture::PlatD3D9Texture(PlatD3D9CoreRef core, std::string creator, UINT width, UINT height, UINT levels,
-                                 DWORD usage, D3DFORMAT format, D3DPOOL pool)
+PlatD3D9Texture::PlatD3D9Texture(PlatD3D9CoreRef core, std::string creator, UINT width, UINT height,
+                                 UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
     : PlatD3D9Resource(core, creator, D3DRTYPE_TEXTURE, pool, usage) {
     if (levels == 0) levels = PlatD3D9FullChain(width, height);
     for (UINT i = 0; i < levels; ++i) {
@@ -23,8 +23,8 @@ HRESULT PlatD3D9Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
     if (HRESULT hr = Core().log.Enter(D3D9M_GetLevelDesc)) return hr;
     PlatD3D9Surface* surface = Level(level);
     if (!surface || !desc) return PlatD3D9Log("GetLevelDesc", "no level %u", level), D3DERR_INVALIDCALL;
-    *desc = D3DSURFACE_DESC{surface->Format(),   D3DRTYPE_SURFACE, Usage(), Pool(), D3DMULTISAMPLE_NONE, 0,
-                            surface->Width(), surface->Height()};
+    *desc = D3DSURFACE_DESC{surface->Format(), D3DRTYPE_SURFACE, Usage(), Pool(), D3DMULTISAMPLE_NONE, 0,
+                            surface->Width(),  surface->Height()};
     return D3D_OK;
 }
 

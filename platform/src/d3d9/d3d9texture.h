@@ -9,8 +9,8 @@
 class PlatD3D9Texture final : public IDirect3DTexture9, public PlatD3D9Resource {
 public:
     // Levels 0: the full chain down to 1 x 1. The caller holds the device's lock.
-    PlatD3D9Texture(PlatD3D9CoreRef core, std::string creator, UINT width, UINT height, UINT levels, DWORD usage,
-                    D3DFORMAT format, D3DPOOL pool);
+    PlatD3D9Texture(PlatD3D9CoreRef core, std::string creator, UINT width, UINT height, UINT levels,
+                    DWORD usage, D3DFORMAT format, D3DPOOL pool);
 
     ULONG AddRef() override { return AddRefObject(); }
     ULONG Release() override { return ReleaseObject(); }
