@@ -40,7 +40,8 @@ TEST(D3D9Create, QueuedCreateDeviceFailuresComeInOrderThenSuccess) {
     EXPECT_EQ(PlatD3D9LiveObjectCount(), 0u);
 }
 
-// The whole-program form: KG_D3D9_FAIL is read at the first Direct3DCreate9 of a process.
+// The whole-program form: KG_D3D9_FAIL is read at the first Direct3DCreate9 of a process; a bad
+// entry is said and skipped.
 TEST(D3D9Create, EnvironmentQueuesFailures) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -58,7 +59,7 @@ TEST(D3D9Create, EnvironmentQueuesFailures) {
             d3d->Release();
             _exit(ok ? 0 : 1);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(0), "bad entry \"Nope:E_FAIL\"(.|\n)*bad entry \"CreateDevice:12x\"");
 }
 
 // The renderer's start-up requirements, each row checked as the renderer checks it.

@@ -130,7 +130,6 @@ void PlatD3D9ClearFailures() {
     f.queue.clear();
 }
 
-// "Method:RESULT;Method:RESULT"; a bad entry is logged and skipped.
 void PlatD3D9QueueFailures(const char* spec) {
     std::string text = spec ? spec : "";
     size_t start = 0;

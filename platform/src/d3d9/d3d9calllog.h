@@ -9,29 +9,30 @@
 
 #include "d3d9/d3d9types.h"
 
-#define PLAT_D3D9_METHODS(X)                                                                                 \
-    X(Direct3DCreate9)                                                                                       \
-    X(GetAdapterCount)                                                                                       \
-    X(GetAdapterDisplayMode) X(GetDeviceCaps) X(CheckDeviceFormat) X(CreateDevice) X(TestCooperativeLevel)   \
-        X(Reset) X(Present) X(GetBackBuffer) X(BeginScene) X(EndScene) X(Clear) X(SetGammaRamp)              \
-            X(GetGammaRamp) X(SetRenderState) X(GetRenderState) X(SetSamplerState) X(GetSamplerState) X(     \
-                SetTextureStageState) X(GetTextureStageState) X(SetTexture) X(GetTexture) X(SetTransform)    \
-                X(GetTransform) X(SetLight) X(GetLight) X(LightEnable) X(GetLightEnable) X(SetMaterial) X(   \
-                    GetMaterial) X(SetViewport) X(GetViewport) X(SetScissorRect) X(GetScissorRect)           \
-                    X(CreateVertexBuffer) X(CreateIndexBuffer) X(CreateTexture) X(CreateDepthStencilSurface) \
-                        X(SetRenderTarget) X(GetRenderTarget) X(SetDepthStencilSurface)                      \
-                            X(GetDepthStencilSurface) X(StretchRect) X(CreateVertexDeclaration)              \
-                                X(SetVertexDeclaration) X(GetVertexDeclaration) X(SetFVF) X(GetFVF)          \
-                                    X(CreateVertexShader) X(SetVertexShader) X(GetVertexShader)              \
-                                        X(SetVertexShaderConstantF) X(GetVertexShaderConstantF)              \
-                                            X(CreatePixelShader) X(SetPixelShader) X(GetPixelShader)         \
-                                                X(SetPixelShaderConstantF) X(GetPixelShaderConstantF)        \
-                                                    X(SetStreamSource) X(GetStreamSource) X(SetIndices)      \
-                                                        X(GetIndices) X(DrawPrimitive)                       \
-                                                            X(DrawIndexedPrimitive) X(Lock) X(Unlock)        \
-                                                                X(LockRect) X(UnlockRect) X(GetDesc)         \
-                                                                    X(GetLevelDesc) X(GetSurfaceLevel)       \
-                                                                        X(GetContainer)
+#define PLAT_D3D9_METHODS(X)                                                                                \
+    X(Direct3DCreate9)                                                                                      \
+    X(GetAdapterCount)                                                                                      \
+    X(GetAdapterDisplayMode)                                                                                \
+    X(GetDeviceCaps) X(CheckDeviceFormat) X(CreateDevice) X(TestCooperativeLevel) X(Reset) X(Present) X(    \
+        GetBackBuffer) X(BeginScene) X(EndScene) X(Clear) X(SetGammaRamp) X(GetGammaRamp) X(SetRenderState) \
+        X(GetRenderState) X(SetSamplerState) X(GetSamplerState) X(SetTextureStageState)                     \
+            X(GetTextureStageState) X(SetTexture) X(GetTexture) X(SetTransform) X(GetTransform) X(SetLight) \
+                X(GetLight) X(LightEnable) X(GetLightEnable) X(SetMaterial) X(GetMaterial) X(SetViewport)   \
+                    X(GetViewport) X(SetScissorRect) X(GetScissorRect) X(CreateVertexBuffer)                \
+                        X(CreateIndexBuffer) X(CreateTexture) X(CreateDepthStencilSurface)                  \
+                            X(SetRenderTarget) X(GetRenderTarget) X(SetDepthStencilSurface)                 \
+                                X(GetDepthStencilSurface) X(StretchRect) X(CreateVertexDeclaration)         \
+                                    X(SetVertexDeclaration) X(GetVertexDeclaration) X(SetFVF) X(GetFVF)     \
+                                        X(CreateVertexShader) X(SetVertexShader) X(GetVertexShader)         \
+                                            X(SetVertexShaderConstantF) X(GetVertexShaderConstantF)         \
+                                                X(CreatePixelShader) X(SetPixelShader) X(GetPixelShader)    \
+                                                    X(SetPixelShaderConstantF) X(GetPixelShaderConstantF)   \
+                                                        X(SetStreamSource) X(GetStreamSource) X(SetIndices) \
+                                                            X(GetIndices) X(DrawPrimitive)                  \
+                                                                X(DrawIndexedPrimitive) X(Lock) X(Unlock)   \
+                                                                    X(LockRect) X(UnlockRect) X(GetDesc)    \
+                                                                        X(GetLevelDesc) X(GetSurfaceLevel)  \
+                                                                            X(GetContainer)
 
 enum ePlatD3D9Method : uint32_t {
 #define PLAT_D3D9_ENUM(name) D3D9M_##name,
@@ -50,6 +51,8 @@ void PlatD3D9Log(const char* method, const char* format, ...) __attribute__((for
 
 // The next queued failure of the method, taken from the queue; D3D_OK when none is queued.
 HRESULT PlatD3D9TakeFailure(ePlatD3D9Method method);
+// Queues "Method:RESULT;Method:RESULT" as PlatD3D9FailNext does; bad entries are logged and skipped.
+void PlatD3D9QueueFailures(const char* spec);
 // The result's name ("D3DERR_INVALIDCALL"), or its number in hexadecimal.
 std::string PlatD3D9ResultName(HRESULT result);
 

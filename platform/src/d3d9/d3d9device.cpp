@@ -1,7 +1,6 @@
 #include "d3d9device.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 

@@ -21,4 +21,3 @@ PlatD3D9Settings PlatD3D9CurrentSettings();
 bool PlatD3D9FormatSupported(D3DFORMAT format, DWORD usage);
 // KG_D3D9_FAIL's failures, queued once per process.
 void PlatD3D9QueueEnvironmentFailures();
-void PlatD3D9QueueFailures(const char* spec);
