@@ -46,7 +46,9 @@ TEST(D3D9Create, EnvironmentQueuesFailures) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            setenv("KG_D3D9_FAIL", "CreateDevice:D3DERR_OUTOFVIDEOMEMORY;CreateDevice:D3DERR_NOTAVAILABLE",
+            setenv("KG_D3D9_FAIL",
+                   "CreateDevice:D3DERR_OUTOFVIDEOMEMORY;Nope:E_FAIL;CreateDevice:12x;CreateDevice:D3DERR_"
+                   "NOTAVAILABLE",
                    1);
             IDirect3D9* d3d = Direct3DCreate9(32);
             D3DPRESENT_PARAMETERS p = D3D9TestParameters();
