@@ -52,6 +52,18 @@ if(TARGET bench_ccore_text)
   target_link_libraries(bench_ccore_text PRIVATE EXPAT::EXPAT)
 endif()
 
+# bench_nwnetwork_wire, bench_gcgamecore_replication: the tests' in-memory transport; zlib as the
+# range checksum's baseline (benchmark only).
+foreach(t bench_nwnetwork_wire bench_gcgamecore_replication)
+  if(TARGET ${t})
+    target_include_directories(${t} PRIVATE ${KG_ROOT}/tests)
+  endif()
+endforeach()
+if(TARGET bench_gcgamecore_replication)
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(bench_gcgamecore_replication PRIVATE ZLIB::ZLIB)
+endif()
+
 # bench_platform_d3d9: the Direct3D 9 stand-in is a library of its own.
 if(TARGET bench_platform_d3d9)
   target_link_libraries(bench_platform_d3d9 PRIVATE platform_d3d9)
