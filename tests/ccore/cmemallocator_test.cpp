@@ -506,6 +506,42 @@ TEST(DynamicMemAllocator, LongRandomWorkloadKeepsEveryBlockIntact) {
     EXPECT_TRUE(log.Assertions().empty());
 }
 
+// Callers see where blocks land (best fit, merging, the block after the last allocation), so a
+// faster allocator must hand out the very same addresses: 100,000 mixed calls hash to the value
+// the straightforward bin walks gave. Failures (the region fills up now and then) count too.
+TEST(DynamicMemAllocator, RecordedTraceGivesTheSameAddresses) {
+    constexpr uint32_t LIMIT = 192u << 10;
+    cTestRegion region(RegionFor(LIMIT));
+    cDynamicMemAllocator a("Trace", LIMIT, MAF_QUIET, region.Get());
+    std::mt19937 rng(2026);
+    std::vector<uint8_t*> live;
+    uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
+    int failures = 0;
+    for (int call = 0; call < 100000; ++call) {
+        if (live.empty() || rng() % 100 < 55) {
+            uint32_t kind = rng() % 100;
+            size_t size = kind < 60 ? 1 + rng() % 256 : kind < 90 ? 257 + rng() % 4000 : 4000 + rng() % 40000;
+            auto* p = static_cast<uint8_t*>(a.Malloc(size, 4u << (rng() % 4), "trace", call));
+            mix(p ? static_cast<uint64_t>(p - region.Get()) : ~0ull);
+            if (p)
+                live.push_back(p);
+            else
+                ++failures;
+        } else {
+            size_t k = rng() % live.size();
+            a.Free(live[k]);
+            live[k] = live.back();
+            live.pop_back();
+        }
+    }
+    for (uint32_t size : FreeSizes(a)) mix(size);
+    EXPECT_GT(failures, 0);
+    EXPECT_EQ(hash, 13042636938800060414ull);
+    for (uint8_t* p : live) a.Free(p);
+    EXPECT_EQ(FreeSizes(a), std::vector<uint32_t>{a.GetAllocatedSize() - 32});
+}
+
 TEST(DynamicMemAllocator, ThreadSafeAllocatorServesThreadsAtOnce) {
     cDynamicMemAllocator a("Shared", 1u << 20, MAF_THREADSAFE | MAF_QUIET);
     std::vector<std::thread> threads;
