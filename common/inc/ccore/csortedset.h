@@ -3,8 +3,8 @@
 // cCompare). Nodes come from a store chosen per set: a fixed-size allocator
 // the owner initialises, one with embedded nodes, a memory pool, or the
 // global heap. Erasure is the red-black delete (nodes are relinked, never
-// their elements moved), so churn cannot degrade the tree, and clearing walks the tree in post-order through the parent links, without a
-// stack. A set belongs to one thread at a time.
+// their elements moved), so churn cannot degrade the tree, and clearing walks the tree in post-order through
+// the parent links, without a stack. A set belongs to one thread at a time.
 
 #include <cstdint>
 #include <memory>

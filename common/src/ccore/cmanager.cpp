@@ -48,7 +48,9 @@ uint32_t EntrySlot(uint64_t entry) { return static_cast<uint32_t>(entry >> 32) &
 uint32_t EntryCount(uint64_t entry) { return static_cast<uint32_t>(entry >> 48); }
 
 // Ids are halves of GUIDs XORed, often with patterns: a multiplicative hash spreads them.
-uint32_t HomeOf(uint32_t id) { return (id * 0x9E3779B1u) >> (32 - std::countr_zero(uint32_t(cManager::INDEX_SIZE))); }
+uint32_t HomeOf(uint32_t id) {
+    return (id * 0x9E3779B1u) >> (32 - std::countr_zero(uint32_t(cManager::INDEX_SIZE)));
+}
 
 // The entry of id, or the empty entry where it would go.
 uint32_t Probe(uint32_t id) {
@@ -75,7 +77,9 @@ public:
         s_nSequence.store(s_nSequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_release);
     }
-    ~cIndexChange() { s_nSequence.store(s_nSequence.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+    ~cIndexChange() {
+        s_nSequence.store(s_nSequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
     cIndexChange(const cIndexChange&) = delete;
     cIndexChange& operator=(const cIndexChange&) = delete;
 };
