@@ -3,11 +3,11 @@
 // cCompare). Nodes come from a store chosen per set: a fixed-size allocator
 // the owner initialises, one with embedded nodes, a memory pool, or the
 // global heap. Erasure is the red-black delete (nodes are relinked, never
-// their elements moved), so churn cannot degrade the tree, and clearing walks the tree in post-order through
-// the parent links, without a stack. A set belongs to one thread at a time.
+// their elements moved), so churn cannot degrade the tree, and clearing
+// walks the tree in post-order through the parent links, without a stack.
+// A set belongs to one thread at a time.
 
 #include <cstdint>
-#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -123,9 +123,9 @@ private:
     template <class U>
     cIterator OnEqual(cNode* p, U&& elem, bool bReplace, bool bReturnExisting) {
         if (bReplace) {
-            if (std::addressof(p->m_value) != std::addressof(elem)) {
+            if (__builtin_addressof(p->m_value) != __builtin_addressof(elem)) {
                 p->m_value.~T();
-                new (std::addressof(p->m_value)) T(std::forward<U>(elem));
+                new (__builtin_addressof(p->m_value)) T(std::forward<U>(elem));
             }
             return cIterator(p);
         }
