@@ -4,8 +4,8 @@
 //
 //   Write    a block of the record's version: the base class's part, then, in list order, the
 //            fields that the version holds (each through the block's << operator);
-//   Read     the versioned reading idiom: a stored version outside oldest..version, or a failed
-//            base part, reports "Read failed for object of type: [%s]. FileVersion: [%i/%i]" (the
+//   Read     the versioned reading idiom: a stored version outside oldest..version, a failed
+//            base part, or a field that failed the block (a corrupt count), reports "Read failed for object of type: [%s]. FileVersion: [%i/%i]" (the
 //            class name, the stored version and the oldest version read) and skips the block;
 //            otherwise each step whose versions hold the stored version is read, in list order
 //            (each field through >>), and fields an older block lacks keep their values;
@@ -210,16 +210,17 @@ struct cRecord {
     }
 #endif
 
-    // The reading idiom; true when the version and the base part were read.
+    // The reading idiom; true when the version, the base part and the fields were read.
     static bool Read(Class& object, cFile& file, cMemPool* pool) {
         cReadBlock block(file, Version, true);
         bool ok = block.IsVersion(Oldest) && object.Base::Read(file, pool);
         if (ok) {
             [[maybe_unused]] const uint32_t version = block.GetVersion();
             (ReadStep<Steps>(object, block, pool, version), ...);
-        } else if (!(Steps::ReportFailure(block, Class::Type(), Oldest) || ...)) {
-            cRecordReadFailed(block, Class::Type(), Oldest);
+            ok = !block.HasFailed();
         }
+        if (!ok && !(Steps::ReportFailure(block, Class::Type(), Oldest) || ...))
+            cRecordReadFailed(block, Class::Type(), Oldest);
         block.End();
         return ok;
     }
