@@ -440,7 +440,8 @@ TEST_F(Record, ACorruptCountFailsOnlyTheObjectWhoseBlockHoldsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint32_t> words = good;
-        auto at = std::search(words.begin() + words.size() / 3, words.end(), c.stored.begin(), c.stored.end());
+        auto at =
+            std::search(words.begin() + words.size() / 3, words.end(), c.stored.begin(), c.stored.end());
         ASSERT_NE(at, words.end());
         *at = 0x10000;
         const uint32_t offset = static_cast<uint32_t>(at - words.begin()) * 4;

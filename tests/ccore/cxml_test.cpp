@@ -299,7 +299,8 @@ TEST(Xml, HostileInputGivesWhatTheRulesSay) {
         {"<a><b/></a>", "a.b[1", nullptr, "<a><b/></a>", ""},
         {"<" + longName + "/>", "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn", "", "<nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn/>",
          NAME_TOO_LONG},
-        {Nested(cXML::MAX_DEPTH + 1), "e.e", "", "<overflow>", "cXML: elements nested deeper than 256 levels"},
+        {Nested(cXML::MAX_DEPTH + 1), "e.e", "", "<overflow>",
+         "cXML: elements nested deeper than 256 levels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));

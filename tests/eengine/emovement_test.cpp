@@ -87,8 +87,8 @@ TEST(eMovementMoveTo, InsideTheSlowDownRangeTheSpeedIsCutInProportion) {
         EXPECT_NEAR(delta, -c.delta, 1e-5f);
         mVector3 step, target;
         target.SetScaled(dir, c.dist);
-        EXPECT_FALSE(eMovement::MoveTo(cTime(c.ticks), dir, mVector3(0, 0, 0), target, &step, 10.0f, cTime(60),
-                                       cTime(60)));
+        EXPECT_FALSE(eMovement::MoveTo(cTime(c.ticks), dir, mVector3(0, 0, 0), target, &step, 10.0f,
+                                       cTime(60), cTime(60)));
         mVector3 want;
         want.SetScaled(dir, c.delta);
         EXPECT_TRUE(Near3(step, want, 1e-5f));

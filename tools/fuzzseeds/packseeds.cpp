@@ -12,7 +12,9 @@ namespace {
 // Small blocks keep the seeds small; the reader takes any block size.
 constexpr uint32_t SEED_BLOCK_SIZE = 16;
 
-std::vector<uint8_t> Text(const char* text) { return std::vector<uint8_t>(text, text + std::char_traits<char>::length(text)); }
+std::vector<uint8_t> Text(const char* text) {
+    return std::vector<uint8_t>(text, text + std::char_traits<char>::length(text));
+}
 
 struct cSeed {
     const char* name;
@@ -39,7 +41,8 @@ void GuidNames(cPackWriter& writer) {
 }
 
 void ManyInOneFolder(cPackWriter& writer) {
-    for (uint32_t i = 0; i < 40; ++i) writer.AddGuidFile("Objects", i * 2654435761u, i, "ob" + std::to_string(i % 3), {});
+    for (uint32_t i = 0; i < 40; ++i)
+        writer.AddGuidFile("Objects", i * 2654435761u, i, "ob" + std::to_string(i % 3), {});
     writer.AddFile("Objects/Sub/last.bin", Text("z"));
 }
 
@@ -67,13 +70,20 @@ int main(int argc, char** argv) {
     }
     const cSeed seeds[] = {
         {"empty_root", &EmptyRoot, {"anything", "/"}},
-        {"folders", &Folders, {"top.txt", "maps\\LEVEL2.MAP", "/Sounds/Music/theme.mus", "Empty/Inner/none",
-                               "Maps/level3.map", "Maps"}},
-        {"guid_names", &GuidNames, {"textures/00000001" "00000002.tex", "Textures/DEADBEEF0000ABCD.TEX",
-                                    "textures/pc/123456789ABCDEF0.averyverylongextension",
-                                    "FFFFFFFFFFFFFFFF.obj", "Textures/readme.txt", "Textures/0000000100000002.te"}},
-        {"many_in_one_folder", &ManyInOneFolder, {"Objects/9E3779B100000001.ob1", "objects/sub/LAST.bin",
-                                                  "Objects/0000000000000000.ob0", "Objects/Sub"}},
+        {"folders",
+         &Folders,
+         {"top.txt", "maps\\LEVEL2.MAP", "/Sounds/Music/theme.mus", "Empty/Inner/none", "Maps/level3.map",
+          "Maps"}},
+        {"guid_names",
+         &GuidNames,
+         {"textures/00000001"
+          "00000002.tex",
+          "Textures/DEADBEEF0000ABCD.TEX", "textures/pc/123456789ABCDEF0.averyverylongextension",
+          "FFFFFFFFFFFFFFFF.obj", "Textures/readme.txt", "Textures/0000000100000002.te"}},
+        {"many_in_one_folder",
+         &ManyInOneFolder,
+         {"Objects/9E3779B100000001.ob1", "objects/sub/LAST.bin", "Objects/0000000000000000.ob0",
+          "Objects/Sub"}},
     };
     for (const cSeed& seed : seeds) {
         if (!WriteSeed(argv[1], seed)) {

@@ -4,11 +4,12 @@
 //
 //   Write    a block of the record's version: the base class's part, then, in list order, the
 //            fields that the version holds (each through the block's << operator);
-//   Read     the versioned reading idiom: a stored version outside oldest..version, a failed
-//            base part, or a field that failed the block (a corrupt count), reports "Read failed for object of type: [%s]. FileVersion: [%i/%i]" (the
+//   Read     the versioned reading idiom: a stored version outside oldest..version, or a failed
+//            base part, reports "Read failed for object of type: [%s]. FileVersion: [%i/%i]" (the
 //            class name, the stored version and the oldest version read) and skips the block;
 //            otherwise each step whose versions hold the stored version is read, in list order
-//            (each field through >>), and fields an older block lacks keep their values;
+//            (each field through >>), and fields an older block lacks keep their values; a field
+//            that failed the block (a corrupt count) gets the same report and fails the read;
 //   CopyFrom the base part (the base's CopyFrom; its assignment while that is still cBase's pure
 //            one), then each field (deep: owned objects are cloned), from a source of the class or
 //            one derived from it; any other source copies nothing;

@@ -21,8 +21,8 @@
 //   on bit streams: a type with Transfer (or WriteBits) / ReadBits
 //
 // The operators return the stream. A read that is refused (a corrupt array count) shows on the
-// stream: the rest of the block fails (cReadBlock::FailBlock), or the bit stream is consumed to its end with the underrun
-// flag set. cStreamRead and cStreamReadBits give the same reads with a result.
+// stream: the rest of the block fails (cReadBlock::FailBlock), or the bit stream is consumed to its
+// end with the underrun flag set. cStreamRead and cStreamReadBits give the same reads with a result.
 
 #include <cstdint>
 #include <type_traits>

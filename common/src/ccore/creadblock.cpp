@@ -84,8 +84,8 @@ void cReadBlock::Skip() {
 }
 
 bool cReadBlock::HasFailed() const {
-    return m_bOpen && (m_file.IsStructureDamaged() ||
-                       (m_file.GetFailedDepth() && m_file.GetFailedDepth() <= m_nDepth));
+    return m_bOpen &&
+           (m_file.IsStructureDamaged() || (m_file.GetFailedDepth() && m_file.GetFailedDepth() <= m_nDepth));
 }
 
 void cReadBlock::FailBlock() {
