@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ccore/cassert.h"
 
 namespace {
@@ -78,12 +82,70 @@ C* CatN(C* sDest, const C* sSrc, int nMaxSize) {
     return CopyN(sDest + nLength, sSrc, nMaxSize - nLength);
 }
 
+#if defined(__SSE2__)
+constexpr uintptr_t PAGE_SIZE = 4096;
+constexpr uintptr_t BLOCK = 16;
+
+// True when 16 bytes from p stay inside p's page: such a load cannot fault even past the text's end.
+inline bool BlockInPage(const char* p) { return (reinterpret_cast<uintptr_t>(p) & (PAGE_SIZE - 1)) <= PAGE_SIZE - BLOCK; }
+
+// 16 bytes that may reach past the terminator (within the page). The bytes after it are never
+// used, so the sanitizer is told not to check this one load.
+__attribute__((no_sanitize_address)) inline __m128i LoadBlock(const char* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// A-Z to a-z in each byte; bytes 0x80..0xFF are negative as signed bytes and stay as they are.
+inline __m128i FoldBlock(__m128i v) {
+    __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+    return _mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8('a' - 'A')));
+}
+
+// Sixteen bytes at a time while both texts are inside their pages; each block folds case only when
+// its bytes differ. The result is the byte loop's, from the first pair that differs or ends a.
+int CompareBlocks(const char* a, const char* b, bool bNoCase) {
+    for (;;) {
+        if (BlockInPage(a) && BlockInPage(b)) {
+            __m128i va = LoadBlock(a), vb = LoadBlock(b);
+            __m128i same = _mm_cmpeq_epi8(va, vb);
+            unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(va, _mm_setzero_si128())));
+            unsigned differs = ~static_cast<unsigned>(_mm_movemask_epi8(same)) & 0xFFFFu;
+            if (differs && bNoCase) {
+                va = FoldBlock(va);
+                vb = FoldBlock(vb);
+                differs = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(va, vb))) & 0xFFFFu;
+            }
+            if (unsigned stop = ends | differs) {
+                alignas(16) unsigned char fa[BLOCK], fb[BLOCK];
+                _mm_store_si128(reinterpret_cast<__m128i*>(fa), va);
+                _mm_store_si128(reinterpret_cast<__m128i*>(fb), vb);
+                int i = __builtin_ctz(stop);
+                if (bNoCase) return static_cast<int>(fa[i]) - static_cast<int>(fb[i]);
+                return fa[i] < fb[i] ? -1 : (fa[i] > fb[i] ? 1 : 0);
+            }
+            a += BLOCK;
+            b += BLOCK;
+            continue;
+        }
+        // Near a page's end: one byte.
+        unsigned ua = Unit(*a), ub = Unit(*b);
+        if (bNoCase) ua = Fold(ua), ub = Fold(ub);
+        if (ua != ub) return bNoCase ? static_cast<int>(ua) - static_cast<int>(ub) : (ua < ub ? -1 : 1);
+        if (ua == 0) return 0;
+        ++a, ++b;
+    }
+}
+#endif
+
 template <typename C>
 int Compare(const C* a, const C* b, bool bNoCase) {
     bool bEmptyA = !a || !*a, bEmptyB = !b || !*b;
     if (bEmptyA && bEmptyB) return 0;
     if (!a) return -1;
     if (!b) return 1;
+#if defined(__SSE2__)
+    if constexpr (sizeof(C) == 1) return CompareBlocks(a, b, bNoCase);
+#endif
     if (bNoCase) {
         // Fold only where the raw units differ: names mostly match byte for byte.
         for (;; ++a, ++b) {
