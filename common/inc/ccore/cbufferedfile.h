@@ -37,7 +37,8 @@ public:
     // Copies up to n bytes from the read position and advances it; returns the bytes copied, fewer
     // at the end of the file or of a block that failed to read. A count of 0 returns 0 at once.
     uint32_t Read(void* pData, uint32_t n);
-    // Moves the read position (free inside the current and read-ahead blocks), or the write position.
+    // Moves the read position (free inside the current and read-ahead blocks; elsewhere the next read
+    // fills a fresh window), or the write position.
     void Seek(uint32_t position);
     // The read position.
     uint32_t GetFilePos() const { return m_anBufferOffset[m_nCurrent] + static_cast<uint32_t>(m_nOffset); }

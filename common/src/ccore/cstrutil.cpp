@@ -95,27 +95,28 @@ __attribute__((no_sanitize_address)) inline __m128i LoadBlock(const char* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// A-Z to a-z in each byte; bytes 0x80..0xFF are negative as signed bytes and stay as they are.
+// A-Z to a-z in each byte: v - 'A' + 128 as a signed byte is below -102 exactly for the 26 letters
+// (bytes 0x80..0xFF included, which stay as they are).
 inline __m128i FoldBlock(__m128i v) {
-    __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+    __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(128 - 'A')));
+    __m128i upper = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 26)));
     return _mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8('a' - 'A')));
 }
 
-// Sixteen bytes at a time while both texts are inside their pages; each block folds case only when
-// its bytes differ. The result is the byte loop's, from the first pair that differs or ends a.
-int CompareBlocks(const char* a, const char* b, bool bNoCase) {
+// Sixteen bytes at a time while both texts are inside their pages. The result is the byte loop's,
+// from the first pair that differs (after folding) or ends a.
+inline int CompareBlocks(const char* a, const char* b, bool bNoCase) {
     for (;;) {
         if (BlockInPage(a) && BlockInPage(b)) {
             __m128i va = LoadBlock(a), vb = LoadBlock(b);
-            __m128i same = _mm_cmpeq_epi8(va, vb);
-            unsigned ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(va, _mm_setzero_si128())));
-            unsigned differs = ~static_cast<unsigned>(_mm_movemask_epi8(same)) & 0xFFFFu;
-            if (differs && bNoCase) {
+            if (bNoCase) {
                 va = FoldBlock(va);
                 vb = FoldBlock(vb);
-                differs = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(va, vb))) & 0xFFFFu;
             }
-            if (unsigned stop = ends | differs) {
+            // a's byte where the pair is equal, 0 where it differs: a 0 marks either stop.
+            __m128i kept = _mm_min_epu8(_mm_cmpeq_epi8(va, vb), va);
+            unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(kept, _mm_setzero_si128())));
+            if (stop) {
                 alignas(16) unsigned char fa[BLOCK], fb[BLOCK];
                 _mm_store_si128(reinterpret_cast<__m128i*>(fa), va);
                 _mm_store_si128(reinterpret_cast<__m128i*>(fb), vb);

@@ -205,7 +205,9 @@ void cBufferedFile::Seek(uint32_t position) {
         NextBuffer();
         m_nOffset = static_cast<int>(position - m_anBufferOffset[m_nCurrent]);
     } else {
-        SetPosition(position, true);
+        // A fresh window, read when the next read says how much it needs: whole blocks go direct.
+        WaitForFill();
+        EmptyWindow(position);
     }
 }
 
