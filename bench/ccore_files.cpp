@@ -66,7 +66,8 @@ cFixture& Files() {
 // one 16 bytes off a page, where unbuffered reads cannot go straight into it.
 struct cChunk {
     explicit cChunk(size_t size, bool offPage = false)
-        : m_pBlock(static_cast<uint8_t*>(std::aligned_alloc(4096, size + 4096))), m_pData(m_pBlock + (offPage ? 16 : 0)) {}
+        : m_pBlock(static_cast<uint8_t*>(std::aligned_alloc(4096, size + 4096))),
+          m_pData(m_pBlock + (offPage ? 16 : 0)) {}
     ~cChunk() { std::free(m_pBlock); }
     uint8_t* m_pBlock;
     uint8_t* m_pData;

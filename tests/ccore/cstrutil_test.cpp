@@ -83,7 +83,8 @@ TEST(StrCompare, MatchesTheByteLoopEverywhere) {
         }
     };
     long page = sysconf(_SC_PAGESIZE);
-    auto* area = static_cast<char*>(mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    auto* area = static_cast<char*>(
+        mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(area, MAP_FAILED);
     mprotect(area + page, page, PROT_NONE);  // a text at the first page's end must not read on
     char* endA = area + page;

@@ -33,7 +33,19 @@ protected:
 // latest when GetBuffer, GetNumBytes, IsOverflow, GetCRC or Flush is called, or the writer is
 // destroyed. Bits of the buffer outside what is written keep their values; while a writer is in
 // use, change the buffer's bytes from its cursor on only through the writer.
-class cBitStreamWriter : public cBitStream {
+// The narrow forms, shared by the writer and its runs: as TransferS and TransferU.
+template <class D>
+class cBitStreamNarrowForms {
+public:
+    bool TransferS8(int8_t value, int nBits, bool shortForm = false) {
+        return static_cast<D*>(this)->TransferS(value, nBits, shortForm);
+    }
+    bool TransferU16(uint16_t value, int nBits, bool shortForm = false) {
+        return static_cast<D*>(this)->TransferU(value, nBits, shortForm);
+    }
+};
+
+class cBitStreamWriter : public cBitStream, public cBitStreamNarrowForms<cBitStreamWriter> {
 public:
     class cRun;
 
@@ -51,12 +63,6 @@ public:
     bool TransferS(int32_t value, int nBits, bool shortForm = false);
     // The low nBits of the value; warns when they cannot hold it.
     bool TransferU(uint32_t value, int nBits, bool shortForm = false);
-    bool TransferS8(int8_t value, int nBits, bool shortForm = false) {
-        return TransferS(value, nBits, shortForm);
-    }
-    bool TransferU16(uint16_t value, int nBits, bool shortForm = false) {
-        return TransferU(value, nBits, shortForm);
-    }
     // 32 raw IEEE bits; with the short form 0.0 and 1.0 take two bits.
     bool TransferFloat(float value, bool shortForm = false);
     // value * 2^fracBits rounded (halves away from zero) as a signed intBits + fracBits field;
@@ -145,7 +151,7 @@ private:
 // one merge, one store and one load of bytes no field has stored yet. Made on the stack over a
 // writer, it hands its cursor back when it ends (or at End). While a run is open, write through the
 // run only. Writes, results and bits are those of the writer's own Transfer calls.
-class cBitStreamWriter::cRun {
+class cBitStreamWriter::cRun : public cBitStreamNarrowForms<cRun> {
 public:
     explicit cRun(cBitStreamWriter& writer) : m_writer(writer) { Take(); }
     ~cRun() { End(); }
@@ -155,12 +161,6 @@ public:
     bool TransferBool(bool value) { return PutBits(value ? 1u : 0u, 1); }
     bool TransferS(int32_t value, int nBits, bool shortForm = false);
     bool TransferU(uint32_t value, int nBits, bool shortForm = false);
-    bool TransferS8(int8_t value, int nBits, bool shortForm = false) {
-        return TransferS(value, nBits, shortForm);
-    }
-    bool TransferU16(uint16_t value, int nBits, bool shortForm = false) {
-        return TransferU(value, nBits, shortForm);
-    }
     bool TransferFloat(float value, bool shortForm = false);
     bool TransferQuantized(float value, int intBits, int fracBits, bool shortForm = false);
     // The run's cursor.
@@ -179,7 +179,7 @@ private:
         uint64_t bits = m_nScratch | (static_cast<uint64_t>(value) << m_nCount);
         int count = m_nCount + n;
         uint32_t low = static_cast<uint32_t>(bits), next;
-        std::memcpy(m_pAt, &low, 4);        // above the cursor this clears bytes the flush puts back
+        std::memcpy(m_pAt, &low, 4);       // above the cursor this clears bytes the flush puts back
         std::memcpy(&next, m_pAt + 4, 4);  // never stored yet: the next word's original
         uint32_t full = static_cast<uint32_t>(count) >> 5;  // 1 when the word is complete
         // Which fields complete a word depends on the data: a select, not a branch.
@@ -220,7 +220,7 @@ private:
     uint8_t* m_pAt;  // the word that holds the cursor
     uint32_t m_nWordOriginal;
     uint64_t m_nScratch;
-    int m_nCount;            // bits of that word written, 0..31
+    int m_nCount;           // bits of that word written, 0..31
     uintptr_t m_nLastFast;  // address of the last word the fast path takes; 0 for none
 };
 
@@ -325,7 +325,8 @@ inline bool cBitStreamWriter::cRun::TransferFloat(float value, bool shortForm) {
     return PutBits(std::bit_cast<uint32_t>(value), 32);
 }
 
-inline bool cBitStreamWriter::cRun::TransferQuantized(float value, int intBits, int fracBits, bool shortForm) {
+inline bool cBitStreamWriter::cRun::TransferQuantized(float value, int intBits, int fracBits,
+                                                      bool shortForm) {
     fracBits = fracBits < 0 ? 0 : (fracBits > 31 ? 31 : fracBits);
     int32_t q = cBitStreamQuantize(value, fracBits);
     if (shortForm) {

@@ -86,7 +86,9 @@ C* CatN(C* sDest, const C* sSrc, int nMaxSize) {
 constexpr uintptr_t PAGE_SIZE = 4096;
 
 // True when n bytes from p stay inside p's page: such a load cannot fault even past the text's end.
-inline bool InPage(const char* p, uintptr_t n) { return (reinterpret_cast<uintptr_t>(p) & (PAGE_SIZE - 1)) <= PAGE_SIZE - n; }
+inline bool InPage(const char* p, uintptr_t n) {
+    return (reinterpret_cast<uintptr_t>(p) & (PAGE_SIZE - 1)) <= PAGE_SIZE - n;
+}
 
 // The byte loop's answer for one pair, folded or not.
 inline int PairResult(unsigned ua, unsigned ub, bool bNoCase) {
@@ -126,7 +128,7 @@ inline __m128i Fold16(__m128i v) {
 
 // 32 bytes at a time while both texts are inside their pages.
 __attribute__((target("avx2"), no_sanitize_address)) int CompareBlocks32(const char* a, const char* b,
-                                                                       bool bNoCase) {
+                                                                         bool bNoCase) {
     for (int result;;) {
         if (!InPage(a, 32) || !InPage(b, 32)) {
             if (ComparePair(a, b, bNoCase, &result)) return result;
@@ -137,7 +139,8 @@ __attribute__((target("avx2"), no_sanitize_address)) int CompareBlocks32(const c
         if (bNoCase) va = Fold32(va), vb = Fold32(vb);
         // a's byte where the pair is equal, 0 where it differs: a 0 marks either stop.
         __m256i kept = _mm256_min_epu8(_mm256_cmpeq_epi8(va, vb), va);
-        if (unsigned stop = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(kept, _mm256_setzero_si256())))) {
+        if (unsigned stop = static_cast<unsigned>(
+                _mm256_movemask_epi8(_mm256_cmpeq_epi8(kept, _mm256_setzero_si256())))) {
             alignas(32) unsigned char fa[32], fb[32];
             _mm256_store_si256(reinterpret_cast<__m256i*>(fa), va);
             _mm256_store_si256(reinterpret_cast<__m256i*>(fb), vb);
@@ -159,7 +162,8 @@ __attribute__((no_sanitize_address)) int CompareBlocks16(const char* a, const ch
         __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
         if (bNoCase) va = Fold16(va), vb = Fold16(vb);
         __m128i kept = _mm_min_epu8(_mm_cmpeq_epi8(va, vb), va);
-        if (unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(kept, _mm_setzero_si128())))) {
+        if (unsigned stop =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(kept, _mm_setzero_si128())))) {
             alignas(16) unsigned char fa[16], fb[16];
             _mm_store_si128(reinterpret_cast<__m128i*>(fa), va);
             _mm_store_si128(reinterpret_cast<__m128i*>(fb), vb);

@@ -101,12 +101,8 @@ void cBufferedFile::SetPosition(uint32_t position, bool waitFirst) {
     cASSERT(m_hFile != INVALID_HANDLE_VALUE);
     // clang-format on
     if (waitFirst) WaitForFill();
+    EmptyWindow(position);
     m_bEmpty = false;
-    m_bNoReadAhead = false;
-    m_nCurrent = 0;
-    m_anBufferOffset[0] = position - position % BUFFER_SIZE;
-    m_anBufferOffset[1] = NextBlockOffset(m_anBufferOffset[0]);
-    m_nOffset = static_cast<int>(position - m_anBufferOffset[0]);
     FillBuffer(0);
     WaitForFill();
     FillBuffer(1);
