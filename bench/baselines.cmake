@@ -63,3 +63,8 @@ if(TARGET bench_gcgamecore_replication)
   find_package(ZLIB REQUIRED)
   target_link_libraries(bench_gcgamecore_replication PRIVATE ZLIB::ZLIB)
 endif()
+
+# bench_platform_d3d9: the Direct3D 9 stand-in is a library of its own.
+if(TARGET bench_platform_d3d9)
+  target_link_libraries(bench_platform_d3d9 PRIVATE platform_d3d9)
+endif()
