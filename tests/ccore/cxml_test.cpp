@@ -399,9 +399,9 @@ TEST(Xml, MissingFileClearsTheValidFlag) {
     cLogCapture log;
     XmlDoc doc;
     doc->Parse("<keep/>", false);
-    doc->LoadFile("no_such_dir/no_such_file.xml", true);
+    doc->LoadFile("no_such_dir\\no_such_file.xml", true);
     EXPECT_FALSE(doc->IsValid());
-    EXPECT_TRUE(log.Contains("cBufferedFile::Failed to open [no_such_dir\\no_such_file.xml]"));
+    EXPECT_TRUE(log.Contains("cBufferedFile::Failed to open [no_such_dir/no_such_file.xml]"));
     EXPECT_EQ(doc.Text(), "<keep/>");  // nothing parsed, nothing lost
 }
 

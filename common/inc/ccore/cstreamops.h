@@ -138,8 +138,9 @@ inline void ReadPlainRun(cReadBlock& block, int n, float* p) { block.ReadFloatAr
 template <class T>
 inline constexpr int PLAIN_BITS = std::is_same_v<T, float> ? 32 : static_cast<int>(8 * sizeof(T));
 
-template <class T>
-bool TransferPlain(cBitStreamWriter& stream, T v) {
+// W is the writer or a run of it.
+template <class W, class T>
+bool TransferPlain(W& stream, T v) {
     if constexpr (std::is_same_v<T, float>)
         return stream.TransferFloat(v, true);
     else if constexpr (std::is_signed_v<T>)
@@ -444,7 +445,12 @@ template <class T>
 int cArray<T>::Transfer(cBitStreamWriter& stream) const {
     const int n = GetSize();
     stream.TransferS(n, 32, true);
-    for (int i = 0; i < n; ++i) cStreamTransfer(stream, m_pData[i]);
+    if constexpr (cStreamDetail::IS_PLAIN<T>) {
+        cBitStreamWriter::cRun run(stream);  // plain items: one run, the cursor in registers
+        for (int i = 0; i < n; ++i) cStreamDetail::TransferPlain(run, m_pData[i]);
+    } else {
+        for (int i = 0; i < n; ++i) cStreamTransfer(stream, m_pData[i]);
+    }
     return n;
 }
 
