@@ -357,12 +357,12 @@ TEST(eCollisionFaceFace, RandomConvexPolygonsGiveTheCornersOfTheirIntersection) 
             EXPECT_NEAR(out[i].vPointA.z, 0.0f, 1e-6f);
             EXPECT_NEAR(out[i].vPointB.z, -0.01f, 1e-6f);
             bool matched = false;
-            for (const mVector3& c : corners) matched |= Near3(out[i].vPointA, c, 1e-4f);
+            for (const mVector3& c : corners) matched |= out[i].vPointA.ApproxEqual(c, 1e-4f);
             EXPECT_TRUE(matched) << trial << " contact " << i;
         }
         for (const mVector3& c : corners) {
             bool matched = false;
-            for (int i = 0; i < n; ++i) matched |= Near3(out[i].vPointA, c, 1e-4f);
+            for (int i = 0; i < n; ++i) matched |= out[i].vPointA.ApproxEqual(c, 1e-4f);
             EXPECT_TRUE(matched) << trial << " corner (" << c.x << ", " << c.y << ")";
         }
     }
