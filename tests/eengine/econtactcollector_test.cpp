@@ -82,6 +82,11 @@ TEST(eContactCollector, KeepsOnlyTheEarliestBlockingHits) {
     for (float d : {0.5f, 0.3f, 0.4f}) all.Hit(CC::CT_NORMAL, d, UP, nullptr, nullptr, true);
     ASSERT_EQ(all.GetNumContacts(CC::CT_NORMAL), 3);
     EXPECT_EQ(all.GetContacts(CC::CT_NORMAL)[1].fDistance, 0.4f);
+    // A full list keeps the 32 nearest.
+    for (int i = 0; i < 40; ++i) all.Hit(CC::CT_NORMAL, 1.0f + float((i * 7) % 40), UP, nullptr, nullptr, true);
+    ASSERT_EQ(all.GetNumContacts(CC::CT_NORMAL), 32);
+    EXPECT_EQ(all.GetContacts(CC::CT_NORMAL)[0].fDistance, 0.3f);
+    EXPECT_EQ(all.GetContacts(CC::CT_NORMAL)[31].fDistance, 29.0f);
 }
 
 TEST(eContactCollector, DropsBlockingHitsThatDoNotFaceTheSweep) {

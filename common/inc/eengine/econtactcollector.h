@@ -65,8 +65,8 @@ private:
     void AddNormal(const eTriangleContact& contact, bool keepAll);
     // Appends when there is room; asserts and drops when the list is full.
     void Append(int type, const eTriangleContact& contact);
-    // Copies back the contacts of list that no other contact makes redundant; the count kept.
-    int Reduce(const eTriangleContact* list, int count);
+    // Keeps, in order, the contacts of the list that no other contact makes redundant; the count kept.
+    static int Reduce(eTriangleContact* list, int count);
 
     mVector3 vDirection;
     float fLength;

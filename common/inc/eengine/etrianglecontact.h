@@ -4,6 +4,7 @@
 // triangle (in the touched geom's frame) the hit lies.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "mmath/mtriangle.h"
 #include "mmath/mvector3.h"
@@ -23,3 +24,4 @@ struct eTriangleContact {
     int trianglePos;  // 0 unclassified, else mTriangle TP_ bits
     mTriangle triangle;
 };
+static_assert(std::is_trivially_copyable_v<eTriangleContact>, "lists shift contacts as bytes");

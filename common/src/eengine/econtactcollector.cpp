@@ -1,5 +1,7 @@
 #include "eengine/econtactcollector.h"
 
+#include <cstring>
+
 #include "ccore/cassert.h"
 #include "eengine/econtactsolver.h"
 #include "eengine/esurface.h"
@@ -172,41 +174,38 @@ void eContactCollector::AddNormal(const eTriangleContact& contact, bool keepAll)
     if (vDirection.Dot(contact.vNormal) >= -0.0001f || sweep.Dot(contact.vNormal) >= -0.00001f) return;
     int& count = m_nContacts[CT_NORMAL];
     eTriangleContact* list = m_contacts[CT_NORMAL];
-    if (count == 0) {
-        list[count++] = contact;
-        return;
-    }
-    // Merge by distance, the new hit after the equal ones.
-    eTriangleContact merged[MAX_CONTACTS + 1];
-    int nNewCount = 0;
-    bool placed = false;
-    for (int i = 0; i < count; ++i) {
-        if (!placed && list[i].fDistance > contact.fDistance) {
-            merged[nNewCount++] = contact;
-            placed = true;
-        }
-        merged[nNewCount++] = list[i];
-    }
-    if (!placed) merged[nNewCount++] = contact;
-    cASSERT(nNewCount == count + 1);
+    // Merge by distance in place, the new hit after the equal ones; the 33rd of a full list goes.
+    int at = 0;
+    while (at < count && list[at].fDistance <= contact.fDistance) ++at;
+    if (at >= MAX_CONTACTS) return;
+    const int moved = count < MAX_CONTACTS ? count - at : count - at - 1;
+    std::memmove(static_cast<void*>(list + at + 1), list + at, sizeof(eTriangleContact) * moved);
+    list[at] = contact;
+    count = at + 1 + moved;
     if (!keepAll) {
         int run = 1;
-        while (run < nNewCount) {
-            const float fDistance = merged[run].fDistance - merged[0].fDistance;
+        while (run < count) {
+            const float fDistance = list[run].fDistance - list[0].fDistance;
             cASSERT(fDistance >= 0);
             if (fDistance != 0.0f) break;
             ++run;
         }
-        nNewCount = run;
+        count = run;
     }
-    if (nNewCount > MAX_CONTACTS) nNewCount = MAX_CONTACTS;
-    count = Reduce(merged, nNewCount);
+    count = Reduce(list, count);
 }
 
-int eContactCollector::Reduce(const eTriangleContact* list, int count) {
+int eContactCollector::Reduce(eTriangleContact* list, int count) {
+    bool keep[MAX_CONTACTS];
+    bool dropped = false;
+    for (int i = 0; i < count; ++i) {
+        keep[i] = !Redundant(list, count, i);
+        dropped |= !keep[i];
+    }
+    if (!dropped) return count;
     int kept = 0;
     for (int i = 0; i < count; ++i)
-        if (!Redundant(list, count, i)) m_contacts[CT_NORMAL][kept++] = list[i];
+        if (keep[i]) list[kept++] = list[i];
     return kept;
 }
 
