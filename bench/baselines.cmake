@@ -51,3 +51,6 @@ if(TARGET bench_ccore_text)
   find_package(EXPAT REQUIRED)
   target_link_libraries(bench_ccore_text PRIVATE EXPAT::EXPAT)
 endif()
+
+# bench_eengine_contacts: Bullet's polygon clip (clipFace) beside the face-face contacts.
+kg_bench_bullet(bench_eengine_contacts)

@@ -4,6 +4,7 @@
 // words (one 32-bit value) and the sub-shape word; nothing reads the fields apart.
 
 #include <cstdint>
+#include <cstring>
 
 struct eCollisionFeatureKey {
     // One side's word: support type in bits 0-2, first index in bits 3-8, second in bits 9-14.
@@ -11,12 +12,13 @@ struct eCollisionFeatureKey {
         return static_cast<uint16_t>((type & 7) | ((first & 63) << 3) | ((second & 63) << 9));
     }
 
-    // Both feature words; the sub-shape word is cleared.
-    void Set(uint16_t featureA, uint16_t featureB) {
-        m_nWords[0] = featureA;
-        m_nWords[1] = featureB;
-        m_nWords[2] = 0;
-        m_nWords[3] = 0;
+    // Both feature words; the sub-shape word is cleared. One 8-byte store, so that a copy of the key
+    // right after reads it back whole.
+    void Set(uint16_t featureA, uint16_t featureB) { SetFeatures(uint32_t(featureA) | (uint32_t(featureB) << 16)); }
+    // Both feature words as one value (side A in the low half); the sub-shape word is cleared.
+    void SetFeatures(uint32_t features) {
+        const uint64_t all = features;
+        std::memcpy(m_nWords, &all, sizeof(all));
     }
     // Zero in every word.
     void Clear() { Set(0, 0); }

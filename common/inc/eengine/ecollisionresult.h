@@ -18,7 +18,12 @@ public:
 
     // Copies the contact into the next slot; a 65th is dropped with the warning "Object Object
     // Collision resulted in too many contacts, please reduce collision complexity".
-    void AddContact(const eCollisionContact& contact);
+    void AddContact(const eCollisionContact& contact) {
+        if (nContacts < MAX_CONTACTS)
+            contacts[nContacts++] = contact;
+        else
+            ReportTooMany();
+    }
     int GetNumContacts() const { return nContacts; }
     // Contact index; an index outside 0..count-1 asserts and answers a zeroed contact.
     const eCollisionContact& GetContact(int index) const;
@@ -35,6 +40,10 @@ public:
     // Rotates the axis and the normals by the matrix and transforms both points of every contact.
     void Transform(const mMatrix4& matrix);
 
+private:
+    static void ReportTooMany();
+
+public:
     mVector3 vSeparatingAxis;
     bool bSeparated;
     int nContacts;

@@ -20,6 +20,9 @@ eCollision::ContactFunc s_contactTable[Support::TYPE_COUNT * Support::TYPE_COUNT
 
 uint16_t Word(int type, int first, int second) { return eCollisionFeatureKey::MakeFeature(type, first, second); }
 
+// Both feature words of a key as one value.
+uint32_t Words(uint16_t wordA, uint16_t wordB) { return uint32_t(wordA) | (uint32_t(wordB) << 16); }
+
 // A plane as unit normal and distance.
 struct Plane {
     mVector3 n;
@@ -104,10 +107,10 @@ bool ParallelOverlap(const mVector3& a0, const mVector3& a1, const mVector3& b0,
     return true;
 }
 
-// One entry of the polygon clip: the point of the clipped feature and its key.
+// One entry of the polygon clip: the point of the clipped feature and its key's feature words.
 struct ClipEntry {
     mVector3 point;
-    uint16_t wordA, wordB;
+    uint32_t words;
 };
 
 // One side plane of the clip: keeps the entries inside, adds the crossings of an enabled edge.
@@ -124,8 +127,9 @@ int ClipBySide(const Support& p, const Support& q, int j, bool enabled, const mV
         if (!enabled || !crosses || n >= MAX_OUT) continue;
         mVector3 x;
         x.Lerp(in[i].point, in[next].point, side[i] / (side[i] - side[next]));
-        out[n++] = {x, Word(Support::TYPE_EDGE, p.GetIndex(j), p.GetIndex(j + 1 < pc ? j + 1 : 0)),
-                    Word(Support::TYPE_EDGE, q.GetIndex(i), q.GetIndex(next))};
+        out[n].point = x;
+        out[n++].words = Words(Word(Support::TYPE_EDGE, p.GetIndex(j), p.GetIndex(j + 1 < pc ? j + 1 : 0)),
+                               Word(Support::TYPE_EDGE, q.GetIndex(i), q.GetIndex(next)));
     }
     return n;
 }
@@ -374,11 +378,16 @@ int eCollision::ClipPolygonContacts(const Support& p, const Support& q, int mask
     ClipEntry* cur = lists[0];
     ClipEntry* next = lists[1];
     int count = qc;
-    for (int k = 0; k < qc; ++k)
-        cur[k] = {q.GetPoint(k), Word(p.nType, p.nFeatureId, 0), Word(Support::TYPE_POINT, q.GetIndex(k), 0)};
+    const uint16_t polygonWord = Word(p.nType, p.nFeatureId, 0);
+    for (int k = 0; k < qc; ++k) {
+        cur[k].point = q.GetPoint(k);
+        cur[k].words = Words(polygonWord, Word(Support::TYPE_POINT, q.GetIndex(k), 0));
+    }
     const Plane plane = PolygonPlane(p);
+    mVector3 corners[Support::MAX_VERTS];
+    for (int j = 0; j < pc; ++j) corners[j] = p.GetPoint(j);
     for (int j = 0; j < pc; ++j) {
-        const mVector3 &pj = p.GetPoint(j), &pk = p.GetPoint(j + 1 < pc ? j + 1 : 0);
+        const mVector3 &pj = corners[j], &pk = corners[j + 1 < pc ? j + 1 : 0];
         mVector3 edge, e;
         edge.Sub(pj, pk);
         e.Cross(edge, plane.n);
@@ -389,12 +398,13 @@ int eCollision::ClipPolygonContacts(const Support& p, const Support& q, int mask
     for (int i = 0; i < count; ++i) {
         out[i].vPointA = plane.Project(cur[i].point);
         out[i].vPointB = cur[i].point;
-        out[i].key.Set(cur[i].wordA, cur[i].wordB);
+        uint32_t words = cur[i].words;
         for (int m = 0; m < pc; ++m) {
-            if (!out[i].vPointA.ApproxEqual(p.GetPoint(m), 0.0001f)) continue;
-            out[i].key.Set(Word(Support::TYPE_POINT, p.GetIndex(m), 0), Word(Support::TYPE_FACE, q.nFeatureId, 0));
+            if (!out[i].vPointA.ApproxEqual(corners[m], 0.0001f)) continue;
+            words = Words(Word(Support::TYPE_POINT, p.GetIndex(m), 0), Word(Support::TYPE_FACE, q.nFeatureId, 0));
             break;
         }
+        out[i].key.SetFeatures(words);
     }
     return count;
 }
@@ -493,13 +503,16 @@ void CollisionGenerateContact(const eCollisionSupport& first, const eCollisionSu
     eCollisionFeatureContact found[MAX_OUT];
     int n = contactFunc(*a, *b, found);
     if (n > MAX_OUT) n = MAX_OUT;
-    eCollisionContact contact;
-    contact.fDepth = depth;
-    if (transform)
-        contact.vNormal.Rotate(normal, matrix);
-    else
-        contact.vNormal = normal;
+    mVector3 worldNormal = normal;
+    if (transform) worldNormal.Rotate(normal, matrix);
     for (int i = 0; i < n; ++i) {
+        // Filled in place: AddContact's copy would double the work of small features.
+        if (result.nContacts >= eCollisionResult::MAX_CONTACTS) {
+            result.AddContact(eCollisionContact());
+            continue;
+        }
+        eCollisionContact& contact = result.contacts[result.nContacts++];
+        contact.vNormal = worldNormal;
         if (transform) {
             contact.vPointA.Transform(found[i].vPointA, matrix);
             contact.vPointB.Transform(found[i].vPointB, matrix);
@@ -507,7 +520,7 @@ void CollisionGenerateContact(const eCollisionSupport& first, const eCollisionSu
             contact.vPointA = found[i].vPointA;
             contact.vPointB = found[i].vPointB;
         }
+        contact.fDepth = depth;
         contact.key = found[i].key;
-        result.AddContact(contact);
     }
 }

@@ -3,11 +3,7 @@
 #include "ccore/cassert.h"
 #include "mmath/mmatrix4.h"
 
-void eCollisionResult::AddContact(const eCollisionContact& contact) {
-    if (nContacts < MAX_CONTACTS) {
-        contacts[nContacts++] = contact;
-        return;
-    }
+void eCollisionResult::ReportTooMany() {
     cREPORT("Object Object Collision resulted in too many contacts, please reduce collision complexity");
 }
 
