@@ -196,6 +196,10 @@ void eContactCollector::AddNormal(const eTriangleContact& contact, bool keepAll)
 }
 
 int eContactCollector::Reduce(eTriangleContact* list, int count) {
+    // Only hits that know where on their triangle they lie can be redundant.
+    int classified = 0;
+    for (int i = 0; i < count; ++i) classified |= list[i].trianglePos;
+    if (classified == 0) return count;
     bool keep[MAX_CONTACTS];
     bool dropped = false;
     for (int i = 0; i < count; ++i) {
