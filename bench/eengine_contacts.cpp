@@ -166,11 +166,13 @@ void BM_StableSortDedup32(benchmark::State& state) {
     size_t kept = 0;
     for (auto _ : state) {
         list.assign(hits.begin(), hits.end());
-        std::stable_sort(list.begin(), list.end(),
-                         [](const eTriangleContact& a, const eTriangleContact& b) { return a.fDistance < b.fDistance; });
-        auto end = std::unique(list.begin(), list.end(), [](const eTriangleContact& a, const eTriangleContact& b) {
-            return a.vPoint.ApproxEqual(b.vPoint, 0.00001f);
+        std::stable_sort(list.begin(), list.end(), [](const eTriangleContact& a, const eTriangleContact& b) {
+            return a.fDistance < b.fDistance;
         });
+        auto end =
+            std::unique(list.begin(), list.end(), [](const eTriangleContact& a, const eTriangleContact& b) {
+                return a.vPoint.ApproxEqual(b.vPoint, 0.00001f);
+            });
         kept = size_t(end - list.begin());
         benchmark::DoNotOptimize(list.data());
     }

@@ -21,8 +21,8 @@ constexpr float PI = 3.14159265f;
 
 ::testing::AssertionResult Near3(const mVector3& got, const mVector3& want, float tol = 1e-5f) {
     if (got.ApproxEqual(want, tol)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ", " << got.z << ") vs (" << want.x
-                                         << ", " << want.y << ", " << want.z << ")";
+    return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ", " << got.z << ") vs ("
+                                         << want.x << ", " << want.y << ", " << want.z << ")";
 }
 
 uint16_t Word(int type, int a, int b) { return eCollisionFeatureKey::MakeFeature(type, a, b); }
@@ -85,7 +85,8 @@ TEST(eCollisionTable, FilledAtStartUpAboveTheDiagonal) {
     for (int a = 0; a < Support::TYPE_COUNT; ++a)
         for (int b = 0; b < Support::TYPE_COUNT; ++b)
             EXPECT_EQ(eCollision::GetContactFunc(a, b) != nullptr, a <= b) << a << " " << b;
-    EXPECT_EQ(eCollision::GetContactFunc(Support::TYPE_FACE, Support::TYPE_FACE), &eCollision::GetFaceFaceContacts);
+    EXPECT_EQ(eCollision::GetContactFunc(Support::TYPE_FACE, Support::TYPE_FACE),
+              &eCollision::GetFaceFaceContacts);
     EXPECT_EQ(eCollision::GetContactFunc(-1, 0), nullptr);
     EXPECT_EQ(eCollision::GetContactFunc(0, 5), nullptr);
 }
@@ -120,7 +121,8 @@ TEST(eCollisionFaceFace, SmallFaceInsideLargeGivesItsCornersEitherWay) {
 }
 
 TEST(eCollisionGenerate, SwapsAnEmptyEntryAndFilesTheContactsWithTheNormalAndDepth) {
-    const Support edge = Edge(mVector3(-1, 0, 0), mVector3(1, 0, 0)), point = Point(mVector3(0.5f, 0, 0.2f), 3);
+    const Support edge = Edge(mVector3(-1, 0, 0), mVector3(1, 0, 0)),
+                  point = Point(mVector3(0.5f, 0, 0.2f), 3);
     eCollisionResult result;
     CollisionGenerateContact(edge, point, result, mVector3(0, 0, 1), 0.2f, false, mMatrix4::Identity());
     ASSERT_EQ(result.GetNumContacts(), 1);
@@ -136,8 +138,8 @@ TEST(eCollisionGenerate, SwapsAnEmptyEntryAndFilesTheContactsWithTheNormalAndDep
     m.m_rows[0].Set(0, 1, 0);
     m.m_rows[1].Set(-1, 0, 0);
     m.m_pos.Set(0, 0, 5);
-    CollisionGenerateContact(Point(mVector3(1, 0, 0)), Point(mVector3(1, 0, 1)), result, mVector3(1, 0, 0), 0.5f,
-                             true, m);
+    CollisionGenerateContact(Point(mVector3(1, 0, 0)), Point(mVector3(1, 0, 1)), result, mVector3(1, 0, 0),
+                             0.5f, true, m);
     ASSERT_EQ(result.GetNumContacts(), 2);
     EXPECT_TRUE(Near3(result.GetContact(1).vNormal, mVector3(0, 1, 0)));
     EXPECT_TRUE(Near3(result.GetContact(1).vPointA, mVector3(0, 1, 5)));
@@ -183,7 +185,8 @@ TEST(eCollisionEdgeMask, ZeroMaskGivesNothingAgainstEachType) {
         for (int t = 0; t < Support::TYPE_COUNT; ++t) {
             const Support& other = t == Support::TYPE_TRI ? tri : others[t];
             eCollisionResult result;
-            CollisionGenerateContact(edge, other, result, mVector3(0, 0, 1), 0.1f, false, mMatrix4::Identity());
+            CollisionGenerateContact(edge, other, result, mVector3(0, 0, 1), 0.1f, false,
+                                     mMatrix4::Identity());
             if (mask == 0)
                 EXPECT_EQ(result.GetNumContacts(), 0) << t;
             else
@@ -227,7 +230,8 @@ TEST(eCollisionCircleCircle, CoaxialCapsTouchOnTheSmallerRim) {
     eCollisionFeatureContact out[64];
     for (float gap : {0.0f, 0.01f}) {
         for (bool smallFirst : {true, false}) {
-            const Support small = Circle(mVector3(0, 0, 0), 1.0f, 0), large = Circle(mVector3(0, 0, gap), 2.0f, 1);
+            const Support small = Circle(mVector3(0, 0, 0), 1.0f, 0),
+                          large = Circle(mVector3(0, 0, gap), 2.0f, 1);
             const int n = smallFirst ? eCollision::GetCircleCircleContacts(small, large, out)
                                      : eCollision::GetCircleCircleContacts(large, small, out);
             ASSERT_EQ(n, 4) << gap << smallFirst;
@@ -242,7 +246,8 @@ TEST(eCollisionCircleCircle, CoaxialCapsTouchOnTheSmallerRim) {
     ASSERT_EQ(eCollision::GetCircleCircleContacts(Circle(mVector3(0, 0, 0), 1.0f, 0),
                                                   Circle(mVector3(0, 0, 0), 1.0f, 1), out),
               4);
-    for (int k = 0; k < 4; ++k) EXPECT_TRUE(std::isfinite(out[k].vPointA.x) && std::isfinite(out[k].vPointB.y));
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(std::isfinite(out[k].vPointA.x) && std::isfinite(out[k].vPointB.y));
     // Apart and crossing rims.
     EXPECT_EQ(eCollision::GetCircleCircleContacts(Circle(mVector3(0, 0, 0), 1.0f, 0),
                                                   Circle(mVector3(3, 0, 0), 1.0f, 1), out),
@@ -336,7 +341,8 @@ std::vector<mVector3> IntersectionCorners(const std::vector<mVector3>& a, const 
             if (std::fabs(den) < 1e-12) continue;
             const double t = ((q.x - p.x) * sy - (q.y - p.y) * sx) / den;
             const double u = ((q.x - p.x) * ry - (q.y - p.y) * rx) / den;
-            if (t > 0 && t < 1 && u > 0 && u < 1) out.push_back(mVector3(float(p.x + rx * t), float(p.y + ry * t), 0));
+            if (t > 0 && t < 1 && u > 0 && u < 1)
+                out.push_back(mVector3(float(p.x + rx * t), float(p.y + ry * t), 0));
         }
     }
     return out;
@@ -372,10 +378,12 @@ TEST(eCollisionFaceFace, RandomConvexPolygonsGiveTheCornersOfTheirIntersection) 
 TEST(eCollisionLineCircle, ParametersOfTheChordAndMisses) {
     float t0 = 0, t1 = 0;
     const mVector3 n(0, 0, 1), c(0, 0, 0);
-    ASSERT_TRUE(eCollision::IntersectLineCircle(n, c, 1.0f, mVector3(-3, 0.6f, 2), mVector3(1, 0, 0), t0, t1));
+    ASSERT_TRUE(
+        eCollision::IntersectLineCircle(n, c, 1.0f, mVector3(-3, 0.6f, 2), mVector3(1, 0, 0), t0, t1));
     EXPECT_NEAR(t0, 2.2f, 1e-5f);
     EXPECT_NEAR(t1, 3.8f, 1e-5f);
-    EXPECT_FALSE(eCollision::IntersectLineCircle(n, c, 1.0f, mVector3(-3, 1.5f, 0), mVector3(1, 0, 0), t0, t1));
+    EXPECT_FALSE(
+        eCollision::IntersectLineCircle(n, c, 1.0f, mVector3(-3, 1.5f, 0), mVector3(1, 0, 0), t0, t1));
     EXPECT_FALSE(eCollision::IntersectLineCircle(n, c, 1.0f, mVector3(0, 0, 0), mVector3(0, 0, 1), t0, t1));
 }
 

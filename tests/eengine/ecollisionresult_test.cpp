@@ -25,8 +25,10 @@ TEST(eCollisionResult, KeepsTheFirst64AndWarnsForEachDroppedContact) {
     eCollisionResult result;
     for (int i = 0; i < 70; ++i) result.AddContact(MakeContact(i));
     EXPECT_EQ(result.GetNumContacts(), 64);
-    EXPECT_EQ(log.Count("Object Object Collision resulted in too many contacts, please reduce collision complexity"),
-              6);
+    EXPECT_EQ(
+        log.Count(
+            "Object Object Collision resulted in too many contacts, please reduce collision complexity"),
+        6);
     EXPECT_EQ(result.GetContact(63).vPointA.x, 63.0f);
 }
 

@@ -83,7 +83,8 @@ TEST(eContactCollector, KeepsOnlyTheEarliestBlockingHits) {
     ASSERT_EQ(all.GetNumContacts(CC::CT_NORMAL), 3);
     EXPECT_EQ(all.GetContacts(CC::CT_NORMAL)[1].fDistance, 0.4f);
     // A full list keeps the 32 nearest.
-    for (int i = 0; i < 40; ++i) all.Hit(CC::CT_NORMAL, 1.0f + float((i * 7) % 40), UP, nullptr, nullptr, true);
+    for (int i = 0; i < 40; ++i)
+        all.Hit(CC::CT_NORMAL, 1.0f + float((i * 7) % 40), UP, nullptr, nullptr, true);
     ASSERT_EQ(all.GetNumContacts(CC::CT_NORMAL), 32);
     EXPECT_EQ(all.GetContacts(CC::CT_NORMAL)[0].fDistance, 0.3f);
     EXPECT_EQ(all.GetContacts(CC::CT_NORMAL)[31].fDistance, 29.0f);
@@ -124,7 +125,8 @@ TEST(eContactCollector, EmbeddedHitsKeepOnePerNormalAndStopAt32) {
     c.Hit(CC::CT_EMBEDDED, 0.1f, UP);
     c.Hit(CC::CT_EMBEDDED, 0.2f, UP);
     EXPECT_EQ(c.GetNumContacts(CC::CT_EMBEDDED), 1);
-    for (int i = 1; i < 32; ++i) c.Hit(CC::CT_EMBEDDED, 0.1f, mVector3(std::cos(i * 0.1f), std::sin(i * 0.1f), 0));
+    for (int i = 1; i < 32; ++i)
+        c.Hit(CC::CT_EMBEDDED, 0.1f, mVector3(std::cos(i * 0.1f), std::sin(i * 0.1f), 0));
     ASSERT_EQ(c.GetNumContacts(CC::CT_EMBEDDED), 32);
     cLogCapture log;
     c.Hit(CC::CT_EMBEDDED, 0.1f, mVector3(0, 0, -1));
@@ -158,7 +160,8 @@ TEST(eContactCollector, AddedHitsMoveIntoTheWorldByTheTransform) {
 TEST(eContactCollector, MergingIntoAFullListWarnsPerDroppedContact) {
     Collector c;
     for (int i = 0; i < 30; ++i) c.Hit(CC::CT_PREVIOUS, float(i));
-    for (int i = 0; i < 5; ++i) c.Hit(CC::CT_EMBEDDED, 0.1f, mVector3(std::cos(i * 0.3f), 0, std::sin(i * 0.3f)));
+    for (int i = 0; i < 5; ++i)
+        c.Hit(CC::CT_EMBEDDED, 0.1f, mVector3(std::cos(i * 0.3f), 0, std::sin(i * 0.3f)));
     cLogCapture log;
     c.MergeContacts(CC::CT_PREVIOUS, CC::CT_EMBEDDED);
     EXPECT_EQ(c.GetNumContacts(CC::CT_PREVIOUS), 32);
@@ -176,8 +179,8 @@ TEST(eContactCollector, ATypeOutsideTheListsAssertsAndDoesNothing) {
     for (int type : {-1, 4, 1000}) {
         c.ClearType(type);
         c.Hit(type, 1.0f);
-        c.AddTriangleContact(type, mVector3(0, 0, 0), UP, 1.0f, nullptr, 0, nullptr, nullptr, mTriangle::TP_ONTRI,
-                             LEFT, false);
+        c.AddTriangleContact(type, mVector3(0, 0, 0), UP, 1.0f, nullptr, 0, nullptr, nullptr,
+                             mTriangle::TP_ONTRI, LEFT, false);
         EXPECT_EQ(c.GetNumContacts(type), 0);
         EXPECT_EQ(c.GetContacts(type), nullptr);
     }
@@ -194,10 +197,10 @@ TEST(eContactCollector, PitchedCopiesTurnFloorLikeHitsFlat) {
     TestSurface special(eSurface::SF_NOPITCH);
     Collector c;
     const float s = std::sin(20.0f * 3.14159265f / 180.0f), k = std::cos(20.0f * 3.14159265f / 180.0f);
-    c.AddTriangleContact(CC::CT_NORMAL, mVector3(0, 0, 0), mVector3(0, -s, k), 1.0f, nullptr, 0, nullptr, nullptr,
-                         mTriangle::TP_EDGE01, LEFT, true);                       // pitch 70, on an edge
-    c.Hit(CC::CT_NORMAL, 1.0f, mVector3(0, -k, s), nullptr, nullptr, true);        // pitch 20
-    c.Hit(CC::CT_NORMAL, 1.0f, mVector3(0, -s, k), nullptr, &special, true);       // keeps its pitch
+    c.AddTriangleContact(CC::CT_NORMAL, mVector3(0, 0, 0), mVector3(0, -s, k), 1.0f, nullptr, 0, nullptr,
+                         nullptr, mTriangle::TP_EDGE01, LEFT, true);          // pitch 70, on an edge
+    c.Hit(CC::CT_NORMAL, 1.0f, mVector3(0, -k, s), nullptr, nullptr, true);   // pitch 20
+    c.Hit(CC::CT_NORMAL, 1.0f, mVector3(0, -s, k), nullptr, &special, true);  // keeps its pitch
     ASSERT_EQ(c.GetNumContacts(CC::CT_NORMAL), 3);
     EXPECT_FALSE(c.AddPitchedCopies(60.0f, 80.0f, 90.0f, true));  // the only one lies on an edge
     EXPECT_TRUE(c.AddPitchedCopies(60.0f, 80.0f, 90.0f, false));

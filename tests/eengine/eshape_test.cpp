@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ccore/cfile.h"
-#include "ccore/ctype.h"
 #include "ccore/cstreamops.h"
+#include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
 #include "common/scratchdir.h"
@@ -64,7 +64,9 @@ public:
 // A generic kind with eShape's typed operations, recording the Collide it receives as B.
 class RecordingShape : public eShape {
 public:
-    bool RayTest(const mSegment&, const eCollisionInfo&, mVector3&, mVector3&, float&) const override { return false; }
+    bool RayTest(const mSegment&, const eCollisionInfo&, mVector3&, mVector3&, float&) const override {
+        return false;
+    }
     bool SweepTest(const mSphere&, const mSegment&, const eCollisionInfo&, mVector3&, mVector3&,
                    float&) const override {
         return false;
@@ -73,7 +75,9 @@ public:
                       eContactCollector&) const override {
         return false;
     }
-    bool EmbedSpheres(int, const mSphere*, const eCollisionInfo&, eContactCollector&) const override { return false; }
+    bool EmbedSpheres(int, const mSphere*, const eCollisionInfo&, eContactCollector&) const override {
+        return false;
+    }
     void ComputeAABB(mBox& out, const mMatrix4&) const override {
         out.m_min.Set(-1.0f, -2.0f, -0.5f);
         out.m_max.Set(1.0f, 2.0f, 0.5f);
@@ -216,15 +220,16 @@ TEST(eSphereShape, SubmergedCapVolumeCentreAndSilhouette) {
         float d, volume, centreZ, extraArea;
     } cases[] = {
         {0.0f, 2.0f * PI / 3.0f, -0.375f, PI / 2.0f},  // half under
-        {1.5f, 4.1887903f, 0.0f, PI},                 // wholly under
-        {-1.0f, 0.0f, 0.0f, 0.0f},                    // just above
+        {1.5f, 4.1887903f, 0.0f, PI},                  // wholly under
+        {-1.0f, 0.0f, 0.0f, 0.0f},                     // just above
     };
     const Sphere sphere(1.0f);
     for (const auto& c : cases) {
         eSubmergedSurface surface;
         float volume = -1.0f;
         mVector3 centre(9.0f, 9.0f, 9.0f);
-        sphere.GetSubmergedVolume(surface, mPlane(mVector3::UnitZ(), c.d), mMatrix4::Identity(), volume, centre);
+        sphere.GetSubmergedVolume(surface, mPlane(mVector3::UnitZ(), c.d), mMatrix4::Identity(), volume,
+                                  centre);
         EXPECT_NEAR(volume, c.volume, 1e-5f) << c.d;
         EXPECT_TRUE(centre.ApproxEqual(mVector3(0.0f, 0.0f, c.centreZ), 1e-5f)) << c.d;
         EXPECT_NEAR(surface.m_fExtraArea, c.extraArea, 1e-5f) << c.d;
@@ -237,14 +242,17 @@ TEST(eSphereShape, RayAndSweepTestsHitTheBallInItsFrame) {
     const eCollisionInfo info = {};
     mVector3 point, normal;
     float distance = 0.0f;
-    ASSERT_TRUE(sphere.RayTest(mSegment(mVector3(-3, 0, 0), mVector3(3, 0, 0)), info, point, normal, distance));
+    ASSERT_TRUE(
+        sphere.RayTest(mSegment(mVector3(-3, 0, 0), mVector3(3, 0, 0)), info, point, normal, distance));
     EXPECT_TRUE(point.ApproxEqual(mVector3(-1, 0, 0), 1e-5f));
     EXPECT_TRUE(normal.ApproxEqual(mVector3(-1, 0, 0), 1e-5f));
     EXPECT_NEAR(distance, 2.0f, 1e-5f);
-    EXPECT_FALSE(sphere.RayTest(mSegment(mVector3(-3, 2, 0), mVector3(3, 2, 0)), info, point, normal, distance));
+    EXPECT_FALSE(
+        sphere.RayTest(mSegment(mVector3(-3, 2, 0), mVector3(3, 2, 0)), info, point, normal, distance));
 
-    ASSERT_TRUE(sphere.SweepTest(mSphere(mVector3(0, 0, 5), 1.0f), mSegment(mVector3(0, 0, 5), mVector3(0, 0, 0)),
-                                 info, point, normal, distance));
+    ASSERT_TRUE(sphere.SweepTest(mSphere(mVector3(0, 0, 5), 1.0f),
+                                 mSegment(mVector3(0, 0, 5), mVector3(0, 0, 0)), info, point, normal,
+                                 distance));
     EXPECT_TRUE(point.ApproxEqual(mVector3(0, 0, 1), 1e-5f));
     EXPECT_TRUE(normal.ApproxEqual(mVector3(0, 0, 1), 1e-5f));
     EXPECT_NEAR(distance, 3.0f, 1e-5f);
@@ -400,7 +408,8 @@ TEST(eSubmergedSurface, HoldsAtMost256TrianglesAndProjectsTheirArea) {
     surface.m_fExtraArea = 2.0f;
     EXPECT_FLOAT_EQ(surface.GetProjectedArea(mVector3(0, 1, 0)), 2.0f);
 
-    for (int i = 0; i < 300; ++i) surface.AddTriangle(mVector3(0, 0, 0), mVector3(1, 0, 0), mVector3(0, 1, 0));
+    for (int i = 0; i < 300; ++i)
+        surface.AddTriangle(mVector3(0, 0, 0), mVector3(1, 0, 0), mVector3(0, 1, 0));
     EXPECT_EQ(surface.GetNumTriangles(), 256);
 }
 

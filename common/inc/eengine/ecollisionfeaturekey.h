@@ -14,7 +14,9 @@ struct eCollisionFeatureKey {
 
     // Both feature words; the sub-shape word is cleared. One 8-byte store, so that a copy of the key
     // right after reads it back whole.
-    void Set(uint16_t featureA, uint16_t featureB) { SetFeatures(uint32_t(featureA) | (uint32_t(featureB) << 16)); }
+    void Set(uint16_t featureA, uint16_t featureB) {
+        SetFeatures(uint32_t(featureA) | (uint32_t(featureB) << 16));
+    }
     // Both feature words as one value (side A in the low half); the sub-shape word is cleared.
     void SetFeatures(uint32_t features) {
         const uint64_t all = features;

@@ -32,8 +32,8 @@ bool Collision_SphereSphere(const eShape& a, const eShape& b, const mMatrix4& ta
                             eCollisionResult& result);
 bool Collision_SphereMultiSphere(const eShape& sphere, const eShape& multiSphere, const mMatrix4& ta,
                                  const mMatrix4& tb, eCollisionResult& result);
-bool Collision_SphereCapsule(const eShape& sphere, const eShape& capsule, const mMatrix4& ta, const mMatrix4& tb,
-                             eCollisionResult& result);
+bool Collision_SphereCapsule(const eShape& sphere, const eShape& capsule, const mMatrix4& ta,
+                             const mMatrix4& tb, eCollisionResult& result);
 bool Collision_SphereConvex(const eShape& sphere, const eShape& hull, const mMatrix4& ta, const mMatrix4& tb,
                             eCollisionResult& result);
 bool Collision_SphereCompound(const eShape& sphere, const eShape& compound, const mMatrix4& ta,

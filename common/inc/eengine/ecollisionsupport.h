@@ -11,10 +11,18 @@
 class eCollisionSupport {
 public:
     static constexpr int MAX_VERTS = 64;
-    enum : int { TYPE_POINT = 0, TYPE_EDGE = 1, TYPE_TRI = 2, TYPE_FACE = 3, TYPE_CIRCLE = 4, TYPE_COUNT = 5 };
+    enum : int {
+        TYPE_POINT = 0,
+        TYPE_EDGE = 1,
+        TYPE_TRI = 2,
+        TYPE_FACE = 3,
+        TYPE_CIRCLE = 4,
+        TYPE_COUNT = 5
+    };
 
     // A point feature with no vertices, every edge enabled.
-    eCollisionSupport() : fRadius(0.0f), nFeatureId(0), nType(TYPE_POINT), nCount(0), nVerts(0), nEdgeMask(-1) {}
+    eCollisionSupport()
+        : fRadius(0.0f), nFeatureId(0), nType(TYPE_POINT), nCount(0), nVerts(0), nEdgeMask(-1) {}
 
     // A point: the vertices copied, the feature vertex index.
     void SetPoint(int numVerts, const mVector3* verts, int index);

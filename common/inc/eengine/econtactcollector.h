@@ -35,8 +35,8 @@ public:
     // that is not an overlap) rotated into the world and normalized, the point transformed; the
     // triangle kept in the geom's frame. A trigger surface makes it a touch. A degenerate position
     // or a type outside 0..3 asserts and adds nothing.
-    void AddTriangleContact(int type, const mVector3& point, const mVector3& normal, float distance, eGeom* geom,
-                            int subIndex, cBase* owner, eSurface* surface, int trianglePos,
+    void AddTriangleContact(int type, const mVector3& point, const mVector3& normal, float distance,
+                            eGeom* geom, int subIndex, cBase* owner, eSurface* surface, int trianglePos,
                             const mTriangle& triangle, bool keepAll);
     // The same for a hit without triangle information.
     void AddContact(int type, const mVector3& point, const mVector3& normal, float distance, eGeom* geom,

@@ -52,8 +52,8 @@ public:
     // True for the sphere, multisphere and capsule (and the triangle).
     virtual bool IsSphereBased() const;
     // The first hit of the segment (in the shape's frame): point, normal and distance along it.
-    virtual bool RayTest(const mSegment& segment, const eCollisionInfo& info, mVector3& point, mVector3& normal,
-                         float& distance) const = 0;
+    virtual bool RayTest(const mSegment& segment, const eCollisionInfo& info, mVector3& point,
+                         mVector3& normal, float& distance) const = 0;
     // The first hit of the sphere moving along the segment (in the shape's frame).
     virtual bool SweepTest(const mSphere& sphere, const mSegment& segment, const eCollisionInfo& info,
                            mVector3& point, mVector3& normal, float& distance) const = 0;
@@ -85,15 +85,18 @@ public:
     virtual bool CollideWithConvexHull(const eShape& other, uint32_t ownSub, uint32_t otherSub,
                                        const mMatrix4& own, const mMatrix4& otherTransform,
                                        eCollisionResult& result) const;
-    virtual bool CollideWithShape(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,
-                                  const mMatrix4& otherTransform, eCollisionResult& result) const;
-    virtual bool CollideWithCapsule(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,
-                                    const mMatrix4& otherTransform, eCollisionResult& result) const;
+    virtual bool CollideWithShape(const eShape& other, uint32_t ownSub, uint32_t otherSub,
+                                  const mMatrix4& own, const mMatrix4& otherTransform,
+                                  eCollisionResult& result) const;
+    virtual bool CollideWithCapsule(const eShape& other, uint32_t ownSub, uint32_t otherSub,
+                                    const mMatrix4& own, const mMatrix4& otherTransform,
+                                    eCollisionResult& result) const;
     virtual bool CollideWithMultiSphere(const eShape& other, uint32_t ownSub, uint32_t otherSub,
                                         const mMatrix4& own, const mMatrix4& otherTransform,
                                         eCollisionResult& result) const;
-    virtual bool CollideWithSphere(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,
-                                   const mMatrix4& otherTransform, eCollisionResult& result) const;
+    virtual bool CollideWithSphere(const eShape& other, uint32_t ownSub, uint32_t otherSub,
+                                   const mMatrix4& own, const mMatrix4& otherTransform,
+                                   eCollisionResult& result) const;
     virtual bool CollideWithBox(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,
                                 const mMatrix4& otherTransform, eCollisionResult& result) const;
     // The narrow-phase entry on A: B's typed operation for this kind, normals from A to B.
@@ -105,8 +108,8 @@ public:
     virtual float GetVolume() const = 0;
     // The volume below the fluid plane (n . x < d) and its centre; here volume 0, the centre and the
     // surface untouched.
-    virtual void GetSubmergedVolume(eSubmergedSurface& surface, const mPlane& plane, const mMatrix4& transform,
-                                    float& volume, mVector3& centre) const;
+    virtual void GetSubmergedVolume(eSubmergedSurface& surface, const mPlane& plane,
+                                    const mMatrix4& transform, float& volume, mVector3& centre) const;
     // The shape's extent along the axis under the transform; here both 0.
     virtual void GetProjectionInterval(const mVector3& axis, const mMatrix4& transform, float& minimum,
                                        float& maximum) const;

@@ -27,8 +27,8 @@ public:
     bool IsSphereBased() const override { return true; }
     bool RayTest(const mSegment& segment, const eCollisionInfo& info, mVector3& point, mVector3& normal,
                  float& distance) const override;
-    bool SweepTest(const mSphere& sphere, const mSegment& segment, const eCollisionInfo& info, mVector3& point,
-                   mVector3& normal, float& distance) const override;
+    bool SweepTest(const mSphere& sphere, const mSegment& segment, const eCollisionInfo& info,
+                   mVector3& point, mVector3& normal, float& distance) const override;
     bool SweepSpheres(int count, const mSphere* spheres, const mSegment* segments, const eCollisionInfo& info,
                       eContactCollector& collector) const override;
     bool EmbedSpheres(int count, const mSphere* spheres, const eCollisionInfo& info,
@@ -75,7 +75,8 @@ public:
     void GetSupportFeature(const mVector3& direction, const mMatrix4& transform,
                            eCollisionSupport& feature) const override;
     // position + r d.
-    void GetSupportPoint(const mVector3& direction, const mMatrix4& transform, mVector3& point) const override;
+    void GetSupportPoint(const mVector3& direction, const mMatrix4& transform,
+                         mVector3& point) const override;
     bool GetRadius(float& radius) const override;
 
 private:

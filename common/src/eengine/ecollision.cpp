@@ -18,7 +18,9 @@ constexpr int MAX_OUT = eCollision::MAX_FEATURE_CONTACTS;
 
 eCollision::ContactFunc s_contactTable[Support::TYPE_COUNT * Support::TYPE_COUNT];
 
-uint16_t Word(int type, int first, int second) { return eCollisionFeatureKey::MakeFeature(type, first, second); }
+uint16_t Word(int type, int first, int second) {
+    return eCollisionFeatureKey::MakeFeature(type, first, second);
+}
 
 // Both feature words of a key as one value.
 uint32_t Words(uint16_t wordA, uint16_t wordB) { return uint32_t(wordA) | (uint32_t(wordB) << 16); }
@@ -50,7 +52,9 @@ Plane PolygonPlane(const Support& f) {
 Plane CirclePlane(const Support& f) { return {f.mCircle[2], f.mCircle[2].Dot(f.mCircle[3])}; }
 
 // Whether edge j may make edge contacts under the mask; -1 enables every edge.
-bool EdgeEnabled(int mask, int j) { return j < 32 ? ((static_cast<uint32_t>(mask) >> j) & 1u) != 0 : mask == -1; }
+bool EdgeEnabled(int mask, int j) {
+    return j < 32 ? ((static_cast<uint32_t>(mask) >> j) & 1u) != 0 : mask == -1;
+}
 
 // Appends one contact while there is room; the new count.
 int Emit(Contact* out, int n, const mVector3& a, const mVector3& b, uint16_t wordA, uint16_t wordB) {
@@ -162,7 +166,8 @@ void eCollision::InitContactTable() {
 }
 
 eCollision::ContactFunc eCollision::GetContactFunc(int typeA, int typeB) {
-    if (typeA < 0 || typeA >= Support::TYPE_COUNT || typeB < 0 || typeB >= Support::TYPE_COUNT) return nullptr;
+    if (typeA < 0 || typeA >= Support::TYPE_COUNT || typeB < 0 || typeB >= Support::TYPE_COUNT)
+        return nullptr;
     return s_contactTable[typeA * Support::TYPE_COUNT + typeB];
 }
 
@@ -184,7 +189,8 @@ int eCollision::GetPointEdgeContacts(const Support& a, const Support& b, Contact
     if (b.nEdgeMask == 0 || a.GetCount() < 1 || b.GetCount() < 2) return 0;
     const mVector3& p = a.GetPoint(0);
     return Emit(out, 0, p, ClosestOnSegment(b.GetPoint(0), b.GetPoint(1), p),
-                Word(Support::TYPE_POINT, a.GetIndex(0), 0), Word(Support::TYPE_EDGE, b.GetIndex(0), b.GetIndex(1)));
+                Word(Support::TYPE_POINT, a.GetIndex(0), 0),
+                Word(Support::TYPE_EDGE, b.GetIndex(0), b.GetIndex(1)));
 }
 
 int eCollision::GetPointTriContacts(const Support& a, const Support& b, Contact* out) {
@@ -286,7 +292,8 @@ int eCollision::GetEdgeCircleContacts(const Support& a, const Support& b, Contac
     const mVector3 p1 = endOnDisc ? a1 : PointAlong(a0, u, t1);
     int n = Emit(out, 0, p0, plane.Project(p0), wordA,
                  Word(startOnDisc ? Support::TYPE_CIRCLE : Support::TYPE_EDGE, id, 0));
-    return Emit(out, n, p1, plane.Project(p1), wordA, Word(endOnDisc ? Support::TYPE_CIRCLE : Support::TYPE_EDGE, id, 1));
+    return Emit(out, n, p1, plane.Project(p1), wordA,
+                Word(endOnDisc ? Support::TYPE_CIRCLE : Support::TYPE_EDGE, id, 1));
 }
 
 int eCollision::GetTriTriContacts(const Support&, const Support&, Contact*) {
@@ -354,7 +361,8 @@ int eCollision::GetCircleCircleContacts(const Support& a, const Support& b, Cont
     const bool coaxial = dist <= 1e-6f;
     if (rB > rA + dist || (coaxial && rB >= rA))
         return RimContacts(a, CirclePlane(b), true, Support::TYPE_CIRCLE, idA, idB, out);
-    if (rA > rB + dist || coaxial) return RimContacts(b, CirclePlane(a), true, Support::TYPE_CIRCLE, idA, idB, out);
+    if (rA > rB + dist || coaxial)
+        return RimContacts(b, CirclePlane(a), true, Support::TYPE_CIRCLE, idA, idB, out);
     if (dist > rA + rB) return 0;
     const float h = (rA * rA - rB * rB + dist * dist) / (2.0f * dist);
     const float w = std::sqrt(std::fmax(0.0f, rA * rA - h * h));
@@ -401,7 +409,8 @@ int eCollision::ClipPolygonContacts(const Support& p, const Support& q, int mask
         uint32_t words = cur[i].words;
         for (int m = 0; m < pc; ++m) {
             if (!out[i].vPointA.ApproxEqual(corners[m], 0.0001f)) continue;
-            words = Words(Word(Support::TYPE_POINT, p.GetIndex(m), 0), Word(Support::TYPE_FACE, q.nFeatureId, 0));
+            words =
+                Words(Word(Support::TYPE_POINT, p.GetIndex(m), 0), Word(Support::TYPE_FACE, q.nFeatureId, 0));
             break;
         }
         out[i].key.SetFeatures(words);

@@ -44,7 +44,8 @@ bool HasEdge(const mTriangle& t, const mVector3& a, const mVector3& b) {
 }
 
 bool SameTriangle(const mTriangle& a, const mTriangle& b) {
-    return Same(a.m_verts[0], b.m_verts[0]) && Same(a.m_verts[1], b.m_verts[1]) && Same(a.m_verts[2], b.m_verts[2]);
+    return Same(a.m_verts[0], b.m_verts[0]) && Same(a.m_verts[1], b.m_verts[1]) &&
+           Same(a.m_verts[2], b.m_verts[2]);
 }
 
 // A vertex hit that an earlier hit on the same vertex, or a hit on an edge or face through it, covers.
@@ -114,9 +115,10 @@ void eContactCollector::SetSweep(const mVector3& direction, float length) {
     fLength = length;
 }
 
-void eContactCollector::AddTriangleContact(int type, const mVector3& point, const mVector3& normal, float distance,
-                                           eGeom* geom, int subIndex, cBase* owner, eSurface* surface, int triPos,
-                                           const mTriangle& triangle, bool keepAll) {
+void eContactCollector::AddTriangleContact(int type, const mVector3& point, const mVector3& normal,
+                                           float distance, eGeom* geom, int subIndex, cBase* owner,
+                                           eSurface* surface, int triPos, const mTriangle& triangle,
+                                           bool keepAll) {
     if (!ValidType(type)) return;
     cASSERT(triPos != mTriangle::TP_DEGENERATE);
     if (triPos == mTriangle::TP_DEGENERATE) return;
@@ -138,7 +140,8 @@ void eContactCollector::AddTriangleContact(int type, const mVector3& point, cons
 
 void eContactCollector::AddContact(int type, const mVector3& point, const mVector3& normal, float distance,
                                    eGeom* geom, int subIndex, cBase* owner, eSurface* surface, bool keepAll) {
-    AddTriangleContact(type, point, normal, distance, geom, subIndex, owner, surface, 0, mTriangle(), keepAll);
+    AddTriangleContact(type, point, normal, distance, geom, subIndex, owner, surface, 0, mTriangle(),
+                       keepAll);
 }
 
 void eContactCollector::Add(int type, const eTriangleContact& contact, bool keepAll) {

@@ -10,7 +10,8 @@
 #include "mmath/mvector3.h"
 
 cType* eShape::Type() {
-    static cType* s_pType = cType::Register("eShape", "Shape", 551, cBase::Type(), nullptr, nullptr, nullptr, 0);
+    static cType* s_pType =
+        cType::Register("eShape", "Shape", 551, cBase::Type(), nullptr, nullptr, nullptr, 0);
     return s_pType;
 }
 
@@ -20,9 +21,9 @@ eShape::eShape(cBase* owner) : cBase(owner), m_nSurface(0), m_nNode(0), m_fRadiu
     m_localTransform.SetIdentity();
 }
 
-struct eShape::Record : cRecord<eShape, cBase, eShape::VERSION, eShape::VERSION, cField<&eShape::m_name>,
-                                cField<&eShape::m_nSurface>, cField<&eShape::m_nNode>,
-                                cField<&eShape::m_localTransform>> {};
+struct eShape::Record
+    : cRecord<eShape, cBase, eShape::VERSION, eShape::VERSION, cField<&eShape::m_name>,
+              cField<&eShape::m_nSurface>, cField<&eShape::m_nNode>, cField<&eShape::m_localTransform>> {};
 
 #if !defined(KG_FINAL)
 void eShape::Write(cFile& file) const { Record::Write(*this, file); }
@@ -105,7 +106,9 @@ void eShape::GetSupportFeature(const mVector3&, const mMatrix4&, eCollisionSuppo
     cASSERTFALSE("never called");
 }
 
-void eShape::GetSupportPoint(const mVector3&, const mMatrix4&, mVector3& point) const { point = mVector3::Zero(); }
+void eShape::GetSupportPoint(const mVector3&, const mMatrix4&, mVector3& point) const {
+    point = mVector3::Zero();
+}
 
 bool eShape::GetRadius(float& radius) const {
     radius = 0.0f;

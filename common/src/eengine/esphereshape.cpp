@@ -39,7 +39,8 @@ cType* eSphereShape::Type() {
 cType* eSphereShape::GetType() const { return Type(); }
 
 struct eSphereShape::Record : cRecord<eSphereShape, eShape, eShape::VERSION, eShape::VERSION,
-                                      cField<&eSphereShape::m_fRadius>, cOnRead<&eShape::ComputeStepLimit>> {};
+                                      cField<&eSphereShape::m_fRadius>, cOnRead<&eShape::ComputeStepLimit>> {
+};
 
 #if !defined(KG_FINAL)
 void eSphereShape::Write(cFile& file) const { Record::Write(*this, file); }
@@ -77,8 +78,9 @@ bool eSphereShape::SweepTest(const mSphere& sphere, const mSegment& segment, con
 void eSphereShape::AddHit(eContactCollector& collector, int type, const eCollisionInfo& info,
                           const mVector3& point, const mVector3& normal, float distance) const {
     eGeom* geom = info.pGeom;
-    collector.AddContact(type, point, normal, distance, geom, info.nSubIndex, geom ? geom->GetOwner() : nullptr,
-                         geom ? geom->GetSurface(info.nSurface) : nullptr, false);
+    collector.AddContact(type, point, normal, distance, geom, info.nSubIndex,
+                         geom ? geom->GetOwner() : nullptr, geom ? geom->GetSurface(info.nSurface) : nullptr,
+                         false);
 }
 
 bool eSphereShape::SweepSpheres(int count, const mSphere* spheres, const mSegment* segments,
@@ -194,8 +196,8 @@ void eSphereShape::ComputeInertia(float mass, mVector3& diagonal) const {
 
 float eSphereShape::GetVolume() const { return UNIT_SPHERE_VOLUME * m_fRadius * m_fRadius * m_fRadius; }
 
-void eSphereShape::GetSubmergedVolume(eSubmergedSurface& surface, const mPlane& plane, const mMatrix4& transform,
-                                      float& volume, mVector3& centre) const {
+void eSphereShape::GetSubmergedVolume(eSubmergedSurface& surface, const mPlane& plane,
+                                      const mMatrix4& transform, float& volume, mVector3& centre) const {
     const float r = m_fRadius, d = plane.GetD();
     float lo, hi;
     GetProjectionInterval(plane.GetNormal(), transform, lo, hi);
@@ -230,7 +232,8 @@ void eSphereShape::GetSupportFeature(const mVector3& direction, const mMatrix4& 
     feature.SetPoint(1, &point, 0);
 }
 
-void eSphereShape::GetSupportPoint(const mVector3& direction, const mMatrix4& transform, mVector3& point) const {
+void eSphereShape::GetSupportPoint(const mVector3& direction, const mMatrix4& transform,
+                                   mVector3& point) const {
     point.SetAddScaled(transform.m_pos, direction, m_fRadius);
 }
 
