@@ -1,22 +1,8 @@
 #pragma once
-// The embed handler of a sphere: the sphere in world space and in the frame of the geom
-// being tested.
+// The embed handler that a sphere shape hands out.
 // TODO(world queries): running it comes with the collision handlers.
 
 #include "eengine/eembedvolumecollisionhandler.h"
-#include "mmath/msphere.h"
+#include "eengine/espherehandlervolume.h"
 
-class eEmbedSphereCollisionHandler : public eEmbedVolumeCollisionHandler {
-public:
-    // Aims the handler: the sphere in both members.
-    void SetSphere(const mSphere& sphere) {
-        m_sphere = sphere;
-        m_localSphere = sphere;
-    }
-    const mSphere& GetSphere() const { return m_sphere; }
-    const mSphere& GetLocalSphere() const { return m_localSphere; }
-
-private:
-    mSphere m_sphere;
-    mSphere m_localSphere;
-};
+class eEmbedSphereCollisionHandler : public eSphereHandlerVolume<eEmbedVolumeCollisionHandler> {};

@@ -139,6 +139,9 @@ public:
     float GetStepLimit() const { return m_fStepLimit; }
 
 protected:
+    // The result of a routine that took the shapes in the other order: reversed, and touching.
+    static bool Reversed(bool touching, eCollisionResult& result);
+
     cName m_name;
     uint32_t m_nSurface;
     uint32_t m_nNode;

@@ -37,33 +37,30 @@ eEmbedVolumeCollisionHandler* eShape::GetEmbedHandler(const mVector3&) const { r
 
 eSweptVolumeCollisionHandler* eShape::GetSweptHandler(const mVector3&) const { return nullptr; }
 
+bool eShape::Reversed(bool touching, eCollisionResult& result) {
+    result.Reverse();
+    return touching;
+}
+
 // This shape is generic: every pair with it is a generic routine, called with this shape first.
 bool eShape::CollideWithHeightmap(const eShape& other, uint32_t, uint32_t otherSub, const mMatrix4& own,
                                   const mMatrix4& otherTransform, eCollisionResult& result) const {
-    const bool touching = Collision_ShapeHeightmap(*this, other, otherSub, own, otherTransform, result);
-    result.Reverse();
-    return touching;
+    return Reversed(Collision_ShapeHeightmap(*this, other, otherSub, own, otherTransform, result), result);
 }
 
 bool eShape::CollideWithMesh(const eShape& other, uint32_t, uint32_t otherSub, const mMatrix4& own,
                              const mMatrix4& otherTransform, eCollisionResult& result) const {
-    const bool touching = Collision_ShapeMesh(*this, other, otherSub, own, otherTransform, result);
-    result.Reverse();
-    return touching;
+    return Reversed(Collision_ShapeMesh(*this, other, otherSub, own, otherTransform, result), result);
 }
 
 bool eShape::CollideWithCompound(const eShape& other, uint32_t, uint32_t, const mMatrix4& own,
                                  const mMatrix4& otherTransform, eCollisionResult& result) const {
-    const bool touching = Collision_ShapeCompound(*this, other, own, otherTransform, result);
-    result.Reverse();
-    return touching;
+    return Reversed(Collision_ShapeCompound(*this, other, own, otherTransform, result), result);
 }
 
 bool eShape::CollideWithMultiSphere(const eShape& other, uint32_t, uint32_t, const mMatrix4& own,
                                     const mMatrix4& otherTransform, eCollisionResult& result) const {
-    const bool touching = Collision_ShapeMultiSphere(*this, other, own, otherTransform, result);
-    result.Reverse();
-    return touching;
+    return Reversed(Collision_ShapeMultiSphere(*this, other, own, otherTransform, result), result);
 }
 
 // Collision_ShapeShape runs its normals from its second shape to its first: B first, never reversed.

@@ -129,30 +129,22 @@ void eSphereShape::ComputeAABB(mBox& out, const mMatrix4& transform) const {
 // The sphere is B here: A-first routines return as they are, sphere-first ones are reversed.
 bool eSphereShape::CollideWithHeightmap(const eShape& other, uint32_t, uint32_t otherSub, const mMatrix4& own,
                                         const mMatrix4& otherTransform, eCollisionResult& result) const {
-    const bool touching = Collision_SphereHeightmap(*this, other, otherSub, own, otherTransform, result);
-    result.Reverse();
-    return touching;
+    return Reversed(Collision_SphereHeightmap(*this, other, otherSub, own, otherTransform, result), result);
 }
 
 bool eSphereShape::CollideWithMesh(const eShape& other, uint32_t, uint32_t otherSub, const mMatrix4& own,
                                    const mMatrix4& otherTransform, eCollisionResult& result) const {
-    const bool touching = Collision_SphereMesh(*this, other, otherSub, own, otherTransform, result);
-    result.Reverse();
-    return touching;
+    return Reversed(Collision_SphereMesh(*this, other, otherSub, own, otherTransform, result), result);
 }
 
 bool eSphereShape::CollideWithCompound(const eShape& other, uint32_t, uint32_t, const mMatrix4& own,
                                        const mMatrix4& otherTransform, eCollisionResult& result) const {
-    const bool touching = Collision_SphereCompound(*this, other, own, otherTransform, result);
-    result.Reverse();
-    return touching;
+    return Reversed(Collision_SphereCompound(*this, other, own, otherTransform, result), result);
 }
 
 bool eSphereShape::CollideWithConvexHull(const eShape& other, uint32_t, uint32_t, const mMatrix4& own,
                                          const mMatrix4& otherTransform, eCollisionResult& result) const {
-    const bool touching = Collision_SphereConvex(*this, other, own, otherTransform, result);
-    result.Reverse();
-    return touching;
+    return Reversed(Collision_SphereConvex(*this, other, own, otherTransform, result), result);
 }
 
 bool eSphereShape::CollideWithShape(const eShape& other, uint32_t, uint32_t, const mMatrix4& own,
@@ -162,16 +154,12 @@ bool eSphereShape::CollideWithShape(const eShape& other, uint32_t, uint32_t, con
 
 bool eSphereShape::CollideWithCapsule(const eShape& other, uint32_t, uint32_t, const mMatrix4& own,
                                       const mMatrix4& otherTransform, eCollisionResult& result) const {
-    const bool touching = Collision_SphereCapsule(*this, other, own, otherTransform, result);
-    result.Reverse();
-    return touching;
+    return Reversed(Collision_SphereCapsule(*this, other, own, otherTransform, result), result);
 }
 
 bool eSphereShape::CollideWithMultiSphere(const eShape& other, uint32_t, uint32_t, const mMatrix4& own,
                                           const mMatrix4& otherTransform, eCollisionResult& result) const {
-    const bool touching = Collision_SphereMultiSphere(*this, other, own, otherTransform, result);
-    result.Reverse();
-    return touching;
+    return Reversed(Collision_SphereMultiSphere(*this, other, own, otherTransform, result), result);
 }
 
 bool eSphereShape::CollideWithSphere(const eShape& other, uint32_t, uint32_t, const mMatrix4& own,
