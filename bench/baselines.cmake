@@ -52,5 +52,17 @@ if(TARGET bench_ccore_text)
   target_link_libraries(bench_ccore_text PRIVATE EXPAT::EXPAT)
 endif()
 
+# bench_nwnetwork_wire, bench_gcgamecore_replication: the tests' in-memory transport; zlib as the
+# range checksum's baseline (benchmark only).
+foreach(t bench_nwnetwork_wire bench_gcgamecore_replication)
+  if(TARGET ${t})
+    target_include_directories(${t} PRIVATE ${KG_ROOT}/tests)
+  endif()
+endforeach()
+if(TARGET bench_gcgamecore_replication)
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(bench_gcgamecore_replication PRIVATE ZLIB::ZLIB)
+endif()
+
 # bench_eengine_contacts: Bullet's polygon clip (clipFace) beside the face-face contacts.
 kg_bench_bullet(bench_eengine_contacts)
