@@ -1,35 +1,22 @@
 #include "eengine/eshape.h"
 
 #include "ccore/cassert.h"
+#include "ccore/cclass.h"
 #include "ccore/cnumeric.h"
 #include "ccore/crecord.h"
-#include "ccore/ctype.h"
 #include "eengine/ecollisionpairs.h"
 #include "eengine/ecollisionresult.h"
 #include "mmath/mbox.h"
 #include "mmath/mvector3.h"
 
-cType* eShape::Type() {
-    static cType* s_pType =
-        cType::Register("eShape", "Shape", 551, cBase::Type(), nullptr, nullptr, nullptr, 0);
-    return s_pType;
-}
-
-cType* eShape::GetType() const { return Type(); }
+cCLASS_NOCOPY(
+    eShape, "Shape", 551,
+    cRecord<eShape, cBase, eShape::VERSION, eShape::VERSION, cField<&eShape::m_name>,
+            cField<&eShape::m_nSurface>, cField<&eShape::m_nNode>, cField<&eShape::m_localTransform>>);
 
 eShape::eShape(cBase* owner) : cBase(owner), m_nSurface(0), m_nNode(0), m_fRadius(-1.0f), m_fStepLimit(0.0f) {
     m_localTransform.SetIdentity();
 }
-
-struct eShape::Record
-    : cRecord<eShape, cBase, eShape::VERSION, eShape::VERSION, cField<&eShape::m_name>,
-              cField<&eShape::m_nSurface>, cField<&eShape::m_nNode>, cField<&eShape::m_localTransform>> {};
-
-#if !defined(KG_FINAL)
-void eShape::Write(cFile& file) const { Record::Write(*this, file); }
-#endif
-
-bool eShape::Read(cFile& file, cMemPool* pool) { return Record::Read(*this, file, pool); }
 
 bool eShape::IsSphereBased() const { return false; }
 

@@ -2,10 +2,9 @@
 
 #include <cmath>
 
+#include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
-#include "ccore/cnewobject.h"
 #include "ccore/crecord.h"
-#include "ccore/ctype.h"
 #include "eengine/ecollisioninfo.h"
 #include "eengine/ecollisionpairs.h"
 #include "eengine/ecollisionresult.h"
@@ -30,23 +29,9 @@ constexpr float UNIT_SPHERE_VOLUME = 4.1887903f;
 
 }  // namespace
 
-cType* eSphereShape::Type() {
-    static cType* s_pType = cType::Register("eSphereShape", "SphereShape", 552, eShape::Type(),
-                                            &cNewObject<eSphereShape>, nullptr, nullptr, 0);
-    return s_pType;
-}
-
-cType* eSphereShape::GetType() const { return Type(); }
-
-struct eSphereShape::Record : cRecord<eSphereShape, eShape, eShape::VERSION, eShape::VERSION,
-                                      cField<&eSphereShape::m_fRadius>, cOnRead<&eShape::ComputeStepLimit>> {
-};
-
-#if !defined(KG_FINAL)
-void eSphereShape::Write(cFile& file) const { Record::Write(*this, file); }
-#endif
-
-bool eSphereShape::Read(cFile& file, cMemPool* pool) { return Record::Read(*this, file, pool); }
+cCLASS_NOCOPY(eSphereShape, "SphereShape", 552,
+              cRecord<eSphereShape, eShape, eShape::VERSION, eShape::VERSION,
+                      cField<&eSphereShape::m_fRadius>, cOnRead<&eShape::ComputeStepLimit>>);
 
 void eSphereShape::CopyFrom(const cBase* source) {
     const eSphereShape* other = DynamicCast<eSphereShape>(source);

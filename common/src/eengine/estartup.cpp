@@ -1,22 +1,14 @@
 #include "eengine/estartup.h"
 
 #include "ccore/cstartup.h"
-#include "eengine/ecollision.h"
-#include "eengine/eshape.h"
-#include "eengine/esphereshape.h"
 
 namespace {
 
-// Each engine subsystem adds its type records and globals here as it is built.
-constexpr cStartupFunc ENGINE_ROUTINES[] = {
-    // Physics: shapes and the narrow phase's contact table.
-    &cStartupType<&eShape::Type>,
-    &cStartupType<&eSphereShape::Type>,
-    &eCollision::InitContactTable,
-};
+// One sub-list per subsystem, in subsystem order; each subsystem fills its own.
+constexpr const cStartupList* SUBLISTS[] = {&eStartup::RENDERING, &eStartup::WORLD, &eStartup::MODELS,
+                                            &eStartup::PHYSICS, &eStartup::AUDIO_INPUT};
 
-constexpr cStartupList ENGINE_LIST = {"engine", ENGINE_ROUTINES,
-                                      static_cast<int>(sizeof(ENGINE_ROUTINES) / sizeof(ENGINE_ROUTINES[0]))};
+constexpr cStartupList ENGINE_LIST = cMakeStartupList("engine", SUBLISTS);
 
 }  // namespace
 
