@@ -77,3 +77,6 @@ endif()
 if(TARGET bench_platform_d3d9)
   target_link_libraries(bench_platform_d3d9 PRIVATE platform_d3d9)
 endif()
+
+# bench_eengine_contacts: Bullet's polygon clip (clipFace) beside the face-face contacts.
+kg_bench_bullet(bench_eengine_contacts)
