@@ -1,0 +1,264 @@
+#include "eengine/epath.h"
+
+#include <cmath>
+
+#include "ccore/cassert.h"
+#include "ccore/clog.h"
+#include "ccore/cnewobject.h"
+#include "ccore/creadblock.h"
+#include "ccore/crecord.h"
+#include "ccore/ctype.h"
+#include "ccore/cwriteblock.h"
+#include "mmath/mmatrix4.h"
+#include "mmath/mscalar.h"
+
+void ePathPoint::Write(cWriteBlock& block) const {
+    m_position.Write(block);
+    block.WriteFloat(m_fRoll);
+    block.WriteFloat(m_fDistance);
+}
+
+void ePathPoint::Read(cReadBlock& block) {
+    m_position.Read(block);
+    m_fRoll = block.ReadFloat();
+    if (!(m_fRoll >= -180.0f && m_fRoll <= 180.0f)) m_fRoll = 0.0f;
+    m_fDistance = block.ReadFloat();
+}
+
+cType* ePath::Type() {
+    static cType* s_pType =
+        cType::Register("ePath", "Path", 24, cObject::Type(), &cNewObject<ePath>, "Paths", "pth", 0);
+    return s_pType;
+}
+
+cType* ePath::GetType() const { return Type(); }
+
+ePath::ePath(cBase* owner) : cObject(owner) {}
+
+struct ePath::Record
+    : cRecord<ePath, cObject, ePath::VERSION, ePath::VERSION, cField<&ePath::points>, cField<&ePath::m_fLength>> {};
+
+#if !defined(KG_FINAL)
+void ePath::Write(cFile& file) const { Record::Write(*this, file); }
+#endif
+
+bool ePath::Read(cFile& file, cMemPool* pool) { return Record::Read(*this, file, pool); }
+
+void ePath::CopyFrom(const cBase* source) { Record::CopyFrom(*this, source); }
+
+float ePath::Clamp(float t) const {
+    if (!(t >= 0.0f)) return 0.0f;
+    const float last = GetLastParam();
+    return last < 0.0f ? 0.0f : (t > last ? last : t);
+}
+
+namespace {
+
+int Floor(float t) { return static_cast<int>(std::floor(t)); }
+
+}  // namespace
+
+float ePath::GetDistanceAt(float t) const {
+    if (GetNumPoints() == 0) return 0.0f;
+    t = Clamp(t);
+    const int i = Floor(t), j = Floor(Clamp(t + 1.0f));
+    return points[i].m_fDistance + (t - i) * (points[j].m_fDistance - points[i].m_fDistance);
+}
+
+void ePath::GetPositionAt(float t, mVector3& out) const {
+    if (GetNumPoints() == 0) {
+        out = mVector3::Zero();
+        return;
+    }
+    t = Clamp(t);
+    const int i = Floor(t), j = Floor(Clamp(t + 1.0f));
+    if (i == j) {
+        out = points[i].m_position;
+    } else {
+        out.Lerp(points[i].m_position, points[j].m_position, t - i);
+    }
+}
+
+float ePath::GetRollAt(float t) const {
+    if (GetNumPoints() == 0) return 0.0f;
+    t = Clamp(t);
+    const int i = Floor(t);
+    const int j = t == GetLastParam() ? Floor(Clamp(t - 1.0f)) : Floor(Clamp(t + 1.0f));
+    const float delta = mHeadingDelta(points[i].m_fRoll, points[j].m_fRoll);
+    return mWrapHeading(points[i].m_fRoll + (t - i) * delta);
+}
+
+void ePath::GetTransformAt(float t, mMatrix4& out, bool reverse) const {
+    if (GetNumPoints() == 0) {
+        out.SetHeadingPitchRoll(0.0f, 0.0f, 0.0f);
+        return;
+    }
+    t = Clamp(t);
+    const bool back = reverse ? (t > 0.0f && t == std::floor(t)) : t == GetLastParam();
+    int first = Floor(t), second = Floor(Clamp(t + 1.0f));
+    if (back) {
+        first = Floor(Clamp(t - 1.0f));
+        second = Floor(t);
+    }
+    const ePathPoint& p = points[reverse ? second : first];
+    const ePathPoint& q = points[reverse ? first : second];
+    const float length = mAbs(q.m_fDistance - p.m_fDistance);
+    float heading = 0.0f, pitch = 0.0f;
+    if (length > 0.0f) {
+        mVector3 dir;
+        dir.Sub(q.m_position, p.m_position);
+        dir.Scale(1.0f / length);
+        dir.GetHeadingPitch(heading, pitch);
+    }
+    const float delta = mHeadingDelta(p.m_fRoll, q.m_fRoll);
+    const float f = t - std::floor(t);
+    const float roll =
+        reverse ? -mWrapHeading(p.m_fRoll + (1.0f - f) * delta) : mWrapHeading(f * delta + p.m_fRoll);
+    out.SetHeadingPitchRoll(heading, pitch, roll);
+}
+
+float ePath::GetParamAtDistance(float distance, float tStart, bool forward) const {
+    // clang-format off
+    cASSERT(( tStart >= 0.0f ) && ( tStart <= (float)points.GetSize( ) ));
+    // clang-format on
+    const int n = GetNumPoints();
+    if (n == 0) return 0.0f;
+    distance = distance < 0.0f ? 0.0f : (distance > m_fLength ? m_fLength : distance);
+    tStart = Clamp(tStart);
+    const int last = n - 1;
+    // A zero-length segment takes its start: 0/0 would be NaN.
+    auto along = [&](int i) {
+        const float l = points[i + 1].m_fDistance - points[i].m_fDistance;
+        return l > 0.0f ? (distance - points[i].m_fDistance) / l : 0.0f;
+    };
+    if (forward) {
+        for (int i = Floor(tStart); i < last; ++i)
+            if (distance < points[i + 1].m_fDistance) return i + along(i);
+        return static_cast<float>(last);
+    }
+    for (int h = Floor(Clamp(tStart + 1.0f)); h >= 1; --h)
+        if (points[h - 1].m_fDistance <= distance) return (h - 1) + along(h - 1);
+    return 0.0f;
+}
+
+float ePath::GetClosest(const mVector3& point, bool flat) const {
+    int best = -1;
+    float bestDist = 0.0f, bestFraction = 0.0f;
+    for (int i = 0; i + 1 < GetNumPoints(); ++i) {
+        mVector3 a = points[i].m_position, b = points[i + 1].m_position;
+        if (flat) a.z = b.z = point.z;
+        const float l = flat ? mVector3::Distance(a, b) : points[i + 1].m_fDistance - points[i].m_fDistance;
+        cASSERT(l >= 0.0f);
+        mVector3 u = mVector3::Zero();
+        if (l > 0.0f) {
+            u.Sub(b, a);
+            u.Scale(1.0f / l);
+        }
+        mVector3 rel;
+        rel.Sub(point, a);
+        float s = rel.Dot(u);
+        s = s < 0.0f ? 0.0f : (s > l ? l : s);
+        mVector3 candidate;
+        candidate.SetAddScaled(a, u, s);
+        const float dist = mVector3::DistanceSq(candidate, point);
+        if (best >= 0 && !(dist < bestDist)) continue;
+        best = i;
+        bestDist = dist;
+        // A zero-length segment takes its start: 0/0 would be NaN.
+        bestFraction = l > 0.0f ? s / l : 0.0f;
+    }
+    return best < 0 ? 0.0f : best + bestFraction;
+}
+
+float ePath::GetClosestParam(const mVector3& point) const { return GetClosest(point, false); }
+
+float ePath::GetClosestParam2D(const mVector3& point) const { return GetClosest(point, true); }
+
+float ePath::StepParam(const ePathStep& request) const {
+    const float a = GetDistanceAt(request.m_fFrom), b = GetDistanceAt(request.m_fTo);
+    const float limit = mAbs(static_cast<float>(request.m_step.GetTicks()) * request.m_fSpeed);
+    float step = b - a;
+    step = step < -limit ? -limit : (step > limit ? limit : step);
+    if (step == 0.0f) return request.m_fFrom;
+    const bool towards =
+        (request.m_fFrom < request.m_fTo && step > 0.0f) || (request.m_fFrom > request.m_fTo && step < 0.0f);
+    const float distance = request.m_bNoReverse && !towards ? a : a + step;
+    return GetParamAtDistance(distance, Clamp(request.m_fFrom), request.m_fFrom < request.m_fTo);
+}
+
+float ePath::FindParamInRange(float tFrom, float tTo, float radius, const mVector3& point) const {
+    if (GetNumPoints() < 2) return tTo;
+    const bool forward = tTo >= tFrom;
+    const int last = GetNumPoints() - 1;
+    const float rSq = radius * radius;
+    int index = forward ? Floor(Clamp(tFrom)) : Floor(Clamp(tFrom + 1.0f));
+    for (; forward ? (index < last && index < tTo) : (index >= 1 && index > tTo); index += forward ? 1 : -1) {
+        const mVector3& s = points[index].m_position;
+        mVector3 u;
+        u.Sub(points[forward ? index + 1 : index - 1].m_position, s);
+        const float l = u.Normalize();
+        if (l <= 0.0f) continue;
+        mVector3 rel;
+        rel.Sub(point, s);
+        float g = rel.Dot(u);
+        if (g < -radius) return tFrom;
+        if (g * g > (radius + l) * (radius + l)) continue;
+        const float h = rel.LengthSq() - g * g;
+        if (rSq < h) return tFrom;
+        g += mSqrt(rSq - h);  // where the segment leaves the sphere
+        if (g < 0.0f) return static_cast<float>(index);
+        if (g <= l) return forward ? index + g / l : index - g / l;
+    }
+    return tTo;
+}
+
+float ePath::GetSegmentDirection(int nPoint0, int nPoint1, mVector3* pDir) const {
+    // clang-format off
+    cASSERT(pDir);
+    cASSERT(( nPoint0 >= 0 ) && ( nPoint0 < points.GetSize( ) ));
+    cASSERT(( nPoint1 >= 0 ) && ( nPoint1 < points.GetSize( ) ));
+    cASSERT(nPoint0 != nPoint1);
+    // clang-format on
+    if (!pDir || nPoint0 < 0 || nPoint1 < 0 || nPoint0 >= GetNumPoints() || nPoint1 >= GetNumPoints()) return 0.0f;
+    const float length = mAbs(points[nPoint1].m_fDistance - points[nPoint0].m_fDistance);
+    if (length == 0.0f) {
+        cLogWarning("Cannot have zero-length path segments");
+        *pDir = mVector3::Zero();
+        return 0.0f;
+    }
+    pDir->Sub(points[nPoint1].m_position, points[nPoint0].m_position);
+    pDir->Scale(1.0f / length);
+    return length;
+}
+
+void ePath::RecomputeLengths() {
+    const int n = GetNumPoints();
+    if (n == 0) return;
+    m_fLength = 0.0f;
+    points[0].m_fDistance = 0.0f;
+    for (int i = 1; i < n; ++i) {
+        const float segment = mVector3::Distance(points[i].m_position, points[i - 1].m_position);
+        points[i].m_fDistance = points[i - 1].m_fDistance + segment;
+        m_fLength += segment;
+        if (segment < EPSILON) cLogWarning("Cannot have zero-length path segments");
+    }
+}
+
+int ePath::ExtendPath(float distance) {
+    const int n = GetNumPoints();
+    if (n == 0) return -1;
+    ePathPoint copy = points[n - 1];
+    mVector3 dir = mVector3::UnitY();
+    if (n >= 2) GetSegmentDirection(n - 2, n - 1, &dir);
+    copy.m_position.AddScaled(dir, distance);
+    points.Add(copy);
+    RecomputeLengths();
+    return n;
+}
+
+void ePath::AddPoint(const mVector3& position, float roll) {
+    ePathPoint point;
+    point.m_position = position;
+    point.m_fRoll = roll;
+    points.Add(point);
+}
