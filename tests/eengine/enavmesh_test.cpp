@@ -54,50 +54,6 @@ TEST(eNavMeshActive, SixtyFourSlotsEachMeshOnceAndNoSlotOutlivesItsMesh) {
     EXPECT_EQ(tri, 255);
 }
 
-// The mesh's record, laid out by hand: everything after the cObject part.
-struct HandRecord {
-    std::vector<uint8_t> tris;  // 8 bytes each
-    std::vector<int16_t> verts;
-    std::vector<uint8_t> table;
-    const eNavMesh* target = nullptr;
-    std::vector<uint8_t> portal;  // edge, source, destination
-    uint32_t triCount = 0, vertCount = 0, version = 3;
-
-    void Write(cFile& file, const eNavMesh& named) const {
-        cWriteBlock block(file, version);
-        named.cObject::Write(file);
-        block.WriteU32(triCount);
-        block.WriteRaw(static_cast<int>(tris.size()), tris.data());
-        block.WriteU32(vertCount);
-        for (int16_t v : verts) block.WriteS16(v);
-        block.WriteU32(static_cast<uint32_t>(table.size()));
-        block.WriteRaw(static_cast<int>(table.size()), table.data());
-        const float box[9] = {0, 0, 0, 1, 1, 0, 5, 6, 7};  // bounds, then origin
-        for (float f : box) block.WriteFloat(f);
-        block.WriteU32(portal.empty() ? 0u : 1u);
-        if (!portal.empty()) {
-            cHandleT<eNavMesh> h(target);
-            block << h;
-            for (uint8_t b : portal) block.WriteU8(b);
-        }
-        block.End();
-    }
-};
-
-// Two triangles over the unit square with a portal on edge 2 of triangle 0.
-HandRecord TwoTriangles(const eNavMesh* target) {
-    HandRecord r;
-    r.triCount = 2;
-    r.tris = {0, 1, 2, 255, 255, 1, 0x01 | 0x20, 255, 0, 2, 3, 0, 255, 255, 0, 255};
-    r.vertCount = 4;
-    r.verts = {0, 0, 0, 128, 0, 0, 128, 128, 0, 0, 128, 0};
-    // ceil(2 * 2 * 2 / 8) = 1 byte: (0, 1) at bit 2 and (1, 0) at bit 4, both edge 2.
-    r.table = {0x02 << 2 | 0x02 << 4};
-    r.target = target;
-    r.portal = {2, 0, 1};
-    return r;
-}
-
 TEST(eNavMeshRecord, RoundTripsByteForByteAgainstTheHandLaidLayout) {
     cNavTestWorld world;
     eNavMesh* target = world.Mesh("target", Square(1, 0));
