@@ -22,6 +22,9 @@ class cReadBlock;
 class cWriteBlock;
 
 struct alignas(16) ePathPoint {
+    // Stored as position, roll and distance: five floats.
+    static constexpr uint32_t STREAM_MIN_BYTES = 20;
+
     mVector3 m_position = mVector3::Zero();
     float m_fRoll = 0.0f;
     float m_fDistance = 0.0f;
