@@ -205,6 +205,14 @@ private:
     mVector3 GetVert(int index) const { return m_navVerts[index].Decode(); }
     // True when the local point lies over the triangle in x-y (its edges included).
     bool IsOverTriangle(int tri, const mVector3& local) const;
+    // Rebuilds the point-location lookup from the triangles (after any change to them).
+    void BuildLookup();
+    // The triangles listed for the lookup cell holding the local point: first and count; false
+    // when the point lies outside the lookup (no triangle is over it).
+    bool GetCellTris(const mVector3& local, const uint8_t*& first, int& count) const;
+    // Considers one triangle of a LocatePosition scan; true when the scan ends there.
+    struct Locate;
+    bool LocateIn(int tri, Locate& scan) const;
     // The portal's target when it resolves and holds the destination triangle, else null.
     static eNavMesh* CheckedTarget(const eNavPortal& portal);
     void GetPortalPosition(const eNavPortal& portal, mVector3& out) const;
@@ -220,6 +228,15 @@ private:
     mVector3 m_origin;
     cArray<eNavPortal> m_portals;
     bool m_bActive = false;
+
+    // Point location's lookup, made from the triangles and never stored: a grid over the bounds in
+    // x-y whose cells list the triangles that may lie over them, and the triangles with a boundary
+    // edge (the only ones a point off the mesh can be placed on).
+    cArray<uint32_t> m_cellStart;
+    cArray<uint8_t> m_cellTris;
+    cArray<uint8_t> m_boundaryTris;
+    float m_fCellX = 0.0f, m_fCellY = 0.0f, m_fCellScale = 0.0f;
+    int m_nCellsX = 0, m_nCellsY = 0;
 
     static eNavMesh* s_activeNavMeshes[MAX_ACTIVE];
     static int s_nActiveNavMeshes;

@@ -1,5 +1,7 @@
 #include "eengine/enavmesh.h"
 
+#include <algorithm>
+
 #include "ccore/cassert.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/cfile.h"
@@ -125,6 +127,7 @@ bool eNavMesh::ReadBody(cReadBlock& block, cMemPool* pool) {
     }
     if (ok && !CheckData(fault)) ok = false;
     if (!ok) cLogWarning("NavMesh [%s] rejected: %s", GetName(), fault.c_str());
+    if (ok) BuildLookup();
     return ok;
 }
 
@@ -178,6 +181,7 @@ void eNavMesh::Clear() {
     m_nextEdgeTable.Free();
     m_portals.Free();
     m_bounds.SetEmpty();
+    BuildLookup();
 }
 
 bool eNavMesh::ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue, uint32_t options) {
@@ -197,7 +201,9 @@ void eNavMesh::CopyFrom(const cBase* source) {
     m_bounds = from->m_bounds;
     m_origin = from->m_origin;
     m_portals = from->m_portals;
-    m_bActive = from->m_bActive;
+    // The copy's place in the active list is its own: a flag without a slot would keep it out of
+    // the list for good.
+    BuildLookup();
 }
 
 // ---- active list ----
@@ -386,7 +392,91 @@ void eNavMesh::RebuildBounds() {
         GetTriangleVerts(t, v);
         for (const mVector3& p : v) m_bounds.AddPoint(p);
     }
+    BuildLookup();
     SetDirty();
+}
+
+void eNavMesh::BuildLookup() {
+    m_cellStart.Free();
+    m_cellTris.Free();
+    m_boundaryTris.Free();
+    m_nCellsX = m_nCellsY = 0;
+    const int nTris = GetNumNavTris();
+    if (nTris == 0) return;
+    // Triangles reach a little past their box: a point within the edge tolerance counts as over.
+    constexpr float MARGIN = 0.001f;
+    constexpr int MAX_CELLS = 32;
+    mBox box;
+    for (int t = 0; t < nTris; ++t) {
+        mVector3 v[3];
+        GetTriangleVerts(t, v);
+        for (const mVector3& p : v) box.AddPoint(p);
+    }
+    const float width = box.m_max.x - box.m_min.x + 2.0f * MARGIN, height = box.m_max.y - box.m_min.y + 2.0f * MARGIN;
+    const float cell = mSqrt(width * height / static_cast<float>(nTris));
+    if (!(cell > 0.0f)) return;
+    m_nCellsX = std::min(MAX_CELLS, std::max(1, static_cast<int>(width / cell) + 1));
+    m_nCellsY = std::min(MAX_CELLS, std::max(1, static_cast<int>(height / cell) + 1));
+    m_fCellX = box.m_min.x - MARGIN;
+    m_fCellY = box.m_min.y - MARGIN;
+    m_fCellScale = 1.0f / std::max(width / static_cast<float>(m_nCellsX), height / static_cast<float>(m_nCellsY));
+    const int nCells = m_nCellsX * m_nCellsY;
+    // Two passes over the triangles' cell ranges: the counts, then the lists in triangle order.
+    auto range = [&](int t, int& x0, int& y0, int& x1, int& y1) {
+        mVector3 v[3];
+        GetTriangleVerts(t, v);
+        const float lx = std::min(v[0].x, std::min(v[1].x, v[2].x)) - MARGIN;
+        const float hx = std::max(v[0].x, std::max(v[1].x, v[2].x)) + MARGIN;
+        const float ly = std::min(v[0].y, std::min(v[1].y, v[2].y)) - MARGIN;
+        const float hy = std::max(v[0].y, std::max(v[1].y, v[2].y)) + MARGIN;
+        x0 = std::clamp(static_cast<int>((lx - m_fCellX) * m_fCellScale), 0, m_nCellsX - 1);
+        x1 = std::clamp(static_cast<int>((hx - m_fCellX) * m_fCellScale), 0, m_nCellsX - 1);
+        y0 = std::clamp(static_cast<int>((ly - m_fCellY) * m_fCellScale), 0, m_nCellsY - 1);
+        y1 = std::clamp(static_cast<int>((hy - m_fCellY) * m_fCellScale), 0, m_nCellsY - 1);
+    };
+    // A counting sort: each cell's end, then the triangles placed from the last, so that every
+    // cell lists its triangles in ascending order and its start is left behind.
+    m_cellStart.SetSize(nCells + 1, 0u);
+    int boundary = 0;
+    for (int t = 0; t < nTris; ++t) {
+        int x0, y0, x1, y1;
+        range(t, x0, y0, x1, y1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) ++m_cellStart[y * m_nCellsX + x];
+        const eNavTri& tri = m_navTris[t];
+        boundary += tri.m_nNeighbours[0] == eNavTri::NONE || tri.m_nNeighbours[1] == eNavTri::NONE ||
+                    tri.m_nNeighbours[2] == eNavTri::NONE;
+    }
+    for (int c = 1; c < nCells; ++c) m_cellStart[c] += m_cellStart[c - 1];
+    m_cellStart[nCells] = m_cellStart[nCells - 1];
+    m_cellTris.SetSize(static_cast<int>(m_cellStart[nCells]), 0);
+    for (int t = nTris - 1; t >= 0; --t) {
+        int x0, y0, x1, y1;
+        range(t, x0, y0, x1, y1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) m_cellTris[static_cast<int>(--m_cellStart[y * m_nCellsX + x])] = static_cast<uint8_t>(t);
+    }
+    m_boundaryTris.SetSize(boundary, 0);
+    for (int t = 0, b = 0; t < nTris; ++t) {
+        const eNavTri& tri = m_navTris[t];
+        if (tri.m_nNeighbours[0] == eNavTri::NONE || tri.m_nNeighbours[1] == eNavTri::NONE ||
+            tri.m_nNeighbours[2] == eNavTri::NONE)
+            m_boundaryTris[b++] = static_cast<uint8_t>(t);
+    }
+}
+
+bool eNavMesh::GetCellTris(const mVector3& local, const uint8_t*& first, int& count) const {
+    first = nullptr;
+    count = 0;
+    if (m_nCellsX == 0) return false;
+    const float fx = (local.x - m_fCellX) * m_fCellScale, fy = (local.y - m_fCellY) * m_fCellScale;
+    if (!(fx >= 0.0f && fy >= 0.0f && fx < static_cast<float>(m_nCellsX) && fy < static_cast<float>(m_nCellsY)))
+        return false;
+    const int cell = static_cast<int>(fy) * m_nCellsX + static_cast<int>(fx);
+    const uint32_t begin = m_cellStart[cell];
+    first = m_cellTris.GetData() + begin;
+    count = static_cast<int>(m_cellStart[cell + 1] - begin);
+    return true;
 }
 
 // ---- routing table ----

@@ -91,7 +91,12 @@ bool eNavMesh::FindTriangleBelow(const mVector3& point, float* height, uint8_t* 
     }
     int best = -1;
     float bestDiff = 0.0f;
-    for (int t = 0; t < GetNumNavTris(); ++t) {
+    // Every triangle over the point is listed in its lookup cell.
+    const uint8_t* cell = nullptr;
+    int count = 0;
+    GetCellTris(local, cell, count);
+    for (int i = 0; i < count; ++i) {
+        const int t = cell[i];
         if (!IsOverTriangle(t, local)) continue;
         mVector3 ground = local;
         ProjectToTriangle(ground, t);
@@ -104,6 +109,57 @@ bool eNavMesh::FindTriangleBelow(const mVector3& point, float* height, uint8_t* 
     if (height) *height = bestDiff;
     if (tri) *tri = static_cast<uint8_t>(best);
     return true;
+}
+
+// The state of one LocatePosition scan.
+struct eNavMesh::Locate {
+    mVector3 m_local;
+    bool m_bAllowOutside = false;
+    bool m_bFound = false;
+    bool m_bInside = false;
+    bool m_bDone = false;  // without outside allowed the first triangle over the point ends it
+    float m_fDist = 0.0f;
+    mVector3 m_point;
+    int m_nTri = 0;
+    int m_nEdge = NAV_EDGE_INVALID;
+};
+
+bool eNavMesh::LocateIn(int tri, Locate& scan) const {
+    mVector3 v[3];
+    GetTriangleVerts(tri, v);
+    const mVector3& local = scan.m_local;
+    if (v[0].z > local.z + EPSILON && v[1].z > local.z + EPSILON && v[2].z > local.z + EPSILON) return false;
+    mVector3 crossing;
+    crossing.SetWeightedSum(v[0], 0.333333f, v[1], 0.333333f, v[2], 0.333333f);
+    uint8_t neighbour = eNavTri::NONE;
+    const int edge = FindExitEdge(tri, crossing, local, &neighbour, nullptr, eNavTri::NONE);
+    if (edge == NAV_EDGE_INVALID || SameXY(crossing, local, EPSILON)) {
+        if (!scan.m_bAllowOutside) {
+            scan.m_bFound = scan.m_bInside = scan.m_bDone = true;
+            scan.m_point = local;
+            scan.m_nTri = tri;
+            return true;
+        }
+        mVector3 ground = local;
+        ProjectToTriangle(ground, tri);
+        const float dist = mVector3::DistanceSq(local, ground);
+        // The first triangle over the point outranks every point found outside.
+        if (scan.m_bInside && dist >= scan.m_fDist) return false;
+        scan.m_bFound = scan.m_bInside = true;
+        scan.m_fDist = dist;
+        scan.m_point = ground;
+        scan.m_nTri = tri;
+        scan.m_nEdge = NAV_EDGE_INVALID;
+    } else if (!scan.m_bInside && neighbour == eNavTri::NONE) {
+        const float dist = mVector3::DistanceSq(local, crossing);
+        if (scan.m_bFound && dist >= scan.m_fDist) return false;
+        scan.m_bFound = true;
+        scan.m_fDist = dist;
+        scan.m_point = crossing;
+        scan.m_nTri = tri;
+        scan.m_nEdge = edge;
+    }
+    return false;
 }
 
 bool eNavMesh::LocatePosition(eNavPosition& pos, bool allowOutside, bool* inside) const {
@@ -123,54 +179,34 @@ bool eNavMesh::LocatePosition(eNavPosition& pos, bool allowOutside, bool* inside
             return true;
         }
     }
-    mVector3 local;
-    local.Sub(pos.m_position, m_origin);
-    bool found = false, bestInside = false;
-    float bestDist = 0.0f;
-    mVector3 bestPoint = local;
-    int bestTri = 0, bestEdge = NAV_EDGE_INVALID;
-    for (int t = 0; t < nTris; ++t) {
-        mVector3 v[3];
-        GetTriangleVerts(t, v);
-        if (v[0].z > local.z + EPSILON && v[1].z > local.z + EPSILON && v[2].z > local.z + EPSILON) continue;
-        mVector3 crossing;
-        crossing.SetWeightedSum(v[0], 0.333333f, v[1], 0.333333f, v[2], 0.333333f);
-        uint8_t neighbour = eNavTri::NONE;
-        const int edge = FindExitEdge(t, crossing, local, &neighbour, nullptr, eNavTri::NONE);
-        if (edge == NAV_EDGE_INVALID || SameXY(crossing, local, EPSILON)) {
-            if (!allowOutside) {
-                pos.m_nTri = static_cast<uint8_t>(t);
-                if (inside) *inside = true;
-                return true;
-            }
-            mVector3 ground = local;
-            ProjectToTriangle(ground, t);
-            const float dist = mVector3::DistanceSq(local, ground);
-            // The first triangle over the point outranks every point found outside.
-            if (bestInside && dist >= bestDist) continue;
-            found = bestInside = true;
-            bestDist = dist;
-            bestPoint = ground;
-            bestTri = t;
-            bestEdge = NAV_EDGE_INVALID;
-        } else if (!bestInside && neighbour == eNavTri::NONE) {
-            const float dist = mVector3::DistanceSq(local, crossing);
-            if (found && dist >= bestDist) continue;
-            found = true;
-            bestDist = dist;
-            bestPoint = crossing;
-            bestTri = t;
-            bestEdge = edge;
+    Locate scan;
+    scan.m_local.Sub(pos.m_position, m_origin);
+    scan.m_bAllowOutside = allowOutside;
+    // The triangles over the point are all listed in its lookup cell, in the order of a full scan,
+    // and the first of them outranks every point found outside; only when none is over the point
+    // do the triangles with a boundary edge, the only ones that give points outside, decide.
+    const uint8_t* cell = nullptr;
+    int count = 0;
+    GetCellTris(scan.m_local, cell, count);
+    for (int i = 0; i < count && !LocateIn(cell[i], scan); ++i) {
+    }
+    if (!scan.m_bInside) {
+        const mVector3 local = scan.m_local;
+        scan = Locate();
+        scan.m_local = local;
+        scan.m_bAllowOutside = allowOutside;
+        for (int i = 0; i < m_boundaryTris.GetSize() && !LocateIn(m_boundaryTris[i], scan); ++i) {
         }
     }
-    if (!found) return false;
-    if (inside) *inside = bestInside;
-    if (!bestInside && bestEdge != NAV_EDGE_INVALID) {
-        bestPoint = local;
-        ClosestPointOnEdge(bestPoint, bestTri, bestEdge);
+    if (!scan.m_bFound) return false;
+    if (inside) *inside = scan.m_bInside;
+    mVector3 point = scan.m_point;
+    if (!scan.m_bInside && scan.m_nEdge != NAV_EDGE_INVALID) {
+        point = scan.m_local;
+        ClosestPointOnEdge(point, scan.m_nTri, scan.m_nEdge);
     }
-    pos.m_position.Add(bestPoint, m_origin);
-    pos.m_nTri = static_cast<uint8_t>(bestTri);
+    if (!scan.m_bDone) pos.m_position.Add(point, m_origin);
+    pos.m_nTri = static_cast<uint8_t>(scan.m_nTri);
     return true;
 }
 
