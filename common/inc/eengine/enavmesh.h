@@ -203,6 +203,14 @@ private:
     void Clear();
     static int TableBytes(int nTris) { return (2 * nTris * nTris + 7) / 8; }
     mVector3 GetVert(int index) const { return m_navVerts[index].Decode(); }
+    // The decoded corners of a triangle the caller has checked (the data's indices are checked when
+    // it is read): the queries' inner loops skip the arrays' own checks.
+    void Corners(int tri, mVector3 v[3]) const {
+        const eNavTri& t = m_navTris.GetData()[tri];
+        const eNavVert* verts = m_navVerts.GetData();
+        for (int k = 0; k < 3; ++k) v[k] = verts[t.m_nVerts[k]].Decode();
+    }
+    const eNavTri& Tri(int tri) const { return m_navTris.GetData()[tri]; }
     // True when the local point lies over the triangle in x-y (its edges included).
     bool IsOverTriangle(int tri, const mVector3& local) const;
     // Rebuilds the point-location lookup from the triangles (after any change to them).

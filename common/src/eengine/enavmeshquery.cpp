@@ -6,7 +6,7 @@
 #include "ccore/clog.h"
 #include "eengine/enavmesh.h"
 #include "eengine/enavposition.h"
-#include "mmath/mraytest.h"
+#include "mmath/mlimits.h"
 
 namespace {
 
@@ -18,62 +18,102 @@ bool SameXY(const mVector3& a, const mVector3& b, float tolerance) {
 
 }  // namespace
 
-int eNavMesh::FindExitEdge(int tri, mVector3& start, const mVector3& end, uint8_t* neighbour, bool* portal,
-                           int exclude) const {
-    mVector3 v[3];
-    GetTriangleVerts(tri, v);
-    const eNavTri& t = m_navTris[tri];
+namespace {
+
+// The first edge of the triangle (corners v) that the segment start -> end crosses in x-y, an edge
+// to exclude passed over; start becomes the crossing. The tests compare the numerators with the
+// denominator, so only a crossing divides.
+int ExitEdge(const mVector3 v[3], const eNavTri& t, mVector3& start, const mVector3& end, uint8_t* neighbour,
+             bool* portal, int exclude) {
     const float dx = end.x - start.x, dy = end.y - start.y;
     for (int e = 0; e < 3; ++e) {
-        const mVector3 &p = v[e], &q = v[(e + 1) % 3];
+        const mVector3 &p = v[e], &q = v[e == 2 ? 0 : e + 1];
         const float ex = q.x - p.x, ey = q.y - p.y;
-        const float den = dy * ex - dx * ey;
-        if (mAbs(den) < EPSILON) continue;
+        float den = dy * ex - dx * ey;
+        if (mAbs(den) < eNavMesh::EPSILON) continue;
         const float px = p.x - start.x, py = p.y - start.y;
-        const float u = (dx * py - dy * px) / den;  // along the edge
-        const float w = (ex * py - ey * px) / den;  // along the move
-        if (u < 0.0f || u > 1.0f || w < 0.0f || w > 1.0f) continue;
+        float u = dx * py - dy * px;  // along the edge, times den
+        float w = ex * py - ey * px;  // along the move, times den
+        if (den < 0.0f) {
+            den = -den;
+            u = -u;
+            w = -w;
+        }
+        if (u < 0.0f || u > den || w < 0.0f || w > den) continue;
         if (exclude != eNavTri::NONE && t.m_nNeighbours[e] == exclude) continue;
         if (neighbour) *neighbour = t.m_nNeighbours[e];
         if (portal) *portal = (t.m_nFlags & (eNavTri::FLAG_PORTAL_EDGE1 << e)) != 0;
-        start.Lerp(p, q, u);
+        start.Lerp(p, q, u / den);
         return e + 1;
     }
     if (neighbour) *neighbour = eNavTri::NONE;
     if (portal) *portal = false;
-    return NAV_EDGE_INVALID;
+    return eNavMesh::NAV_EDGE_INVALID;
+}
+
+// True when the local point lies over the triangle in x-y, its edges included: the segment from
+// the centre crosses no edge, or crosses one at the point itself.
+bool OverTriangle(const mVector3 v[3], const eNavTri& t, const mVector3& local) {
+    constexpr float THIRD = 0.33333334f;
+    mVector3 crossing;
+    crossing.SetWeightedSum(v[0], THIRD, v[1], THIRD, v[2], THIRD);
+    // A crossing at the point itself puts the point on the edge: it counts as inside, so points on
+    // shared edges (whole-unit grid lines are common) belong to both triangles.
+    return ExitEdge(v, t, crossing, local, nullptr, nullptr, eNavTri::NONE) == eNavMesh::NAV_EDGE_INVALID ||
+           SameXY(crossing, local, eNavMesh::EPSILON);
+}
+
+// The height where a ray straight down meets the triangle, inclusive of its edges; false when it
+// misses (outside, or no area in x-y).
+bool DownwardHit(const mVector3 v[3], float x, float y, float& z) {
+    const float e1x = v[1].x - v[0].x, e1y = v[1].y - v[0].y, e2x = v[2].x - v[0].x, e2y = v[2].y - v[0].y;
+    const float det = e1x * e2y - e1y * e2x;
+    if (mAbs(det) <= mEPSILON) return false;
+    const float inv = 1.0f / det, tx = x - v[0].x, ty = y - v[0].y;
+    const float u = (tx * e2y - ty * e2x) * inv, w = (e1x * ty - e1y * tx) * inv;
+    if (u < 0.0f || w < 0.0f || u + w > 1.0f) return false;
+    z = v[0].z + u * (v[1].z - v[0].z) + w * (v[2].z - v[0].z);
+    return true;
+}
+
+}  // namespace
+
+int eNavMesh::FindExitEdge(int tri, mVector3& start, const mVector3& end, uint8_t* neighbour, bool* portal,
+                           int exclude) const {
+    cASSERT(tri >= 0 && tri < GetNumNavTris());
+    if (tri < 0 || tri >= GetNumNavTris()) {
+        mVector3 none[3] = {start, start, start};
+        return ExitEdge(none, eNavTri(), start, end, neighbour, portal, exclude);
+    }
+    mVector3 v[3];
+    Corners(tri, v);
+    return ExitEdge(v, Tri(tri), start, end, neighbour, portal, exclude);
 }
 
 bool eNavMesh::IsOverTriangle(int tri, const mVector3& local) const {
-    mVector3 crossing;
-    GetTriangleCentre(tri, crossing);
-    // A crossing at the point itself puts the point on the edge: it counts as inside, so points on
-    // shared edges (whole-unit grid lines are common) belong to both triangles.
-    return FindExitEdge(tri, crossing, local, nullptr, nullptr, eNavTri::NONE) == NAV_EDGE_INVALID ||
-           SameXY(crossing, local, EPSILON);
+    mVector3 v[3];
+    Corners(tri, v);
+    return OverTriangle(v, Tri(tri), local);
 }
 
 bool eNavMesh::ContainsPoint(const mVector3& point, int tri) const {
+    cASSERT(tri >= 0 && tri < GetNumNavTris());
+    if (tri < 0 || tri >= GetNumNavTris()) return false;
     mVector3 local;
     local.Sub(point, m_origin);
     mVector3 v[3];
-    GetTriangleVerts(tri, v);
+    Corners(tri, v);
     if (local.z < v[0].z - EPSILON && local.z < v[1].z - EPSILON && local.z < v[2].z - EPSILON) return false;
-    return IsOverTriangle(tri, local);
+    return OverTriangle(v, Tri(tri), local);
 }
 
 void eNavMesh::ProjectToTriangle(mVector3& local, int tri) const {
+    cASSERT(tri >= 0 && tri < GetNumNavTris());
+    if (tri < 0 || tri >= GetNumNavTris()) return;
     mVector3 v[3];
-    GetTriangleVerts(tri, v);
-    const float top = std::max(v[0].z, std::max(v[1].z, v[2].z)) + 1.0f;
-    const mTriangle triangle(v[0], v[1], v[2], mTriangle::MASK_ALL);
-    const mRay ray(mVector3(local.x, local.y, top), mVector3(0.0f, 0.0f, -1.0f), -1.0f);
-    mRayHit hit;
-    if (RayTriangles(ray, &triangle, 1, true, hit)) {
-        local.z = hit.m_position.z;
-    } else {
-        local.z = (v[0].z + v[1].z + v[2].z) * 0.3333f;
-    }
+    Corners(tri, v);
+    // The downward ray from above the highest vertex: where it hits, else the mean height.
+    if (!DownwardHit(v, local.x, local.y, local.z)) local.z = (v[0].z + v[1].z + v[2].z) * 0.3333f;
 }
 
 bool eNavMesh::FindTriangleBelow(const mVector3& point, float* height, uint8_t* tri, bool boundsOnly) const {
@@ -126,13 +166,13 @@ struct eNavMesh::Locate {
 
 bool eNavMesh::LocateIn(int tri, Locate& scan) const {
     mVector3 v[3];
-    GetTriangleVerts(tri, v);
+    Corners(tri, v);
     const mVector3& local = scan.m_local;
     if (v[0].z > local.z + EPSILON && v[1].z > local.z + EPSILON && v[2].z > local.z + EPSILON) return false;
     mVector3 crossing;
     crossing.SetWeightedSum(v[0], 0.333333f, v[1], 0.333333f, v[2], 0.333333f);
     uint8_t neighbour = eNavTri::NONE;
-    const int edge = FindExitEdge(tri, crossing, local, &neighbour, nullptr, eNavTri::NONE);
+    const int edge = ExitEdge(v, Tri(tri), crossing, local, &neighbour, nullptr, eNavTri::NONE);
     if (edge == NAV_EDGE_INVALID || SameXY(crossing, local, EPSILON)) {
         if (!scan.m_bAllowOutside) {
             scan.m_bFound = scan.m_bInside = scan.m_bDone = true;
