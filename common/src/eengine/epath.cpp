@@ -1,6 +1,10 @@
 #include "eengine/epath.h"
 
 #include <cmath>
+#include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ccore/cassert.h"
 #include "ccore/clog.h"
@@ -141,33 +145,128 @@ float ePath::GetParamAtDistance(float distance, float tStart, bool forward) cons
     return 0.0f;
 }
 
-float ePath::GetClosest(const mVector3& point, bool flat) const {
-    int best = -1;
-    float bestDist = 0.0f, bestFraction = 0.0f;
-    for (int i = 0; i + 1 < GetNumPoints(); ++i) {
-        mVector3 a = points[i].m_position, b = points[i + 1].m_position;
-        if (flat) a.z = b.z = point.z;
-        const float l = flat ? mVector3::Distance(a, b) : points[i + 1].m_fDistance - points[i].m_fDistance;
-        cASSERT(l >= 0.0f);
-        mVector3 u = mVector3::Zero();
-        if (l > 0.0f) {
-            u.Sub(b, a);
-            u.Scale(1.0f / l);
-        }
-        mVector3 rel;
-        rel.Sub(point, a);
-        float s = rel.Dot(u);
-        s = s < 0.0f ? 0.0f : (s > l ? l : s);
-        mVector3 candidate;
-        candidate.SetAddScaled(a, u, s);
-        const float dist = mVector3::DistanceSq(candidate, point);
-        if (best >= 0 && !(dist < bestDist)) continue;
-        best = i;
-        bestDist = dist;
-        // A zero-length segment takes its start: 0/0 would be NaN.
-        bestFraction = l > 0.0f ? s / l : 0.0f;
+namespace {
+
+// The nearest candidate so far: its squared distance, segment and fraction along it.
+struct cClosest {
+    float m_fDist = 0.0f;
+    int m_nSegment = -1;
+    float m_fFraction = 0.0f;
+};
+
+// One segment a -> b of length l (the stored distances, or the flattened length): the point of it
+// nearest q replaces the best when strictly nearer.
+inline void ClosestOnSegment(mVector3 a, mVector3 b, float l, const mVector3& q, bool flat, int segment,
+                             cClosest& best) {
+    if (flat) a.z = b.z = q.z;
+    cASSERT(l >= 0.0f);
+    mVector3 u = mVector3::Zero();
+    if (l > 0.0f) {
+        u.Sub(b, a);
+        u.Scale(1.0f / l);
     }
-    return best < 0 ? 0.0f : best + bestFraction;
+    mVector3 rel;
+    rel.Sub(q, a);
+    float s = rel.Dot(u);
+    s = s < 0.0f ? 0.0f : (s > l ? l : s);
+    mVector3 candidate;
+    candidate.SetAddScaled(a, u, s);
+    const float dist = mVector3::DistanceSq(candidate, q);
+    if (best.m_nSegment >= 0 && !(dist < best.m_fDist)) return;
+    best.m_fDist = dist;
+    best.m_nSegment = segment;
+    // A zero-length segment takes its start: 0/0 would be NaN.
+    best.m_fFraction = l > 0.0f ? s / l : 0.0f;
+}
+
+#if mMATH_HAS_SSE
+// Four segments a step, the same terms as ClosestOnSegment in each lane; each lane keeps its first
+// strict minimum and the lanes are merged by distance, then segment, so the winner is the one a
+// segment-by-segment pass finds. Returns the number of segments done.
+int ClosestFour(const ePathPoint* p, int nSegments, const mVector3& q, bool flat, cClosest& best) {
+    if (nSegments < 4) return 0;
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 qx = _mm_set1_ps(q.x), qy = _mm_set1_ps(q.y), qz = _mm_set1_ps(q.z);
+    __m128 bestDist = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128 bestFraction = zero;
+    __m128i bestIndex = _mm_set1_epi32(-1);
+    __m128i index = _mm_set_epi32(3, 2, 1, 0);
+    const __m128i four = _mm_set1_epi32(4);
+    int i = 0;
+    for (; i + 4 <= nSegments; i += 4) {
+        __m128 r0 = _mm_load_ps(&p[i].m_position.x), r1 = _mm_load_ps(&p[i + 1].m_position.x);
+        __m128 r2 = _mm_load_ps(&p[i + 2].m_position.x), r3 = _mm_load_ps(&p[i + 3].m_position.x);
+        const __m128 r4 = _mm_load_ps(&p[i + 4].m_position.x);
+        __m128 b0 = r1, b1 = r2, b2 = r3, b3 = r4;
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);  // r0..r2: the starts' x, y, z
+        _MM_TRANSPOSE4_PS(b0, b1, b2, b3);  // b0..b2: the ends' x, y, z
+        const __m128 az = flat ? qz : r2, bz = flat ? qz : b2;
+        const __m128 ex = _mm_sub_ps(b0, r0), ey = _mm_sub_ps(b1, r1), ez = _mm_sub_ps(bz, az);
+        __m128 l;
+        if (flat) {
+            l = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)));
+        } else {
+            const __m128 d0 = _mm_set_ps(p[i + 3].m_fDistance, p[i + 2].m_fDistance, p[i + 1].m_fDistance,
+                                         p[i].m_fDistance);
+            const __m128 d1 = _mm_set_ps(p[i + 4].m_fDistance, p[i + 3].m_fDistance, p[i + 2].m_fDistance,
+                                         p[i + 1].m_fDistance);
+            l = _mm_sub_ps(d1, d0);
+        }
+        const __m128 positive = _mm_cmpgt_ps(l, zero);
+        const __m128 inv = _mm_and_ps(positive, _mm_div_ps(_mm_set1_ps(1.0f), l));
+        const __m128 ux = _mm_mul_ps(ex, inv), uy = _mm_mul_ps(ey, inv), uz = _mm_mul_ps(ez, inv);
+        const __m128 rx = _mm_sub_ps(qx, r0), ry = _mm_sub_ps(qy, r1), rz = _mm_sub_ps(qz, az);
+        __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(rx, ux), _mm_mul_ps(ry, uy)), _mm_mul_ps(rz, uz));
+        s = _mm_min_ps(_mm_max_ps(s, zero), l);
+        const __m128 dx = _mm_sub_ps(_mm_add_ps(r0, _mm_mul_ps(ux, s)), qx);
+        const __m128 dy = _mm_sub_ps(_mm_add_ps(r1, _mm_mul_ps(uy, s)), qy);
+        const __m128 dz = _mm_sub_ps(_mm_add_ps(az, _mm_mul_ps(uz, s)), qz);
+        const __m128 dist = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        const __m128 nearer = _mm_cmplt_ps(dist, bestDist);
+        if (_mm_movemask_ps(nearer)) {
+            bestDist = _mm_or_ps(_mm_and_ps(nearer, dist), _mm_andnot_ps(nearer, bestDist));
+            const __m128 fraction = _mm_and_ps(positive, _mm_div_ps(s, l));
+            bestFraction = _mm_or_ps(_mm_and_ps(nearer, fraction), _mm_andnot_ps(nearer, bestFraction));
+            const __m128i take = _mm_castps_si128(nearer);
+            bestIndex = _mm_or_si128(_mm_and_si128(take, index), _mm_andnot_si128(take, bestIndex));
+        }
+        index = _mm_add_epi32(index, four);
+    }
+    alignas(16) float dists[4], fractions[4];
+    alignas(16) int32_t segments[4];
+    _mm_store_ps(dists, bestDist);
+    _mm_store_ps(fractions, bestFraction);
+    _mm_store_si128(reinterpret_cast<__m128i*>(segments), bestIndex);
+    for (int k = 0; k < 4; ++k) {
+        if (segments[k] < 0) continue;
+        const bool nearer = best.m_nSegment < 0 || dists[k] < best.m_fDist ||
+                            (dists[k] == best.m_fDist && segments[k] < best.m_nSegment);
+        if (!nearer) continue;
+        best.m_fDist = dists[k];
+        best.m_nSegment = segments[k];
+        best.m_fFraction = fractions[k];
+    }
+    return i;
+}
+#endif
+
+}  // namespace
+
+float ePath::GetClosest(const mVector3& point, bool flat) const {
+    const int nSegments = GetNumPoints() - 1;
+    if (nSegments < 1) return 0.0f;
+    cClosest best;
+    int i = 0;
+#if mMATH_HAS_SSE
+    i = ClosestFour(points.GetData(), nSegments, point, flat, best);
+#endif
+    for (; i < nSegments; ++i) {
+        const ePathPoint &a = points[i], &b = points[i + 1];
+        const float l = flat ? mSqrt(mSquare(b.m_position.x - a.m_position.x) + mSquare(b.m_position.y - a.m_position.y))
+                             : b.m_fDistance - a.m_fDistance;
+        ClosestOnSegment(a.m_position, b.m_position, l, point, flat, i, best);
+    }
+    return best.m_nSegment + best.m_fFraction;
 }
 
 float ePath::GetClosestParam(const mVector3& point) const { return GetClosest(point, false); }
