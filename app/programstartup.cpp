@@ -3,19 +3,17 @@
 #include "ccore/cstartup.h"
 #include "eengine/estartup.h"
 #include "gcgamecore/gcstartup.h"
+#include "nwnetwork/nwnetwork.h"
 #include "win32/winentry.h"
 
 namespace {
-
-// TODO(networking): the network module's own list replaces this one once the module exists.
-constexpr cStartupList NETWORK_LIST = {"network", nullptr, 0};
 
 const cStartupList* Modules(int& count) {
     static const cStartupList s_modules[] = {
         cStartup::GetCoreList(),
         eStartup::GetEngineList(),
         gcStartup::GetGameCoreList(),
-        NETWORK_LIST,
+        nwNetwork::GetNetworkList(),
     };
     count = static_cast<int>(sizeof(s_modules) / sizeof(s_modules[0]));
     return s_modules;

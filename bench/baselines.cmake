@@ -66,3 +66,15 @@ if(TARGET bench_eengine_navigation)
     message(STATUS "Detour not found: bench_eengine_navigation runs without its Detour baseline")
   endif()
 endif()
+
+# bench_nwnetwork_wire, bench_gcgamecore_replication: the tests' in-memory transport; zlib as the
+# range checksum's baseline (benchmark only).
+foreach(t bench_nwnetwork_wire bench_gcgamecore_replication)
+  if(TARGET ${t})
+    target_include_directories(${t} PRIVATE ${KG_ROOT}/tests)
+  endif()
+endforeach()
+if(TARGET bench_gcgamecore_replication)
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(bench_gcgamecore_replication PRIVATE ZLIB::ZLIB)
+endif()

@@ -61,8 +61,8 @@ std::string Text(const cProbeRun& run) {
 TEST(ProgramStartup, StateBeforeWinMain) {
     cProbeRun run = RunProbe("state");
     ASSERT_EQ(run.m_nExitCode, 0) << Text(run);
-    EXPECT_EQ(run.After("module "), (std::vector<std::string>{"core 24", "engine 6", "game core 0",
-                                                              "network 0"}));  // no network module yet
+    EXPECT_EQ(run.After("module "),
+              (std::vector<std::string>{"core 24", "engine 6", "game core 0", "network 2"}));
     EXPECT_TRUE(run.Has("global pool yes"));
     EXPECT_TRUE(run.Has("primary yes, worker no, id same"));
     EXPECT_TRUE(run.Has("timer scale set, start set"));

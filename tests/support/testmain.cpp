@@ -12,6 +12,9 @@
 #if defined(KG_TEST_STARTUP_GAMECORE)
 #include "gcgamecore/gcstartup.h"
 #endif
+#if defined(KG_TEST_STARTUP_GAMECORE) || defined(KG_TEST_STARTUP_NETWORK)
+#include "nwnetwork/nwnetwork.h"
+#endif
 
 namespace {
 
@@ -22,6 +25,9 @@ void RunStartup() {
 #endif
 #if defined(KG_TEST_STARTUP_GAMECORE)
     cStartup::Run(gcStartup::GetGameCoreList());
+#endif
+#if defined(KG_TEST_STARTUP_GAMECORE) || defined(KG_TEST_STARTUP_NETWORK)
+    cStartup::Run(nwNetwork::GetNetworkList());
 #endif
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+// The network game's role and its sends, as the game core calls them. Until the network game
+// exists these give the single-player answers: this machine is the server of no network game,
+// and sends go nowhere.
+
+#include <cstdint>
+
+#include "nwnetwork/nwconnectionhandle.h"
+
+class nwMsg;
+class nwMsgBuffer;
+
+class gcNetGame {
+public:
+    // Send masks of a connection: the peer has loaded the running map; bit 1 + n: region n.
+    static constexpr uint32_t SM_HAS_LOADED_MAP = 0x1;
+
+    static bool IsNetGame();
+    static bool IsServer();
+    static bool IsClient();
+    // No network game, this machine serves, or a full-screen streamed cinematic plays.
+    static bool IsServerOrCinematic();
+    static bool IsLockStep();
+    static int GetNumConnections();
+    static void SendToServer(int channel, nwMsg& message);
+    // To the listed connections whose send mask meets the mask.
+    static void SendToList(int channel, nwMsg& message, uint32_t mask, int count,
+                           const nwConnectionHandle* connections);
+    static void Broadcast(int channel, nwMsg& message, uint32_t mask);
+    static void Flush();
+    static void FlushList(int count, const nwConnectionHandle* connections);
+    // size bytes of the message buffer (16-byte aligned), or null when they do not fit.
+    static void* AllocMessage(int size, nwMsgBuffer& buffer);
+};

@@ -1,0 +1,19 @@
+#include "gcgamecore/gcnetgame.h"
+
+#include "nwnetwork/nwmsgbuffer.h"
+
+// TODO(network game): the roles and sends of a running network game replace these single-player
+// answers.
+bool gcNetGame::IsNetGame() { return false; }
+bool gcNetGame::IsServer() { return true; }
+bool gcNetGame::IsClient() { return false; }
+bool gcNetGame::IsServerOrCinematic() { return true; }
+bool gcNetGame::IsLockStep() { return false; }
+int gcNetGame::GetNumConnections() { return 0; }
+void gcNetGame::SendToServer(int, nwMsg&) {}
+void gcNetGame::SendToList(int, nwMsg&, uint32_t, int, const nwConnectionHandle*) {}
+void gcNetGame::Broadcast(int, nwMsg&, uint32_t) {}
+void gcNetGame::Flush() {}
+void gcNetGame::FlushList(int, const nwConnectionHandle*) {}
+
+void* gcNetGame::AllocMessage(int size, nwMsgBuffer& buffer) { return buffer.Alloc(size); }

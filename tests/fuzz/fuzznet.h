@@ -1,0 +1,61 @@
+#pragma once
+// What the network fuzz targets share: a listening server socket and a client connected to it over
+// an in-memory network, rebuilt whenever an input ended the connection. Log output is dropped.
+
+#include <cstdint>
+
+#include "ccore/clog.h"
+#include "common/memtransport.h"
+#include "common/testmsgs.h"
+#include "nwnetwork/nwmsgconnectionaccepted.h"
+#include "nwnetwork/nwsocket.h"
+
+class cFuzzNet {
+public:
+    cFuzzNet() {
+        cLogSetOutput(&Quiet, 0);
+        cTestMsg::MsgType();
+        nwMsgConnectionAccepted::MsgType();
+    }
+
+    // The server's connection to the client, connected; rebuilt when gone.
+    nwConnection* Connected() {
+        nwConnection* c = m_hServer.IsEmpty() ? nullptr : nwSocket::FromHandle(m_hServer)->GetConnectionAt(0);
+        if (c && c->GetStatus() == nwConnection::CS_CONNECTED) return c;
+        Rebuild();
+        return m_hServer.IsEmpty() ? nullptr : nwSocket::FromHandle(m_hServer)->GetConnectionAt(0);
+    }
+    nwSocket* Server() { return nwSocket::FromHandle(m_hServer); }
+    const nwAddress& ClientAddress() const { return m_client; }
+    // One step of both sockets.
+    void Step() {
+        m_network.Advance(1);
+        for (nwSocketHandle h : {m_hServer, m_hClient})
+            if (nwSocket* s = nwSocket::FromHandle(h)) {
+                s->Update(cTime(1));
+                s->FlushAll();
+            }
+    }
+
+private:
+    static void Quiet(uint32_t, int, const char*) {}
+
+    void Rebuild() {
+        nwSocket::Destroy(m_hServer);
+        nwSocket::Destroy(m_hClient);
+        m_network = cMemNetwork();
+        auto* server = cMemTransport::Make(m_network, 1);
+        auto* client = cMemTransport::Make(m_network, 2);
+        nwAddress serverAddress = server->GetAddress();
+        m_client = client->GetAddress();
+        m_hServer = nwSocket::Create(server, 101, 1, 4096);
+        m_hClient = nwSocket::Create(client, 101, 1, 4096);
+        nwSocket::FromHandle(m_hServer)->Listen("", nullptr, nullptr, nullptr);
+        nwSocket::FromHandle(m_hClient)->Connect(serverAddress, "", false, nullptr);
+        for (int i = 0; i < 3; ++i) Step();
+    }
+
+    cMemNetwork m_network;
+    nwSocketHandle m_hServer, m_hClient;
+    nwAddress m_client;
+};
