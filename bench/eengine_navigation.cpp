@@ -51,7 +51,8 @@ struct cFloor {
         m_pMesh = static_cast<eNavMesh*>(
             m_pGroup->CreateObject(eNavMesh::Type(), cGUID(0xBE, 1), &m_pool, false, true));
         m_input = eNavMeshBuilder::Grid(mVector3(0.0f, 0.0f, 0.0f), 17, 8, 1.0f, IsWall);
-        for (mVector3& v : m_input.m_verts) v.z = 0.0625f * static_cast<float>((static_cast<int>(v.x) + 2 * static_cast<int>(v.y)) % 4);
+        for (mVector3& v : m_input.m_verts)
+            v.z = 0.0625f * static_cast<float>((static_cast<int>(v.x) + 2 * static_cast<int>(v.y)) % 4);
         if (!eNavMeshBuilder::Build(*m_pMesh, m_input, mVector3(0.0f, 0.0f, 0.0f))) std::abort();
         m_pMesh->SetActive(true);
         std::mt19937 random(42);
@@ -104,8 +105,9 @@ public:
         for (int t = 0; t < m_nTris; ++t) {
             m_mesh.GetTriangleCentre(t, m_centres[t]);
             for (int e = 1; e <= 3; ++e)
-                m_costs[t * 3 + e - 1] = mesh.GetNeighbour(t, e) == 255 ? 0.0f
-                                                                         : static_cast<float>(eNavMeshBuilder::CrossingCost(mesh, t, e));
+                m_costs[t * 3 + e - 1] = mesh.GetNeighbour(t, e) == 255
+                                             ? 0.0f
+                                             : static_cast<float>(eNavMeshBuilder::CrossingCost(mesh, t, e));
         }
         m_g.resize(m_nTris);
         m_first.resize(m_nTris);
@@ -269,10 +271,12 @@ public:
     // The walking direction from one spot to another: towards the straight path's second corner.
     bool Direction(const Spot& from, const Spot& to, float out[3]) {
         int count = 0;
-        if (dtStatusFailed(m_pQuery->findPath(from.ref, to.ref, from.pos, to.pos, &m_filter, m_path, &count, MAX_PATH)))
+        if (dtStatusFailed(
+                m_pQuery->findPath(from.ref, to.ref, from.pos, to.pos, &m_filter, m_path, &count, MAX_PATH)))
             return false;
         int corners = 0;
-        m_pQuery->findStraightPath(from.pos, to.pos, m_path, count, m_straight, nullptr, nullptr, &corners, 4);
+        m_pQuery->findStraightPath(from.pos, to.pos, m_path, count, m_straight, nullptr, nullptr, &corners,
+                                   4);
         if (corners < 2) return false;
         for (int k = 0; k < 3; ++k) out[k] = m_straight[3 + k] - from.pos[k];
         return true;
@@ -325,8 +329,10 @@ void BM_DetourMoveAlongSurface(benchmark::State& state) {
     float result[3];
     for (auto _ : state) {
         const cDetourFloor::Spot& from = detour.m_from[i];
-        const float target[3] = {from.pos[0] + floor.m_moves[i].x, from.pos[1], from.pos[2] + floor.m_moves[i].y};
-        detour.m_pQuery->moveAlongSurface(from.ref, from.pos, target, &detour.m_filter, result, visited, &count, 16);
+        const float target[3] = {from.pos[0] + floor.m_moves[i].x, from.pos[1],
+                                 from.pos[2] + floor.m_moves[i].y};
+        detour.m_pQuery->moveAlongSurface(from.ref, from.pos, target, &detour.m_filter, result, visited,
+                                          &count, 16);
         benchmark::DoNotOptimize(result);
         i = (i + 1) & (PAIRS - 1);
     }

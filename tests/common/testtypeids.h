@@ -39,7 +39,7 @@ enum : int {
     TESTTYPE_VALUE,
     TESTTYPE_OTHERVALUE,
     TESTTYPE_PROBE,
-    TESTTYPE_UNREGISTERED = 647,  // never registered: lookups of an empty slot
+    TESTTYPE_UNREGISTERED = 647,   // never registered: lookups of an empty slot
     TESTTYPE_OBJECTS_FIRST = 654,  // ..669
     TESTTYPE_HANDLES_FIRST = 670,  // ..677
     TESTTYPE_ARRAYS_FIRST = 678,   // ..685

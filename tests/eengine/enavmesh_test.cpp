@@ -80,10 +80,15 @@ TEST(eNavMeshRecord, RoundTripsByteForByteAgainstTheHandLaidLayout) {
     meshFile.Write([&](cFile& f) { mesh->Write(f); });
     EXPECT_EQ(meshFile.Bytes(), handFile.Bytes());
 
+    // A copy takes the data, not the original's place in the active list.
+    mesh->SetActive(true);
     eNavMesh* copy = world.Make<eNavMesh>("copy");
     copy->CopyFrom(mesh);
     EXPECT_EQ(copy->GetNumPortals(), 1);
     EXPECT_EQ(copy->GetNextEdge(0, 1), 2);
+    EXPECT_FALSE(copy->IsActive());
+    copy->SetActive(true);
+    EXPECT_EQ(eNavMesh::GetNumActive(), 2);
 }
 
 TEST(eNavMeshRecord, OtherVersionsAndBadDataAreRefusedAndLeaveTheMeshEmpty) {
@@ -93,7 +98,8 @@ TEST(eNavMeshRecord, OtherVersionsAndBadDataAreRefusedAndLeaveTheMeshEmpty) {
         const char* fault;
         void (*spoil)(HandRecord&);
     } cases[] = {
-        {"Read failed for object of type: [eNavMesh]. FileVersion: [2/3]", [](HandRecord& r) { r.version = 2; }},
+        {"Read failed for object of type: [eNavMesh]. FileVersion: [2/3]",
+         [](HandRecord& r) { r.version = 2; }},
         {"256 triangles, at most 255", [](HandRecord& r) { r.triCount = 256; }},
         {"257 vertices, at most 256", [](HandRecord& r) { r.vertCount = 257; }},
         {"triangle 1 names vertex 4 of 4", [](HandRecord& r) { r.tris[9] = 4; }},
@@ -151,7 +157,7 @@ TEST(eNavMeshQuery, ContainsProjectsAndFindsTheExitEdge) {
     eNavMesh* mesh = world.Mesh("tri", input, V(10, 0, 0));
     ASSERT_TRUE(mesh);
     EXPECT_TRUE(mesh->ContainsPoint(V(10.5f, 0.5f, 0.5f), 0));
-    EXPECT_TRUE(mesh->ContainsPoint(V(11, 1, 5), 0));           // on the hypotenuse, above
+    EXPECT_TRUE(mesh->ContainsPoint(V(11, 1, 5), 0));             // on the hypotenuse, above
     EXPECT_FALSE(mesh->ContainsPoint(V(10.5f, 0.5f, -0.1f), 0));  // below all three vertices
     EXPECT_FALSE(mesh->ContainsPoint(V(11.5f, 1.5f, 5), 0));
 
@@ -403,7 +409,8 @@ TEST(eNavMeshPortal, PortalsLeadingIntoEachOtherStopAfterSixtyFourCrossings) {
     eNavPosition pos;
     pos.Set(V(0.9f, 0.5f, 0), static_cast<uint8_t>(ta), a);
     EXPECT_TRUE(eNavMesh::MoveNavPosition(pos, V(1.005f, 0.5f, 0), false));
-    EXPECT_TRUE(log.Contains("MoveNavPosition stopped after 64 portal crossings in NavMesh [a]", LOG_WARNING));
+    EXPECT_TRUE(
+        log.Contains("MoveNavPosition stopped after 64 portal crossings in NavMesh [a]", LOG_WARNING));
     EXPECT_TRUE(pos.IsValid());
 }
 
@@ -426,7 +433,8 @@ TEST(eNavMeshPortal, MissingRecordsAndBadDestinationsCountAsNoPortal) {
         pos.Set(V(0.9f, 0.5f, 0), static_cast<uint8_t>(tri), left);
         ASSERT_TRUE(left->LocatePosition(pos, false, nullptr));
         EXPECT_TRUE(eNavMesh::MoveNavPosition(pos, V(1.5f, 0.5f, 0), false));
-        EXPECT_TRUE(log.Asserted("pPortal != NULL", "Portal collision reported, but portal entry not found in navmesh [left]"));
+        EXPECT_TRUE(log.Asserted("pPortal != NULL",
+                                 "Portal collision reported, but portal entry not found in navmesh [left]"));
         EXPECT_EQ(pos.GetNavMesh(), left);
         EXPECT_NEAR(pos.m_position.x, 1.0f, 1e-5f);
     }

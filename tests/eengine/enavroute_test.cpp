@@ -46,7 +46,8 @@ std::vector<double> Dijkstra(const eNavMesh& mesh, int src) {
             mesh.GetTriangleCentre(t, a);
             mesh.GetEdgeMidpoint(t, e, m);
             mesh.GetTriangleCentre(next, b);
-            const double w = std::hypot(m.x - a.x, m.y - a.y, m.z - a.z) + std::hypot(b.x - m.x, b.y - m.y, b.z - m.z);
+            const double w =
+                std::hypot(m.x - a.x, m.y - a.y, m.z - a.z) + std::hypot(b.x - m.x, b.y - m.y, b.z - m.z);
             if (d + w < dist[next]) {
                 dist[next] = d + w;
                 open.push({d + w, next});
@@ -61,7 +62,8 @@ TEST(eNavRouting, TheTableSendsEveryPairAlongAShortestRoute) {
     // Two islands: the left one with a hole, the right one apart.
     eNavMeshBuilder::Input input =
         eNavMeshBuilder::Grid(V(0, 0), 12, 6, 1.0f, [](int x, int y) { return (x == 4 && y > 0) || x == 9; });
-    for (mVector3& v : input.m_verts) v.z = 0.25f * static_cast<float>((static_cast<int>(v.x) * 3 + static_cast<int>(v.y)) % 4);
+    for (mVector3& v : input.m_verts)
+        v.z = 0.25f * static_cast<float>((static_cast<int>(v.x) * 3 + static_cast<int>(v.y)) % 4);
     eNavMesh* mesh = world.Mesh("islands", input);
     ASSERT_TRUE(mesh);
     const int n = mesh->GetNumNavTris();
@@ -132,7 +134,8 @@ struct Wall {
     }
     // The length of the shortest path from a to b through the given corners (a Dijkstra over the
     // visibility graph), and the first corner it turns around ((-1, -1) when it goes straight).
-    static double ShortestPath(const mVector3& a, const mVector3& b, std::vector<mVector3> corners, mVector3& turn) {
+    static double ShortestPath(const mVector3& a, const mVector3& b, std::vector<mVector3> corners,
+                               mVector3& turn) {
         std::vector<mVector3> nodes = {a, b};
         nodes.insert(nodes.end(), corners.begin(), corners.end());
         const int n = static_cast<int>(nodes.size());
@@ -198,7 +201,8 @@ TEST(eNavSteering, AroundAWallItAimsAtTheCornerThePathTurnsAround) {
             if (corner.x < 0) continue;
             // Closer than a unit the 0.3 clearance alone turns the aim by more than the tolerance.
             bool close = false;
-            for (const mVector3& c : {V(6, 2), V(7, 2), V(7, 8), V(6, 8)}) close |= mVector3::Distance(s, c) < 1.0f;
+            for (const mVector3& c : {V(6, 2), V(7, 2), V(7, 8), V(6, 8)})
+                close |= mVector3::Distance(s, c) < 1.0f;
             if (close) continue;
             const eNavPosition from = At(mesh, s), to = At(mesh, t);
             ASSERT_TRUE(from.IsValid() && to.IsValid());
@@ -209,7 +213,8 @@ TEST(eNavSteering, AroundAWallItAimsAtTheCornerThePathTurnsAround) {
             // Up to the corner, or to a nearer corner of the wall that the walker passes first, less
             // the clearance it keeps.
             float reach = want.Length();
-            for (const mVector3& c : {V(6, 2), V(7, 2), V(7, 8), V(6, 8)}) reach = std::min(reach, mVector3::Distance(s, c));
+            for (const mVector3& c : {V(6, 2), V(7, 2), V(7, 8), V(6, 8)})
+                reach = std::min(reach, mVector3::Distance(s, c));
             reach -= 0.3f;
             want.Normalize();
             const float angle = std::acos(std::min(1.0f, dir.Dot(want))) * 57.29578f;

@@ -115,7 +115,8 @@ double BruteClosest(const ePath& path, const mVector3& q, bool flat) {
         const mVector3 &a = path.GetPoint(i).m_position, &b = path.GetPoint(i + 1).m_position;
         const double dx = b.x - a.x, dy = b.y - a.y, dz = flat ? 0.0 : b.z - a.z;
         const double len2 = dx * dx + dy * dy + dz * dz;
-        double s = len2 > 0 ? ((q.x - a.x) * dx + (q.y - a.y) * dy + (flat ? 0.0 : (q.z - a.z) * dz)) / len2 : 0;
+        double s =
+            len2 > 0 ? ((q.x - a.x) * dx + (q.y - a.y) * dy + (flat ? 0.0 : (q.z - a.z) * dz)) / len2 : 0;
         s = std::clamp(s, 0.0, 1.0);
         const double ex = a.x + s * dx - q.x, ey = a.y + s * dy - q.y, ez = flat ? 0.0 : a.z + s * dz - q.z;
         const double d = ex * ex + ey * ey + ez * ez;

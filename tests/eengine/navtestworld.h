@@ -10,16 +10,16 @@
 #include <functional>
 #include <string>
 
+#include <vector>
 #include "../common/testtypeids.h"
 #include "ccore/cfactory.h"
 #include "ccore/cfile.h"
 #include "ccore/cguid.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/cstaticmempool.h"
-#include "ccore/ctype.h"
 #include "ccore/cstreamops.h"
+#include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
-#include <vector>
 #include "common/scratchdir.h"
 #include "eengine/enavmesh.h"
 #include "eengine/enavposition.h"
@@ -50,7 +50,8 @@ public:
 private:
     template <class G>
     G* New(cMemPool* pool) {
-        void* memory = pool->GetAllocator()->Alloc(sizeof(G), alignof(G) > 4 ? alignof(G) : 4, "test", __LINE__);
+        void* memory =
+            pool->GetAllocator()->Alloc(sizeof(G), alignof(G) > 4 ? alignof(G) : 4, "test", __LINE__);
         return new (memory) G(this, true);
     }
     cGroup* m_apGroups[3] = {};
@@ -75,7 +76,8 @@ public:
     template <class T>
     T* Make(const char* name, uint32_t id = 0) {
         const cGUID guid(0x4E000000u | static_cast<uint32_t>(s_nWorlds), id ? id : ++m_nNext);
-        T* object = static_cast<T*>(m_pFactory->FindGroup(T::Type())->CreateObject(T::Type(), guid, &m_pool, false, true));
+        T* object = static_cast<T*>(
+            m_pFactory->FindGroup(T::Type())->CreateObject(T::Type(), guid, &m_pool, false, true));
         if (object) object->SetName(name);
         return object;
     }
@@ -132,9 +134,10 @@ private:
 // The floor the point-location and routing suites share: 16 x 8 unit cells less one, 254
 // triangles, with heights that vary across it.
 // The floor is centred on the offset (the mesh's origin, say).
-inline eNavMeshBuilder::Input NavTestFloor(bool sloped = true, const mVector3& offset = mVector3(0.0f, 0.0f, 0.0f)) {
-    eNavMeshBuilder::Input input =
-        eNavMeshBuilder::Grid(mVector3(-8.0f, -4.0f, 0.0f), 16, 8, 1.0f, [](int x, int y) { return x == 15 && y == 7; });
+inline eNavMeshBuilder::Input NavTestFloor(bool sloped = true,
+                                           const mVector3& offset = mVector3(0.0f, 0.0f, 0.0f)) {
+    eNavMeshBuilder::Input input = eNavMeshBuilder::Grid(mVector3(-8.0f, -4.0f, 0.0f), 16, 8, 1.0f,
+                                                         [](int x, int y) { return x == 15 && y == 7; });
     for (mVector3& v : input.m_verts) {
         if (sloped) v.z = 0.125f * v.x + 0.0625f * ((static_cast<int>(v.y) * 7 + 23) % 5);
         v += offset;

@@ -97,8 +97,8 @@ void QueryPath(const ePath& path, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool s_bReady = (cLogSetOutput(Quiet), cCoreRegisterTypes(), ePath::Type(), ePoint::Type(),
-                            eNavMesh::Type(), true);
+    static bool s_bReady =
+        (cLogSetOutput(Quiet), cCoreRegisterTypes(), ePath::Type(), ePoint::Type(), eNavMesh::Type(), true);
     static cStaticMemPool s_pool("FuzzNavigation", 0x100000, 0);
     (void)s_bReady;
     if (size < 1) return 0;

@@ -40,7 +40,8 @@ bool eNavMeshBuilder::Build(eNavMesh& mesh, const Input& input, const mVector3& 
     }
     mesh.m_navTris.SetSize(nTris, eNavTri());
     for (int t = 0; t < nTris; ++t)
-        for (int k = 0; k < 3; ++k) mesh.m_navTris[t].m_nVerts[k] = static_cast<uint8_t>(input.m_indices[3 * t + k]);
+        for (int k = 0; k < 3; ++k)
+            mesh.m_navTris[t].m_nVerts[k] = static_cast<uint8_t>(input.m_indices[3 * t + k]);
     FillNeighbours(mesh);
     MarkCorners(mesh);
     mesh.RebuildBounds();
@@ -88,7 +89,8 @@ void eNavMeshBuilder::MarkCorners(eNavMesh& mesh) {
         eNavTri& tri = mesh.m_navTris[t];
         for (int k = 0; k < 3; ++k) {
             const int v = tri.m_nVerts[k];
-            if (boundary[v] && angle[v] > PI + 1e-3) tri.m_nFlags |= static_cast<uint8_t>(eNavTri::FLAG_CORNER0 << k);
+            if (boundary[v] && angle[v] > PI + 1e-3)
+                tri.m_nFlags |= static_cast<uint8_t>(eNavTri::FLAG_CORNER0 << k);
         }
     }
 }
@@ -99,7 +101,8 @@ double eNavMeshBuilder::CrossingCost(const eNavMesh& mesh, int tri, int edge) {
     mesh.GetTriangleCentre(tri, from);
     mesh.GetEdgeMidpoint(tri, edge, mid);
     mesh.GetTriangleCentre(next, to);
-    return static_cast<double>(mVector3::Distance(from, mid)) + static_cast<double>(mVector3::Distance(mid, to));
+    return static_cast<double>(mVector3::Distance(from, mid)) +
+           static_cast<double>(mVector3::Distance(mid, to));
 }
 
 void eNavMeshBuilder::FillRoutingTable(eNavMesh& mesh) {

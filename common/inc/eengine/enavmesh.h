@@ -15,8 +15,8 @@
 #include <cstdint>
 
 #include "ccore/carray.h"
-#include "ccore/chandle.h"
 #include "ccore/cgroupt.h"
+#include "ccore/chandle.h"
 #include "ccore/cobject.h"
 #include "mmath/mbox.h"
 #include "mmath/mvector3.h"
@@ -227,7 +227,8 @@ private:
     bool OpenFunnel(int tri, int edge, const mVector3& point, Funnel& funnel, float radius) const;
     bool NarrowFunnel(int tri, int edge, const mVector3& point, Funnel& funnel, float radius) const;
     // The edge's ends in x-y, pulled radius towards each other when the point is far enough.
-    void GetFunnelEdge(int tri, int edge, const mVector3& point, float radius, mVector3& a, mVector3& b) const;
+    void GetFunnelEdge(int tri, int edge, const mVector3& point, float radius, mVector3& a,
+                       mVector3& b) const;
 
     cArray<eNavTri> m_navTris;
     cArray<eNavVert> m_navVerts;

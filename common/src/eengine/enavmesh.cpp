@@ -19,8 +19,8 @@ eNavMesh* eNavMesh::s_activeNavMeshes[MAX_ACTIVE] = {};
 int eNavMesh::s_nActiveNavMeshes = 0;
 
 cType* eNavMesh::Type() {
-    static cType* s_pType = cType::Register("eNavMesh", "NavMesh", 196, cObject::Type(), &cNewObject<eNavMesh>,
-                                            "NavMeshes", "nav", 4);
+    static cType* s_pType = cType::Register("eNavMesh", "NavMesh", 196, cObject::Type(),
+                                            &cNewObject<eNavMesh>, "NavMeshes", "nav", 4);
     return s_pType;
 }
 
@@ -184,7 +184,8 @@ void eNavMesh::Clear() {
     BuildLookup();
 }
 
-bool eNavMesh::ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue, uint32_t options) {
+bool eNavMesh::ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
+                       uint32_t options) {
     bool result = cObject::ForEach(mark, parent, visitor, userValue, options);
     const cRecordVisit visit(mark, this, visitor, userValue, options);
     for (int i = 0; i < GetNumPortals(); ++i) visit.Reference(m_portals[i].m_hTarget);
@@ -217,7 +218,8 @@ void eNavMesh::SetActive(bool activate) {
             m_bActive = false;
             return;
         }
-        cLogWarning("Could not find free position in NavMesh active list to %s NavMesh [%s]", "remove", GetName());
+        cLogWarning("Could not find free position in NavMesh active list to %s NavMesh [%s]", "remove",
+                    GetName());
         return;
     }
     // A second slot for the same mesh would outlive its removal.
@@ -329,7 +331,8 @@ const eNavPortal* eNavMesh::FindPortal(int tri, int edge) const {
 
 void eNavMesh::AddPortal(int tri, int edge, const eNavMesh* target, int destTri) {
     if (tri < 0 || tri >= GetNumNavTris() || edge < 0 || edge > 3) return;
-    m_navTris[tri].m_nFlags |= edge == 0 ? eNavTri::FLAG_PORTAL_TRI : eNavTri::FLAG_PORTAL_EDGE1 << (edge - 1);
+    m_navTris[tri].m_nFlags |=
+        edge == 0 ? eNavTri::FLAG_PORTAL_TRI : eNavTri::FLAG_PORTAL_EDGE1 << (edge - 1);
     eNavPortal portal;
     portal.m_hTarget = target;
     portal.m_nEdge = static_cast<uint8_t>(edge);
@@ -412,14 +415,16 @@ void eNavMesh::BuildLookup() {
         GetTriangleVerts(t, v);
         for (const mVector3& p : v) box.AddPoint(p);
     }
-    const float width = box.m_max.x - box.m_min.x + 2.0f * MARGIN, height = box.m_max.y - box.m_min.y + 2.0f * MARGIN;
+    const float width = box.m_max.x - box.m_min.x + 2.0f * MARGIN,
+                height = box.m_max.y - box.m_min.y + 2.0f * MARGIN;
     const float cell = mSqrt(width * height / static_cast<float>(nTris));
     if (!(cell > 0.0f)) return;
     m_nCellsX = std::min(MAX_CELLS, std::max(1, static_cast<int>(width / cell) + 1));
     m_nCellsY = std::min(MAX_CELLS, std::max(1, static_cast<int>(height / cell) + 1));
     m_fCellX = box.m_min.x - MARGIN;
     m_fCellY = box.m_min.y - MARGIN;
-    m_fCellScale = 1.0f / std::max(width / static_cast<float>(m_nCellsX), height / static_cast<float>(m_nCellsY));
+    m_fCellScale =
+        1.0f / std::max(width / static_cast<float>(m_nCellsX), height / static_cast<float>(m_nCellsY));
     const int nCells = m_nCellsX * m_nCellsY;
     // Two passes over the triangles' cell ranges: the counts, then the lists in triangle order.
     auto range = [&](int t, int& x0, int& y0, int& x1, int& y1) {
@@ -434,6 +439,11 @@ void eNavMesh::BuildLookup() {
         y0 = std::clamp(static_cast<int>((ly - m_fCellY) * m_fCellScale), 0, m_nCellsY - 1);
         y1 = std::clamp(static_cast<int>((hy - m_fCellY) * m_fCellScale), 0, m_nCellsY - 1);
     };
+    auto onBoundary = [&](int t) {
+        const eNavTri& tri = m_navTris[t];
+        return tri.m_nNeighbours[0] == eNavTri::NONE || tri.m_nNeighbours[1] == eNavTri::NONE ||
+               tri.m_nNeighbours[2] == eNavTri::NONE;
+    };
     // A counting sort: each cell's end, then the triangles placed from the last, so that every
     // cell lists its triangles in ascending order and its start is left behind.
     m_cellStart.SetSize(nCells + 1, 0u);
@@ -443,9 +453,7 @@ void eNavMesh::BuildLookup() {
         range(t, x0, y0, x1, y1);
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) ++m_cellStart[y * m_nCellsX + x];
-        const eNavTri& tri = m_navTris[t];
-        boundary += tri.m_nNeighbours[0] == eNavTri::NONE || tri.m_nNeighbours[1] == eNavTri::NONE ||
-                    tri.m_nNeighbours[2] == eNavTri::NONE;
+        boundary += onBoundary(t);
     }
     for (int c = 1; c < nCells; ++c) m_cellStart[c] += m_cellStart[c - 1];
     m_cellStart[nCells] = m_cellStart[nCells - 1];
@@ -454,15 +462,12 @@ void eNavMesh::BuildLookup() {
         int x0, y0, x1, y1;
         range(t, x0, y0, x1, y1);
         for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) m_cellTris[static_cast<int>(--m_cellStart[y * m_nCellsX + x])] = static_cast<uint8_t>(t);
+            for (int x = x0; x <= x1; ++x)
+                m_cellTris[static_cast<int>(--m_cellStart[y * m_nCellsX + x])] = static_cast<uint8_t>(t);
     }
     m_boundaryTris.SetSize(boundary, 0);
-    for (int t = 0, b = 0; t < nTris; ++t) {
-        const eNavTri& tri = m_navTris[t];
-        if (tri.m_nNeighbours[0] == eNavTri::NONE || tri.m_nNeighbours[1] == eNavTri::NONE ||
-            tri.m_nNeighbours[2] == eNavTri::NONE)
-            m_boundaryTris[b++] = static_cast<uint8_t>(t);
-    }
+    for (int t = 0, b = 0; t < nTris; ++t)
+        if (onBoundary(t)) m_boundaryTris[b++] = static_cast<uint8_t>(t);
 }
 
 bool eNavMesh::GetCellTris(const mVector3& local, const uint8_t*& first, int& count) const {
@@ -470,7 +475,8 @@ bool eNavMesh::GetCellTris(const mVector3& local, const uint8_t*& first, int& co
     count = 0;
     if (m_nCellsX == 0) return false;
     const float fx = (local.x - m_fCellX) * m_fCellScale, fy = (local.y - m_fCellY) * m_fCellScale;
-    if (!(fx >= 0.0f && fy >= 0.0f && fx < static_cast<float>(m_nCellsX) && fy < static_cast<float>(m_nCellsY)))
+    if (!(fx >= 0.0f && fy >= 0.0f && fx < static_cast<float>(m_nCellsX) &&
+          fy < static_cast<float>(m_nCellsY)))
         return false;
     const int cell = static_cast<int>(fy) * m_nCellsX + static_cast<int>(fx);
     const uint32_t begin = m_cellStart[cell];

@@ -275,7 +275,8 @@ bool eNavMesh::ClosestPointOnEdge(mVector3& local, int tri, int edge) const {
     return true;
 }
 
-const eNavPortal* eNavMesh::ClampLocalMovement(eNavPosition& pos, const mVector3& target, bool snapToGround) const {
+const eNavPortal* eNavMesh::ClampLocalMovement(eNavPosition& pos, const mVector3& target,
+                                               bool snapToGround) const {
     cASSERT(pos.m_nTri < GetNumNavTris());
     if (pos.m_nTri >= GetNumNavTris()) return nullptr;
     int current = pos.m_nTri;
@@ -308,7 +309,8 @@ const eNavPortal* eNavMesh::ClampLocalMovement(eNavPosition& pos, const mVector3
 #if !defined(KG_FINAL)
             if (!pPortal) {
                 cFixedString text;
-                text.Format("Portal collision reported, but portal entry not found in navmesh [%s]", GetName());
+                text.Format("Portal collision reported, but portal entry not found in navmesh [%s]",
+                            GetName());
                 cASSERTMSG(pPortal != NULL, text.c_str());
             }
 #endif

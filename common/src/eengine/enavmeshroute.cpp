@@ -112,8 +112,8 @@ bool eNavMesh::NarrowFunnel(int tri, int edge, const mVector3& point, Funnel& fu
     return false;
 }
 
-bool eNavMesh::GetPathDirection(mVector3& dir, const eNavPosition& from, const eNavPosition& to, int nMaxSteps,
-                                float radius) const {
+bool eNavMesh::GetPathDirection(mVector3& dir, const eNavPosition& from, const eNavPosition& to,
+                                int nMaxSteps, float radius) const {
     if (from.m_hNavMesh != to.m_hNavMesh) return false;
     mVector3 direct = FlatDirection(from.m_position, to.m_position);
     if (from.m_nTri == to.m_nTri) {
@@ -156,8 +156,8 @@ bool eNavMesh::GetPathDirection(mVector3& dir, const eNavPosition& from, const e
     return true;
 }
 
-const eNavPortal* eNavMesh::FindPortalTo(const mVector3& point, const eNavMesh* target, int depth, float* cost,
-                                         int nExcludeTri) const {
+const eNavPortal* eNavMesh::FindPortalTo(const mVector3& point, const eNavMesh* target, int depth,
+                                         float* cost, int nExcludeTri) const {
     const eNavPortal* best = nullptr;
     float bestCost = 0.0f;
     for (int i = 0; i < GetNumPortals(); ++i) {
@@ -199,7 +199,8 @@ bool eNavMesh::GetDirectionTo(mVector3& dir, const eNavPosition& from, const eNa
     mVector3 centre;
     mesh->GetTriangleCentre(from.m_nTri, centre);
     centre += mesh->m_origin;
-    const eNavPortal* portal = mesh->FindPortalTo(centre, target, PORTAL_SEARCH_DEPTH, nullptr, eNavTri::NONE);
+    const eNavPortal* portal =
+        mesh->FindPortalTo(centre, target, PORTAL_SEARCH_DEPTH, nullptr, eNavTri::NONE);
     if (!portal) return false;
     mVector3 goal;
     if (portal->m_nEdge != NAV_EDGE_INVALID) {
@@ -266,7 +267,8 @@ bool eNavMesh::MoveToRandomPoint(eNavPosition& pos, float distance, const mVecto
         pos.m_nTri = static_cast<uint8_t>(static_cast<float>(mesh->GetNumNavTris() - 1) * cGameRandFloat());
     if (followPortals) {
         if (const eNavPortal* portal = mesh->FindPortal(pos.m_nTri, 0)) {
-            if (!portal->m_hTarget.Get()) cLogWarning("NavMesh [%s] portal linked to NULL NavMesh.", mesh->GetName());
+            if (!portal->m_hTarget.Get())
+                cLogWarning("NavMesh [%s] portal linked to NULL NavMesh.", mesh->GetName());
             mesh = CheckedTarget(*portal);
             if (!mesh) return false;
             pos.m_hNavMesh = mesh;

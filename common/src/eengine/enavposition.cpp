@@ -44,5 +44,5 @@ void eNavPosition::ReadBits(cBitStreamReader& stream) {
     // The index comes from a peer: one the mesh does not hold would be read past its triangles.
     const eNavMesh* mesh = m_hNavMesh.Get();
     m_nTri = mesh && tri < static_cast<uint32_t>(mesh->GetNumNavTris()) ? static_cast<uint8_t>(tri)
-                                                                          : eNavTri::NONE;
+                                                                        : eNavTri::NONE;
 }

@@ -39,8 +39,8 @@ cType* ePath::GetType() const { return Type(); }
 
 ePath::ePath(cBase* owner) : cObject(owner) {}
 
-struct ePath::Record
-    : cRecord<ePath, cObject, ePath::VERSION, ePath::VERSION, cField<&ePath::points>, cField<&ePath::m_fLength>> {};
+struct ePath::Record : cRecord<ePath, cObject, ePath::VERSION, ePath::VERSION, cField<&ePath::points>,
+                               cField<&ePath::m_fLength>> {};
 
 #if !defined(KG_FINAL)
 void ePath::Write(cFile& file) const { Record::Write(*this, file); }
@@ -221,7 +221,8 @@ int ClosestFour(const ePathPoint* p, int nSegments, const mVector3& q, bool flat
         const __m128 dx = _mm_sub_ps(_mm_add_ps(r0, _mm_mul_ps(ux, s)), qx);
         const __m128 dy = _mm_sub_ps(_mm_add_ps(r1, _mm_mul_ps(uy, s)), qy);
         const __m128 dz = _mm_sub_ps(_mm_add_ps(az, _mm_mul_ps(uz, s)), qz);
-        const __m128 dist = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        const __m128 dist =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
         const __m128 nearer = _mm_cmplt_ps(dist, bestDist);
         if (_mm_movemask_ps(nearer)) {
             bestDist = _mm_or_ps(_mm_and_ps(nearer, dist), _mm_andnot_ps(nearer, bestDist));
@@ -262,8 +263,9 @@ float ePath::GetClosest(const mVector3& point, bool flat) const {
 #endif
     for (; i < nSegments; ++i) {
         const ePathPoint &a = points[i], &b = points[i + 1];
-        const float l = flat ? mSqrt(mSquare(b.m_position.x - a.m_position.x) + mSquare(b.m_position.y - a.m_position.y))
-                             : b.m_fDistance - a.m_fDistance;
+        const float l =
+            flat ? mSqrt(mSquare(b.m_position.x - a.m_position.x) + mSquare(b.m_position.y - a.m_position.y))
+                 : b.m_fDistance - a.m_fDistance;
         ClosestOnSegment(a.m_position, b.m_position, l, point, flat, i, best);
     }
     return best.m_nSegment + best.m_fFraction;
@@ -318,7 +320,8 @@ float ePath::GetSegmentDirection(int nPoint0, int nPoint1, mVector3* pDir) const
     cASSERT(( nPoint1 >= 0 ) && ( nPoint1 < points.GetSize( ) ));
     cASSERT(nPoint0 != nPoint1);
     // clang-format on
-    if (!pDir || nPoint0 < 0 || nPoint1 < 0 || nPoint0 >= GetNumPoints() || nPoint1 >= GetNumPoints()) return 0.0f;
+    if (!pDir || nPoint0 < 0 || nPoint1 < 0 || nPoint0 >= GetNumPoints() || nPoint1 >= GetNumPoints())
+        return 0.0f;
     const float length = mAbs(points[nPoint1].m_fDistance - points[nPoint0].m_fDistance);
     if (length == 0.0f) {
         cLogWarning("Cannot have zero-length path segments");

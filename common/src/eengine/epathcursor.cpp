@@ -37,7 +37,8 @@ bool ePathCursor::Advance(const ePathAdvance& request) {
         const float lookAhead = request.m_fSpeed > 0.01f ? request.m_fSpeed : 0.01f;
         const float at = path->GetDistanceAt(m_fClosestParam);
         const bool forward = m_fClosestParam <= m_fEndParam;
-        m_fParam = path->GetParamAtDistance(forward ? at + lookAhead : at - lookAhead, m_fClosestParam, forward);
+        m_fParam =
+            path->GetParamAtDistance(forward ? at + lookAhead : at - lookAhead, m_fClosestParam, forward);
     }
     const float end = path->GetDistanceAt(m_fEndParam);
     return mAbs(path->GetDistanceAt(m_fClosestParam) - end) <= request.m_fTolerance &&

@@ -14,8 +14,8 @@ cType* ePoint::GetType() const { return Type(); }
 
 ePoint::ePoint(cBase* owner) : cObject(owner), m_color(DEFAULT_COLOR) { m_transform.SetIdentity(); }
 
-struct ePoint::Record : cRecord<ePoint, cObject, ePoint::VERSION, ePoint::VERSION, cField<&ePoint::m_transform>,
-                                cField<&ePoint::m_color>> {};
+struct ePoint::Record : cRecord<ePoint, cObject, ePoint::VERSION, ePoint::VERSION,
+                                cField<&ePoint::m_transform>, cField<&ePoint::m_color>> {};
 
 #if !defined(KG_FINAL)
 void ePoint::Write(cFile& file) const { Record::Write(*this, file); }

@@ -10,15 +10,12 @@ namespace {
 // Each engine subsystem adds its type records and globals here as it is built.
 constexpr cStartupFunc ENGINE_ROUTINES[] = {
     // World and scene: paths, points and navigation meshes.
-    &cStartupType<&ePath::Type>,
-    &cStartupType<&ePathGroup::Type>,
-    &cStartupType<&ePoint::Type>,
-    &cStartupType<&ePointGroup::Type>,
-    &cStartupType<&eNavMesh::Type>,
-    &cStartupType<&eNavMeshGroup::Type>,
+    &cStartupType<&ePath::Type>,       &cStartupType<&ePathGroup::Type>, &cStartupType<&ePoint::Type>,
+    &cStartupType<&ePointGroup::Type>, &cStartupType<&eNavMesh::Type>,   &cStartupType<&eNavMeshGroup::Type>,
 };
 
-constexpr cStartupList ENGINE_LIST = {"engine", ENGINE_ROUTINES, sizeof(ENGINE_ROUTINES) / sizeof(ENGINE_ROUTINES[0])};
+constexpr cStartupList ENGINE_LIST = {"engine", ENGINE_ROUTINES,
+                                      sizeof(ENGINE_ROUTINES) / sizeof(ENGINE_ROUTINES[0])};
 
 }  // namespace
 
