@@ -1,8 +1,9 @@
 // Fuzz target: navigation records and bit forms from hostile bytes. The first byte chooses a nav
-// mesh, path or point record (read behind a valid object-file header) or a position or cursor on
-// a bit stream. A mesh that reads is then queried all over, so that any index its checks let
-// through would be read past its arrays; a path is queried at parameters from the input.
-// Invariants: no read outside the buffers, every object made is freed.
+// mesh, path or point record (read behind a valid object-file header), a position or cursor on a
+// bit stream, or a mesh record whose counts and indices are made valid and whose geometry,
+// neighbours, flags and routing table come from the input. A mesh that reads is then queried all over, so
+// that any index its checks let through would be read past its arrays; a path is queried at parameters from
+// the input. Invariants: no read outside the buffers, every object made is freed.
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "ccore/clog.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/ctype.h"
+#include "ccore/cwriteblock.h"
 #include "eengine/enavmesh.h"
 #include "eengine/enavposition.h"
 #include "eengine/epath.h"
@@ -94,6 +96,45 @@ void QueryPath(const ePath& path, const uint8_t* data, size_t size) {
     path.GetClosestParam2D(p);
 }
 
+// A record whose counts and indices are valid by construction and whose geometry, neighbours,
+// flags, routing table and portals come from the input: the queries must cope with any of them.
+bool WriteMadeRecord(const eNavMesh& named, const uint8_t* data, size_t size) {
+    size_t at = 0;
+    auto next = [&]() -> uint8_t { return at < size ? data[at++] : 0; };
+    const int nVerts = 3 + next() % 30, nTris = 1 + next() % 40;
+    cFile file;
+    if (!file.Create(ScratchPath().c_str())) return false;
+    {
+        cWriteBlock block(file, eNavMesh::VERSION);
+        named.cObject::Write(file);
+        block.WriteU32(static_cast<uint32_t>(nTris));
+        for (int t = 0; t < nTris; ++t) {
+            for (int k = 0; k < 3; ++k) block.WriteU8(static_cast<uint8_t>(next() % nVerts));
+            for (int k = 0; k < 3; ++k) {
+                const uint8_t n = next();
+                block.WriteU8(n % 4 == 0 ? 255 : static_cast<uint8_t>(n % nTris));
+            }
+            block.WriteU8(next());
+            block.WriteU8(255);
+        }
+        block.WriteU32(static_cast<uint32_t>(nVerts));
+        for (int i = 0; i < 3 * nVerts; ++i) block.WriteS16(static_cast<int16_t>((next() % 64) * 32 - 1024));
+        const int tableBytes = (2 * nTris * nTris + 7) / 8;
+        block.WriteU32(static_cast<uint32_t>(tableBytes));
+        for (int i = 0; i < tableBytes; ++i) block.WriteU8(next());
+        const float bounds[9] = {-8, -8, -8, 8, 8, 8, 0, 0, 0};
+        for (float f : bounds) block.WriteFloat(f);
+        block.WriteU32(1);
+        block.WriteU32(0xFFFFFFFFu);  // a portal without a target
+        block.WriteU8(next() % 4);
+        block.WriteU8(static_cast<uint8_t>(next() % nTris));
+        block.WriteU8(next());
+        block.End();
+    }
+    file.Close();
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -105,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t used = s_pool.GetAllocator()->GetUsedSize();
     const uint8_t* body = data + 1;
     const size_t bodySize = size - 1;
-    switch (data[0] % 5) {
+    switch (data[0] % 6) {
         case 0: {
             auto* mesh = static_cast<eNavMesh*>(eNavMesh::Type()->New(&s_pool, nullptr));
             if (!mesh) std::abort();
@@ -133,6 +174,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             cBitStreamReader stream(body, static_cast<int>(bodySize));
             pos.ReadBits(stream);
             if (pos.IsValid()) std::abort();  // no mesh is registered here
+            break;
+        }
+        case 5: {
+            auto* mesh = static_cast<eNavMesh*>(eNavMesh::Type()->New(&s_pool, nullptr));
+            if (!mesh) std::abort();
+            if (WriteMadeRecord(*mesh, body, bodySize)) {
+                cFile file;
+                if (!file.Open(ScratchPath().c_str())) std::abort();
+                const bool ok = mesh->Read(file, &s_pool);
+                file.Close(false);
+                if (!ok) std::abort();  // valid by construction
+                QueryMesh(*mesh);
+            }
+            delete mesh;
             break;
         }
         default: {
