@@ -62,7 +62,7 @@ TEST(ProgramStartup, StateBeforeWinMain) {
     cProbeRun run = RunProbe("state");
     ASSERT_EQ(run.m_nExitCode, 0) << Text(run);
     EXPECT_EQ(run.After("module "),
-              (std::vector<std::string>{"core 24", "engine 6", "game core 0", "network 2"}));
+              (std::vector<std::string>{"core 24", "engine 0", "game core 0", "network 2"}));
     EXPECT_TRUE(run.Has("global pool yes"));
     EXPECT_TRUE(run.Has("primary yes, worker no, id same"));
     EXPECT_TRUE(run.Has("timer scale set, start set"));

@@ -40,7 +40,8 @@
 //
 // A record whose fields own or name objects needs the class to override ForEach with
 // Record::ForEach; a record that cannot say its layout this way is written by hand. The kit keeps
-// no state: everything is resolved at compile time.
+// no state: everything is resolved at compile time. ccore/cclass.h makes the record, the three forms
+// and the class's type record from one line.
 
 #include <cstdint>
 #include <type_traits>
@@ -184,6 +185,7 @@ struct cOnReadFailed : cRecordStep {
 // The record of Class on its base class Base: written as Version, read from Oldest to Version.
 template <class Class, class Base, uint32_t Version, uint32_t Oldest, class... Steps>
 struct cRecord {
+    using BaseClass = Base;
     static constexpr uint32_t VERSION = Version;
     static constexpr uint32_t OLDEST = Oldest;
     // True when some field owns or names objects.

@@ -7,7 +7,6 @@
 // stack. A set belongs to one thread at a time.
 
 #include <cstdint>
-#include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -132,9 +131,9 @@ private:
     template <class U>
     cIterator OnEqual(cNode* p, U&& elem, bool bReplace, bool bReturnExisting) {
         if (bReplace) {
-            if (std::addressof(p->m_value) != std::addressof(elem)) {
+            if (__builtin_addressof(p->m_value) != __builtin_addressof(elem)) {
                 p->m_value.~T();
-                new (std::addressof(p->m_value)) T(std::forward<U>(elem));
+                new (__builtin_addressof(p->m_value)) T(std::forward<U>(elem));
             }
             return cIterator(p);
         }

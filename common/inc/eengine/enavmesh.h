@@ -68,6 +68,9 @@ struct eNavPortal {
 class eNavMesh : public cObject {
 public:
     static constexpr uint32_t VERSION = 3;
+    static constexpr const char* TYPE_DIRECTORY = "NavMeshes";
+    static constexpr const char* TYPE_EXTENSION = "nav";
+    static constexpr uint32_t TYPE_FLAGS = 4;
     static constexpr int MAX_ACTIVE = 64;
     static constexpr int MAX_TRIS = 255;
     static constexpr int MAX_VERTS = 256;

@@ -46,6 +46,8 @@ struct ePathStep {
 class ePath : public cObject {
 public:
     static constexpr uint32_t VERSION = 1;
+    static constexpr const char* TYPE_DIRECTORY = "Paths";
+    static constexpr const char* TYPE_EXTENSION = "pth";
     static constexpr float EPSILON = 0.00001f;
 
     static cType* Type();

@@ -15,6 +15,8 @@
 class ePoint : public cObject {
 public:
     static constexpr uint32_t VERSION = 2;
+    static constexpr const char* TYPE_DIRECTORY = "Points";
+    static constexpr const char* TYPE_EXTENSION = "pnt";
     static constexpr uint32_t DEFAULT_COLOR = 0x00FF4000;
 
     static cType* Type();

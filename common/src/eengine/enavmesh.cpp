@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "ccore/cassert.h"
+#include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/cfile.h"
 #include "ccore/cfixedstring.h"
 #include "ccore/clog.h"
-#include "ccore/cnewobject.h"
 #include "ccore/creadblock.h"
 #include "ccore/crecordvisit.h"
 #include "ccore/cstreamops.h"
@@ -18,13 +18,9 @@
 eNavMesh* eNavMesh::s_activeNavMeshes[MAX_ACTIVE] = {};
 int eNavMesh::s_nActiveNavMeshes = 0;
 
-cType* eNavMesh::Type() {
-    static cType* s_pType = cType::Register("eNavMesh", "NavMesh", 196, cObject::Type(),
-                                            &cNewObject<eNavMesh>, "NavMeshes", "nav", 4);
-    return s_pType;
-}
-
-cType* eNavMesh::GetType() const { return Type(); }
+// The record has checks of its own and is written by hand below.
+cCLASS_TYPE(eNavMesh, "NavMesh", 196, cObject);
+cCLASS_STARTUP(eNavMeshGroup);
 
 eNavMesh::eNavMesh(cBase* owner) : cObject(owner), m_origin(0.0f, 0.0f, 0.0f) {}
 

@@ -7,11 +7,10 @@
 #endif
 
 #include "ccore/cassert.h"
+#include "ccore/cclass.h"
 #include "ccore/clog.h"
-#include "ccore/cnewobject.h"
 #include "ccore/creadblock.h"
 #include "ccore/crecord.h"
-#include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mscalar.h"
@@ -29,26 +28,12 @@ void ePathPoint::Read(cReadBlock& block) {
     m_fDistance = block.ReadFloat();
 }
 
-cType* ePath::Type() {
-    static cType* s_pType =
-        cType::Register("ePath", "Path", 24, cObject::Type(), &cNewObject<ePath>, "Paths", "pth", 0);
-    return s_pType;
-}
-
-cType* ePath::GetType() const { return Type(); }
+cCLASS(ePath, "Path", 24,
+       cRecord<ePath, cObject, ePath::VERSION, ePath::VERSION, cField<&ePath::points>,
+               cField<&ePath::m_fLength>>);
+cCLASS_STARTUP(ePathGroup);
 
 ePath::ePath(cBase* owner) : cObject(owner) {}
-
-struct ePath::Record : cRecord<ePath, cObject, ePath::VERSION, ePath::VERSION, cField<&ePath::points>,
-                               cField<&ePath::m_fLength>> {};
-
-#if !defined(KG_FINAL)
-void ePath::Write(cFile& file) const { Record::Write(*this, file); }
-#endif
-
-bool ePath::Read(cFile& file, cMemPool* pool) { return Record::Read(*this, file, pool); }
-
-void ePath::CopyFrom(const cBase* source) { Record::CopyFrom(*this, source); }
 
 float ePath::Clamp(float t) const {
     if (!(t >= 0.0f)) return 0.0f;

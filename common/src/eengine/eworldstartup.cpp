@@ -1,0 +1,11 @@
+// The start-up sub-list of the world and scene: rooms, portals, culling, cameras, lights, navigation and the
+// geometry bases.
+#include "ccore/cstartup.h"
+#include "eengine/estartup.h"
+
+// The type records and globals, in the order of their files.
+constexpr cStartupFunc eWORLD_ROUTINES[] = {
+    cSTARTUP_CLASS(eNavMesh),   cSTARTUP_CLASS(eNavMeshGroup), cSTARTUP_CLASS(ePath),
+    cSTARTUP_CLASS(ePathGroup), cSTARTUP_CLASS(ePoint),        cSTARTUP_CLASS(ePointGroup),
+};
+constinit const cStartupList eStartup::WORLD = cMakeStartupList("world and scene", eWORLD_ROUTINES);
