@@ -61,6 +61,21 @@ if(TARGET bench_ccore_text)
   target_link_libraries(bench_ccore_text PRIVATE EXPAT::EXPAT)
 endif()
 
+# bench_eengine_navigation: the project's nav-mesh builder makes its floor; Detour's path queries
+# are the baseline when the library is installed (benchmark only).
+if(TARGET bench_eengine_navigation)
+  target_link_libraries(bench_eengine_navigation PRIVATE kg_navbuilder)
+  find_path(KG_DETOUR_INCLUDE DetourNavMeshQuery.h PATH_SUFFIXES recastnavigation)
+  find_library(KG_DETOUR_LIBRARY Detour)
+  if(KG_DETOUR_INCLUDE AND KG_DETOUR_LIBRARY)
+    target_include_directories(bench_eengine_navigation SYSTEM PRIVATE ${KG_DETOUR_INCLUDE})
+    target_link_libraries(bench_eengine_navigation PRIVATE ${KG_DETOUR_LIBRARY})
+    target_compile_definitions(bench_eengine_navigation PRIVATE KG_BENCH_DETOUR)
+  else()
+    message(STATUS "Detour not found: bench_eengine_navigation runs without its Detour baseline")
+  endif()
+endif()
+
 # bench_nwnetwork_wire, bench_gcgamecore_replication: the tests' in-memory transport; zlib as the
 # range checksum's baseline (benchmark only).
 foreach(t bench_nwnetwork_wire bench_gcgamecore_replication)

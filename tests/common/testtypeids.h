@@ -10,7 +10,8 @@
 // 686..693   owning pointers and stream operators
 // 700..704   record kit (705 is a real class)
 // 706..707   class-registration helper
-// 708..711   free for further suites
+// 708..709   navigation (tests/eengine)
+// 710..711   free for further suites
 // 712..719   start-up and exit order
 // 698..699, 720..724, 726..742   free for further suites (725 is a real class)
 // 744..748   free for further suites
@@ -46,6 +47,7 @@ enum : int {
     TESTTYPE_STREAMS_FIRST = 686,      // ..693
     TESTTYPE_RECORDS_FIRST = 700,      // ..704
     TESTTYPE_CLASSHELPER_FIRST = 706,  // ..707
+    TESTTYPE_NAV_FIRST = 708,          // ..709
     TESTTYPE_STARTUP_FIRST = 712,      // ..719
     TESTTYPE_LAST_VALID = 749,
 };

@@ -6,6 +6,9 @@
 
 #include "mmath/mvector3.h"
 
+class cWriteBlock;
+class cReadBlock;
+
 class mColor {
 public:
     // Leaves the colour undefined.
@@ -37,6 +40,10 @@ public:
         if (alpha > 255) alpha = 255;
         m_nPacked = (m_nPacked & 0x00FFFFFFu) | uint32_t(alpha) << 24;
     }
+
+    // The packed value as a 32-bit field.
+    void Write(cWriteBlock& block) const;
+    void Read(cReadBlock& block);
 
 private:
     static constexpr float mCHANNEL_SCALE = 0.003921569f;  // 1 / 255

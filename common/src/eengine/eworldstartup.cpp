@@ -3,5 +3,9 @@
 #include "ccore/cstartup.h"
 #include "eengine/estartup.h"
 
-// TODO(world and scene): the type records and globals, in the order of their files.
-constinit const cStartupList eStartup::WORLD = {"world and scene"};
+// The type records and globals, in the order of their files.
+constexpr cStartupFunc eWORLD_ROUTINES[] = {
+    cSTARTUP_CLASS(eNavMesh),   cSTARTUP_CLASS(eNavMeshGroup), cSTARTUP_CLASS(ePath),
+    cSTARTUP_CLASS(ePathGroup), cSTARTUP_CLASS(ePoint),        cSTARTUP_CLASS(ePointGroup),
+};
+constinit const cStartupList eStartup::WORLD = cMakeStartupList("world and scene", eWORLD_ROUTINES);

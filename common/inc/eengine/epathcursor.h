@@ -1,0 +1,50 @@
+#pragma once
+// An entity's progress along a path: the parameter it heads for, where the follow ends and the
+// parameter nearest the follower at the last update. On bit streams: the path's network id, then
+// the three parameters each quantized with 10 integer and 10 fraction bits in the short form.
+
+#include "ccore/chandle.h"
+#include "ccore/ctime.h"
+#include "eengine/epath.h"
+#include "mmath/mvector3.h"
+
+class cBitStreamWriter;
+class cBitStreamReader;
+
+// Puts a cursor on a path.
+struct ePathAssign {
+    cHandleT<ePath> m_hPath;
+    mVector3 m_follower = mVector3::Zero();
+    float m_fStart = 0.0f;  // fractions of the path's length
+    float m_fEnd = 1.0f;
+    bool m_bStartAtClosest = false;
+    bool m_b3D = false;
+};
+
+// One update of a cursor.
+struct ePathAdvance {
+    cTime m_step;
+    float m_fSpeed = 0.0f;
+    mVector3 m_follower = mVector3::Zero();
+    bool m_b3D = false;
+    float m_fTolerance = 0.0f;
+};
+
+class ePathCursor {
+public:
+    static constexpr int PARAM_INT_BITS = 10;
+    static constexpr int PARAM_FRAC_BITS = 10;
+
+    void Assign(const ePathAssign& request);
+    // False for a speed of 0 (nothing changes); true once the follower has arrived, or when there
+    // is nothing to follow.
+    bool Advance(const ePathAdvance& request);
+
+    bool WriteBits(cBitStreamWriter& stream) const;
+    void ReadBits(cBitStreamReader& stream);
+
+    cHandleT<ePath> m_hPath;
+    float m_fParam = 0.0f;
+    float m_fEndParam = 0.0f;
+    float m_fClosestParam = 0.0f;
+};
