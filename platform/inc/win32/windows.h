@@ -20,4 +20,5 @@
 #include "win32/winthreadapi.h"
 #include "win32/wintime.h"
 #include "win32/winuser.h"
+#include "win32/winshell.h"
 #include "win32/winwindow.h"
