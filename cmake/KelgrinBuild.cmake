@@ -48,11 +48,12 @@ function(kg_add_module name)
   target_link_libraries(${name} PUBLIC kg_engine_options ${M_DEPS})
 endfunction()
 
-# kg_add_test_module(module DEPS lib... [STARTUP CORE|ENGINE|GAMECORE]): one GoogleTest binary from
-# tests/<module>/*.cpp. With STARTUP its main runs the start-up lists of the core and of the modules
-# up to the one named before the tests, as the program does before WinMain.
+# kg_add_test_module(module DEPS lib... [STARTUP CORE|ENGINE|GAMECORE] [LAUNCHER script]): one
+# GoogleTest binary from tests/<module>/*.cpp. With STARTUP its main runs the start-up lists of the
+# core and of the modules up to the one named before the tests, as the program does before WinMain.
+# With LAUNCHER every test runs through the script (which exits 77 to skip).
 function(kg_add_test_module module)
-  cmake_parse_arguments(T "" "STARTUP" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "STARTUP;LAUNCHER" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${KG_ROOT}/tests/${module}/*.cpp)
   if(NOT srcs)
     return()
@@ -67,8 +68,11 @@ function(kg_add_test_module module)
   endif()
   target_include_directories(kg_tests_${module} PRIVATE ${KG_ROOT}/tests)
   target_link_libraries(kg_tests_${module} PRIVATE kg_options ${T_DEPS} GTest::gmock ${main})
+  if(T_LAUNCHER)
+    set_property(TARGET kg_tests_${module} PROPERTY CROSSCOMPILING_EMULATOR ${T_LAUNCHER})
+  endif()
   gtest_discover_tests(kg_tests_${module} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KG_TEST_RUN=1")
+    PROPERTIES ENVIRONMENT "KG_TEST_RUN=1" SKIP_RETURN_CODE 77)
 endfunction()
 
 # kg_add_bench(file DEPS lib...): one Google Benchmark binary.
