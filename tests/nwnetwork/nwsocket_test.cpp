@@ -104,9 +104,13 @@ TEST_F(SocketTest, StaleHandlesResolveToNothingAndAFourthSocketFails) {
     nwConnectionHandle h = m_hConnection;
     EXPECT_EQ(nwConnection::FromHandle(nwConnectionHandle(h.GetValue() ^ 0x00040000u)), nullptr);
     EXPECT_EQ(nwSocket::FromHandle(nwSocketHandle(m_hClient.GetValue() ^ 0x00040000u)), nullptr);
+    cLogCapture log;
+    EXPECT_TRUE(nwSocket::Create(7, 0, 101, 1, 1024).IsEmpty());
+    EXPECT_TRUE(log.Contains("nwSocket: Unable to create transport [7] for socket.", 1));
     nwSocketHandle third = nwSocket::Create(cMemTransport::Make(m_network, 3), 101, 1, 1024);
     EXPECT_FALSE(third.IsEmpty());
     EXPECT_TRUE(nwSocket::Create(cMemTransport::Make(m_network, 4), 101, 1, 1024).IsEmpty());
+    EXPECT_TRUE(log.Contains("nwSocket: No available sockets found.", 1));
     nwSocket::Destroy(third);
 }
 
