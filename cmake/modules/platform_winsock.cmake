@@ -1,2 +1,2 @@
 # The socket stand-in: IPv4 UDP over POSIX sockets.
-kg_add_module(platform_winsock DIRS platform/src/winsock DEPS platform)
+kg_add_platform(winsock DEPS platform_win32)

@@ -38,6 +38,27 @@ TEST(Startup, ModulesInOrderAndFilesInOrderWithinAModule) {
     EXPECT_EQ(s_calls, expected);
 }
 
+// A module of sub-lists runs its own routines, then each sub-list whole (its own sub-lists
+// included) in the order given; a null or empty sub-list is skipped.
+TEST(Startup, SubListsRunInOrderAfterTheModulesOwnRoutines) {
+    constexpr cStartupFunc OWN[] = {&Routine<1, 0, 1>};
+    constexpr cStartupFunc FIRST[] = {&Routine<1, 1, 1>, &Routine<1, 1, 2>};
+    constexpr cStartupFunc NESTED[] = {&Routine<1, 2, 1>};
+    constexpr cStartupFunc LAST[] = {&Routine<1, 3, 1>};
+    const cStartupList first = cMakeStartupList("first", FIRST);
+    const cStartupList nested = cMakeStartupList("nested", NESTED);
+    const cStartupList* const secondSubs[] = {&nested};
+    const cStartupList second = cMakeStartupList("second", secondSubs);
+    const cStartupList empty = {"empty"};
+    const cStartupList last = cMakeStartupList("last", LAST);
+    const cStartupList* const subLists[] = {&first, nullptr, &second, &empty, &last};
+    const cStartupList module = {"engine", OWN, 1, subLists, 5};
+    s_calls.clear();
+    cStartup::Run(module);
+    const std::vector<std::string> expected = {"1.0.1", "1.1.1", "1.1.2", "1.2.1", "1.3.1"};
+    EXPECT_EQ(s_calls, expected);
+}
+
 std::vector<int> s_registered;
 
 const cType* Registered(const cType* type) {

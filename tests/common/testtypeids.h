@@ -9,7 +9,8 @@
 // 678..685   pointer arrays
 // 686..693   owning pointers and stream operators
 // 700..704   record kit (705 is a real class)
-// 706..711   free for further suites
+// 706..707   class-registration helper
+// 708..711   free for further suites
 // 712..719   start-up and exit order
 // 698..699, 720..724, 726..742   free for further suites (725 is a real class)
 // 744..748   free for further suites
@@ -38,12 +39,13 @@ enum : int {
     TESTTYPE_VALUE,
     TESTTYPE_OTHERVALUE,
     TESTTYPE_PROBE,
-    TESTTYPE_UNREGISTERED = 647,  // never registered: lookups of an empty slot
-    TESTTYPE_OBJECTS_FIRST = 654,  // ..669
-    TESTTYPE_HANDLES_FIRST = 670,  // ..677
-    TESTTYPE_ARRAYS_FIRST = 678,   // ..685
-    TESTTYPE_STREAMS_FIRST = 686,  // ..693
-    TESTTYPE_RECORDS_FIRST = 700,  // ..704
-    TESTTYPE_STARTUP_FIRST = 712,  // ..719
+    TESTTYPE_UNREGISTERED = 647,       // never registered: lookups of an empty slot
+    TESTTYPE_OBJECTS_FIRST = 654,      // ..669
+    TESTTYPE_HANDLES_FIRST = 670,      // ..677
+    TESTTYPE_ARRAYS_FIRST = 678,       // ..685
+    TESTTYPE_STREAMS_FIRST = 686,      // ..693
+    TESTTYPE_RECORDS_FIRST = 700,      // ..704
+    TESTTYPE_CLASSHELPER_FIRST = 706,  // ..707
+    TESTTYPE_STARTUP_FIRST = 712,      // ..719
     TESTTYPE_LAST_VALID = 749,
 };

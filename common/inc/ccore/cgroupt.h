@@ -8,14 +8,12 @@
 // The group keeps every object when asked to or when the class keeps no own files (such objects
 // live only in what references them); its record is a version-1 block around cGroup's; it holds
 // objects of the class, in the class's directory and extension, and purges those that nothing
-// references only when the class keeps own files.
+// references only when the class keeps own files. The start-up sub-list that registers the group
+// names it with cSTARTUP_CLASS(eTextureGroup), from cCLASS_STARTUP(eTextureGroup) in etexture.cpp.
 
-#include "ccore/cdynamiccast.h"
+#include "ccore/cclass.h"
 #include "ccore/cgroup.h"
-#include "ccore/cnewobject.h"
-#include "ccore/creadblock.h"
-#include "ccore/ctype.h"
-#include "ccore/cwriteblock.h"
+#include "ccore/crecord.h"
 
 // The body shared by every group class: TObject the class held, TGroup the group class itself,
 // which gives TYPE_NAME and TYPE_ID.
@@ -27,9 +25,8 @@ public:
 
     // The group class's record, registered on first call.
     static cType* Type() {
-        static cType* s_pType =
-            cType::Register(TGroup::TYPE_NAME, cType::SkipPrefix(TGroup::TYPE_NAME), TGroup::TYPE_ID,
-                            cGroup::Type(), &cNewObject<TGroup>, nullptr, nullptr, TYPE_FLAGS);
+        static cType* s_pType = cRegisterClass<TGroup, cGroup>(
+            TGroup::TYPE_NAME, cType::SkipPrefix(TGroup::TYPE_NAME), TGroup::TYPE_ID);
         return s_pType;
     }
 
@@ -38,27 +35,23 @@ public:
 
     cType* GetType() const override { return Type(); }
 #if !defined(KG_FINAL)
-    void Write(cFile& file) const override {
-        cWriteBlock block(file, VERSION);
-        cGroup::Write(file);
-        block.End();
-    }
+    void Write(cFile& file) const override { Record::Write(static_cast<const TGroup&>(*this), file); }
 #endif
     // Version 1 only; the warning names the group class.
     bool Read(cFile& file, cMemPool* pool) override {
-        cReadBlock block(file, VERSION, true);
-        bool ok = block.IsVersion(VERSION) && cGroup::Read(file, pool);
-        if (!ok) block.ReadFailed(Type());
-        block.End();
-        return ok;
+        return Record::Read(static_cast<TGroup&>(*this), file, pool);
     }
     // The group assignment: the keep byte; each group keeps its own objects.
-    void CopyFrom(const cBase* source) override { TypedCopy(static_cast<TGroup&>(*this), source); }
+    void CopyFrom(const cBase* source) override { Record::CopyFrom(static_cast<TGroup&>(*this), source); }
 
     cType* GetObjectType() const override { return TObject::Type(); }
     const char* GetDirectory() const override { return TObject::Type()->GetDirectory(); }
     const char* GetExtension() const override { return TObject::Type()->GetExtension(); }
     bool IsPurgeable() const override { return TObject::Type()->HasOwnFile(); }
+
+private:
+    // A version-1 block around cGroup's.
+    using Record = cRecord<TGroup, cGroup, VERSION, VERSION>;
 };
 
 // Declares the group class GroupClass of ObjectClass under the type id.

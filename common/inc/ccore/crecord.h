@@ -8,7 +8,8 @@
 //            base part, reports "Read failed for object of type: [%s]. FileVersion: [%i/%i]" (the
 //            class name, the stored version and the oldest version read) and skips the block;
 //            otherwise each step whose versions hold the stored version is read, in list order
-//            (each field through >>), and fields an older block lacks keep their values;
+//            (each field through >>), and fields an older block lacks keep their values; a field
+//            that failed the block (a corrupt count) gets the same report and fails the read;
 //   CopyFrom the base part (the base's CopyFrom; its assignment while that is still cBase's pure
 //            one), then each field (deep: owned objects are cloned), from a source of the class or
 //            one derived from it; any other source copies nothing;
@@ -40,7 +41,8 @@
 //
 // A record whose fields own or name objects needs the class to override ForEach with
 // Record::ForEach; a record that cannot say its layout this way is written by hand. The kit keeps
-// no state: everything is resolved at compile time.
+// no state: everything is resolved at compile time. ccore/cclass.h makes the record, the three forms
+// and the class's type record from one line.
 
 #include <cstdint>
 #include <type_traits>
@@ -184,6 +186,7 @@ struct cOnReadFailed : cRecordStep {
 // The record of Class on its base class Base: written as Version, read from Oldest to Version.
 template <class Class, class Base, uint32_t Version, uint32_t Oldest, class... Steps>
 struct cRecord {
+    using BaseClass = Base;
     static constexpr uint32_t VERSION = Version;
     static constexpr uint32_t OLDEST = Oldest;
     // True when some field owns or names objects.
@@ -210,16 +213,17 @@ struct cRecord {
     }
 #endif
 
-    // The reading idiom; true when the version and the base part were read.
+    // The reading idiom; true when the version, the base part and the fields were read.
     static bool Read(Class& object, cFile& file, cMemPool* pool) {
         cReadBlock block(file, Version, true);
         bool ok = block.IsVersion(Oldest) && object.Base::Read(file, pool);
         if (ok) {
             [[maybe_unused]] const uint32_t version = block.GetVersion();
             (ReadStep<Steps>(object, block, pool, version), ...);
-        } else if (!(Steps::ReportFailure(block, Class::Type(), Oldest) || ...)) {
-            cRecordReadFailed(block, Class::Type(), Oldest);
+            ok = !block.HasFailed();
         }
+        if (!ok && !(Steps::ReportFailure(block, Class::Type(), Oldest) || ...))
+            cRecordReadFailed(block, Class::Type(), Oldest);
         block.End();
         return ok;
     }

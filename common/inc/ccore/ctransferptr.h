@@ -3,7 +3,7 @@
 // travel by value through containers: the copy takes the object and the source becomes null, so
 // exactly one pointer owns it and it is deleted once. Sets order these pointers by address.
 
-#include <functional>
+#include <cstdint>
 
 template <class T>
 class cTransferPtr {
@@ -32,8 +32,10 @@ public:
 
     // The object; null when there is none.
     T* Get() const { return m_p; }
-    // Orders by the objects' addresses.
-    bool operator<(const cTransferPtr& other) const { return std::less<T*>()(m_p, other.m_p); }
+    // Orders by the objects' addresses (a total order, as std::less gives for pointers).
+    bool operator<(const cTransferPtr& other) const {
+        return reinterpret_cast<uintptr_t>(m_p) < reinterpret_cast<uintptr_t>(other.m_p);
+    }
 
 private:
     T* m_p;

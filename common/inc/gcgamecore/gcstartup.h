@@ -1,7 +1,8 @@
 #pragma once
 // The game core's start-up list: the type records of the game's classes, script actions and values,
 // the game's network message types and the globals of game and maps, scripts, entities and the user
-// interface, in the order of the game core's source files.
+// interface. It is a list of one sub-list per subsystem, each defined in that subsystem's own file
+// (gcgamestartup.cpp, ...); see ccore/cstartup.h.
 
 struct cStartupList;
 
@@ -9,5 +10,15 @@ namespace gcStartup {
 
 // The game core's list; the program runs it after the engine's.
 const cStartupList& GetGameCoreList();
+
+// The subsystems' sub-lists, in the order they run.
+extern const cStartupList GAME;           // game and maps
+extern const cStartupList SCRIPTS;        // script runtime and game data
+extern const cStartupList ENTITIES;       // entities and controllers
+extern const cStartupList INTERFACE;      // user interface
+extern const cStartupList VALUES;         // script values
+extern const cStartupList FLOW_ACTIONS;   // script actions for flow, interface and game control
+extern const cStartupList WORLD_ACTIONS;  // script actions on entities and the world
+extern const cStartupList NETWORK;        // the game's network layer
 
 }  // namespace gcStartup

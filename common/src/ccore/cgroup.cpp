@@ -1,6 +1,7 @@
 #include "ccore/cgroup.h"
 
 #include "ccore/cblockallocation.h"
+#include "ccore/cclass.h"
 #include "ccore/cfile.h"
 #include "ccore/cobject.h"
 #include "ccore/creadblock.h"
@@ -54,11 +55,8 @@ void WriteReferenceEntry(cWriteBlock& block, const cObject* object) {
 
 }  // namespace
 
-cType* cGroup::Type() {
-    static cType* s_pType =
-        cType::Register("cGroup", "Group", 4, cBase::Type(), nullptr, nullptr, nullptr, 0);
-    return s_pType;
-}
+// The record is hand-written: its reference list has no field of its own.
+cCLASS_TYPE(cGroup, "Group", 4, cBase);
 
 cGroup::cGroup(cBase* owner, bool keep) : cBase(owner), m_bKeep(keep ? 1 : 0) {}
 
@@ -69,8 +67,6 @@ cGroup& cGroup::operator=(const cGroup& other) {
     m_bKeep = other.m_bKeep;
     return *this;
 }
-
-cType* cGroup::GetType() const { return Type(); }
 
 #if !defined(KG_FINAL)
 void cGroup::Write(cFile& file) const {
@@ -89,9 +85,9 @@ bool cGroup::Read(cFile& file, cMemPool* pool) {
     bool ok = block.IsVersion(VERSION) && cBase::Read(file, pool);
     if (ok) {
         ReadReferenceList(block, pool, cObject::OF_KEPT);
-    } else {
-        block.ReadFailed(Type());
+        ok = !block.HasFailed();
     }
+    if (!ok) block.ReadFailed(Type());
     block.End();
     return ok;
 }

@@ -3,27 +3,18 @@
 #include <cstddef>
 
 #include "ccore/cassert.h"
+#include "ccore/cclass.h"
 #include "ccore/crecord.h"
 #include "ccore/cstrutil.h"
-#include "ccore/ctype.h"
 
-cType* cListSubscriber::Type() {
-    static cType* s_pType = cType::Register("cListSubscriber", "List Subscriber", 391, cBase::Type(), nullptr,
-                                            nullptr, nullptr, 0);
-    return s_pType;
-}
-
-cType* cListSubscriber::GetType() const { return Type(); }
+// Abstract: no creator; CopyFrom is the subclasses'.
+cCLASS_NOCOPY(cListSubscriber, "List Subscriber", 391,
+              cRecord<cListSubscriber, cBase, cListSubscriber::VERSION, cListSubscriber::VERSION,
+                      cOnReadFailed<&cListSubscriber::ReadFailed>>);
 
 cListSubscriber::~cListSubscriber() {}
 
-struct cListSubscriber::Record
-    : cRecord<cListSubscriber, cBase, cListSubscriber::VERSION, cListSubscriber::VERSION,
-              cOnReadFailed<&cListSubscriber::ReadFailed>> {};
-
 #if !defined(KG_FINAL)
-void cListSubscriber::Write(cFile& file) const { Record::Write(*this, file); }
-
 void cListSubscriber::GetName(char* out, int size) const {
     if (!out || size <= 0) return;
     const cType* type = GetType();
@@ -31,8 +22,6 @@ void cListSubscriber::GetName(char* out, int size) const {
     cStrCopyN(out, name ? name : "", size);
 }
 #endif
-
-bool cListSubscriber::Read(cFile& file, cMemPool* pool) { return Record::Read(*this, file, pool); }
 
 void cListSubscriber::ReadFailed(cReadBlock& block, const cType* type, uint32_t oldest) {
     block.ReadFailed(type ? type->GetDisplayName() : nullptr, oldest);

@@ -1,34 +1,18 @@
 #include "ccore/cnamed.h"
 
-#include "ccore/cnewobject.h"
+#include "ccore/cclass.h"
 #include "ccore/crandom.h"
 #include "ccore/crecord.h"
-#include "ccore/ctype.h"
 
-cType* cNamed::Type() {
-    static cType* s_pType =
-        cType::Register("cNamed", "Named", 2, cBase::Type(), &cNewObject<cNamed>, nullptr, nullptr, 0);
-    return s_pType;
-}
-
-cType* cNamed::GetType() const { return Type(); }
+cCLASS(cNamed, "Named", 2,
+       cRecord<cNamed, cBase, cNamed::VERSION, cNamed::VERSION, cField<&cNamed::m_name>,
+               cOnRead<&cNamed::OnNameChanged>>);
 
 cNamed& cNamed::operator=(const cNamed& other) {
     cBase::operator=(other);
     m_name = other.m_name;
     return *this;
 }
-
-struct cNamed::Record : cRecord<cNamed, cBase, cNamed::VERSION, cNamed::VERSION, cField<&cNamed::m_name>,
-                                cOnRead<&cNamed::OnNameChanged>> {};
-
-#if !defined(KG_FINAL)
-void cNamed::Write(cFile& file) const { Record::Write(*this, file); }
-#endif
-
-bool cNamed::Read(cFile& file, cMemPool* pool) { return Record::Read(*this, file, pool); }
-
-void cNamed::CopyFrom(const cBase* source) { Record::CopyFrom(*this, source); }
 
 void cNamed::OnNameChanged() {}
 

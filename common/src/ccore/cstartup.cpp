@@ -70,6 +70,8 @@ constexpr cStartupList CORE_LIST = {"core", CORE_ROUTINES, sizeof(CORE_ROUTINES)
 void cStartup::Run(const cStartupList& list) {
     for (int i = 0; i < list.m_nCount; ++i)
         if (cStartupFunc routine = list.m_pRoutines[i]) routine();
+    for (int i = 0; i < list.m_nSubLists; ++i)
+        if (const cStartupList* subList = list.m_pSubLists[i]) Run(*subList);
 }
 
 void cStartup::Run(const cStartupList* lists, int count) {

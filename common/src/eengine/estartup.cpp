@@ -4,8 +4,11 @@
 
 namespace {
 
-// Each engine subsystem adds its type records and globals here as it is built.
-constexpr cStartupList ENGINE_LIST = {"engine", nullptr, 0};
+// One sub-list per subsystem, in subsystem order; each subsystem fills its own.
+constexpr const cStartupList* SUBLISTS[] = {&eStartup::RENDERING, &eStartup::WORLD, &eStartup::MODELS,
+                                            &eStartup::PHYSICS, &eStartup::AUDIO_INPUT};
+
+constexpr cStartupList ENGINE_LIST = cMakeStartupList("engine", SUBLISTS);
 
 }  // namespace
 

@@ -4,8 +4,12 @@
 
 namespace {
 
-// Each game-core subsystem adds its type records and globals here as it is built.
-constexpr cStartupList GAMECORE_LIST = {"game core", nullptr, 0};
+// One sub-list per subsystem, in subsystem order; each subsystem fills its own.
+constexpr const cStartupList* SUBLISTS[] = {
+    &gcStartup::GAME,   &gcStartup::SCRIPTS,      &gcStartup::ENTITIES,      &gcStartup::INTERFACE,
+    &gcStartup::VALUES, &gcStartup::FLOW_ACTIONS, &gcStartup::WORLD_ACTIONS, &gcStartup::NETWORK};
+
+constexpr cStartupList GAMECORE_LIST = cMakeStartupList("game core", SUBLISTS);
 
 }  // namespace
 

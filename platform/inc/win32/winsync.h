@@ -1,10 +1,10 @@
 #pragma once
 // Critical sections: recursive mutexes.
 
-#include <pthread.h>
-
+// Opaque to its users: the stand-in keeps its mutex in the storage (its size and alignment are
+// checked where it is made), so that no host header comes with this one.
 struct CRITICAL_SECTION {
-    pthread_mutex_t mutex;
+    alignas(8) unsigned char storage[40];
 };
 
 void InitializeCriticalSection(CRITICAL_SECTION* cs);

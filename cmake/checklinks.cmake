@@ -1,0 +1,17 @@
+cmake_minimum_required(VERSION 3.25)
+# The core's and the math library's programs load no device library: none of the outside libraries
+# of the platform's device interfaces shows in their ldd.
+#   cmake "-DPROGRAMS=<a>;<b>" -P cmake/checklinks.cmake
+set(devices "libGL[.-]" "libGLX" "libOpenGL" "libEGL" "libSDL2" "libopenal" "libavformat" "libavcodec"
+  "libswscale" "libavutil")
+foreach(program ${PROGRAMS})
+  execute_process(COMMAND ldd ${program} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "ldd ${program} failed: ${err}")
+  endif()
+  foreach(lib ${devices})
+    if(out MATCHES "${lib}")
+      message(FATAL_ERROR "${program} loads a device library (${lib}):\n${out}")
+    endif()
+  endforeach()
+endforeach()
