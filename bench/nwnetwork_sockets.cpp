@@ -84,8 +84,9 @@ void BM_Sockets_SmallMessages(benchmark::State& state) {
         server->FlushAll();
         client->FlushAll();
     };
-    for (int i = 0; i < 2000 && !(toServer.operator->() && toServer->GetStatus() == nwConnection::CS_CONNECTED &&
-                                  server->GetConnectionAt(0));
+    for (int i = 0;
+         i < 2000 && !(toServer.operator->() && toServer->GetStatus() == nwConnection::CS_CONNECTED &&
+                       server->GetConnectionAt(0));
          ++i) {
         step();
         usleep(100);

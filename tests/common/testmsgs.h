@@ -61,8 +61,8 @@ public:
 
     using cTestMsg::cTestMsg;
     static const nwMsgType* MsgType() {
-        static const nwMsgType* s_pType = nwMsg::RegisterType(TYPE_ID, nwMsgType::MTF_CONNECTIONLESS, "cTestOobMsg",
-                                                               &nwMsg::New<cTestOobMsg>);
+        static const nwMsgType* s_pType = nwMsg::RegisterType(TYPE_ID, nwMsgType::MTF_CONNECTIONLESS,
+                                                              "cTestOobMsg", &nwMsg::New<cTestOobMsg>);
         return s_pType;
     }
     const nwMsgType* GetType() const override { return MsgType(); }

@@ -66,8 +66,9 @@ protected:
         return c && c->GetStatus() == nwConnection::CS_CONNECTED;
     }
     static bool Failed(nwConnectionHandle handle, int error) {
-        return std::any_of(s_status.begin(), s_status.end(),
-                           [&](const StatusCall& s) { return s.m_connection == handle && s.m_nError == error; });
+        return std::any_of(s_status.begin(), s_status.end(), [&](const StatusCall& s) {
+            return s.m_connection == handle && s.m_nError == error;
+        });
     }
     // A listening default socket on the game port.
     nwSocket* Serve() {
@@ -97,8 +98,9 @@ TEST_F(UdpTest, ConnectExchangeAndDisconnectFromEachSide) {
         cTestMsg up("up " + std::to_string(channel)), down("down " + std::to_string(channel));
         toServer->Send(channel, up, 0, nullptr);
         toClient->Send(channel, down, 0, nullptr);
-        EXPECT_TRUE(PumpUntil([&] { return Received(up.m_text, toClient) && Received(down.m_text, toServer); }))
-            << channel;
+        EXPECT_TRUE(PumpUntil([&] {
+            return Received(up.m_text, toClient) && Received(down.m_text, toServer);
+        })) << channel;
     }
     // The client leaves: the server hears it.
     toServer->Disconnect();

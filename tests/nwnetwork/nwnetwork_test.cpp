@@ -184,10 +184,19 @@ TEST_F(NetworkModule, SignInStateAndTheFixedPlatformAnswers) {
 TEST_F(NetworkModule, OpenUrlHandsOnlyWebAddressesToTheOpener) {
     bool recording = PlatShellSetRecording(true);
     PlatShellClearRecorded();
-    const char* refused[] = {
-        "file:///etc/passwd", "C:\\Windows\\system32\\calc.exe", "http://a b", "https://x\"y",
-        "https://x'y", "http://", "ftp://host/", "-http://host", "", nullptr, "http://host/\x01",
-        "http:///etc/passwd", "mailto:someone@example.com"};
+    const char* refused[] = {"file:///etc/passwd",
+                             "C:\\Windows\\system32\\calc.exe",
+                             "http://a b",
+                             "https://x\"y",
+                             "https://x'y",
+                             "http://",
+                             "ftp://host/",
+                             "-http://host",
+                             "",
+                             nullptr,
+                             "http://host/\x01",
+                             "http:///etc/passwd",
+                             "mailto:someone@example.com"};
     for (const char* url : refused) {
         SCOPED_TRACE(url ? url : "(null)");
         cLogCapture log;

@@ -48,8 +48,8 @@ TEST_F(SocketTest, ConnectRequestsAreRejectedWithTheirReason) {
         for (int i = 0; i < 4; ++i) Step();
         if (c.m_nError) {
             char line[96];
-            std::snprintf(line, sizeof(line), "nwSocket::Rejecting connection attempt [127.0.0.2:9876].  reason=%i",
-                          c.m_nError);
+            std::snprintf(line, sizeof(line),
+                          "nwSocket::Rejecting connection attempt [127.0.0.2:9876].  reason=%i", c.m_nError);
             EXPECT_TRUE(log.Contains(line));
             ASSERT_EQ(Calls().size(), 1u);
             EXPECT_EQ(Calls()[0].m_nError, c.m_nError);
@@ -113,7 +113,6 @@ TEST_F(SocketTest, StaleHandlesResolveToNothingAndAFourthSocketFails) {
     EXPECT_TRUE(log.Contains("nwSocket: No available sockets found.", 1));
     nwSocket::Destroy(third);
 }
-
 
 // A server of three slots answers a fourth machine with reason 4 and logs the rejection; requests
 // from a machine that already has a connection, and to a socket that does not listen, get no answer.
@@ -193,8 +192,9 @@ TEST_F(SocketTest, TheRestOfADatagramAfterADisconnectIsDiscarded) {
                      cWireBuilder().Tag().Data(0, 1, TestBlock("before")).Bytes());
     Server()->Update(cTime(1));
     ASSERT_EQ(cTestMsg::Log().size(), 1u);
-    m_network.Inject(m_clientAddress, m_serverAddress,
-                     cWireBuilder().Tag().U(nwConnection::PK_DISCONNECT, 4).Data(0, 2, TestBlock("after")).Bytes());
+    m_network.Inject(
+        m_clientAddress, m_serverAddress,
+        cWireBuilder().Tag().U(nwConnection::PK_DISCONNECT, 4).Data(0, 2, TestBlock("after")).Bytes());
     Server()->Update(cTime(1));
     EXPECT_EQ(cTestMsg::Log().size(), 1u);
     // Removed by the same update.
@@ -236,8 +236,9 @@ TEST_F(SocketTest, BroadcastSkipsExactlyTheExceptedConnection) {
         deliver();
         ASSERT_EQ(cTestMsg::Log().size(), c.m_receivers.size());
         for (size_t i = 0; i < c.m_receivers.size(); ++i)
-            EXPECT_TRUE(std::any_of(cTestMsg::Log().begin(), cTestMsg::Log().end(),
-                                    [&](const cTestMsg::Received& r) { return r.m_connection == c.m_receivers[i]; }));
+            EXPECT_TRUE(
+                std::any_of(cTestMsg::Log().begin(), cTestMsg::Log().end(),
+                            [&](const cTestMsg::Received& r) { return r.m_connection == c.m_receivers[i]; }));
     }
     nwSocket::Destroy(other);
 }

@@ -11,7 +11,8 @@ intptr_t Code(HINSTANCE result) { return reinterpret_cast<intptr_t>(result); }
 TEST(Win32Shell, OpensOnlyWebAddressesAndRecordsThemInTests) {
     bool was = PlatShellSetRecording(true);
     PlatShellClearRecorded();
-    EXPECT_GT(Code(ShellExecuteA(nullptr, nullptr, "https://example.com/", nullptr, nullptr, SW_SHOWNORMAL)), 32);
+    EXPECT_GT(Code(ShellExecuteA(nullptr, nullptr, "https://example.com/", nullptr, nullptr, SW_SHOWNORMAL)),
+              32);
     EXPECT_GT(Code(ShellExecuteA(nullptr, "open", "http://example.com/a", "", nullptr, SW_SHOWNORMAL)), 32);
     struct Case {
         const char* m_sOperation;
@@ -31,7 +32,8 @@ TEST(Win32Shell, OpensOnlyWebAddressesAndRecordsThemInTests) {
         EXPECT_LE(Code(ShellExecuteA(nullptr, c.m_sOperation, c.m_sFile, c.m_sParameters, c.m_sDirectory,
                                      SW_SHOWNORMAL)),
                   32);
-    EXPECT_EQ(PlatShellRecorded(), (std::vector<std::string>{"https://example.com/", "http://example.com/a"}));
+    EXPECT_EQ(PlatShellRecorded(),
+              (std::vector<std::string>{"https://example.com/", "http://example.com/a"}));
     PlatShellClearRecorded();
     PlatShellSetRecording(was);
 }

@@ -136,7 +136,8 @@ void nwNetwork::AddSubscriber(int list, cListSubscriber* subscriber) {
         last->pNext = subscriber;
         s_pSubscribers->pPrev = subscriber;
     }
-    for (int i = 1, count = GetAddressCount(); i <= count; ++i) subscriber->OnItemAdded(static_cast<float>(i));
+    for (int i = 1, count = GetAddressCount(); i <= count; ++i)
+        subscriber->OnItemAdded(static_cast<float>(i));
 }
 
 void nwNetwork::RemoveSubscriber(int list, cListSubscriber* subscriber) {

@@ -243,8 +243,7 @@ hostent* gethostbyname(const char* name) {
     static thread_local char* s_aliases[1];
     static thread_local hostent s_host;
     uint32_t address = 0;
-    if (!name || HostFault() == PWH_NO_ADDRESS ||
-        winsockposix::ResolveIPv4(name, address) != 0)
+    if (!name || HostFault() == PWH_NO_ADDRESS || winsockposix::ResolveIPv4(name, address) != 0)
         return nullptr;
     std::snprintf(s_name, sizeof(s_name), "%s", name);
     s_address.s_addr = address;
