@@ -123,8 +123,9 @@ endfunction()
 # tests/<module>/*.cpp. With STARTUP its main runs the start-up lists of the core and of the modules
 # up to the one named before the tests, as the program does before WinMain.
 # FILES dir/pattern takes the sources from elsewhere (the platform interfaces share tests/platform).
+# LAUNCHER script runs every test through the script (which exits 77 to skip).
 function(kg_add_test_module module)
-  cmake_parse_arguments(T "" "STARTUP;FILES" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "STARTUP;FILES;LAUNCHER" "DEPS" ${ARGN})
   if(NOT T_FILES)
     set(T_FILES ${module}/*.cpp)
   endif()
@@ -142,8 +143,11 @@ function(kg_add_test_module module)
   endif()
   target_include_directories(kg_tests_${module} PRIVATE ${KG_ROOT}/tests)
   target_link_libraries(kg_tests_${module} PRIVATE kg_options ${T_DEPS} GTest::gmock ${main})
+  if(T_LAUNCHER)
+    set_property(TARGET kg_tests_${module} PROPERTY CROSSCOMPILING_EMULATOR ${T_LAUNCHER})
+  endif()
   gtest_discover_tests(kg_tests_${module} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KG_TEST_RUN=1" LABELS ${module})
+    PROPERTIES ENVIRONMENT "KG_TEST_RUN=1" LABELS ${module} SKIP_RETURN_CODE 77)
 endfunction()
 
 # kg_add_bench(file DEPS lib...): one Google Benchmark binary.

@@ -62,7 +62,7 @@ TEST(ProgramStartup, StateBeforeWinMain) {
     cProbeRun run = RunProbe("state");
     ASSERT_EQ(run.m_nExitCode, 0) << Text(run);
     EXPECT_EQ(run.After("module "),
-              (std::vector<std::string>{"core 24", "engine 0", "game core 0", "network 2"}));
+              (std::vector<std::string>{"core 24", "engine 0", "game core 0", "network 3"}));
     EXPECT_TRUE(run.Has("global pool yes"));
     EXPECT_TRUE(run.Has("primary yes, worker no, id same"));
     EXPECT_TRUE(run.Has("timer scale set, start set"));
@@ -73,7 +73,7 @@ TEST(ProgramStartup, StateBeforeWinMain) {
     std::vector<std::string> buildId = run.After("build id ");
     ASSERT_EQ(buildId.size(), 1u);
     EXPECT_EQ(std::stoul(buildId[0]) & 1u, 1u);
-    EXPECT_TRUE(run.Has("registered 1 2 3 4 5 24 25 67 68 196 197 239 391 551 552 650")) << Text(run);
+    EXPECT_TRUE(run.Has("registered 1 2 3 4 5 24 25 67 68 196 197 239 391 551 552 650 652")) << Text(run);
     EXPECT_TRUE(
         run.Has("type mismatches 0, outside their parent's ring 0, empty slots without the message 0"));
     EXPECT_TRUE(run.Has("core type list 1 2 3 4 5 239 391 650"));

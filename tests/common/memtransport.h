@@ -106,6 +106,8 @@ public:
     }
 
     const nwAddress& GetAddress() const { return m_address; }
+    // Sends from another machine's address from now on (and receives what is sent to it).
+    void SetAddress(const nwAddress& address) { m_address = address; }
     bool AddressToText(const nwAddress& address, char* text, int length) override {
         return m_format.AddressToText(address, text, length);
     }

@@ -52,3 +52,18 @@ public:
     std::string m_text;
     bool m_bRefuse = false;
 };
+
+// The same body as a connectionless type (61), which may travel out of band as the lobby's
+// discovery messages do.
+class cTestOobMsg : public cTestMsg {
+public:
+    static constexpr int TYPE_ID = 61;
+
+    using cTestMsg::cTestMsg;
+    static const nwMsgType* MsgType() {
+        static const nwMsgType* s_pType = nwMsg::RegisterType(TYPE_ID, nwMsgType::MTF_CONNECTIONLESS,
+                                                              "cTestOobMsg", &nwMsg::New<cTestOobMsg>);
+        return s_pType;
+    }
+    const nwMsgType* GetType() const override { return MsgType(); }
+};

@@ -15,6 +15,7 @@ public:
     cFuzzNet() {
         cLogSetOutput(&Quiet, 0);
         cTestMsg::MsgType();
+        cTestOobMsg::MsgType();
         nwMsgConnectionAccepted::MsgType();
     }
 
@@ -26,6 +27,8 @@ public:
         return m_hServer.IsEmpty() ? nullptr : nwSocket::FromHandle(m_hServer)->GetConnectionAt(0);
     }
     nwSocket* Server() { return nwSocket::FromHandle(m_hServer); }
+    cMemNetwork& Network() { return m_network; }
+    const nwAddress& ServerAddress() const { return m_server; }
     const nwAddress& ClientAddress() const { return m_client; }
     // One step of both sockets.
     void Step() {
@@ -46,9 +49,9 @@ private:
         m_network = cMemNetwork();
         auto* server = cMemTransport::Make(m_network, 1);
         auto* client = cMemTransport::Make(m_network, 2);
-        nwAddress serverAddress = server->GetAddress();
+        nwAddress serverAddress = m_server = server->GetAddress();
         m_client = client->GetAddress();
-        m_hServer = nwSocket::Create(server, 101, 1, 4096);
+        m_hServer = nwSocket::Create(server, 101, 3, 4096);
         m_hClient = nwSocket::Create(client, 101, 1, 4096);
         nwSocket::FromHandle(m_hServer)->Listen("", nullptr, nullptr, nullptr);
         nwSocket::FromHandle(m_hClient)->Connect(serverAddress, "", false, nullptr);
@@ -58,4 +61,5 @@ private:
     cMemNetwork m_network;
     nwSocketHandle m_hServer, m_hClient;
     nwAddress m_client;
+    nwAddress m_server;
 };

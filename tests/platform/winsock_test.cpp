@@ -106,4 +106,45 @@ TEST(Winsock, UnsupportedArgumentsFailLoudly) {
     EXPECT_EQ(ntohs(htons(9876)), 9876);
 }
 
+TEST(Winsock, StartupOffersVersionOneOneAndCountsItsCleanups) {
+    WSADATA data;
+    int before = PlatWinsockStartupCount();
+    ASSERT_EQ(WSAStartup(MAKEWORD(1, 1), &data), 0);
+    EXPECT_EQ(data.wVersion, MAKEWORD(1, 1));
+    EXPECT_EQ(PlatWinsockStartupCount(), before + 1);
+    EXPECT_EQ(WSACleanup(), 0);
+    EXPECT_EQ(WSAStartup(MAKEWORD(0, 9), &data), WSAVERNOTSUPPORTED);
+    PlatWinsockFailNextStartup();
+    EXPECT_EQ(WSAStartup(MAKEWORD(1, 1), &data), WSASYSNOTREADY);
+    EXPECT_EQ(PlatWinsockStartupCount(), before);
+    if (before == 0) {
+        EXPECT_EQ(WSACleanup(), SOCKET_ERROR);
+    }
+}
+
+TEST(Winsock, HostNamesAndAddresses) {
+    char name[256];
+    ASSERT_EQ(winsock::gethostname(name, static_cast<int>(sizeof(name))), 0);
+    EXPECT_GT(std::strlen(name), 0u);
+    char tiny[1];
+    EXPECT_EQ(winsock::gethostname(tiny, static_cast<int>(sizeof(tiny))), SOCKET_ERROR);
+    hostent* local = winsock::gethostbyname("localhost");
+    ASSERT_NE(local, nullptr);
+    ASSERT_NE(local->h_addr_list[0], nullptr);
+    EXPECT_EQ(local->h_addr_list[1], nullptr);
+    in_addr address;
+    std::memcpy(&address, local->h_addr_list[0], sizeof(address));
+    EXPECT_STREQ(winsock::inet_ntoa(address), "127.0.0.1");
+    EXPECT_EQ(winsock::gethostbyname("no-such-host.invalid"), nullptr);
+    PlatWinsockSetHostFault(PWH_NO_ADDRESS);
+    EXPECT_EQ(winsock::gethostbyname("localhost"), nullptr);
+    EXPECT_EQ(winsock::gethostname(name, static_cast<int>(sizeof(name))), 0);
+    PlatWinsockSetHostFault(PWH_NAME_ONCE);
+    EXPECT_EQ(winsock::gethostname(name, static_cast<int>(sizeof(name))), 0);
+    EXPECT_EQ(winsock::gethostname(name, static_cast<int>(sizeof(name))), SOCKET_ERROR);
+    PlatWinsockSetHostFault(PWH_NONE);
+    in_addr broadcast{INADDR_BROADCAST};
+    EXPECT_STREQ(winsock::inet_ntoa(broadcast), "255.255.255.255");
+}
+
 }  // namespace

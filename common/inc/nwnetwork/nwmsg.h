@@ -21,6 +21,10 @@ using nwMsgNewFunc = nwMsg* (*)(nwMsgBuffer& buffer);
 struct nwMsgType {
     // Quiet types log no traffic lines on the unreliable channels.
     static constexpr uint8_t MTF_QUIET = 0x1;
+    // Connectionless types may travel out of band, from any address: only the lobby's discovery
+    // messages. Every other type is dropped there, since it would act for a peer without a
+    // connection.
+    static constexpr uint8_t MTF_CONNECTIONLESS = 0x2;
 
     uint8_t m_nTypeId;
     uint8_t m_nFlags;
@@ -31,6 +35,7 @@ struct nwMsgType {
     uint8_t GetFlags() const { return m_nFlags; }
     const char* GetName() const { return m_sTypeName; }
     bool IsQuiet() const { return (m_nFlags & MTF_QUIET) != 0; }
+    bool IsConnectionless() const { return (m_nFlags & MTF_CONNECTIONLESS) != 0; }
     // A message of the type built in the buffer; null when the buffer has no room.
     nwMsg* Create(nwMsgBuffer& buffer) const;
 };

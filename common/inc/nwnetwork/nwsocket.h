@@ -29,9 +29,9 @@ public:
     static nwSocketHandle Create(int transportType, uint16_t port, int gameVersion, int maxConnections,
                                  int reliableBufferSize);
     // A socket over a transport made by the caller with nwNetwork::New, which it then owns
-    // (deleted on failure).
+    // (deleted on failure); the port only names it in the failure report.
     static nwSocketHandle Create(nwTransport* transport, int gameVersion, int maxConnections,
-                                 int reliableBufferSize);
+                                 int reliableBufferSize, uint16_t port = 0);
     // Disconnects and deletes every connection, then the transport; frees the table entry.
     static void Destroy(nwSocketHandle handle);
     // The socket of a handle; null when empty or stale.

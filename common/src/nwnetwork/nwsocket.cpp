@@ -69,11 +69,11 @@ nwSocketHandle nwSocket::Create(int transportType, uint16_t port, int gameVersio
         cREPORT(text);
         return nwSocketHandle();
     }
-    return Create(transport, gameVersion, maxConnections, reliableBufferSize);
+    return Create(transport, gameVersion, maxConnections, reliableBufferSize, port);
 }
 
 nwSocketHandle nwSocket::Create(nwTransport* transport, int gameVersion, int maxConnections,
-                                int reliableBufferSize) {
+                                int reliableBufferSize, uint16_t port) {
     int index = FreeIndex();
     // Slots are numbered in a handle's low byte.
     if (index < 0 || maxConnections < 0 || maxConnections > 255) {
@@ -95,7 +95,7 @@ nwSocketHandle nwSocket::Create(nwTransport* transport, int gameVersion, int max
     if (!socket || (maxConnections > 0 && !socket->m_pConnections)) {
         char text[128];
         std::snprintf(text, sizeof(text),
-                      "nwSocket: Unable to create socket. Port: [%i] MaxConnections: [%i]", 0,
+                      "nwSocket: Unable to create socket. Port: [%i] MaxConnections: [%i]", port,
                       maxConnections);
         cREPORT(text);
         if (socket)
@@ -367,5 +367,10 @@ void nwSocket::HandleOutOfBand(cBitStreamReader& reader, const nwAddress& from, 
         return;
     }
     reader.SetOffset(std::min(cAlign8(reader.GetOffset()), reader.GetBufferSize() * 8));
-    if (!nwConnection::ReceiveMessage(reader, m_hSocket, from, sender, false)) DiscardRest(reader);
+    int start = reader.GetOffset();
+    const nwMsgType* type = nwMsg::FindType(static_cast<int>(reader.ReadU(6)));
+    reader.SetOffset(start);
+    if (!type || !type->IsConnectionless() ||
+        !nwConnection::ReceiveMessage(reader, m_hSocket, from, sender, false))
+        DiscardRest(reader);
 }

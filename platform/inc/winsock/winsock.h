@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "win32/wintypes.h"
+
 namespace winsock {
 
 using SOCKET = uintptr_t;
@@ -43,6 +45,47 @@ struct sockaddr_in {
 };
 static_assert(sizeof(sockaddr_in) == 16 && sizeof(sockaddr) == 16);
 
+constexpr int WSADESCRIPTION_LEN = 256;
+constexpr int WSASYS_STATUS_LEN = 128;
+constexpr int WSASYSNOTREADY = 10091;
+constexpr int WSAVERNOTSUPPORTED = 10092;
+
+constexpr WORD MAKEWORD(BYTE low, BYTE high) { return static_cast<WORD>(low | high << 8); }
+
+// What WSAStartup reports about the implementation.
+struct WSADATA {
+    WORD wVersion;
+    WORD wHighVersion;
+    char szDescription[WSADESCRIPTION_LEN + 1];
+    char szSystemStatus[WSASYS_STATUS_LEN + 1];
+    unsigned short iMaxSockets;
+    unsigned short iMaxUdpDg;
+    char* lpVendorInfo;
+};
+
+// A host's name and its IPv4 addresses (each 4 bytes in network order, the list ending in null).
+struct hostent {
+    char* h_name;
+    char** h_aliases;
+    short h_addrtype;
+    short h_length;
+    char** h_addr_list;
+};
+
+// Starts the interface for version 1.1 (MAKEWORD(1, 1)), the only one offered: 0, or
+// WSAVERNOTSUPPORTED for a request below it; the data is filled either way.
+int WSAStartup(WORD versionRequested, WSADATA* data);
+// Ends one WSAStartup; SOCKET_ERROR without one.
+int WSACleanup();
+// The machine's name into name (namelen bytes, terminated); 0 or SOCKET_ERROR (the name does not
+// fit, or cannot be read).
+int gethostname(char* name, int namelen);
+// The IPv4 addresses of a name; null when it does not resolve. The result stays valid until the
+// next call.
+hostent* gethostbyname(const char* name);
+// "a.b.c.d" in a buffer that the next call overwrites.
+char* inet_ntoa(in_addr in);
+
 // A UDP socket (AF_INET, SOCK_DGRAM, IPPROTO_UDP or 0); INVALID_SOCKET on failure.
 SOCKET socket(int af, int type, int protocol);
 // SOL_SOCKET / SO_BROADCAST with a 4-byte value only; 0 or SOCKET_ERROR.
@@ -77,5 +120,13 @@ void PlatWinsockClearAllowed();
 // Sees every datagram sendto hands to the system (null removes it); returns the previous hook.
 using PlatWinsockSendHook = void (*)(const winsock::sockaddr_in& to, const void* data, int length);
 PlatWinsockSendHook PlatWinsockSetSendHook(PlatWinsockSendHook hook);
+// Host lookups as a machine without a readable name, without an address for its name, or whose
+// name can be read once more and then no longer, would answer.
+enum PlatWinsockHostFault { PWH_NONE = 0, PWH_NO_NAME = 1, PWH_NO_ADDRESS = 2, PWH_NAME_ONCE = 3 };
+void PlatWinsockSetHostFault(PlatWinsockHostFault fault);
+// The next WSAStartup fails with WSASYSNOTREADY.
+void PlatWinsockFailNextStartup();
+// WSAStartup calls not yet ended by WSACleanup.
+int PlatWinsockStartupCount();
 // The broadcast option as last set on the socket (false for an unknown socket).
 bool PlatWinsockHasBroadcast(winsock::SOCKET s);

@@ -1,6 +1,7 @@
 #include "winsock/winsock.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -22,6 +23,9 @@ struct Registry {
     std::vector<winsock::u_long> allowed;
     bool guard = std::getenv("KG_TEST_RUN") != nullptr;
     PlatWinsockSendHook hook = nullptr;
+    PlatWinsockHostFault hostFault = PWH_NONE;
+    bool failStartup = false;
+    int startups = 0;
 };
 
 Registry& Reg() {
@@ -67,6 +71,12 @@ T Exchange(T Registry::*setting, T value) {
     T was = r.*setting;
     r.*setting = value;
     return was;
+}
+
+PlatWinsockHostFault HostFault() {
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> hold(r.lock);
+    return r.hostFault;
 }
 
 const winsock::sockaddr_in* AsInet(const char* function, const winsock::sockaddr* a, int length) {
@@ -185,6 +195,73 @@ int closesocket(SOCKET s) {
     return winsockposix::Close(static_cast<int>(s)) == 0 ? 0 : SOCKET_ERROR;
 }
 
+int WSAStartup(WORD versionRequested, WSADATA* data) {
+    constexpr WORD OFFERED = MAKEWORD(1, 1);
+    if (data) {
+        std::memset(data, 0, sizeof(*data));
+        data->wVersion = OFFERED;
+        data->wHighVersion = OFFERED;
+        std::strcpy(data->szDescription, "IPv4 UDP over POSIX sockets");
+        std::strcpy(data->szSystemStatus, "Running");
+        data->iMaxUdpDg = 65507;
+    }
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> hold(r.lock);
+    if (r.failStartup) {
+        r.failStartup = false;
+        return WSASYSNOTREADY;
+    }
+    // The version's low byte is the major number.
+    int major = versionRequested & 0xFF, minor = versionRequested >> 8;
+    if (major < 1 || (major == 1 && minor < 1)) return WSAVERNOTSUPPORTED;
+    ++r.startups;
+    return 0;
+}
+
+int WSACleanup() {
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> hold(r.lock);
+    if (r.startups == 0) return SOCKET_ERROR;
+    --r.startups;
+    return 0;
+}
+
+int gethostname(char* name, int namelen) {
+    {
+        Registry& r = Reg();
+        std::lock_guard<std::mutex> hold(r.lock);
+        if (r.hostFault == PWH_NO_NAME) return SOCKET_ERROR;
+        if (r.hostFault == PWH_NAME_ONCE) r.hostFault = PWH_NO_NAME;
+    }
+    return winsockposix::HostName(name, namelen) == 0 ? 0 : SOCKET_ERROR;
+}
+
+hostent* gethostbyname(const char* name) {
+    static thread_local char s_name[256];
+    static thread_local in_addr s_address;
+    static thread_local char* s_list[2];
+    static thread_local char* s_aliases[1];
+    static thread_local hostent s_host;
+    uint32_t address = 0;
+    if (!name || HostFault() == PWH_NO_ADDRESS || winsockposix::ResolveIPv4(name, address) != 0)
+        return nullptr;
+    std::snprintf(s_name, sizeof(s_name), "%s", name);
+    s_address.s_addr = address;
+    s_list[0] = reinterpret_cast<char*>(&s_address);
+    s_list[1] = nullptr;
+    s_aliases[0] = nullptr;
+    s_host = {s_name, s_aliases, static_cast<short>(AF_INET), 4, s_list};
+    return &s_host;
+}
+
+char* inet_ntoa(in_addr in) {
+    static thread_local char s_text[16];
+    uint8_t b[4];
+    std::memcpy(b, &in.s_addr, 4);
+    std::snprintf(s_text, sizeof(s_text), "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+    return s_text;
+}
+
 u_short htons(u_short hostshort) { return winsockposix::HostToNet16(hostshort); }
 u_short ntohs(u_short netshort) { return winsockposix::NetToHost16(netshort); }
 
@@ -207,6 +284,16 @@ void PlatWinsockClearAllowed() {
 
 PlatWinsockSendHook PlatWinsockSetSendHook(PlatWinsockSendHook hook) {
     return Exchange(&Registry::hook, hook);
+}
+
+void PlatWinsockSetHostFault(PlatWinsockHostFault fault) { Exchange(&Registry::hostFault, fault); }
+
+void PlatWinsockFailNextStartup() { Exchange(&Registry::failStartup, true); }
+
+int PlatWinsockStartupCount() {
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> hold(r.lock);
+    return r.startups;
 }
 
 bool PlatWinsockHasBroadcast(winsock::SOCKET s) {

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -58,6 +59,24 @@ int RecvFrom(int fd, void* data, int capacity, uint32_t& address, uint16_t& port
 }
 
 int Close(int fd) { return ::close(fd); }
+
+int HostName(char* name, int capacity) {
+    if (!name || capacity <= 0 || ::gethostname(name, static_cast<size_t>(capacity)) != 0) return -1;
+    // A name that was cut need not be terminated.
+    return std::memchr(name, 0, static_cast<size_t>(capacity)) ? 0 : -1;
+}
+
+int ResolveIPv4(const char* name, uint32_t& address) {
+    addrinfo hints;
+    std::memset(&hints, 0, sizeof(hints));
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (!name || ::getaddrinfo(name, nullptr, &hints, &found) != 0 || !found) return -1;
+    address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    ::freeaddrinfo(found);
+    return 0;
+}
 uint16_t HostToNet16(uint16_t v) { return htons(v); }
 uint16_t NetToHost16(uint16_t v) { return ntohs(v); }
 

@@ -15,6 +15,10 @@ int SendTo(int fd, const void* data, int length, uint32_t address, uint16_t port
 // A datagram of at most capacity bytes (longer ones are cut); -1 when none waits or on error.
 int RecvFrom(int fd, void* data, int capacity, uint32_t& address, uint16_t& port);
 int Close(int fd);
+// The machine's name (terminated); -1 when it cannot be read or does not fit.
+int HostName(char* name, int capacity);
+// The first IPv4 address of a name, in network order; -1 when it does not resolve.
+int ResolveIPv4(const char* name, uint32_t& address);
 uint16_t HostToNet16(uint16_t v);
 uint16_t NetToHost16(uint16_t v);
 
