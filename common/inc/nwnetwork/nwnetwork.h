@@ -14,6 +14,11 @@ enum nwGameMode { GM_NONE = 0, GM_INTERNET = 1, GM_LAN = 2, GM_ADHOC = 3 };
 
 namespace nwNetwork {
 
+// Network start-up; false on failure. TODO(networking): the sockets layer comes up here; until
+// then start-up succeeds and clears the last error.
+bool Init();
+// Takes the module down; runs even when Init failed. TODO(networking): nothing to take down yet.
+void Shutdown();
 // The "nwNetwork" pool, made on first use and sized for the reliable buffers of every connection.
 cMemPool* GetPool();
 int GetGameMode();
@@ -24,6 +29,11 @@ int GetLastError();
 // Keeps the code; a new non-zero code calls the error callback.
 void SetLastError(int code);
 void SetErrorCallback(void (*callback)());
+// Called when a connection is established. TODO(networking): stored; no connection calls it yet.
+void SetConnectionCallback(void (*callback)());
+// Platform services that this platform does not have: nothing.
+void PlatformHook0();
+void PlatformHook1(int number);
 // A T built in the module's pool; null when the pool is exhausted.
 template <class T, class... ARGS>
 T* New(const char* file, int line, ARGS&&... args) {

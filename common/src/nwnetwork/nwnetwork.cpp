@@ -11,6 +11,7 @@ namespace {
 int s_nGameMode = GM_NONE;
 int s_nLastError = 0;
 void (*s_pErrorCallback)() = nullptr;
+void (*s_pConnectionCallback)() = nullptr;
 
 // Each socket's connections hold two reliable buffers and their channel buffers; the rest is
 // sockets, transports and connection objects.
@@ -37,6 +38,13 @@ cMemPool* nwNetwork::GetPool() {
     return &s_pool;
 }
 
+bool nwNetwork::Init() {
+    s_nLastError = 0;
+    return true;
+}
+
+void nwNetwork::Shutdown() {}
+
 int nwNetwork::GetGameMode() { return s_nGameMode; }
 void nwNetwork::SetGameMode(int mode) { s_nGameMode = mode; }
 int nwNetwork::GetLastError() { return s_nLastError; }
@@ -48,5 +56,8 @@ void nwNetwork::SetLastError(int code) {
 }
 
 void nwNetwork::SetErrorCallback(void (*callback)()) { s_pErrorCallback = callback; }
+void nwNetwork::SetConnectionCallback(void (*callback)()) { s_pConnectionCallback = callback; }
+void nwNetwork::PlatformHook0() {}
+void nwNetwork::PlatformHook1(int) {}
 
 const cStartupList& nwNetwork::GetNetworkList() { return NETWORK_LIST; }
