@@ -12,7 +12,8 @@
 // 706..707   class-registration helper
 // 708..711   free for further suites
 // 712..719   start-up and exit order
-// 698..699, 720..724, 726..742   free for further suites (725 is a real class)
+// 720..724   script node bases and their class pattern (tests/gcgamecore)
+// 698..699, 726..742   free for further suites (725 is a real class)
 // 744..748   free for further suites
 // 749        the last valid id (registration edge case)
 
@@ -47,5 +48,6 @@ enum : int {
     TESTTYPE_RECORDS_FIRST = 700,      // ..704
     TESTTYPE_CLASSHELPER_FIRST = 706,  // ..707
     TESTTYPE_STARTUP_FIRST = 712,      // ..719
+    TESTTYPE_SCRIPTNODES_FIRST = 720,  // ..724
     TESTTYPE_LAST_VALID = 749,
 };

@@ -45,20 +45,20 @@
 #include "ccore/crecord.h"
 #include "gcgamecore/gcexpression.h"
 
+// The node class that a single operand member holds.
+template <class M>
+struct gcParamNode {
+    using Type = std::remove_pointer_t<decltype(std::declval<M&>().Get())>;
+};
+template <class T>
+struct gcParamNode<T*> {
+    using Type = T;
+};
+
 // One operand member of a pattern class: its node and the store that keeps it.
 template <class M>
 struct gcParamSlot {
     static constexpr bool IS_ARRAY = requires(M& m) { m.GetSize(); };
-
-    // The node class a single slot holds.
-    static auto Node() {
-        if constexpr (std::is_pointer_v<M>) {
-            return static_cast<M>(nullptr);
-        } else {
-            return static_cast<decltype(std::declval<M&>().Get())>(nullptr);
-        }
-    }
-    using Node_t = std::remove_pointer_t<decltype(Node())>;
 
     static gcExpression* Get(const M& member) {
         if constexpr (std::is_pointer_v<M>) {
@@ -69,7 +69,8 @@ struct gcParamSlot {
     }
     // Stores a node of the slot's class in place of the one there, which is not deleted.
     static void Put(M& member, gcExpression* expression) {
-        Node_t* node = DynamicCast<Node_t>(expression);
+        using Node = typename gcParamNode<M>::Type;
+        Node* node = DynamicCast<Node>(expression);
         cASSERTEXPR(node || !expression, "pExpression is of the slot's class", nullptr);
         if (!node && expression) return;
         if constexpr (std::is_pointer_v<M>) {
