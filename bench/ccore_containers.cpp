@@ -177,8 +177,8 @@ BENCHMARK(BM_SortedSet_Insert_Fixed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdSet_Insert)->Unit(benchmark::kMillisecond);
 
 // Churn: a set of 1000 items (the size of a busy pair set) where every step erases a
-// present key and inserts a new one. Erasure does not repair colours, so the tree
-// deepens as it churns; this measures that cost.
+// present key and inserts a new one; erasure repairs the colours, so the tree stays
+// shallow however long it churns.
 constexpr int CHURN_SIZE = 1000;
 constexpr int CHURN_STEPS = 100000;
 struct cChurn {

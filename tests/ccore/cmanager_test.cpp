@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <random>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "ccore/cbitstream.h"
@@ -216,6 +220,80 @@ TEST_F(Handles, NetworkTransfer) {
     EXPECT_EQ(cObjectId(nullptr).GetValue(), 0u);
     id.Clear();
     EXPECT_EQ(id.GetValue(), 0u);
+}
+
+TEST_F(Handles, FindByIdGivesTheFirstRegisteredOfEqualIds) {
+    // Ids 0x500 twice and once more through other halves; 0x600 shares their bin.
+    cThingPtr first = NewThing(0x500, 0), second = NewThing(0x1500, 0x1000), other = NewThing(0x600, 0);
+    cThingPtr third = NewThing(0x501, 0x001);
+    for (cTestThing* t : {first.get(), second.get(), other.get(), third.get()}) ASSERT_TRUE(cManager::Add(t));
+    EXPECT_EQ(cManager::Find(0x500), first.get());
+    second.reset();  // a later one leaves: the first stays the answer
+    EXPECT_EQ(cManager::Find(0x500), first.get());
+    cThingPtr fourth = NewThing(0x4500, 0x4000);
+    ASSERT_TRUE(cManager::Add(fourth.get()));
+    first.reset();  // the first leaves: the next registered takes over
+    EXPECT_EQ(cManager::Find(0x500), third.get());
+    third.reset();
+    EXPECT_EQ(cManager::Find(0x500), fourth.get());
+    EXPECT_EQ(cManager::Find(0x600), other.get());
+    fourth.reset();
+    EXPECT_EQ(cManager::Find(0x500), nullptr);
+    EXPECT_EQ(cManager::Find(0x600), other.get());
+}
+
+// Registrations and removals in random order, with ids drawn from a small set (duplicates, shared
+// bins, long probe runs in the index), checked against the registration order itself.
+TEST_F(Handles, FindByIdFollowsRandomChurn) {
+    std::mt19937 rng(77);
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 4000; ++i) ids.push_back(rng() | 1u);
+    std::vector<cThingPtr> live;  // in registration order
+    auto check = [&] {
+        std::unordered_map<uint32_t, const cTestThing*> first;
+        for (const cThingPtr& t : live) first.emplace(cObjectId(t.get()).GetValue(), t.get());
+        for (uint32_t id : ids) {
+            auto found = first.find(id);
+            ASSERT_EQ(cManager::Find(id), found == first.end() ? nullptr : found->second) << std::hex << id;
+        }
+    };
+    for (int round = 0; round < 40000; ++round) {
+        if (live.size() < 7000 && (live.empty() || rng() % 100 < 60)) {
+            live.push_back(NewThing(ids[rng() % ids.size()], 0));
+            ASSERT_TRUE(cManager::Add(live.back().get()));
+        } else {
+            live.erase(live.begin() + static_cast<long>(rng() % live.size()));
+        }
+        if (round % 4000 == 0) check();
+    }
+    check();
+    live.clear();
+    for (uint32_t id : ids) ASSERT_EQ(cManager::Find(id), nullptr);
+}
+
+// Lookups on one thread while another registers and removes: the objects that stay registered
+// are found every time (the thread sanitizer run checks the index's unlocked reads).
+TEST_F(Handles, FindWhileAnotherThreadRegisters) {
+    std::vector<cThingPtr> stable;
+    for (uint32_t i = 1; i <= 64; ++i) {
+        stable.push_back(NewThing(0xABC00000u + i, 0));
+        ASSERT_TRUE(cManager::Add(stable.back().get()));
+    }
+    std::atomic<bool> done{false};
+    std::thread writer([&done] {
+        for (int round = 0; round < 20000; ++round) {
+            cThingPtr t = NewThing(0xDEF00000u + static_cast<uint32_t>(round % 512), 0);
+            cManager::Add(t.get());
+        }
+        done = true;
+    });
+    int misses = 0;
+    while (!done) {
+        for (uint32_t i = 1; i <= 64; ++i)
+            if (cManager::Find(0xABC00000u + i) != stable[i - 1].get()) ++misses;
+    }
+    writer.join();
+    EXPECT_EQ(misses, 0);
 }
 
 }  // namespace

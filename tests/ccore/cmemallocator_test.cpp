@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "ccore/cbits.h"
 #include "ccore/cdynamicmemallocator.h"
 #include "ccore/cfastmemallocator.h"
 #include "common/logcapture.h"
@@ -194,6 +195,39 @@ TEST(DynamicMemAllocator, FreeBetweenTwoFreeNeighboursMergesAllThree) {
     a.Free(p4);
     EXPECT_EQ(FreeSizes(a), std::vector<uint32_t>{a.GetAllocatedSize() - 32});
     EXPECT_EQ(a.GetUsedSize(), 0u);
+}
+
+// A sorted bin lists its blocks smallest first, the newest first among equal sizes, and serves
+// its smallest block; two bins' worth (32 and 79) cover a narrow and a wide range of sizes.
+TEST(DynamicMemAllocator, SortedBinsKeepSizeOrderAndServeTheSmallest) {
+    struct Case {
+        int bin;
+        uint32_t sizes[4];  // data sizes of four blocks, freed in this order
+        size_t request;     // starts its search in the bin
+    };
+    const Case cases[] = {{32, {480, 400, 448, 400}, 384}, {79, {14000, 12544, 13312, 12544}, 12544}};
+    for (const Case& c : cases) {
+        cDynamicMemAllocator a("Sorted", 256u << 10, 0);
+        void* blocks[4];
+        std::vector<void*> apart;
+        for (int i = 0; i < 4; ++i) {
+            blocks[i] = a.Malloc(c.sizes[i], 4, FILE_TEXT, __LINE__);
+            apart.push_back(a.Malloc(16, 4, FILE_TEXT, __LINE__));
+        }
+        for (void* p : blocks) a.Free(p);
+        uint32_t listed[4] = {};
+        ASSERT_EQ(a.GetFreeBlocks(c.bin, listed, 4), 4) << c.bin;
+        std::vector<uint32_t> order(listed, listed + 4), expected(c.sizes, c.sizes + 4);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(order, expected) << c.bin;
+        ASSERT_EQ(cDynamicMemAllocator::GetStartBin(cAlign16(static_cast<uint32_t>(c.request))), c.bin);
+        EXPECT_EQ(a.Malloc(c.request, 4, FILE_TEXT, __LINE__), blocks[3]) << c.bin;  // the newer equal
+        EXPECT_EQ(a.Malloc(c.request, 4, FILE_TEXT, __LINE__), blocks[1]) << c.bin;
+        EXPECT_EQ(a.GetFreeBlocks(c.bin, listed, 4), 2) << c.bin;
+        a.Free(blocks[3]);
+        a.Free(blocks[1]);
+        for (void* p : apart) a.Free(p);
+    }
 }
 
 TEST(DynamicMemAllocator, FreeThenSameSizeReusesTheBlock) {
@@ -504,6 +538,42 @@ TEST(DynamicMemAllocator, LongRandomWorkloadKeepsEveryBlockIntact) {
     cDynamicMemAllocator a("Workload", 1u << 20, MAF_QUIET);
     RunWorkload(a, 12345, 60000);
     EXPECT_TRUE(log.Assertions().empty());
+}
+
+// Callers see where blocks land (best fit, merging, the block after the last allocation), so a
+// faster allocator must hand out the very same addresses: 100,000 mixed calls hash to the value
+// the straightforward bin walks gave. Failures (the region fills up now and then) count too.
+TEST(DynamicMemAllocator, RecordedTraceGivesTheSameAddresses) {
+    constexpr uint32_t LIMIT = 192u << 10;
+    cTestRegion region(RegionFor(LIMIT));
+    cDynamicMemAllocator a("Trace", LIMIT, MAF_QUIET, region.Get());
+    std::mt19937 rng(2026);
+    std::vector<uint8_t*> live;
+    uint64_t hash = 14695981039346656037ull;
+    auto mix = [&hash](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
+    int failures = 0;
+    for (int call = 0; call < 100000; ++call) {
+        if (live.empty() || rng() % 100 < 55) {
+            uint32_t kind = rng() % 100;
+            size_t size = kind < 60 ? 1 + rng() % 256 : kind < 90 ? 257 + rng() % 4000 : 4000 + rng() % 40000;
+            auto* p = static_cast<uint8_t*>(a.Malloc(size, 4u << (rng() % 4), "trace", call));
+            mix(p ? static_cast<uint64_t>(p - region.Get()) : ~0ull);
+            if (p)
+                live.push_back(p);
+            else
+                ++failures;
+        } else {
+            size_t k = rng() % live.size();
+            a.Free(live[k]);
+            live[k] = live.back();
+            live.pop_back();
+        }
+    }
+    for (uint32_t size : FreeSizes(a)) mix(size);
+    EXPECT_GT(failures, 0);
+    EXPECT_EQ(hash, 13042636938800060414ull);
+    for (uint8_t* p : live) a.Free(p);
+    EXPECT_EQ(FreeSizes(a), std::vector<uint32_t>{a.GetAllocatedSize() - 32});
 }
 
 TEST(DynamicMemAllocator, ThreadSafeAllocatorServesThreadsAtOnce) {

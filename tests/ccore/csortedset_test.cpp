@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -147,7 +148,7 @@ TEST(SortedSet, InOrderInsertionShape) {
     CheckTree(set, true);
 }
 
-TEST(SortedSet, EraseKeepsOrderWithoutRecolouring) {
+TEST(SortedSet, EraseKeepsOrderAndColours) {
     cSortedSet<int> set;
     set.Insert(4);
     set.Erase(4);
@@ -172,7 +173,52 @@ TEST(SortedSet, EraseKeepsOrderWithoutRecolouring) {
     EXPECT_EQ(Contents(set), (std::vector<int>(reference.begin(), reference.end())));
     for (int v : reference) EXPECT_TRUE(set.Find(v).IsValid());
     EXPECT_FALSE(set.Find(-1).IsValid());
-    CheckTree(set, false);  // order and links hold; colours are not repaired
+    CheckTree(set, true);
+}
+
+template <class TNode>
+int Depth(const TNode* n) {
+    return n ? 1 + std::max(Depth(n->m_pLeft), Depth(n->m_pRight)) : 0;
+}
+
+// Churn that once let the tree sink into a list (depth about 430 for 1,000 items): every round
+// erases a present item and inserts a new one, in a fixed store that must get every node back.
+TEST(SortedSet, ChurnedSetStaysBalanced) {
+    constexpr int SIZE = 1000;
+    std::vector<cIntNode> nodes(SIZE);
+    cFixedIntSet set;
+    set.GetNodeStore().Init(SIZE, nodes.data());
+    std::mt19937 rng(17);
+    std::set<int> reference;
+    std::vector<int> live;
+    while (int(reference.size()) < SIZE) {
+        const int v = int(rng() % 1000000);
+        if (reference.insert(v).second) live.push_back(v);
+    }
+    for (int v : live) set.Insert(v);
+    set.Erase(live.back());
+    const int* kept = &*set.Insert(-1);  // never erased: its node must keep it throughout
+    reference.erase(live.back());
+    reference.insert(-1);
+    live.back() = -1;
+    for (int round = 0; round < 100000; ++round) {
+        int& slot = live[rng() % (SIZE - 1)];
+        int fresh = int(rng() % 1000000);
+        while (reference.count(fresh)) fresh = int(rng() % 1000000);
+        set.Erase(slot);
+        reference.erase(slot);
+        ASSERT_TRUE(set.Insert(fresh).IsValid()) << round;
+        reference.insert(fresh);
+        slot = fresh;
+    }
+    EXPECT_EQ(set.GetSize(), SIZE);
+    EXPECT_LE(Depth(set.GetRoot()), 2 * std::log2(SIZE + 1));
+    EXPECT_EQ(Contents(set), (std::vector<int>(reference.begin(), reference.end())));
+    CheckTree(set, true);
+    EXPECT_EQ(&*set.Find(-1), kept);
+    for (int v : live) set.Erase(v);
+    EXPECT_EQ(set.GetRoot(), nullptr);
+    EXPECT_EQ(set.GetNodeStore().GetNumAllocations(), 0);
 }
 
 TEST(SortedSet, ClearReturnsEveryNodeToAFixedStore) {

@@ -27,7 +27,8 @@ public:
     static constexpr const char* DISPLAY_NAME = "Leaf";
     static constexpr int TYPE_ID = TESTTYPE_SCRIPTNODES_FIRST;
 
-    explicit tValLeaf(cBase* owner = nullptr, int32_t letter = 'A') : gcExpressionT(owner), m_nLetter(letter) {}
+    explicit tValLeaf(cBase* owner = nullptr, int32_t letter = 'A')
+        : gcExpressionT(owner), m_nLetter(letter) {}
     float Execute() override { return static_cast<float>(m_nLetter); }
     void Describe(cTextWriter& text) const override { text.Append(static_cast<char>(m_nLetter)); }
 
@@ -85,7 +86,8 @@ public:
     struct Record;
     using Params = gcParams<&tValPlus::m_pA, &tValPlus::m_pB>;
 };
-struct tValPlus::Record : cRecord<tValPlus, gcValue, 1, 1, cField<&tValPlus::m_pA>, cField<&tValPlus::m_pB>> {};
+struct tValPlus::Record : cRecord<tValPlus, gcValue, 1, 1, cField<&tValPlus::m_pA>, cField<&tValPlus::m_pB>> {
+};
 
 // An l-value with one operand and one field.
 class tLValSlot : public gcExpressionT<tLValSlot, gcLValue> {
@@ -103,8 +105,8 @@ public:
     struct Record;
     using Params = gcParams<&tLValSlot::m_pIndex>;
 };
-struct tLValSlot::Record : cRecord<tLValSlot, gcLValue, 1, 1, cField<&tLValSlot::m_pIndex>,
-                                   cField<&tLValSlot::m_fValue>> {};
+struct tLValSlot::Record
+    : cRecord<tLValSlot, gcLValue, 1, 1, cField<&tLValSlot::m_pIndex>, cField<&tLValSlot::m_fValue>> {};
 
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -114,8 +116,8 @@ std::string Slurp(const std::string& path) {
 class ScriptNodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (cType* type : {tValLeaf::Type(), tDoTally::Type(), tDoProbe::Type(), tValPlus::Type(),
-                            tLValSlot::Type()})
+        for (cType* type :
+             {tValLeaf::Type(), tDoTally::Type(), tDoProbe::Type(), tValPlus::Type(), tLValSlot::Type()})
             ASSERT_NE(type, nullptr);
     }
     std::string Path(const char* name) const { return m_dir / name; }

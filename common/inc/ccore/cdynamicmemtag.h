@@ -6,7 +6,9 @@
 // The next block's hdr follows the data without a gap. The allocator's own code reads tags
 // unchecked: in sanitizer builds the tags and free blocks are poisoned.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "ccore/cassert.h"
 #include "ccore/cmemsanitizer.h"
@@ -32,9 +34,32 @@ struct cDynamicMemHdr {
     uint32_t bPrevFree : 1;  // the previous block is free
     uint32_t nPad : 3;       // alignment padding before the user's pointer, in 4-byte words
 
+    static constexpr uint32_t SIZE_BITS = 0x07FFFFFFu;
+    static constexpr uint32_t FREE_BIT = 1u << 27;
+    static constexpr uint32_t PREV_FREE_BIT = 1u << 28;
+    static constexpr uint32_t PAD_SHIFT = 29;
+
+    // The size-and-flags word whole. The allocator changes it only through these, one 32-bit load
+    // and store each, so that a load never waits on a narrower store to the same word.
+    cMEM_NOSANITIZE uint32_t GetWord() const {
+        uint32_t word;
+        std::memcpy(&word, reinterpret_cast<const uint8_t*>(this) + WORD_OFFSET, sizeof(word));
+        return word;
+    }
+    cMEM_NOSANITIZE void SetWord(uint32_t word) {
+        std::memcpy(reinterpret_cast<uint8_t*>(this) + WORD_OFFSET, &word, sizeof(word));
+    }
     // The block's data size in bytes.
-    cMEM_NOSANITIZE uint32_t GetSize() const { return nSize * 4u; }
-    cMEM_NOSANITIZE void SetSize(uint32_t bytes) { nSize = bytes / 4u; }
+    cMEM_NOSANITIZE uint32_t GetSize() const { return (GetWord() & SIZE_BITS) * 4u; }
+    cMEM_NOSANITIZE void SetSize(uint32_t bytes) { SetWord((GetWord() & ~SIZE_BITS) | (bytes / 4u)); }
+    cMEM_NOSANITIZE void SetFree(bool free) { SetFlag(FREE_BIT, free); }
+    cMEM_NOSANITIZE void SetPrevFree(bool free) { SetFlag(PREV_FREE_BIT, free); }
+
+private:
+    static constexpr size_t WORD_OFFSET = 12;
+    cMEM_NOSANITIZE void SetFlag(uint32_t bit, bool set) {
+        SetWord(set ? GetWord() | bit : GetWord() & ~bit);
+    }
 };
 static_assert(sizeof(cDynamicMemHdr) == 16, "the hdr is 16 bytes");
 

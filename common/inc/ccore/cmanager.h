@@ -1,7 +1,9 @@
 #pragma once
 // The process-wide instance table behind handles: 8,192 slots, indexed by a handle's low 16 bits,
-// and 256 bins of registered objects by the low 8 bits of their network id. Add, Remove and Find
-// take the table's lock; resolving a handle reads a slot without it.
+// and 256 bins of registered objects by the low 8 bits of their network id. Beside the bins, an
+// open-addressing index from network id to slot finds an object in O(1). Add and Remove take the
+// table's lock; Find reads the index without it while no change is under way (a sequence count
+// tells) and takes the lock otherwise; resolving a handle reads a slot without it.
 
 #include <cstdint>
 
@@ -13,6 +15,8 @@ class cManager {
 public:
     static constexpr int MAX_INSTANCES = 8192;
     static constexpr int BIN_COUNT = 256;
+    // Entries of the id index: twice the slots, so that probes stay short with a full table.
+    static constexpr int INDEX_SIZE = 2 * MAX_INSTANCES;
 
     cManager() = delete;
 
@@ -25,7 +29,8 @@ public:
     // Unregisters the object: clears its slot and takes it out of its bin. Its own handle keeps
     // its value, which resolves to nothing from now on.
     static void Remove(cObject* object);
-    // The registered object with the network id; null for 0 or none. Searches one bin.
+    // The registered object with the network id (of several, the one registered first); null for
+    // 0 or none. The id is the one the object had when it registered.
     static cObject* Find(uint32_t networkId);
 
     // The registered object in the lowest occupied slot, and the one in the next higher occupied

@@ -2,9 +2,10 @@
 // Red-black tree of unique items ordered by the element's less-than (through
 // cCompare). Nodes come from a store chosen per set: a fixed-size allocator
 // the owner initialises, one with embedded nodes, a memory pool, or the
-// global heap. Erasure keeps the order but does not repair colours, and
-// clearing walks the tree in post-order through the parent links, without a
-// stack. A set belongs to one thread at a time.
+// global heap. Erasure is the red-black delete (nodes are relinked, never
+// their elements moved), so churn cannot degrade the tree, and clearing
+// walks the tree in post-order through the parent links, without a stack.
+// A set belongs to one thread at a time.
 
 #include <cstdint>
 #include <new>
@@ -75,21 +76,12 @@ public:
     // Iterator on the element equal to elem, or the end.
     cIterator Find(const T& elem) const { return cIterator(FindNode(elem)); }
 
-    // Removes the element equal to elem, if any.
+    // Removes the element equal to elem, if any. The other nodes keep their elements (iterators
+    // on them stay valid) and the colours are repaired, so the tree stays balanced.
     void Erase(const T& elem) {
         cNode* n = FindNode(elem);
         if (!n) return;
-        while (n->m_pRight) RotateLeft(n);
-        cNode* child = n->m_pLeft;
-        cNode* parent = n->GetParent();
-        if (child) child->SetParent(parent);
-        if (!parent) {
-            SetRoot(child);
-        } else if (parent->m_pLeft == n) {
-            parent->m_pLeft = child;
-        } else {
-            parent->m_pRight = child;
-        }
+        Unlink(n);
         DestroyNode(n);
         --m_nCount;
     }
@@ -176,15 +168,81 @@ private:
         n->SetParent(nullptr);
         n->SetBlack(true);
     }
-    // Puts y in x's place under x's parent (or at the root).
+    // Puts y (null for nothing) in x's place under x's parent (or at the root).
     void Replace(cNode* x, cNode* y) {
         cNode* parent = x->GetParent();
         if (!parent) {
             SetRoot(y);
             return;
         }
-        y->SetParent(parent);
+        if (y) y->SetParent(parent);
         (parent->m_pLeft == x ? parent->m_pLeft : parent->m_pRight) = y;
+    }
+    static cNode*& Child(cNode* p, bool bRight) { return bRight ? p->m_pRight : p->m_pLeft; }
+    // Rotates at x, its right child rising for bLeft, its left child otherwise.
+    void Rotate(cNode* x, bool bLeft) { bLeft ? RotateLeft(x) : RotateRight(x); }
+
+    // Takes n out of the tree: a node with two children trades places with its in-order
+    // successor first; when the node that leaves its place is black, the colours are repaired.
+    void Unlink(cNode* n) {
+        cNode* child;
+        cNode* parent;
+        bool bBlackGone;
+        if (!n->m_pLeft || !n->m_pRight) {
+            child = n->m_pLeft ? n->m_pLeft : n->m_pRight;
+            parent = n->GetParent();
+            bBlackGone = n->IsBlack();
+            Replace(n, child);
+        } else {
+            cNode* next = Leftmost(n->m_pRight);
+            child = next->m_pRight;
+            bBlackGone = next->IsBlack();
+            if (next->GetParent() == n) {
+                parent = next;
+            } else {
+                parent = next->GetParent();
+                Replace(next, child);
+                next->m_pRight = n->m_pRight;
+                next->m_pRight->SetParent(next);
+            }
+            Replace(n, next);
+            next->m_pLeft = n->m_pLeft;
+            next->m_pLeft->SetParent(next);
+            next->SetBlack(n->IsBlack());
+        }
+        if (bBlackGone) RepairErase(child, parent);
+    }
+
+    // The classic delete repair: x (possibly null) under parent is one black short.
+    void RepairErase(cNode* x, cNode* parent) {
+        while (x != m_pRoot && !IsRed(x)) {
+            const bool bLeft = parent->m_pLeft == x;
+            cNode* sibling = Child(parent, bLeft);
+            if (IsRed(sibling)) {
+                sibling->SetBlack(true);
+                parent->SetBlack(false);
+                Rotate(parent, bLeft);
+                sibling = Child(parent, bLeft);
+            }
+            if (!IsRed(sibling->m_pLeft) && !IsRed(sibling->m_pRight)) {
+                sibling->SetBlack(false);
+                x = parent;
+                parent = x->GetParent();
+                continue;
+            }
+            if (!IsRed(Child(sibling, bLeft))) {
+                Child(sibling, !bLeft)->SetBlack(true);
+                sibling->SetBlack(false);
+                Rotate(sibling, !bLeft);
+                sibling = Child(parent, bLeft);
+            }
+            sibling->SetBlack(parent->IsBlack());
+            parent->SetBlack(true);
+            Child(sibling, bLeft)->SetBlack(true);
+            Rotate(parent, bLeft);
+            x = m_pRoot;
+        }
+        if (x) x->SetBlack(true);
     }
     void RotateLeft(cNode* x) {
         cNode* y = x->m_pRight;

@@ -11,7 +11,8 @@ public:
     static constexpr const char* TYPE_EXTENSION = "can";
     static constexpr uint32_t TYPE_FLAGS = 0x5;
 
-    // "gcEntityCustomAnimation", "Entity Custom Animation", id 406, parent cObject, in "CustomAnimations" with extension "can", flags 5.
+    // "gcEntityCustomAnimation", "Entity Custom Animation", id 406, parent cObject, in "CustomAnimations"
+    // with extension "can", flags 5.
     static cType* Type();
 
     explicit gcEntityCustomAnimation(cBase* owner = nullptr) : cObject(owner) {}

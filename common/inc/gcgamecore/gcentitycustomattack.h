@@ -11,7 +11,8 @@ public:
     static constexpr const char* TYPE_EXTENSION = "cat";
     static constexpr uint32_t TYPE_FLAGS = 0x5;
 
-    // "gcEntityCustomAttack", "Entity Custom Attack", id 461, parent cObject, in "CustomAttacks" with extension "cat", flags 5.
+    // "gcEntityCustomAttack", "Entity Custom Attack", id 461, parent cObject, in "CustomAttacks" with
+    // extension "cat", flags 5.
     static cType* Type();
 
     explicit gcEntityCustomAttack(cBase* owner = nullptr) : cObject(owner) {}

@@ -58,7 +58,7 @@ struct gcParamNode<T*> {
 // One operand member of a pattern class: its node and the store that keeps it.
 template <class M>
 struct gcParamSlot {
-    static constexpr bool IS_ARRAY = requires(M& m) { m.GetSize(); };
+    static constexpr bool IS_ARRAY = requires(M & m) { m.GetSize(); };
 
     static gcExpression* Get(const M& member) {
         if constexpr (std::is_pointer_v<M>) {
@@ -170,7 +170,8 @@ public:
 
     // The class's record, registered on first call.
     static cType* Type() {
-        static cType* s_pType = cRegisterClass<Class, Base>(Class::TYPE_NAME, Class::DISPLAY_NAME, Class::TYPE_ID);
+        static cType* s_pType =
+            cRegisterClass<Class, Base>(Class::TYPE_NAME, Class::DISPLAY_NAME, Class::TYPE_ID);
         return s_pType;
     }
 
@@ -214,7 +215,9 @@ public:
 #endif
 
 private:
-    static constexpr bool HasParams() { return requires { typename Class::Params; }; }
+    static constexpr bool HasParams() {
+        return requires { typename Class::Params; };
+    }
     Class& Self() { return static_cast<Class&>(*this); }
     const Class& Self() const { return static_cast<const Class&>(*this); }
 };

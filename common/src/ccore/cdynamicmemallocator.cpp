@@ -27,6 +27,14 @@ inline bool Quiet(uint32_t flags) { return flags & MAF_QUIET; }
 
 }  // namespace
 
+// The bookkeeping steps of Malloc and Free are inlined into them; sanitizer builds keep them apart
+// (their unchecked reads cannot be inlined into checked code).
+#if defined(KG_ASAN)
+#define cMEM_HOT
+#else
+#define cMEM_HOT inline __attribute__((always_inline))
+#endif
+
 #define cMEM_LOCK() cScopedLock lock_(&m_lock, (m_nAllocatorFlags & MAF_THREADSAFE) != 0)
 
 cDynamicMemAllocator::cDynamicMemAllocator(const char* name, uint32_t size, uint32_t flags,
@@ -42,7 +50,9 @@ cDynamicMemAllocator::~cDynamicMemAllocator() { ReportLeaks(); }
 cMEM_NOSANITIZE void cDynamicMemAllocator::Reset() {
     cMEM_LOCK();
     // Without a region (never made, or released) the bins must not point anywhere.
-    std::fill(std::begin(m_apBins), std::end(m_apBins), nullptr);
+    std::fill(std::begin(m_apLists), std::end(m_apLists), nullptr);
+    std::fill(std::begin(m_anListMask), std::end(m_anListMask), 0u);
+    std::fill(std::begin(m_anBinCount), std::end(m_anBinCount), 0u);
     std::fill(std::begin(m_anBinMask), std::end(m_anBinMask), 0u);
     m_nUsedSize = 0;
     m_pLastAlloc = nullptr;
@@ -62,13 +72,9 @@ cMEM_NOSANITIZE void cDynamicMemAllocator::Reset() {
     end->hdr.alloc = {cDynamicMemTag::GetFileId("<end>"), 0};
     end->hdr.nMagic = CMEMALLOCATOR_MAGICNUM;
     end->hdr.nLine = 0;
-    end->hdr.nSize = 0;
-    end->hdr.bIsFree = 0;
-    end->hdr.bPrevFree = 0;
-    end->hdr.nPad = 0;
+    end->hdr.SetWord(0);
     auto* first = reinterpret_cast<cDynamicMemTag*>(m_pStart);
-    first->hdr.SetSize(m_nAllocatedSize - 2 * HDR_SIZE);
-    first->hdr.bPrevFree = 0;
+    first->hdr.SetWord((m_nAllocatedSize - 2 * HDR_SIZE) / 4);
     AddFreeBlock(first);
 }
 
@@ -89,7 +95,7 @@ __attribute__((noinline, cold)) cMEM_NOSANITIZE void cDynamicMemAllocator::Repor
 #endif
 }
 
-cMEM_NOSANITIZE cDynamicMemTag* cDynamicMemAllocator::FindTag(const void* p) {
+cMEM_HOT cMEM_NOSANITIZE cDynamicMemTag* cDynamicMemAllocator::FindTag(const void* p) {
     const auto* b = static_cast<const uint8_t*>(p);
     bool inRegion =
         m_pStart && b >= m_pStart + HDR_SIZE && b < GetEnd() && !(reinterpret_cast<uintptr_t>(b) & 7);
@@ -103,17 +109,20 @@ cMEM_NOSANITIZE cDynamicMemTag* cDynamicMemAllocator::FindTag(const void* p) {
     return pTag && CheckTag(pTag) ? pTag : nullptr;
 }
 
-cMEM_NOSANITIZE void cDynamicMemAllocator::AddFreeBlock(cDynamicMemTag* tag) {
+cMEM_HOT cMEM_NOSANITIZE void cDynamicMemAllocator::AddFreeBlock(cDynamicMemTag* tag) {
     uint32_t size = tag->hdr.GetSize();
     int bin = GetBin(size);
+    int list = GetList(size);
     m_anBinMask[bin >> 5] |= 1u << (bin & 31);
-    tag->hdr.bIsFree = 1;
-    tag->hdr.nPad = 0;
+    ++m_anBinCount[bin];
+    m_anListMask[list >> 6] |= uint64_t(1) << (list & 63);
+    tag->hdr.SetWord((tag->hdr.GetWord() & (cDynamicMemHdr::SIZE_BITS | cDynamicMemHdr::PREV_FREE_BIT)) |
+                     cDynamicMemHdr::FREE_BIT);
     tag->hdr.nLine = 0;
     tag->hdr.nMagic = CMEMALLOCATOR_MAGICNUM;
     cDynamicMemTag* prev = nullptr;
-    cDynamicMemTag* next = m_apBins[bin];
-    if (bin >= 32) {
+    cDynamicMemTag* next = m_apLists[list];
+    if (list == NUM_LISTS - 1) [[unlikely]] {
         for (; next && next->hdr.GetSize() < size; next = next->GetNextFree()) prev = next;
     }
     tag->hdr.pPrevFree = prev;
@@ -122,39 +131,69 @@ cMEM_NOSANITIZE void cDynamicMemAllocator::AddFreeBlock(cDynamicMemTag* tag) {
     if (prev)
         prev->SetNextFree(tag);
     else
-        m_apBins[bin] = tag;
+        m_apLists[list] = tag;
 
     cDynamicMemTag* following = tag->GetNextBlock();
     if (!CheckTag(following)) return;
     following->SetPrevSize(size);
-    following->hdr.bPrevFree = 1;
+    following->hdr.SetPrevFree(true);
 }
 
-cMEM_NOSANITIZE bool cDynamicMemAllocator::RemoveFreeBlock(cDynamicMemTag* tag) {
-    int bin = GetBin(tag->hdr.GetSize());
+cMEM_HOT cMEM_NOSANITIZE bool cDynamicMemAllocator::RemoveFreeBlock(cDynamicMemTag* tag) {
+    uint32_t size = tag->hdr.GetSize();
+    int list = GetList(size);
     cDynamicMemTag* prev = tag->hdr.pPrevFree;
     cDynamicMemTag* next = tag->GetNextFree();
     // The block is linked where its links say: its neighbours point back at it.
     bool linked = tag->hdr.bIsFree &&
-                  (prev ? IsInRegion(prev) && prev->GetNextFree() == tag : m_apBins[bin] == tag) &&
+                  (prev ? IsInRegion(prev) && prev->GetNextFree() == tag : m_apLists[list] == tag) &&
                   (!next || (IsInRegion(next) && next->hdr.pPrevFree == tag));
     [[maybe_unused]] cDynamicMemTag* pFreeTag = linked ? tag : nullptr;
     cASSERTMSG(pFreeTag != NULL, nullptr);
-    if (!linked) return false;
+    if (!linked) [[unlikely]]
+        return false;
     if (prev)
         prev->SetNextFree(next);
     else
-        m_apBins[bin] = next;
+        m_apLists[list] = next;
     if (next) next->hdr.pPrevFree = prev;
-    if (!m_apBins[bin]) m_anBinMask[bin >> 5] &= ~(1u << (bin & 31));
+    if (!m_apLists[list]) m_anListMask[list >> 6] &= ~(uint64_t(1) << (list & 63));
+    int bin = GetBin(size);
+    if (--m_anBinCount[bin] == 0) m_anBinMask[bin >> 5] &= ~(1u << (bin & 31));
     return true;
+}
+
+cMEM_HOT int cDynamicMemAllocator::FindList(int first, int last) const {
+    int word = first >> 6;
+    uint64_t bits = m_anListMask[word] & (~uint64_t(0) << (first & 63));
+    while (!bits && word < (last >> 6)) bits = m_anListMask[++word];
+    int list = word * 64 + std::countr_zero(bits);
+    return bits && list <= last ? list : -1;
+}
+
+cMEM_HOT cMEM_NOSANITIZE cDynamicMemTag* cDynamicMemAllocator::FirstFit(int bin, uint32_t need) {
+    if (bin <= 31) return m_apLists[bin];
+    if (bin < NUM_BINS - 1) {
+        int list = FindList(GetFirstList(bin), GetFirstList(bin + 1) - 1);
+        return list >= 0 ? m_apLists[list] : nullptr;
+    }
+    cDynamicMemTag* pTag = m_apLists[NUM_LISTS - 1];
+    while (pTag && pTag->hdr.GetSize() < need) pTag = pTag->GetNextFree();
+    return pTag;
 }
 
 // -- Allocation ---------------------------------------------------------------------------
 
-void cDynamicMemAllocator::CheckUsage(uint32_t n) {
+cMEM_HOT void cDynamicMemAllocator::CheckUsage(uint32_t n) {
     if (Quiet(m_nAllocatorFlags)) return;
-    uint64_t old = m_nUsedSize, now = old + n, limit = m_nLimit;
+    uint64_t old = m_nUsedSize, now = old + n;
+    if ((old < m_nLimit && m_nLimit <= now) || (old < m_nWarnSize && m_nWarnSize <= now)) [[unlikely]]
+        ReportUsage(now);
+}
+
+// The allocation of now bytes in use crossed the limit or its 95 % mark.
+__attribute__((noinline, cold)) void cDynamicMemAllocator::ReportUsage(uint64_t now) {
+    uint64_t old = m_nUsedSize, limit = m_nLimit;
     if (old < limit && limit <= now) {
 #if !defined(KG_FINAL)
         char text[256];
@@ -164,11 +203,11 @@ void cDynamicMemAllocator::CheckUsage(uint32_t n) {
 #endif
         return;
     }
-    if (old < m_nWarnSize && m_nWarnSize <= now)
-        cLogWarning("95%% of allowed memory usage reached for: %s", m_pName);
+    cLogWarning("95%% of allowed memory usage reached for: %s", m_pName);
 }
 
-void cDynamicMemAllocator::FailAllocation(uint32_t n, const char* file, int line) {
+__attribute__((noinline, cold)) void cDynamicMemAllocator::FailAllocation(uint32_t n, const char* file,
+                                                                          int line) {
     if (Quiet(m_nAllocatorFlags)) return;
 #if !defined(KG_FINAL)
     char text[512];
@@ -180,31 +219,31 @@ void cDynamicMemAllocator::FailAllocation(uint32_t n, const char* file, int line
 #endif
 }
 
-cMEM_NOSANITIZE cDynamicMemTag* cDynamicMemAllocator::TakeFreeBlock(uint32_t need, uint32_t n,
-                                                                    const char* file, int line) {
+cMEM_HOT cMEM_NOSANITIZE cDynamicMemTag* cDynamicMemAllocator::TakeFreeBlock(uint32_t need, uint32_t n,
+                                                                             const char* file, int line) {
     int bin = GetStartBin(need);
-    cDynamicMemTag* pTag = m_apBins[bin];
-    if (!pTag || bin > 31) {
+    cDynamicMemTag* pTag = bin <= 31 ? m_apLists[bin] : nullptr;
+    if (!pTag) {
         // Sequential allocations go on in the free block after the last one, without a bin walk.
         if (m_pLastAlloc) {
             cDynamicMemTag* next = m_pLastAlloc->GetNextBlock();
             if (CheckTag(next) && next->hdr.bIsFree && next->hdr.GetSize() >= need)
                 return RemoveFreeBlock(next) ? next : nullptr;
         }
-        if (!pTag) {
+        if (!m_anBinCount[bin]) {
             int from = bin + 1;
             bin = -1;
             for (int w = from >> 5; w < 3 && bin < 0; ++w) {
                 int start = w == (from >> 5) ? (from & 31) : 0;
-                if (m_anBinMask[w] >> start) bin = w * 32 + cFindLowestSetBit(m_anBinMask[w], start);
+                if (m_anBinMask[w] >> start) bin = w * 32 + std::countr_zero(m_anBinMask[w] >> start) + start;
             }
-            if (bin < 0) {
+            if (bin < 0) [[unlikely]] {
                 FailAllocation(n, file, line);
                 return nullptr;
             }
         }
-        for (pTag = m_apBins[bin]; pTag && pTag->hdr.GetSize() < need;) pTag = pTag->GetNextFree();
-        if (!pTag) {
+        pTag = FirstFit(bin, need);
+        if (!pTag) [[unlikely]] {
             if (!Quiet(m_nAllocatorFlags)) cASSERTMSG(pTag != NULL, nullptr);
             return nullptr;
         }
@@ -212,26 +251,31 @@ cMEM_NOSANITIZE cDynamicMemTag* cDynamicMemAllocator::TakeFreeBlock(uint32_t nee
     return RemoveFreeBlock(pTag) ? pTag : nullptr;
 }
 
-cMEM_NOSANITIZE void* cDynamicMemAllocator::MallocData(uint32_t n, uint32_t nAlign, const char* file,
-                                                       int line) {
+cMEM_HOT cMEM_NOSANITIZE void* cDynamicMemAllocator::MallocData(uint32_t n, uint32_t nAlign, const char* file,
+                                                                int line) {
     uint32_t need = std::max(cAlignUp(n, 8), MIN_ALLOC_SIZE);
     CheckUsage(n);
     cDynamicMemTag* tag = TakeFreeBlock(need, n, file, line);
     // A corrupt block stays out of the bins: it is never linked in again.
     if (!tag || !CheckTag(tag)) return nullptr;
 
-    uint32_t size = tag->hdr.GetSize();
+    uint8_t* data = tag->GetData();
+    uint8_t* pUserData =
+        reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(data) + nAlign - 1) & ~uintptr_t(nAlign - 1));
+    uint32_t pad = static_cast<uint32_t>(pUserData - data) / 4;
+    uint32_t word = tag->hdr.GetWord();
+    uint32_t size = (word & cDynamicMemHdr::SIZE_BITS) * 4;
     if (size >= need + HDR_SIZE + MIN_FREE) {
         // Split only when the rest can hold a free block's link and the next previous-size word.
-        auto* rest = reinterpret_cast<cDynamicMemTag*>(tag->GetData() + need);
-        rest->hdr.SetSize(size - need - HDR_SIZE);
-        rest->hdr.bPrevFree = 0;
-        tag->hdr.SetSize(need);
+        auto* rest = reinterpret_cast<cDynamicMemTag*>(data + need);
+        rest->hdr.SetWord((size - need - HDR_SIZE) / 4);
+        size = need;
         AddFreeBlock(rest);
     } else {
-        tag->GetNextBlock()->hdr.bPrevFree = 0;
+        tag->GetNextBlock()->hdr.SetPrevFree(false);
     }
-    tag->hdr.bIsFree = 0;
+    // Allocated: the new size, the previous-is-free bit kept, the padding.
+    tag->hdr.SetWord(size / 4 | (word & cDynamicMemHdr::PREV_FREE_BIT) | (pad << cDynamicMemHdr::PAD_SHIFT));
     if (file != m_pLastFile) {  // allocation sites repeat: one table lookup per new site
         m_pLastFile = file;
         m_nLastFileId = cDynamicMemTag::GetFileId(file);
@@ -239,12 +283,6 @@ cMEM_NOSANITIZE void* cDynamicMemAllocator::MallocData(uint32_t n, uint32_t nAli
     tag->hdr.alloc = {m_nLastFileId, n};
     tag->hdr.nLine = static_cast<uint16_t>(line);
     tag->hdr.nMagic = CMEMALLOCATOR_MAGICNUM;
-
-    uint8_t* data = tag->GetData();
-    uint8_t* pUserData =
-        reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(data) + nAlign - 1) & ~uintptr_t(nAlign - 1));
-    uint32_t pad = static_cast<uint32_t>(pUserData - data) / 4;
-    tag->hdr.nPad = pad;
     if (pad) reinterpret_cast<cDynamicMemPadWord*>(pUserData - 4)->nPad = pad;
     m_pLastAlloc = tag;
     m_nUsedSize += n;
@@ -307,7 +345,7 @@ void* cDynamicMemAllocator::Malloc(size_t size, uint32_t align, const char* file
 
 // -- Freeing ------------------------------------------------------------------------------
 
-cMEM_NOSANITIZE void* cDynamicMemAllocator::FreeData(void* pData) {
+cMEM_HOT cMEM_NOSANITIZE void* cDynamicMemAllocator::FreeData(void* pData) {
     cASSERTMSG(pData != NULL, nullptr);
     if (!pData) return nullptr;
     cDynamicMemTag* pTag = FindTag(pData);
@@ -327,7 +365,7 @@ cMEM_NOSANITIZE void* cDynamicMemAllocator::FreeData(void* pData) {
     m_pLastAlloc = nullptr;
     cMEM_POISON(pTag->GetData(), pTag->hdr.GetSize());
     // Marked free first, so that a stale pointer into a merged block is caught as a double free.
-    pTag->hdr.bIsFree = 1;
+    pTag->hdr.SetFree(true);
     if (next->hdr.bIsFree && RemoveFreeBlock(next))
         pTag->hdr.SetSize(pTag->hdr.GetSize() + next->hdr.GetSize() + HDR_SIZE);
     if (prev && RemoveFreeBlock(prev)) {
@@ -392,8 +430,9 @@ cMEM_NOSANITIZE int cDynamicMemAllocator::GetFreeBlocks(int bin, uint32_t* sizes
     cMEM_LOCK();
     int count = 0;
     if (bin < 0 || bin >= NUM_BINS) return 0;
-    for (cDynamicMemTag* tag = m_apBins[bin]; tag; tag = tag->GetNextFree(), ++count)
-        if (count < maxSizes) sizes[count] = tag->hdr.GetSize();
+    for (int list = GetFirstList(bin); list < GetFirstList(bin + 1); ++list)
+        for (cDynamicMemTag* tag = m_apLists[list]; tag; tag = tag->GetNextFree(), ++count)
+            if (count < maxSizes) sizes[count] = tag->hdr.GetSize();
     return count;
 }
 

@@ -6,4 +6,5 @@
 constexpr cStartupFunc gcFLOW_ACTION_ROUTINES[] = {
     cSTARTUP_CLASS(gcDoLog),
 };
-constinit const cStartupList gcStartup::FLOW_ACTIONS = cMakeStartupList("flow actions", gcFLOW_ACTION_ROUTINES);
+constinit const cStartupList gcStartup::FLOW_ACTIONS =
+    cMakeStartupList("flow actions", gcFLOW_ACTION_ROUTINES);

@@ -28,6 +28,5 @@ bool gcObjectPart::Read(cObject& object, cFile& file, cMemPool* pool) {
 
 void gcObjectPart::Copy(cObject& object, const cBase* source) {
     const cType* type = object.GetType();
-    if (source && source != &object && source->IsA(type))
-        object = static_cast<const cObject&>(*source);
+    if (source && source != &object && source->IsA(type)) object = static_cast<const cObject&>(*source);
 }

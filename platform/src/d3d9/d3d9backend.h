@@ -1,0 +1,53 @@
+#pragma once
+// What a drawing backend does behind the recording layer, which owns all state and checks every
+// argument first: it mirrors resources, takes the uploads of locked ranges, sees the state that
+// changed, and clears, draws, copies, presents and reads back.
+
+#include <memory>
+#include <vector>
+
+#include "d3d9/d3d9.h"
+
+class PlatD3D9Resource;
+class PlatD3D9Surface;
+struct PlatD3D9State;
+
+struct PlatD3D9Draw {
+    D3DPRIMITIVETYPE eType;
+    bool bIndexed;
+    INT nBaseVertex;
+    UINT nStart;  // first vertex, or first index when indexed
+    UINT nMinIndex;
+    UINT nVertexCount;
+    UINT nPrimitiveCount;
+};
+
+class PlatD3D9Backend {
+public:
+    virtual ~PlatD3D9Backend() = default;
+    virtual const char* Name() const = 0;
+
+    // A resource came or went; its host bytes are the truth the mirror follows.
+    virtual void CreateMirror(PlatD3D9Resource* resource) = 0;
+    virtual void DestroyMirror(PlatD3D9Resource* resource) = 0;
+    // Bytes [offset, offset + size) of the resource's host storage changed.
+    virtual void Upload(PlatD3D9Resource* resource, UINT offset, UINT size) = 0;
+    // A discard replaced the storage: the backend keeps the old one while its work reads it.
+    virtual void Retire(PlatD3D9Resource* resource, std::shared_ptr<std::vector<BYTE>> old) = 0;
+
+    // The state as it is now; its dirty marks say what changed since the last call.
+    virtual void ApplyState(const PlatD3D9State& state) = 0;
+    // Rectangles are already clipped to the viewport; the state names the targets.
+    virtual HRESULT Clear(const PlatD3D9State& state, DWORD count, const D3DRECT* rects, DWORD flags,
+                          D3DCOLOR color, float z, DWORD stencil) = 0;
+    virtual HRESULT Draw(const PlatD3D9State& state, const PlatD3D9Draw& draw) = 0;
+    // Rectangles are checked against both surfaces.
+    virtual HRESULT Stretch(PlatD3D9Surface* source, const RECT& sourceRect, PlatD3D9Surface* dest,
+                            const RECT& destRect, D3DTEXTUREFILTERTYPE filter) = 0;
+    virtual HRESULT Present(PlatD3D9Surface* backBuffer) = 0;
+    // Brings the surface's host bytes up to date with what the backend drew.
+    virtual void ReadBack(PlatD3D9Surface* surface) = 0;
+};
+
+// The backend named "null", or null for a name no backend has.
+std::unique_ptr<PlatD3D9Backend> PlatD3D9MakeBackend(const char* name);

@@ -1,0 +1,96 @@
+// The backend that draws nothing: clears and copies work on the host bytes of colour and depth
+// surfaces, which tests read back.
+
+#include <algorithm>
+#include <cstring>
+
+#include "d3d9backend.h"
+#include "d3d9calllog.h"
+#include "d3d9state.h"
+#include "d3d9surface.h"
+
+namespace {
+
+void FillRect(PlatD3D9Surface* surface, const D3DRECT& r, const BYTE* value, UINT bytes) {
+    LONG x2 = std::min<LONG>(r.x2, static_cast<LONG>(surface->Width()));
+    LONG y2 = std::min<LONG>(r.y2, static_cast<LONG>(surface->Height()));
+    for (LONG y = std::max<LONG>(r.y1, 0); y < y2; ++y) {
+        BYTE* row = surface->Bytes() + static_cast<size_t>(y) * surface->Pitch();
+        for (LONG x = std::max<LONG>(r.x1, 0); x < x2; ++x) std::memcpy(row + x * bytes, value, bytes);
+    }
+}
+
+class PlatD3D9NullBackend final : public PlatD3D9Backend {
+public:
+    const char* Name() const override { return "null"; }
+    void CreateMirror(PlatD3D9Resource*) override {}
+    void DestroyMirror(PlatD3D9Resource*) override {}
+    void Upload(PlatD3D9Resource*, UINT, UINT) override {}
+    void Retire(PlatD3D9Resource*, std::shared_ptr<std::vector<BYTE>>) override {}
+    void ApplyState(const PlatD3D9State&) override {}
+    HRESULT Draw(const PlatD3D9State&, const PlatD3D9Draw&) override { return D3D_OK; }
+    HRESULT Present(PlatD3D9Surface*) override { return D3D_OK; }
+    void ReadBack(PlatD3D9Surface*) override {}
+
+    HRESULT Clear(const PlatD3D9State& state, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
+                  float z, DWORD stencil) override {
+        PlatD3D9Surface* target = state.pRenderTarget;
+        PlatD3D9Surface* depth = state.pDepthStencil;
+        for (DWORD i = 0; i < count; ++i) {
+            if ((flags & D3DCLEAR_TARGET) && target)
+                FillRect(target, rects[i], reinterpret_cast<const BYTE*>(&color), 4);
+            if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && depth)
+                ClearDepth(depth, rects[i], flags, z, stencil);
+        }
+        return D3D_OK;
+    }
+
+    HRESULT Stretch(PlatD3D9Surface* source, const RECT& from, PlatD3D9Surface* dest, const RECT& to,
+                    D3DTEXTUREFILTERTYPE) override {
+        // Nearest texel for every destination pixel, whatever filter is asked for.
+        LONG sw = from.right - from.left, sh = from.bottom - from.top;
+        LONG dw = to.right - to.left, dh = to.bottom - to.top;
+        for (LONG y = 0; y < dh; ++y) {
+            LONG sy = from.top + static_cast<LONG>((static_cast<int64_t>(y) * sh) / dh);
+            const BYTE* in = source->Bytes() + static_cast<size_t>(sy) * source->Pitch();
+            BYTE* out = dest->Bytes() + static_cast<size_t>(to.top + y) * dest->Pitch();
+            for (LONG x = 0; x < dw; ++x) {
+                LONG sx = from.left + static_cast<LONG>((static_cast<int64_t>(x) * sw) / dw);
+                std::memcpy(out + (to.left + x) * 4, in + sx * 4, 4);
+            }
+        }
+        return D3D_OK;
+    }
+
+private:
+    static void ClearDepth(PlatD3D9Surface* depth, const D3DRECT& r, DWORD flags, float z, DWORD stencil) {
+        if (depth->Format() == D3DFMT_D16) {
+            if (!(flags & D3DCLEAR_ZBUFFER)) return;
+            WORD value = static_cast<WORD>(z * 65535.0f + 0.5f);
+            FillRect(depth, r, reinterpret_cast<const BYTE*>(&value), 2);
+            return;
+        }
+        // D24S8 and D24X8: depth in the high 24 bits, stencil in the low byte; keep what is not cleared.
+        DWORD depthBits = static_cast<DWORD>(z * 16777215.0f + 0.5f) << 8;
+        LONG x2 = std::min<LONG>(r.x2, static_cast<LONG>(depth->Width()));
+        LONG y2 = std::min<LONG>(r.y2, static_cast<LONG>(depth->Height()));
+        for (LONG y = std::max<LONG>(r.y1, 0); y < y2; ++y) {
+            DWORD* row = reinterpret_cast<DWORD*>(depth->Bytes() + static_cast<size_t>(y) * depth->Pitch());
+            for (LONG x = std::max<LONG>(r.x1, 0); x < x2; ++x) {
+                DWORD v = row[x];
+                if (flags & D3DCLEAR_ZBUFFER) v = (v & 0xFFu) | depthBits;
+                if (flags & D3DCLEAR_STENCIL) v = (v & ~0xFFu) | (stencil & 0xFFu);
+                row[x] = v;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<PlatD3D9Backend> PlatD3D9MakeBackend(const char* name) {
+    if (!name) return nullptr;
+    if (std::strcmp(name, "null") == 0) return std::make_unique<PlatD3D9NullBackend>();
+    // TODO(d3d9-gl): "gl", the OpenGL backend, comes with its own issue; until then it is refused.
+    return nullptr;
+}
