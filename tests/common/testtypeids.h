@@ -13,7 +13,8 @@
 // 708..709   navigation (tests/eengine)
 // 710..711   free for further suites
 // 712..719   start-up and exit order
-// 698..699, 720..724, 726..742   free for further suites (725 is a real class)
+// 720..724   script node bases and their class pattern (tests/gcgamecore)
+// 698..699, 726..742   free for further suites (725 is a real class)
 // 744..748   free for further suites
 // 749        the last valid id (registration edge case)
 
@@ -49,5 +50,6 @@ enum : int {
     TESTTYPE_CLASSHELPER_FIRST = 706,  // ..707
     TESTTYPE_NAV_FIRST = 708,          // ..709
     TESTTYPE_STARTUP_FIRST = 712,      // ..719
+    TESTTYPE_SCRIPTNODES_FIRST = 720,  // ..724
     TESTTYPE_LAST_VALID = 749,
 };

@@ -9,9 +9,10 @@
 // defines, from that line:
 //   gcFoo::Record    the record (the header declares a private `struct Record;`)
 //   gcFoo::Type()    registered as "gcFoo", "Foo", id 321, parent the record's base class; made by
-//                    id unless the class is abstract; directory, extension and flags from the
-//                    class's TYPE_DIRECTORY, TYPE_EXTENSION and TYPE_FLAGS when it declares them
-//                    (otherwise null, null, 0: inherited from the parent)
+//                    id unless the class is abstract or declares TypeWithoutCreator (below);
+//                    directory, extension and flags from the class's TYPE_DIRECTORY,
+//                    TYPE_EXTENSION and TYPE_FLAGS when it declares them (otherwise null, null, 0:
+//                    inherited from the parent)
 //   GetType()        Type()
 //   Write            the record's Write (not in Final), Read the record's Read, CopyFrom its CopyFrom
 //   the start-up routine of the class, which its subsystem's start-up sub-list names with
@@ -38,11 +39,24 @@
 
 class cFile;
 
+// True unless the class is abstract or declares `using TypeWithoutCreator = Class;` (a base that
+// only its subclasses' ids make; the alias, inherited, names another class in them).
+template <class Class>
+constexpr bool IsCreatable() {
+    if constexpr (std::is_abstract_v<Class>) {
+        return false;
+    } else if constexpr (requires { typename Class::TypeWithoutCreator; }) {
+        return !std::is_same_v<typename Class::TypeWithoutCreator, Class>;
+    } else {
+        return true;
+    }
+}
+
 // The type record of Class under Parent, registered now; what the class declares decides the rest.
 template <class Class, class Parent>
 cType* cRegisterClass(const char* typeName, const char* displayName, int typeId) {
     cType::NewFunc creator = nullptr;
-    if constexpr (!std::is_abstract_v<Class>) creator = &cNewObject<Class>;
+    if constexpr (IsCreatable<Class>()) creator = &cNewObject<Class>;
     const char* directory = nullptr;
     if constexpr (requires { Class::TYPE_DIRECTORY; }) directory = Class::TYPE_DIRECTORY;
     const char* extension = nullptr;

@@ -40,9 +40,10 @@
 //     void gcFoo::CopyFrom(const cBase* source) { Record::CopyFrom(*this, source); }
 //
 // A record whose fields own or name objects needs the class to override ForEach with
-// Record::ForEach; a record that cannot say its layout this way is written by hand. The kit keeps
-// no state: everything is resolved at compile time. ccore/cclass.h makes the record, the three forms
-// and the class's type record from one line.
+// Record::ForEach (or a class template it derives from to do so and declare
+// `static constexpr bool FOREACH_FROM_RECORD = true`); a record that cannot say its layout this way
+// is written by hand. The kit keeps no state: everything is resolved at compile time.
+// ccore/cclass.h makes the record, the three forms and the class's type record from one line.
 
 #include <cstdint>
 #include <type_traits>
@@ -199,8 +200,10 @@ struct cRecord {
                   "a dropped value is not in the version written");
     static_assert((int(Steps::REPORTS) + ... + 0) <= 1, "one failure report at most");
     static_assert(
-        !VISITS || std::is_same_v<decltype(&Class::ForEach),
-                                  bool (Class::*)(uint32_t, cBase*, cVisitFunc, uintptr_t, uint32_t)>,
+        !VISITS ||
+            std::is_same_v<decltype(&Class::ForEach),
+                           bool (Class::*)(uint32_t, cBase*, cVisitFunc, uintptr_t, uint32_t)> ||
+            requires { requires Class::FOREACH_FROM_RECORD; },
         "a record that owns or names objects needs its class to override ForEach with Record::ForEach");
 
 #if !defined(KG_FINAL)

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "ccore/ctime.h"
 #include "nwnetwork/nwconnectionhandle.h"
 
 class nwMsg;
@@ -22,6 +23,20 @@ public:
     static bool IsServerOrCinematic();
     static bool IsLockStep();
     static int GetNumConnections();
+    // The connections the network game allows; 0 for none.
+    static int GetMaxConnections();
+    // On a client: the server connection exists and has SM_HAS_LOADED_MAP.
+    static bool HasServerLoadedMap();
+    // Reads the network options of the command line once, when the game starts running.
+    static void ParseOptions();
+    // Once per frame.
+    static void Update(cTime dt);
+    static void Stop();
+    // mask := (mask OR set) AND NOT clear on every connection; a region leaving the world clears
+    // its bit so that its state is sent again.
+    static void SetSendMask(uint32_t set, uint32_t clear);
+    // Every connection slot forgets the replicated state it was sent, at the end of a map's run.
+    static void ClearAllConnectionStates();
     static void SendToServer(int channel, nwMsg& message);
     // To the listed connections whose send mask meets the mask.
     static void SendToList(int channel, nwMsg& message, uint32_t mask, int count,

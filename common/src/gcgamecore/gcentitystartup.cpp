@@ -2,5 +2,15 @@
 #include "ccore/cstartup.h"
 #include "gcgamecore/gcstartup.h"
 
-// TODO(entities): the type records and globals, in the order of their files.
-constinit const cStartupList gcStartup::ENTITIES = {"entities"};
+// TODO(entities): the further type records and globals, in the order of their files.
+constexpr cStartupFunc gcENTITY_ROUTINES[] = {
+    cSTARTUP_CLASS(gcEntity),
+    cSTARTUP_CLASS(gcEntityGroup),
+    cSTARTUP_CLASS(gcEntityCustomAnimation),
+    cSTARTUP_CLASS(gcEntityCustomAnimationGroup),
+    cSTARTUP_CLASS(gcEntityCustomAttack),
+    cSTARTUP_CLASS(gcEntityCustomAttackGroup),
+    cSTARTUP_CLASS(gcEntityTemplate),
+    cSTARTUP_CLASS(gcEntityTemplateGroup),
+};
+constinit const cStartupList gcStartup::ENTITIES = cMakeStartupList("entities", gcENTITY_ROUTINES);

@@ -2,5 +2,9 @@
 #include "ccore/cstartup.h"
 #include "gcgamecore/gcstartup.h"
 
-// TODO(script actions): the type records and globals, in the order of their files.
-constinit const cStartupList gcStartup::FLOW_ACTIONS = {"flow actions"};
+// TODO(script actions): the further type records, in the order of their files.
+constexpr cStartupFunc gcFLOW_ACTION_ROUTINES[] = {
+    cSTARTUP_CLASS(gcDoLog),
+};
+constinit const cStartupList gcStartup::FLOW_ACTIONS =
+    cMakeStartupList("flow actions", gcFLOW_ACTION_ROUTINES);

@@ -10,6 +10,13 @@ bool gcNetGame::IsClient() { return false; }
 bool gcNetGame::IsServerOrCinematic() { return true; }
 bool gcNetGame::IsLockStep() { return false; }
 int gcNetGame::GetNumConnections() { return 0; }
+int gcNetGame::GetMaxConnections() { return 0; }
+bool gcNetGame::HasServerLoadedMap() { return false; }
+void gcNetGame::ParseOptions() {}
+void gcNetGame::Update(cTime) {}
+void gcNetGame::Stop() {}
+void gcNetGame::SetSendMask(uint32_t, uint32_t) {}
+void gcNetGame::ClearAllConnectionStates() {}
 void gcNetGame::SendToServer(int, nwMsg&) {}
 void gcNetGame::SendToList(int, nwMsg&, uint32_t, int, const nwConnectionHandle*) {}
 void gcNetGame::Broadcast(int, nwMsg&, uint32_t) {}

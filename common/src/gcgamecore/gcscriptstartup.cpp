@@ -2,5 +2,9 @@
 #include "ccore/cstartup.h"
 #include "gcgamecore/gcstartup.h"
 
-// TODO(scripts): the type records and globals, in the order of their files.
-constinit const cStartupList gcStartup::SCRIPTS = {"scripts"};
+// TODO(scripts): the runtime's further type records and globals, in the order of their files.
+constexpr cStartupFunc gcSCRIPT_ROUTINES[] = {
+    cSTARTUP_CLASS(gcAction),
+    cSTARTUP_CLASS(gcExpression),
+};
+constinit const cStartupList gcStartup::SCRIPTS = cMakeStartupList("scripts", gcSCRIPT_ROUTINES);

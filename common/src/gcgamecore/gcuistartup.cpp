@@ -2,5 +2,10 @@
 #include "ccore/cstartup.h"
 #include "gcgamecore/gcstartup.h"
 
-// TODO(user interface): the type records and globals, in the order of their files.
-constinit const cStartupList gcStartup::INTERFACE = {"user interface"};
+// TODO(user interface): the further type records and globals, in the order of their files.
+constexpr cStartupFunc gcUI_ROUTINES[] = {
+    cSTARTUP_CLASS(gcUIDialog),
+    cSTARTUP_CLASS(gcUIDialogGroup),
+    cSTARTUP_CLASS(gcUIWidget),
+};
+constinit const cStartupList gcStartup::INTERFACE = cMakeStartupList("user interface", gcUI_ROUTINES);

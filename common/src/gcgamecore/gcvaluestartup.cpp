@@ -2,5 +2,10 @@
 #include "ccore/cstartup.h"
 #include "gcgamecore/gcstartup.h"
 
-// TODO(script values): the type records and globals, in the order of their files.
-constinit const cStartupList gcStartup::VALUES = {"script values"};
+// TODO(script values): the further type records, in the order of their files.
+constexpr cStartupFunc gcVALUE_ROUTINES[] = {
+    cSTARTUP_CLASS(gcLValue),
+    cSTARTUP_CLASS(gcValControllerState),
+    cSTARTUP_CLASS(gcValue),
+};
+constinit const cStartupList gcStartup::VALUES = cMakeStartupList("script values", gcVALUE_ROUTINES);

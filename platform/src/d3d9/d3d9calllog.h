@@ -9,29 +9,30 @@
 
 #include "d3d9/d3d9types.h"
 
-#define PLAT_D3D9_METHODS(X)                                                                                \
-    X(Direct3DCreate9)                                                                                      \
-    X(GetAdapterCount)                                                                                      \
-    X(GetAdapterDisplayMode)                                                                                \
-    X(GetDeviceCaps) X(CheckDeviceFormat) X(CreateDevice) X(TestCooperativeLevel) X(Reset) X(Present) X(    \
-        GetBackBuffer) X(BeginScene) X(EndScene) X(Clear) X(SetGammaRamp) X(GetGammaRamp) X(SetRenderState) \
-        X(GetRenderState) X(SetSamplerState) X(GetSamplerState) X(SetTextureStageState)                     \
-            X(GetTextureStageState) X(SetTexture) X(GetTexture) X(SetTransform) X(GetTransform) X(SetLight) \
-                X(GetLight) X(LightEnable) X(GetLightEnable) X(SetMaterial) X(GetMaterial) X(SetViewport)   \
-                    X(GetViewport) X(SetScissorRect) X(GetScissorRect) X(CreateVertexBuffer)                \
-                        X(CreateIndexBuffer) X(CreateTexture) X(CreateDepthStencilSurface)                  \
-                            X(SetRenderTarget) X(GetRenderTarget) X(SetDepthStencilSurface)                 \
-                                X(GetDepthStencilSurface) X(StretchRect) X(CreateVertexDeclaration)         \
-                                    X(SetVertexDeclaration) X(GetVertexDeclaration) X(SetFVF) X(GetFVF)     \
-                                        X(CreateVertexShader) X(SetVertexShader) X(GetVertexShader)         \
-                                            X(SetVertexShaderConstantF) X(GetVertexShaderConstantF)         \
-                                                X(CreatePixelShader) X(SetPixelShader) X(GetPixelShader)    \
-                                                    X(SetPixelShaderConstantF) X(GetPixelShaderConstantF)   \
-                                                        X(SetStreamSource) X(GetStreamSource) X(SetIndices) \
-                                                            X(GetIndices) X(DrawPrimitive)                  \
-                                                                X(DrawIndexedPrimitive) X(Lock) X(Unlock)   \
-                                                                    X(LockRect) X(UnlockRect) X(GetDesc)    \
-                                                                        X(GetLevelDesc) X(GetSurfaceLevel)  \
+#define PLAT_D3D9_METHODS(X)                                                                                 \
+    X(Direct3DCreate9)                                                                                       \
+    X(GetAdapterCount)                                                                                       \
+    X(GetAdapterDisplayMode)                                                                                 \
+    X(GetDeviceCaps)                                                                                         \
+    X(CheckDeviceFormat) X(CreateDevice) X(TestCooperativeLevel) X(Reset) X(Present) X(GetBackBuffer) X(     \
+        BeginScene) X(EndScene) X(Clear) X(SetGammaRamp) X(GetGammaRamp) X(SetRenderState) X(GetRenderState) \
+        X(SetSamplerState) X(GetSamplerState) X(SetTextureStageState) X(GetTextureStageState) X(SetTexture)  \
+            X(GetTexture) X(SetTransform) X(GetTransform) X(SetLight) X(GetLight) X(LightEnable)             \
+                X(GetLightEnable) X(SetMaterial) X(GetMaterial) X(SetViewport) X(GetViewport)                \
+                    X(SetScissorRect) X(GetScissorRect) X(CreateVertexBuffer) X(CreateIndexBuffer)           \
+                        X(CreateTexture) X(CreateDepthStencilSurface) X(SetRenderTarget) X(GetRenderTarget)  \
+                            X(SetDepthStencilSurface) X(GetDepthStencilSurface) X(StretchRect)               \
+                                X(CreateVertexDeclaration) X(SetVertexDeclaration) X(GetVertexDeclaration)   \
+                                    X(SetFVF) X(GetFVF) X(CreateVertexShader) X(SetVertexShader)             \
+                                        X(GetVertexShader) X(SetVertexShaderConstantF)                       \
+                                            X(GetVertexShaderConstantF) X(CreatePixelShader)                 \
+                                                X(SetPixelShader) X(GetPixelShader)                          \
+                                                    X(SetPixelShaderConstantF) X(GetPixelShaderConstantF)    \
+                                                        X(SetStreamSource) X(GetStreamSource) X(SetIndices)  \
+                                                            X(GetIndices) X(DrawPrimitive)                   \
+                                                                X(DrawIndexedPrimitive) X(Lock) X(Unlock)    \
+                                                                    X(LockRect) X(UnlockRect) X(GetDesc)     \
+                                                                        X(GetLevelDesc) X(GetSurfaceLevel)   \
                                                                             X(GetContainer)
 
 enum ePlatD3D9Method : uint32_t {

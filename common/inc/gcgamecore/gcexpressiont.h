@@ -1,0 +1,223 @@
+#pragma once
+// The class pattern of script actions and values. A class derives from
+// gcExpressionT<Class, Base> (Base: gcAction, gcValue, gcLValue or another such class) and declares
+// only its constants, members, record, operands and evaluation:
+//
+//     class gcDoFoo : public gcExpressionT<gcDoFoo, gcAction> {
+//     public:
+//         static constexpr const char* TYPE_NAME = "gcDoFoo";
+//         static constexpr const char* DISPLAY_NAME = "Foo";
+//         static constexpr int TYPE_ID = 321;
+//         static constexpr uint32_t VERSION = 2;           // TYPE_FLAGS too, when not 0
+//
+//         explicit gcDoFoo(cBase* owner = nullptr) : gcExpressionT(owner) {}
+//         float Execute() override;
+//         void Describe(cTextWriter& text) const override;   // when it adds to the name
+//
+//         cBasePtr<gcValue> m_pA{this};
+//         int32_t m_nCount = 0;
+//
+//         struct Record;
+//         using Params = gcParams<&gcDoFoo::m_pA>;          // optional
+//     };
+//
+//     // After the class, which the record's checks need complete:
+//     struct gcDoFoo::Record : cRecord<gcDoFoo, gcAction, gcDoFoo::VERSION, 1,
+//                                      cField<&gcDoFoo::m_pA>, cField<&gcDoFoo::m_nCount, 2>> {};
+//
+// and in its .cpp `cCLASS_STARTUP(gcDoFoo);`, named by its subsystem's start-up sub-list. The
+// template gives the type record (parent Base::Type(), made by id unless abstract, no folder),
+// GetType, Write, Read, CopyFrom and ForEach from the record, and from the operand list
+// GetNumParams, GetParam and SetParam.
+//
+// Operands are single owned nodes (cBasePtr<T> or T*), several of them in order, or one array of
+// owned slots (cBaseArray<T>). SetParam stores a node without deleting the one it replaces (the
+// caller takes that back). A bad index asserts: "nIndex == 0" for a class with one operand, which
+// is addressed all the same; "( nIndex >= 0 ) && ( nIndex < MAX_PARAMS )" for several operands or
+// an array, which then gives null or stores nothing.
+
+#include <cstdint>
+#include <type_traits>
+
+#include "ccore/cassert.h"
+#include "ccore/cclass.h"
+#include "ccore/cdynamiccast.h"
+#include "ccore/crecord.h"
+#include "gcgamecore/gcexpression.h"
+
+// The node class that a single operand member holds.
+template <class M>
+struct gcParamNode {
+    using Type = std::remove_pointer_t<decltype(std::declval<M&>().Get())>;
+};
+template <class T>
+struct gcParamNode<T*> {
+    using Type = T;
+};
+
+// One operand member of a pattern class: its node and the store that keeps it.
+template <class M>
+struct gcParamSlot {
+    static constexpr bool IS_ARRAY = requires(M & m) { m.GetSize(); };
+
+    static gcExpression* Get(const M& member) {
+        if constexpr (std::is_pointer_v<M>) {
+            return member;
+        } else {
+            return member.Get();
+        }
+    }
+    // Stores a node of the slot's class in place of the one there, which is not deleted.
+    static void Put(M& member, gcExpression* expression) {
+        using Node = typename gcParamNode<M>::Type;
+        Node* node = DynamicCast<Node>(expression);
+        cASSERTEXPR(node || !expression, "pExpression is of the slot's class", nullptr);
+        if (!node && expression) return;
+        if constexpr (std::is_pointer_v<M>) {
+            member = node;
+        } else {
+            member.Release();
+            member.Set(node);
+        }
+    }
+};
+
+template <auto First, auto...>
+struct gcFirstParam {
+    static constexpr auto VALUE = First;
+};
+
+// The operands of a pattern class, in the order of GetParam.
+template <auto... Members>
+struct gcParams {
+    static constexpr int COUNT = sizeof...(Members);
+    static_assert(COUNT > 0, "an operand list names its operands");
+
+    template <class C>
+    static int GetNum(const C& object) {
+        if constexpr (IsArray<C>()) {
+            return (object.*gcFirstParam<Members...>::VALUE).GetSize();
+        } else {
+            return COUNT;
+        }
+    }
+    template <class C>
+    static gcExpression* Get(const C& object, int nIndex) {
+        if constexpr (IsArray<C>()) {
+            const auto& array = (object.*gcFirstParam<Members...>::VALUE);
+            if (!InRange(nIndex, array.GetSize())) return nullptr;
+            return array[nIndex];
+        } else {
+            if (!CheckIndex(nIndex)) return nullptr;
+            gcExpression* result = nullptr;
+            int i = 0;
+            ((i++ == nIndex ? (void)(result = Slot<C, Members>::Get(object.*Members)) : (void)0), ...);
+            return result;
+        }
+    }
+    template <class C>
+    static void Set(C& object, int nIndex, gcExpression* expression) {
+        if constexpr (IsArray<C>()) {
+            auto& array = (object.*gcFirstParam<Members...>::VALUE);
+            if (!InRange(nIndex, array.GetSize())) return;
+            using Node = std::remove_pointer_t<std::remove_reference_t<decltype(array[0])>>;
+            Node* node = DynamicCast<Node>(expression);
+            cASSERTEXPR(node || !expression, "pExpression is of the slot's class", nullptr);
+            if (node || !expression) array[nIndex] = node;
+        } else {
+            if (!CheckIndex(nIndex)) return;
+            int i = 0;
+            ((i++ == nIndex ? Slot<C, Members>::Put(object.*Members, expression) : (void)0), ...);
+        }
+    }
+
+private:
+    template <class C, auto Member>
+    using Slot = gcParamSlot<std::remove_cvref_t<decltype(std::declval<C&>().*Member)>>;
+
+    template <class C>
+    static constexpr bool IsArray() {
+        if constexpr (COUNT == 1) {
+            return (Slot<C, Members>::IS_ARRAY && ...);
+        } else {
+            static_assert(!(Slot<C, Members>::IS_ARRAY || ...), "an operand array is the only operand");
+            return false;
+        }
+    }
+    static bool InRange(int nIndex, int count) {
+        const bool ok = nIndex >= 0 && nIndex < count;
+        cASSERTEXPR(ok, "( nIndex >= 0 ) && ( nIndex < MAX_PARAMS )", nullptr);
+        return ok;
+    }
+    // A class with one operand addresses it for any index.
+    static bool CheckIndex(int& nIndex) {
+        if constexpr (COUNT == 1) {
+            cASSERTEXPR(nIndex == 0, "nIndex == 0", nullptr);
+            nIndex = 0;
+            return true;
+        } else {
+            return InRange(nIndex, COUNT);
+        }
+    }
+};
+
+template <class Class, class Base>
+class gcExpressionT : public Base {
+public:
+    static constexpr bool FOREACH_FROM_RECORD = true;
+
+    using Base::Base;
+
+    // The class's record, registered on first call.
+    static cType* Type() {
+        static cType* s_pType =
+            cRegisterClass<Class, Base>(Class::TYPE_NAME, Class::DISPLAY_NAME, Class::TYPE_ID);
+        return s_pType;
+    }
+
+    cType* GetType() const override { return Type(); }
+#if !defined(KG_FINAL)
+    void Write(cFile& file) const override { Class::Record::Write(Self(), file); }
+#endif
+    bool Read(cFile& file, cMemPool* pool) override { return Class::Record::Read(Self(), file, pool); }
+    void CopyFrom(const cBase* source) override { Class::Record::CopyFrom(Self(), source); }
+    bool ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
+                 uint32_t options) override {
+        if constexpr (Class::Record::VISITS) {
+            return Class::Record::ForEach(Self(), mark, parent, visitor, userValue, options);
+        } else {
+            return Base::ForEach(mark, parent, visitor, userValue, options);
+        }
+    }
+
+#if !defined(KG_FINAL)
+    int GetNumParams() const override {
+        if constexpr (HasParams()) {
+            return Class::Params::GetNum(Self());
+        } else {
+            return Base::GetNumParams();
+        }
+    }
+    gcExpression* GetParam(int nIndex) const override {
+        if constexpr (HasParams()) {
+            return Class::Params::Get(Self(), nIndex);
+        } else {
+            return Base::GetParam(nIndex);
+        }
+    }
+    void SetParam(int nIndex, gcExpression* expression) override {
+        if constexpr (HasParams()) {
+            Class::Params::Set(Self(), nIndex, expression);
+        } else {
+            Base::SetParam(nIndex, expression);
+        }
+    }
+#endif
+
+private:
+    static constexpr bool HasParams() {
+        return requires { typename Class::Params; };
+    }
+    Class& Self() { return static_cast<Class&>(*this); }
+    const Class& Self() const { return static_cast<const Class&>(*this); }
+};

@@ -1,0 +1,27 @@
+#pragma once
+// The script value that reads one controller input.
+
+#include "gcgamecore/gcexpressiont.h"
+#include "gcgamecore/gcvalue.h"
+
+class gcValControllerState : public gcExpressionT<gcValControllerState, gcValue> {
+public:
+    static constexpr const char* TYPE_NAME = "gcValControllerState";
+    static constexpr const char* DISPLAY_NAME = "Controller State";
+    static constexpr int TYPE_ID = 137;
+    static constexpr uint32_t VERSION = 1;
+
+    explicit gcValControllerState(cBase* owner = nullptr) : gcExpressionT(owner) {}
+
+    // The input of that kind and item on the controller, or the sum over the four controllers for
+    // a negative index.
+    // TODO(script values): the controller inputs; until then every input reads 0.0.
+    static float Sample(int kind, int item, int controller);
+
+    // TODO(script values): the kind, item and controller fields; until then 0.0.
+    float Execute() override { return 0.0f; }
+
+    struct Record;
+};
+
+struct gcValControllerState::Record : cRecord<gcValControllerState, gcValue, VERSION, VERSION> {};

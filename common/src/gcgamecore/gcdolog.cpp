@@ -1,0 +1,3 @@
+#include "gcgamecore/gcdolog.h"
+
+cCLASS_STARTUP(gcDoLog);

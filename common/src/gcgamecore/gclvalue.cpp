@@ -1,0 +1,6 @@
+#include "gcgamecore/gclvalue.h"
+
+#include "ccore/cclass.h"
+#include "ccore/crecord.h"
+
+cCLASS_NOCOPY(gcLValue, "L-Value", 109, cRecord<gcLValue, gcValue, 1, 1>);

@@ -1,0 +1,5 @@
+#include "gcgamecore/gcvalcontrollerstate.h"
+
+cCLASS_STARTUP(gcValControllerState);
+
+float gcValControllerState::Sample(int, int, int) { return 0.0f; }
