@@ -24,21 +24,76 @@ std::vector<int> Widths(int width) {
     return w;
 }
 
+// Field values made before the run, so that only the writer is timed.
+std::vector<uint32_t> Values(const std::vector<int>& widths) {
+    std::vector<uint32_t> values;
+    uint32_t v = 0x9E3779B9u;
+    for (int n : widths) {
+        values.push_back(v & (~0u >> (32 - n)));
+        v = v * 1664525u + 1013904223u;
+    }
+    return values;
+}
+
+// Each field through the writer's own TransferU.
 void BM_BitStreamWrite(benchmark::State& state) {
     std::vector<int> widths = Widths(static_cast<int>(state.range(0)));
+    std::vector<uint32_t> values = Values(widths);
     static uint8_t s_packet[PACKET];
-    uint32_t v = 0x9E3779B9u;
     for (auto _ : state) {
         cBitStreamWriter w(s_packet, PACKET);
-        for (int n : widths) {
-            w.TransferU(v & (~0u >> (32 - n)), n);
-            v = v * 1664525u + 1013904223u;
-        }
+        for (size_t i = 0; i < widths.size(); ++i) w.TransferU(values[i], widths[i]);
+        benchmark::DoNotOptimize(w.GetNumBytes());
         benchmark::DoNotOptimize(s_packet);
     }
     state.SetBytesProcessed(state.iterations() * PACKET);
     state.SetItemsProcessed(state.iterations() * widths.size());
 }
+
+// The same fields in one run: cursor and scratch word in registers, one hand-back at the end.
+void BM_BitStreamWriteRun(benchmark::State& state) {
+    std::vector<int> widths = Widths(static_cast<int>(state.range(0)));
+    std::vector<uint32_t> values = Values(widths);
+    static uint8_t s_packet[PACKET];
+    for (auto _ : state) {
+        cBitStreamWriter w(s_packet, PACKET);
+        {
+            cBitStreamWriter::cRun run(w);
+            for (size_t i = 0; i < widths.size(); ++i) run.TransferU(values[i], widths[i]);
+        }
+        benchmark::DoNotOptimize(w.GetNumBytes());
+        benchmark::DoNotOptimize(s_packet);
+    }
+    state.SetBytesProcessed(state.iterations() * PACKET);
+    state.SetItemsProcessed(state.iterations() * widths.size());
+}
+
+// A message's fields as code writes them: the widths are constants, one group of the mixed cycle
+// after another until the packet is full.
+void BM_BitStreamWriteMessage(benchmark::State& state) {
+    std::vector<uint32_t> values = Values(Widths(0));
+    const size_t groups = values.size() / 5;
+    static uint8_t s_packet[PACKET];
+    for (auto _ : state) {
+        cBitStreamWriter w(s_packet, PACKET);
+        {
+            cBitStreamWriter::cRun run(w);
+            for (size_t g = 0; g < groups; ++g) {
+                const uint32_t* v = &values[g * 5];
+                run.TransferU(v[0], 1);
+                run.TransferU(v[1], 3);
+                run.TransferU(v[2], 8);
+                run.TransferU(v[3], 13);
+                run.TransferU(v[4], 32);
+            }
+        }
+        benchmark::DoNotOptimize(w.GetNumBytes());
+        benchmark::DoNotOptimize(s_packet);
+    }
+    state.SetBytesProcessed(state.iterations() * PACKET);
+    state.SetItemsProcessed(state.iterations() * groups * 5);
+}
+BENCHMARK(BM_BitStreamWriteMessage);
 
 void BM_BitStreamRead(benchmark::State& state) {
     std::vector<int> widths = Widths(static_cast<int>(state.range(0)));
@@ -55,6 +110,7 @@ void BM_BitStreamRead(benchmark::State& state) {
 }
 // 0 is the mixed packet.
 BENCHMARK(BM_BitStreamWrite)->Arg(0)->Arg(1)->Arg(3)->Arg(8)->Arg(13)->Arg(32);
+BENCHMARK(BM_BitStreamWriteRun)->Arg(0)->Arg(1)->Arg(3)->Arg(8)->Arg(13)->Arg(32);
 BENCHMARK(BM_BitStreamRead)->Arg(0)->Arg(1)->Arg(3)->Arg(8)->Arg(13)->Arg(32);
 
 void BM_memcpy_packet(benchmark::State& state) {

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ccore/cbufferedfile.h"
 #include "ccore/cfilesystem.h"
 #include "ccore/cfilesystemfile.h"
 #include "ccore/cpackfile.h"
@@ -46,6 +47,7 @@ struct cFixture {
         writer.AddFile("data/big.bin", data);
         writer.WriteFile(root + "/data.pak");
         packed = root + "/data/big.bin";
+        cBufferedFile::InitOverlappedMode();  // as start-up does: the game reads overlapped
         cFileSystem::SetDataRoot(root.c_str());
         cFileSystem::Init();
     }
@@ -60,13 +62,24 @@ cFixture& Files() {
     return s_fixture;
 }
 
+// A page-aligned buffer (what a loader that streams big files allocates), or with an argument of 1
+// one 16 bytes off a page, where unbuffered reads cannot go straight into it.
+struct cChunk {
+    explicit cChunk(size_t size, bool offPage = false)
+        : m_pBlock(static_cast<uint8_t*>(std::aligned_alloc(4096, size + 4096))),
+          m_pData(m_pBlock + (offPage ? 16 : 0)) {}
+    ~cChunk() { std::free(m_pBlock); }
+    uint8_t* m_pBlock;
+    uint8_t* m_pData;
+};
+
 void ReadThroughFileSystem(benchmark::State& state, const std::string& path) {
     const uint32_t chunk = static_cast<uint32_t>(state.range(0));
-    std::vector<uint8_t> buffer(chunk);
+    cChunk buffer(chunk, state.range(1) != 0);
     for (auto _ : state) {
         cFileSystemFile* file = cFileSystem::Open(path.c_str());
         size_t total = 0;
-        while (uint32_t n = cFileSystem::Read(file, buffer.data(), chunk)) total += n;
+        while (uint32_t n = cFileSystem::Read(file, buffer.m_pData, chunk)) total += n;
         cFileSystem::Close(file);
         benchmark::DoNotOptimize(total);
         if (total != FILE_SIZE) state.SkipWithError("short read");
@@ -92,12 +105,12 @@ void BM_Fread(benchmark::State& state) {
 
 void BM_ReadSyscall(benchmark::State& state) {
     const size_t chunk = static_cast<size_t>(state.range(0));
-    std::vector<uint8_t> buffer(chunk);
+    cChunk buffer(chunk, state.range(1) != 0);
     for (auto _ : state) {
         int fd = open(Files().loose.c_str(), O_RDONLY);
         size_t total = 0;
         ssize_t n;
-        while ((n = read(fd, buffer.data(), chunk)) > 0) total += static_cast<size_t>(n);
+        while ((n = read(fd, buffer.m_pData, chunk)) > 0) total += static_cast<size_t>(n);
         close(fd);
         benchmark::DoNotOptimize(total);
     }
@@ -131,10 +144,25 @@ void BM_PreadThroughBlockBuffer(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * FILE_SIZE);
 }
 
-BENCHMARK(BM_FileSystemReadLoose)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FileSystemReadPacked)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FileSystemReadLoose)
+    ->Args({4096, 0})
+    ->Args({65536, 0})
+    ->Args({65536, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_FileSystemReadPacked)
+    ->Args({4096, 0})
+    ->Args({65536, 0})
+    ->Args({65536, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Fread)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadSyscall)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadSyscall)
+    ->Args({4096, 0})
+    ->Args({65536, 0})
+    ->Args({65536, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PreadThroughBlockBuffer)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A pack of 10,000 GUID-named entries in 20 type folders, linked and indexed in memory.

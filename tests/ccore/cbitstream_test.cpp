@@ -158,6 +158,38 @@ TEST(BitStream, OverflowIsStickyAndWarnsOnce) {
     EXPECT_EQ(buffer[1], 0xEE);
 }
 
+TEST(BitStream, RunsWriteWhatTheWriterWritesAndOverflowLikeIt) {
+    // Every transfer once through the writer and once through a run, over buffers of 0xA5.
+    auto fields = [](auto& w) {
+        bool ok = true;
+        for (int i = 0; i < 40; ++i) {
+            ok = w.TransferU(static_cast<uint32_t>(i * 2654435761u) >> (i % 32), 32 - i % 32) && ok;
+            ok = w.TransferS(-i, 7, true) && ok;
+            ok = w.TransferBool(i & 1) && ok;
+            ok = w.TransferFloat(i % 3 ? 0.25f * i : 1.0f, true) && ok;
+            ok = w.TransferQuantized(0.125f * i, 4, 3, true) && ok;
+        }
+        return ok;
+    };
+    for (int size : {400, 100, 7}) {  // room for all, overflow midway, never a fast word
+        cLogCapture log;
+        std::vector<uint8_t> plain(size + 4, 0xA5), viaRun(size + 4, 0xA5);
+        cBitStreamWriter a(plain.data(), size), b(viaRun.data(), size);
+        bool okA = fields(a), okB;
+        {
+            cBitStreamWriter::cRun run(b);
+            okB = fields(run);
+            EXPECT_EQ(run.GetOffset(), a.GetOffset()) << size;
+        }
+        EXPECT_EQ(okA, okB) << size;
+        EXPECT_EQ(b.GetOffset(), a.GetOffset()) << size;
+        EXPECT_EQ(b.IsOverflow(), a.IsOverflow()) << size;
+        EXPECT_EQ(b.GetNumBytes(), a.GetNumBytes()) << size;
+        EXPECT_EQ(viaRun, plain) << size;  // the bytes past the buffer were never touched either
+        EXPECT_EQ(log.Count("BitStream: Buffer overflow."), size == 400 ? 0 : 2) << size;
+    }
+}
+
 TEST(BitStream, WritesKeepTheBitsAroundThem) {
     uint8_t buffer[32];
     std::memset(buffer, 0xFF, sizeof(buffer));
@@ -328,7 +360,20 @@ TEST(BitStream, RandomFieldsMatchAPlainWriterAndReadBack) {
             uint32_t value;
         };
         std::vector<Field> fields;
+        // Stretches of fields go through a run, the rest through the writer itself.
+        std::unique_ptr<cBitStreamWriter::cRun> run;
+        auto offset = [&] { return run ? run->GetOffset() : w.GetOffset(); };
         while (true) {
+            if (rng() % 8 == 0) run = run ? nullptr : std::make_unique<cBitStreamWriter::cRun>(w);
+            if (run) {
+                int bits = 1 + rng() % 32;
+                uint32_t value = static_cast<uint32_t>(rng()) & (~0u >> (32 - bits));
+                if (offset() + bits > size * 8) break;
+                fields.push_back({offset(), bits, value});
+                ASSERT_TRUE(run->TransferU(value, bits));
+                ref.Put(value, bits);
+                continue;
+            }
             if (rng() % 16 == 0 && w.GetOffset() > 0) {  // jump back and overwrite
                 int to = rng() % w.GetOffset();
                 w.SetOffset(to);
@@ -353,6 +398,7 @@ TEST(BitStream, RandomFieldsMatchAPlainWriterAndReadBack) {
             ASSERT_TRUE(w.TransferU(value, bits));
             ref.Put(value, bits);
         }
+        run = nullptr;
         w.Flush();
         ASSERT_EQ(fast, ref.bytes) << "round " << round;
         cBitStreamReader r(fast.data(), size);

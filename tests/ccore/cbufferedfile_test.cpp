@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -217,6 +218,66 @@ TEST(BufferedFileOverlapped, FailedIssueOfAReadIsAFillFailure) {
         EXPECT_TRUE(log.Asserted("hr == ERROR_IO_PENDING || hr == S_OK"));
         EXPECT_TRUE(log.Contains("cBufferedFile::FillBuffer ReadFailure!"));
         EXPECT_EQ(cFileSystem::GetStatus(), cFileSystem::STATUS_READ_ERROR);
+    });
+}
+
+// Page-aligned memory, as unbuffered reads need to land in it directly.
+struct cAlignedBytes {
+    explicit cAlignedBytes(size_t size) : p(static_cast<uint8_t*>(std::aligned_alloc(4096, size))) {}
+    ~cAlignedBytes() { std::free(p); }
+    uint8_t* p;
+};
+
+TEST_P(BufferedFile, WholeBlocksGoStraightToTheCallerAndTheWindowRefillsAfterThem) {
+    const uint32_t size = 8 * 32768 + 1000;
+    std::vector<uint8_t> want = cTestBytes(size, 3);
+    std::string path = Make("direct", size);
+    for (int offPage : {0, 16}) {
+        cBufferedFile file;
+        DWORD reads = PlatGetReadCount();
+        ASSERT_TRUE(file.OpenRead(path.c_str()));
+        cAlignedBytes memory(65536 + 4096);
+        uint8_t* data = memory.p + offPage;
+        for (uint32_t at = 0; at < 4 * 65536; at += 65536) {
+            file.Seek(at);
+            ASSERT_EQ(file.Read(data, 65536), 65536u);
+            ASSERT_TRUE(std::equal(data, data + 65536, want.begin() + at)) << at;
+        }
+        // Blocks 0-2 through the window, 3-7 straight in. Off a page, unbuffered reads take the
+        // window for every block, and block 8 is read ahead.
+        bool direct = offPage == 0 || GetParam() == MODE_PLAIN;
+        EXPECT_EQ(PlatGetReadCount() - reads, direct ? 6u : 9u) << offPage;
+        // After a direct read: a small read, a seek back, a seek forward and the tail.
+        ExpectRead(file, 10, 10);
+        file.Seek(100);
+        ExpectRead(file, 70000, 70000);
+        file.Seek(5 * 32768);
+        ExpectRead(file, 3 * 32768 + 5000, 3 * 32768 + 1000);
+        EXPECT_EQ(file.GetFilePos(), size);
+    }
+}
+
+TEST_P(BufferedFile, AFailedDirectReadShortensTheReadAndIsReported) {
+    int mode = GetParam();
+    std::string path = Make("directfault", 6 * 32768);
+    cRunInOwnProcess([&] {
+        SetMode(mode);
+        cLogCapture log;
+        cBufferedFile file;
+        ASSERT_TRUE(file.OpenRead(path.c_str()));
+        cAlignedBytes data(4 * 32768);
+        ASSERT_EQ(file.Read(data.p, 2 * 32768), 2u * 32768);
+        file.Seek(3 * 32768);  // outside the window: the next whole blocks are read directly
+        if (mode == MODE_PLAIN)
+            PlatFailNextRead();
+        else
+            PlatFailNextReadCompletion();
+        EXPECT_EQ(file.Read(data.p, 2 * 32768), 0u);
+        EXPECT_TRUE(log.Contains(mode == MODE_PLAIN ? "cBufferedFile::FillBuffer ReadFailure!"
+                                                    : "cBufferedFile::WaitForFill ReadFailure!"));
+        EXPECT_EQ(cFileSystem::GetStatus(), cFileSystem::STATUS_READ_ERROR);
+        EXPECT_EQ(file.GetFilePos(), 3u * 32768);  // nothing handed back as file data
+        ExpectRead(file, 2 * 32768, 2 * 32768);    // the next read tries again
     });
 }
 

@@ -185,9 +185,9 @@ TEST_F(FileSystem, MissingPackStartsWithEveryFileFromDisk) {
     m_dir.Write("loose.txt", Bytes("loose"));
     cLogCapture log;
     EXPECT_TRUE(cFileSystem::Init());
-    std::string shown = Root() + "\\data.pak";  // disk paths are opened with backslashes
-    std::replace(shown.begin(), shown.end(), '/', '\\');
-    EXPECT_TRUE(log.Contains("cBufferedFile::Failed to open [" + shown + "]", LOG_INFO));
+    // Named as the host names files: the data root and the name joined with '/'.
+    EXPECT_TRUE(log.Contains("cBufferedFile::Failed to open [" + Root() + "/data.pak]", LOG_INFO));
+    EXPECT_FALSE(log.Contains("\\"));
     EXPECT_FALSE(cFileSystem::GetPackFile().IsLoaded());
     cFileSystemFile* file = cFileSystem::Open((Root() + "/loose.txt").c_str());
     ASSERT_NE(file, nullptr);
@@ -231,7 +231,7 @@ TEST_F(FileSystem, DamagedPackIsLoggedAndTreatedAsAbsent) {
         cLogCapture log;
         EXPECT_TRUE(cFileSystem::Init()) << c.reason;
         EXPECT_TRUE(log.Contains("cFileSystem::Init damaged pack file [" + Root() +
-                                 "\\data.pak]: " + c.reason + "; reading every file from disk"))
+                                 "/data.pak]: " + c.reason + "; reading every file from disk"))
             << c.reason;
         EXPECT_FALSE(cFileSystem::GetPackFile().IsLoaded());
         cFileSystemFile* file = cFileSystem::Open((Root() + "/dir/file.bin").c_str());

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
 #include <new>
+#include <random>
 #include <string>
 
 #include "ccore/cfixedstring.h"
@@ -65,6 +68,47 @@ TEST(StrCompare, WideUnitsCompareUnsigned) {
     EXPECT_EQ(cStrCompareW(high, u"A"), 1);
     EXPECT_EQ(cStrCompareW(high, u"A", true), 0x8000 - 'a');
     EXPECT_GT(cStrCompareNW(high, u"A", 1), 0);
+}
+
+// The compare reads blocks of bytes at a time; its results must be the plain byte loop's, for texts
+// that differ anywhere, in case only, in bytes above 0x7F, and that end right before an unreadable
+// page.
+TEST(StrCompare, MatchesTheByteLoopEverywhere) {
+    auto reference = [](const char* a, const char* b, bool noCase) {
+        auto fold = [&](unsigned char c) { return noCase && c >= 'A' && c <= 'Z' ? c + 32 : int(c); };
+        for (;; ++a, ++b) {
+            int x = fold(static_cast<unsigned char>(*a)), y = fold(static_cast<unsigned char>(*b));
+            if (x != y) return noCase ? x - y : (x < y ? -1 : 1);
+            if (x == 0) return 0;
+        }
+    };
+    long page = sysconf(_SC_PAGESIZE);
+    auto* area = static_cast<char*>(
+        mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(area, MAP_FAILED);
+    mprotect(area + page, page, PROT_NONE);  // a text at the first page's end must not read on
+    char* endA = area + page;
+    char* endB = area + 3 * page;
+    std::mt19937 rng(7);
+    const char alphabet[] = "aAbBzZ@[`{/\\0\x80\xC1\xFF";
+    for (int round = 0; round < 20000; ++round) {
+        int length = static_cast<int>(rng() % 70);
+        std::string a;
+        for (int i = 0; i < length; ++i) a += alphabet[rng() % (sizeof(alphabet) - 1)];
+        std::string b = a;
+        if (!b.empty() && rng() % 3) b[rng() % b.size()] = alphabet[rng() % (sizeof(alphabet) - 1)];
+        if (rng() % 4 == 0) b.resize(rng() % (b.size() + 1));
+        // a ends at the guard page; b at a random distance from the end of its page.
+        char* pa = endA - a.size() - 1;
+        char* pb = endB - b.size() - 1 - rng() % 40;
+        std::memcpy(pa, a.c_str(), a.size() + 1);
+        std::memcpy(pb, b.c_str(), b.size() + 1);
+        for (bool noCase : {false, true}) {
+            ASSERT_EQ(cStrCompare(pa, pb, noCase), reference(pa, pb, noCase)) << a << " / " << b;
+            ASSERT_EQ(cStrCompare(pb, pa, noCase), reference(pb, pa, noCase)) << b << " / " << a;
+        }
+    }
+    munmap(area, 3 * page);
 }
 
 struct CompareNCase {

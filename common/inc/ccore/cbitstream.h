@@ -5,6 +5,7 @@
 // 2 bits, the values 0 and 1 take two bits (1, value == 1); any other value takes a 0 bit
 // and its bits. Writer and reader must use the same bit counts and forms.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -27,12 +28,27 @@ protected:
     int m_nOffset = 0;
 };
 
-// Collects the bits of the current 8 bytes in a scratch word: they reach the buffer at the
+// Writes into the caller's buffer 4 bytes at a time. The bits of the 4-byte word that holds the
+// cursor wait in a scratch word (beside the word's original bytes) and reach the buffer at the
 // latest when GetBuffer, GetNumBytes, IsOverflow, GetCRC or Flush is called, or the writer is
-// destroyed. Bits of the buffer outside what is written keep their values; while a writer is
-// in use, change the buffer's bytes around its cursor only through the writer.
-class cBitStreamWriter : public cBitStream {
+// destroyed. Bits of the buffer outside what is written keep their values; while a writer is in
+// use, change the buffer's bytes from its cursor on only through the writer.
+// The narrow forms, shared by the writer and its runs: as TransferS and TransferU.
+template <class D>
+class cBitStreamNarrowForms {
 public:
+    bool TransferS8(int8_t value, int nBits, bool shortForm = false) {
+        return static_cast<D*>(this)->TransferS(value, nBits, shortForm);
+    }
+    bool TransferU16(uint16_t value, int nBits, bool shortForm = false) {
+        return static_cast<D*>(this)->TransferU(value, nBits, shortForm);
+    }
+};
+
+class cBitStreamWriter : public cBitStream, public cBitStreamNarrowForms<cBitStreamWriter> {
+public:
+    class cRun;
+
     // A writer over size bytes; keeps a running CRC-32 when calcCRC is set.
     cBitStreamWriter(void* buffer, int sizeInBytes, bool calcCRC = false);
     // Flushes what is pending.
@@ -42,17 +58,11 @@ public:
 
     // Each Transfer/Write returns false, and writes nothing, when its bits do not fit
     // (the overflow flag then stays set; the cursor still counts the bits).
-    bool TransferBool(bool value) { return PutBits(value ? 1u : 0u, 1); }
+    bool TransferBool(bool value);
     // The low nBits of the two's-complement value; warns when they cannot hold it.
     bool TransferS(int32_t value, int nBits, bool shortForm = false);
     // The low nBits of the value; warns when they cannot hold it.
     bool TransferU(uint32_t value, int nBits, bool shortForm = false);
-    bool TransferS8(int8_t value, int nBits, bool shortForm = false) {
-        return TransferS(value, nBits, shortForm);
-    }
-    bool TransferU16(uint16_t value, int nBits, bool shortForm = false) {
-        return TransferU(value, nBits, shortForm);
-    }
     // 32 raw IEEE bits; with the short form 0.0 and 1.0 take two bits.
     bool TransferFloat(float value, bool shortForm = false);
     // value * 2^fracBits rounded (halves away from zero) as a signed intBits + fracBits field;
@@ -80,7 +90,7 @@ public:
     }
     // Stores the pending bits into the buffer.
     void Flush() const {
-        if (m_bDirty) FlushWindow();
+        if (m_bDirty) FlushWord();
     }
     // Turns the running CRC on (from the cursor on) or off.
     void EnableCRC(bool enable);
@@ -91,7 +101,10 @@ public:
         return m_pBuffer;
     }
     // Moves the cursor (asserting it stays within the buffer).
-    void SetOffset(int bitOffset) { MoveCursor(bitOffset); }
+    void SetOffset(int bitOffset) {
+        MoveCursor(bitOffset);
+        DropWord();
+    }
     // Folds the CRC, then moves the cursor and the CRC mark to the offset.
     void ResetOffset(int bitOffset);
     // A flag the stream never reads: the replication layer marks written records with it.
@@ -99,54 +112,116 @@ public:
     bool GetUserFlag() const { return m_bUserFlag; }
 
 private:
-    // Writes the n (1..32) low bits of value, which has no bits above them.
-    bool PutBits(uint32_t value, int n) {
-        // The fast path stays in the scratch word: no store to the buffer, so the compiler
-        // keeps the writer's state in registers.
-        int64_t pos = static_cast<int64_t>(m_nOffset) - m_nWindowBit;
-        if (static_cast<uint64_t>(pos) > 32) {
-            if (pos < 0 || pos >= 64 || (m_nWindowBit >> 3) + 12 > m_nBufferSize)
-                return PutBitsSlow(value, n);
-            Slide();
-            pos -= 32;
-        }
-        uint64_t mask = ((uint64_t(2) << (n - 1)) - 1) << pos;
-        m_nScratch = (m_nScratch & ~mask) | (static_cast<uint64_t>(value) << pos);
-        m_bDirty = true;
-        m_nOffset += n;
-        return true;
-    }
-    // Moves the window on by 4 bytes: its first 4 go to the buffer, the 4 after it come in.
-    void Slide() {
-        uint8_t* at = m_pBuffer + (m_nWindowBit >> 3);
-        uint32_t low = static_cast<uint32_t>(m_nScratch), next;
-        std::memcpy(at, &low, 4);
-        std::memcpy(&next, at + 8, 4);
-        m_nScratch = (m_nScratch >> 32) | (static_cast<uint64_t>(next) << 32);
-        m_nWindowBit += 32;
-    }
-    bool PutBitsSlow(uint32_t value, int n);
-    // Writes n bits at bit c, known to lie inside the buffer.
-    void StoreBits(int c, uint32_t value, int n);
-    void StoreBitsDirect(int c, uint32_t value, int n);
-    void FlushWindow() const;
-    // Flushes and forgets the window: the buffer is then written directly.
-    void DropWindow() {
-        Flush();
-        m_nWindowBit = WINDOW_NONE;
-    }
+    // Bytes from the scratch word's first for the fast path: the word it stores and the one after.
+    static constexpr int FAST_BYTES = 8;
 
-    static constexpr int64_t WINDOW_NONE = -(int64_t(1) << 40);
+    // Where n bits go when the fast path cannot take them (no scratch word, or the buffer's last
+    // 7 bytes); false on overflow.
+    bool PutBitsSlow(uint32_t value, int n);
+    // n bits at the cursor, known to fit; moves the cursor.
+    void StoreBitsDirect(uint32_t value, int n);
+    // Stores the scratch word's bits over the word's original bytes.
+    void FlushWord() const;
+    // Flushes and forgets the scratch word after the cursor moved: the slow path makes a new one.
+    void DropWord() {
+        Flush();
+        m_pWordAt = m_pBuffer;
+        m_nWordBits = 0;
+        m_nLastFast = 0;
+    }
 
     uint32_t m_nCRC = 0;
     bool m_bCalcCRC;
     bool m_bUserFlag = false;
     bool m_bOverflow = false;
-    int m_nCRCMark = 0;
-    // The 8 buffer bytes from bit m_nWindowBit, with the bits written since the last flush.
-    uint64_t m_nScratch = 0;
-    int64_t m_nWindowBit = WINDOW_NONE;
     mutable bool m_bDirty = false;
+    int m_nCRCMark = 0;
+    // With a scratch word, the cursor is bit m_nWordBits (0..31) of the 4 bytes at m_pWordAt. The
+    // two are kept apart for the reason given at cRun's fields.
+    uint8_t* m_pWordAt;
+    uint32_t m_nWordOriginal = 0;  // the word's bytes as they were before it was written
+    uint64_t m_nScratch = 0;       // the bits written below the cursor in that word, zeros above
+    int m_nWordBits = 0;
+    // Address of the last word the fast path takes; 0 while there is no scratch word.
+    uintptr_t m_nLastFast = 0;
+};
+
+// A run of fields written with the writer's cursor and scratch word held in the run itself, a local
+// the compiler keeps in registers, and with no branch that depends on the values: each field is
+// one merge, one store and one load of bytes no field has stored yet. Made on the stack over a
+// writer, it hands its cursor back when it ends (or at End). While a run is open, write through the
+// run only. Writes, results and bits are those of the writer's own Transfer calls.
+class cBitStreamWriter::cRun : public cBitStreamNarrowForms<cRun> {
+public:
+    explicit cRun(cBitStreamWriter& writer) : m_writer(writer) { Take(); }
+    ~cRun() { End(); }
+    cRun(const cRun&) = delete;
+    cRun& operator=(const cRun&) = delete;
+
+    bool TransferBool(bool value) { return PutBits(value ? 1u : 0u, 1); }
+    bool TransferS(int32_t value, int nBits, bool shortForm = false);
+    bool TransferU(uint32_t value, int nBits, bool shortForm = false);
+    bool TransferFloat(float value, bool shortForm = false);
+    bool TransferQuantized(float value, int intBits, int fracBits, bool shortForm = false);
+    // The run's cursor.
+    int GetOffset() const {
+        return m_nLastFast ? static_cast<int>(m_pAt - m_pBuffer) * 8 + m_nCount : m_writer.m_nOffset;
+    }
+    // Hands the cursor and the pending bits back to the writer; the run may go on afterwards.
+    void End() { Give(); }
+
+private:
+    friend class cBitStreamWriter;
+
+    // Writes the n (1..32) low bits of value, which has no bits above them.
+    bool PutBits(uint32_t value, int n) {
+        if (reinterpret_cast<uintptr_t>(m_pAt) > m_nLastFast) return PutBitsSlow(value, n);
+        uint64_t bits = m_nScratch | (static_cast<uint64_t>(value) << m_nCount);
+        int count = m_nCount + n;
+        uint32_t low = static_cast<uint32_t>(bits), next;
+        std::memcpy(m_pAt, &low, 4);       // above the cursor this clears bytes the flush puts back
+        std::memcpy(&next, m_pAt + 4, 4);  // never stored yet: the next word's original
+        uint32_t full = static_cast<uint32_t>(count) >> 5;  // 1 when the word is complete
+        // Which fields complete a word depends on the data: a select, not a branch.
+        m_nWordOriginal = __builtin_expect_with_probability(full, 1, 0.5) ? next : m_nWordOriginal;
+        m_nScratch = bits >> (full << 5);
+        m_pAt += full << 2;
+        m_nCount = count & 31;
+        return true;
+    }
+    bool PutBitsSlow(uint32_t value, int n) {
+        Give();
+        bool ok = m_writer.PutBitsSlow(value, n);
+        Take();
+        return ok;
+    }
+    void Take() {
+        m_pBuffer = m_writer.m_pBuffer;
+        m_pAt = m_writer.m_pWordAt;
+        m_nLastFast = m_writer.m_nLastFast;
+        m_nCount = m_writer.m_nWordBits;
+        m_nScratch = m_writer.m_nScratch;
+        m_nWordOriginal = m_writer.m_nWordOriginal;
+    }
+    void Give() {
+        if (!m_nLastFast) return;  // the slow path left the writer as it is
+        m_writer.m_nOffset = static_cast<int>(m_pAt - m_pBuffer) * 8 + m_nCount;
+        m_writer.m_pWordAt = m_pAt;
+        m_writer.m_nWordBits = m_nCount;
+        m_writer.m_nScratch = m_nScratch;
+        m_writer.m_nWordOriginal = m_nWordOriginal;
+        m_writer.m_bDirty = true;
+    }
+
+    // Cursor and bit count are kept apart: side by side the compiler may pack them into one vector
+    // register, which puts register moves on every field's path.
+    cBitStreamWriter& m_writer;
+    uint8_t* m_pBuffer;
+    uint8_t* m_pAt;  // the word that holds the cursor
+    uint32_t m_nWordOriginal;
+    uint64_t m_nScratch;
+    int m_nCount;           // bits of that word written, 0..31
+    uintptr_t m_nLastFast;  // address of the last word the fast path takes; 0 for none
 };
 
 // Reads within its buffer only: bits past the end read as zeros and set the underrun flag.
@@ -209,7 +284,10 @@ int cBitStreamCheckBits(int nBits);
 // Warns "BitStream::Transfer - Value out of range" (not in the Final configuration).
 void cBitStreamWarnRange();
 
-inline bool cBitStreamWriter::TransferU(uint32_t value, int nBits, bool shortForm) {
+// value * 2^fracBits rounded, halves away from zero (fracBits 0..31).
+int32_t cBitStreamQuantize(float value, int fracBits);
+
+inline bool cBitStreamWriter::cRun::TransferU(uint32_t value, int nBits, bool shortForm) {
     if (nBits <= 0 || nBits > 32) nBits = cBitStreamCheckBits(nBits);
     if (nBits == 0) return true;
     uint32_t mask = ~0u >> (32 - nBits);
@@ -223,7 +301,7 @@ inline bool cBitStreamWriter::TransferU(uint32_t value, int nBits, bool shortFor
     return PutBits(value & mask, nBits);
 }
 
-inline bool cBitStreamWriter::TransferS(int32_t value, int nBits, bool shortForm) {
+inline bool cBitStreamWriter::cRun::TransferS(int32_t value, int nBits, bool shortForm) {
     if (nBits <= 0 || nBits > 32) nBits = cBitStreamCheckBits(nBits);
     if (nBits == 0) return true;
 #if !defined(KG_FINAL)
@@ -237,6 +315,41 @@ inline bool cBitStreamWriter::TransferS(int32_t value, int nBits, bool shortForm
         if (!PutBits(0, 1)) return false;
     }
     return PutBits(static_cast<uint32_t>(value) & (~0u >> (32 - nBits)), nBits);
+}
+
+inline bool cBitStreamWriter::cRun::TransferFloat(float value, bool shortForm) {
+    if (shortForm) {
+        if (value == 0.0f || value == 1.0f) return PutBits(value == 1.0f ? 3u : 1u, 2);
+        if (!PutBits(0, 1)) return false;
+    }
+    return PutBits(std::bit_cast<uint32_t>(value), 32);
+}
+
+inline bool cBitStreamWriter::cRun::TransferQuantized(float value, int intBits, int fracBits,
+                                                      bool shortForm) {
+    fracBits = fracBits < 0 ? 0 : (fracBits > 31 ? 31 : fracBits);
+    int32_t q = cBitStreamQuantize(value, fracBits);
+    if (shortForm) {
+        // Here the second bit is set for 0.0, the reverse of the integer short form.
+        if (q == 0 || q == (int32_t(1) << fracBits)) return PutBits(q == 0 ? 3u : 1u, 2);
+        if (!PutBits(0, 1)) return false;
+    }
+    return TransferS(q, intBits + fracBits);
+}
+
+// The writer's own transfers are runs of one field.
+inline bool cBitStreamWriter::TransferBool(bool value) { return cRun(*this).TransferBool(value); }
+inline bool cBitStreamWriter::TransferU(uint32_t value, int nBits, bool shortForm) {
+    return cRun(*this).TransferU(value, nBits, shortForm);
+}
+inline bool cBitStreamWriter::TransferS(int32_t value, int nBits, bool shortForm) {
+    return cRun(*this).TransferS(value, nBits, shortForm);
+}
+inline bool cBitStreamWriter::TransferFloat(float value, bool shortForm) {
+    return cRun(*this).TransferFloat(value, shortForm);
+}
+inline bool cBitStreamWriter::TransferQuantized(float value, int intBits, int fracBits, bool shortForm) {
+    return cRun(*this).TransferQuantized(value, intBits, fracBits, shortForm);
 }
 
 inline uint32_t cBitStreamReader::ReadU(int nBits, bool shortForm) {

@@ -3,8 +3,10 @@
 // sequential in blocks of 32,768 bytes through two page-aligned buffers: the block holding the read
 // position and a read-ahead of the next one. With overlapped reads (NT-family systems) the
 // read-ahead arrives while the current block is consumed; otherwise the same blocks are read
-// synchronously. Writing goes straight to the file. The class takes no lock: the file system
-// serialises its use.
+// synchronously. A read that covers whole blocks from a block boundary reads them straight into the
+// caller's memory (with overlapped reads, when that memory is sector-aligned, as unbuffered reads
+// need); only its head and tail go through the buffers. Writing goes straight to the file. The class
+// takes no lock: the file system serialises its use.
 
 #include <cstdint>
 
@@ -35,7 +37,8 @@ public:
     // Copies up to n bytes from the read position and advances it; returns the bytes copied, fewer
     // at the end of the file or of a block that failed to read. A count of 0 returns 0 at once.
     uint32_t Read(void* pData, uint32_t n);
-    // Moves the read position (free inside the current and read-ahead blocks), or the write position.
+    // Moves the read position (free inside the current and read-ahead blocks; elsewhere the next read
+    // fills a fresh window), or the write position.
     void Seek(uint32_t position);
     // The read position.
     uint32_t GetFilePos() const { return m_anBufferOffset[m_nCurrent] + static_cast<uint32_t>(m_nOffset); }
@@ -54,8 +57,15 @@ private:
     void SetPosition(uint32_t position, bool waitFirst);
     void FillBuffer(int index);
     void WaitForFill();
-    void NextBuffer();
+    // Moves on to the other buffer; without readAhead the block after it is left unread.
+    void NextBuffer(bool readAhead = true);
     void ReadFailed(const char* message);
+    static bool CanReadDirect(const void* destination);
+    // Reads count bytes (whole blocks) at the read position into the destination; the window is
+    // then empty at the position after them. Returns the bytes of the file read.
+    uint32_t ReadDirect(uint8_t* destination, uint32_t count);
+    // No buffer holds data and no read is in flight; the next read or seek decides what to fill.
+    void EmptyWindow(uint32_t position);
     bool AllocateBuffers();
     void ReleaseBuffers();
 
@@ -72,4 +82,8 @@ private:
     // The fill that WaitForFill completes: its buffer and whether a read was started for it.
     int m_nFillBuffer;
     eFill m_eFill;
+    // After a direct read: the buffers hold nothing, and the read position is only recorded.
+    bool m_bEmpty;
+    // The other buffer was left unread for a direct read of the blocks after the current one.
+    bool m_bNoReadAhead;
 };

@@ -21,8 +21,8 @@
 //   on bit streams: a type with Transfer (or WriteBits) / ReadBits
 //
 // The operators return the stream. A read that is refused (a corrupt array count) shows on the
-// stream: the file is marked damaged, or the bit stream is consumed to its end with the underrun
-// flag set. cStreamRead and cStreamReadBits give the same reads with a result.
+// stream: the rest of the block fails (cReadBlock::FailBlock), or the bit stream is consumed to its
+// end with the underrun flag set. cStreamRead and cStreamReadBits give the same reads with a result.
 
 #include <cstdint>
 #include <type_traits>
@@ -41,13 +41,14 @@ class cFixedString;
 
 // True when a stored count can stand: at most 2^30 - 1 and its items, each at least minBytes,
 // within the bytes left in the block. Otherwise logs "Corrupt array count [%u] in [%s] at [%u]:
-// [%u] bytes left in the block", marks the file damaged and returns false.
+// [%u] bytes left in the block", fails the block (its reads give zeros until it ends) and returns
+// false.
 bool cStreamCountFits(cReadBlock& block, uint32_t count, uint32_t minBytes);
 // The same for a bit stream: 0..2^30 - 1 and each item at least minBits within the bits left.
 // Otherwise logs "Corrupt array count [%d] on bit stream at bit [%d]: [%d] bits left", consumes the
 // rest of the stream (setting its underrun flag) and returns false.
 bool cStreamCountFits(cBitStreamReader& stream, int32_t count, int minBits);
-// Gives up on what follows: the file is marked damaged, so nothing more is read from it.
+// Gives up on the rest of the block: its reads give zeros, and reading goes on behind its end.
 void cStreamAbandon(cReadBlock& block);
 // Gives up on what follows: the stream is consumed to its end and its underrun flag set.
 void cStreamAbandon(cBitStreamReader& stream);
@@ -137,8 +138,9 @@ inline void ReadPlainRun(cReadBlock& block, int n, float* p) { block.ReadFloatAr
 template <class T>
 inline constexpr int PLAIN_BITS = std::is_same_v<T, float> ? 32 : static_cast<int>(8 * sizeof(T));
 
-template <class T>
-bool TransferPlain(cBitStreamWriter& stream, T v) {
+// W is the writer or a run of it.
+template <class W, class T>
+bool TransferPlain(W& stream, T v) {
     if constexpr (std::is_same_v<T, float>)
         return stream.TransferFloat(v, true);
     else if constexpr (std::is_signed_v<T>)
@@ -443,7 +445,12 @@ template <class T>
 int cArray<T>::Transfer(cBitStreamWriter& stream) const {
     const int n = GetSize();
     stream.TransferS(n, 32, true);
-    for (int i = 0; i < n; ++i) cStreamTransfer(stream, m_pData[i]);
+    if constexpr (cStreamDetail::IS_PLAIN<T>) {
+        cBitStreamWriter::cRun run(stream);  // plain items: one run, the cursor in registers
+        for (int i = 0; i < n; ++i) cStreamDetail::TransferPlain(run, m_pData[i]);
+    } else {
+        for (int i = 0; i < n; ++i) cStreamTransfer(stream, m_pData[i]);
+    }
     return n;
 }
 

@@ -36,6 +36,10 @@ int cBitStreamCheckBits(int nBits) {
 
 void cBitStreamWarnRange() { cREPORT("BitStream::Transfer - Value out of range"); }
 
+int32_t cBitStreamQuantize(float value, int fracBits) {
+    return RoundToInt(std::ldexp(static_cast<double>(value), fracBits));
+}
+
 // -- cBitStream ---------------------------------------------------------------------------
 
 cBitStream::cBitStream(uint8_t* buffer, int sizeInBytes)
@@ -53,15 +57,15 @@ void cBitStream::MoveCursor(int bitOffset) {
 // -- cBitStreamWriter ---------------------------------------------------------------------
 
 cBitStreamWriter::cBitStreamWriter(void* buffer, int sizeInBytes, bool calcCRC)
-    : cBitStream(static_cast<uint8_t*>(buffer), sizeInBytes), m_bCalcCRC(calcCRC) {}
+    : cBitStream(static_cast<uint8_t*>(buffer), sizeInBytes), m_bCalcCRC(calcCRC), m_pWordAt(m_pBuffer) {}
 
 bool cBitStreamWriter::Advance(int n) {
     cASSERT(n >= 0);
     m_nOffset = AddSaturated(m_nOffset, std::max(n, 0));
+    DropWord();
     if (m_bOverflow) return false;
     if ((static_cast<int64_t>(m_nOffset) + 7) / 8 > m_nBufferSize) {
         m_bOverflow = true;
-        DropWindow();
         cREPORT("BitStream: Buffer overflow.");
         return false;
     }
@@ -69,43 +73,41 @@ bool cBitStreamWriter::Advance(int n) {
 }
 
 bool cBitStreamWriter::PutBitsSlow(uint32_t value, int n) {
-    int c = m_nOffset;
-    if (!Advance(n)) return false;
-    StoreBits(c, value, n);
-    return true;
+    if (m_bOverflow || static_cast<int64_t>(m_nOffset) + n > static_cast<int64_t>(m_nBufferSize) * 8) {
+        Advance(n);
+        return false;
+    }
+    Flush();
+    int at = m_nOffset >> 3;
+    if (at + FAST_BYTES > m_nBufferSize) {
+        StoreBitsDirect(value, n);
+        return true;
+    }
+    // Far enough from the end: a scratch word at the cursor's byte, then the fast path.
+    uint32_t word;
+    std::memcpy(&word, m_pBuffer + at, 4);
+    m_pWordAt = m_pBuffer + at;
+    m_nWordBits = m_nOffset & 7;
+    m_nWordOriginal = word;
+    m_nScratch = word & ((1u << m_nWordBits) - 1);
+    m_nLastFast = reinterpret_cast<uintptr_t>(m_pBuffer + (m_nBufferSize - FAST_BYTES));
+    cRun run(*this);
+    return run.PutBits(value, n);
 }
 
-void cBitStreamWriter::FlushWindow() const {
-    if (m_nWindowBit != WINDOW_NONE) std::memcpy(m_pBuffer + (m_nWindowBit >> 3), &m_nScratch, 8);
+void cBitStreamWriter::FlushWord() const {
     m_bDirty = false;
+    if (!m_nLastFast) return;
+    uint32_t keep = m_nWordOriginal & ~static_cast<uint32_t>((uint64_t(1) << m_nWordBits) - 1);
+    uint32_t word = static_cast<uint32_t>(m_nScratch) | keep;
+    std::memcpy(m_pWordAt, &word, 4);
 }
 
-void cBitStreamWriter::StoreBits(int c, uint32_t value, int n) {
-    int64_t pos = static_cast<int64_t>(c) - m_nWindowBit;
-    if (pos > 32 && pos < 64 && (m_nWindowBit >> 3) + 12 <= m_nBufferSize) {
-        Slide();
-        pos -= 32;
-    }
-    if (static_cast<uint64_t>(pos) > static_cast<uint64_t>(64 - n)) {
-        // A new window at the cursor's byte, when 8 bytes are there.
-        int b = c >> 3;
-        if (b + 8 > m_nBufferSize) {
-            DropWindow();
-            StoreBitsDirect(c, value, n);
-            return;
-        }
-        Flush();
-        std::memcpy(&m_nScratch, m_pBuffer + b, 8);
-        m_nWindowBit = static_cast<int64_t>(b) * 8;
-        pos = c & 7;
-    }
-    uint64_t mask = ((uint64_t(2) << (n - 1)) - 1) << pos;
-    m_nScratch = (m_nScratch & ~mask) | (static_cast<uint64_t>(value) << pos);
-    m_bDirty = true;
-}
-
-void cBitStreamWriter::StoreBitsDirect(int c, uint32_t value, int n) {
+void cBitStreamWriter::StoreBitsDirect(uint32_t value, int n) {
     // Near the end of the buffer: byte by byte, keeping the bits around the range.
+    int c = m_nOffset;
+    m_nOffset += n;
+    DropWord();
     while (n > 0) {
         int s = c & 7, take = std::min(8 - s, n);
         uint8_t mask = static_cast<uint8_t>(((1u << take) - 1) << s);
@@ -115,25 +117,6 @@ void cBitStreamWriter::StoreBitsDirect(int c, uint32_t value, int n) {
         c += take;
         n -= take;
     }
-}
-
-bool cBitStreamWriter::TransferFloat(float value, bool shortForm) {
-    if (shortForm) {
-        if (value == 0.0f || value == 1.0f) return PutBits(value == 1.0f ? 3u : 1u, 2);
-        if (!PutBits(0, 1)) return false;
-    }
-    return PutBits(std::bit_cast<uint32_t>(value), 32);
-}
-
-bool cBitStreamWriter::TransferQuantized(float value, int intBits, int fracBits, bool shortForm) {
-    fracBits = std::clamp(fracBits, 0, 31);
-    int32_t q = RoundToInt(std::ldexp(static_cast<double>(value), fracBits));
-    if (shortForm) {
-        // Here the second bit is set for 0.0, the reverse of the integer short form.
-        if (q == 0 || q == (int32_t(1) << fracBits)) return PutBits(q == 0 ? 3u : 1u, 2);
-        if (!PutBits(0, 1)) return false;
-    }
-    return TransferS(q, intBits + fracBits);
 }
 
 bool cBitStreamWriter::WriteString(const char* text) {
@@ -149,7 +132,6 @@ bool cBitStreamWriter::WriteBytes(int count, const void* bytes) {
     if (count <= 0) return true;
     int at = m_nOffset / 8;
     if (!Advance(count > INT_MAX / 8 ? INT_MAX : count * 8)) return false;
-    DropWindow();
     std::memcpy(m_pBuffer + at, bytes, static_cast<size_t>(count));
     return true;
 }
@@ -157,17 +139,19 @@ bool cBitStreamWriter::WriteBytes(int count, const void* bytes) {
 bool cBitStreamWriter::WriteBits(const void* bytes, int n) {
     cASSERT(n >= 0);
     if (n <= 0) return true;
-    int c = m_nOffset;
-    if (!Advance(n)) return false;
+    if (m_bOverflow || static_cast<int64_t>(m_nOffset) + n > static_cast<int64_t>(m_nBufferSize) * 8)
+        return Advance(n);
+    // It fits, so no part of it can fail.
     const auto* src = static_cast<const uint8_t*>(bytes);
-    for (; n >= 32; n -= 32, c += 32, src += 4) {
+    cRun run(*this);
+    for (; n >= 32; n -= 32, src += 4) {
         uint32_t v;
         std::memcpy(&v, src, 4);
-        StoreBits(c, v, 32);
+        run.PutBits(v, 32);
     }
-    for (; n > 0; c += 8, ++src) {
+    for (; n > 0; ++src) {
         int take = std::min(n, 8);
-        StoreBits(c, *src & ((1u << take) - 1), take);
+        run.PutBits(*src & ((1u << take) - 1), take);
         n -= take;
     }
     return true;
@@ -192,7 +176,7 @@ uint32_t cBitStreamWriter::GetCRC() {
 
 void cBitStreamWriter::ResetOffset(int bitOffset) {
     GetCRC();
-    MoveCursor(bitOffset);
+    SetOffset(bitOffset);
     m_nCRCMark = m_nOffset;
 }
 

@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "ccore/cassert.h"
 
 namespace {
@@ -78,12 +82,114 @@ C* CatN(C* sDest, const C* sSrc, int nMaxSize) {
     return CopyN(sDest + nLength, sSrc, nMaxSize - nLength);
 }
 
+#if defined(__x86_64__)
+constexpr uintptr_t PAGE_SIZE = 4096;
+
+// True when n bytes from p stay inside p's page: such a load cannot fault even past the text's end.
+inline bool InPage(const char* p, uintptr_t n) {
+    return (reinterpret_cast<uintptr_t>(p) & (PAGE_SIZE - 1)) <= PAGE_SIZE - n;
+}
+
+// The byte loop's answer for one pair, folded or not.
+inline int PairResult(unsigned ua, unsigned ub, bool bNoCase) {
+    if (bNoCase) return static_cast<int>(ua) - static_cast<int>(ub);
+    return ua < ub ? -1 : (ua > ub ? 1 : 0);
+}
+
+// The first stop (a pair that differs after folding, or a's end) in a block whose folded bytes were
+// stored; -1 for none. Blocks reach past the terminator (within the page): those bytes are never
+// used, so the sanitizer does not check the loads of the block compares below.
+inline int FirstStop(unsigned stop, const unsigned char* fa, const unsigned char* fb, bool bNoCase) {
+    int i = __builtin_ctz(stop);
+    return PairResult(fa[i], fb[i], bNoCase);
+}
+
+// One pair at a time, near a page's end; false while the texts go on equal.
+inline bool ComparePair(const char*& a, const char*& b, bool bNoCase, int* result) {
+    unsigned ua = Unit(*a++), ub = Unit(*b++);
+    if (bNoCase) ua = Fold(ua), ub = Fold(ub);
+    *result = PairResult(ua, ub, bNoCase);
+    return ua != ub || ua == 0;
+}
+
+// A-Z to a-z in each byte: v - 'A' + 128 as a signed byte is below -102 exactly for the 26 letters
+// (bytes 0x80..0xFF included, which stay as they are).
+__attribute__((target("avx2"))) inline __m256i Fold32(__m256i v) {
+    __m256i shifted = _mm256_add_epi8(v, _mm256_set1_epi8(static_cast<char>(128 - 'A')));
+    __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + 26)), shifted);
+    return _mm256_add_epi8(v, _mm256_and_si256(upper, _mm256_set1_epi8('a' - 'A')));
+}
+
+inline __m128i Fold16(__m128i v) {
+    __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(128 - 'A')));
+    __m128i upper = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 26)));
+    return _mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8('a' - 'A')));
+}
+
+// 32 bytes at a time while both texts are inside their pages.
+__attribute__((target("avx2"), no_sanitize_address)) int CompareBlocks32(const char* a, const char* b,
+                                                                         bool bNoCase) {
+    for (int result;;) {
+        if (!InPage(a, 32) || !InPage(b, 32)) {
+            if (ComparePair(a, b, bNoCase, &result)) return result;
+            continue;
+        }
+        __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+        __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+        if (bNoCase) va = Fold32(va), vb = Fold32(vb);
+        // a's byte where the pair is equal, 0 where it differs: a 0 marks either stop.
+        __m256i kept = _mm256_min_epu8(_mm256_cmpeq_epi8(va, vb), va);
+        if (unsigned stop = static_cast<unsigned>(
+                _mm256_movemask_epi8(_mm256_cmpeq_epi8(kept, _mm256_setzero_si256())))) {
+            alignas(32) unsigned char fa[32], fb[32];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(fa), va);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(fb), vb);
+            return FirstStop(stop, fa, fb, bNoCase);
+        }
+        a += 32;
+        b += 32;
+    }
+}
+
+// The same 16 bytes at a time, for processors without AVX2.
+__attribute__((no_sanitize_address)) int CompareBlocks16(const char* a, const char* b, bool bNoCase) {
+    for (int result;;) {
+        if (!InPage(a, 16) || !InPage(b, 16)) {
+            if (ComparePair(a, b, bNoCase, &result)) return result;
+            continue;
+        }
+        __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+        __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+        if (bNoCase) va = Fold16(va), vb = Fold16(vb);
+        __m128i kept = _mm_min_epu8(_mm_cmpeq_epi8(va, vb), va);
+        if (unsigned stop =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(kept, _mm_setzero_si128())))) {
+            alignas(16) unsigned char fa[16], fb[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(fa), va);
+            _mm_store_si128(reinterpret_cast<__m128i*>(fb), vb);
+            return FirstStop(stop, fa, fb, bNoCase);
+        }
+        a += 16;
+        b += 16;
+    }
+}
+
+// Chosen once: AVX2 where the processor has it.
+int CompareBlocks(const char* a, const char* b, bool bNoCase) {
+    static const bool s_bAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return s_bAvx2 ? CompareBlocks32(a, b, bNoCase) : CompareBlocks16(a, b, bNoCase);
+}
+#endif
+
 template <typename C>
 int Compare(const C* a, const C* b, bool bNoCase) {
     bool bEmptyA = !a || !*a, bEmptyB = !b || !*b;
     if (bEmptyA && bEmptyB) return 0;
     if (!a) return -1;
     if (!b) return 1;
+#if defined(__x86_64__)
+    if constexpr (sizeof(C) == 1) return CompareBlocks(a, b, bNoCase);
+#endif
     if (bNoCase) {
         // Fold only where the raw units differ: names mostly match byte for byte.
         for (;; ++a, ++b) {

@@ -1,6 +1,13 @@
 // The start-up sub-list of physics and collision.
 #include "ccore/cstartup.h"
+#include "eengine/ecollision.h"
 #include "eengine/estartup.h"
 
-// TODO(physics): the type records and globals, in the order of their files.
-constinit const cStartupList eStartup::PHYSICS = {"physics"};
+// The type records and globals, in the order of their files.
+constexpr cStartupFunc ePHYSICS_ROUTINES[] = {
+    &eCollision::InitContactTable,
+    cSTARTUP_CLASS(eShape),
+    cSTARTUP_CLASS(eSphereShape),
+};
+
+constinit const cStartupList eStartup::PHYSICS = cMakeStartupList("physics", ePHYSICS_ROUTINES);

@@ -38,7 +38,9 @@ cBufferedFile::cBufferedFile()
       m_overlapped{},
       m_anValid{0, 0},
       m_nFillBuffer(0),
-      m_eFill(FILL_NONE) {}
+      m_eFill(FILL_NONE),
+      m_bEmpty(false),
+      m_bNoReadAhead(false) {}
 
 cBufferedFile::~cBufferedFile() { Close(); }
 
@@ -99,10 +101,8 @@ void cBufferedFile::SetPosition(uint32_t position, bool waitFirst) {
     cASSERT(m_hFile != INVALID_HANDLE_VALUE);
     // clang-format on
     if (waitFirst) WaitForFill();
-    m_nCurrent = 0;
-    m_anBufferOffset[0] = position - position % BUFFER_SIZE;
-    m_anBufferOffset[1] = NextBlockOffset(m_anBufferOffset[0]);
-    m_nOffset = static_cast<int>(position - m_anBufferOffset[0]);
+    EmptyWindow(position);
+    m_bEmpty = false;
     FillBuffer(0);
     WaitForFill();
     FillBuffer(1);
@@ -160,7 +160,7 @@ void cBufferedFile::WaitForFill() {
     }
 }
 
-void cBufferedFile::NextBuffer() {
+void cBufferedFile::NextBuffer(bool readAhead) {
     // clang-format off
     cASSERT(!m_bWriting);
     // clang-format on
@@ -169,7 +169,13 @@ void cBufferedFile::NextBuffer() {
     m_nCurrent = 1 - m_nCurrent;
     m_nOffset = 0;
     m_anBufferOffset[left] = NextBlockOffset(m_anBufferOffset[m_nCurrent]);
-    FillBuffer(left);
+    m_bNoReadAhead = !readAhead;
+    if (readAhead) {
+        FillBuffer(left);
+    } else {
+        m_anValid[left] = 0;
+        m_eFill = FILL_EMPTY;
+    }
 }
 
 void cBufferedFile::Seek(uint32_t position) {
@@ -180,14 +186,24 @@ void cBufferedFile::Seek(uint32_t position) {
         SetFilePointer(m_hFile, static_cast<LONG>(position), nullptr, FILE_BEGIN);
         return;
     }
+    // Where the read position already is: nothing moves (the next read crosses a used-up block).
+    if (position == GetFilePos()) return;
     int other = 1 - m_nCurrent;
-    if (position >= m_anBufferOffset[m_nCurrent] && position - m_anBufferOffset[m_nCurrent] < BUFFER_SIZE) {
+    bool inCurrent =
+        position >= m_anBufferOffset[m_nCurrent] && position - m_anBufferOffset[m_nCurrent] < BUFFER_SIZE;
+    if (m_bEmpty || (m_bNoReadAhead && !inCurrent)) {
+        EmptyWindow(position);  // nothing is read until the next read says how much it needs
+        return;
+    }
+    if (inCurrent) {
         m_nOffset = static_cast<int>(position - m_anBufferOffset[m_nCurrent]);
     } else if (position >= m_anBufferOffset[other] && position - m_anBufferOffset[other] < BUFFER_SIZE) {
         NextBuffer();
         m_nOffset = static_cast<int>(position - m_anBufferOffset[m_nCurrent]);
     } else {
-        SetPosition(position, true);
+        // A fresh window, read when the next read says how much it needs: whole blocks go direct.
+        WaitForFill();
+        EmptyWindow(position);
     }
 }
 
@@ -201,19 +217,88 @@ uint32_t cBufferedFile::Read(void* pData, uint32_t n) {
     uint8_t* destination = static_cast<uint8_t*>(pData);
     uint32_t done = 0;
     while (done < n) {
+        uint32_t left = n - done;
+        if (m_bEmpty) {
+            // Whole blocks go straight to the caller; anything else fills the window first.
+            if (m_nOffset == 0 && left >= BUFFER_SIZE && CanReadDirect(destination + done)) {
+                uint32_t want = left - left % BUFFER_SIZE;
+                uint32_t got = ReadDirect(destination + done, want);
+                done += got;
+                if (got < want) break;  // the end of the file, or a failed read
+                continue;
+            }
+            SetPosition(GetFilePos(), false);
+        }
+        if (m_nOffset == static_cast<int>(BUFFER_SIZE)) {
+            // The current block is used up (the move on waits for the read that needs it).
+            if (m_bNoReadAhead) {
+                EmptyWindow(GetFilePos());
+                continue;
+            }
+            // When whole blocks follow the next one, they are read directly, not ahead.
+            NextBuffer(!(left >= 2 * BUFFER_SIZE && CanReadDirect(destination + done + BUFFER_SIZE)));
+        }
         uint32_t offset = static_cast<uint32_t>(m_nOffset);
         uint32_t valid = m_anValid[m_nCurrent];
         if (offset >= valid) break;  // the end of the file, or a block that failed to read
-        uint32_t chunk = n - done < valid - offset ? n - done : valid - offset;
+        uint32_t chunk = left < valid - offset ? left : valid - offset;
         std::memcpy(destination + done, m_apBuffer[m_nCurrent] + offset, chunk);
         done += chunk;
         m_nOffset += static_cast<int>(chunk);
-        if (m_nOffset == static_cast<int>(BUFFER_SIZE)) NextBuffer();
     }
     // clang-format off
     cASSERT(GetFilePos( ) <= m_nFileSize);
     // clang-format on
     return done;
+}
+
+bool cBufferedFile::CanReadDirect(const void* destination) {
+    // Unbuffered reads need sector-aligned memory; plain reads take any.
+    return !IsOverlappedMode() || reinterpret_cast<uintptr_t>(destination) % PLAT_SECTOR_SIZE == 0;
+}
+
+uint32_t cBufferedFile::ReadDirect(uint8_t* destination, uint32_t count) {
+    uint32_t at = GetFilePos();
+    if (at >= m_nFileSize) return 0;
+    uint32_t left = m_nFileSize - at;
+    if (count > left) count = left + (BUFFER_SIZE - left % BUFFER_SIZE) % BUFFER_SIZE;  // whole blocks
+    DWORD got = 0;
+    if (!IsOverlappedMode()) {
+        SetFilePointer(m_hFile, static_cast<LONG>(at), nullptr, FILE_BEGIN);
+        if (!ReadFile(m_hFile, destination, count, &got, nullptr)) {
+            got = 0;
+            ReadFailed("cBufferedFile::FillBuffer ReadFailure!");
+        }
+    } else {
+        m_overlapped.Offset = at;
+        m_overlapped.OffsetHigh = 0;
+        ReadFile(m_hFile, destination, count, &got, &m_overlapped);
+        DWORD hr = GetLastError();
+        if (hr != ERROR_IO_PENDING && hr != S_OK) {
+            got = 0;
+            ReadFailed("cBufferedFile::FillBuffer ReadFailure!");
+        } else {
+            WaitForSingleObject(m_overlapped.hEvent, INFINITE);
+            if (!GetOverlappedResult(m_hFile, &m_overlapped, &got, FALSE)) {
+                if (GetLastError() != ERROR_HANDLE_EOF) ReadFailed("cBufferedFile::WaitForFill ReadFailure!");
+                got = 0;
+            }
+        }
+    }
+    if (got > left) got = left;
+    EmptyWindow(at + got);
+    return got;
+}
+
+void cBufferedFile::EmptyWindow(uint32_t position) {
+    m_bEmpty = true;
+    m_bNoReadAhead = false;
+    m_eFill = FILL_EMPTY;
+    m_nCurrent = 0;
+    m_anBufferOffset[0] = position - position % BUFFER_SIZE;
+    m_anBufferOffset[1] = NextBlockOffset(m_anBufferOffset[0]);
+    m_nOffset = static_cast<int>(position - m_anBufferOffset[0]);
+    m_anValid[0] = m_anValid[1] = 0;
 }
 
 uint32_t cBufferedFile::Write(const void* pData, uint32_t nBytes) {
@@ -246,6 +331,8 @@ void cBufferedFile::Close() {
     if (m_overlapped.hEvent) CloseHandle(m_overlapped.hEvent);
     m_overlapped.hEvent = nullptr;
     m_eFill = FILL_NONE;
+    m_bEmpty = false;
+    m_bNoReadAhead = false;
     m_nCurrent = 0;
     m_nOffset = 0;
     m_anBufferOffset[0] = m_anBufferOffset[1] = 0;

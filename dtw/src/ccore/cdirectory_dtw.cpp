@@ -12,7 +12,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // Formats into a path buffer; false when the text would be cut, since a cut path can name
 // something else entirely.
 bool FormatPath(cFixedString* out, const char* path, const char* tail) {
-    out->Format("%s\\%s", path, tail);
+    out->Format("%s/%s", path, tail);
     return out->GetLength() == cStrLength(path) + 1 + cStrLength(tail);
 }
 

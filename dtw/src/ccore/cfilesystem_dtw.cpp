@@ -140,9 +140,10 @@ bool OpenOnDisk(cFileSystemFile* file, const char* path) {
                   cFixedString::cFIXEDSTRING_SIZE - 1, path);
         return false;
     }
+    // Named as the host names it, in the log lines too; the stand-in takes either separator.
     cFixedString diskPath;
     cStrCopyN(diskPath.GetBuffer(), path, cFixedString::cFIXEDSTRING_SIZE);
-    cStrReplaceChar(diskPath.GetBuffer(), '/', '\\');
+    cStrReplaceChar(diskPath.GetBuffer(), '\\', '/');
     if (!file->m_file.OpenRead(diskPath.c_str())) return false;
     file->m_nStart = 0;
     file->m_nSize = file->m_file.GetFileSize();
@@ -201,7 +202,7 @@ bool LoadPack(cFileSystemFile* file, const char* path) {
 bool cFileSystem::Init() {
     Shutdown();
     cFixedString path;
-    path.Format("%s\\%s", DataRoot().c_str(), PACK_NAME);
+    path.Format("%s/%s", DataRoot().c_str(), PACK_NAME);
     cFileSystemFile* file = Open(path.c_str());
     if (!file) return true;  // no pack: every file from disk
     bool ok = LoadPack(file, path.c_str());

@@ -269,8 +269,10 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, DWORD* read, OVERLAPPED
     if (!buffer && count) return Fail(ERROR_INVALID_PARAMETER);
     if (file->m_bOverlapped != (overlapped != nullptr))
         return Refuse("ReadFile", "an OVERLAPPED is needed exactly for files opened overlapped");
+    // The file position is asked for only when the alignment check needs it: a system call each.
     uint64_t offset = overlapped ? (static_cast<uint64_t>(overlapped->OffsetHigh) << 32 | overlapped->Offset)
-                                 : static_cast<uint64_t>(lseek(file->m_nFd, 0, SEEK_CUR));
+                      : file->m_bNoBuffering ? static_cast<uint64_t>(lseek(file->m_nFd, 0, SEEK_CUR))
+                                             : 0;
     if (file->m_bNoBuffering &&
         !(Aligned(offset) && Aligned(count) && Aligned(reinterpret_cast<uintptr_t>(buffer))))
         return Refuse("ReadFile", "an unbuffered read needs sector-aligned offset, length and buffer");

@@ -1,0 +1,44 @@
+#pragma once
+// The pair routines that the shapes' typed collide operations call. Each fills the result with
+// normals from its first shape to its second (Collision_ShapeShape: from its second to its first)
+// and answers whether the shapes touch. A mesh or heightmap routine also takes the sub-index of
+// the chunk or cell that the broadphase pair stands for. Shapes are passed as their base; the name
+// says the kinds.
+// TODO(narrow phase): the routines answer false and add nothing until GJK, the expanding polytope
+// and the pair routines are built.
+
+#include <cstdint>
+
+class eCollisionResult;
+class eShape;
+class mMatrix4;
+
+// A generic shape (cylinder or triangle) against any kind.
+bool Collision_ShapeShape(const eShape& a, const eShape& b, const mMatrix4& ta, const mMatrix4& tb,
+                          eCollisionResult& result);
+bool Collision_ShapeMultiSphere(const eShape& a, const eShape& b, const mMatrix4& ta, const mMatrix4& tb,
+                                eCollisionResult& result);
+bool Collision_ShapeCompound(const eShape& a, const eShape& b, const mMatrix4& ta, const mMatrix4& tb,
+                             eCollisionResult& result);
+bool Collision_ShapeMesh(const eShape& a, const eShape& mesh, uint32_t subIndex, const mMatrix4& ta,
+                         const mMatrix4& tb, eCollisionResult& result);
+bool Collision_ShapeHeightmap(const eShape& a, const eShape& heightmap, uint32_t subIndex, const mMatrix4& ta,
+                              const mMatrix4& tb, eCollisionResult& result);
+
+// The sphere's pairs.
+bool Collision_BoxSphere(const eShape& box, const eShape& sphere, const mMatrix4& ta, const mMatrix4& tb,
+                         eCollisionResult& result);
+bool Collision_SphereSphere(const eShape& a, const eShape& b, const mMatrix4& ta, const mMatrix4& tb,
+                            eCollisionResult& result);
+bool Collision_SphereMultiSphere(const eShape& sphere, const eShape& multiSphere, const mMatrix4& ta,
+                                 const mMatrix4& tb, eCollisionResult& result);
+bool Collision_SphereCapsule(const eShape& sphere, const eShape& capsule, const mMatrix4& ta,
+                             const mMatrix4& tb, eCollisionResult& result);
+bool Collision_SphereConvex(const eShape& sphere, const eShape& hull, const mMatrix4& ta, const mMatrix4& tb,
+                            eCollisionResult& result);
+bool Collision_SphereCompound(const eShape& sphere, const eShape& compound, const mMatrix4& ta,
+                              const mMatrix4& tb, eCollisionResult& result);
+bool Collision_SphereMesh(const eShape& sphere, const eShape& mesh, uint32_t subIndex, const mMatrix4& ta,
+                          const mMatrix4& tb, eCollisionResult& result);
+bool Collision_SphereHeightmap(const eShape& sphere, const eShape& heightmap, uint32_t subIndex,
+                               const mMatrix4& ta, const mMatrix4& tb, eCollisionResult& result);
