@@ -77,7 +77,8 @@ protected:
     void TearDown() override { std::system(("rm -rf " + m_dir).c_str()); }
     std::string Write(const Bytes& bytes, const char* name = "a.wav") {
         std::string path = m_dir + "/" + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         return path;
     }
     Bytes Load(const std::string& path) {

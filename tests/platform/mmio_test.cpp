@@ -43,8 +43,9 @@ TEST_F(MmioTest, CreatedChunksReadBackThroughDescendAndAscend) {
     ASSERT_EQ(mmioAscend(out, &b, 0), MMSYSERR_NOERROR);
     ASSERT_EQ(mmioAscend(out, &riff, 0), MMSYSERR_NOERROR);
     mmioClose(out, 0);
-    const std::vector<uint8_t> expected = {'R', 'I', 'F', 'F', 26, 0, 0, 0, 'T', 'E', 'S', 'T', 'a', 'a', 'a', 'a', 3,
-                                           0,   0,   0,   'x', 'y', 'z', 0, 'b', 'b', 'b', 'b', 2,   0,   0,   0,   'p', 'q'};
+    const std::vector<uint8_t> expected = {'R', 'I', 'F', 'F', 26, 0, 0, 0, 'T', 'E', 'S', 'T',
+                                           'a', 'a', 'a', 'a', 3,  0, 0, 0, 'x', 'y', 'z', 0,
+                                           'b', 'b', 'b', 'b', 2,  0, 0, 0, 'p', 'q'};
     EXPECT_EQ(Load(), expected);
 
     HMMIO in = mmioOpenA(m_path.data(), nullptr, MMIO_READ);
@@ -68,7 +69,7 @@ TEST_F(MmioTest, CreatedChunksReadBackThroughDescendAndAscend) {
 }
 
 TEST_F(MmioTest, RefusesWhatItDoesNotSupport) {
-    EXPECT_EQ(mmioOpenA(m_path.data(), nullptr, MMIO_READ), nullptr);  // missing
+    EXPECT_EQ(mmioOpenA(m_path.data(), nullptr, MMIO_READ), nullptr);   // missing
     EXPECT_EQ(mmioOpenA(m_path.data(), nullptr, MMIO_WRITE), nullptr);  // write without create
     HMMIO out = mmioOpenA(m_path.data(), nullptr, MMIO_CREATE | MMIO_WRITE);
     ASSERT_NE(out, nullptr);

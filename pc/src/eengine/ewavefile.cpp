@@ -15,7 +15,13 @@ constexpr FOURCC FOURCC_DATA = mmioFOURCC('d', 'a', 't', 'a');
 }  // namespace
 
 eWaveFile::eWaveFile()
-    : m_Format{}, m_hmmio(nullptr), m_RiffChunk{}, m_FmtChunk{}, m_DataChunk{}, m_nDataSize(0), m_nRemaining(0),
+    : m_Format{},
+      m_hmmio(nullptr),
+      m_RiffChunk{},
+      m_FmtChunk{},
+      m_DataChunk{},
+      m_nDataSize(0),
+      m_nRemaining(0),
       m_bWriting(false) {}
 
 eWaveFile::~eWaveFile() { Close(); }
@@ -87,7 +93,8 @@ int32_t eWaveFile::Read(void* buffer, int32_t count) {
 
 bool eWaveFile::Seek(int32_t offset) {
     if (!m_hmmio || m_bWriting || offset < 0 || static_cast<uint32_t>(offset) > m_nDataSize) return false;
-    if (mmioSeek(m_hmmio, static_cast<LONG>(m_DataChunk.dwDataOffset + static_cast<uint32_t>(offset)), SEEK_SET) < 0)
+    if (mmioSeek(m_hmmio, static_cast<LONG>(m_DataChunk.dwDataOffset + static_cast<uint32_t>(offset)),
+                 SEEK_SET) < 0)
         return false;
     m_nRemaining = m_nDataSize - static_cast<uint32_t>(offset);
     return true;
@@ -118,11 +125,12 @@ bool eWaveFile::OpenWrite(const char* name) {
     m_DataChunk = {};
     m_DataChunk.ckid = FOURCC_DATA;
     const LONG formatSize = sizeof(WAVEFORMATEX);
-    const bool made = mmioCreateChunk(m_hmmio, &m_RiffChunk, MMIO_CREATERIFF) == MMSYSERR_NOERROR &&
-                      mmioCreateChunk(m_hmmio, &m_FmtChunk, 0) == MMSYSERR_NOERROR &&
-                      mmioWrite(m_hmmio, reinterpret_cast<const char*>(&m_Format), formatSize) == formatSize &&
-                      mmioAscend(m_hmmio, &m_FmtChunk, 0) == MMSYSERR_NOERROR &&
-                      mmioCreateChunk(m_hmmio, &m_DataChunk, 0) == MMSYSERR_NOERROR;
+    const bool made =
+        mmioCreateChunk(m_hmmio, &m_RiffChunk, MMIO_CREATERIFF) == MMSYSERR_NOERROR &&
+        mmioCreateChunk(m_hmmio, &m_FmtChunk, 0) == MMSYSERR_NOERROR &&
+        mmioWrite(m_hmmio, reinterpret_cast<const char*>(&m_Format), formatSize) == formatSize &&
+        mmioAscend(m_hmmio, &m_FmtChunk, 0) == MMSYSERR_NOERROR &&
+        mmioCreateChunk(m_hmmio, &m_DataChunk, 0) == MMSYSERR_NOERROR;
     if (!made) Close();
     return made;
 }

@@ -32,7 +32,8 @@ bool ReadAt(HMMIO mmio, void* buffer, DWORD count) {
 
 bool WriteAt(HMMIO mmio, const void* buffer, DWORD count) {
     DWORD put = 0;
-    if (!PutFileAt(mmio) || !WriteFile(mmio->file, buffer, count, &put, nullptr) || put != count) return false;
+    if (!PutFileAt(mmio) || !WriteFile(mmio->file, buffer, count, &put, nullptr) || put != count)
+        return false;
     mmio->position += put;
     return true;
 }
@@ -46,7 +47,8 @@ bool ReadHeader(HMMIO mmio, MMCKINFO* ck) {
     ck->dwDataOffset = static_cast<DWORD>(mmio->position);
     ck->dwFlags = 0;
     ck->fccType = 0;
-    if (ck->ckid == FOURCC_RIFF || ck->ckid == FOURCC_LIST) return ReadAt(mmio, &ck->fccType, sizeof(ck->fccType));
+    if (ck->ckid == FOURCC_RIFF || ck->ckid == FOURCC_LIST)
+        return ReadAt(mmio, &ck->fccType, sizeof(ck->fccType));
     return true;
 }
 
@@ -68,8 +70,9 @@ HMMIO mmioOpenA(LPSTR name, MMIOINFO* info, DWORD flags) {
     }
     if (!name) return nullptr;
     const bool writing = mode != MMIO_READ;
-    HANDLE file = CreateFileA(name, writing ? GENERIC_WRITE : GENERIC_READ, writing ? 0 : FILE_SHARE_READ, nullptr,
-                              writing ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileA(name, writing ? GENERIC_WRITE : GENERIC_READ, writing ? 0 : FILE_SHARE_READ, nullptr,
+                    writing ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
     return new (std::nothrow) HMMIO__{file, 0, writing};
 }
@@ -78,7 +81,8 @@ LONG mmioRead(HMMIO mmio, HPSTR buffer, LONG count) {
     if (!mmio || mmio->writing || count < 0 || (count && !buffer)) return -1;
     if (count == 0) return 0;
     DWORD got = 0;
-    if (!PutFileAt(mmio) || !ReadFile(mmio->file, buffer, static_cast<DWORD>(count), &got, nullptr)) return -1;
+    if (!PutFileAt(mmio) || !ReadFile(mmio->file, buffer, static_cast<DWORD>(count), &got, nullptr))
+        return -1;
     mmio->position += got;
     return static_cast<LONG>(got);
 }
@@ -110,7 +114,8 @@ LONG mmioSeek(HMMIO mmio, LONG offset, int origin) {
 
 MMRESULT mmioDescend(HMMIO mmio, LPMMCKINFO ck, const MMCKINFO* parent, UINT flags) {
     if (!mmio || !ck || (flags & ~(MMIO_FINDCHUNK | MMIO_FINDRIFF | MMIO_FINDLIST))) {
-        if (flags & ~(MMIO_FINDCHUNK | MMIO_FINDRIFF | MMIO_FINDLIST)) PlatUnsupported("mmioDescend", "flags");
+        if (flags & ~(MMIO_FINDCHUNK | MMIO_FINDRIFF | MMIO_FINDLIST))
+            PlatUnsupported("mmioDescend", "flags");
         return MMSYSERR_INVALPARAM;
     }
     const uint64_t limit = parent ? ChunkEnd(*parent) : UINT64_MAX;
@@ -150,7 +155,8 @@ MMRESULT mmioAscend(HMMIO mmio, LPMMCKINFO ck, UINT flags) {
 }
 
 MMRESULT mmioCreateChunk(HMMIO mmio, LPMMCKINFO ck, UINT flags) {
-    if (!mmio || !ck || !mmio->writing || (flags & ~(MMIO_CREATERIFF | MMIO_CREATELIST))) return MMSYSERR_INVALPARAM;
+    if (!mmio || !ck || !mmio->writing || (flags & ~(MMIO_CREATERIFF | MMIO_CREATELIST)))
+        return MMSYSERR_INVALPARAM;
     if (flags & MMIO_CREATERIFF) ck->ckid = FOURCC_RIFF;
     if (flags & MMIO_CREATELIST) ck->ckid = FOURCC_LIST;
     const DWORD header[2] = {ck->ckid, ck->cksize};
