@@ -73,7 +73,7 @@ TEST(ProgramStartup, StateBeforeWinMain) {
     std::vector<std::string> buildId = run.After("build id ");
     ASSERT_EQ(buildId.size(), 1u);
     EXPECT_EQ(std::stoul(buildId[0]) & 1u, 1u);
-    EXPECT_TRUE(run.Has("registered 1 2 3 4 5 239 391 650")) << Text(run);
+    EXPECT_TRUE(run.Has("registered 1 2 3 4 5 239 391 650 651")) << Text(run);
     EXPECT_TRUE(
         run.Has("type mismatches 0, outside their parent's ring 0, empty slots without the message 0"));
     EXPECT_TRUE(run.Has("core type list 1 2 3 4 5 239 391 650"));

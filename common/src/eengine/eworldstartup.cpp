@@ -3,5 +3,6 @@
 #include "ccore/cstartup.h"
 #include "eengine/estartup.h"
 
-// TODO(world and scene): the type records and globals, in the order of their files.
-constinit const cStartupList eStartup::WORLD = {"world and scene"};
+// TODO(world and scene): the other type records and globals, in the order of their files.
+constexpr cStartupFunc eWORLD_ROUTINES[] = {cSTARTUP_CLASS(eConfigBase)};
+constinit const cStartupList eStartup::WORLD = cMakeStartupList("world and scene", eWORLD_ROUTINES);
