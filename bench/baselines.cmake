@@ -12,10 +12,19 @@ if(TARGET bench_mmath_types)
   endif()
 endif()
 
-# bench_ccore_crc: zlib's crc32 as the baseline (benchmark only).
+# bench_ccore_crc: zlib's crc32 as the baseline (benchmark only), and libdeflate's when installed.
 if(TARGET bench_ccore_crc)
   find_package(ZLIB REQUIRED)
   target_link_libraries(bench_ccore_crc PRIVATE ZLIB::ZLIB)
+  find_path(KG_LIBDEFLATE_INCLUDE libdeflate.h)
+  find_library(KG_LIBDEFLATE_LIBRARY deflate)
+  if(KG_LIBDEFLATE_INCLUDE AND KG_LIBDEFLATE_LIBRARY)
+    target_include_directories(bench_ccore_crc PRIVATE ${KG_LIBDEFLATE_INCLUDE})
+    target_link_libraries(bench_ccore_crc PRIVATE ${KG_LIBDEFLATE_LIBRARY})
+    target_compile_definitions(bench_ccore_crc PRIVATE KG_BENCH_LIBDEFLATE)
+  else()
+    message(STATUS "libdeflate not found: bench_ccore_crc runs without its libdeflate baseline")
+  endif()
 endif()
 
 # Links Bullet into a benchmark as its baseline, when the library is installed (benchmark only).

@@ -143,7 +143,7 @@ function(kg_add_test_module module)
   target_include_directories(kg_tests_${module} PRIVATE ${KG_ROOT}/tests)
   target_link_libraries(kg_tests_${module} PRIVATE kg_options ${T_DEPS} GTest::gmock ${main})
   gtest_discover_tests(kg_tests_${module} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "KG_TEST_RUN=1")
+    PROPERTIES ENVIRONMENT "KG_TEST_RUN=1" LABELS ${module})
 endfunction()
 
 # kg_add_bench(file DEPS lib...): one Google Benchmark binary.

@@ -515,6 +515,52 @@ TEST_F(ObjectFile, DamagedBlockEndsFailTheReadCleanly) {
     }
 }
 
+TEST_F(ObjectFile, FailedBlockReadsZerosAndReadingGoesOnBehindIt) {
+    WriteFile("failed.obj", [](cFile& file) {
+        cWriteBlock outer(file, 1);
+        outer.WriteU32(1);
+        {
+            cWriteBlock failing(file, 1);
+            failing.WriteU32(7);
+            failing.WriteU32(8);
+            cWriteBlock inner(file, 1);
+            inner.WriteU32(9);
+        }
+        outer.WriteU32(2);
+        outer.End();
+        cWriteBlock next(file, 1);
+        next.WriteU32(3);
+    });
+    cLogCapture log;
+    cFile file;
+    ASSERT_TRUE(file.Open(PathOf("failed.obj").c_str()));
+    cReadBlock outer(file, 1, true);
+    EXPECT_EQ(outer.ReadU32(), 1u);
+    cReadBlock failing(file, 1, true);
+    EXPECT_EQ(failing.ReadU32(), 7u);
+    failing.FailBlock();  // as a refused count does
+    EXPECT_TRUE(failing.HasFailed());
+    EXPECT_FALSE(outer.HasFailed());
+    EXPECT_TRUE(file.IsDamaged());
+    EXPECT_FALSE(file.IsStructureDamaged());
+    EXPECT_EQ(failing.GetBytesLeft(), 0u);
+    EXPECT_EQ(failing.ReadU32(), 0u);  // the 8 is not read
+    cReadBlock inner(file, 1, true);   // opened inside the failed block: nothing read
+    EXPECT_EQ(inner.GetVersion(), cReadBlock::VERSION_INVALID);
+    EXPECT_EQ(inner.ReadU32(), 0u);
+    EXPECT_FALSE(inner.End());
+    EXPECT_FALSE(failing.End());
+    EXPECT_FALSE(file.IsDamaged());
+    EXPECT_EQ(outer.ReadU32(), 2u);
+    EXPECT_TRUE(outer.End());
+    cReadBlock next(file, 1, true);
+    EXPECT_EQ(next.ReadU32(), 3u);
+    EXPECT_TRUE(next.End());
+    file.Close(true);
+    EXPECT_TRUE(log.Assertions().empty());
+    EXPECT_TRUE(log.Lines().empty());
+}
+
 TEST_F(ObjectFile, OwnedObjects) {
     cTestValue::s_nWriteVersion = 2;
     WriteFile("owned.obj", [](cFile& file) {

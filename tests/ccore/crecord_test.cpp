@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -391,6 +392,87 @@ TEST_F(Record, ReadsEveryOlderVersionAndKeepsWhatItLacks) {
             EXPECT_EQ(record->m_values[0], -1);
         }
         delete record;
+    }
+}
+
+TEST_F(Record, ACorruptCountFailsOnlyTheObjectWhoseBlockHoldsIt) {
+    // Three records in one block, each with values of its own; the middle one's count is corrupt.
+    auto make = [&](const char* name, int32_t base) {
+        cTestRecord* record = NewRecord();
+        record->SetName(name);
+        record->m_nCount = base;
+        record->m_guid.Set(0x1234, 0x5678);
+        record->m_part.m_nValue = base + 5;
+        record->m_items.Add(new cTestPart(nullptr, base + 6));
+        record->m_values.SetSize(3, 0);
+        for (int i = 0; i < 3; ++i) record->m_values[i] = base + i;
+        return record;
+    };
+    auto expectWhole = [](const cBase* object, const char* name, int32_t base) {
+        const auto* record = static_cast<const cTestRecord*>(object);
+        ASSERT_NE(record, nullptr);
+        EXPECT_STREQ(record->GetName(), name);
+        EXPECT_EQ(record->m_nCount, base);
+        EXPECT_EQ(record->m_part.m_nValue, base + 5);
+        ASSERT_EQ(record->m_items.GetSize(), 1);
+        EXPECT_EQ(record->m_items[0]->m_nValue, base + 6);
+        ASSERT_EQ(record->m_values.GetSize(), 3);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(record->m_values[i], base + i);
+    };
+    const char* const names[3] = {"First", "Middle", "Third"};
+    const std::vector<uint32_t> good = Written([&](cFile& file) {
+        cWriteBlock block(file, 1);
+        for (int i = 0; i < 3; ++i) {
+            cTestRecord* record = make(names[i], 10 * (i + 1));
+            block.WriteObjectRef(record);
+            delete record;
+        }
+    });
+    const uint32_t itemType = static_cast<uint32_t>(cTestPart::Type()->GetTypeId());
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> stored;  // the count and what follows it in the middle record
+        std::string error;             // the start of the error the count gets
+    } cases[] = {
+        {"value array", {3, 20, 21, 22}, "Corrupt array count [65536] in ["},
+        {"pointer array", {1, itemType, BEGIN}, "Array count [65536] in ["},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint32_t> words = good;
+        auto at =
+            std::search(words.begin() + words.size() / 3, words.end(), c.stored.begin(), c.stored.end());
+        ASSERT_NE(at, words.end());
+        *at = 0x10000;
+        const uint32_t offset = static_cast<uint32_t>(at - words.begin()) * 4;
+        std::vector<uint8_t> bytes(words.size() * 4);
+        std::memcpy(bytes.data(), words.data(), bytes.size());
+        m_dir.Write("three.obj", bytes);
+
+        cLogCapture log;
+        cFile file;
+        ASSERT_TRUE(file.Open(PathOf("three.obj").c_str()));
+        cReadBlock block(file, 1, true);
+        cBase* slots[3] = {};
+        bool ok[3];
+        for (int i = 0; i < 3; ++i) ok[i] = block.ReadObject(&m_pool, nullptr, slots[i]);
+        EXPECT_TRUE(block.End());
+        EXPECT_FALSE(file.IsDamaged());
+        file.Close(true);
+        EXPECT_TRUE(ok[0]);
+        EXPECT_FALSE(ok[1]);
+        EXPECT_TRUE(ok[2]);
+        expectWhole(slots[0], "First", 10);
+        expectWhole(slots[2], "Third", 30);
+        EXPECT_STREQ(static_cast<cTestRecord*>(slots[1])->GetName(), "Middle");  // read before the count
+        const std::string path = PathOf("three.obj");
+        EXPECT_TRUE(log.Contains(c.error + path + "]", LOG_ERROR)) << offset;
+        if (c.error[0] == 'C') {
+            EXPECT_TRUE(log.Contains("at [" + std::to_string(offset) + "]"));
+        }
+        EXPECT_EQ(log.Count("Read failed for object of type: [cTestRecord]"), 1);
+        EXPECT_TRUE(log.Assertions().empty());
+        for (cBase* slot : slots) delete slot;
     }
 }
 

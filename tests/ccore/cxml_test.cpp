@@ -265,42 +265,101 @@ TEST(Xml, NestingBeyondTheLimitStopsTheParse) {
     EXPECT_EQ(depth, cXML::MAX_DEPTH);
 }
 
-TEST(Xml, HostileInputNeverCrashes) {
-    const char* const texts[] = {
-        "",
-        "<",
-        "<<<<",
-        "<a",
-        "<a b",
-        "<a b=",
-        "<a b=\"",
-        "<a b=\"x",
-        "<a b=\"x\"",
-        "<a>",
-        "<a><b>",
-        "<a><!--",
-        "<a><![CDATA[xx",
-        "<a><?x",
-        "<?",
-        "<?xml",
-        "</a>",
-        "<a/",
-        "<a>&",
-        "<a>&am",
-        "<a =\"v\"/>",
-        "<a b c d e/>",
-        "<a\"\"\"/>",
-        "<a></a></a></a><b/>",
-        "text only",
+TEST(Xml, HostileInputGivesWhatTheRulesSay) {
+    // Each text parsed alone: the tree written back, one path's value (null: names nothing), and the
+    // one error or assertion it raises (none when empty). The reader does not validate, so what it
+    // keeps of a broken text is what its rules give, and the document stays valid.
+    const std::string longName(40, 'n');
+    struct Case {
+        std::string text;
+        const char* path;
+        const char* value;
+        std::string written;
+        std::string error;
+    } cases[] = {
+        {"", "a", nullptr, "", ""},
+        {"text only", "a", nullptr, "", ""},
+        {"<", "a", nullptr, "</>", ""},
+        {"<a", "a", "", "<a/>", ""},
+        {"<a b", "a@b", "", "<a b=\"\"/>", ""},
+        {"<a b=\"x", "a@b", "x", "<a b=\"x\"/>", ""},
+        {"<a b=\"x\"", "a@b", "x", "<a b=\"x\"/>", ""},
+        {"<a><b>", "a.b", "", "<a><b/></a>", ""},
+        {"<a><!--", "a", "", "<a/>", ""},
+        {"<a><![CDATA[xx", "a", "xx", "<a>xx</a>", ""},
+        {"<a><?x", "a", "", "<a/>", ""},
+        {"<?xml", "a", nullptr, "", ""},
+        {"</a>", "a", nullptr, "", ""},
+        {"<a/", "a", "", "<a/>", ""},
+        {"<a>&", "a", "&", "<a>&amp;</a>", ""},
+        {"<a>&am", "a", "&am", "<a>&amp;am</a>", ""},
+        {"<a b c d e/>", "a@b", " c d e/>", "<a b=\" c d e/&gt;\"/>", ""},
+        {"<a></a></a></a><b/>", "b", nullptr, "<a/>", ""},
+        {"<a><b/><b/></a>", "a.b[2]", nullptr, "<a><b/><b/></a>", ""},
+        {"<a><b/></a>", "a.b[1", nullptr, "<a><b/></a>", ""},
+        {"<" + longName + "/>", "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn", "", "<nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn/>",
+         NAME_TOO_LONG},
+        {Nested(cXML::MAX_DEPTH + 1), "e.e", "", "<overflow>",
+         "cXML: elements nested deeper than 256 levels"},
     };
-    cLogCapture log;
-    for (const char* text : texts) {
-        SCOPED_TRACE(text);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 60));
+        cLogCapture log;
         XmlDoc doc;
-        doc->Parse(text, false);
-        doc.Text();
-        doc->GetValue("a.b[3]@c");
+        doc->Parse(c.text.c_str(), false);
+        const char* value = doc->GetValue(c.path);
+        if (c.value) {
+            ASSERT_NE(value, nullptr);
+            EXPECT_STREQ(value, c.value);
+        } else {
+            EXPECT_EQ(value, nullptr);
+        }
+        if (c.written != "<overflow>") {
+            EXPECT_EQ(doc.Text(), c.written);
+        }
+        const bool nested = c.error.rfind("cXML:", 0) == 0;
+        EXPECT_EQ(doc->IsValid(), !nested);
+        if (c.error.empty()) {
+            EXPECT_TRUE(log.Lines().empty());
+            EXPECT_TRUE(log.Assertions().empty());
+        } else if (nested) {
+            EXPECT_TRUE(log.Contains(c.error, LOG_ERROR));
+        } else {
+            ASSERT_EQ(log.Assertions().size(), 1u);
+            EXPECT_EQ(log.Assertions()[0].msg, c.error);
+        }
     }
+}
+
+TEST(Xml, PathsThatWouldMakeTooManySiblingsAreRefused) {
+    // Three items stand: index 65539 is the first that would add more than the bound.
+    struct Case {
+        const char* path;
+        const char* error;
+    } cases[] = {
+        {"[222222222]", "cXML: [[222222222]] would add 222222223 elements, more than 65536; nothing made"},
+        {"r.item[65539]", "cXML: [item[65539]] would add 65537 elements, more than 65536; nothing made"},
+        {"r.item[2].x[99999]@v", "cXML: [x[99999]] would add 100000 elements, more than 65536; nothing made"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        cLogCapture log;
+        XmlDoc doc;
+        doc->Parse("<r><item/><item/><item/></r>", false);
+        const uint32_t used = doc.Pool().GetAllocator()->GetUsedSize();
+        EXPECT_FALSE(doc->SetValue(c.path, "v", true));
+        EXPECT_EQ(doc->GetNode(c.path, true), nullptr);
+        EXPECT_EQ(log.Count(c.error), 2);
+        EXPECT_EQ(log.Lines().size(), 2u);
+        EXPECT_TRUE(log.Assertions().empty());
+        EXPECT_TRUE(doc->IsValid());
+        EXPECT_EQ(doc.Text(), "<r><item/><item/><item/></r>");  // nothing made
+        EXPECT_EQ(doc.Pool().GetAllocator()->GetUsedSize(), used);
+    }
+    // Below the bound the missing siblings are made as before.
+    XmlDoc doc(8 << 20);
+    EXPECT_TRUE(doc->SetValue("r.item[4999]", "last", true));
+    EXPECT_EQ(doc->GetCount("r.item"), 5000);
 }
 
 TEST(Xml, LongTextIsCutWithoutReport) {

@@ -63,6 +63,38 @@ TEST(eMovementMoveTo, BrakesNearTheTargetAndArrives) {
     EXPECT_EQ(delta, mVector3(0, 0, 0));
 }
 
+TEST(eMovementMoveTo, InsideTheSlowDownRangeTheSpeedIsCutInProportion) {
+    // fMaxVel 10, times of 60 ticks (decel and limit 1/6 a tick). At speed 1 the braking distance
+    // is 1 / (2 / 6) = 3 plus one step of travel, so the desired speed is dist / stop * 1.
+    struct {
+        int ticks;
+        float dist, delta;  // along the motion
+    } cases[] = {
+        {1, 4.2f, 0.05f},          // stop 4: desired 1.05, a change under the limit
+        {2, 5.5f, 0.2f},           // stop 5: desired 1.1, the change of 0.1 over two ticks
+        {1, 3.6f, -1.0f / 6.0f},   // desired 0.9: braking takes the whole deceleration
+        {1, 200.0f, 1.0f / 6.0f},  // desired 10: cut by the limit
+    };
+    const mVector3 dir(0.6f, 0.8f, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dist);
+        float delta = 0.0f;
+        EXPECT_FALSE(
+            eMovement::MoveTo1D(cTime(c.ticks), 1.0f, 0.0f, c.dist, &delta, 10.0f, cTime(60), cTime(60)));
+        EXPECT_NEAR(delta, c.delta, 1e-5f);
+        EXPECT_FALSE(
+            eMovement::MoveTo1D(cTime(c.ticks), -1.0f, 0.0f, -c.dist, &delta, 10.0f, cTime(60), cTime(60)));
+        EXPECT_NEAR(delta, -c.delta, 1e-5f);
+        mVector3 step, target;
+        target.SetScaled(dir, c.dist);
+        EXPECT_FALSE(eMovement::MoveTo(cTime(c.ticks), dir, mVector3(0, 0, 0), target, &step, 10.0f,
+                                       cTime(60), cTime(60)));
+        mVector3 want;
+        want.SetScaled(dir, c.delta);
+        EXPECT_TRUE(Near3(step, want, 1e-5f));
+    }
+}
+
 TEST(eMovementMoveTo, TargetAtThePositionBrakesWithoutDividingByZero) {
     mVector3 delta;
     for (int ticks : {0, 1, 5}) {

@@ -1,6 +1,7 @@
-// Fuzzes the pack directory reader: the input is a whole pack file followed, after its blocks, by
-// lookup paths. A damaged directory must be refused; a linked one must index within its bound and
-// answer every lookup as the plain scan does.
+// Fuzzes the pack directory reader: the input is a whole pack file followed by lookup paths. A
+// damaged directory must be refused; a linked one must index within its bound and answer every
+// lookup as the plain scan does. The seeds (corpus/ccore_packfile, written by tools/fuzzseeds) are
+// packs of the pack writer with paths behind them, so mutations start from directories that link.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -42,14 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint32_t> index(pack.GetIndexSize() / 4 + 1);
     pack.BuildIndex(index.data());
 
-    // Paths: the bytes after the directory, split at their NULs.
+    // Paths: the bytes after the directory, split at their NULs (runs of NULs, the padding before
+    // the first data block among them, give one empty path).
     const char* tail = reinterpret_cast<const char*>(data + at + header.m_nDirectorySize);
     size_t left = size - static_cast<size_t>(at + header.m_nDirectorySize);
     for (int n = 0; n < 8 && left > 0; ++n) {
         size_t length = strnlen(tail, left);
         Lookup(pack, std::string(tail, length));
-        tail += length + (length < left ? 1 : 0);
-        left -= length + (length < left ? 1 : 0);
+        while (length < left && tail[length] == 0) ++length;
+        tail += length;
+        left -= length;
     }
     uint8_t* dropped;
     void* memory;

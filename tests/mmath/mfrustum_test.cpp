@@ -199,6 +199,9 @@ TEST_F(FrustumClip, Spheres) {
     } cases[] = {
         {mVector3(0, 20, 0), 1, all},
         {mVector3(0, 10, 0), 1, all & ~nearBit},            // centred on the near plane
+        {mVector3(0, 11, 0), 1, all},                       // touching the near plane from inside
+        {mVector3(0, 9, 0), 1, all & ~nearBit},             // touching it from behind
+        {mVector3(0, 99, 0), 1, all},                       // touching the far plane from inside
         {mVector3(0, 8.5f, 0), 1, mFrustum::CLIP_OUTSIDE},  // 1.5 behind the near plane
         {mVector3(0, 99.5f, 0), 1, all & ~(1 << mFrustum::PLANE_FAR)},
         {mVector3(50, 20, 0), 2, mFrustum::CLIP_OUTSIDE},

@@ -89,7 +89,7 @@ public:
     // pool and owner): an item of the stored class is kept and read into, any other replaced by a
     // new one; -1 or a class that cannot be made leaves the position null. A count above MAX_SIZE
     // or above what the block's bytes left can hold (4 bytes per record at least) is logged and
-    // refused: false, nothing allocated, the array as it was, the file marked damaged. Storage the
+    // refused: false, nothing allocated, the array as it was, the rest of the block failed. Storage the
     // pool cannot give: false, the records skipped. Otherwise false when a position failed to
     // read; the others are read all the same.
     bool Read(cReadBlock& block) { return ReadItems(block, nullptr); }

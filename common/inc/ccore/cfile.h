@@ -9,7 +9,9 @@
 // seeks inside it (a block patching its end offset) do not leave; the window goes to the file when a
 // write or seek falls outside it and on closing. A file whose block structure is found damaged
 // while reading stays damaged until it is closed: every later block on it fails to read, so one
-// corrupt file gives one clear error and no reads of garbage.
+// corrupt file gives one clear error and no reads of garbage. Damage to the data inside a block
+// whose end was validated (a refused count, a failed field) is confined to that block: its reads
+// give zeros until it ends, and reading goes on behind it.
 
 #include <cstdint>
 
@@ -61,10 +63,21 @@ public:
     // Writes n bytes at the current position; returns the number written.
     uint32_t Write(const void* data, uint32_t n);
 
-    // True once a block of the file was found damaged; cleared by closing.
-    bool IsDamaged() const { return m_bDamaged; }
+    // True while reads are refused: once the file's block structure was found damaged (until it is
+    // closed), or inside a failed block (until that block ends).
+    bool IsDamaged() const { return m_bDamaged || m_nFailedDepth != 0; }
+    // True once the block structure was found damaged; cleared by closing.
+    bool IsStructureDamaged() const { return m_bDamaged; }
     // Marks the file damaged and moves to its end.
     void SetDamaged();
+    // The innermost open read block cannot be read further: the block and those opened inside it
+    // read zeros until it ends, and reading goes on behind it. With no block open, the file is
+    // damaged.
+    void FailBlock();
+    // The depth of the failed block (see GetBlockDepth), 0 when none is failed.
+    int GetFailedDepth() const { return m_nFailedDepth; }
+    // The failed block ended: reads are taken again.
+    void ClearFailedBlock() { m_nFailedDepth = 0; }
     // The offset that the innermost open read block (or the file) ends at: a nested block must end
     // inside it. Blocks set and restore it.
     uint32_t GetBlockLimit() const { return m_nBlockLimit; }
@@ -89,6 +102,7 @@ private:
     bool m_bReading = false;
     bool m_bStripped = false;
     bool m_bDamaged = false;
+    int m_nFailedDepth = 0;
     uint32_t m_nBlockLimit = 0;
     int m_nBlockDepth = 0;
     cFixedString m_path;

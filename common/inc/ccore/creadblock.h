@@ -5,7 +5,8 @@
 //     cReadBlock block(file, V, true);
 //     bool ok = block.IsVersion(M) && Base::Read(file, pool);
 //     if (ok) { ...fields, those of later versions only when block.GetVersion() is high enough... }
-//     else block.ReadFailed(Type());   // "Read failed for object of type: ...", skipped
+//     if (ok && block.HasFailed()) ok = false;   // a refused count or field inside it
+//     if (!ok) block.ReadFailed(Type());   // "Read failed for object of type: ...", skipped
 //     block.End();
 //     return ok;
 //
@@ -13,8 +14,11 @@
 // bytes behind the block's start, and inside the enclosing block (or the file). A block that fails
 // the check logs "Damaged block in [%s] at [%u]: end [%u] outside [%u..%u]", damages the file (every
 // later block on it fails as well) and reads as version 0xFFFFFFFF, so the class's version test
-// fails and the object keeps its defaults. Values are not checked against the block's end; reads
-// past the file's end give zeros. Blocks nest at most MAX_DEPTH deep: a deeper one (only a hostile
+// fails and the object keeps its defaults. A refused count or a failed field inside a block that
+// opened well fails only that block (FailBlock): its reads, and those of blocks opened inside it,
+// give zeros, its object's read fails, and End goes on behind its end magic, so the blocks after
+// it still load. Values are not checked against the block's end; reads past the file's end give
+// zeros. Blocks nest at most MAX_DEPTH deep: a deeper one (only a hostile
 // file has it, and reading it would recurse without bound) logs "Damaged block in [%s] at [%u]:
 // nested deeper than [%u]" and damages the file the same way.
 
@@ -55,10 +59,17 @@ public:
     void ReadFailed(const char* typeName, uint32_t shownVersion);
     // Goes to the block's end magic.
     void Skip();
+    // True when the block cannot be read whole: it did not open, the file is damaged, or its reads
+    // (or those of a block around it) were refused by FailBlock.
+    bool HasFailed() const;
+    // Refuses the rest of the block: a count or field that cannot stand leaves what follows it in
+    // the block unreadable. Its reads give zeros from here on; reading goes on behind its end.
+    void FailBlock();
     // Reads the end magic at the next 4-aligned offset; when it is not there (with validate: an
     // assertion) the reader read more or less than the block holds, and the position moves behind the
-    // stored end (E + 4). Must be called, in nesting order.
-    void End();
+    // stored end (E + 4). A failed block goes behind its stored end likewise. Must be called, in
+    // nesting order. False when the block failed (HasFailed).
+    bool End();
     cFile& GetFile() const { return m_file; }
     // The bytes between the read position and the block's end magic; 0 for a damaged block or a
     // position at or past the end. Readers check stored counts against it before allocating.
@@ -118,6 +129,7 @@ private:
     uint32_t m_nVersion = VERSION_INVALID;
     uint32_t m_nCodeVersion;
     uint32_t m_nOuterLimit = 0;
+    int m_nDepth = 0;
     bool m_bValidate;
     bool m_bOpen = false;
 };

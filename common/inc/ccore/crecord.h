@@ -8,7 +8,8 @@
 //            base part, reports "Read failed for object of type: [%s]. FileVersion: [%i/%i]" (the
 //            class name, the stored version and the oldest version read) and skips the block;
 //            otherwise each step whose versions hold the stored version is read, in list order
-//            (each field through >>), and fields an older block lacks keep their values;
+//            (each field through >>), and fields an older block lacks keep their values; a field
+//            that failed the block (a corrupt count) gets the same report and fails the read;
 //   CopyFrom the base part (the base's CopyFrom; its assignment while that is still cBase's pure
 //            one), then each field (deep: owned objects are cloned), from a source of the class or
 //            one derived from it; any other source copies nothing;
@@ -212,16 +213,17 @@ struct cRecord {
     }
 #endif
 
-    // The reading idiom; true when the version and the base part were read.
+    // The reading idiom; true when the version, the base part and the fields were read.
     static bool Read(Class& object, cFile& file, cMemPool* pool) {
         cReadBlock block(file, Version, true);
         bool ok = block.IsVersion(Oldest) && object.Base::Read(file, pool);
         if (ok) {
             [[maybe_unused]] const uint32_t version = block.GetVersion();
             (ReadStep<Steps>(object, block, pool, version), ...);
-        } else if (!(Steps::ReportFailure(block, Class::Type(), Oldest) || ...)) {
-            cRecordReadFailed(block, Class::Type(), Oldest);
+            ok = !block.HasFailed();
         }
+        if (!ok && !(Steps::ReportFailure(block, Class::Type(), Oldest) || ...))
+            cRecordReadFailed(block, Class::Type(), Oldest);
         block.End();
         return ok;
     }

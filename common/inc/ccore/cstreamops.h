@@ -21,8 +21,8 @@
 //   on bit streams: a type with Transfer (or WriteBits) / ReadBits
 //
 // The operators return the stream. A read that is refused (a corrupt array count) shows on the
-// stream: the file is marked damaged, or the bit stream is consumed to its end with the underrun
-// flag set. cStreamRead and cStreamReadBits give the same reads with a result.
+// stream: the rest of the block fails (cReadBlock::FailBlock), or the bit stream is consumed to its
+// end with the underrun flag set. cStreamRead and cStreamReadBits give the same reads with a result.
 
 #include <cstdint>
 #include <type_traits>
@@ -41,13 +41,14 @@ class cFixedString;
 
 // True when a stored count can stand: at most 2^30 - 1 and its items, each at least minBytes,
 // within the bytes left in the block. Otherwise logs "Corrupt array count [%u] in [%s] at [%u]:
-// [%u] bytes left in the block", marks the file damaged and returns false.
+// [%u] bytes left in the block", fails the block (its reads give zeros until it ends) and returns
+// false.
 bool cStreamCountFits(cReadBlock& block, uint32_t count, uint32_t minBytes);
 // The same for a bit stream: 0..2^30 - 1 and each item at least minBits within the bits left.
 // Otherwise logs "Corrupt array count [%d] on bit stream at bit [%d]: [%d] bits left", consumes the
 // rest of the stream (setting its underrun flag) and returns false.
 bool cStreamCountFits(cBitStreamReader& stream, int32_t count, int minBits);
-// Gives up on what follows: the file is marked damaged, so nothing more is read from it.
+// Gives up on the rest of the block: its reads give zeros, and reading goes on behind its end.
 void cStreamAbandon(cReadBlock& block);
 // Gives up on what follows: the stream is consumed to its end and its underrun flag set.
 void cStreamAbandon(cBitStreamReader& stream);

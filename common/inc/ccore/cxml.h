@@ -30,6 +30,8 @@ class cXML {
 public:
     static constexpr int MAX_LENGTH = 32;  // a name: 31 characters and the terminator
     static constexpr int MAX_DEPTH = 256;  // element nesting the reader accepts
+    // Siblings that one path step may make; a larger index is refused with an error.
+    static constexpr int MAX_NEW_SIBLINGS = 65536;
     static constexpr int NAME_BUFFER_SIZE = 80;
     static constexpr int TEXT_BUFFER_SIZE = 32768;
     enum eKind : int { KIND_ELEMENT = 0, KIND_ATTRIBUTE = 1 };
@@ -124,7 +126,9 @@ public:
     // The element or attribute the path names, made when missing with bCreate; else null.
     cNode* GetNode(const char* path, bool bCreate);
     // Child index of parent (null: the top level) with the name, or the first whose attribute
-    // filterName (when not null) has the text filterValue; made when missing with bCreate.
+    // filterName (when not null) has the text filterValue; made when missing with bCreate, together
+    // with the siblings of the name before it. An index that would make more than MAX_NEW_SIBLINGS
+    // logs "cXML: [name[index]] would add %i elements, more than %i; nothing made" and gives null.
     cElement* GetElement(cElement* parent, const char* name, int index, const char* filterName,
                          const char* filterValue, bool bCreate);
     // The element's attribute of the name, made when missing with bCreate; null for a null element.

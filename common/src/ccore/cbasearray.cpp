@@ -148,7 +148,7 @@ bool cBaseArray<cBase>::CountFits(cReadBlock& block, uint32_t count) {
     cLogError("Array count [%u] in [%s] exceeds the [%u] items the block can hold; array not read.", count,
               block.GetFile().GetPath(), limit);
     // What follows is this array's records, which cannot be told apart from the fields after it.
-    block.GetFile().SetDamaged();
+    block.FailBlock();
     return false;
 }
 

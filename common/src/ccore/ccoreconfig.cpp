@@ -64,9 +64,9 @@ bool cConfigBase::Read(cFile& file, cMemPool* pool) {
         m_company.Read(block);
         m_product.Read(block);
         ReadLanguages(file, block);
-    } else {
-        block.ReadFailed(Type());
+        ok = !block.HasFailed();
     }
+    if (!ok) block.ReadFailed(Type());
     block.End();
     return ok;
 }

@@ -20,6 +20,7 @@ bool cFile::Create(const char* path) {
         return false;
     }
     m_bReading = m_bStripped = m_bDamaged = false;
+    m_nFailedDepth = 0;
     m_nBlockLimit = 0;
     m_nBlockDepth = 0;
     // Without the window every write goes to the file at once.
@@ -38,6 +39,7 @@ bool cFile::Open(const char* path) {
     if (!m_pFile) return false;
     m_bReading = true;
     m_bDamaged = false;
+    m_nFailedDepth = 0;
     m_nBlockLimit = cFileSystem::GetSize(m_pFile);
     m_nBlockDepth = 0;
     // Preset so that a short file fails.
@@ -62,7 +64,7 @@ void cFile::Close([[maybe_unused]] bool checkEnd) {
         const uint32_t magic = MAGICNUMBER_END_FILE;
         Write(&magic, sizeof(magic));
         Flush();
-    } else if (checkEnd && !m_bDamaged) {
+    } else if (checkEnd && !IsDamaged()) {
 #if !defined(KG_FINAL)
         uint32_t nMagicNum = 0xFFFFFFFF;
         Read(&nMagicNum, sizeof(nMagicNum));
@@ -79,6 +81,7 @@ void cFile::Forget() {
     m_nWindowStart = m_nWindowLength = m_nWritePos = 0;
     m_pFile = nullptr;
     m_bReading = m_bStripped = m_bDamaged = false;
+    m_nFailedDepth = 0;
     m_nBlockLimit = 0;
     m_nBlockDepth = 0;
 }
@@ -101,7 +104,7 @@ uint32_t cFile::GetSize() const { return m_pFile && m_bReading ? cFileSystem::Ge
 uint32_t cFile::Read(void* data, uint32_t n) {
     if (n == 0) return 0;
     uint32_t got = 0;
-    if (m_pFile && m_bReading) {
+    if (m_pFile && m_bReading && !m_nFailedDepth) {
         // Never past the file's end: a pack entry would read the data of the next file.
         uint32_t pos = GetCurrentPos(), size = GetSize();
         uint32_t have = pos < size ? size - pos : 0;
@@ -149,4 +152,15 @@ void cFile::Flush() {
 void cFile::SetDamaged() {
     m_bDamaged = true;
     Seek(GetSize());
+}
+
+void cFile::FailBlock() {
+    if (m_nBlockDepth == 0) {
+        SetDamaged();
+        return;
+    }
+    // Inside an already failed block reads give zeros: the outer failure stands.
+    if (m_bDamaged || m_nFailedDepth) return;
+    m_nFailedDepth = m_nBlockDepth;
+    Seek(m_nBlockLimit);
 }

@@ -85,9 +85,9 @@ bool cGroup::Read(cFile& file, cMemPool* pool) {
     bool ok = block.IsVersion(VERSION) && cBase::Read(file, pool);
     if (ok) {
         ReadReferenceList(block, pool, cObject::OF_KEPT);
-    } else {
-        block.ReadFailed(Type());
+        ok = !block.HasFailed();
     }
+    if (!ok) block.ReadFailed(Type());
     block.End();
     return ok;
 }

@@ -103,9 +103,9 @@ bool cObject::Read(cFile& file, cMemPool* pool) {
         if (block.GetVersion() >= 2)
             m_nFlags = static_cast<uint16_t>((m_nFlags & ~OF_FILEFLAGS) | (block.ReadU16() & OF_FILEFLAGS));
         if (file.IsAlternate()) AddFlags(OF_DIRTY);
-    } else {
-        block.ReadFailed(Type());
+        ok = !block.HasFailed();
     }
+    if (!ok) block.ReadFailed(Type());
     block.End();
     return ok;
 }
@@ -216,9 +216,9 @@ bool cObject::ReadFileHeader(cFile& file, cObjectFileHeader& header) {
         header.nTypeId = block.ReadInt();
         header.nHeaderValue = block.ReadInt();
         header.nLoadSize = block.GetVersion() >= 2 ? block.ReadU32() : 0;
-    } else {
-        block.ReadFailed(Type());
+        ok = !block.HasFailed();
     }
+    if (!ok) block.ReadFailed(Type());
     block.End();
     return ok;
 }

@@ -28,7 +28,8 @@ cReadBlock::cReadBlock(cFile& file, uint32_t codeVersion, bool validate)
     if (!file.IsOpen() || file.WasCreated()) return;
     m_bOpen = true;
     m_nOuterLimit = file.GetBlockLimit();
-    file.SetBlockDepth(file.GetBlockDepth() + 1);
+    m_nDepth = file.GetBlockDepth() + 1;
+    file.SetBlockDepth(m_nDepth);
     if (file.IsDamaged()) return;
     uint32_t start = cAlign4(file.GetCurrentPos());
     file.Seek(start);
@@ -82,12 +83,28 @@ void cReadBlock::Skip() {
     if (m_bOpen && m_file.IsOpen() && !m_file.IsDamaged()) m_file.Seek(m_nEndPos);
 }
 
-void cReadBlock::End() {
-    if (!m_bOpen) return;
+bool cReadBlock::HasFailed() const {
+    return m_bOpen &&
+           (m_file.IsStructureDamaged() || (m_file.GetFailedDepth() && m_file.GetFailedDepth() <= m_nDepth));
+}
+
+void cReadBlock::FailBlock() {
+    if (m_bOpen) m_file.FailBlock();
+}
+
+bool cReadBlock::End() {
+    if (!m_bOpen) return false;
+    const bool failed = HasFailed();
     m_bOpen = false;
     m_file.SetBlockLimit(m_nOuterLimit);
-    m_file.SetBlockDepth(m_file.GetBlockDepth() - 1);
-    if (!m_file.IsOpen() || m_file.IsDamaged()) return;
+    m_file.SetBlockDepth(m_nDepth - 1);
+    if (!m_file.IsOpen() || m_file.IsStructureDamaged()) return false;
+    if (m_file.GetFailedDepth() != 0) {
+        // Inside the failed block nothing was read; the failed block itself goes on behind its end.
+        if (m_file.GetFailedDepth() < m_nDepth) return false;
+        m_file.ClearFailedBlock();
+        m_file.Seek(m_nEndPos);
+    }
     m_file.Seek(cAlign4(m_file.GetCurrentPos()));
     uint32_t nMagicNum = ReadU32();
     cASSERTEXPR(!m_bValidate || nMagicNum == cWriteBlock::MAGICNUMBER_END,
@@ -95,6 +112,7 @@ void cReadBlock::End() {
     // A reader that missed the end magic read more or less than the block holds: the data after
     // the block starts behind the stored end all the same.
     if (nMagicNum != cWriteBlock::MAGICNUMBER_END) m_file.Seek(m_nEndPos + 4);
+    return !failed;
 }
 
 void cReadBlock::Get(int n, void* data, uint32_t itemSize) {

@@ -16,7 +16,7 @@ bool cStreamCountFits(cReadBlock& block, uint32_t count, uint32_t minBytes) {
     cFile& file = block.GetFile();
     cLogError("Corrupt array count [%u] in [%s] at [%u]: [%u] bytes left in the block", count, file.GetPath(),
               file.GetCurrentPos() - 4, left);
-    // The rest of the block cannot be trusted; a damaged file reads no further garbage.
+    // The rest of the block cannot be trusted; reading goes on behind it.
     cStreamAbandon(block);
     return false;
 }
@@ -30,7 +30,7 @@ bool cStreamCountFits(cBitStreamReader& stream, int32_t count, int minBits) {
     return false;
 }
 
-void cStreamAbandon(cReadBlock& block) { block.GetFile().SetDamaged(); }
+void cStreamAbandon(cReadBlock& block) { block.FailBlock(); }
 
 void cStreamAbandon(cBitStreamReader& stream) {
     // Past the end, so that the message's reader sees the underrun.

@@ -413,7 +413,14 @@ cXML::cElement* cXML::GetElement(cElement* parent, const char* name, int index, 
         if (element) return element;
     }
     if (!bCreate) return nullptr;
-    cElement* last = CreateElements(parent, name, filterName ? index + 1 : index - found + 1, anchor);
+    const int count = filterName ? index + 1 : index - found + 1;
+    if (count > MAX_NEW_SIBLINGS) {
+        // A hostile path would fill the pool one element at a time.
+        cLogError("cXML: [%s[%i]] would add %i elements, more than %i; nothing made", name, index, count,
+                  MAX_NEW_SIBLINGS);
+        return nullptr;
+    }
+    cElement* last = CreateElements(parent, name, count, anchor);
     if (last && filterName) {
         cAttribute* attribute = NewAttribute(last, filterName);
         if (attribute &&

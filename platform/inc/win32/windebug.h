@@ -5,7 +5,7 @@
 
 // Writes the text to standard error, or to the installed sink.
 void OutputDebugStringA(LPCSTR text);
-// True when a tracer (a debugger) is attached to the process.
+// True when a tracer (a debugger) was attached to the process when first asked; the answer is kept.
 BOOL IsDebuggerPresent();
 // Stops in the debugger when one is attached; otherwise does nothing, so a test run never stops.
 void DebugBreak();

@@ -21,7 +21,9 @@ void OutputDebugStringA(LPCSTR text) {
 
 PlatDebugSink PlatSetDebugOutputSink(PlatDebugSink sink) { return s_pSink.exchange(sink); }
 
-BOOL IsDebuggerPresent() {
+namespace {
+
+BOOL ReadTracer() {
     FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return FALSE;
     char line[256];
@@ -34,6 +36,14 @@ BOOL IsDebuggerPresent() {
     }
     std::fclose(f);
     return tracer != 0 ? TRUE : FALSE;
+}
+
+}  // namespace
+
+BOOL IsDebuggerPresent() {
+    // Every failed assertion asks, and assertions stay in Release: read the status file once.
+    static const BOOL s_bPresent = ReadTracer();
+    return s_bPresent;
 }
 
 void DebugBreak() {
