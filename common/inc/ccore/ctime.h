@@ -19,6 +19,10 @@ public:
     // The tick count.
     constexpr int32_t GetTicks() const { return m_nTicks; }
 
+    // The game's fixed frame step: 20 ticks (1/30 s) until the engine configuration sets it.
+    static cTime GetFrameStep() { return cTime(s_nFrameStep); }
+    static void SetFrameStep(int32_t ticks) { s_nFrameStep = ticks; }
+
     cTime& operator+=(int32_t ticks) {
         m_nTicks += ticks;
         return *this;
@@ -37,6 +41,9 @@ private:
         if (ticks <= -2147483648.0f) return INT32_MIN;
         return static_cast<int32_t>(ticks);
     }
+
+    // Set at start-up on the main thread, read afterwards.
+    static inline int32_t s_nFrameStep = TICKS_PER_SECOND / 30;
 
     int32_t m_nTicks = 0;
 };

@@ -5,7 +5,8 @@
 
 // The type records and globals, in the order of their files.
 constexpr cStartupFunc eWORLD_ROUTINES[] = {
-    cSTARTUP_CLASS(eNavMesh),   cSTARTUP_CLASS(eNavMeshGroup), cSTARTUP_CLASS(ePath),
-    cSTARTUP_CLASS(ePathGroup), cSTARTUP_CLASS(ePoint),        cSTARTUP_CLASS(ePointGroup),
+    cSTARTUP_CLASS(eConfigBase), cSTARTUP_CLASS(eNavMesh),   cSTARTUP_CLASS(eNavMeshGroup),
+    cSTARTUP_CLASS(ePath),       cSTARTUP_CLASS(ePathGroup), cSTARTUP_CLASS(ePoint),
+    cSTARTUP_CLASS(ePointGroup),
 };
 constinit const cStartupList eStartup::WORLD = cMakeStartupList("world and scene", eWORLD_ROUTINES);

@@ -1,0 +1,84 @@
+#include "eengine/eengineconfig.h"
+
+#include "ccore/cassert.h"
+#include "ccore/cclass.h"
+#include "ccore/crecord.h"
+#include "ccore/ctime.h"
+#include "eengine/evideo_pc.h"
+
+using E = eConfigBase;
+
+cCLASS(
+    eConfigBase, "Engine Config", 651,
+    cRecord<E, cBase, E::VERSION, E::OLDEST, cField<&E::m_nFrameRateMode>, cField<&E::m_nDynamicVertexCount>,
+            cField<&E::m_nVertexCacheCount>, cField<&E::m_bFullScreen>, cField<&E::m_nDisplayMode>,
+            cField<&E::m_nSafeAreaX>, cField<&E::m_nSafeAreaY>, cField<&E::m_bUseVirtualResolution, 4>,
+            cField<&E::m_bFitAspect, 4>, cField<&E::m_bVirtualScreenRect, 4>,
+            cField<&E::m_nVirtualDisplayMode, 4>, cField<&E::m_fReserved>, cField<&E::m_fFieldOfView>,
+            cField<&E::m_fNearDistance>, cField<&E::m_fFarDistance>, cField<&E::m_fDrawDistance>,
+            cField<&E::m_nStickDeadZone>, cField<&E::m_nTriggerDeadZone>, cField<&E::m_fStickCursorSpeed, 4>,
+            cField<&E::m_nStreamedChannels, 2>, cField<&E::m_n2DChannels, 2>, cField<&E::m_n3DChannels, 2>,
+            cField<&E::m_nAabbTreeNodes, 3>, cField<&E::m_nCollisionPairs, 3>,
+            cField<&E::m_nCollisionConstraints, 3>, cOnRead<&E::OnRead>>);
+
+eConfigBase* eConfigBase::s_pInstance = nullptr;
+
+namespace {
+
+struct cDisplayMode {
+    int nWidth;
+    int nHeight;
+};
+
+constexpr cDisplayMode DISPLAY_MODES[eConfigBase::NUM_DISPLAY_MODES] = {
+    {640, 480}, {800, 600},  {1024, 768}, {1280, 1024}, {640, 360},
+    {800, 450}, {1024, 576}, {1280, 720}, {480, 272},
+};
+
+// Bytes per entry of the physics pools.
+constexpr int AABB_NODE_BYTES = 80;
+constexpr int COLLISION_PAIR_BYTES = 112;
+constexpr int CONSTRAINT_BYTES = 16;
+constexpr int PHYSICS_FIXED_BYTES = 5212;
+
+}  // namespace
+
+eConfigBase::eConfigBase(cBase* owner) : cBase(owner) {
+    cASSERT(s_pInstance == NULL);
+    s_pInstance = this;
+}
+
+// Another record may have taken the place meanwhile; only its own is cleared.
+eConfigBase::~eConfigBase() {
+    if (s_pInstance == this) s_pInstance = nullptr;
+}
+
+void eConfigBase::Initialize(cMemPool* pool, bool callBase) {
+    if (callBase) cBase::Initialize(pool, callBase);
+    bool sixty = m_nFrameRateMode == 1;
+    cTime::SetFrameStep(sixty ? cTime::TICKS_PER_SECOND / 60 : cTime::TICKS_PER_SECOND / 30);
+    eVideoPlatform::SetMinPresentInterval(sixty ? PRESENT_INTERVAL_60 : PRESENT_INTERVAL_30);
+}
+
+// The frame step and present interval follow the data at once.
+void eConfigBase::OnRead() { Initialize(nullptr, false); }
+
+// Indices come from data: one outside the table takes the first row.
+void eConfigBase::GetDisplayModeSize(int index, int* width, int* height) {
+    if (index < 0 || index >= NUM_DISPLAY_MODES) index = 0;
+    if (width) *width = DISPLAY_MODES[index].nWidth;
+    if (height) *height = DISPLAY_MODES[index].nHeight;
+}
+
+void eConfigBase::GetResolution(int* width, int* height) const {
+    GetDisplayModeSize(m_nVirtualDisplayMode, width, height);
+}
+
+void eConfigBase::GetDisplaySize(int* width, int* height) const {
+    GetDisplayModeSize(m_nDisplayMode, width, height);
+}
+
+int eConfigBase::GetPhysicsMemory() const {
+    return m_nCollisionConstraints * CONSTRAINT_BYTES + m_nAabbTreeNodes * AABB_NODE_BYTES +
+           m_nCollisionPairs * COLLISION_PAIR_BYTES + PHYSICS_FIXED_BYTES;
+}
