@@ -130,8 +130,8 @@ void PlatD3D9ClearFailures() {
     f.queue.clear();
 }
 
-void PlatD3D9QueueFailures(const char* spec) {
-    std::string text = spec ? spec : "";
+void PlatD3D9QueueFailures(const char* failures) {
+    std::string text = failures ? failures : "";
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find(';', start);

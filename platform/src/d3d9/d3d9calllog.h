@@ -53,7 +53,7 @@ void PlatD3D9Log(const char* method, const char* format, ...) __attribute__((for
 // The next queued failure of the method, taken from the queue; D3D_OK when none is queued.
 HRESULT PlatD3D9TakeFailure(ePlatD3D9Method method);
 // Queues "Method:RESULT;Method:RESULT" as PlatD3D9FailNext does; bad entries are logged and skipped.
-void PlatD3D9QueueFailures(const char* spec);
+void PlatD3D9QueueFailures(const char* failures);
 // The result's name ("D3DERR_INVALIDCALL"), or its number in hexadecimal.
 std::string PlatD3D9ResultName(HRESULT result);
 

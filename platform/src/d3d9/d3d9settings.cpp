@@ -150,6 +150,6 @@ void PlatD3D9ResetHooks() {
 void PlatD3D9QueueEnvironmentFailures() {
     static std::once_flag s_once;
     std::call_once(s_once, [] {
-        if (const char* spec = std::getenv("KG_D3D9_FAIL")) PlatD3D9QueueFailures(spec);
+        if (const char* failures = std::getenv("KG_D3D9_FAIL")) PlatD3D9QueueFailures(failures);
     });
 }
