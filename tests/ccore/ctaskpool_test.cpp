@@ -72,11 +72,25 @@ TEST_F(TaskPool, IdsStartAtOneAndWrapThroughTheNegativesSkippingZero) {
     pool.SetNextId(INT_MAX);
     EXPECT_EQ(pool.AddTask(Note, 0, 0, 0, 0), INT_MAX);
     EXPECT_EQ(pool.AddTask(Note, 0, 0, 0, 0), INT_MIN);
+    pool.WaitForAll();
     pool.SetNextId(-1);
     EXPECT_EQ(pool.AddTask(Note, 0, 0, 0, 0), -1);
     EXPECT_EQ(pool.AddTask(Note, 0, 0, 0, 0), 1);
     pool.WaitForAll();
     EXPECT_EQ(m_record.Count(), 6u);
+}
+
+TEST_F(TaskPool, AWrappedIdStillLiveIsSkipped) {
+    cTaskPool pool;
+    int held = HoldWorker(pool, 1);
+    ASSERT_EQ(held, 1);
+    pool.SetNextId(-1);
+    EXPECT_EQ(pool.AddTask(Note, 2, 0, 0, 0), -1);
+    EXPECT_EQ(pool.AddTask(Note, 3, 0, 0, held), 2);  // 1 is still running
+    SetEvent(m_record.release);
+    pool.WaitForAll();
+    EXPECT_EQ(m_record.Count(), 3u);
+    EXPECT_EQ(pool.GetTaskCount(), 0);
 }
 
 TEST_F(TaskPool, TaskWaitingForARunningTaskIsQueuedWhenItFinishes) {

@@ -86,13 +86,15 @@ void cTaskPool::Ready(cTask* task) {
 int cTaskPool::AddTask(cTaskFunc function, uint32_t argument1, uint32_t argument2, int priority,
                        int waitFor) {
     m_taskLock.Enter();
-    int id = m_nNextId;
-    m_nNextId = NextTaskId(m_nNextId);
     while (m_taskAllocator.GetNumAllocations() == m_taskAllocator.GetMaxItems()) {
         m_taskLock.Leave();
         if (!RunOneTask(false)) cThread::Yield();  // every record is running or waiting
         m_taskLock.Enter();
     }
+    // After a wrap an id may still name a live task: it is skipped, so an id names one task.
+    int id = m_nNextId;
+    while (m_idMap.Find(cIdEntry{id, nullptr}).IsValid()) id = NextTaskId(id);
+    m_nNextId = NextTaskId(id);
     cTask* task =
         new (m_taskAllocator.Alloc()) cTask{id, function, argument1, argument2, priority, nullptr, nullptr};
     m_idMap.Insert(cIdEntry{id, task});
