@@ -313,19 +313,20 @@ uint32_t cBufferedFile::Write(const void* pData, uint32_t nBytes) {
     return nWroteBytes;
 }
 
-void cBufferedFile::Close() {
+bool cBufferedFile::Close() {
+    bool closed = false;
     if (m_bWriting) {
-        CloseHandle(m_hFile);
+        closed = CloseHandle(m_hFile);
         m_bWriting = false;
         m_hFile = INVALID_HANDLE_VALUE;
-        return;
+        return closed;
     }
     if (m_hFile != INVALID_HANDLE_VALUE) {
         if (IsOverlappedMode() && m_eFill == FILL_IN_FLIGHT) {
             DWORD count = 0;
             GetOverlappedResult(m_hFile, &m_overlapped, &count, TRUE);
         }
-        CloseHandle(m_hFile);
+        closed = CloseHandle(m_hFile);
         m_hFile = INVALID_HANDLE_VALUE;
     }
     if (m_overlapped.hEvent) CloseHandle(m_overlapped.hEvent);
@@ -339,4 +340,5 @@ void cBufferedFile::Close() {
     m_anValid[0] = m_anValid[1] = 0;
     m_nFileSize = 0;
     ReleaseBuffers();
+    return closed;
 }

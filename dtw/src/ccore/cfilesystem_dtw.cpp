@@ -291,11 +291,12 @@ uint32_t cFileSystem::GetSize(cFileSystemFile* pFile) {
     return pFile ? pFile->m_nSize : 0;
 }
 
-void cFileSystem::Close(cFileSystemFile* pFile) {
-    if (!pFile) return;
+bool cFileSystem::Close(cFileSystemFile* pFile) {
+    if (!pFile) return false;
     cScopedLock lock(FileLock());
-    if (!pFile->m_bInPack) pFile->m_file.Close();
+    bool closed = pFile->m_bInPack || pFile->m_file.Close();
     ClearEntry(pFile);
+    return closed;
 }
 
 int cFileSystem::GetStatus() { return s_bReadError.load() ? STATUS_READ_ERROR : STATUS_READY; }
