@@ -48,9 +48,8 @@ public:
     uint32_t Write(const void* pData, uint32_t nBytes);
     // True while a file is open.
     bool IsOpen() const { return m_hFile != INVALID_HANDLE_VALUE; }
-    // Closes the file, waiting for a read in flight, and releases the buffers; false when the
-    // system reported an error closing it (or none was open).
-    bool Close();
+    // Closes the file, waiting for a read in flight, and releases the buffers.
+    void Close();
 
 private:
     enum eFill { FILL_NONE, FILL_EMPTY, FILL_IN_FLIGHT };

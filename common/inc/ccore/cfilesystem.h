@@ -47,8 +47,8 @@ public:
     static uint32_t GetPosition(cFileSystemFile* pFile);
     // The file's size (0 for a file being written).
     static uint32_t GetSize(cFileSystemFile* pFile);
-    // Closes the file; the entry is free again. False when closing a file on disk failed.
-    static bool Close(cFileSystemFile* pFile);
+    // Closes the file; the entry is free again.
+    static void Close(cFileSystemFile* pFile);
 
     // STATUS_READY, or STATUS_READ_ERROR once a read failed.
     static int GetStatus();

@@ -313,20 +313,19 @@ uint32_t cBufferedFile::Write(const void* pData, uint32_t nBytes) {
     return nWroteBytes;
 }
 
-bool cBufferedFile::Close() {
-    bool closed = false;
+void cBufferedFile::Close() {
     if (m_bWriting) {
-        closed = CloseHandle(m_hFile);
+        CloseHandle(m_hFile);
         m_bWriting = false;
         m_hFile = INVALID_HANDLE_VALUE;
-        return closed;
+        return;
     }
     if (m_hFile != INVALID_HANDLE_VALUE) {
         if (IsOverlappedMode() && m_eFill == FILL_IN_FLIGHT) {
             DWORD count = 0;
             GetOverlappedResult(m_hFile, &m_overlapped, &count, TRUE);
         }
-        closed = CloseHandle(m_hFile);
+        CloseHandle(m_hFile);
         m_hFile = INVALID_HANDLE_VALUE;
     }
     if (m_overlapped.hEvent) CloseHandle(m_overlapped.hEvent);
@@ -340,5 +339,4 @@ bool cBufferedFile::Close() {
     m_anValid[0] = m_anValid[1] = 0;
     m_nFileSize = 0;
     ReleaseBuffers();
-    return closed;
 }

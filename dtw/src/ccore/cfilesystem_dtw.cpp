@@ -291,12 +291,11 @@ uint32_t cFileSystem::GetSize(cFileSystemFile* pFile) {
     return pFile ? pFile->m_nSize : 0;
 }
 
-bool cFileSystem::Close(cFileSystemFile* pFile) {
-    if (!pFile) return false;
+void cFileSystem::Close(cFileSystemFile* pFile) {
+    if (!pFile) return;
     cScopedLock lock(FileLock());
-    bool closed = pFile->m_bInPack || pFile->m_file.Close();
+    if (!pFile->m_bInPack) pFile->m_file.Close();
     ClearEntry(pFile);
-    return closed;
 }
 
 int cFileSystem::GetStatus() { return s_bReadError.load() ? STATUS_READ_ERROR : STATUS_READY; }

@@ -16,6 +16,7 @@
 #include "eengine/ememcardsaverequest.h"
 #include "win32/winfile.h"
 #include "win32/winfileio.h"
+#include "win32/winhandle.h"
 #include "win32/winshell.h"
 #include "win32/wintime.h"
 
@@ -95,6 +96,9 @@ uint64_t FileTime(const FILETIME& time) {
 
 // The item file's last-write time; false when it is missing or not a file.
 bool FindItem(const char* path, uint64_t* time) {
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    if (!time) return true;
     WIN32_FIND_DATAA entry;
     HANDLE search = FindFirstFileA(path, &entry);
     if (search == INVALID_HANDLE_VALUE) return false;
@@ -113,18 +117,29 @@ uint32_t GetU32(const uint8_t* in) {
            static_cast<uint32_t>(in[2]) << 16 | static_cast<uint32_t>(in[3]) << 24;
 }
 
+// The item is one small file read and written whole: plain file calls, without the file system's
+// pack look-up and read-ahead.
+bool WriteAll(HANDLE file, const void* data, uint32_t size) {
+    DWORD written = 0;
+    return size == 0 || (WriteFile(file, data, size, &written, nullptr) && written == size);
+}
+
+bool ReadAll(HANDLE file, void* data, uint32_t size) {
+    DWORD read = 0;
+    return size == 0 || (ReadFile(file, data, size, &read, nullptr) && read == size);
+}
+
 // Writes header and data to the new file; false on any short write or a failed close.
 bool WriteItem(const char* path, const eMemCardSaveRequest& request) {
-    cFileSystemFile* file = cFileSystem::Create(path);
-    if (!file) return false;
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
     uint32_t size = static_cast<uint32_t>(request.m_nSize);
     uint8_t header[eMemCardPlatform::HEADER_SIZE];
     PutU32(header, request.m_nHeader);
     PutU32(header + 4, cCrc32(request.m_pData, size, 0xFFFFFFFFu));
     PutU32(header + 8, size);
-    bool written = cFileSystem::Write(file, header, sizeof(header)) == sizeof(header);
-    if (written && size) written = cFileSystem::Write(file, request.m_pData, size) == size;
-    return cFileSystem::Close(file) && written;
+    bool written = WriteAll(file, header, sizeof(header)) && WriteAll(file, request.m_pData, size);
+    return CloseHandle(file) && written;
 }
 
 // The space a new item takes: a main item (folder equals name) with its folder, or one extra item.
@@ -150,14 +165,13 @@ bool ValidRequestData(const eMemCardSaveRequest& request) {
 }
 
 // Reads the header and the data; status 11 for anything that differs from the request or is missing.
-int32_t ReadItem(cFileSystemFile* file, const eMemCardLoadRequest& request) {
+int32_t ReadItem(HANDLE file, const eMemCardLoadRequest& request) {
     uint8_t header[eMemCardPlatform::HEADER_SIZE];
-    if (cFileSystem::Read(file, header, sizeof(header)) != sizeof(header) ||
-        GetU32(header) != request.m_nHeader || request.m_nSize < 0 ||
-        GetU32(header + 8) != static_cast<uint32_t>(request.m_nSize))
+    if (!ReadAll(file, header, sizeof(header)) || GetU32(header) != request.m_nHeader ||
+        request.m_nSize < 0 || GetU32(header + 8) != static_cast<uint32_t>(request.m_nSize))
         return eMemCardPlatform::STATUS_DAMAGED;
     uint32_t size = static_cast<uint32_t>(request.m_nSize);
-    if (size && (!request.m_pData || cFileSystem::Read(file, request.m_pData, size) != size))
+    if (size && (!request.m_pData || !ReadAll(file, request.m_pData, size)))
         return eMemCardPlatform::STATUS_DAMAGED;
     bool match = cCrc32(request.m_pData, size, 0xFFFFFFFFu) == GetU32(header + 4);
     return match ? eMemCardPlatform::STATUS_OK : eMemCardPlatform::STATUS_DAMAGED;
@@ -305,15 +319,16 @@ int32_t eMemCardPlatform::Load(const eMemCardLoadRequest& request) {
     cSavePath root;
     cSavePath item;
     if (!PresentRoot(&root)) return 0;
-    cFileSystemFile* file = nullptr;
-    if (ItemPath(&item, root, request.m_szFolder, request.m_szName) && FindItem(item.text, nullptr))
-        file = cFileSystem::Open(item.text);
-    if (!file) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (ItemPath(&item, root, request.m_szFolder, request.m_szName))
+        file = CreateFileA(item.text, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
         MemCardStatus = STATUS_NOT_FOUND;
         return 0;
     }
     MemCardStatus = ReadItem(file, request);
-    return cFileSystem::Close(file) ? 1 : 0;
+    return CloseHandle(file) ? 1 : 0;
 }
 
 int32_t eMemCardPlatform::Delete(const char* folder, const char* name, bool force) {
