@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ccore/cbits.h"
 #include "ccore/ccore.h"
 #include "ccore/ccoreconfig.h"
 #include "ccore/ccrc32.h"
@@ -14,6 +13,7 @@
 #include "ccore/cstrutil.h"
 #include "eengine/ememcardloadrequest.h"
 #include "eengine/ememcardsaverequest.h"
+#include "win32/winerror.h"
 #include "win32/winfile.h"
 #include "win32/winfileio.h"
 #include "win32/winhandle.h"
