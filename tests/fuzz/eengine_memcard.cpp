@@ -60,8 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
 
     uint32_t claimed = Word(data, size, 8);
-    // Claimed sizes beyond the input cannot load; cap the buffer so hostile sizes stay cheap.
-    LoadAs(Word(data, size, 0), static_cast<int32_t>(claimed < (1u << 20) ? claimed : 1u << 20), data, size);
+    // A claimed size beyond the input cannot load: the buffer stays near the input's size, so
+    // hostile sizes stay cheap and still reach the short-read check.
+    uint32_t limit = static_cast<uint32_t>(size) + 16;
+    LoadAs(Word(data, size, 0), static_cast<int32_t>(claimed < limit ? claimed : limit), data, size);
     LoadAs(0x123457, 64, data, size);
     return 0;
 }
