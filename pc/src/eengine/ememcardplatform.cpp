@@ -24,7 +24,6 @@ int32_t MemCardStatus = 0;
 
 namespace {
 
-constexpr const char* SAVE_FOLDER = "..\\save";
 constexpr const char* ITEM_EXTENSION = ".sav";
 // The temporary file beside an item: never matched by an item search ("*.sav").
 constexpr const char* TEMP_EXTENSION = ".tmp";
@@ -207,6 +206,8 @@ void FileTitle(const char* name, cFixedString* out) {
 }
 
 #if !defined(KG_DEBUG)
+constexpr const char* SAVE_FOLDER = "..\\save";
+
 // Release and Final: the data root joined with "..\save".
 bool DataSaveRoot(char* path) {
     return PathCombineA(path, cFileSystem::GetDataRoot(), SAVE_FOLDER) != nullptr;
