@@ -38,13 +38,14 @@ public:
 };
 struct bDoCount::Record : cRecord<bDoCount, gcAction, 1, 1> {};
 
-// The baselines' node: the same work behind one virtual call.
+// The baselines' node: the same work behind one virtual call. Not inlined, so that the loop makes
+// its 100 calls rather than one sum of the counts the compiler could see through.
 struct bNode {
     virtual ~bNode() = default;
     virtual float Run() = 0;
 };
 struct bCount : bNode {
-    float Run() override {
+    [[gnu::noinline]] float Run() override {
         ++g_nCount;
         return 1.0f;
     }
@@ -80,7 +81,8 @@ BENCHMARK(BM_RaiseEmpty_Baseline_OutOfLinePointerTest);
 void BM_Raise100Actions_gcEvent(benchmark::State& state) {
     cCoreRegisterTypes();
     auto* event = static_cast<gcEvent*>(cNewObject<gcEvent>(&Pool(), nullptr));
-    for (int i = 0; i < ACTIONS; ++i) event->GetList().Append(static_cast<bDoCount*>(cNewObject<bDoCount>(&Pool(), nullptr)));
+    for (int i = 0; i < ACTIONS; ++i)
+        event->GetList().Append(static_cast<bDoCount*>(cNewObject<bDoCount>(&Pool(), nullptr)));
     gcEventParams params;
     gcScriptFrame frame;
     for (auto _ : state) benchmark::DoNotOptimize(event->Raise(params, frame));

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 
 #include "ccore/cbitstream.h"
 #include "ccore/ccoretypes.h"
@@ -113,10 +113,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!WriteFuzzObjectFile(ScratchPath(), data + 1, size - 1)) return 0;
     const uint32_t used = s_pool.GetAllocator()->GetUsedSize();
     switch (op) {
-        case 0: ReadRecord<gcEvent>(&s_pool); break;
-        case 1: ReadRecord<gcEnumeration>(&s_pool); break;
-        case 2: ReadRecord<gcMessageHandler>(&s_pool); break;
-        default: ReadRecord<gcDesiredEnumerationEntry>(&s_pool); break;
+        case 0:
+            ReadRecord<gcEvent>(&s_pool);
+            break;
+        case 1:
+            ReadRecord<gcEnumeration>(&s_pool);
+            break;
+        case 2:
+            ReadRecord<gcMessageHandler>(&s_pool);
+            break;
+        default:
+            ReadRecord<gcDesiredEnumerationEntry>(&s_pool);
+            break;
     }
     if (s_pool.GetAllocator()->GetUsedSize() != used) std::abort();
     return 0;

@@ -108,7 +108,8 @@ TEST_F(ScriptDataTest, NumericEnumerations) {
     EXPECT_STREQ(name, "3");
     gcEnumerationEntryRef first = numbers->GetEntry(0);
     EXPECT_EQ(first.GetItemPair().GetValue(), 0x10000u);
-    for (int offset = 0; offset < 6; ++offset) EXPECT_EQ(numbers->IsValidEntry(first.GetItemPair(), offset), offset <= 4);
+    for (int offset = 0; offset < 6; ++offset)
+        EXPECT_EQ(numbers->IsValidEntry(first.GetItemPair(), offset), offset <= 4);
     EXPECT_EQ(numbers->FindEntry(first.GetItemPair(), 1), nullptr);
     EXPECT_EQ(Text(numbers->GetEntry(3)), "Numbers.<3>");
 }
@@ -244,7 +245,8 @@ TEST_F(ScriptDataTest, DesiredEntriesResolveInTheRunningScript) {
 // layouts, and the record kinds of a body, an entry reference and an optional value.
 TEST_F(ScriptDataTest, RecordsOfEveryVersion) {
     const std::string path = m_dir / "enums";
-    auto entryBlock = [](cFile& file, const char* name, uint32_t handle, uint8_t replicated, uint32_t version) {
+    auto entryBlock = [](cFile& file, const char* name, uint32_t handle, uint8_t replicated,
+                         uint32_t version) {
         gcEnumerationEntry entry;
         entry.SetName(name);
         cWriteBlock own(file, version);
@@ -337,7 +339,8 @@ TEST_F(ScriptDataTest, RecordsOfEveryVersion) {
             return true;
         },
         reinterpret_cast<uintptr_t>(&seen), 0);
-    EXPECT_EQ(seen, (std::vector<cBase*>{copy, copy->m_body.GetAt(0), sizes, sizes->m_Entries[0], copy->m_value.Get()}));
+    EXPECT_EQ(seen, (std::vector<cBase*>{copy, copy->m_body.GetAt(0), sizes, sizes->m_Entries[0],
+                                         copy->m_value.Get()}));
     delete holder;
     delete read;
     delete copy;

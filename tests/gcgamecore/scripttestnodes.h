@@ -81,8 +81,8 @@ public:
     int32_t m_nCount = 1;
     struct Record;
 };
-struct tDoLoop::Record : cRecord<tDoLoop, gcAction, 1, 1, cField<&tDoLoop::m_body>, cField<&tDoLoop::m_nCount>> {
-};
+struct tDoLoop::Record
+    : cRecord<tDoLoop, gcAction, 1, 1, cField<&tDoLoop::m_body>, cField<&tDoLoop::m_nCount>> {};
 
 // Logs its tag in ProbeRuns and answers m_fAnswer.
 class tDoProbe : public gcExpressionT<tDoProbe, gcAction> {

@@ -74,7 +74,8 @@ public:
     // 16 bits per character without it.
     bool TransferWideString(const char16_t* text);
     // count values, each as TransferQuantized; false when the stream overflowed.
-    bool TransferQuantizedArray(int count, const float* values, int intBits, int fracBits, bool shortForm = false);
+    bool TransferQuantizedArray(int count, const float* values, int intBits, int fracBits,
+                                bool shortForm = false);
     // Aligns the cursor to a byte, then the count bytes.
     bool WriteBytes(int count, const void* bytes);
     // n raw bits from the bytes, least significant first.

@@ -1,8 +1,8 @@
 #pragma once
 // A named float that scripts read; kept in a file of its own.
 //
-// Type "gcConstant", "Constant", id 123, parent cObject, folder "Constants", extension "k", flags 5; its group gcConstantGroup
-// (id 124). The record: see gcnumberobject.h.
+// Type "gcConstant", "Constant", id 123, parent cObject, folder "Constants", extension "k", flags 5; its
+// group gcConstantGroup (id 124). The record: see gcnumberobject.h.
 
 #include "ccore/cgroupt.h"
 #include "gcgamecore/gcnumberobject.h"

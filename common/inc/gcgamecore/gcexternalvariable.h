@@ -1,8 +1,8 @@
 #pragma once
 // A named float that scripts read and assign, kept in a file of its own.
 //
-// Type "gcExternalVariable", "External Variable", id 357, parent cObject, folder "External Variables", extension "ekv", flags 1; its group gcExternalVariableGroup
-// (id 359). The record: see gcnumberobject.h.
+// Type "gcExternalVariable", "External Variable", id 357, parent cObject, folder "External Variables",
+// extension "ekv", flags 1; its group gcExternalVariableGroup (id 359). The record: see gcnumberobject.h.
 
 #include "ccore/cgroupt.h"
 #include "gcgamecore/gcnumberobject.h"

@@ -17,7 +17,8 @@ public:
     static constexpr uint32_t VERSION = 1;
 
     static cType* Type() {
-        static cType* s_pType = cRegisterClass<Class, cObject>(Class::TYPE_NAME, Class::DISPLAY_NAME, Class::TYPE_ID);
+        static cType* s_pType =
+            cRegisterClass<Class, cObject>(Class::TYPE_NAME, Class::DISPLAY_NAME, Class::TYPE_ID);
         return s_pType;
     }
 

@@ -28,7 +28,9 @@ public:
     static gcEventParams* GetEventParams() { return s_pCurrent ? s_pCurrent->m_pParams : nullptr; }
     static gcScriptFrame* GetFrame() { return s_pCurrent ? s_pCurrent->m_pFrame : nullptr; }
     static gcEvent* GetCurrentEvent() { return s_pCurrent ? s_pCurrent->m_pEvent : nullptr; }
-    static gcExpression* GetCurrentExpression() { return s_pCurrent ? s_pCurrent->m_pCurrentExpression : nullptr; }
+    static gcExpression* GetCurrentExpression() {
+        return s_pCurrent ? s_pCurrent->m_pCurrentExpression : nullptr;
+    }
 
     // A report into out (size characters, always terminated): empty for null text; else the text
     // and, while a script runs, a line of twenty "-", "Event: [ %s ]", "Script: [ %s ]" with the

@@ -1,8 +1,8 @@
 #pragma once
 // A named float that scripts read and assign, kept only inside what holds it: its group keeps every variable.
 //
-// Type "gcVariable", "Variable", id 121, parent cObject, folder "Variables", extension "kv", flags 4; its group gcVariableGroup
-// (id 122). The record: see gcnumberobject.h.
+// Type "gcVariable", "Variable", id 121, parent cObject, folder "Variables", extension "kv", flags 4; its
+// group gcVariableGroup (id 122). The record: see gcnumberobject.h.
 
 #include "ccore/cgroupt.h"
 #include "gcgamecore/gcnumberobject.h"

@@ -252,7 +252,8 @@ int cBitStreamReader::ReadWideString(char16_t* buffer, int capacity) {
     return keep;
 }
 
-void cBitStreamReader::ReadQuantizedArray(int count, float* values, int intBits, int fracBits, bool shortForm) {
+void cBitStreamReader::ReadQuantizedArray(int count, float* values, int intBits, int fracBits,
+                                          bool shortForm) {
     for (int i = 0; i < count; ++i) values[i] = ReadQuantized(intBits, fracBits, shortForm);
 }
 

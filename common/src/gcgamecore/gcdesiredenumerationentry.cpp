@@ -20,11 +20,13 @@ namespace {
 // The object of the running script that a kind from the initiator on takes; null when no script
 // runs or the kind names none.
 cBase* ScriptObject(int kind) {
-    if (kind >= gcDesiredEnumerationEntry::ENUMSEL_INITIATOR && kind <= gcDesiredEnumerationEntry::ENUMSEL_PARTICIPANT3) {
+    if (kind >= gcDesiredEnumerationEntry::ENUMSEL_INITIATOR &&
+        kind <= gcDesiredEnumerationEntry::ENUMSEL_PARTICIPANT3) {
         const gcEventParams* params = gcScriptContext::GetEventParams();
         return params ? params->pParticipants[kind - gcDesiredEnumerationEntry::ENUMSEL_INITIATOR] : nullptr;
     }
-    if (kind >= gcDesiredEnumerationEntry::ENUMSEL_TEMPOBJECT1 && kind <= gcDesiredEnumerationEntry::ENUMSEL_TEMPOBJECT6) {
+    if (kind >= gcDesiredEnumerationEntry::ENUMSEL_TEMPOBJECT1 &&
+        kind <= gcDesiredEnumerationEntry::ENUMSEL_TEMPOBJECT6) {
         const gcScriptFrame* frame = gcScriptContext::GetFrame();
         return frame ? frame->pTempObjects[kind - gcDesiredEnumerationEntry::ENUMSEL_TEMPOBJECT1] : nullptr;
     }
@@ -98,7 +100,8 @@ void gcDesiredEnumerationEntry::ResolveSelection(gcEnumerationEntryRef& out) con
     if (kind == ENUMSEL_FIXED) {
         out = m_Selection.m_Fixed;
     } else if (kind == ENUMSEL_FRAMEENTRY1 || kind == ENUMSEL_FRAMEENTRY2) {
-        if (const gcScriptFrame* frame = gcScriptContext::GetFrame()) out = frame->EnumEntries[kind - ENUMSEL_FRAMEENTRY1];
+        if (const gcScriptFrame* frame = gcScriptContext::GetFrame())
+            out = frame->EnumEntries[kind - ENUMSEL_FRAMEENTRY1];
     } else if (const gcEnumeration* enumeration = DynamicCast<gcEnumeration>(ScriptObject(kind))) {
         out = gcEnumerationEntryRef(enumeration, gcEnumeration::EntryPair());
     }
@@ -130,7 +133,8 @@ void gcDesiredEnumerationEntry::Describe(cTextWriter& text) const {
 
 bool gcDesiredEnumerationEntry::DescribeParam(cTextWriter& text, bool comma, bool label) const {
     if (m_Selection.m_nKind == ENUMSEL_NONE) return false;
-    if (m_Selection.m_nKind == ENUMSEL_FIXED && m_Selection.m_nBound == BOUND_NONE && !m_Selection.m_Fixed.HasItem(0))
+    if (m_Selection.m_nKind == ENUMSEL_FIXED && m_Selection.m_nBound == BOUND_NONE &&
+        !m_Selection.m_Fixed.HasItem(0))
         return false;
     if (comma) text.Append(", ");
     if (label) text.Append("Enum=");

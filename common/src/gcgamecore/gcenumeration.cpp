@@ -67,7 +67,8 @@ bool gcEnumeration::HoldsPair(EntryPair item) const {
 
 int gcEnumeration::GetNumEntries() const {
     const gcEnumeration& e = GetAnswering();
-    if (e.m_nFlags & ENUMF_NUMERIC) return static_cast<int>(e.m_nNumericCount > INT_MAX ? INT_MAX : e.m_nNumericCount);
+    if (e.m_nFlags & ENUMF_NUMERIC)
+        return static_cast<int>(e.m_nNumericCount > INT_MAX ? INT_MAX : e.m_nNumericCount);
     return e.m_Entries.GetSize();
 }
 
@@ -144,7 +145,8 @@ void gcEnumeration::AddEntry(gcEnumerationEntry* entry, gcEnumerationEntryRef& o
 int gcEnumeration::GetEntryRefs(cArray<gcEnumerationEntryRef>& out) const {
     out.SetSize(0, gcEnumerationEntryRef());
     for (int i = 0, n = m_Entries.GetSize(); i < n; ++i)
-        if (const gcEnumerationEntry* entry = m_Entries[i]) out.Add(gcEnumerationEntryRef(this, entry->m_Handle));
+        if (const gcEnumerationEntry* entry = m_Entries[i])
+            out.Add(gcEnumerationEntryRef(this, entry->m_Handle));
     return out.GetSize();
 }
 

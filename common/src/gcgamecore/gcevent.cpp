@@ -11,9 +11,8 @@
 #include "gcgamecore/gcscriptcontext.h"
 #include "gcgamecore/gcscriptdebughooks.h"
 
-struct gcEvent::Record
-    : cRecord<gcEvent, cBase, gcEvent::VERSION, gcEvent::VERSION, cField<&gcEvent::m_list>, cField<&gcEvent::m_guid>> {
-};
+struct gcEvent::Record : cRecord<gcEvent, cBase, gcEvent::VERSION, gcEvent::VERSION, cField<&gcEvent::m_list>,
+                                 cField<&gcEvent::m_guid>> {};
 
 cCLASS_TYPE(gcEvent, "Event", 105, cBase);
 cCLASS_FOREACH(gcEvent);

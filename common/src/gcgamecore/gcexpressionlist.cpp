@@ -21,22 +21,44 @@ gcExpressionList& gcExpressionList::operator=(const gcExpressionList& other) {
     return *this;
 }
 
+namespace {
+
+// The next node: a list of actions follows their links without a virtual call.
+template <bool MIXED>
+gcExpression* NextNode(gcExpression* node) {
+    if constexpr (MIXED)
+        return node->GetNext();
+    else
+        return static_cast<gcAction*>(node)->m_pNextAction;
+}
+
+template <bool MIXED>
+void RunNodes(gcExpression* first, gcScriptContext& context, gcScriptFrame& frame) {
+    for (gcExpression* node = first; node; node = NextNode<MIXED>(node)) {
+        if constexpr (MIXED)
+            cASSERTEXPR(node->IsA(gcAction::Type()), "pAction->IsA( gcAction::Type( ) )", nullptr);
+        if (frame.IsReturnOrBreak()) break;
+        context.SetExpression(node);
+        gcScriptDebugHooks::Notify(gcScriptDebugHooks::NODE_RUN, context.GetEvent(), node);
+        node->Execute();
+    }
+}
+
+}  // namespace
+
 float gcExpressionList::Execute() {
     gcScriptContext* context = gcScriptContext::GetCurrent();
     cASSERT(context != nullptr);
     if (!context) return 0.0f;
-    gcScriptFrame* frame = context->GetScriptFrame();
+    gcScriptFrame& frame = *context->GetScriptFrame();
     gcExpression* previous = context->GetExpression();
-    for (gcExpression* node = m_pFirstExpr; node; node = node->GetNext()) {
-        // The test costs a type walk, so it runs only for lists known to hold other nodes.
-        if (m_bMixed) cASSERTEXPR(node->IsA(gcAction::Type()), "pAction->IsA( gcAction::Type( ) )", nullptr);
-        if (frame->IsReturnOrBreak()) break;
-        context->SetExpression(node);
-        gcScriptDebugHooks::Notify(gcScriptDebugHooks::NODE_RUN, context->GetEvent(), node);
-        node->Execute();
-    }
+    // The type test of each node costs a walk, so only lists known to hold other nodes make it.
+    if (m_bMixed)
+        RunNodes<true>(m_pFirstExpr, *context, frame);
+    else
+        RunNodes<false>(m_pFirstExpr, *context, frame);
     context->SetExpression(previous);
-    return frame->fReturn;
+    return frame.fReturn;
 }
 
 void gcExpressionList::Clear() {

@@ -24,7 +24,9 @@ struct gcHandlerScript : cRecordStep {
 #endif
     static void Read(gcMessageHandler& handler, cReadBlock& block, cMemPool*) { block >> handler.m_pScript; }
     static void Copy(gcMessageHandler& to, const gcMessageHandler& from) { to.m_pScript = from.m_pScript; }
-    static void Visit(gcMessageHandler& handler, const cRecordVisit& visit) { visit.Child(handler.m_pScript.Get()); }
+    static void Visit(gcMessageHandler& handler, const cRecordVisit& visit) {
+        visit.Child(handler.m_pScript.Get());
+    }
 };
 
 }  // namespace

@@ -60,6 +60,7 @@ bool gcScriptContext::Break(bool testOnly) {
     if (!s_pCurrent) return false;
     if (testOnly) return true;
     // The "Events" trace channel records nothing in this build; the observers hear of it.
-    gcScriptDebugHooks::Notify(gcScriptDebugHooks::BREAK, s_pCurrent->m_pEvent, s_pCurrent->m_pCurrentExpression);
+    gcScriptDebugHooks::Notify(gcScriptDebugHooks::BREAK, s_pCurrent->m_pEvent,
+                               s_pCurrent->m_pCurrentExpression);
     return true;
 }

@@ -38,13 +38,26 @@ void gcScriptDebugHooks::NotifyAll(int kind, gcEvent* event, gcExpression* node)
     gcScriptDebugHook* hook = s_pHead;
     while (hook) {
         switch (kind) {
-            case EVENT_CREATED: hook->OnEventCreated(event); break;
-            case EVENT_DESTROYED: hook->OnEventDestroyed(event); break;
-            case EVENT_READ: hook->OnEventRead(event); break;
-            case SCRIPT_FINISHED: hook->OnScriptFinished(event); break;
-            case NODE_RUN: hook->OnNodeRun(event, node); break;
-            case BREAK: hook->OnBreak(event, node); break;
-            default: return;
+            case EVENT_CREATED:
+                hook->OnEventCreated(event);
+                break;
+            case EVENT_DESTROYED:
+                hook->OnEventDestroyed(event);
+                break;
+            case EVENT_READ:
+                hook->OnEventRead(event);
+                break;
+            case SCRIPT_FINISHED:
+                hook->OnScriptFinished(event);
+                break;
+            case NODE_RUN:
+                hook->OnNodeRun(event, node);
+                break;
+            case BREAK:
+                hook->OnBreak(event, node);
+                break;
+            default:
+                return;
         }
         hook = hook->m_pNext;
         if (hook == s_pHead) return;
