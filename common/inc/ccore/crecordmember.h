@@ -25,6 +25,8 @@
 #include "ccore/crecordvisit.h"
 
 class cHandle;
+template <class TOwner, class TItem>
+class cSubHandle;
 
 enum class cRecordKind { VALUE, OBJECT, OWNED, REFERENCE, POINTER, ARRAY };
 
@@ -110,5 +112,17 @@ private:
                           "an array of owned pointers needs a Copy that clones them");
             to = from;
         }
+    }
+};
+
+// A reference to an item of another object (ccore/csubhandle.h): assigned; its owner is visited as
+// a reference.
+template <class TOwner, class TItem>
+struct cRecordMember<cSubHandle<TOwner, TItem>> {
+    static constexpr cRecordKind KIND = cRecordKind::REFERENCE;
+    static constexpr bool Visits() { return true; }
+    static void Copy(cSubHandle<TOwner, TItem>& to, const cSubHandle<TOwner, TItem>& from, cBase&) { to = from; }
+    static void Visit(cSubHandle<TOwner, TItem>& value, const cRecordVisit& visit) {
+        visit.Reference(value.GetOwnerHandle());
     }
 };

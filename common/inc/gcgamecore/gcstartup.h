@@ -14,6 +14,7 @@ const cStartupList& GetGameCoreList();
 // The subsystems' sub-lists, in the order they run.
 extern const cStartupList GAME;           // game and maps
 extern const cStartupList SCRIPTS;        // script runtime and game data
+extern const cStartupList GAME_DATA;      // strings, named sets, tables and state machines
 extern const cStartupList ENTITIES;       // entities and controllers
 extern const cStartupList INTERFACE;      // user interface
 extern const cStartupList VALUES;         // script values
