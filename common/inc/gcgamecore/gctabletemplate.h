@@ -62,6 +62,8 @@ public:
     int GetNumColumns() const { return m_Columns.GetSize(); }
     // The column in slot i; null outside the slots or for an empty one.
     gcTableColumn* GetColumn(int i) const;
+    // Editing: stores column (owned by the table) in slot i; nothing outside the slots.
+    void SetColumn(int i, gcTableColumn* column);
     // Rows selected by the last query.
     int GetNumResults() const { return m_nNumResults; }
     // The k-th selected row; -1 outside 0 .. GetNumResults() - 1.

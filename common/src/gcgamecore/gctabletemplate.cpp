@@ -114,6 +114,10 @@ gcTableColumn* gcTableTemplate::GetColumn(int i) const {
     return i >= 0 && i < m_Columns.GetSize() ? m_Columns[i] : nullptr;
 }
 
+void gcTableTemplate::SetColumn(int i, gcTableColumn* column) {
+    if (i >= 0 && i < m_Columns.GetSize()) m_Columns.SetAt(i, column);
+}
+
 int gcTableTemplate::GetResultRow(int k) const {
     return k >= 0 && k < m_nNumResults && k < m_RowOrder.GetSize() ? m_RowOrder[k] : -1;
 }
