@@ -3,6 +3,7 @@
 #include "ccore/cwriteblock.h"
 #include "gamedatafixture.h"
 #include "gcgamecore/gcvoiceover.h"
+#include "support/typetablecheck.h"
 
 namespace {
 
@@ -14,6 +15,15 @@ std::string Describe(const gcStringRef& ref, bool any = false) {
 }
 
 using StringTest = GameDataTest;
+
+// The game data's start-up registered its classes, each as its row of the type table.
+TEST(GameDataTypes, StartupRegistersTheRows) {
+    for (int id : {38, 135, 136, 173, 174, 175, 284, 354, 493, 534, 535, 577, 578, 579, 580, 581, 582, 583}) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(cType::Get(id), nullptr);
+        EXPECT_EQ(cCompareTypeRecord(*cFindTypeRow(id), cType::Get(id)), "");
+    }
+}
 
 // Stored texts of both versions, with and without their terminator, load terminated; the handle
 // follows the text.
