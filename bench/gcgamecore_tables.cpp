@@ -50,14 +50,15 @@ struct cBenchTable {
         m_pNames = static_cast<gcEnumeration*>(cNewObject<gcEnumeration>(&m_pool, nullptr));
         for (int i = 0; i < 2; ++i) {
             gcEnumeration::EntryRef ref;
-            m_pNames->AddEntry(static_cast<gcEnumerationEntry*>(cNewObject<gcEnumerationEntry>(&m_pool, m_pNames)),
-                               ref);
+            m_pNames->AddEntry(
+                static_cast<gcEnumerationEntry*>(cNewObject<gcEnumerationEntry>(&m_pool, m_pNames)), ref);
         }
         m_pTable = static_cast<gcTableTemplate*>(cNewObject<gcTableTemplate>(&m_pool, nullptr));
         m_pTable->m_hColumnNames = m_pNames;
         m_pTable->Initialize(&m_pool, false);
         m_pTable->SetColumn(0, static_cast<gcTableColumn*>(cNewObject<gcTableColumnByte>(&m_pool, m_pTable)));
-        m_pTable->SetColumn(1, static_cast<gcTableColumn*>(cNewObject<gcTableColumnFloat>(&m_pool, m_pTable)));
+        m_pTable->SetColumn(1,
+                            static_cast<gcTableColumn*>(cNewObject<gcTableColumnFloat>(&m_pool, m_pTable)));
         m_pTable->SetNumRows(ROWS);
         std::mt19937 rng(7);
         for (int r = 0; r < ROWS; ++r) {
@@ -71,7 +72,8 @@ struct cBenchTable {
         void* memory = m_pool.GetAllocator()->Alloc(sizeof(cBaseArray<gcValue>), 8, cSOURCE_FILE, __LINE__);
         return new (memory) cBaseArray<gcValue>(&m_owner);
     }
-    void AddKey(cBaseArray<gcValue>& columns, cBaseArray<gcValue>& directions, float column, float direction) {
+    void AddKey(cBaseArray<gcValue>& columns, cBaseArray<gcValue>& directions, float column,
+                float direction) {
         columns.Add(new (m_pool.GetAllocator()->Alloc(sizeof(bValNumber), 8, cSOURCE_FILE, __LINE__))
                         bValNumber(&m_owner, column));
         directions.Add(new (m_pool.GetAllocator()->Alloc(sizeof(bValNumber), 8, cSOURCE_FILE, __LINE__))

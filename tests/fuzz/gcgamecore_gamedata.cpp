@@ -37,9 +37,10 @@ void Quiet(uint32_t, int, const char*) {}
 bool Register() {
     cLogSetOutput(Quiet);
     cCoreRegisterTypes();
-    for (cType* type : {gcString::Type(), gcStringTable::Type(), gcTableTemplate::Type(), gcTableColumnByte::Type(),
-                        gcTableColumnShort::Type(), gcTableColumnFloat::Type(), gcTableColumnStringTable::Type(),
-                        gcTableColumnStringBuffer::Type(), gcTableColumnGUID::Type()})
+    for (cType* type :
+         {gcString::Type(), gcStringTable::Type(), gcTableTemplate::Type(), gcTableColumnByte::Type(),
+          gcTableColumnShort::Type(), gcTableColumnFloat::Type(), gcTableColumnStringTable::Type(),
+          gcTableColumnStringBuffer::Type(), gcTableColumnGUID::Type()})
         (void)type;
     return true;
 }

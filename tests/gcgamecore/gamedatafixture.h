@@ -21,8 +21,9 @@
 class tGameDataFactory : public cFactory {
 public:
     static cType* Type() {
-        static cType* s_pType = cType::Register("tGameDataFactory", "Game Data Factory", TESTTYPE_GAMEDATA_FIRST,
-                                                cFactory::Type(), nullptr, nullptr, nullptr, 0);
+        static cType* s_pType =
+            cType::Register("tGameDataFactory", "Game Data Factory", TESTTYPE_GAMEDATA_FIRST,
+                            cFactory::Type(), nullptr, nullptr, nullptr, 0);
         return s_pType;
     }
     explicit tGameDataFactory(cBase* owner = nullptr) : cFactory(owner) {}
@@ -57,8 +58,8 @@ protected:
     }
     // An enumeration of the factory with n entries named after names (or "E<i>").
     gcEnumeration* MakeEnumeration(int n, uint32_t guid, const char* name = "Names") {
-        auto* names = static_cast<gcEnumeration*>(
-            m_pFactory->m_apGroups[0]->CreateObject(gcEnumeration::Type(), cGUID(0xE, guid), &m_pool, false, false));
+        auto* names = static_cast<gcEnumeration*>(m_pFactory->m_apGroups[0]->CreateObject(
+            gcEnumeration::Type(), cGUID(0xE, guid), &m_pool, false, false));
         names->SetName(name);
         for (int i = 0; i < n; ++i) {
             gcEnumerationEntry* entry = Make<gcEnumerationEntry>(names);
@@ -70,8 +71,8 @@ protected:
     }
     // A string table of the factory.
     gcStringTable* MakeTable(uint32_t guid, const char* name = "Table") {
-        auto* table = static_cast<gcStringTable*>(
-            m_pFactory->m_apGroups[1]->CreateObject(gcStringTable::Type(), cGUID(0x5, guid), &m_pool, false, false));
+        auto* table = static_cast<gcStringTable*>(m_pFactory->m_apGroups[1]->CreateObject(
+            gcStringTable::Type(), cGUID(0x5, guid), &m_pool, false, false));
         table->SetName(name);
         return table;
     }

@@ -82,8 +82,8 @@ TEST_F(NamedSetTest, NamesDefaultsAndCopies) {
     std::string path = SaveRaw([](cFile& file) { cWriteBlock(file, 2).End(); });
     EXPECT_FALSE(Load(*copy, path));
     EXPECT_TRUE(log.Contains("Read failed for object of type: [gcBoolSet]. FileVersion: [2/1]"));
-    for (cBase* object : {static_cast<cBase*>(strings), static_cast<cBase*>(loaded), static_cast<cBase*>(flags),
-                          static_cast<cBase*>(copy)})
+    for (cBase* object : {static_cast<cBase*>(strings), static_cast<cBase*>(loaded),
+                          static_cast<cBase*>(flags), static_cast<cBase*>(copy)})
         delete object;
 }
 

@@ -128,7 +128,9 @@ TEST_F(StringTest, TableCellsAndReferences) {
     EXPECT_EQ(quit.GetItem(), nullptr);
     EXPECT_EQ(Describe(quit), "Menu.???");
     table->SetString(1, u"Exit");
-    if (table->GetString(1)->m_Handle != quit.GetItemPair()) EXPECT_EQ(quit.GetItem(), nullptr);
+    if (table->GetString(1)->m_Handle != quit.GetItemPair()) {
+        EXPECT_EQ(quit.GetItem(), nullptr);
+    }
 
     // Outside the array: the report, and nothing written.
     cLogCapture log;
@@ -149,8 +151,9 @@ TEST_F(StringTest, TableRecordsAndEditing) {
     loose->m_Handle = cHandlePair<gcString>();
     table->AssignStringHandles();
     EXPECT_EQ(loose->m_Handle.GetIndex(), 2);
-    cArray<gcStringRef>* refs = new (m_pool.GetAllocator()->Alloc(sizeof(cArray<gcStringRef>), 8, cSOURCE_FILE,
-                                                                  __LINE__)) cArray<gcStringRef>();
+    cArray<gcStringRef>* refs =
+        new (m_pool.GetAllocator()->Alloc(sizeof(cArray<gcStringRef>), 8, cSOURCE_FILE, __LINE__))
+            cArray<gcStringRef>();
     EXPECT_EQ(table->GetStringRefs(*refs), 2);
     EXPECT_EQ((*refs)[1].GetItem(), loose);
     refs->~cArray();

@@ -82,12 +82,12 @@ protected:
 
     int m_nTables = 0;
     tValNumber m_owner;
-    cBaseArray<gcValue>& m_columns = *new (m_pool.GetAllocator()->Alloc(sizeof(cBaseArray<gcValue>), 8,
-                                                                       cSOURCE_FILE, __LINE__))
-        cBaseArray<gcValue>(&m_owner);
-    cBaseArray<gcValue>& m_directions = *new (m_pool.GetAllocator()->Alloc(sizeof(cBaseArray<gcValue>), 8,
-                                                                          cSOURCE_FILE, __LINE__))
-        cBaseArray<gcValue>(&m_owner);
+    cBaseArray<gcValue>& m_columns =
+        *new (m_pool.GetAllocator()->Alloc(sizeof(cBaseArray<gcValue>), 8, cSOURCE_FILE, __LINE__))
+            cBaseArray<gcValue>(&m_owner);
+    cBaseArray<gcValue>& m_directions =
+        *new (m_pool.GetAllocator()->Alloc(sizeof(cBaseArray<gcValue>), 8, cSOURCE_FILE, __LINE__))
+            cBaseArray<gcValue>(&m_owner);
     gcEvent m_none;
 };
 
@@ -146,7 +146,8 @@ TEST_F(TableTest, CellConversions) {
     EXPECT_EQ(CellText(*texts, 0), u"");
     for (const char* warning :
          {"Cannot set GUID table entries from floats", "Cannot set string buffer entries from floats",
-          "Cannot set string table entries from floats", "Cannot size table column without a string table assigned"})
+          "Cannot set string table entries from floats",
+          "Cannot size table column without a string table assigned"})
         EXPECT_TRUE(log.Contains(warning)) << warning;
 
     gcStringTable* strings = MakeTable(5);

@@ -121,7 +121,9 @@ template <class TOwner, class TItem>
 struct cRecordMember<cSubHandle<TOwner, TItem>> {
     static constexpr cRecordKind KIND = cRecordKind::REFERENCE;
     static constexpr bool Visits() { return true; }
-    static void Copy(cSubHandle<TOwner, TItem>& to, const cSubHandle<TOwner, TItem>& from, cBase&) { to = from; }
+    static void Copy(cSubHandle<TOwner, TItem>& to, const cSubHandle<TOwner, TItem>& from, cBase&) {
+        to = from;
+    }
     static void Visit(cSubHandle<TOwner, TItem>& value, const cRecordVisit& visit) {
         visit.Reference(value.GetOwnerHandle());
     }

@@ -26,6 +26,7 @@ public:
     float GetFloat(int row) const override;
     // Unordered values compare equal.
     int Compare(int rowA, int rowB) const override;
+
 private:
     struct Record;
 };

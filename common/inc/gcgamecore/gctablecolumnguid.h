@@ -32,6 +32,7 @@ public:
     // GUID cells do not travel on bit streams.
     void WriteBits(cBitStreamWriter&) const override {}
     bool ReadBits(cBitStreamReader&, int) override { return true; }
+
 private:
     struct Record;
 };

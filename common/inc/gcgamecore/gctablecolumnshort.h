@@ -25,6 +25,7 @@ public:
     void GetText(int row, char16_t* buffer, int size) const override;
     float GetFloat(int row) const override;
     int Compare(int rowA, int rowB) const override;
+
 private:
     struct Record;
 };

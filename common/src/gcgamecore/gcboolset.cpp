@@ -4,5 +4,5 @@
 #include "ccore/crecord.h"
 
 cCLASS(gcBoolSet, "Bool Set", 175,
-       cRecord<gcBoolSet, gcNamedSet, 1, 1, cField<&gcBoolSet::m_Values>, cOnRead<&gcBoolSet::InitializeAfterRead>>);
-
+       cRecord<gcBoolSet, gcNamedSet, 1, 1, cField<&gcBoolSet::m_Values>,
+               cOnRead<&gcBoolSet::InitializeAfterRead>>);

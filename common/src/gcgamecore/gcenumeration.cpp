@@ -44,7 +44,9 @@ void gcEnumeration::AddEntry(gcEnumerationEntry* entry, EntryRef& ref) {
     ref = EntryRef(this, entry->m_Handle);
 }
 
-bool gcEnumeration::HasSubItem(EntryPair item, int offset) const { return GetSubItem(item, offset) != nullptr; }
+bool gcEnumeration::HasSubItem(EntryPair item, int offset) const {
+    return GetSubItem(item, offset) != nullptr;
+}
 
 gcEnumerationEntry* gcEnumeration::GetSubItem(EntryPair item, int offset) const {
     if (item.GetValue() == 0) return nullptr;

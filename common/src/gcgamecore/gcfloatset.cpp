@@ -4,5 +4,5 @@
 #include "ccore/crecord.h"
 
 cCLASS(gcFloatSet, "Float Set", 174,
-       cRecord<gcFloatSet, gcNamedSet, 1, 1, cField<&gcFloatSet::m_Values>, cOnRead<&gcFloatSet::InitializeAfterRead>>);
-
+       cRecord<gcFloatSet, gcNamedSet, 1, 1, cField<&gcFloatSet::m_Values>,
+               cOnRead<&gcFloatSet::InitializeAfterRead>>);

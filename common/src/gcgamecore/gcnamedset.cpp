@@ -5,7 +5,8 @@
 #include "ccore/cstrutil.h"
 #include "gcgamecore/gcenumeration.h"
 
-cCLASS(gcNamedSet, "Named Set", 173, cRecord<gcNamedSet, cBase, gcNamedSet::VERSION, 1, cField<&gcNamedSet::m_hNames>>);
+cCLASS(gcNamedSet, "Named Set", 173,
+       cRecord<gcNamedSet, cBase, gcNamedSet::VERSION, 1, cField<&gcNamedSet::m_hNames>>);
 cCLASS_FOREACH(gcNamedSet);
 
 void gcNamedSet::Initialize(cMemPool* pool, bool callBase) {

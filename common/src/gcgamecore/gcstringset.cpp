@@ -4,6 +4,6 @@
 #include "ccore/crecord.h"
 
 cCLASS(gcStringSet, "String Set", 493,
-       cRecord<gcStringSet, gcNamedSet, 1, 1, cField<&gcStringSet::m_Values>, cOnRead<&gcStringSet::InitializeAfterRead>>);
+       cRecord<gcStringSet, gcNamedSet, 1, 1, cField<&gcStringSet::m_Values>,
+               cOnRead<&gcStringSet::InitializeAfterRead>>);
 cCLASS_FOREACH(gcStringSet);
-

@@ -7,7 +7,9 @@
 cCLASS(gcTableColumnByte, "TableColumnByte", 578,
        cRecord<gcTableColumnByte, gcTableColumn, 1, 1, cField<&gcTableColumnByte::m_Values>>);
 
-void gcTableColumnByte::SetFloat(int row, float value) { m_Values[row] = static_cast<uint8_t>(TruncateBits(value)); }
+void gcTableColumnByte::SetFloat(int row, float value) {
+    m_Values[row] = static_cast<uint8_t>(TruncateBits(value));
+}
 
 void gcTableColumnByte::SetText(int row, const char16_t* text, bool) {
     m_Values[row] = static_cast<uint8_t>(cStrToIntW(text));

@@ -8,8 +8,8 @@
 
 cCLASS(gcTableColumnStringBuffer, "TableColumnStringBuffer", 582,
        cRecord<gcTableColumnStringBuffer, gcTableColumn, gcTableColumnStringBuffer::VERSION, 1,
-               cField<&gcTableColumnStringBuffer::m_nMaxLength>, cField<&gcTableColumnStringBuffer::m_Rows, 2>,
-               cOnRead<&gcTableColumnStringBuffer::FitRows>>);
+               cField<&gcTableColumnStringBuffer::m_nMaxLength>,
+               cField<&gcTableColumnStringBuffer::m_Rows, 2>, cOnRead<&gcTableColumnStringBuffer::FitRows>>);
 
 namespace {
 
@@ -54,7 +54,9 @@ void gcTableColumnStringBuffer::StoreRow(int row, const TChar* text, int length)
     bytes[i] = 0;
 }
 
-void gcTableColumnStringBuffer::SetFloat(int, float) { cLogWarning("Cannot set string buffer entries from floats"); }
+void gcTableColumnStringBuffer::SetFloat(int, float) {
+    cLogWarning("Cannot set string buffer entries from floats");
+}
 
 void gcTableColumnStringBuffer::SetText(int row, const char16_t* text, bool) {
     StoreRow(row, text ? text : u"", cArray<char>::SIZE_MASK);
@@ -66,7 +68,8 @@ void gcTableColumnStringBuffer::GetText(int row, char16_t* buffer, int size) con
     const int limit = (size < room ? size : room) - 1;
     const cArray<char>& bytes = m_Rows[row];
     int i = 0;
-    for (; i < limit && bytes[i]; ++i) buffer[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]));
+    for (; i < limit && bytes[i]; ++i)
+        buffer[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]));
     buffer[i] = 0;
 }
 
@@ -90,7 +93,8 @@ void gcTableColumnStringBuffer::WriteBits(cBitStreamWriter& stream) const {
     for (int i = 0; i < n; ++i) {
         const cArray<char>& bytes = m_Rows[i];
         stream.TransferS(bytes.GetSize(), 32, true);
-        for (int j = 0; j < bytes.GetSize(); ++j) stream.TransferU(static_cast<unsigned char>(bytes[j]), 8, true);
+        for (int j = 0; j < bytes.GetSize(); ++j)
+            stream.TransferU(static_cast<unsigned char>(bytes[j]), 8, true);
     }
 }
 

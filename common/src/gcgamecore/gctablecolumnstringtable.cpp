@@ -6,7 +6,8 @@
 #include "ccore/cstrutil.h"
 
 cCLASS(gcTableColumnStringTable, "TableColumnStringTable", 581,
-       cRecord<gcTableColumnStringTable, gcTableColumn, 1, 1, cField<&gcTableColumnStringTable::m_hStringTable>>);
+       cRecord<gcTableColumnStringTable, gcTableColumn, 1, 1,
+               cField<&gcTableColumnStringTable::m_hStringTable>>);
 cCLASS_FOREACH(gcTableColumnStringTable);
 
 void gcTableColumnStringTable::SetNumRows(int n) {
@@ -18,7 +19,9 @@ void gcTableColumnStringTable::SetNumRows(int n) {
     table->SetNumStrings(n);
 }
 
-void gcTableColumnStringTable::SetFloat(int, float) { cLogWarning("Cannot set string table entries from floats"); }
+void gcTableColumnStringTable::SetFloat(int, float) {
+    cLogWarning("Cannot set string table entries from floats");
+}
 
 void gcTableColumnStringTable::SetText(int row, const char16_t* text, bool fromScript) {
     if (fromScript) {

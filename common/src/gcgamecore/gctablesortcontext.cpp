@@ -22,8 +22,8 @@ int gcTableSortContext::Compare(int rowA, int rowB) {
         int r = column->Compare(rowA, rowB);
         if (scripted) {
             gcEventParams params = m_params;
-            gcScriptFrame frame(static_cast<float>(m_nColumns[k]), static_cast<float>(rowA), static_cast<float>(rowB),
-                                static_cast<float>(r));
+            gcScriptFrame frame(static_cast<float>(m_nColumns[k]), static_cast<float>(rowA),
+                                static_cast<float>(rowB), static_cast<float>(r));
             r = static_cast<int32_t>(gcTableColumn::TruncateBits(m_compare.Raise(params, frame)));
             if (m_table.GetNumRows() != m_nRows || m_table.m_nPendingRows >= 0) {
                 m_bRowsChanged = true;

@@ -12,9 +12,9 @@
 #include "gcgamecore/gcvalue.h"
 
 cCLASS_NOCOPY(gcTableTemplate, "TableTemplate", 534,
-              cRecord<gcTableTemplate, cObject, gcTableTemplate::VERSION, 1, cField<&gcTableTemplate::m_hColumnNames>,
-                      cField<&gcTableTemplate::m_Columns>, cField<&gcTableTemplate::m_RowOrder>,
-                      cOnRead<&gcTableTemplate::InitializeAfterRead>>);
+              cRecord<gcTableTemplate, cObject, gcTableTemplate::VERSION, 1,
+                      cField<&gcTableTemplate::m_hColumnNames>, cField<&gcTableTemplate::m_Columns>,
+                      cField<&gcTableTemplate::m_RowOrder>, cOnRead<&gcTableTemplate::InitializeAfterRead>>);
 cCLASS_FOREACH(gcTableTemplate);
 cCLASS_STARTUP(gcTableTemplateGroup);
 
@@ -171,8 +171,8 @@ void gcTableTemplate::Query(const cBaseArray<gcValue>& columns, const cBaseArray
     ++m_nQueryDepth;
     bool ok = Select(filter, params, rows);
     if (ok && columns.GetSize() > 0) {
-        cASSERTEXPR(columns.GetSize() == directions.GetSize(), "sortColumns.GetSize( ) == sortDirections.GetSize( )",
-                    nullptr);
+        cASSERTEXPR(columns.GetSize() == directions.GetSize(),
+                    "sortColumns.GetSize( ) == sortDirections.GetSize( )", nullptr);
         cASSERTEXPR(columns.GetSize() < MAX_COLUMNS, "sortColumns.GetSize( ) < MAX_COLUMNS", nullptr);
         gcTableSortContext context(*this, params, compare, rows);
         // Mismatched or oversized arrays: the keys of the shorter one, at most MAX_COLUMNS - 1.

@@ -4,9 +4,10 @@
 #include "ccore/clog.h"
 #include "ccore/crecord.h"
 
-cCLASS(gcVoiceOver, "Voice Over", 354,
-       cRecord<gcVoiceOver, eSoundData, gcVoiceOver::VERSION, gcVoiceOver::VERSION, cField<&gcVoiceOver::m_Text>,
-               cField<&gcVoiceOver::m_SecondText>, cOnRead<&gcVoiceOver::CheckText>>);
+cCLASS(
+    gcVoiceOver, "Voice Over", 354,
+    cRecord<gcVoiceOver, eSoundData, gcVoiceOver::VERSION, gcVoiceOver::VERSION, cField<&gcVoiceOver::m_Text>,
+            cField<&gcVoiceOver::m_SecondText>, cOnRead<&gcVoiceOver::CheckText>>);
 cCLASS_FOREACH(gcVoiceOver);
 
 gcVoiceOver::gcVoiceOver(cBase* owner) : eSoundData(owner) {
