@@ -28,8 +28,10 @@ public:
     // With callBase the cBase part first; then, when the enumeration resolves and is no
     // placeholder of a file that failed to load, the size becomes its entry count.
     void Initialize(cMemPool* pool, bool callBase) override;
+#if !defined(KG_FINAL)
     // The enumeration's name, "( Unnamed )" for an unnamed one, "<none>" when it does not resolve.
     void GetName(char* out, int size) const override;
+#endif
     bool ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
                  uint32_t options) override;
     void CopyFrom(const cBase* source) override;

@@ -23,8 +23,10 @@ public:
 #endif
     // Versions 3 (8-bit characters, widened) and 4; the text is always terminated afterwards.
     bool Read(cFile& file, cMemPool* pool) override;
+#if !defined(KG_FINAL)
     // The text narrowed to its low bytes, at most MAX_NAME characters; empty for no text.
     void GetName(char* out, int size) const override;
+#endif
     void CopyFrom(const cBase* source) override;
 
     // Copies a non-empty text with its terminator; an empty or null text leaves no text.

@@ -29,8 +29,10 @@ public:
     void Write(cFile& file) const override;
 #endif
     bool Read(cFile& file, cMemPool* pool) override;
+#if !defined(KG_FINAL)
     // The column type's display name.
     void GetName(char* out, int size) const override;
+#endif
 
     // The rows on a bit stream; nothing here.
     virtual void WriteBits(cBitStreamWriter& stream) const;

@@ -15,6 +15,8 @@ void gcNamedSet::Initialize(cMemPool* pool, bool callBase) {
     if (names && !names->IsPlaceholder()) SetSize(names->GetNumEntries());
 }
 
+#if !defined(KG_FINAL)
 void gcNamedSet::GetName(char* out, int size) const {
     if (out && size > 0) cStrCopyN(out, m_hNames.GetName(), size);
 }
+#endif

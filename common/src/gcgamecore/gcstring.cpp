@@ -21,6 +21,7 @@ void gcString::Terminate() {
     if (n > 0 && m_Text[n - 1] != 0) m_Text.Add(0);
 }
 
+#if !defined(KG_FINAL)
 void gcString::GetName(char* out, int size) const {
     if (!out || size <= 0) return;
     const char16_t* text = GetText();
@@ -28,6 +29,7 @@ void gcString::GetName(char* out, int size) const {
     for (; i < size - 1 && i < MAX_NAME && text[i]; ++i) out[i] = static_cast<char>(text[i] & 0xFF);
     out[i] = 0;
 }
+#endif
 
 void gcString::SetText(const char16_t* text) {
     const int length = text ? cStrLengthW(text) : 0;

@@ -11,9 +11,11 @@
 
 cCLASS_NOCOPY(gcTableColumn, "TableColumn", 577, cRecord<gcTableColumn, cBase, gcTableColumn::VERSION, 1>);
 
+#if !defined(KG_FINAL)
 void gcTableColumn::GetName(char* out, int size) const {
     if (out && size > 0) cStrCopyN(out, GetType()->GetDisplayName(), size);
 }
+#endif
 
 void gcTableColumn::WriteBits(cBitStreamWriter&) const {}
 bool gcTableColumn::ReadBits(cBitStreamReader&, int) { return true; }
