@@ -117,11 +117,11 @@ private:
     }
 };
 
-// A sub-handle: a plain value whose owner is named by handle.
+// A reference to an item of another object (ccore/csubhandle.h): assigned; its owner is visited as
+// a reference.
 template <class TOwner, class TItem>
 struct cRecordMember<cSubHandle<TOwner, TItem>> {
     static constexpr cRecordKind KIND = cRecordKind::REFERENCE;
-
     static constexpr bool Visits() { return true; }
     static void Copy(cSubHandle<TOwner, TItem>& to, const cSubHandle<TOwner, TItem>& from, cBase&) {
         to = from;

@@ -15,6 +15,7 @@ const cStartupList& GetGameCoreList();
 extern const cStartupList GAME;            // game and maps
 extern const cStartupList SCRIPTS;         // script runtime and game data
 extern const cStartupList SCRIPT_RUNTIME;  // events, enumerations, variables, functions, handlers
+extern const cStartupList GAME_DATA;       // strings, named sets, tables and state machines
 extern const cStartupList ENTITIES;        // entities and controllers
 extern const cStartupList INTERFACE;       // user interface
 extern const cStartupList VALUES;          // script values

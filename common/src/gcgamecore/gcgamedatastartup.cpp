@@ -1,0 +1,26 @@
+// The start-up sub-list of the game data: strings and string tables, voice-overs, named sets,
+// table templates and state machines.
+#include "ccore/cstartup.h"
+#include "gcgamecore/gcstartup.h"
+
+// The type records, in the order of their files.
+constexpr cStartupFunc gcGAME_DATA_ROUTINES[] = {
+    cSTARTUP_CLASS(gcString),
+    cSTARTUP_CLASS(gcStringTable),
+    cSTARTUP_CLASS(gcStringTableGroup),
+    cSTARTUP_CLASS(gcVoiceOver),
+    cSTARTUP_CLASS(gcNamedSet),
+    cSTARTUP_CLASS(gcBoolSet),
+    cSTARTUP_CLASS(gcFloatSet),
+    cSTARTUP_CLASS(gcStringSet),
+    cSTARTUP_CLASS(gcTableColumn),
+    cSTARTUP_CLASS(gcTableColumnByte),
+    cSTARTUP_CLASS(gcTableColumnFloat),
+    cSTARTUP_CLASS(gcTableColumnGUID),
+    cSTARTUP_CLASS(gcTableColumnShort),
+    cSTARTUP_CLASS(gcTableColumnStringBuffer),
+    cSTARTUP_CLASS(gcTableColumnStringTable),
+    cSTARTUP_CLASS(gcTableTemplate),
+    cSTARTUP_CLASS(gcTableTemplateGroup),
+};
+constinit const cStartupList gcStartup::GAME_DATA = cMakeStartupList("game data", gcGAME_DATA_ROUTINES);

@@ -1,0 +1,36 @@
+#include "gcgamecore/gctablesortcontext.h"
+
+#include "gcgamecore/gctabletemplate.h"
+
+gcTableSortContext::gcTableSortContext(gcTableTemplate& table, const gcEventParams& params, gcEvent& compare,
+                                       int rows)
+    : m_table(table), m_params(params), m_compare(compare), m_nRows(rows) {}
+
+bool gcTableSortContext::AddKey(int column, int direction) {
+    if (m_nNumKeys >= MAX_KEYS) return false;
+    m_nColumns[m_nNumKeys] = column;
+    m_nDirections[m_nNumKeys] = direction;
+    ++m_nNumKeys;
+    return true;
+}
+
+int gcTableSortContext::Compare(int rowA, int rowB) {
+    if (m_bRowsChanged) return 0;
+    const bool scripted = !m_compare.IsEmpty();
+    for (int k = 0; k < m_nNumKeys; ++k) {
+        const gcTableColumn* column = m_table.m_Columns[m_nColumns[k]];
+        int r = column->Compare(rowA, rowB);
+        if (scripted) {
+            gcEventParams params = m_params;
+            gcScriptFrame frame(static_cast<float>(m_nColumns[k]), static_cast<float>(rowA),
+                                static_cast<float>(rowB), static_cast<float>(r));
+            r = static_cast<int32_t>(gcTableColumn::TruncateBits(m_compare.Raise(params, frame)));
+            if (m_table.GetNumRows() != m_nRows || m_table.m_nPendingRows >= 0) {
+                m_bRowsChanged = true;
+                return 0;
+            }
+        }
+        if (r != 0) return r * m_nDirections[k];
+    }
+    return 0;
+}

@@ -1,0 +1,142 @@
+// Fuzz target: the game-data readers over hostile bytes. The first byte chooses the reader: a
+// string table's record, a table template's record (then a query, cell reads of every row and a
+// copy), or the bit-stream form of a table template with three kinds of columns. The rest is the
+// input, behind a valid object-file header or in a buffer of exactly its size. Invariants: no read
+// outside the input, and every object made is freed.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "ccore/cbasearray.h"
+#include "ccore/cbitstream.h"
+#include "ccore/ccoretypes.h"
+#include "ccore/cfile.h"
+#include "ccore/clog.h"
+#include "ccore/cnewobject.h"
+#include "ccore/cstaticmempool.h"
+#include "fuzzinput.h"
+#include "gcgamecore/gcenumeration.h"
+#include "gcgamecore/gcevent.h"
+#include "gcgamecore/gcstringtable.h"
+#include "gcgamecore/gctablecolumnbyte.h"
+#include "gcgamecore/gctablecolumnfloat.h"
+#include "gcgamecore/gctablecolumnguid.h"
+#include "gcgamecore/gctablecolumnshort.h"
+#include "gcgamecore/gctablecolumnstringbuffer.h"
+#include "gcgamecore/gctablecolumnstringtable.h"
+#include "gcgamecore/gctabletemplate.h"
+#include "gcgamecore/gcvalue.h"
+
+namespace {
+
+void Quiet(uint32_t, int, const char*) {}
+
+bool Register() {
+    cLogSetOutput(Quiet);
+    cCoreRegisterTypes();
+    for (cType* type :
+         {gcString::Type(), gcStringTable::Type(), gcTableTemplate::Type(), gcTableColumnByte::Type(),
+          gcTableColumnShort::Type(), gcTableColumnFloat::Type(), gcTableColumnStringTable::Type(),
+          gcTableColumnStringBuffer::Type(), gcTableColumnGUID::Type()})
+        (void)type;
+    return true;
+}
+
+const std::string& ScratchPath() {
+    static const std::string s_path = FuzzScratchPath("gamedata");
+    return s_path;
+}
+
+template <class T>
+T* Make(cMemPool* pool, cBase* owner = nullptr) {
+    return static_cast<T*>(cNewObject<T>(pool, owner));
+}
+
+void ReadFile(cBase& object, cMemPool* pool) {
+    cFile file;
+    if (!file.Open(ScratchPath().c_str())) std::abort();
+    object.Read(file, pool);
+    file.Close(false);
+}
+
+// Every cell of the table as text and float, after a query that sorts by every slot.
+void Exercise(gcTableTemplate& table) {
+    gcEvent none;
+    cBaseArray<gcValue> columns(nullptr), directions(nullptr);
+    table.Query(columns, directions, none, none, none);
+    char16_t text[40];
+    for (int c = 0; c < table.GetNumColumns(); ++c) {
+        gcTableColumn* column = table.GetColumn(c);
+        if (!column) continue;
+        for (int r = 0; r < table.GetNumRows(); ++r) {
+            column->GetText(r, text, 40);
+            column->GetFloat(r);
+            column->Compare(r, table.GetNumRows() - 1 - r);
+        }
+    }
+    for (int k = 0; k < table.GetNumResults(); ++k) {
+        const int row = table.GetResultRow(k);
+        if (row < 0 || row >= table.GetNumRows()) std::abort();
+    }
+}
+
+void ReadBits(cMemPool* pool, const uint8_t* data, size_t size) {
+    gcTableTemplate* table = Make<gcTableTemplate>(pool);
+    gcEnumeration* names = Make<gcEnumeration>(pool);
+    for (int i = 0; i < 3; ++i) {
+        gcEnumerationEntryRef ref;
+        names->AddEntry(Make<gcEnumerationEntry>(pool, names), ref);
+    }
+    table->m_hColumnNames = names;
+    table->Initialize(pool, false);
+    table->SetColumn(0, Make<gcTableColumnByte>(pool, table));
+    gcTableColumnStringBuffer* buffers = Make<gcTableColumnStringBuffer>(pool, table);
+    buffers->m_nMaxLength = 6;
+    table->SetColumn(1, buffers);
+    table->SetColumn(2, Make<gcTableColumnFloat>(pool, table));
+    table->SetNumRows(size % 5);
+    auto bytes = std::make_unique<uint8_t[]>(size ? size : 1);
+    if (size) std::memcpy(bytes.get(), data, size);
+    cBitStreamReader reader(size ? bytes.get() : nullptr, static_cast<int>(size));
+    table->ReadBits(reader);
+    Exercise(*table);
+    delete table;
+    delete names;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool s_bReady = Register();
+    static cStaticMemPool s_pool("FuzzGameData", 0x100000, 0);
+    (void)s_bReady;
+    if (size < 1) return 0;
+    const uint32_t used = s_pool.GetAllocator()->GetUsedSize();
+    const int mode = data[0] % 3;
+    if (mode == 2) {
+        ReadBits(&s_pool, data + 1, size - 1);
+    } else {
+        if (!WriteFuzzObjectFile(ScratchPath(), data + 1, size - 1)) return 0;
+        if (mode == 0) {
+            gcStringTable* table = Make<gcStringTable>(&s_pool);
+            ReadFile(*table, &s_pool);
+            char name[96];
+            for (int i = 0; i < table->GetNumStrings(); ++i)
+                if (const gcString* string = table->GetString(i)) string->GetName(name, sizeof(name));
+            delete table;
+        } else {
+            gcTableTemplate* table = Make<gcTableTemplate>(&s_pool);
+            ReadFile(*table, &s_pool);
+            Exercise(*table);
+            gcTableTemplate* copy = Make<gcTableTemplate>(&s_pool);
+            copy->CopyFrom(table);
+            delete copy;
+            delete table;
+        }
+    }
+    if (s_pool.GetAllocator()->GetUsedSize() != used) std::abort();
+    return 0;
+}
