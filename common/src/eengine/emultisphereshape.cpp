@@ -22,10 +22,9 @@ void BuildSphereChain(const mVector3& a, const mVector3& b, float radius, int& c
     mVector3 u;
     u.Sub(b, a);
     const float length = u.Normalize();
-    // A radius of 0 (or a non-finite ratio) gives the fewest spheres.
-    const float n = (2.0f * radius + length) / (2.0f * radius * 0.6f);
+    // A radius of 0 (no finite ratio) gives the fewest spheres.
+    const float n = radius > 0.0f ? (2.0f * radius + length) / (2.0f * radius * 0.6f) : 0.0f;
     count = n >= float(maximum) ? maximum : (n >= 2.0f ? int(n) : 2);
-    if (count > maximum) count = maximum;
     for (int i = 0; i < count; ++i) {
         mVector3 centre;
         centre.SetAddScaled(a, u, float(i) * length / float(count - 1));
