@@ -16,7 +16,9 @@
 #include "common/scratchdir.h"
 #include "eengine/eboxshape.h"
 #include "eengine/ecapsuleshape.h"
+#include "eengine/ecollision.h"
 #include "eengine/ecollisioninfo.h"
+#include "eengine/ecollisionresult.h"
 #include "eengine/ecollisionsupport.h"
 #include "eengine/ecompoundshape.h"
 #include "eengine/econtactcollector.h"
@@ -859,6 +861,43 @@ TEST_F(eShapeKinds, SubmergedBoxesAndHullsMatchTheExactCutVolume) {
         ExpectNear(inertia, expected.x, expected.y, expected.z, 1e-4f * expected.Length());
         delete hull;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A small box resting on a larger one, turned about the contact normal: the top face of the lower
+// box and the bottom face of the upper one meet in the upper face's four corners.
+TEST(eBoxFeatures, RestingBoxesMeetInTheCornersOfTheFacesOverlap) {
+    eBoxShape lower, upper;
+    lower.SetHalfExtents(mVector3(2, 2, 0.5f));
+    upper.SetHalfExtents(mVector3(0.5f, 0.5f, 0.5f));
+    const mVector3 normal(0, 0, 1);
+    for (float depth : {0.001f, 0.01f, 0.05f})
+        for (float angle : {0.0f, 0.3f, 1.1f}) {
+            mMatrix4 pose = mMatrix4::Identity();
+            pose.SetAxisAngle(normal, angle);
+            pose.m_pos.Set(0.3f, -0.2f, 1.0f - depth);
+            eCollisionSupport top, bottom;
+            lower.GetSupportFeature(-normal, mMatrix4::Identity(), top);
+            upper.GetSupportFeature(normal, pose, bottom);
+            ASSERT_EQ(top.nType, eCollisionSupport::TYPE_FACE);
+            ASSERT_EQ(bottom.nType, eCollisionSupport::TYPE_FACE);
+            eCollisionResult result;
+            CollisionGenerateContact(top, bottom, result, normal, depth, false, mMatrix4::Identity());
+            ASSERT_EQ(result.GetNumContacts(), 4) << depth << " " << angle;
+            for (int k = 0; k < 4; ++k) {
+                const mVector3& corner = bottom.GetPoint(k);
+                bool found = false;
+                for (int c = 0; c < 4; ++c) {
+                    const eCollisionContact& contact = result.GetContact(c);
+                    for (const mVector3* p : {&contact.vPointA, &contact.vPointB})
+                        found = found || (std::fabs(p->x - corner.x) < 1e-4f && std::fabs(p->y - corner.y) < 1e-4f);
+                }
+                EXPECT_TRUE(found) << depth << " " << angle << " corner " << k;
+            }
+        }
 }
 
 }  // namespace
