@@ -15,6 +15,7 @@
 #include "ccore/clog.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
+#include "ccore/ctype.h"
 #include "eengine/eboxshape.h"
 #include "eengine/ecapsuleshape.h"
 #include "eengine/ecollisioninfo.h"
