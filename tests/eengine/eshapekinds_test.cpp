@@ -64,7 +64,8 @@ struct Rng {
 mVector3 RandomDirection(Rng& random) {
     mVector3 d;
     do {
-        d.Set(random.GetFloat() * 2.0f - 1.0f, random.GetFloat() * 2.0f - 1.0f, random.GetFloat() * 2.0f - 1.0f);
+        d.Set(random.GetFloat() * 2.0f - 1.0f, random.GetFloat() * 2.0f - 1.0f,
+              random.GetFloat() * 2.0f - 1.0f);
     } while (d.LengthSq() < 0.01f || d.LengthSq() > 1.0f);
     d.Normalize();
     return d;
@@ -73,7 +74,8 @@ mVector3 RandomDirection(Rng& random) {
 mMatrix4 RandomPose(Rng& random) {
     mMatrix4 m = mMatrix4::Identity();
     m.SetAxisAngle(RandomDirection(random), random.GetFloat() * 6.0f);
-    m.m_pos.Set(random.GetFloat() * 4.0f - 2.0f, random.GetFloat() * 4.0f - 2.0f, random.GetFloat() * 4.0f - 2.0f);
+    m.m_pos.Set(random.GetFloat() * 4.0f - 2.0f, random.GetFloat() * 4.0f - 2.0f,
+                random.GetFloat() * 4.0f - 2.0f);
     return m;
 }
 
@@ -90,7 +92,8 @@ struct Prism {
         for (int z = 0; z < 2; ++z)
             for (int i = 0; i < n; ++i) {
                 const float a = -2.0f * PI * float(i) / float(n);
-                vertices.emplace_back(radius * std::cos(a), radius * std::sin(a), z == 0 ? halfHeight : -halfHeight);
+                vertices.emplace_back(radius * std::cos(a), radius * std::sin(a),
+                                      z == 0 ? halfHeight : -halfHeight);
             }
         for (int i = 0; i < n; ++i) {
             const int next = (i + 1) % n;
@@ -129,8 +132,8 @@ protected:
         Prism prism(n);
         eConvexHullShape* hull = New<eConvexHullShape>();
         hull->SetData(int(prism.vertices.size()), int(prism.edges.size() / 2), int(prism.indices.size()),
-                      int(prism.sizes.size()), prism.vertices.data(), prism.edges.data(), prism.indices.data(),
-                      prism.sizes.data());
+                      int(prism.sizes.size()), prism.vertices.data(), prism.edges.data(),
+                      prism.indices.data(), prism.sizes.data());
         return hull;
     }
     std::string Path() const { return m_dir / "shape.obj"; }
@@ -198,9 +201,11 @@ TEST_F(eShapeKinds, MultiSphereRaysHitTheNearestSphereAndMissesKeepTheLargestFlo
     shape.Set(0.5f, 0.5f);
     mVector3 point, normal;
     float distance = 0.0f;
-    EXPECT_FALSE(shape.RayTest(mSegment(mVector3(5, 0, 0), mVector3(5, 0, 10)), m_info, point, normal, distance));
+    EXPECT_FALSE(
+        shape.RayTest(mSegment(mVector3(5, 0, 0), mVector3(5, 0, 10)), m_info, point, normal, distance));
     EXPECT_EQ(distance, MISS);
-    ASSERT_TRUE(shape.RayTest(mSegment(mVector3(0, 0, 5), mVector3(0, 0, -5)), m_info, point, normal, distance));
+    ASSERT_TRUE(
+        shape.RayTest(mSegment(mVector3(0, 0, 5), mVector3(0, 0, -5)), m_info, point, normal, distance));
     EXPECT_NEAR(distance, 4.0f, 1e-5f);
     ExpectNear(point, 0, 0, 1);
 }
@@ -386,12 +391,14 @@ TEST_F(eShapeKinds, CylinderNeverReadAnswersNothing) {
     eCylinderShape cylinder;
     mVector3 point, normal, centre;
     float distance, volume = 1.0f;
-    EXPECT_FALSE(cylinder.RayTest(mSegment(mVector3(0, 0, 5), mVector3(0, 0, -5)), m_info, point, normal, distance));
+    EXPECT_FALSE(
+        cylinder.RayTest(mSegment(mVector3(0, 0, 5), mVector3(0, 0, -5)), m_info, point, normal, distance));
     eContactCollector collector;
     const mSphere sphere(mVector3::Zero(), 0.5f);
     EXPECT_FALSE(cylinder.EmbedSpheres(1, &sphere, m_info, collector));
     eSubmergedSurface surface;
-    cylinder.GetSubmergedVolume(surface, mPlane(mVector3::UnitZ(), 0.0f), mMatrix4::Identity(), volume, centre);
+    cylinder.GetSubmergedVolume(surface, mPlane(mVector3::UnitZ(), 0.0f), mMatrix4::Identity(), volume,
+                                centre);
     EXPECT_EQ(volume, 0.0f);
 }
 
@@ -423,8 +430,8 @@ TEST_F(eShapeKinds, TriangleFeaturesProjectionAndTwoSidedRay) {
     EXPECT_FLOAT_EQ(hi, 1.0f);
     for (float z : {1.0f, -1.0f}) {
         float distance = 0.0f;
-        ASSERT_TRUE(triangle.RayTest(mSegment(mVector3(0.2f, 0.2f, z), mVector3(0.2f, 0.2f, -z)), m_info, point,
-                                     normal, distance));
+        ASSERT_TRUE(triangle.RayTest(mSegment(mVector3(0.2f, 0.2f, z), mVector3(0.2f, 0.2f, -z)), m_info,
+                                     point, normal, distance));
         EXPECT_NEAR(distance, 1.0f, 1e-5f);
     }
     cLogCapture log;
@@ -491,8 +498,10 @@ TEST_F(eShapeKinds, HullSupportFeaturesAndOneSidedRay) {
 
     mVector3 point, normal;
     float distance;
-    EXPECT_FALSE(cube->RayTest(mSegment(mVector3::Zero(), mVector3(0, 0, 3)), m_info, point, normal, distance));
-    ASSERT_TRUE(cube->RayTest(mSegment(mVector3(0, 0, 3), mVector3::Zero()), m_info, point, normal, distance));
+    EXPECT_FALSE(
+        cube->RayTest(mSegment(mVector3::Zero(), mVector3(0, 0, 3)), m_info, point, normal, distance));
+    ASSERT_TRUE(
+        cube->RayTest(mSegment(mVector3(0, 0, 3), mVector3::Zero()), m_info, point, normal, distance));
     EXPECT_NEAR(distance, 2.5f, 1e-5f);
     delete cube;
 }
@@ -550,7 +559,8 @@ TEST_F(eShapeKinds, CorruptHullRecordsFailAndKeepThePreviousHull) {
     HullRecord base;
     for (int i = 0; i < good->GetVertexCount(); ++i) base.vertices.push_back(good->GetVertex(i));
     for (int i = 0; i < good->GetNormalCount(); ++i) base.normals.push_back(good->GetNormal(i));
-    for (int i = 0; i < good->GetEdgeDirectionCount(); ++i) base.directions.push_back(good->GetEdgeDirection(i));
+    for (int i = 0; i < good->GetEdgeDirectionCount(); ++i)
+        base.directions.push_back(good->GetEdgeDirection(i));
     base.indices.assign(good->GetFaceIndices(), good->GetFaceIndices() + 24);
     for (int f = 0; f < good->GetFaceCount(); ++f) {
         const eConvexHullShape::Face& face = good->GetFace(f);
@@ -585,7 +595,8 @@ TEST_F(eShapeKinds, CorruptHullRecordsFailAndKeepThePreviousHull) {
         cLogCapture log;
         const uint32_t used = m_pool.GetAllocator()->GetUsedSize();
         EXPECT_FALSE(ReadShape(*hull)) << c.what;
-        EXPECT_TRUE(log.Contains("Read failed for object of type: [eConvexHullShape]. FileVersion: [1/1]")) << c.what;
+        EXPECT_TRUE(log.Contains("Read failed for object of type: [eConvexHullShape]. FileVersion: [1/1]"))
+            << c.what;
         EXPECT_EQ(m_pool.GetAllocator()->GetUsedSize(), used) << c.what;
         EXPECT_EQ(hull->GetVertexCount(), 8) << c.what;
         EXPECT_EQ(hull->GetFaceCount(), 6) << c.what;
@@ -599,7 +610,8 @@ TEST_F(eShapeKinds, SetDataOnABuiltHullDoesNotGoOn) {
     eConvexHullShape* cube = NewBoxHull(mVector3(0.5f, 0.5f, 0.5f), mVector3::Zero());
     cLogCapture log;
     Prism prism(5);
-    cube->SetData(10, 15, 30, 7, prism.vertices.data(), prism.edges.data(), prism.indices.data(), prism.sizes.data());
+    cube->SetData(10, 15, 30, 7, prism.vertices.data(), prism.edges.data(), prism.indices.data(),
+                  prism.sizes.data());
     EXPECT_TRUE(log.Asserted("pEdges == NULL"));
     EXPECT_EQ(cube->GetVertexCount(), 8);
     delete cube;
@@ -646,7 +658,8 @@ TEST_F(eCompoundKinds, TwoSpheresGiveTheNamedNumbers) {
     ExpectNear(inertia, 8.8f, 0.8f, 0.8f);
     mVector3 point, normal;
     float distance;
-    ASSERT_TRUE(read->RayTest(mSegment(mVector3(-10, 0, 0), mVector3(10, 0, 0)), m_info, point, normal, distance));
+    ASSERT_TRUE(
+        read->RayTest(mSegment(mVector3(-10, 0, 0), mVector3(10, 0, 0)), m_info, point, normal, distance));
     ExpectNear(point, -3, 0, 0);
     ExpectNear(normal, -1, 0, 0);
     EXPECT_NEAR(distance, 7.0f, 1e-5f);
@@ -761,7 +774,8 @@ TEST_F(eShapeKinds, SupportPointsProjectionsAndBoxesAgreeWithTheSampledSurface) 
     };
     auto sampleCylinder = [](std::vector<mVector3>& out, float r, float h) {
         for (int i = 0; i < 720; ++i)
-            for (float z : {-h, h}) out.emplace_back(r * std::cos(i * PI / 360.0f), r * std::sin(i * PI / 360.0f), z);
+            for (float z : {-h, h})
+                out.emplace_back(r * std::cos(i * PI / 360.0f), r * std::sin(i * PI / 360.0f), z);
     };
     std::vector<mVector3> boxPoints, capsulePoints, cylinderPoints, hullPoints;
     sampleBox(boxPoints, box.GetHalfExtents());
@@ -840,8 +854,8 @@ TEST_F(eShapeKinds, SubmergedBoxesAndHullsMatchTheExactCutVolume) {
         for (int a = 0; a < 3; ++a)
             if (std::fabs(n[a]) < 0.05f) n[a] = 0.05f;
         n.Normalize();
-        const float d = (random.GetFloat() * 2.0f - 1.0f) * 0.8f * (std::fabs(n.x) * h.x + std::fabs(n.y) * h.y +
-                                                                     std::fabs(n.z) * h.z);
+        const float d = (random.GetFloat() * 2.0f - 1.0f) * 0.8f *
+                        (std::fabs(n.x) * h.x + std::fabs(n.y) * h.y + std::fabs(n.z) * h.z);
         const double exact = ExactBoxVolumeBelow(h, n, d);
         eBoxShape box;
         box.SetHalfExtents(h);
@@ -893,7 +907,8 @@ TEST(eBoxFeatures, RestingBoxesMeetInTheCornersOfTheFacesOverlap) {
                 for (int c = 0; c < 4; ++c) {
                     const eCollisionContact& contact = result.GetContact(c);
                     for (const mVector3* p : {&contact.vPointA, &contact.vPointB})
-                        found = found || (std::fabs(p->x - corner.x) < 1e-4f && std::fabs(p->y - corner.y) < 1e-4f);
+                        found = found ||
+                                (std::fabs(p->x - corner.x) < 1e-4f && std::fabs(p->y - corner.y) < 1e-4f);
                 }
                 EXPECT_TRUE(found) << depth << " " << angle << " corner " << k;
             }

@@ -42,8 +42,8 @@ const std::string& ScratchPath() {
 }
 
 cType* KindOf(uint8_t selector) {
-    cType* const kinds[] = {eSphereShape::Type(),   eMultiSphereShape::Type(), eBoxShape::Type(),
-                            eCapsuleShape::Type(),  eCylinderShape::Type(),    eTriangleShape::Type(),
+    cType* const kinds[] = {eSphereShape::Type(),     eMultiSphereShape::Type(), eBoxShape::Type(),
+                            eCapsuleShape::Type(),    eCylinderShape::Type(),    eTriangleShape::Type(),
                             eConvexHullShape::Type(), eCompoundShape::Type()};
     return kinds[selector % (sizeof(kinds) / sizeof(kinds[0]))];
 }
@@ -63,8 +63,8 @@ void Exercise(const eShape& shape) {
     }
     eCollisionInfo info{};
     float distance;
-    (void)shape.RayTest(mSegment(mVector3(0.1f, 0.2f, 5.0f), mVector3(-0.1f, 0.1f, -5.0f)), info, point, normal,
-                        distance);
+    (void)shape.RayTest(mSegment(mVector3(0.1f, 0.2f, 5.0f), mVector3(-0.1f, 0.1f, -5.0f)), info, point,
+                        normal, distance);
     eSubmergedSurface surface;
     float volume;
     shape.GetSubmergedVolume(surface, mPlane(mVector3::UnitZ(), 0.0f), mMatrix4::Identity(), volume, centre);
@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         file.Close(false);
     }
     if (!std::memchr(shape->GetShapeName().c_str(), 0, cName::MAX_LENGTH)) std::abort();
-    if (!ok && kind == eSphereShape::Type() && (shape->GetBoundingRadius() != -1.0f || shape->GetStepLimit() != 0.0f))
+    if (!ok && kind == eSphereShape::Type() &&
+        (shape->GetBoundingRadius() != -1.0f || shape->GetStepLimit() != 0.0f))
         std::abort();
     // Triangle slots that are never called assert; the rest answer for whatever was read.
     if (kind != eTriangleShape::Type()) {

@@ -63,8 +63,8 @@ public:
     // volumes (0 when both are 0), the volume, and the extent of the end centres grown by r.
     static void CapsuleInertia(float radius, float halfHeight, float mass, mVector3& diagonal);
     static float CapsuleVolume(float radius, float halfHeight);
-    static void CapsuleInterval(float radius, float halfHeight, const mVector3& axis, const mMatrix4& transform,
-                                float& minimum, float& maximum);
+    static void CapsuleInterval(float radius, float halfHeight, const mVector3& axis,
+                                const mMatrix4& transform, float& minimum, float& maximum);
 
 private:
     struct Record;

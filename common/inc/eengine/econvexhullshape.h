@@ -33,8 +33,8 @@ public:
         uint8_t nFlip;    // 1: the outward normal is the negated entry
     };
     struct Edge {
-        uint8_t nA, nB;       // vertex indices
-        uint8_t nDirection;   // into the edge directions
+        uint8_t nA, nB;      // vertex indices
+        uint8_t nDirection;  // into the edge directions
     };
 
     // The record of eConvexHullShape.

@@ -31,28 +31,27 @@ class mTriangle;
 class mVector3;
 
 // The typed collide operations and Collide, as a kind overrides them all.
-#define eSHAPE_COLLIDE_OVERRIDES                                                                          \
-    bool CollideWithHeightmap(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own, \
-                              const mMatrix4& otherTransform, eCollisionResult& result) const override;  \
-    bool CollideWithMesh(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,      \
-                         const mMatrix4& otherTransform, eCollisionResult& result) const override;       \
-    bool CollideWithCompound(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,  \
-                             const mMatrix4& otherTransform, eCollisionResult& result) const override;   \
-    bool CollideWithConvexHull(const eShape& other, uint32_t ownSub, uint32_t otherSub,                     \
-                               const mMatrix4& own, const mMatrix4& otherTransform,                       \
-                               eCollisionResult& result) const override;                                  \
-    bool CollideWithShape(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,     \
-                          const mMatrix4& otherTransform, eCollisionResult& result) const override;      \
-    bool CollideWithCapsule(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,   \
-                            const mMatrix4& otherTransform, eCollisionResult& result) const override;    \
-    bool CollideWithMultiSphere(const eShape& other, uint32_t ownSub, uint32_t otherSub,                    \
-                                const mMatrix4& own, const mMatrix4& otherTransform,                      \
-                                eCollisionResult& result) const override;                                 \
-    bool CollideWithSphere(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,    \
-                           const mMatrix4& otherTransform, eCollisionResult& result) const override;     \
-    bool CollideWithBox(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,       \
-                        const mMatrix4& otherTransform, eCollisionResult& result) const override;        \
-    bool Collide(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,              \
+#define eSHAPE_COLLIDE_OVERRIDES                                                                             \
+    bool CollideWithHeightmap(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,  \
+                              const mMatrix4& otherTransform, eCollisionResult& result) const override;      \
+    bool CollideWithMesh(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,       \
+                         const mMatrix4& otherTransform, eCollisionResult& result) const override;           \
+    bool CollideWithCompound(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,   \
+                             const mMatrix4& otherTransform, eCollisionResult& result) const override;       \
+    bool CollideWithConvexHull(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own, \
+                               const mMatrix4& otherTransform, eCollisionResult& result) const override;     \
+    bool CollideWithShape(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,      \
+                          const mMatrix4& otherTransform, eCollisionResult& result) const override;          \
+    bool CollideWithCapsule(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,    \
+                            const mMatrix4& otherTransform, eCollisionResult& result) const override;        \
+    bool CollideWithMultiSphere(const eShape& other, uint32_t ownSub, uint32_t otherSub,                     \
+                                const mMatrix4& own, const mMatrix4& otherTransform,                         \
+                                eCollisionResult& result) const override;                                    \
+    bool CollideWithSphere(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,     \
+                           const mMatrix4& otherTransform, eCollisionResult& result) const override;         \
+    bool CollideWithBox(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,        \
+                        const mMatrix4& otherTransform, eCollisionResult& result) const override;            \
+    bool Collide(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,               \
                  const mMatrix4& otherTransform, eCollisionResult& result) const override
 
 class eShape : public cBase {
@@ -175,8 +174,8 @@ protected:
                        const mVector3& point, const mVector3& normal, float distance);
     // The same with the triangle that was hit and where on it.
     static void AddTriangleHit(eContactCollector& collector, int type, const eCollisionInfo& info,
-                               const mVector3& point, const mVector3& normal, float distance,
-                               int trianglePos, const mTriangle& triangle);
+                               const mVector3& point, const mVector3& normal, float distance, int trianglePos,
+                               const mTriangle& triangle);
 
     cName m_name;
     uint32_t m_nSurface;

@@ -23,9 +23,10 @@ namespace {
 constexpr float FACE_TOLERANCE = 0.00005f;
 
 // Support-feature corner signs and faces.
-constexpr int CORNER_SIGNS[8][3] = {{1, 1, 1},   {-1, 1, 1},  {-1, 1, -1}, {1, 1, -1},
-                                    {1, -1, 1},  {-1, -1, 1}, {-1, -1, -1}, {1, -1, -1}};
-constexpr int FACES[6][4] = {{4, 0, 3, 7}, {1, 5, 6, 2}, {0, 1, 2, 3}, {7, 6, 5, 4}, {5, 1, 0, 4}, {6, 7, 3, 2}};
+constexpr int CORNER_SIGNS[8][3] = {{1, 1, 1},  {-1, 1, 1},  {-1, 1, -1},  {1, 1, -1},
+                                    {1, -1, 1}, {-1, -1, 1}, {-1, -1, -1}, {1, -1, -1}};
+constexpr int FACES[6][4] = {{4, 0, 3, 7}, {1, 5, 6, 2}, {0, 1, 2, 3},
+                             {7, 6, 5, 4}, {5, 1, 0, 4}, {6, 7, 3, 2}};
 
 // The faces of a box in the math library's corner order (bit 2 +x, bit 1 +y, bit 0 +z): -y, +y,
 // -x, +x, +z, -z, each counter-clockwise from outside.
@@ -187,7 +188,8 @@ void eBoxShape::SubmergeBox(const mVector3& halfExtents, float lo, float hi, eSu
     mPlane local;
     local.InverseTransform(plane, transform);
     eMassProperties properties;
-    if (!ClipPolyhedronByPlane(local, corners, 8, BOX_INDICES, BOX_FACE_SIZES, 6, properties, &surface)) return;
+    if (!ClipPolyhedronByPlane(local, corners, 8, BOX_INDICES, BOX_FACE_SIZES, 6, properties, &surface))
+        return;
     volume = properties.GetVolume();
     centre.Transform(properties.GetCentroid(), transform);
 }

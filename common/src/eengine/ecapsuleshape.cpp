@@ -27,9 +27,9 @@ constexpr float PERPENDICULAR = 0.00005f;
 }  // namespace
 
 cCLASS(eCapsuleShape, "CapsuleShape", 554,
-       cRecord<eCapsuleShape, eShape, eShape::VERSION, eShape::VERSION, cField<&eCapsuleShape::m_fSphereRadius>,
-               cField<&eCapsuleShape::m_fHalfHeight>, cOnRead<&eCapsuleShape::SetRadiusFromDimensions>,
-               cOnRead<&eShape::ComputeStepLimit>>);
+       cRecord<eCapsuleShape, eShape, eShape::VERSION, eShape::VERSION,
+               cField<&eCapsuleShape::m_fSphereRadius>, cField<&eCapsuleShape::m_fHalfHeight>,
+               cOnRead<&eCapsuleShape::SetRadiusFromDimensions>, cOnRead<&eShape::ComputeStepLimit>>);
 
 eCapsuleShape::eCapsuleShape(cBase* owner) : eShape(owner), m_fSphereRadius(1.0f), m_fHalfHeight(1.0f) {}
 
@@ -43,7 +43,8 @@ void eCapsuleShape::Set(float radius, float halfHeight) {
 void eCapsuleShape::SetRadiusFromDimensions() { m_fRadius = m_fSphereRadius + m_fHalfHeight; }
 
 mCapsule eCapsuleShape::GetCapsule() const {
-    return mCapsule(mVector3(0.0f, 0.0f, -m_fHalfHeight), mVector3(0.0f, 0.0f, m_fHalfHeight), m_fSphereRadius);
+    return mCapsule(mVector3(0.0f, 0.0f, -m_fHalfHeight), mVector3(0.0f, 0.0f, m_fHalfHeight),
+                    m_fSphereRadius);
 }
 
 bool eCapsuleShape::RayTest(const mSegment& segment, const eCollisionInfo&, mVector3& point, mVector3& normal,
@@ -112,8 +113,9 @@ void eCapsuleShape::ComputeAABB(mBox& out, const mMatrix4& transform) const {
 }
 
 // The capsule is B here: pairs that name it first are reversed.
-bool eCapsuleShape::CollideWithHeightmap(const eShape& other, uint32_t, uint32_t otherSub, const mMatrix4& own,
-                                         const mMatrix4& otherTransform, eCollisionResult& result) const {
+bool eCapsuleShape::CollideWithHeightmap(const eShape& other, uint32_t, uint32_t otherSub,
+                                         const mMatrix4& own, const mMatrix4& otherTransform,
+                                         eCollisionResult& result) const {
     return Reversed(Collision_CapsuleHeightmap(*this, other, otherSub, own, otherTransform, result), result);
 }
 

@@ -34,7 +34,8 @@ void eCollisionSupport::SetEdge(int numVerts, const mVector3* verts, int index0,
     nCount = 2;
 }
 
-void eCollisionSupport::SetTriangle(int numVerts, const mVector3* verts, int i0, int i1, int i2, int edgeMask) {
+void eCollisionSupport::SetTriangle(int numVerts, const mVector3* verts, int i0, int i1, int i2,
+                                    int edgeMask) {
     nType = TYPE_TRI;
     if (!CopyVerts(numVerts, verts)) return;
     nIndices[0] = i0;

@@ -41,7 +41,8 @@ mSphere SphereIn(const mSphere& sphere, const mMatrix4& local) {
 }  // namespace
 
 struct eCompoundShape::Record
-    : cRecord<eCompoundShape, eShape, eShape::VERSION, eShape::VERSION, cField<&eCompoundShape::m_children>> {};
+    : cRecord<eCompoundShape, eShape, eShape::VERSION, eShape::VERSION, cField<&eCompoundShape::m_children>> {
+};
 
 cCLASS_TYPE(eCompoundShape, "CompoundShape", 557, eShape);
 cCLASS_FOREACH(eCompoundShape);
@@ -105,7 +106,8 @@ void eCompoundShape::Update() {
     for (int i = 0; i < m_children.GetSize(); ++i) {
         const eShape* child = m_children[i];
         if (child)
-            m_fRadius = Max(m_fRadius, child->GetLocalTransform().m_pos.Length() + child->GetBoundingRadius());
+            m_fRadius =
+                Max(m_fRadius, child->GetLocalTransform().m_pos.Length() + child->GetBoundingRadius());
     }
     mBox box;
     ComputeAABB(box, mMatrix4::Identity());
@@ -155,7 +157,8 @@ bool eCompoundShape::SweepTest(const mSphere& sphere, const mSegment& segment, c
         const mMatrix4& local = child->GetLocalTransform();
         mVector3 p, n;
         float d;
-        if (!child->SweepTest(SphereIn(sphere, local), SegmentIn(segment, local), info, p, n, d) || d >= distance)
+        if (!child->SweepTest(SphereIn(sphere, local), SegmentIn(segment, local), info, p, n, d) ||
+            d >= distance)
             continue;
         point.Transform(p, local);
         normal.Rotate(n, local);
@@ -231,8 +234,9 @@ void eCompoundShape::ComputeAABB(mBox& out, const mMatrix4& transform) const {
 }
 
 // The compound is B here: pairs that name it first are reversed.
-bool eCompoundShape::CollideWithHeightmap(const eShape& other, uint32_t, uint32_t otherSub, const mMatrix4& own,
-                                          const mMatrix4& otherTransform, eCollisionResult& result) const {
+bool eCompoundShape::CollideWithHeightmap(const eShape& other, uint32_t, uint32_t otherSub,
+                                          const mMatrix4& own, const mMatrix4& otherTransform,
+                                          eCollisionResult& result) const {
     return Reversed(Collision_CompoundHeightmap(*this, other, otherSub, own, otherTransform, result), result);
 }
 

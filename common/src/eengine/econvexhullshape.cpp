@@ -284,17 +284,17 @@ void eConvexHullShape::SetData(int vertexCount, int edgeCount, int indexCount, i
 }
 
 void eConvexHullShape::SetCylinder(float radius, float halfHeight) {
-    static constexpr float RIM[10][2] = {{0.309f, 0.951f},   {0.809f, 0.588f},   {1.0f, 0.0f},
-                                         {0.809f, -0.588f},  {0.309f, -0.951f},  {-0.309f, -0.951f},
-                                         {-0.809f, -0.588f}, {-1.0f, 0.0f},      {-0.809f, 0.588f},
-                                         {-0.309f, 0.951f}};
+    static constexpr float RIM[10][2] = {
+        {0.309f, 0.951f},   {0.809f, 0.588f},   {1.0f, 0.0f},  {0.809f, -0.588f}, {0.309f, -0.951f},
+        {-0.309f, -0.951f}, {-0.809f, -0.588f}, {-1.0f, 0.0f}, {-0.809f, 0.588f}, {-0.309f, 0.951f}};
     mVector3 vertices[20];
     uint8_t edges[60], indices[60], sizes[12];
     for (int i = 0; i < 10; ++i) {
         vertices[i].Set(RIM[i][0] * radius, RIM[i][1] * radius, halfHeight);
         vertices[i + 10].Set(RIM[i][0] * radius, RIM[i][1] * radius, -halfHeight);
         const uint8_t next = uint8_t((i + 1) % 10);
-        const uint8_t ring[3][2] = {{uint8_t(i), next}, {uint8_t(i + 10), uint8_t(next + 10)}, {uint8_t(i), uint8_t(i + 10)}};
+        const uint8_t ring[3][2] = {
+            {uint8_t(i), next}, {uint8_t(i + 10), uint8_t(next + 10)}, {uint8_t(i), uint8_t(i + 10)}};
         for (int r = 0; r < 3; ++r) {
             edges[2 * (10 * r + i)] = ring[r][0];
             edges[2 * (10 * r + i) + 1] = ring[r][1];
@@ -514,8 +514,8 @@ bool eConvexHullShape::SweepSpheres(int count, const mSphere* spheres, const mSe
                 mSweepHit hit;
                 int32_t code;
                 if (!SweepSphereTriangle(spheres[j], segments[j], triangle, hit, code)) continue;
-                AddTriangleHit(collector, eContactCollector::CT_NORMAL, info, hit.m_point, hit.m_normal, hit.m_fT,
-                               code, triangle);
+                AddTriangleHit(collector, eContactCollector::CT_NORMAL, info, hit.m_point, hit.m_normal,
+                               hit.m_fT, code, triangle);
                 any = true;
             }
         }
@@ -538,7 +538,8 @@ bool eConvexHullShape::EmbedSpheres(int count, const mSphere* spheres, const eCo
             for (int j = 0; j < count; ++j) {
                 mSweepHit hit;
                 int32_t code;
-                if (!OverlapSphereTriangle(spheres[j], triangle, hit, code) || (any && hit.m_fT <= deepest.m_fT))
+                if (!OverlapSphereTriangle(spheres[j], triangle, hit, code) ||
+                    (any && hit.m_fT <= deepest.m_fT))
                     continue;
                 deepest = hit;
                 deepestTriangle = triangle;
@@ -578,8 +579,8 @@ void eConvexHullShape::GetSubmergedVolume(eSubmergedSurface& surface, const mPla
     mPlane local;
     local.InverseTransform(plane, transform);
     eMassProperties properties;
-    if (!ClipPolyhedronByPlane(local, m_vertices.GetData(), m_vertices.GetSize(), m_faceIndices.GetData(), sizes,
-                               m_nFaces, properties, &surface))
+    if (!ClipPolyhedronByPlane(local, m_vertices.GetData(), m_vertices.GetSize(), m_faceIndices.GetData(),
+                               sizes, m_nFaces, properties, &surface))
         return;
     volume = properties.GetVolume();
     centre.Transform(properties.GetCentroid(), transform);
@@ -589,7 +590,8 @@ void eConvexHullShape::GetSubmergedVolume(eSubmergedSurface& surface, const mPla
 bool eConvexHullShape::CollideWithHeightmap(const eShape& other, uint32_t, uint32_t otherSub,
                                             const mMatrix4& own, const mMatrix4& otherTransform,
                                             eCollisionResult& result) const {
-    return Reversed(Collision_ConvexHullHeightmap(*this, other, otherSub, own, otherTransform, result), result);
+    return Reversed(Collision_ConvexHullHeightmap(*this, other, otherSub, own, otherTransform, result),
+                    result);
 }
 
 bool eConvexHullShape::CollideWithMesh(const eShape& other, uint32_t, uint32_t otherSub, const mMatrix4& own,
@@ -619,7 +621,8 @@ bool eConvexHullShape::CollideWithCapsule(const eShape& other, uint32_t, uint32_
 }
 
 bool eConvexHullShape::CollideWithMultiSphere(const eShape& other, uint32_t, uint32_t, const mMatrix4& own,
-                                              const mMatrix4& otherTransform, eCollisionResult& result) const {
+                                              const mMatrix4& otherTransform,
+                                              eCollisionResult& result) const {
     return Collision_MultiSphereConvex(other, *this, otherTransform, own, result);
 }
 

@@ -2,8 +2,8 @@
 
 #include "ccore/cclass.h"
 #include "ccore/cmempool.h"
-#include "ccore/cnumeric.h"
 #include "ccore/cnewobject.h"
+#include "ccore/cnumeric.h"
 #include "ccore/crecord.h"
 #include "eengine/ecollisionsupport.h"
 #include "eengine/econvexhullshape.h"
@@ -20,8 +20,8 @@ float SignOf(float v) { return v < 0.0f ? -1.0f : 1.0f; }
 }  // namespace
 
 struct eCylinderShape::Record
-    : cRecord<eCylinderShape, eShape, eShape::VERSION, eShape::VERSION, cField<&eCylinderShape::m_fCylinderRadius>,
-              cField<&eCylinderShape::m_fHalfHeight>> {};
+    : cRecord<eCylinderShape, eShape, eShape::VERSION, eShape::VERSION,
+              cField<&eCylinderShape::m_fCylinderRadius>, cField<&eCylinderShape::m_fHalfHeight>> {};
 
 cCLASS_TYPE(eCylinderShape, "CylinderShape", 555, eShape);
 
@@ -102,7 +102,9 @@ void eCylinderShape::ComputeInertia(float mass, mVector3& diagonal) const {
     diagonal.Set(across, across, 0.5f * mass * r2);
 }
 
-float eCylinderShape::GetVolume() const { return PI * m_fCylinderRadius * m_fCylinderRadius * 2.0f * m_fHalfHeight; }
+float eCylinderShape::GetVolume() const {
+    return PI * m_fCylinderRadius * m_fCylinderRadius * 2.0f * m_fHalfHeight;
+}
 
 void eCylinderShape::GetSubmergedVolume(eSubmergedSurface& surface, const mPlane& plane,
                                         const mMatrix4& transform, float& volume, mVector3& centre) const {

@@ -59,8 +59,8 @@ void eMultiSphereShape::Set(float radius, float halfHeight) {
 void eMultiSphereShape::Build() {
     m_fRadius = m_fSphereRadius + m_fHalfHeight;
     ComputeStepLimit();
-    BuildSphereChain(mVector3(0.0f, 0.0f, -m_fHalfHeight), mVector3(0.0f, 0.0f, m_fHalfHeight), m_fSphereRadius,
-                     m_nSpheres, m_spheres, MAX_SPHERES);
+    BuildSphereChain(mVector3(0.0f, 0.0f, -m_fHalfHeight), mVector3(0.0f, 0.0f, m_fHalfHeight),
+                     m_fSphereRadius, m_nSpheres, m_spheres, MAX_SPHERES);
 }
 
 bool eMultiSphereShape::RayTest(const mSegment& segment, const eCollisionInfo&, mVector3& point,
@@ -141,7 +141,8 @@ void eMultiSphereShape::ComputeAABB(mBox& out, const mMatrix4& transform) const 
 bool eMultiSphereShape::CollideWithHeightmap(const eShape& other, uint32_t, uint32_t otherSub,
                                              const mMatrix4& own, const mMatrix4& otherTransform,
                                              eCollisionResult& result) const {
-    return Reversed(Collision_MultiSphereHeightmap(*this, other, otherSub, own, otherTransform, result), result);
+    return Reversed(Collision_MultiSphereHeightmap(*this, other, otherSub, own, otherTransform, result),
+                    result);
 }
 
 bool eMultiSphereShape::CollideWithMesh(const eShape& other, uint32_t, uint32_t otherSub, const mMatrix4& own,
@@ -155,7 +156,8 @@ bool eMultiSphereShape::CollideWithCompound(const eShape& other, uint32_t, uint3
 }
 
 bool eMultiSphereShape::CollideWithConvexHull(const eShape& other, uint32_t, uint32_t, const mMatrix4& own,
-                                              const mMatrix4& otherTransform, eCollisionResult& result) const {
+                                              const mMatrix4& otherTransform,
+                                              eCollisionResult& result) const {
     return Reversed(Collision_MultiSphereConvex(*this, other, own, otherTransform, result), result);
 }
 
@@ -171,7 +173,8 @@ bool eMultiSphereShape::CollideWithCapsule(const eShape& other, uint32_t, uint32
 }
 
 bool eMultiSphereShape::CollideWithMultiSphere(const eShape& other, uint32_t, uint32_t, const mMatrix4& own,
-                                               const mMatrix4& otherTransform, eCollisionResult& result) const {
+                                               const mMatrix4& otherTransform,
+                                               eCollisionResult& result) const {
     return Collision_MultiSphereMultiSphere(other, *this, otherTransform, own, result);
 }
 
@@ -194,7 +197,9 @@ void eMultiSphereShape::ComputeInertia(float mass, mVector3& diagonal) const {
     eCapsuleShape::CapsuleInertia(m_fSphereRadius, m_fHalfHeight, mass, diagonal);
 }
 
-float eMultiSphereShape::GetVolume() const { return eCapsuleShape::CapsuleVolume(m_fSphereRadius, m_fHalfHeight); }
+float eMultiSphereShape::GetVolume() const {
+    return eCapsuleShape::CapsuleVolume(m_fSphereRadius, m_fHalfHeight);
+}
 
 void eMultiSphereShape::GetSubmergedVolume(eSubmergedSurface& surface, const mPlane& plane,
                                            const mMatrix4& transform, float& volume, mVector3& centre) const {

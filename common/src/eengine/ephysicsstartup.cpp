@@ -5,15 +5,9 @@
 
 // The type records and globals, in the order of their files.
 constexpr cStartupFunc ePHYSICS_ROUTINES[] = {
-    &eCollision::InitContactTable,
-    cSTARTUP_CLASS(eShape),
-    cSTARTUP_CLASS(eSphereShape),
-    cSTARTUP_CLASS(eMultiSphereShape),
-    cSTARTUP_CLASS(eBoxShape),
-    cSTARTUP_CLASS(eCapsuleShape),
-    cSTARTUP_CLASS(eCylinderShape),
-    cSTARTUP_CLASS(eTriangleShape),
-    cSTARTUP_CLASS(eConvexHullShape),
+    &eCollision::InitContactTable,     cSTARTUP_CLASS(eShape),         cSTARTUP_CLASS(eSphereShape),
+    cSTARTUP_CLASS(eMultiSphereShape), cSTARTUP_CLASS(eBoxShape),      cSTARTUP_CLASS(eCapsuleShape),
+    cSTARTUP_CLASS(eCylinderShape),    cSTARTUP_CLASS(eTriangleShape), cSTARTUP_CLASS(eConvexHullShape),
     cSTARTUP_CLASS(eCompoundShape),
 };
 

@@ -4,8 +4,8 @@
 #include "ccore/cclass.h"
 #include "ccore/cnumeric.h"
 #include "ccore/crecord.h"
-#include "eengine/ecollisionpairs.h"
 #include "eengine/ecollisioninfo.h"
+#include "eengine/ecollisionpairs.h"
 #include "eengine/ecollisionresult.h"
 #include "eengine/econtactcollector.h"
 #include "eengine/egeom.h"
@@ -114,9 +114,9 @@ void eShape::AddTriangleHit(eContactCollector& collector, int type, const eColli
                             const mVector3& point, const mVector3& normal, float distance, int trianglePos,
                             const mTriangle& triangle) {
     eGeom* geom = info.pGeom;
-    collector.AddTriangleContact(type, point, normal, distance, geom, info.nSubIndex,
-                                 geom ? geom->GetOwner() : nullptr,
-                                 geom ? geom->GetSurface(info.nSurface) : nullptr, trianglePos, triangle, false);
+    collector.AddTriangleContact(
+        type, point, normal, distance, geom, info.nSubIndex, geom ? geom->GetOwner() : nullptr,
+        geom ? geom->GetSurface(info.nSurface) : nullptr, trianglePos, triangle, false);
 }
 
 void eShape::ComputeAABBFromIntervals(mBox& out, const mMatrix4& transform) const {

@@ -37,8 +37,8 @@ void eTriangleShape::SetVertices(const mVector3& a, const mVector3& b, const mVe
     m_vertices[2] = c;
 }
 
-bool eTriangleShape::RayTest(const mSegment& segment, const eCollisionInfo&, mVector3& point, mVector3& normal,
-                             float& distance) const {
+bool eTriangleShape::RayTest(const mSegment& segment, const eCollisionInfo&, mVector3& point,
+                             mVector3& normal, float& distance) const {
     const mRay ray(segment.m_start, segment.m_direction, segment.m_fLength);
     const mTriangle triangle(m_vertices[0], m_vertices[1], m_vertices[2], mTriangle::MASK_ALL);
     distance = mFLOAT_MAX;
