@@ -1,6 +1,6 @@
-// Convex hull work. eConvexHullShape::ComputeInertia of a 64-vertex hull (a 32-sided prism: 34 faces, 124 triangles) beside ODE's
-// dMassSetTrimesh on the same closed, outward-wound triangles (results compared within 1e-4
-// relative before timing); GetSupportPoint of the same hull over 10^6 random directions beside
+// Convex hull work. eConvexHullShape::ComputeInertia of a 64-vertex hull (a 32-sided prism: 34 faces, 124
+// triangles) beside ODE's dMassSetTrimesh on the same closed, outward-wound triangles (results compared
+// within 1e-4 relative before timing); GetSupportPoint of the same hull over 10^6 random directions beside
 // Bullet's btConvexHullShape::localGetSupportingVertexWithoutMargin; ClipPolyhedronByPlane of a
 // box by 10^6 random planes beside a plain clip loop (each face clipped, the volume and centroid
 // summed from tetrahedra on a point of the plane).
@@ -76,10 +76,9 @@ eConvexHullShape& Hull() {
     static eConvexHullShape* s_hull = [] {
         const Prism64& mesh = Mesh();
         auto* hull = static_cast<eConvexHullShape*>(cNewObject<eConvexHullShape>(&Pool(), nullptr));
-        const int faces = int(mesh.triangles.size() / 3);
-        std::vector<uint8_t> sizes(faces, 3);
-        hull->SetData(int(mesh.vertices.size()), int(mesh.edges.size() / 2), int(mesh.triangles.size()),
-                      faces, mesh.vertices.data(), mesh.edges.data(), mesh.triangles.data(), sizes.data());
+        hull->SetData(int(mesh.vertices.size()), int(mesh.edges.size() / 2), int(mesh.indices.size()),
+                      int(mesh.sizes.size()), mesh.vertices.data(), mesh.edges.data(), mesh.indices.data(),
+                      mesh.sizes.data());
         return hull;
     }();
     return *s_hull;
@@ -121,7 +120,12 @@ struct OdeMesh {
             for (float c : {v.x, v.y, v.z}) vertices.push_back(dReal(c));
         for (uint8_t i : Mesh().triangles) indices.push_back(dTriIndex(i));
         data = dGeomTriMeshDataCreate();
-        dGeomTriMeshDataBuildSingle(data, vertices.data(), 3 * sizeof(dReal), int(vertices.size() / 3),
+#if defined(dDOUBLE)
+        dGeomTriMeshDataBuildDouble(data,
+#else
+        dGeomTriMeshDataBuildSingle(data,
+#endif
+                                    vertices.data(), 3 * sizeof(dReal), int(vertices.size() / 3),
                                     indices.data(), int(indices.size()), 3 * sizeof(dTriIndex));
         geom = dCreateTriMesh(nullptr, data, nullptr, nullptr, nullptr);
     }
