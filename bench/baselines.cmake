@@ -110,3 +110,9 @@ if(TARGET bench_eengine_shapes)
     message(STATUS "ODE not found: bench_eengine_shapes runs without its ODE baseline")
   endif()
 endif()
+
+# bench_eengine_storage: zlib's crc32 with plain write, rename and read as the baseline.
+if(TARGET bench_eengine_storage)
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(bench_eengine_storage PRIVATE ZLIB::ZLIB)
+endif()
