@@ -96,6 +96,21 @@ endif()
 # bench_eengine_contacts: Bullet's polygon clip (clipFace) beside the face-face contacts.
 kg_bench_bullet(bench_eengine_contacts)
 
+# bench_eengine_shapes: ODE's trimesh mass beside the hull's inertia, Bullet's hull support point.
+kg_bench_bullet(bench_eengine_shapes)
+if(TARGET bench_eengine_shapes)
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(KG_ODE QUIET IMPORTED_TARGET GLOBAL ode)
+  endif()
+  if(KG_ODE_FOUND)
+    target_link_libraries(bench_eengine_shapes PRIVATE PkgConfig::KG_ODE)
+    target_compile_definitions(bench_eengine_shapes PRIVATE KG_BENCH_ODE)
+  else()
+    message(STATUS "ODE not found: bench_eengine_shapes runs without its ODE baseline")
+  endif()
+endif()
+
 # bench_eengine_storage: zlib's crc32 with plain write, rename and read as the baseline.
 if(TARGET bench_eengine_storage)
   find_package(ZLIB REQUIRED)

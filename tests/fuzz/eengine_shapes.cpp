@@ -1,7 +1,9 @@
-// Fuzz target: shape records from hostile bytes. Behind a valid file header the input is read as a
-// sphere shape record (its block holding the common shape block, then the radius); the shape is
-// then copied and asked for its box, volume and support point. Invariants: the name stays
-// terminated, a failed read leaves the constructed values, and nothing is allocated.
+// Fuzz target: shape records from hostile bytes. The first byte picks the kind (sphere, multisphere,
+// box, capsule, cylinder, triangle, convex hull or compound, whose children may be any of them);
+// behind a valid file header the rest is read as that kind's record, made in a pool. The shape is
+// then copied and asked for its box, volume, inertia, support feature, a ray and its submerged part.
+// Invariants: the name stays terminated, a failed sphere read leaves the constructed values, and
+// once both shapes are deleted the pool holds what it held before.
 
 #include <cmath>
 #include <cstdint>
@@ -11,10 +13,24 @@
 
 #include "ccore/cfile.h"
 #include "ccore/clog.h"
+#include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
+#include "ccore/ctype.h"
+#include "eengine/eboxshape.h"
+#include "eengine/ecapsuleshape.h"
+#include "eengine/ecollisioninfo.h"
+#include "eengine/ecollisionsupport.h"
+#include "eengine/ecompoundshape.h"
+#include "eengine/econvexhullshape.h"
+#include "eengine/ecylindershape.h"
+#include "eengine/emultisphereshape.h"
 #include "eengine/esphereshape.h"
+#include "eengine/esubmergedsurface.h"
+#include "eengine/etriangleshape.h"
 #include "fuzzinput.h"
 #include "mmath/mbox.h"
+#include "mmath/mplane.h"
+#include "mmath/msegment.h"
 
 namespace {
 
@@ -25,31 +41,66 @@ const std::string& ScratchPath() {
     return s_path;
 }
 
+cType* KindOf(uint8_t selector) {
+    cType* const kinds[] = {eSphereShape::Type(),     eMultiSphereShape::Type(), eBoxShape::Type(),
+                            eCapsuleShape::Type(),    eCylinderShape::Type(),    eTriangleShape::Type(),
+                            eConvexHullShape::Type(), eCompoundShape::Type()};
+    return kinds[selector % (sizeof(kinds) / sizeof(kinds[0]))];
+}
+
+// The queries every kind answers for any data it read.
+void Exercise(const eShape& shape) {
+    mBox box;
+    shape.ComputeAABB(box, shape.GetLocalTransform());
+    (void)shape.GetVolume();
+    mVector3 inertia, point, normal, centre;
+    shape.ComputeInertia(1.0f, inertia);
+    shape.GetSupportPoint(mVector3::UnitZ(), mMatrix4::Identity(), point);
+    if (shape.GetType() != eSphereShape::Type() && shape.GetType() != eMultiSphereShape::Type() &&
+        shape.GetType() != eCompoundShape::Type()) {
+        eCollisionSupport feature;
+        shape.GetSupportFeature(mVector3(0.48f, 0.6f, 0.64f), mMatrix4::Identity(), feature);
+    }
+    eCollisionInfo info{};
+    float distance;
+    (void)shape.RayTest(mSegment(mVector3(0.1f, 0.2f, 5.0f), mVector3(-0.1f, 0.1f, -5.0f)), info, point,
+                        normal, distance);
+    eSubmergedSurface surface;
+    float volume;
+    shape.GetSubmergedVolume(surface, mPlane(mVector3::UnitZ(), 0.0f), mMatrix4::Identity(), volume, centre);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool s_bReady = (cLogSetOutput(Quiet), eSphereShape::Type(), true);
-    static cStaticMemPool s_pool("FuzzShapes", 0x10000, 0);
+    static bool s_bReady = (cLogSetOutput(Quiet), KindOf(0), true);
+    static cStaticMemPool s_pool("FuzzShapes", 0x100000, 0);
     (void)s_bReady;
-    if (!WriteFuzzObjectFile(ScratchPath(), data, size)) return 0;
+    if (size < 1) return 0;
+    cType* kind = KindOf(data[0]);
+    if (!WriteFuzzObjectFile(ScratchPath(), data + 1, size - 1)) return 0;
     const uint32_t used = s_pool.GetAllocator()->GetUsedSize();
-    eSphereShape sphere;
+    eShape* shape = static_cast<eShape*>(kind->New(&s_pool, nullptr));
+    eShape* copy = static_cast<eShape*>(kind->New(&s_pool, nullptr));
+    if (!shape || !copy) std::abort();
     bool ok = false;
     {
         cFile file;
         if (!file.Open(ScratchPath().c_str())) std::abort();
-        ok = sphere.Read(file, &s_pool);
+        ok = shape->Read(file, &s_pool);
         file.Close(false);
     }
-    if (!std::memchr(sphere.GetShapeName().c_str(), 0, cName::MAX_LENGTH)) std::abort();
-    if (!ok && (sphere.GetBoundingRadius() != -1.0f || sphere.GetStepLimit() != 0.0f)) std::abort();
-    eSphereShape copy;
-    copy.CopyFrom(&sphere);
-    mBox box;
-    copy.ComputeAABB(box, copy.GetLocalTransform());
-    mVector3 point;
-    copy.GetSupportPoint(mVector3::UnitZ(), mMatrix4::Identity(), point);
-    (void)copy.GetVolume();
+    if (!std::memchr(shape->GetShapeName().c_str(), 0, cName::MAX_LENGTH)) std::abort();
+    if (!ok && kind == eSphereShape::Type() &&
+        (shape->GetBoundingRadius() != -1.0f || shape->GetStepLimit() != 0.0f))
+        std::abort();
+    // Triangle slots that are never called assert; the rest answer for whatever was read.
+    if (kind != eTriangleShape::Type()) {
+        copy->CopyFrom(shape);
+        Exercise(*copy);
+    }
+    delete copy;
+    delete shape;
     if (s_pool.GetAllocator()->GetUsedSize() != used) std::abort();
     return 0;
 }

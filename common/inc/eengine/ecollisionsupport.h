@@ -28,6 +28,9 @@ public:
     void SetPoint(int numVerts, const mVector3* verts, int index);
     // An edge from index0 to index1; an edge mask of 0 makes no contact.
     void SetEdge(int numVerts, const mVector3* verts, int index0, int index1, int edgeMask);
+    // A triangle of three of the vertices; bit i of the edge mask enables edge i (from vertex i to
+    // vertex i + 1).
+    void SetTriangle(int numVerts, const mVector3* verts, int i0, int i1, int i2, int edgeMask);
     // A four-sided face.
     void SetQuad(int numVerts, const mVector3* verts, int i0, int i1, int i2, int i3, int featureId);
     // A face of numIndices vertices. More than MAX_VERTS vertices or indices, a missing index list

@@ -27,7 +27,32 @@ class mBox;
 class mPlane;
 class mSegment;
 class mSphere;
+class mTriangle;
 class mVector3;
+
+// The typed collide operations and Collide, as a kind overrides them all.
+#define eSHAPE_COLLIDE_OVERRIDES                                                                             \
+    bool CollideWithHeightmap(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,  \
+                              const mMatrix4& otherTransform, eCollisionResult& result) const override;      \
+    bool CollideWithMesh(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,       \
+                         const mMatrix4& otherTransform, eCollisionResult& result) const override;           \
+    bool CollideWithCompound(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,   \
+                             const mMatrix4& otherTransform, eCollisionResult& result) const override;       \
+    bool CollideWithConvexHull(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own, \
+                               const mMatrix4& otherTransform, eCollisionResult& result) const override;     \
+    bool CollideWithShape(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,      \
+                          const mMatrix4& otherTransform, eCollisionResult& result) const override;          \
+    bool CollideWithCapsule(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,    \
+                            const mMatrix4& otherTransform, eCollisionResult& result) const override;        \
+    bool CollideWithMultiSphere(const eShape& other, uint32_t ownSub, uint32_t otherSub,                     \
+                                const mMatrix4& own, const mMatrix4& otherTransform,                         \
+                                eCollisionResult& result) const override;                                    \
+    bool CollideWithSphere(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,     \
+                           const mMatrix4& otherTransform, eCollisionResult& result) const override;         \
+    bool CollideWithBox(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,        \
+                        const mMatrix4& otherTransform, eCollisionResult& result) const override;            \
+    bool Collide(const eShape& other, uint32_t ownSub, uint32_t otherSub, const mMatrix4& own,               \
+                 const mMatrix4& otherTransform, eCollisionResult& result) const override
 
 class eShape : public cBase {
 public:
@@ -121,6 +146,9 @@ public:
     // The radius of a round kind; here 0 and false.
     virtual bool GetRadius(float& radius) const;
 
+    // The box of the projection intervals on the three world axes.
+    void ComputeAABBFromIntervals(mBox& out, const mMatrix4& transform) const;
+
     // Step limit = 0.49 x the smallest edge of the box under the identity transform.
     void ComputeStepLimit();
     // The common part of every kind's CopyFrom: name, indices, transform, radius and step limit.
@@ -141,6 +169,13 @@ public:
 protected:
     // The result of a routine that took the shapes in the other order: reversed, and touching.
     static bool Reversed(bool touching, eCollisionResult& result);
+    // Files a hit labelled with the info's geom, sub-index, the geom's owner and surface.
+    static void AddHit(eContactCollector& collector, int type, const eCollisionInfo& info,
+                       const mVector3& point, const mVector3& normal, float distance);
+    // The same with the triangle that was hit and where on it.
+    static void AddTriangleHit(eContactCollector& collector, int type, const eCollisionInfo& info,
+                               const mVector3& point, const mVector3& normal, float distance, int trianglePos,
+                               const mTriangle& triangle);
 
     cName m_name;
     uint32_t m_nSurface;

@@ -81,7 +81,4 @@ public:
 
 private:
     struct Record;
-    // Labels a hit with the info's geom, sub-index, the geom's owner and surface.
-    void AddHit(eContactCollector& collector, int type, const eCollisionInfo& info, const mVector3& point,
-                const mVector3& normal, float distance) const;
 };

@@ -34,6 +34,17 @@ void eCollisionSupport::SetEdge(int numVerts, const mVector3* verts, int index0,
     nCount = 2;
 }
 
+void eCollisionSupport::SetTriangle(int numVerts, const mVector3* verts, int i0, int i1, int i2,
+                                    int edgeMask) {
+    nType = TYPE_TRI;
+    if (!CopyVerts(numVerts, verts)) return;
+    nIndices[0] = i0;
+    nIndices[1] = i1;
+    nIndices[2] = i2;
+    nEdgeMask = edgeMask;
+    nCount = 3;
+}
+
 void eCollisionSupport::SetQuad(int numVerts, const mVector3* verts, int i0, int i1, int i2, int i3,
                                 int featureId) {
     nType = TYPE_FACE;

@@ -5,9 +5,10 @@
 
 // The type records and globals, in the order of their files.
 constexpr cStartupFunc ePHYSICS_ROUTINES[] = {
-    &eCollision::InitContactTable,
-    cSTARTUP_CLASS(eShape),
-    cSTARTUP_CLASS(eSphereShape),
+    &eCollision::InitContactTable,     cSTARTUP_CLASS(eShape),         cSTARTUP_CLASS(eSphereShape),
+    cSTARTUP_CLASS(eMultiSphereShape), cSTARTUP_CLASS(eBoxShape),      cSTARTUP_CLASS(eCapsuleShape),
+    cSTARTUP_CLASS(eCylinderShape),    cSTARTUP_CLASS(eTriangleShape), cSTARTUP_CLASS(eConvexHullShape),
+    cSTARTUP_CLASS(eCompoundShape),
 };
 
 constinit const cStartupList eStartup::PHYSICS = cMakeStartupList("physics", ePHYSICS_ROUTINES);

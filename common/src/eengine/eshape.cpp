@@ -4,8 +4,11 @@
 #include "ccore/cclass.h"
 #include "ccore/cnumeric.h"
 #include "ccore/crecord.h"
+#include "eengine/ecollisioninfo.h"
 #include "eengine/ecollisionpairs.h"
 #include "eengine/ecollisionresult.h"
+#include "eengine/econtactcollector.h"
+#include "eengine/egeom.h"
 #include "mmath/mbox.h"
 #include "mmath/mvector3.h"
 
@@ -97,6 +100,28 @@ void eShape::GetSupportPoint(const mVector3&, const mMatrix4&, mVector3& point) 
 bool eShape::GetRadius(float& radius) const {
     radius = 0.0f;
     return false;
+}
+
+void eShape::AddHit(eContactCollector& collector, int type, const eCollisionInfo& info, const mVector3& point,
+                    const mVector3& normal, float distance) {
+    eGeom* geom = info.pGeom;
+    collector.AddContact(type, point, normal, distance, geom, info.nSubIndex,
+                         geom ? geom->GetOwner() : nullptr, geom ? geom->GetSurface(info.nSurface) : nullptr,
+                         false);
+}
+
+void eShape::AddTriangleHit(eContactCollector& collector, int type, const eCollisionInfo& info,
+                            const mVector3& point, const mVector3& normal, float distance, int trianglePos,
+                            const mTriangle& triangle) {
+    eGeom* geom = info.pGeom;
+    collector.AddTriangleContact(
+        type, point, normal, distance, geom, info.nSubIndex, geom ? geom->GetOwner() : nullptr,
+        geom ? geom->GetSurface(info.nSurface) : nullptr, trianglePos, triangle, false);
+}
+
+void eShape::ComputeAABBFromIntervals(mBox& out, const mMatrix4& transform) const {
+    const mVector3 axes[3] = {mVector3::UnitX(), mVector3::UnitY(), mVector3::UnitZ()};
+    for (int i = 0; i < 3; ++i) GetProjectionInterval(axes[i], transform, out.m_min[i], out.m_max[i]);
 }
 
 void eShape::ComputeStepLimit() {

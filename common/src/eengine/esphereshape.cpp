@@ -60,14 +60,6 @@ bool eSphereShape::SweepTest(const mSphere& sphere, const mSegment& segment, con
     return true;
 }
 
-void eSphereShape::AddHit(eContactCollector& collector, int type, const eCollisionInfo& info,
-                          const mVector3& point, const mVector3& normal, float distance) const {
-    eGeom* geom = info.pGeom;
-    collector.AddContact(type, point, normal, distance, geom, info.nSubIndex,
-                         geom ? geom->GetOwner() : nullptr, geom ? geom->GetSurface(info.nSurface) : nullptr,
-                         false);
-}
-
 bool eSphereShape::SweepSpheres(int count, const mSphere* spheres, const mSegment* segments,
                                 const eCollisionInfo& info, eContactCollector& collector) const {
     const mSphere self(mVector3::Zero(), m_fRadius);
@@ -107,8 +99,7 @@ eSweptVolumeCollisionHandler* eSphereShape::GetSweptHandler(const mVector3& posi
 }
 
 void eSphereShape::ComputeAABB(mBox& out, const mMatrix4& transform) const {
-    const mVector3 axes[3] = {mVector3::UnitX(), mVector3::UnitY(), mVector3::UnitZ()};
-    for (int i = 0; i < 3; ++i) GetProjectionInterval(axes[i], transform, out.m_min[i], out.m_max[i]);
+    ComputeAABBFromIntervals(out, transform);
 }
 
 // The sphere is B here: A-first routines return as they are, sphere-first ones are reversed.
