@@ -91,7 +91,8 @@ TEST(InputButton, AxisValueRemovesTheDeadZoneAroundTheCentre) {
     for (Case c : {Case{140, 25, 0.0f}, Case{103, 25, 0.0f}, Case{255, 25, 1.0f}, Case{0, 25, -1.0f},
                    Case{128, 0, 0.0f}, Case{255, 0, 1.0f}, Case{191, 0, 0.496063f}, Case{200, 127, 0.0f},
                    Case{0, 127, -1.0f}, Case{255, 200, 0.0f}})
-        EXPECT_NEAR(eInputButton::AxisValue(c.raw, c.deadZone), c.value, 1e-5f) << int(c.raw) << " " << int(c.deadZone);
+        EXPECT_NEAR(eInputButton::AxisValue(c.raw, c.deadZone), c.value, 1e-5f)
+            << int(c.raw) << " " << int(c.deadZone);
 }
 
 class InputSystem : public InputTest {};

@@ -21,7 +21,9 @@ protected:
         PlatSetJoystickState(id, state);
         Frame();
     }
-    static const eInputButton& Button(int button, int pad = 0) { return eInputJoystick::GetButton(pad, button); }
+    static const eInputButton& Button(int button, int pad = 0) {
+        return eInputJoystick::GetButton(pad, button);
+    }
 };
 
 TEST_F(Pads, WithNoControllerEveryRecordRests) {

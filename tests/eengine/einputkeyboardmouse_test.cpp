@@ -31,10 +31,18 @@ TEST_F(Keyboard, ShiftAndCapsLockChooseTheCase) {
         char typed;
     };
     const Case cases[] = {
-        {true, {DIK_LSHIFT, DIK_A}, 'a'}, {true, {DIK_A}, 'A'},           {false, {DIK_A}, 'a'},
-        {false, {DIK_RSHIFT, DIK_A}, 'A'}, {false, {DIK_LSHIFT, DIK_1}, '!'}, {true, {DIK_1}, '1'},
-        {false, {DIK_LSHIFT, DIK_2}, '@'}, {false, {DIK_APOSTROPHE}, '\''}, {false, {DIK_LSHIFT, DIK_APOSTROPHE}, '"'},
-        {false, {DIK_BACK}, 8},            {false, {DIK_SPACE}, ' '},       {false, {DIK_F1}, 0},
+        {true, {DIK_LSHIFT, DIK_A}, 'a'},
+        {true, {DIK_A}, 'A'},
+        {false, {DIK_A}, 'a'},
+        {false, {DIK_RSHIFT, DIK_A}, 'A'},
+        {false, {DIK_LSHIFT, DIK_1}, '!'},
+        {true, {DIK_1}, '1'},
+        {false, {DIK_LSHIFT, DIK_2}, '@'},
+        {false, {DIK_APOSTROPHE}, '\''},
+        {false, {DIK_LSHIFT, DIK_APOSTROPHE}, '"'},
+        {false, {DIK_BACK}, 8},
+        {false, {DIK_SPACE}, ' '},
+        {false, {DIK_F1}, 0},
     };
     for (const Case& c : cases) {
         PlatSetKeyToggle(VK_CAPITAL, c.caps);

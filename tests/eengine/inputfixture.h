@@ -63,7 +63,8 @@ protected:
         return s;
     }
     // Attaches a pad and re-enumerates, as a device change does.
-    int Attach(WORD vendor = 0x1234, WORD product = 0x5678, const char* name = "Test Pad", bool rumble = false) {
+    int Attach(WORD vendor = 0x1234, WORD product = 0x5678, const char* name = "Test Pad",
+               bool rumble = false) {
         int id = PlatAttachJoystick(vendor, product, name, rumble);
         cCore::PumpMessages();
         return id;

@@ -12,8 +12,8 @@ public:
     eInput() = delete;
 
     // Timing of every button record, in ticks.
-    static constexpr int32_t DOUBLE_PRESS_TICKS = cTime::TICKS_PER_SECOND / 4;       // 150
-    static constexpr int32_t REPEAT_DELAY_TICKS = cTime::TICKS_PER_SECOND / 2;       // 300
+    static constexpr int32_t DOUBLE_PRESS_TICKS = cTime::TICKS_PER_SECOND / 4;      // 150
+    static constexpr int32_t REPEAT_DELAY_TICKS = cTime::TICKS_PER_SECOND / 2;      // 300
     static constexpr int32_t REPEAT_INTERVAL_TICKS = cTime::TICKS_PER_SECOND / 16;  // 37
 
     // Pads, mouse and keyboard, each required; then every record at rest.

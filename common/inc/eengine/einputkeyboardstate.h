@@ -58,7 +58,7 @@ enum eKey : int {
     KEY_PAD_PERIOD = 92,
     KEY_PAD_PLUS = 93,
     KEY_PAD_ENTER = 94,
-    KEY_PAD_0 = 95,  // pad digits to 9 at 104
+    KEY_PAD_0 = 95,     // pad digits to 9 at 104
     KEY_CONFIRM = 105,  // Escape, Return, pad Enter or Space
     KEY_CONFIRM2 = 106,
     MAX_KEYS = 107

@@ -8,7 +8,14 @@
 #include "ccore/ctime.h"
 #include "eengine/einputbutton.h"
 
-enum eMouseButton : int { MOUSE_ANY = 0, MOUSE_LEFT = 1, MOUSE_RIGHT = 2, MOUSE_MIDDLE = 3, MOUSE_WHEEL = 4, MAX_BTN = 5 };
+enum eMouseButton : int {
+    MOUSE_ANY = 0,
+    MOUSE_LEFT = 1,
+    MOUSE_RIGHT = 2,
+    MOUSE_MIDDLE = 3,
+    MOUSE_WHEEL = 4,
+    MAX_BTN = 5
+};
 
 struct eInputMouseState {
     eInputButton m_buttons[MAX_BTN];

@@ -9,7 +9,7 @@ public:
     eUser() = delete;
 
     static constexpr int EUSER_MAX_USERS = 4;
-    static constexpr int NAME_LENGTH = 20;  // 19 characters and the terminator
+    static constexpr int NAME_LENGTH = 20;   // 19 characters and the terminator
     static constexpr int STATUS_KINDS = 15;  // 0 active, 6 the current user, the others status masks
 
     // Names cleared; the platform hook (true on the PC).

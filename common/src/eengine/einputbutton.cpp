@@ -2,7 +2,8 @@
 
 #include "eengine/einput.h"
 
-void eInputButton::Update(const eInputButton& previous, bool repeatAllowed, bool centredAxis, uint8_t deadZone) {
+void eInputButton::Update(const eInputButton& previous, bool repeatAllowed, bool centredAxis,
+                          uint8_t deadZone) {
     const cTime now = eInput::GetTime();
     if (centredAxis) {
         m_fValue = AxisValue(m_nRaw, deadZone);

@@ -64,7 +64,9 @@ const eInputButton& eInputJoystick::GetButton(int id, int button) {
 
 int eInputJoystick::GetLastButton(int id) { return IsValidId(id) ? s_states[id].m_nLastButton : 0; }
 bool eInputJoystick::IsConnected(int id) { return IsValidId(id) && s_states[id].m_bConnected; }
-bool eInputJoystick::HasConnectionChanged(int id) { return IsValidId(id) && s_states[id].m_bConnectionChanged; }
+bool eInputJoystick::HasConnectionChanged(int id) {
+    return IsValidId(id) && s_states[id].m_bConnectionChanged;
+}
 bool eInputJoystick::IsBatteryLow(int id) { return IsValidId(id) && s_states[id].m_bBatteryLow; }
 bool eInputJoystick::HasCursorMoved(int id) { return IsValidId(id) && s_states[id].m_bCursorMoved; }
 
@@ -184,7 +186,8 @@ void eInputJoystick::UpdatePad(int id, cTime dt, bool poll, bool countIdle) {
         state.m_bConnectionChanged = state.m_bConnected != previous.m_bConnected;
         UpdateBattery(state, dt);
     }
-    for (int i = JOYBTN_LSTICK_X; i <= JOYBTN_RSTICK_Y; ++i) state.m_buttons[i].m_nRaw = eInputButton::RAW_CENTRE;
+    for (int i = JOYBTN_LSTICK_X; i <= JOYBTN_RSTICK_Y; ++i)
+        state.m_buttons[i].m_nRaw = eInputButton::RAW_CENTRE;
     if (poll) {
         eInputJoystickPlatform::Poll(id, state);
     } else {
@@ -219,8 +222,8 @@ void eInputJoystick::UpdateButtons(eInputJoystickState& state, const eInputJoyst
     b[JOYBTN_RSTICK_MAGNITUDE].m_fValue = std::fmin(std::sqrt(rx * rx + ry * ry), 1.0f);
     b[JOYBTN_LSTICK_ANGLE].m_fValue = Heading(lx, ly);
     b[JOYBTN_RSTICK_ANGLE].m_fValue = Heading(rx, ry);
-    state.m_fLeftSpin = UpdateSpin(state.m_fLeftSpin, lx, ly, p[JOYBTN_LSTICK_X].m_fValue, p[JOYBTN_LSTICK_Y].m_fValue,
-                                   &b[JOYBTN_LSPIN_CW], &b[JOYBTN_LSPIN_CCW]);
+    state.m_fLeftSpin = UpdateSpin(state.m_fLeftSpin, lx, ly, p[JOYBTN_LSTICK_X].m_fValue,
+                                   p[JOYBTN_LSTICK_Y].m_fValue, &b[JOYBTN_LSPIN_CW], &b[JOYBTN_LSPIN_CCW]);
     state.m_fRightSpin = UpdateSpin(state.m_fRightSpin, rx, ry, p[JOYBTN_RSTICK_X].m_fValue,
                                     p[JOYBTN_RSTICK_Y].m_fValue, &b[JOYBTN_RSPIN_CW], &b[JOYBTN_RSPIN_CCW]);
     for (int i = JOYBTN_LSPIN_CW; i <= JOYBTN_RSPIN_CCW; ++i) b[i].Update(p[i], false, false, 0);
@@ -275,8 +278,10 @@ void eInputJoystick::UpdateCursor(int id) {
     eInputButton* b = state.m_buttons;
     const uint8_t zone = eInput::GetStickDeadZone();
     const float speed = eInput::GetCursorSpeed();
-    state.m_fCursorX = Clamp(state.m_fCursorX + eInputButton::AxisValue(b[JOYBTN_RSTICK_X].m_nRaw, zone) * speed, -1, 1);
-    state.m_fCursorY = Clamp(state.m_fCursorY + eInputButton::AxisValue(b[JOYBTN_RSTICK_Y].m_nRaw, zone) * speed, -1, 1);
+    state.m_fCursorX =
+        Clamp(state.m_fCursorX + eInputButton::AxisValue(b[JOYBTN_RSTICK_X].m_nRaw, zone) * speed, -1, 1);
+    state.m_fCursorY =
+        Clamp(state.m_fCursorY + eInputButton::AxisValue(b[JOYBTN_RSTICK_Y].m_nRaw, zone) * speed, -1, 1);
     b[JOYBTN_CURSOR_X].m_fValue = state.m_fCursorX;
     b[JOYBTN_CURSOR_Y].m_fValue = state.m_fCursorY;
     int width, height;

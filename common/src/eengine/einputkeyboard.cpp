@@ -16,7 +16,8 @@ struct KeyChars {
 
 constexpr KeyChars CharsOf(int key) {
     constexpr const char* DIGITS_SHIFTED = ")!@#$%^&*(";
-    if (key >= KEY_0 && key <= KEY_0 + 9) return {static_cast<char>('0' + key - KEY_0), DIGITS_SHIFTED[key - KEY_0]};
+    if (key >= KEY_0 && key <= KEY_0 + 9)
+        return {static_cast<char>('0' + key - KEY_0), DIGITS_SHIFTED[key - KEY_0]};
     if (key >= KEY_A && key <= KEY_A + 25)
         return {static_cast<char>('a' + key - KEY_A), static_cast<char>('A' + key - KEY_A)};
     if (key >= KEY_PAD_0 && key <= KEY_PAD_0 + 9) {
@@ -24,26 +25,46 @@ constexpr KeyChars CharsOf(int key) {
         return {c, c};
     }
     switch (key) {
-        case KEY_GRAVE: return {'`', '~'};
-        case KEY_MINUS: return {'-', '_'};
-        case KEY_EQUALS: return {'=', '+'};
-        case KEY_BACKSPACE: return {8, 8};
-        case KEY_TAB: return {9, 9};
-        case KEY_LBRACKET: return {'[', '{'};
-        case KEY_RBRACKET: return {']', '}'};
-        case KEY_BACKSLASH: return {'\\', '|'};
-        case KEY_SEMICOLON: return {';', ':'};
-        case KEY_APOSTROPHE: return {'\'', '"'};
-        case KEY_COMMA: return {',', '<'};
-        case KEY_PERIOD: return {'.', '>'};
-        case KEY_SLASH: return {'/', '?'};
-        case KEY_SPACE: return {' ', ' '};
-        case KEY_PAD_DIVIDE: return {'/', '/'};
-        case KEY_PAD_MULTIPLY: return {'*', '*'};
-        case KEY_PAD_MINUS: return {'-', '-'};
-        case KEY_PAD_PERIOD: return {'.', '.'};
-        case KEY_PAD_PLUS: return {'+', '+'};
-        default: return {0, 0};
+        case KEY_GRAVE:
+            return {'`', '~'};
+        case KEY_MINUS:
+            return {'-', '_'};
+        case KEY_EQUALS:
+            return {'=', '+'};
+        case KEY_BACKSPACE:
+            return {8, 8};
+        case KEY_TAB:
+            return {9, 9};
+        case KEY_LBRACKET:
+            return {'[', '{'};
+        case KEY_RBRACKET:
+            return {']', '}'};
+        case KEY_BACKSLASH:
+            return {'\\', '|'};
+        case KEY_SEMICOLON:
+            return {';', ':'};
+        case KEY_APOSTROPHE:
+            return {'\'', '"'};
+        case KEY_COMMA:
+            return {',', '<'};
+        case KEY_PERIOD:
+            return {'.', '>'};
+        case KEY_SLASH:
+            return {'/', '?'};
+        case KEY_SPACE:
+            return {' ', ' '};
+        case KEY_PAD_DIVIDE:
+            return {'/', '/'};
+        case KEY_PAD_MULTIPLY:
+            return {'*', '*'};
+        case KEY_PAD_MINUS:
+            return {'-', '-'};
+        case KEY_PAD_PERIOD:
+            return {'.', '.'};
+        case KEY_PAD_PLUS:
+            return {'+', '+'};
+        default:
+            return {0, 0};
     }
 }
 
@@ -82,10 +103,11 @@ struct ScanTable {
 constexpr ScanTable SCAN_TABLE;
 
 // Navigation keys and their numeric-pad twins while Num Lock is off.
-constexpr int NAV_TWINS[][2] = {{KEY_INSERT, KEY_PAD_0},     {KEY_HOME, KEY_PAD_0 + 7},   {KEY_PAGEUP, KEY_PAD_0 + 9},
-                                {KEY_DELETE, KEY_PAD_PERIOD}, {KEY_END, KEY_PAD_0 + 1},    {KEY_PAGEDOWN, KEY_PAD_0 + 3},
-                                {KEY_UP, KEY_PAD_0 + 8},      {KEY_LEFT, KEY_PAD_0 + 4},   {KEY_DOWN, KEY_PAD_0 + 2},
-                                {KEY_RIGHT, KEY_PAD_0 + 6}};
+constexpr int NAV_TWINS[][2] = {{KEY_INSERT, KEY_PAD_0},     {KEY_HOME, KEY_PAD_0 + 7},
+                                {KEY_PAGEUP, KEY_PAD_0 + 9}, {KEY_DELETE, KEY_PAD_PERIOD},
+                                {KEY_END, KEY_PAD_0 + 1},    {KEY_PAGEDOWN, KEY_PAD_0 + 3},
+                                {KEY_UP, KEY_PAD_0 + 8},     {KEY_LEFT, KEY_PAD_0 + 4},
+                                {KEY_DOWN, KEY_PAD_0 + 2},   {KEY_RIGHT, KEY_PAD_0 + 6}};
 
 uint8_t Either(const eInputButton* k, int a, int b) { return (k[a].m_nRaw || k[b].m_nRaw) ? 255 : 0; }
 

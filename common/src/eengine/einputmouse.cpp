@@ -59,7 +59,8 @@ void eInputMouse::Update(cTime dt, bool poll, bool countIdle) {
     s_state.m_nY = ClampInt(s_state.m_nY + s_state.m_nMoveY, -height / 2, height / 2);
     s_state.m_bMoved = s_state.m_nMoveX != 0 || s_state.m_nMoveY != 0;
     bool changed = false;
-    for (int i = 0; i < MAX_BTN; ++i) changed = changed || !s_state.m_buttons[i].Equals(previous.m_buttons[i]);
+    for (int i = 0; i < MAX_BTN; ++i)
+        changed = changed || !s_state.m_buttons[i].Equals(previous.m_buttons[i]);
     if (changed)
         s_state.m_idleTime = cTime();
     else if (countIdle)
@@ -107,7 +108,8 @@ int eInputMouse::Draw() { return DrawCursor() + DrawDragBox(); }
 
 int eInputMouse::DrawCursor() {
     if (!s_state.m_bPresent || IsCursorHidden()) return 0;
-    return DrawSprite(s_state.m_cursorSprite, static_cast<float>(s_state.m_nX), static_cast<float>(s_state.m_nY));
+    return DrawSprite(s_state.m_cursorSprite, static_cast<float>(s_state.m_nX),
+                      static_cast<float>(s_state.m_nY));
 }
 
 int eInputMouse::DrawDragBox() {
@@ -115,6 +117,7 @@ int eInputMouse::DrawDragBox() {
     const float sx = s_state.m_fDragStartX, sy = s_state.m_fDragStartY;
     const float ex = s_state.m_fDragEndX, ey = s_state.m_fDragEndY;
     // Four lines: start, (start x, end y), end, (end x, start y), back to start.
-    const float points[8][2] = {{sx, sy}, {sx, ey}, {sx, ey}, {ex, ey}, {ex, ey}, {ex, sy}, {ex, sy}, {sx, sy}};
+    const float points[8][2] = {{sx, sy}, {sx, ey}, {sx, ey}, {ex, ey},
+                                {ex, ey}, {ex, sy}, {ex, sy}, {sx, sy}};
     return DrawLines(s_state.m_dragMaterial, s_state.m_nDragColour, points, 8);
 }

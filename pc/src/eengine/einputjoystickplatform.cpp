@@ -72,15 +72,24 @@ const Layout& LayoutOf(const GUID& product) {
 // Source 1..8 of the state; 0 for another.
 LONG AxisOf(const DIJOYSTATE2& s, int source) {
     switch (source) {
-        case 1: return s.lX;
-        case 2: return s.lY;
-        case 3: return s.lZ;
-        case 4: return s.lRx;
-        case 5: return s.lRy;
-        case 6: return s.lRz;
-        case 7: return s.rglSlider[0];
-        case 8: return s.rglSlider[1];
-        default: return 0;
+        case 1:
+            return s.lX;
+        case 2:
+            return s.lY;
+        case 3:
+            return s.lZ;
+        case 4:
+            return s.lRx;
+        case 5:
+            return s.lRy;
+        case 6:
+            return s.lRz;
+        case 7:
+            return s.rglSlider[0];
+        case 8:
+            return s.rglSlider[1];
+        default:
+            return 0;
     }
 }
 
@@ -120,7 +129,8 @@ void ReadCombined(const DIJOYSTATE2& state, eInputButton* b) {
 
 bool eInputJoystickPlatform::Init() {
     void* out = nullptr;
-    HRESULT hr = DirectInput8Create(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, IID_IDirectInput8, &out, nullptr);
+    HRESULT hr =
+        DirectInput8Create(GetModuleHandleA(nullptr), DIRECTINPUT_VERSION, IID_IDirectInput8, &out, nullptr);
     if (FAILED(hr) || !out) {
         cREPORT("Failed to create DirectInput interface.");
         return false;
@@ -155,8 +165,9 @@ void eInputJoystickPlatform::Enumerate() {
     for (int i = 0; i < MAX_PADS; ++i) ReleasePad(s_pads[i]);
     s_nPadCount = 0;
     HRESULT hr = s_pDirectInput->EnumDevices(
-        DI8DEVCLASS_GAMECTRL, [](LPCDIDEVICEINSTANCE instance, LPVOID ref) -> BOOL { return OnEnumDevice(instance, ref); },
-        nullptr, DIEDFL_ATTACHEDONLY);
+        DI8DEVCLASS_GAMECTRL,
+        [](LPCDIDEVICEINSTANCE instance, LPVOID ref) -> BOOL { return OnEnumDevice(instance, ref); }, nullptr,
+        DIEDFL_ATTACHEDONLY);
     if (FAILED(hr)) cLogWarning("Failed to enumerate DirectInput devices.");
 }
 
@@ -203,15 +214,14 @@ void eInputJoystickPlatform::SetupRumble(int index) {
     effect.rglDirection = direction;
     effect.cbTypeSpecificParams = sizeof(force);
     effect.lpvTypeSpecificParams = &force;
-    if (SUCCEEDED(pad.pDevice->CreateEffect(GUID_ConstantForce, &effect, &pad.pEffect, nullptr)) && pad.pEffect)
+    if (SUCCEEDED(pad.pDevice->CreateEffect(GUID_ConstantForce, &effect, &pad.pEffect, nullptr)) &&
+        pad.pEffect)
         pad.pEffect->Stop();
     else
         pad.pEffect = nullptr;
 }
 
-bool eInputJoystickPlatform::IsValidPad(int pad) {
-    return pad >= 0 && pad < MAX_PADS && s_pads[pad].pDevice;
-}
+bool eInputJoystickPlatform::IsValidPad(int pad) { return pad >= 0 && pad < MAX_PADS && s_pads[pad].pDevice; }
 
 template <class F>
 void eInputJoystickPlatform::ForPads(int pad, F f) {
@@ -229,7 +239,8 @@ bool eInputJoystickPlatform::GetState(int pad, DIJOYSTATE2* state) {
     std::memset(state, 0, sizeof(*state));
     if (!IsValidPad(pad)) return false;
     IDirectInputDevice8* device = s_pads[pad].pDevice;
-    if (SUCCEEDED(device->Poll()) && SUCCEEDED(device->GetDeviceState(sizeof(DIJOYSTATE2), state))) return true;
+    if (SUCCEEDED(device->Poll()) && SUCCEEDED(device->GetDeviceState(sizeof(DIJOYSTATE2), state)))
+        return true;
     std::memset(state, 0, sizeof(*state));
     // One attempt a frame to take the controller back; the next read tries again.
     device->Acquire();
@@ -267,7 +278,8 @@ bool eInputJoystickPlatform::Poll(int pad, eInputJoystickState& record) {
     b[JOYBTN_LSTICK_Y].m_nRaw = MapAxis(state, m.m_sticks[1]);
     b[JOYBTN_RSTICK_Y].m_nRaw = MapAxis(state, m.m_sticks[3]);
     ReadHat(state.rgdwPOV[0], b);
-    for (int slot = 0; slot < Mapping::NUM_SLOTS; ++slot) b[SLOT_BUTTONS[slot]].m_nRaw = SlotRaw(state, m, slot);
+    for (int slot = 0; slot < Mapping::NUM_SLOTS; ++slot)
+        b[SLOT_BUTTONS[slot]].m_nRaw = SlotRaw(state, m, slot);
     ReadCombined(state, b);
     return true;
 }
@@ -278,7 +290,8 @@ void eInputJoystickPlatform::ApplyRumble(int pad) {
     eInputJoystickState& state = eInputJoystick::GetState(pad);
     if (state.m_fRumbleStrength > 0.0f) {
         float magnitude = 1000.0f + 9000.0f * state.m_fRumbleStrength;
-        DICONSTANTFORCE force = {magnitude > DI_FFNOMINALMAX ? DI_FFNOMINALMAX : static_cast<LONG>(magnitude)};
+        DICONSTANTFORCE force = {magnitude > DI_FFNOMINALMAX ? DI_FFNOMINALMAX
+                                                             : static_cast<LONG>(magnitude)};
         DIEFFECT params = {};
         params.dwSize = sizeof(params);
         params.cbTypeSpecificParams = sizeof(force);

@@ -51,9 +51,11 @@ bool eInputMousePlatform::IsCursorInWindow() {
     HWND window = cCore::GetWindow();
     POINT point;
     RECT client;
-    if (!window || !GetCursorPos(&point) || !ScreenToClient(window, &point) || !GetClientRect(window, &client))
+    if (!window || !GetCursorPos(&point) || !ScreenToClient(window, &point) ||
+        !GetClientRect(window, &client))
         return false;
-    return point.x >= client.left && point.x < client.right && point.y >= client.top && point.y < client.bottom;
+    return point.x >= client.left && point.x < client.right && point.y >= client.top &&
+           point.y < client.bottom;
 }
 
 void eInputMousePlatform::Poll() {

@@ -163,7 +163,8 @@ struct IDirectInputDevice8 {
     virtual HRESULT GetCapabilities(DIDEVCAPS* caps) = 0;
     virtual HRESULT GetDeviceInfo(DIDEVICEINSTANCE* instance) = 0;
     // GUID_ConstantForce on a controller with rumble; no outer object.
-    virtual HRESULT CreateEffect(REFGUID effect, const DIEFFECT* params, IDirectInputEffect** out, LPVOID outer) = 0;
+    virtual HRESULT CreateEffect(REFGUID effect, const DIEFFECT* params, IDirectInputEffect** out,
+                                 LPVOID outer) = 0;
 
 protected:
     ~IDirectInputDevice8() = default;

@@ -11,7 +11,8 @@ const DIDATAFORMAT c_dfDIJoystick2 = {sizeof(DIDATAFORMAT), sizeof(DIJOYSTATE2)}
 const GUID IID_IDirectInput8 = {0xBF798030, 0x483A, 0x4DA2, {0xAA, 0x99, 0x5D, 0x64, 0xED, 0x36, 0x97, 0x00}};
 const GUID GUID_SysMouse = {0x6F1D2B60, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 const GUID GUID_SysKeyboard = {0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
-const GUID GUID_ConstantForce = {0x13541C20, 0x8E33, 0x11D0, {0x9A, 0xD0, 0x00, 0xA0, 0xC9, 0xA0, 0x6E, 0x35}};
+const GUID GUID_ConstantForce = {
+    0x13541C20, 0x8E33, 0x11D0, {0x9A, 0xD0, 0x00, 0xA0, 0xC9, 0xA0, 0x6E, 0x35}};
 
 namespace {
 
@@ -23,15 +24,24 @@ GUID InstanceGuid(SDL_JoystickID instance) {
 
 DWORD PovOf(Uint8 hat) {
     switch (hat) {
-        case SDL_HAT_UP: return 0;
-        case SDL_HAT_RIGHTUP: return 4500;
-        case SDL_HAT_RIGHT: return 9000;
-        case SDL_HAT_RIGHTDOWN: return 13500;
-        case SDL_HAT_DOWN: return 18000;
-        case SDL_HAT_LEFTDOWN: return 22500;
-        case SDL_HAT_LEFT: return 27000;
-        case SDL_HAT_LEFTUP: return 31500;
-        default: return 0xFFFFFFFFu;
+        case SDL_HAT_UP:
+            return 0;
+        case SDL_HAT_RIGHTUP:
+            return 4500;
+        case SDL_HAT_RIGHT:
+            return 9000;
+        case SDL_HAT_RIGHTDOWN:
+            return 13500;
+        case SDL_HAT_DOWN:
+            return 18000;
+        case SDL_HAT_LEFTDOWN:
+            return 22500;
+        case SDL_HAT_LEFT:
+            return 27000;
+        case SDL_HAT_LEFTUP:
+            return 31500;
+        default:
+            return 0xFFFFFFFFu;
     }
 }
 
@@ -149,7 +159,8 @@ public:
                      SDL_JoystickGetProduct(m_pJoystick), SDL_JoystickName(m_pJoystick));
         return DI_OK;
     }
-    HRESULT CreateEffect(REFGUID effect, const DIEFFECT* params, IDirectInputEffect** out, LPVOID outer) override {
+    HRESULT CreateEffect(REFGUID effect, const DIEFFECT* params, IDirectInputEffect** out,
+                         LPVOID outer) override {
         HRESULT hr = PlatInputCall("CreateEffect");
         if (hr != DI_OK) return hr;
         if (!out || outer || !(effect == GUID_ConstantForce) || !params ||
@@ -158,7 +169,8 @@ public:
             return DIERR_INVALIDPARAM;
         }
         if (m_kind != Kind::Joystick || !SDL_JoystickHasRumble(m_pJoystick)) return DIERR_UNSUPPORTED;
-        *out = new Effect(this, static_cast<const DICONSTANTFORCE*>(params->lpvTypeSpecificParams)->lMagnitude);
+        *out =
+            new Effect(this, static_cast<const DICONSTANTFORCE*>(params->lpvTypeSpecificParams)->lMagnitude);
         return DI_OK;
     }
 
@@ -192,7 +204,8 @@ private:
         int axisCount = SDL_JoystickNumAxes(m_pJoystick);
         for (int i = 0; i < 8 && i < axisCount; ++i) *axes[i] = SDL_JoystickGetAxis(m_pJoystick, i) + 32768;
         for (DWORD& pov : state->rgdwPOV) pov = 0xFFFFFFFFu;
-        if (SDL_JoystickNumHats(m_pJoystick) > 0) state->rgdwPOV[0] = PovOf(SDL_JoystickGetHat(m_pJoystick, 0));
+        if (SDL_JoystickNumHats(m_pJoystick) > 0)
+            state->rgdwPOV[0] = PovOf(SDL_JoystickGetHat(m_pJoystick, 0));
         int buttons = SDL_JoystickNumButtons(m_pJoystick);
         for (int i = 0; i < 128 && i < buttons; ++i)
             state->rgbButtons[i] = SDL_JoystickGetButton(m_pJoystick, i) ? 0x80 : 0;
@@ -206,7 +219,9 @@ private:
     DWORD m_nCooperation = 0;
 };
 
-Effect::Effect(Device* device, LONG magnitude) : m_pDevice(device), m_nMagnitude(magnitude) { device->AddRef(); }
+Effect::Effect(Device* device, LONG magnitude) : m_pDevice(device), m_nMagnitude(magnitude) {
+    device->AddRef();
+}
 
 ULONG Effect::Release() {
     m_pDevice->Release();
@@ -215,8 +230,8 @@ ULONG Effect::Release() {
 }
 
 HRESULT Effect::SetParameters(const DIEFFECT* effect, DWORD flags) {
-    if (flags != DIEP_TYPESPECIFICPARAMS || !effect || effect->cbTypeSpecificParams != sizeof(DICONSTANTFORCE) ||
-        !effect->lpvTypeSpecificParams) {
+    if (flags != DIEP_TYPESPECIFICPARAMS || !effect ||
+        effect->cbTypeSpecificParams != sizeof(DICONSTANTFORCE) || !effect->lpvTypeSpecificParams) {
         PlatUnsupported("IDirectInputEffect::SetParameters", "parameters other than a constant force");
         return DIERR_INVALIDPARAM;
     }
@@ -232,10 +247,13 @@ HRESULT Effect::Start(DWORD iterations, DWORD) {
     LONG m = m_nMagnitude < 0 ? -m_nMagnitude : m_nMagnitude;
     if (m > DI_FFNOMINALMAX) m = DI_FFNOMINALMAX;
     Uint16 strength = static_cast<Uint16>(static_cast<uint32_t>(m) * 65535u / DI_FFNOMINALMAX);
-    return SDL_JoystickRumble(m_pDevice->Joystick(), strength, strength, RUMBLE_MS) == 0 ? DI_OK : DIERR_GENERIC;
+    return SDL_JoystickRumble(m_pDevice->Joystick(), strength, strength, RUMBLE_MS) == 0 ? DI_OK
+                                                                                         : DIERR_GENERIC;
 }
 
-HRESULT Effect::Stop() { return SDL_JoystickRumble(m_pDevice->Joystick(), 0, 0, 0) == 0 ? DI_OK : DIERR_GENERIC; }
+HRESULT Effect::Stop() {
+    return SDL_JoystickRumble(m_pDevice->Joystick(), 0, 0, 0) == 0 ? DI_OK : DIERR_GENERIC;
+}
 
 class DirectInput final : public IDirectInput8 {
 public:
@@ -267,8 +285,9 @@ public:
         PlatInputPumpDevices();
         for (int i = 0; i < SDL_NumJoysticks(); ++i) {
             DIDEVICEINSTANCE instance;
-            Device::FillInstance(&instance, SDL_JoystickGetDeviceInstanceID(i), SDL_JoystickGetDeviceVendor(i),
-                                 SDL_JoystickGetDeviceProduct(i), SDL_JoystickNameForIndex(i));
+            Device::FillInstance(&instance, SDL_JoystickGetDeviceInstanceID(i),
+                                 SDL_JoystickGetDeviceVendor(i), SDL_JoystickGetDeviceProduct(i),
+                                 SDL_JoystickNameForIndex(i));
             if (callback(&instance, ref) == DIENUM_STOP) break;
         }
         return DI_OK;

@@ -91,7 +91,8 @@ bool PlatInputStartSdl() {
         return false;
     }
     // States are read, never queued: only the arrivals and removals are events.
-    for (Uint32 type : {SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP})
+    for (Uint32 type :
+         {SDL_JOYAXISMOTION, SDL_JOYBALLMOTION, SDL_JOYHATMOTION, SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP})
         SDL_EventState(type, SDL_IGNORE);
     return true;
 }
@@ -169,8 +170,7 @@ int PlatAttachJoystick(WORD vendor, WORD product, const char* name, bool rumble)
     pad.instance = SDL_JoystickGetDeviceInstanceID(index);
     pad.joystick = SDL_JoystickOpen(index);
     DIJOYSTATE2 rest = {};
-    for (LONG* axis : {&rest.lX, &rest.lY, &rest.lZ, &rest.lRx, &rest.lRy, &rest.lRz})
-        *axis = 32768;
+    for (LONG* axis : {&rest.lX, &rest.lY, &rest.lZ, &rest.lRx, &rest.lRy, &rest.lRz}) *axis = 32768;
     rest.rglSlider[0] = rest.rglSlider[1] = 32768;
     rest.rgdwPOV[0] = 0xFFFFFFFFu;
     PlatSetJoystickState(pad.nId, rest);
@@ -184,7 +184,8 @@ void PlatSetJoystickState(int id, const DIJOYSTATE2& state) {
     const LONG axes[8] = {state.lX,  state.lY,  state.lZ,           state.lRx,
                           state.lRy, state.lRz, state.rglSlider[0], state.rglSlider[1]};
     for (int i = 0; i < 8; ++i) SDL_JoystickSetVirtualAxis(pad->joystick, i, SdlAxis(axes[i]));
-    for (int i = 0; i < 128; ++i) SDL_JoystickSetVirtualButton(pad->joystick, i, (state.rgbButtons[i] & 0x80) ? 1 : 0);
+    for (int i = 0; i < 128; ++i)
+        SDL_JoystickSetVirtualButton(pad->joystick, i, (state.rgbButtons[i] & 0x80) ? 1 : 0);
     SDL_JoystickSetVirtualHat(pad->joystick, 0, HatFromPov(state.rgdwPOV[0]));
 }
 

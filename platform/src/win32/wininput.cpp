@@ -19,10 +19,14 @@ HCURSOR const ARROW = reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(0x0043006
 
 std::atomic<bool>* ToggleOf(int virtualKey) {
     switch (virtualKey) {
-        case VK_CAPITAL: return &s_bCapsLock;
-        case VK_NUMLOCK: return &s_bNumLock;
-        case VK_SCROLL: return &s_bScrollLock;
-        default: return nullptr;
+        case VK_CAPITAL:
+            return &s_bCapsLock;
+        case VK_NUMLOCK:
+            return &s_bNumLock;
+        case VK_SCROLL:
+            return &s_bScrollLock;
+        default:
+            return nullptr;
     }
 }
 
