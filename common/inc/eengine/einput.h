@@ -37,6 +37,9 @@ public:
     static void SaveState();
     // Puts them back; asserts "s_bStateSaved".
     static void RestoreState();
+    // A device family's idle time after its update: 0 when something changed, else dt more when
+    // counting.
+    static void UpdateIdleTime(cTime* idle, bool changed, cTime dt, bool countIdle);
 
     // The engine configuration's dead zones and pad cursor speed (25, 10 and 0.12 without one).
     static uint8_t GetStickDeadZone();

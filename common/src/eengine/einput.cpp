@@ -69,6 +69,13 @@ void eInput::RestoreState() {
     s_bStateSaved = false;
 }
 
+void eInput::UpdateIdleTime(cTime* idle, bool changed, cTime dt, bool countIdle) {
+    if (changed)
+        *idle = cTime();
+    else if (countIdle)
+        *idle += dt.GetTicks();
+}
+
 uint8_t eInput::GetStickDeadZone() {
     const eConfigBase* config = eConfigBase::Instance();
     return config ? config->m_nStickDeadZone : 25;

@@ -199,10 +199,7 @@ void eInputJoystick::UpdatePad(int id, cTime dt, bool poll, bool countIdle) {
     bool changed = false;
     for (int i = 0; i < JOYBTN_COUNT && !changed; ++i)
         changed = state.m_buttons[i].m_fValue != previous.m_buttons[i].m_fValue;
-    if (changed)
-        state.m_idleTime = cTime();
-    else if (countIdle)
-        state.m_idleTime += dt.GetTicks();
+    eInput::UpdateIdleTime(&state.m_idleTime, changed, dt, countIdle);
     UpdateRumble(id, dt);
 }
 

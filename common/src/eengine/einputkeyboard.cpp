@@ -168,8 +168,5 @@ void eInputKeyboard::Update(cTime dt, bool poll, bool countIdle) {
         }
         changed = changed || !k.Equals(previous.m_keys[key]);
     }
-    if (changed)
-        s_state.m_idleTime = cTime();
-    else if (countIdle)
-        s_state.m_idleTime += dt.GetTicks();
+    eInput::UpdateIdleTime(&s_state.m_idleTime, changed, dt, countIdle);
 }

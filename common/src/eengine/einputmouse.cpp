@@ -61,10 +61,7 @@ void eInputMouse::Update(cTime dt, bool poll, bool countIdle) {
     bool changed = false;
     for (int i = 0; i < MAX_BTN; ++i)
         changed = changed || !s_state.m_buttons[i].Equals(previous.m_buttons[i]);
-    if (changed)
-        s_state.m_idleTime = cTime();
-    else if (countIdle)
-        s_state.m_idleTime += dt.GetTicks();
+    eInput::UpdateIdleTime(&s_state.m_idleTime, changed, dt, countIdle);
     if (s_state.m_buttons[MOUSE_LEFT].m_bReleased)
         s_bEndDrag = true;
     else if (s_bEndDrag)
