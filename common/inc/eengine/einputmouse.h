@@ -15,7 +15,8 @@ public:
 
     // The platform layer; cursor sprite cleared, cursor shown.
     static bool Init();
-    static void Shutdown() {}
+    // Releases the device.
+    static void Shutdown();
     static void Update(cTime dt, bool poll, bool countIdle);
     static void Reset() { s_state.m_bPresent = true; }
     static void ClearState();

@@ -125,6 +125,8 @@ const eInputButton& eInputKeyboard::GetKey(int key) {
     return valid ? s_state.m_keys[key] : s_restButton;
 }
 
+void eInputKeyboard::Shutdown() { eInputKeyboardPlatform::Shutdown(); }
+
 uint8_t eInputKeyboard::GetChar(int key) {
     if (key < 0 || key >= MAX_KEYS) return 0;
     const eInputButton* k = s_state.m_keys;

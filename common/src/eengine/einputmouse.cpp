@@ -27,6 +27,8 @@ bool eInputMouse::Init() {
     return eInputMousePlatform::Init();
 }
 
+void eInputMouse::Shutdown() { eInputMousePlatform::Shutdown(); }
+
 void eInputMouse::ClearState() {
     s_state = s_saved = eInputMouseState();
     s_bEndDrag = false;
