@@ -2,25 +2,14 @@
 // COM: interface ids, IUnknown, the apartment of a thread and object creation by class id. Classes
 // are provided by the stand-in's other interfaces (the movie player), which register them here.
 
+#include "com/com.h"
 #include "win32/winerror.h"
 #include "win32/wintypes.h"
 
-struct IID {
-    DWORD Data1;
-    WORD Data2;
-    WORD Data3;
-    BYTE Data4[8];
-};
+using IID = GUID;
 using REFIID = const IID&;
 using CLSID = IID;
 using REFCLSID = const IID&;
-
-constexpr bool operator==(const IID& a, const IID& b) {
-    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
-    for (int i = 0; i < 8; ++i)
-        if (a.Data4[i] != b.Data4[i]) return false;
-    return true;
-}
 
 inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 

@@ -9,6 +9,7 @@
 #include "win32/winfile.h"
 #include "win32/winfileio.h"
 #include "win32/winhandle.h"
+#include "win32/wininput.h"
 #include "win32/winmem.h"
 #include "win32/winmodule.h"
 #include "win32/winnls.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "win32/winerror.h"
+#include "win32/wininput.h"
 #include "win32/winmodule.h"
 #include "win32/winthread.h"
 #include "winpath.h"
@@ -174,6 +175,23 @@ BOOL IsWindow(HWND window) {
     std::lock_guard<std::mutex> lock(s_tableMutex);
     auto it = s_windows.find(Key(window));
     return it != s_windows.end() && !it->second.bDestroying;
+}
+
+BOOL ScreenToClient(HWND window, POINT* point) {
+    std::lock_guard<std::mutex> lock(s_tableMutex);
+    auto it = s_windows.find(Key(window));
+    if (it == s_windows.end() || !point) return FALSE;
+    point->x -= it->second.x;
+    point->y -= it->second.y;
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND window, RECT* rect) {
+    std::lock_guard<std::mutex> lock(s_tableMutex);
+    auto it = s_windows.find(Key(window));
+    if (it == s_windows.end() || !rect) return FALSE;
+    *rect = RECT{0, 0, it->second.width, it->second.height};
+    return TRUE;
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,0 +1,68 @@
+// One input update with four attached pads, the keyboard and the mouse (4 x 91 + 107 + 5 button
+// records, each read from its device and updated against the previous frame), beside a memcpy of
+// the same records: the copy every frame makes of its previous state is the floor.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dinput/dinput.h"
+#include "eengine/einput.h"
+#include "eengine/einputbutton.h"
+#include "eengine/einputjoystick.h"
+#include "eengine/einputjoystickplatform.h"
+#include "eengine/einputkeyboard.h"
+#include "eengine/einputmouse.h"
+
+namespace {
+
+constexpr size_t RECORDS = 4 * JOYBTN_COUNT + MAX_KEYS + MAX_BTN;
+
+bool StartInput() {
+    static bool s_bStarted = [] {
+        char folder[] = "/tmp/kg_bench_input_XXXXXX";
+        std::string dir = mkdtemp(folder) ? folder : "/tmp";
+        setenv("KG_REGISTRY_FILE", (dir + "/registry.txt").c_str(), 1);
+        for (int i = 0; i < 4; ++i) {
+            int id = PlatAttachJoystick(0x1000 + i, 0x2000, "Bench Pad", true);
+            DIJOYSTATE2 s = {};
+            s.lX = s.lY = s.lZ = s.lRz = 32768 + 9000 * i;
+            s.rgdwPOV[0] = 4500;
+            s.rgbButtons[i] = 0x80;
+            PlatSetJoystickState(id, s);
+        }
+        PlatSetKeyState(DIK_A, true);
+        return eInput::Init() && eInputJoystickPlatform::GetPadCount() == 4;
+    }();
+    return s_bStarted;
+}
+
+void InputUpdate(benchmark::State& state) {
+    if (!StartInput()) {
+        state.SkipWithError("input did not start");
+        return;
+    }
+    for (auto _ : state) {
+        eInput::Update(cTime(20), true, true);
+        benchmark::DoNotOptimize(eInputJoystick::GetButton(3, 4));
+    }
+    state.SetItemsProcessed(state.iterations() * RECORDS);
+}
+BENCHMARK(InputUpdate);
+
+void RecordsMemcpy(benchmark::State& state) {
+    std::vector<eInputButton> from(RECORDS), to(RECORDS);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), RECORDS * sizeof(eInputButton));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * RECORDS);
+}
+BENCHMARK(RecordsMemcpy);
+
+}  // namespace
+
+BENCHMARK_MAIN();
