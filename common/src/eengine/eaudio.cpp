@@ -89,6 +89,7 @@ bool eAudio::Init(cTime endSlack) {
 
 void eAudio::Shutdown() {
     if (!s_pChannels) return;
+    StopAll();
     for (int i = 0; i < s_nChannels; ++i) s_pChannels[i].~eAudioChannel();
     cMemFree(s_pChannels);
     s_pChannels = nullptr;

@@ -4,6 +4,9 @@
 
 namespace {
 
+// The steps of a fade add up in single precision; a level this close has arrived.
+constexpr float EPSILON = 1e-5f;
+
 float Clamp01(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }
 
 }  // namespace
@@ -23,10 +26,10 @@ bool eAudioFader::Update(cTime dt) {
         const float step = static_cast<float>(dt.GetTicks()) / static_cast<float>(time);
         if (time < 0) {
             m_fLevel += (1.0f - m_fTarget) * step;
-            done = m_fLevel <= m_fTarget;
+            done = m_fLevel <= m_fTarget + EPSILON;
         } else {
             m_fLevel += m_fTarget * step;
-            done = m_fLevel >= m_fTarget;
+            done = m_fLevel >= m_fTarget - EPSILON;
         }
     }
     if (done) {

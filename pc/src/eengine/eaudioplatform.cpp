@@ -45,6 +45,8 @@ bool eAudioPlatform::CreatePrimaryBuffer() {
 }
 
 void eAudioPlatform::Shutdown() {
+    // The channels' voices go before the buffers and the device they came from.
+    eAudio::StopAll();
     eAudioStreamer::Get()->Shutdown();
     if (s_pPrimaryBuffer) s_pPrimaryBuffer->Release();
     s_pPrimaryBuffer = nullptr;
