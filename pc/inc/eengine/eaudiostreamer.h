@@ -47,7 +47,8 @@ private:
     IDirectSoundBuffer* CreateStreamBuffer(int channels);
     bool PrepareBuffer(int index, int channels);
     void CloseFile();
-    void SwitchTrack();
+    // True when it started the new piece's first fill.
+    bool SwitchTrack();
     void Service();
     void StartFill(int half);
     uint8_t* LockHalf();

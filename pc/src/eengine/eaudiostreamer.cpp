@@ -111,14 +111,15 @@ void eAudioStreamer::Update() {
         CloseFile();
         m_bCloseRequested = false;
     }
-    SwitchTrack();
+    // A fill that the switch has just started is the worker's until its run ends.
+    if (SwitchTrack()) return;
     Service();
 }
 
-void eAudioStreamer::SwitchTrack() {
-    if (!m_bSwitchRequested) return;
+bool eAudioStreamer::SwitchTrack() {
+    if (!m_bSwitchRequested) return false;
     m_bSwitchRequested = false;
-    if (!m_szPendingName[0]) return;
+    if (!m_szPendingName[0]) return false;
     m_wave.Close();
     m_nCurrentBuffer = 1 - m_nCurrentBuffer;
     m_bLoop = m_bPendingLoop;
@@ -128,10 +129,11 @@ void eAudioStreamer::SwitchTrack() {
     m_bStarted = false;
     m_bReady = false;
     IDirectSoundBuffer* buffer = m_apBuffers[m_nCurrentBuffer];
-    if (!buffer) return;
+    if (!buffer) return false;
     buffer->SetCurrentPosition(static_cast<DWORD>(m_nScheduledHalf * EAUDIOSTREAMBUFFERSIZE));
     m_nFills = 0;
     StartFill(m_nScheduledHalf);
+    return true;
 }
 
 void eAudioStreamer::Service() {
