@@ -37,8 +37,8 @@ void eSoundData::QuarterMinDistance() {
 void eSoundData::AfterFields(cReadBlock& block) {
     if (block.HasFailed()) return;
     OnDataChanged();
-    // A record written here carries no platform block.
-    if (block.GetBytesLeft() == 0) return;
+    // A record written here carries no platform block, only the block's padding to 4 bytes.
+    if (block.GetBytesLeft() < 4) return;
     cMemPool* pool = cMemPool::GetPool(this);
     PlatformRead(block.GetFile(), pool ? pool : cMemPool::GetGlobal());
 }
