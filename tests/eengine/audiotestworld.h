@@ -22,8 +22,9 @@
 class cAudioTestFactory : public cFactory {
 public:
     static cType* Type() {
-        static cType* s_pType = cType::Register("cAudioTestFactory", "Audio Test Factory", TESTTYPE_AUDIO_FIRST,
-                                                cFactory::Type(), nullptr, nullptr, nullptr, 0);
+        static cType* s_pType =
+            cType::Register("cAudioTestFactory", "Audio Test Factory", TESTTYPE_AUDIO_FIRST, cFactory::Type(),
+                            nullptr, nullptr, nullptr, 0);
         return s_pType;
     }
     cType* GetType() const override { return Type(); }
@@ -42,7 +43,9 @@ private:
     eSoundDataGroup* m_pGroup = nullptr;
 };
 
-inline LRESULT CALLBACK AudioTestProc(HWND w, UINT m, WPARAM a, LPARAM b) { return DefWindowProcA(w, m, a, b); }
+inline LRESULT CALLBACK AudioTestProc(HWND w, UINT m, WPARAM a, LPARAM b) {
+    return DefWindowProcA(w, m, a, b);
+}
 
 // The audio system on the loopback device, and a pool of sound data.
 class cAudioTestWorld {
@@ -78,8 +81,9 @@ public:
     // Sound data of the length (ticks) with no samples of its own.
     eSoundDataMap* Data(const char* name, int32_t ticks, bool looping = false) {
         const cGUID guid(0x41000000u | static_cast<uint32_t>(s_nWorlds), ++m_nNext);
-        auto* data = static_cast<eSoundDataMap*>(m_pFactory->FindGroup(eSoundData::Type())
-                                                     ->CreateObject(eSoundDataMap::Type(), guid, &m_pool, false, true));
+        auto* data = static_cast<eSoundDataMap*>(
+            m_pFactory->FindGroup(eSoundData::Type())
+                ->CreateObject(eSoundDataMap::Type(), guid, &m_pool, false, true));
         if (!data) return nullptr;
         data->SetName(name);
         data->m_nLength = ticks;

@@ -151,9 +151,7 @@ TEST(eAudioChannels, StopsAndPausesEndFreeOrKeepTheirPlace) {
 }
 
 TEST(eAudioFaders, FullAndPartialSwingsEndOnTime) {
-    const struct {
-        float from, to;
-    } cases[] = {{1.0f, 0.5f}, {0.0f, 0.5f}};
+    const struct { float from, to; } cases[] = {{1.0f, 0.5f}, {0.0f, 0.5f}};
     for (const auto& c : cases) {
         eAudioFader fader;
         fader.SetLevel(c.from);
@@ -175,8 +173,9 @@ TEST(eAudioChannels, FrequencyOffsetIsOnlyForLoopingSounds) {
     cAudioTestWorld world;
     const int shot = PlayData(world.Data("shot", 600));
     eAudio::SetChannelFrequencyOffset(shot, 0.5f, false);
-    EXPECT_TRUE(log.Contains("Frequency scale should only be used on looping sounds. Sound [shot] will not terminate "
-                             "at the proper time"));
+    EXPECT_TRUE(
+        log.Contains("Frequency scale should only be used on looping sounds. Sound [shot] will not terminate "
+                     "at the proper time"));
     EXPECT_EQ(eAudio::GetChannelFrequencyOffset(shot), 0.0f);
     const int loop = PlayData(world.Data("loop", 600, true));
     eAudio::SetChannelFrequencyOffset(loop, 3.0f, true);
@@ -217,7 +216,8 @@ TEST(eAudioDevice, GainsPanVolumeAndFrequency) {
 
 TEST(eAudioDevice, EachInitFailureIsReportedAndADuplicateThatFailsIsReleased) {
     cLogCapture log;
-    for (const char* call : {"DirectSoundCreate8", "SetCooperativeLevel", "CreateSoundBuffer", "SetFormat", "Play"}) {
+    for (const char* call :
+         {"DirectSoundCreate8", "SetCooperativeLevel", "CreateSoundBuffer", "SetFormat", "Play"}) {
         cAudioTestWorld world(false);
         log.Clear();
         ASSERT_TRUE(PlatFailNextSoundCall(call));

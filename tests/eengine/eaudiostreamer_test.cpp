@@ -11,9 +11,9 @@
 
 #include "audiotestworld.h"
 #include "ccore/cfilesystem.h"
-#include "eengine/eaudiochannel.h"
 #include "common/logcapture.h"
 #include "common/scratchdir.h"
+#include "eengine/eaudiochannel.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ protected:
         for (uint32_t i = 0; i < frames; ++i)
             for (int c = 0; c < channels; ++c) Put16(b, static_cast<uint16_t>(SampleOf(i, c)));
         char guid[CGUID_TEXT_SIZE];
-        std::ofstream(m_dir / ("Sounds/" + std::string(data->GetGUID().Format(guid)) + ".mus"), std::ios::binary)
+        std::ofstream(m_dir / ("Sounds/" + std::string(data->GetGUID().Format(guid)) + ".mus"),
+                      std::ios::binary)
             .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
         return data;
     }
@@ -78,8 +79,8 @@ protected:
         return std::vector<int16_t>(p, p + frames * 2);
     }
     // The capture from its first streamed frame (one game frame in) against the file's frames.
-    static void ExpectFile(const std::vector<int16_t>& capture, int channels, uint32_t fileFrames, uint32_t first,
-                           uint32_t count, uint32_t offset = 0) {
+    static void ExpectFile(const std::vector<int16_t>& capture, int channels, uint32_t fileFrames,
+                           uint32_t first, uint32_t count, uint32_t offset = 0) {
         for (uint32_t k = 0; k < count; ++k) {
             const uint32_t i = (first + k + offset) % fileFrames;
             const size_t at = 2 * (FRAME_SAMPLES + first + k);

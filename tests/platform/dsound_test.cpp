@@ -10,7 +10,9 @@
 
 namespace {
 
-LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM w, LPARAM l) { return DefWindowProcA(window, message, w, l); }
+LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    return DefWindowProcA(window, message, w, l);
+}
 
 WAVEFORMATEX Pcm(WORD channels, DWORD rate) {
     const WORD align = static_cast<WORD>(channels * 2);
@@ -36,7 +38,8 @@ protected:
         PlatResetSoundHooks();
     }
     // A buffer holding the samples (mono or stereo 16-bit).
-    IDirectSoundBuffer* Make(const std::vector<int16_t>& samples, WORD channels, DWORD flags, DWORD rate = 44100) {
+    IDirectSoundBuffer* Make(const std::vector<int16_t>& samples, WORD channels, DWORD flags,
+                             DWORD rate = 44100) {
         WAVEFORMATEX format = Pcm(channels, rate);
         DSBUFFERDESC desc{};
         desc.dwSize = sizeof(desc);
@@ -120,7 +123,8 @@ TEST_F(DSoundTest, MonoPlaysOnBothSpeakersAndTheCursorFollowsTheMix) {
 // The far speaker loses |pan| hundredths of a decibel, the near one keeps its level; the volume
 // scales both.
 TEST_F(DSoundTest, PanAttenuatesTheFarSpeakerAndVolumeBoth) {
-    IDirectSoundBuffer* buffer = Make(std::vector<int16_t>(4096, 10000), 1, DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN);
+    IDirectSoundBuffer* buffer =
+        Make(std::vector<int16_t>(4096, 10000), 1, DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN);
     ASSERT_EQ(buffer->SetPan(2000), DS_OK);
     ASSERT_EQ(buffer->SetVolume(-600), DS_OK);
     ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
@@ -145,10 +149,14 @@ TEST_F(DSoundTest, ControlsNeedTheirFlagsAndStayInRange) {
         HRESULT result;
         HRESULT expected;
     } cases[] = {
-        {full->SetVolume(1), DSERR_INVALIDPARAM},          {full->SetVolume(-10001), DSERR_INVALIDPARAM},
-        {full->SetPan(10001), DSERR_INVALIDPARAM},         {full->SetPan(-10001), DSERR_INVALIDPARAM},
-        {full->SetFrequency(99), DSERR_INVALIDPARAM},      {full->SetFrequency(200001), DSERR_INVALIDPARAM},
-        {full->SetFrequency(200000), DS_OK},               {full->SetPan(-10000), DS_OK},
+        {full->SetVolume(1), DSERR_INVALIDPARAM},
+        {full->SetVolume(-10001), DSERR_INVALIDPARAM},
+        {full->SetPan(10001), DSERR_INVALIDPARAM},
+        {full->SetPan(-10001), DSERR_INVALIDPARAM},
+        {full->SetFrequency(99), DSERR_INVALIDPARAM},
+        {full->SetFrequency(200001), DSERR_INVALIDPARAM},
+        {full->SetFrequency(200000), DS_OK},
+        {full->SetPan(-10000), DS_OK},
         {full->SetCurrentPosition(128), DSERR_INVALIDPARAM},
     };
     for (const auto& c : cases) EXPECT_EQ(c.result, c.expected);

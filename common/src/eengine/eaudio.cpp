@@ -44,8 +44,8 @@ void GetGroupCounts(int counts[eAudio::MAX_GROUPS]) {
     }
     int excess = static_cast<int>(total - eAudio::MAX_SOUNDS);
     if (excess <= 0) return;
-    cLogWarning("eAudio: %i channels asked for; the 3D group is cut to stay within %i", static_cast<int>(total),
-                eAudio::MAX_SOUNDS);
+    cLogWarning("eAudio: %i channels asked for; the 3D group is cut to stay within %i",
+                static_cast<int>(total), eAudio::MAX_SOUNDS);
     const int cut = excess < counts[3] ? excess : counts[3];
     counts[3] -= cut;
     excess -= cut;
@@ -72,9 +72,9 @@ bool eAudio::Init(cTime endSlack) {
     }
     void* memory = nullptr;
     if (total > 0) {
-        memory = cMemPool::GetGlobal()->GetAllocator()->Alloc(sizeof(eAudioChannel) * total,
-                                                              alignof(eAudioChannel) > 4 ? alignof(eAudioChannel) : 4,
-                                                              cSOURCE_FILE, __LINE__);
+        memory = cMemPool::GetGlobal()->GetAllocator()->Alloc(
+            sizeof(eAudioChannel) * total, alignof(eAudioChannel) > 4 ? alignof(eAudioChannel) : 4,
+            cSOURCE_FILE, __LINE__);
         if (!memory) return false;
     }
     s_pChannels = static_cast<eAudioChannel*>(memory);
@@ -82,8 +82,8 @@ bool eAudio::Init(cTime endSlack) {
     s_nChannels = total;
     s_nStreamedSlot = 0;
     s_nPauseCount = 0;
-    cLogInfo("eAudio: Initialized with %ixStreamed, %ixVO, %ix2D, %ix3D channels", counts[0], counts[1], counts[2],
-             counts[3]);
+    cLogInfo("eAudio: Initialized with %ixStreamed, %ixVO, %ix2D, %ix3D channels", counts[0], counts[1],
+             counts[2], counts[3]);
     return true;
 }
 
@@ -143,7 +143,8 @@ int eAudio::ChooseChannel(int group, const eSoundData& data, const cHandleT<eSou
     // Music alternates between the group's first two channels, so a new piece cross-fades with
     // the old one.
     if (g.GetCount() < 2) s_nStreamedSlot = 0;
-    if (g.GetCount() >= 2) StopChannel(g.m_nFirstChannel + 1 - s_nStreamedSlot, cTime(STREAM_CROSSFADE_TICKS));
+    if (g.GetCount() >= 2)
+        StopChannel(g.m_nFirstChannel + 1 - s_nStreamedSlot, cTime(STREAM_CROSSFADE_TICKS));
     const int channel = g.m_nFirstChannel + s_nStreamedSlot;
     s_nStreamedSlot ^= 1;
     if (s_pChannels[channel].IsInUse()) s_pChannels[channel].Stop();
@@ -157,10 +158,10 @@ int eAudio::Play(const eAudioPlayRequest& request) {
         return -1;
     }
     if (!s_pChannels) return -1;
-    const int group = data->IsStreamed()     ? GROUP_STREAMED
-                      : data->IsVoiceOver()  ? GROUP_VOICEOVER
-                      : request.m_b3D        ? GROUP_3D
-                                             : GROUP_2D;
+    const int group = data->IsStreamed()    ? GROUP_STREAMED
+                      : data->IsVoiceOver() ? GROUP_VOICEOVER
+                      : request.m_b3D       ? GROUP_3D
+                                            : GROUP_2D;
     cTime start = request.m_start;
     const int32_t length = data->GetLength(request.m_fFrequencyScale).GetTicks();
     if (data->IsLooping() && length > 0) {
@@ -241,9 +242,10 @@ void eAudio::SetChannelFrequencyOffset(int nChannel, float offset, bool smooth) 
     const eSoundData* data = channel.m_hSoundData.Get();
     if (data && !data->IsLooping() && offset != 0.0f) {
         if (gc_bReportEnabled)
-            cLogWarning("Frequency scale should only be used on looping sounds. Sound [%s] will not terminate at the "
-                        "proper time",
-                        channel.m_hSoundData.GetName());
+            cLogWarning(
+                "Frequency scale should only be used on looping sounds. Sound [%s] will not terminate at the "
+                "proper time",
+                channel.m_hSoundData.GetName());
         return;
     }
     if (!channel.IsInUse()) return;
@@ -254,7 +256,9 @@ void eAudio::SetChannelFrequencyOffset(int nChannel, float offset, bool smooth) 
     channel.m_nFlags |= eAudioChannel::CF_PITCHFADE;
 }
 
-bool eAudio::IsChannelInUse(int nChannel) { return CheckChannel(nChannel) && s_pChannels[nChannel].IsInUse(); }
+bool eAudio::IsChannelInUse(int nChannel) {
+    return CheckChannel(nChannel) && s_pChannels[nChannel].IsInUse();
+}
 
 float eAudio::GetChannelLevel(int nChannel) {
     return IsChannelInUse(nChannel) ? s_pChannels[nChannel].m_envelope.GetLevel() : 0.0f;
@@ -280,12 +284,14 @@ void eAudio::StopSoundData(const cHandleT<eSoundData>& data, cTime fadeTime) {
 
 void eAudio::StopGroup(int group, cTime fadeTime) {
     if (!CheckGroup(group)) return;
-    for (int i = s_groups[group].m_nFirstChannel; i <= s_groups[group].m_nLastChannel; ++i) StopChannel(i, fadeTime);
+    for (int i = s_groups[group].m_nFirstChannel; i <= s_groups[group].m_nLastChannel; ++i)
+        StopChannel(i, fadeTime);
 }
 
 void eAudio::PauseGroup(int group, cTime fadeTime) {
     if (!CheckGroup(group)) return;
-    for (int i = s_groups[group].m_nFirstChannel; i <= s_groups[group].m_nLastChannel; ++i) PauseChannel(i, fadeTime);
+    for (int i = s_groups[group].m_nFirstChannel; i <= s_groups[group].m_nLastChannel; ++i)
+        PauseChannel(i, fadeTime);
 }
 
 void eAudio::ResumeGroup(int group, cTime fadeTime) {
@@ -310,15 +316,17 @@ void eAudio::ResumeAll() {
 }
 
 void eAudio::SetGroupFaderVolume(int group, int fader, float volume, cTime fadeTime) {
-    cASSERT(( group >= 0 ) && ( group < MAX_GROUPS ));
-    cASSERT(( fader >= 0 ) && ( fader < eAudioGroup::MAX_FADERS ));
+    cASSERTEXPR(group >= 0 && group < MAX_GROUPS, "( group >= 0 ) && ( group < MAX_GROUPS )", nullptr);
+    cASSERTEXPR(fader >= 0 && fader < eAudioGroup::MAX_FADERS,
+                "( fader >= 0 ) && ( fader < eAudioGroup::MAX_FADERS )", nullptr);
     if (group < 0 || group >= MAX_GROUPS || fader < 0 || fader >= eAudioGroup::MAX_FADERS) return;
     s_groups[group].m_faders[fader].SetTarget(volume, fadeTime);
 }
 
 float eAudio::GetGroupVolume(int group, int fader) {
-    cASSERT(( group >= 0 ) && ( group < MAX_GROUPS ));
-    cASSERT(( fader >= 0 ) && ( fader < eAudioGroup::MAX_FADERS ));
+    cASSERTEXPR(group >= 0 && group < MAX_GROUPS, "( group >= 0 ) && ( group < MAX_GROUPS )", nullptr);
+    cASSERTEXPR(fader >= 0 && fader < eAudioGroup::MAX_FADERS,
+                "( fader >= 0 ) && ( fader < eAudioGroup::MAX_FADERS )", nullptr);
     if (group < 0 || group >= MAX_GROUPS || fader < 0 || fader >= eAudioGroup::MAX_FADERS) return 0.0f;
     return s_groups[group].m_faders[fader].GetLevel();
 }
@@ -392,7 +400,8 @@ void eAudio::ReadState(cBitStreamReader& stream) {
     }
 }
 
-void eAudio::AccumulateSpeakerGains(const mVector3& local, float minDistance, float maxDistance, float gains[4]) {
+void eAudio::AccumulateSpeakerGains(const mVector3& local, float minDistance, float maxDistance,
+                                    float gains[4]) {
     const float d = local.Length();
     if (!(d <= maxDistance) || !(maxDistance > 0.0f)) return;
     const float range = maxDistance - minDistance;

@@ -38,8 +38,8 @@ void eAudioChannel::Update(cTime dt, float groupVolume, int listenerCount, const
         }
     } else if ((m_nFlags & CF_STOPPING) && finished) {
         Stop();
-    } else if (!data->IsLooping() &&
-               m_time.GetTicks() > data->GetLength(m_fFrequencyScale).GetTicks() + eAudio::GetEndSlack().GetTicks()) {
+    } else if (!data->IsLooping() && m_time.GetTicks() > data->GetLength(m_fFrequencyScale).GetTicks() +
+                                                             eAudio::GetEndSlack().GetTicks()) {
         Stop();
     } else if (m_nFlags & CF_START) {
         start = true;
@@ -50,7 +50,8 @@ void eAudioChannel::Update(cTime dt, float groupVolume, int listenerCount, const
     const float offset = GetFinalFrequencyOffset();
     if (start) {
         cASSERT(m_pPlatformData == NULL);
-        m_pPlatformData = eAudioPlatform::StartVoice(*this, volume, m_fFrequencyScale, listenerCount, listeners);
+        m_pPlatformData =
+            eAudioPlatform::StartVoice(*this, volume, m_fFrequencyScale, listenerCount, listeners);
         m_nFlags = (m_nFlags | CF_ACTIVE) & ~(CF_PAUSED | CF_START | CF_STOPPING);
     }
     if (!(m_nFlags & CF_ACTIVE)) return;

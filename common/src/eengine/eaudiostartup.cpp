@@ -9,4 +9,5 @@ constexpr cStartupFunc eAUDIO_INPUT_ROUTINES[] = {
     cSTARTUP_CLASS(eSoundDataGroup),
     cSTARTUP_CLASS(eSoundDataMap),
 };
-constinit const cStartupList eStartup::AUDIO_INPUT = cMakeStartupList("audio and input", eAUDIO_INPUT_ROUTINES);
+constinit const cStartupList eStartup::AUDIO_INPUT =
+    cMakeStartupList("audio and input", eAUDIO_INPUT_ROUTINES);

@@ -26,7 +26,8 @@ eSound::~eSound() {
     Stop();
 }
 
-bool eSound::ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue, uint32_t options) {
+bool eSound::ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
+                     uint32_t options) {
     const bool result = cBase::ForEach(mark, parent, visitor, userValue, options);
     if (eSoundData* data = m_hSoundData.Get()) data->ForEach(mark, this, visitor, userValue, options);
     return result;
@@ -52,7 +53,7 @@ eSoundData* eSound::GetSoundData() const { return m_hSoundData.Get(); }
 void eSound::SetSoundData(const eSoundData* data) { m_hSoundData = data; }
 
 bool eSound::SetSoundFlags(uint16_t nFlagsOn, uint16_t nFlagsOff) {
-    cASSERT(!( nFlagsOn & nFlagsOff ));
+    cASSERTEXPR(!(nFlagsOn & nFlagsOff), "!( nFlagsOn & nFlagsOff )", nullptr);
     const uint16_t old = m_nFlags;
     const uint16_t flags = static_cast<uint16_t>((old | nFlagsOn) & ~nFlagsOff);
     if (flags == old) return true;

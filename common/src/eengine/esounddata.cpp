@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "ccore/ccore.h"
 #include "ccore/cclass.h"
+#include "ccore/ccore.h"
 #include "ccore/cfilesystem.h"
 #include "ccore/cfixedstring.h"
 #include "ccore/clanguage.h"

@@ -49,7 +49,8 @@ int eWorld::GetAudibleSounds(int listenerCount, const mMatrix4* listeners, int m
     // and takes each next link first.
     for (int left = m_nSounds; left > 0 && pSound && count < max; --left) {
         eSound* next = pSound->m_pNext;
-        cASSERT(pSound->GetSoundFlags( ) & eSound::SF_ACTIVE);
+        cASSERTEXPR(pSound->GetSoundFlags() & eSound::SF_ACTIVE,
+                    "pSound->GetSoundFlags( ) & eSound::SF_ACTIVE", nullptr);
         const eSoundData* data = pSound->GetSoundData();
         const float range = data ? data->GetMaxDistance() : 0.0f;
         bool audible = false;

@@ -24,7 +24,8 @@ public:
                                           int listenerCount, const mMatrix4* listeners);
     // Stops the voice and gives it back (a stream buffer) or releases it; the channel has none after.
     static void StopVoice(eAudioChannel& channel);
-    static void SetVoiceVolume(eAudioChannel& channel, float volume, int listenerCount, const mMatrix4* listeners);
+    static void SetVoiceVolume(eAudioChannel& channel, float volume, int listenerCount,
+                               const mMatrix4* listeners);
     // The data's rate times the scale, clamped to 100..200,000; set only when it changed.
     static void SetVoiceFrequency(eAudioChannel& channel, float frequencyScale);
     // Pan from the balance of the gains (clamped to the device's range) and the attenuation

@@ -41,7 +41,8 @@ bool eAudioPlatform::CreatePrimaryBuffer() {
     desc.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
     if (FAILED(s_pDirectSound->CreateSoundBuffer(&desc, &s_pPrimaryBuffer, nullptr))) return false;
     WAVEFORMATEX format{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
-    return SUCCEEDED(s_pPrimaryBuffer->SetFormat(&format)) && SUCCEEDED(s_pPrimaryBuffer->Play(0, 0, DSBPLAY_LOOPING));
+    return SUCCEEDED(s_pPrimaryBuffer->SetFormat(&format)) &&
+           SUCCEEDED(s_pPrimaryBuffer->Play(0, 0, DSBPLAY_LOOPING));
 }
 
 void eAudioPlatform::Shutdown() {
@@ -78,7 +79,8 @@ IDirectSoundBuffer* eAudioPlatform::StartVoice(eAudioChannel& channel, float vol
         cFixedString path;
         path.Format("%s/Sounds/%s.mus", cFileSystem::GetDataRoot(), data->GetGUID().Format(guid));
         IDirectSoundBuffer* buffer = eAudioStreamer::Get()->Open(
-            path.c_str(), bytes > 0.0 && bytes < 2147483647.0 ? static_cast<int32_t>(bytes) : 0, data->IsLooping());
+            path.c_str(), bytes > 0.0 && bytes < 2147483647.0 ? static_cast<int32_t>(bytes) : 0,
+            data->IsLooping());
         ApplyVolumeAndPan(buffer, volume, gains);
         return buffer;
     }

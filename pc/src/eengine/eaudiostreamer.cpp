@@ -53,7 +53,8 @@ bool eAudioStreamer::Init() {
 bool eAudioStreamer::PrepareBuffer(int index, int channels) {
     IDirectSoundBuffer*& buffer = m_apBuffers[index];
     WAVEFORMATEX format{};
-    if (buffer && SUCCEEDED(buffer->GetFormat(&format, sizeof(format), nullptr)) && format.nChannels == channels) {
+    if (buffer && SUCCEEDED(buffer->GetFormat(&format, sizeof(format), nullptr)) &&
+        format.nChannels == channels) {
         buffer->Stop();
         return true;
     }
@@ -85,7 +86,7 @@ IDirectSoundBuffer* eAudioStreamer::Open(const char* name, int32_t startByte, bo
 }
 
 void eAudioStreamer::ReleaseBuffer(IDirectSoundBuffer* pDSBuffer) {
-    cASSERT(IsStreamed( pDSBuffer ));
+    cASSERTEXPR(IsStreamed(pDSBuffer), "IsStreamed( pDSBuffer )", nullptr);
     if (pDSBuffer == m_apBuffers[m_nCurrentBuffer]) {
         m_bCloseRequested = true;
     } else {
@@ -162,7 +163,7 @@ void eAudioStreamer::Service() {
 }
 
 void eAudioStreamer::StartFill(int half) {
-    cASSERT(!IsRunning( ));
+    cASSERTEXPR(!IsRunning(), "!IsRunning( )", nullptr);
     if (IsRunning()) return;
     m_nFillHalf = half;
     m_bReady = false;
@@ -210,8 +211,8 @@ void eAudioStreamer::Execute() {
             m_nReadPos = 0;
             continue;
         }
-        const int32_t want = m_nDataSize - m_nReadPos < m_nHalfSize - filled ? m_nDataSize - m_nReadPos
-                                                                             : m_nHalfSize - filled;
+        const int32_t want =
+            m_nDataSize - m_nReadPos < m_nHalfSize - filled ? m_nDataSize - m_nReadPos : m_nHalfSize - filled;
         const int32_t got = m_wave.Read(half + filled, want);
         if (got <= 0) {
             ended = true;

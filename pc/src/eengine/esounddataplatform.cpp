@@ -52,7 +52,8 @@ bool eSoundData::SetSamples(const WAVEFORMATEX& format, const void* samples, uin
     }
     void* locked = nullptr;
     DWORD nSize1 = 0;
-    if (FAILED(m_pPlatformData->m_pBuffer->Lock(0, bytes, &locked, &nSize1, nullptr, nullptr, DSBLOCK_ENTIREBUFFER))) {
+    if (FAILED(m_pPlatformData->m_pBuffer->Lock(0, bytes, &locked, &nSize1, nullptr, nullptr,
+                                                DSBLOCK_ENTIREBUFFER))) {
         m_pPlatformData->m_pBuffer->Release();
         m_pPlatformData->m_pBuffer = nullptr;
         text.Format("Could not lock sound buffer! [%s]", GetName());

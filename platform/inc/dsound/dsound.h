@@ -96,8 +96,8 @@ struct IDirectSoundBuffer {
     virtual HRESULT Stop() = 0;
     // Locks bytes from the offset (or the write cursor, or the whole buffer); the part past the end
     // comes back as the second pointer from the start.
-    virtual HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* part1, DWORD* bytes1, LPVOID* part2, DWORD* bytes2,
-                         DWORD flags) = 0;
+    virtual HRESULT Lock(DWORD offset, DWORD bytes, LPVOID* part1, DWORD* bytes1, LPVOID* part2,
+                         DWORD* bytes2, DWORD flags) = 0;
     virtual HRESULT Unlock(LPVOID part1, DWORD bytes1, LPVOID part2, DWORD bytes2) = 0;
     // The play cursor and the write cursor (the first byte not yet handed to the mixer).
     virtual HRESULT GetCurrentPosition(DWORD* play, DWORD* write) = 0;

@@ -48,8 +48,13 @@ Buffer::Buffer(std::shared_ptr<Mixer> mixer, DWORD flags, std::shared_ptr<SoundB
 }
 
 Buffer::Buffer(const Buffer& original)
-    : IDirectSoundBuffer(), m_pMixer(original.m_pMixer), m_pBytes(original.m_pBytes), m_nFlags(original.m_nFlags),
-      m_nVolume(original.m_nVolume), m_nPan(original.m_nPan), m_nFrequency(original.m_nFrequency) {
+    : IDirectSoundBuffer(),
+      m_pMixer(original.m_pMixer),
+      m_pBytes(original.m_pBytes),
+      m_nFlags(original.m_nFlags),
+      m_nVolume(original.m_nVolume),
+      m_nPan(original.m_nPan),
+      m_nFrequency(original.m_nFrequency) {
     m_pMixer->Add(this);
     CreateSource();
     ApplyGain();
@@ -91,7 +96,8 @@ ULONG Buffer::Release() {
 HRESULT Buffer::GetFormat(WAVEFORMATEX* format, DWORD size, DWORD* written) {
     if (TakeFailure("GetFormat")) return Injected("GetFormat");
     if (IsPrimary()) return Refuse("GetFormat", "the primary buffer's format is not kept", DSERR_UNSUPPORTED);
-    if (!format || size < sizeof(WAVEFORMATEX)) return Refuse("GetFormat", "no room for the format", DSERR_INVALIDPARAM);
+    if (!format || size < sizeof(WAVEFORMATEX))
+        return Refuse("GetFormat", "no room for the format", DSERR_INVALIDPARAM);
     *format = m_pBytes->m_format;
     if (written) *written = sizeof(WAVEFORMATEX);
     return DS_OK;
@@ -113,9 +119,11 @@ HRESULT Buffer::SetFormat(const WAVEFORMATEX* format) {
 HRESULT Buffer::Play(DWORD reserved, DWORD priority, DWORD flags) {
     if (TakeFailure("Play")) return Injected("Play");
     if (reserved != 0 || priority != 0 || (flags & ~DSBPLAY_LOOPING))
-        return Refuse("Play", "reserved values, priorities and flags but DSBPLAY_LOOPING", DSERR_INVALIDPARAM);
+        return Refuse("Play", "reserved values, priorities and flags but DSBPLAY_LOOPING",
+                      DSERR_INVALIDPARAM);
     if (IsPrimary()) {
-        if (!(flags & DSBPLAY_LOOPING)) return Refuse("Play", "the primary buffer must loop", DSERR_INVALIDPARAM);
+        if (!(flags & DSBPLAY_LOOPING))
+            return Refuse("Play", "the primary buffer must loop", DSERR_INVALIDPARAM);
         return DS_OK;
     }
     Guard guard(GetLock());
@@ -155,7 +163,8 @@ HRESULT Buffer::Lock(DWORD offset, DWORD bytes, LPVOID* part1, DWORD* bytes1, LP
     if (offset >= size || bytes == 0 || bytes > size)
         return Refuse("Lock", "an offset or a size outside the buffer", DSERR_INVALIDPARAM);
     const DWORD first = std::min(bytes, size - offset);
-    if (first < bytes && !part2) return Refuse("Lock", "a wrapping lock without a second part", DSERR_INVALIDPARAM);
+    if (first < bytes && !part2)
+        return Refuse("Lock", "a wrapping lock without a second part", DSERR_INVALIDPARAM);
     *part1 = m_pBytes->m_data.data() + offset;
     *bytes1 = first;
     if (const DWORD forced = TakeLockSize()) *bytes1 = std::min(forced, first);
@@ -190,9 +199,11 @@ HRESULT Buffer::GetCurrentPosition(DWORD* play, DWORD* write) {
 
 HRESULT Buffer::SetCurrentPosition(DWORD position) {
     if (TakeFailure("SetCurrentPosition")) return Injected("SetCurrentPosition");
-    if (IsPrimary()) return Refuse("SetCurrentPosition", "the primary buffer has no cursor", DSERR_INVALIDCALL);
+    if (IsPrimary())
+        return Refuse("SetCurrentPosition", "the primary buffer has no cursor", DSERR_INVALIDCALL);
     Guard guard(GetLock());
-    if (position >= GetSize()) return Refuse("SetCurrentPosition", "a position past the end", DSERR_INVALIDPARAM);
+    if (position >= GetSize())
+        return Refuse("SetCurrentPosition", "a position past the end", DSERR_INVALIDPARAM);
     m_nPlay = position - position % GetAlign();
     m_bEnded = false;
     Flush();
@@ -201,7 +212,8 @@ HRESULT Buffer::SetCurrentPosition(DWORD position) {
 
 HRESULT Buffer::SetVolume(LONG volume) {
     if (TakeFailure("SetVolume")) return Injected("SetVolume");
-    if (!(m_nFlags & DSBCAPS_CTRLVOLUME)) return Refuse("SetVolume", "no DSBCAPS_CTRLVOLUME", DSERR_CONTROLUNAVAIL);
+    if (!(m_nFlags & DSBCAPS_CTRLVOLUME))
+        return Refuse("SetVolume", "no DSBCAPS_CTRLVOLUME", DSERR_CONTROLUNAVAIL);
     if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX)
         return Refuse("SetVolume", "a volume outside -10000..0", DSERR_INVALIDPARAM);
     Guard guard(GetLock());
@@ -313,7 +325,8 @@ void Buffer::Feed(UINT outFrames) {
     if (!m_bPlaying) return;
     m_pMixer->Use();
     const DWORD frequency = m_nFrequency ? m_nFrequency : GetRate();
-    const UINT want = static_cast<UINT>(static_cast<double>(outFrames) * frequency / Mixer::RATE) + m_pMixer->GetLead();
+    const UINT want =
+        static_cast<UINT>(static_cast<double>(outFrames) * frequency / Mixer::RATE) + m_pMixer->GetLead();
     UINT queued = GetQueuedFrames();
     while (queued < want && !m_bEnded && QueueChunk()) queued += m_chunks.back().m_nFrames;
     ALint state = 0;

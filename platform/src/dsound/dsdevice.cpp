@@ -16,8 +16,9 @@ HRESULT Injected(const char* name) { return Refuse(name, "failure injected", DSE
 
 bool IsPlayableFormat(const WAVEFORMATEX& f) {
     return f.wFormatTag == WAVE_FORMAT_PCM && (f.nChannels == 1 || f.nChannels == 2) &&
-           (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) && f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8 &&
-           f.nSamplesPerSec >= DSBFREQUENCY_MIN && f.nSamplesPerSec <= DSBFREQUENCY_MAX;
+           (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) &&
+           f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8 && f.nSamplesPerSec >= DSBFREQUENCY_MIN &&
+           f.nSamplesPerSec <= DSBFREQUENCY_MAX;
 }
 
 class DirectSound final : public IDirectSound8 {
@@ -38,7 +39,8 @@ public:
         if (TakeFailure("SetCooperativeLevel")) return Injected("SetCooperativeLevel");
         if (!IsWindow(window)) return Refuse("SetCooperativeLevel", "no live window", DSERR_INVALIDPARAM);
         if (level != DSSCL_NORMAL && level != DSSCL_PRIORITY)
-            return Refuse("SetCooperativeLevel", "levels but DSSCL_NORMAL and DSSCL_PRIORITY", DSERR_INVALIDPARAM);
+            return Refuse("SetCooperativeLevel", "levels but DSSCL_NORMAL and DSSCL_PRIORITY",
+                          DSERR_INVALIDPARAM);
         Guard guard(GetLock());
         m_pMixer->m_nLevel = level;
         return DS_OK;
@@ -56,17 +58,20 @@ public:
         const DWORD known = DSBCAPS_PRIMARYBUFFER | DSBCAPS_STATIC | DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRL3D |
                             DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME |
                             DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_LOCDEFER;
-        if (desc->dwFlags & ~known) return Refuse("CreateSoundBuffer", "unsupported flags", DSERR_INVALIDPARAM);
+        if (desc->dwFlags & ~known)
+            return Refuse("CreateSoundBuffer", "unsupported flags", DSERR_INVALIDPARAM);
         if (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) {
             if (desc->dwBufferBytes != 0 || desc->lpwfxFormat)
-                return Refuse("CreateSoundBuffer", "a primary buffer with a size or a format", DSERR_INVALIDPARAM);
+                return Refuse("CreateSoundBuffer", "a primary buffer with a size or a format",
+                              DSERR_INVALIDPARAM);
             *buffer = new Buffer(m_pMixer, desc->dwFlags, nullptr);
             return DS_OK;
         }
         if (desc->dwFlags & DSBCAPS_CTRL3D)
             return Refuse("CreateSoundBuffer", "3D secondary buffers", DSERR_UNSUPPORTED);
         if (!desc->lpwfxFormat || !IsPlayableFormat(*desc->lpwfxFormat))
-            return Refuse("CreateSoundBuffer", "formats but PCM of 1 or 2 channels and 8 or 16 bits", DSERR_BADFORMAT);
+            return Refuse("CreateSoundBuffer", "formats but PCM of 1 or 2 channels and 8 or 16 bits",
+                          DSERR_BADFORMAT);
         if (desc->dwBufferBytes < DSBSIZE_MIN || desc->dwBufferBytes > DSBSIZE_MAX ||
             desc->dwBufferBytes < desc->lpwfxFormat->nBlockAlign)
             return Refuse("CreateSoundBuffer", "a size outside 4..0x0FFFFFFF bytes", DSERR_INVALIDPARAM);
@@ -81,7 +86,8 @@ public:
     HRESULT DuplicateSoundBuffer(LPDIRECTSOUNDBUFFER original, LPDIRECTSOUNDBUFFER* duplicate) override {
         if (duplicate) *duplicate = nullptr;
         if (TakeFailure("DuplicateSoundBuffer")) return Injected("DuplicateSoundBuffer");
-        if (!original || !duplicate) return Refuse("DuplicateSoundBuffer", "no buffer or result", DSERR_INVALIDPARAM);
+        if (!original || !duplicate)
+            return Refuse("DuplicateSoundBuffer", "no buffer or result", DSERR_INVALIDPARAM);
         Guard guard(GetLock());
         Buffer* from = static_cast<Buffer*>(original);
         if (from->IsPrimary()) return Refuse("DuplicateSoundBuffer", "the primary buffer", DSERR_INVALIDCALL);

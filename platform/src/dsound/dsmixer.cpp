@@ -28,11 +28,21 @@ Hooks& GetHooks() {
     return s_hooks;
 }
 
-const char* const CALL_NAMES[] = {"DirectSoundCreate8", "SetCooperativeLevel", "CreateSoundBuffer",
-                                  "DuplicateSoundBuffer", "SetFormat",         "Play",
-                                  "Stop",               "Lock",               "Unlock",
-                                  "SetCurrentPosition", "GetCurrentPosition", "SetVolume",
-                                  "SetPan",             "SetFrequency",       "GetFrequency",
+const char* const CALL_NAMES[] = {"DirectSoundCreate8",
+                                  "SetCooperativeLevel",
+                                  "CreateSoundBuffer",
+                                  "DuplicateSoundBuffer",
+                                  "SetFormat",
+                                  "Play",
+                                  "Stop",
+                                  "Lock",
+                                  "Unlock",
+                                  "SetCurrentPosition",
+                                  "GetCurrentPosition",
+                                  "SetVolume",
+                                  "SetPan",
+                                  "SetFrequency",
+                                  "GetFrequency",
                                   "GetFormat"};
 
 Mixer* s_pCurrent = nullptr;
@@ -104,7 +114,8 @@ bool Mixer::OpenDevice(bool loopback) {
             alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         if (!open) return Refuse("DirectSoundCreate8", "OpenAL Soft has no loopback device", 0), false;
         m_pDevice = open(nullptr);
-        m_pRender = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(m_pDevice, "alcRenderSamplesSOFT"));
+        m_pRender =
+            reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(m_pDevice, "alcRenderSamplesSOFT"));
     } else {
         m_pDevice = alcOpenDevice(nullptr);
     }
