@@ -9,8 +9,9 @@
 namespace {
 
 void CopyName(char* to, const char* from) {
-    std::strncpy(to, from ? from : "", eAudioStreamer::NAME_SIZE - 1);
-    to[eAudioStreamer::NAME_SIZE - 1] = 0;
+    int i = 0;
+    for (; from && from[i] && i < eAudioStreamer::NAME_SIZE - 1; ++i) to[i] = from[i];
+    to[i] = 0;
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ bool eSoundData::SetSamples(const WAVEFORMATEX& format, const void* samples, uin
         cREPORT(text.c_str());
         return false;
     }
-    const eSoundPlatformData* pData = m_pPlatformData;
+    [[maybe_unused]] const eSoundPlatformData* pData = m_pPlatformData;
     cASSERTEXPR(nSize1 == pData->nBytes, "( int )nSize1 == pData->nBytes", nullptr);
     std::memset(locked, 0, nSize1);
     std::memcpy(locked, samples, nSize1 < bytes ? nSize1 : bytes);
