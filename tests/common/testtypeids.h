@@ -11,7 +11,7 @@
 // 700..704   record kit (705 is a real class)
 // 706..707   class-registration helper
 // 708..709   navigation (tests/eengine)
-// 710..711   free for further suites
+// 710..711   audio (tests/eengine)
 // 712..719   start-up and exit order
 // 720..724   script node bases and their class pattern (tests/gcgamecore)
 // 726..729   game data: strings, sets, tables and state machines (tests/gcgamecore)
@@ -51,6 +51,7 @@ enum : int {
     TESTTYPE_RECORDS_FIRST = 700,      // ..704
     TESTTYPE_CLASSHELPER_FIRST = 706,  // ..707
     TESTTYPE_NAV_FIRST = 708,          // ..709
+    TESTTYPE_AUDIO_FIRST = 710,        // ..711
     TESTTYPE_STARTUP_FIRST = 712,      // ..719
     TESTTYPE_SCRIPTNODES_FIRST = 720,  // ..724
     TESTTYPE_GAMEDATA_FIRST = 726,     // ..729

@@ -1,44 +1,100 @@
 #pragma once
-// The sound data a sound plays: its samples, length, format and 3D distances. Stored in its own
-// file under "Sounds" with the extension "snd".
-// TODO(audio): the samples, the platform data and the record's fields; until the audio system
-// lands the record keeps the cObject part and skips the rest of its block.
+// A loaded sound: its properties and, on the PC, its samples in a DirectSound buffer (the platform
+// record). Type "eSoundData", "SoundBase", id 38, folder "Sounds", extension "snd", own files; made
+// only as one of its subclasses (eSoundDataMap, the voice-overs).
+//
+// Its record is a version-5 block (versions 2 to 5 read): the cObject part, then length (ticks),
+// bits per sample, sample rate, volume, looping, a second flag (5), streamed, maximum distance,
+// minimum distance (4 and 5; older records take a quarter of the maximum) and the instance limit
+// (3 to 5). A read then calls OnDataChanged and reads the platform block, when the block holds one.
 
+#include <cstdint>
+
+#include "ccore/cgroupt.h"
 #include "ccore/cobject.h"
+#include "ccore/ctime.h"
+
+class cFixedString;
+struct eSoundPlatformData;
 
 class eSoundData : public cObject {
 public:
+    using TypeWithoutCreator = eSoundData;
+    static constexpr uint32_t VERSION = 5;
+    static constexpr uint32_t OLDEST = 2;
     static constexpr const char* TYPE_DIRECTORY = "Sounds";
     static constexpr const char* TYPE_EXTENSION = "snd";
-    static constexpr uint32_t TYPE_FLAGS = 0x1;
-    static constexpr uint32_t VERSION = 5;
-    // Only the types derived from it are made by id.
-    using TypeWithoutCreator = eSoundData;
+    static constexpr uint32_t TYPE_FLAGS = 1;
 
-    // "eSoundData", "SoundBase", id 38, parent cObject, in "Sounds" with extension "snd", flags 1.
     static cType* Type();
 
-    explicit eSoundData(cBase* owner = nullptr) : cObject(owner) {}
+    explicit eSoundData(cBase* owner = nullptr);
+    // Frees the platform record.
+    ~eSoundData() override;
 
     cType* GetType() const override;
 #if !defined(KG_FINAL)
-    // A version-5 block: the cObject part, then the fields with their defaults.
     void Write(cFile& file) const override;
 #endif
-    // Versions 2 to 5: the cObject part; the rest of the block is skipped.
     bool Read(cFile& file, cMemPool* pool) override;
-    // The cObject part and the distances of a sound data object.
     void CopyFrom(const cBase* source) override;
+    // The source wave file, one data file when the object has a name.
+    void GetDataFileName(int index, cFixedString& out) const override;
+    int GetDataFileCount() const override;
 
-    // Hook at the end of a read; nothing here.
-    virtual void OnLoaded() {}
-    // Voice-overs answer true; the audio system plays them in its voice-over group.
-    virtual bool IsVoiceOver() const { return false; }
+    // Called at the end of a read, before the platform block; nothing here.
+    virtual void OnDataChanged();
+    // False; the voice-overs answer true.
+    virtual bool IsVoiceOver() const;
 
+    // The length at the frequency scale (a scale <= 0 or NaN counts as 1.0).
+    cTime GetLength(float frequencyScale) const;
+    float GetLengthSeconds(float frequencyScale) const;
+    // "WAVs/" [language code "/"] [platform "/"] name ".wav"; "" for an unnamed object.
+    void GetDataFilePath(cFixedString& out) const;
+    bool NeedsDataFile() const;
+    // The data root, "/" and the source path.
+    void GetFullDataPath(cFixedString& out) const;
+    // Names the object after the file name (its folders and extension left out), then OnDataChanged.
+    void SetFromFileName(const char* fileName);
+
+    uint32_t GetBitsPerSample() const { return m_nBitsPerSample; }
+    uint32_t GetSampleRate() const { return m_nSampleRate; }
+    float GetVolume() const { return m_fVolume; }
+    bool IsLooping() const { return m_bLooping; }
+    bool IsStreamed() const { return m_bStreamed; }
     float GetMaxDistance() const { return m_fMaxDistance; }
     float GetMinDistance() const { return m_fMinDistance; }
+    int GetInstanceLimit() const { return m_nInstanceLimit; }
+    eSoundPlatformData* GetPlatformData() const { return m_pPlatformData; }
 
-protected:
+    // The platform block's reader and the record's release (the PC layer's).
+    void PlatformRead(cFile& file, cMemPool* pool);
+    void ReleasePlatformData();
+    // Makes the platform record from a format and samples: a DirectSound buffer on the audio
+    // layer's device, filled. False with "Failed to create DirectSound buffer! [%s]" or "Could not
+    // lock sound buffer! [%s]" (the record then has no buffer).
+    bool SetSamples(const struct WAVEFORMATEX& format, const void* samples, uint32_t bytes, cMemPool* pool);
+
+    // The fields, public for the tools that build records.
+    int32_t m_nLength = 0;  // ticks at the natural rate
+    uint32_t m_nBitsPerSample = 16;
+    uint32_t m_nSampleRate = 44100;
+    float m_fVolume = 1.0f;
+    bool m_bLooping = false;
+    bool m_bSecondFlag = false;
+    bool m_bStreamed = false;
     float m_fMaxDistance = 10.0f;
     float m_fMinDistance = 2.5f;
+    uint8_t m_nInstanceLimit = 0;
+
+private:
+    struct Record;
+    void QuarterMinDistance();
+    void AfterFields(cReadBlock& block);
+
+    eSoundPlatformData* m_pPlatformData = nullptr;
 };
+
+// The group of eSoundData: id 39, "SoundDataGroup".
+cGROUP_CLASS(eSoundDataGroup, eSoundData, 39);

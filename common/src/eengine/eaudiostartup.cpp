@@ -2,5 +2,12 @@
 #include "ccore/cstartup.h"
 #include "eengine/estartup.h"
 
-// TODO(audio and input): the type records and globals, in the order of their files.
-constinit const cStartupList eStartup::AUDIO_INPUT = {"audio and input"};
+// The type records and globals, in the order of their files.
+constexpr cStartupFunc eAUDIO_INPUT_ROUTINES[] = {
+    cSTARTUP_CLASS(eSound),
+    cSTARTUP_CLASS(eSoundData),
+    cSTARTUP_CLASS(eSoundDataGroup),
+    cSTARTUP_CLASS(eSoundDataMap),
+};
+constinit const cStartupList eStartup::AUDIO_INPUT =
+    cMakeStartupList("audio and input", eAUDIO_INPUT_ROUTINES);

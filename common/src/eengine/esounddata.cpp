@@ -1,46 +1,101 @@
 #include "eengine/esounddata.h"
 
+#include <cstring>
+
 #include "ccore/cclass.h"
-#include "ccore/creadblock.h"
-#include "ccore/cwriteblock.h"
+#include "ccore/ccore.h"
+#include "ccore/cfilesystem.h"
+#include "ccore/cfixedstring.h"
+#include "ccore/clanguage.h"
+#include "ccore/cmempool.h"
+#include "ccore/crecord.h"
 
-cCLASS_TYPE(eSoundData, "SoundBase", 38, cObject);
+cCLASS_NOCOPY(eSoundData, "SoundBase", 38,
+              cRecord<eSoundData, cObject, eSoundData::VERSION, eSoundData::OLDEST,
+                      cField<&eSoundData::m_nLength>, cField<&eSoundData::m_nBitsPerSample>,
+                      cField<&eSoundData::m_nSampleRate>, cField<&eSoundData::m_fVolume>,
+                      cField<&eSoundData::m_bLooping>, cField<&eSoundData::m_bSecondFlag, 5>,
+                      cField<&eSoundData::m_bStreamed>, cField<&eSoundData::m_fMaxDistance>,
+                      cField<&eSoundData::m_fMinDistance, 4>, cOnRead<&eSoundData::QuarterMinDistance, 2, 3>,
+                      cField<&eSoundData::m_nInstanceLimit, 3>, cOnRead<&eSoundData::AfterFields>>);
+cCLASS_STARTUP(eSoundDataGroup);
 
-#if !defined(KG_FINAL)
-void eSoundData::Write(cFile& file) const {
-    cWriteBlock block(file, VERSION);
-    cObject::Write(file);
-    block.WriteInt(0);       // length
-    block.WriteU32(16);      // bits per sample
-    block.WriteU32(44100);   // sample rate
-    block.WriteFloat(1.0f);  // volume
-    block.WriteBool(false);  // looping
-    block.WriteBool(false);  // second flag
-    block.WriteBool(false);  // streamed
-    block.WriteFloat(m_fMaxDistance);
-    block.WriteFloat(m_fMinDistance);
-    block.WriteU8(0);  // instance limit
-    block.End();
-}
-#endif
+eSoundData::eSoundData(cBase* owner) : cObject(owner) {}
 
-bool eSoundData::Read(cFile& file, cMemPool* pool) {
-    cReadBlock block(file, VERSION, true);
-    const bool ok = block.IsVersion(2) && cObject::Read(file, pool);
-    if (ok) {
-        block.Skip();
-        OnLoaded();
-    } else {
-        block.ReadFailed(GetType()->GetTypeName(), 2);
-    }
-    block.End();
-    return ok;
-}
+eSoundData::~eSoundData() { ReleasePlatformData(); }
 
 void eSoundData::CopyFrom(const cBase* source) {
-    if (!source || source == this || !source->IsA(Type())) return;
-    const eSoundData& from = static_cast<const eSoundData&>(*source);
-    cObject::operator=(from);
-    m_fMaxDistance = from.m_fMaxDistance;
-    m_fMinDistance = from.m_fMinDistance;
+    // The samples stay with the object that loaded them.
+    Record::CopyFrom(*this, source);
+}
+
+void eSoundData::QuarterMinDistance() {
+    m_fMinDistance = m_fMaxDistance * 0.25f;
+    m_nInstanceLimit = 0;
+}
+
+void eSoundData::AfterFields(cReadBlock& block) {
+    if (block.HasFailed()) return;
+    OnDataChanged();
+    // A record written here carries no platform block, only the block's padding to 4 bytes.
+    if (block.GetBytesLeft() < 4) return;
+    cMemPool* pool = cMemPool::GetPool(this);
+    PlatformRead(block.GetFile(), pool ? pool : cMemPool::GetGlobal());
+}
+
+void eSoundData::OnDataChanged() {}
+
+bool eSoundData::IsVoiceOver() const { return false; }
+
+cTime eSoundData::GetLength(float frequencyScale) const {
+    if (!(frequencyScale > 0.0f)) frequencyScale = 1.0f;
+    return cTime::FromSeconds(cTime(m_nLength).GetSeconds() / frequencyScale);
+}
+
+float eSoundData::GetLengthSeconds(float frequencyScale) const {
+    if (!(frequencyScale > 0.0f)) frequencyScale = 1.0f;
+    return cTime(m_nLength).GetSeconds() * (1.0f / frequencyScale);
+}
+
+bool eSoundData::NeedsDataFile() const { return !GetNameRecord().IsEmpty(); }
+
+void eSoundData::GetDataFilePath(cFixedString& out) const {
+    out.Clear();
+    if (!NeedsDataFile()) return;
+    out.Format("WAVs/");
+    if (IsLocalized()) out.AppendFormat("%s/", cLanguage::GetCode(cLanguage::Get(cLanguage::TYPE_TEXT)));
+    if (IsPlatformSpecific()) {
+        const char* platform = cCore::GetPlatformName(cCore::GetPlatform());
+        out.AppendFormat("%s/", platform ? platform : "");
+    }
+    out.AppendFormat("%s.wav", GetName());
+}
+
+void eSoundData::GetFullDataPath(cFixedString& out) const {
+    cFixedString path;
+    GetDataFilePath(path);
+    out.Format("%s/%s", cFileSystem::GetDataRoot(), path.c_str());
+}
+
+void eSoundData::GetDataFileName(int index, cFixedString& out) const {
+    if (index == 0) {
+        GetDataFilePath(out);
+    } else {
+        out.Clear();
+    }
+}
+
+int eSoundData::GetDataFileCount() const { return NeedsDataFile() ? 1 : 0; }
+
+void eSoundData::SetFromFileName(const char* fileName) {
+    if (!fileName) return;
+    const char* base = fileName;
+    for (const char* p = fileName; *p; ++p)
+        if (*p == '/' || *p == '\\') base = p + 1;
+    char name[256];
+    std::strncpy(name, base, sizeof(name) - 1);
+    name[sizeof(name) - 1] = 0;
+    if (char* dot = std::strrchr(name, '.')) *dot = 0;
+    SetName(name);
+    OnDataChanged();
 }

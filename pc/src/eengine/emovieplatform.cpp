@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "com/objbase.h"
+#include "eengine/eaudio.h"
 
 namespace {
 
-// TODO(audio): the audio system's master volume (eAudio::GetMasterVolume) once it is built.
-float MasterVolume() { return 1.0f; }
+float MasterVolume() { return eAudio::GetMasterVolume(); }
 
 }  // namespace
 

@@ -1,0 +1,31 @@
+#pragma once
+// The world's ring of active positional sounds and its audibility pass. Main thread only.
+
+class eSound;
+class mMatrix4;
+
+// TODO(world and scene): the world itself (rooms, portals, culling, volumes); only its sound ring
+// lives here until it is built.
+class eWorld {
+public:
+    eWorld() = default;
+    eWorld(const eWorld&) = delete;
+    eWorld& operator=(const eWorld&) = delete;
+    // Unlinks the sounds still in the ring.
+    ~eWorld();
+
+    // Links the sound at the ring's end (nothing when it is linked already).
+    void AddSound(eSound* sound);
+    // Unlinks the sound and stops its channel.
+    void RemoveSound(eSound* sound);
+    // Walks the ring from its head: a sound whose data has a maximum distance above 0 and lies
+    // within it of some listener's position is appended to out; one that no listener hears but that
+    // owns a playing channel is stopped. Ends at the ring's end or with max sounds; their count.
+    int GetAudibleSounds(int listenerCount, const mMatrix4* listeners, int max, eSound** out);
+    eSound* GetFirstSound() const { return m_pSoundHead; }
+    int GetSoundCount() const { return m_nSounds; }
+
+private:
+    eSound* m_pSoundHead = nullptr;
+    int m_nSounds = 0;
+};
