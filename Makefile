@@ -1,64 +1,55 @@
-#make run : set up, build and start the program.make test : set up, build and run every test.
-#Both install what the build needs on a fresh Debian machine first.
+# make run: set up, build and start the program. make test: set up, build and run every test.
+# Both install what the build needs on a fresh Debian machine first.
 
-PACKAGES : = cmake ninja - build g++ ccache libgtest - dev libgmock - dev libbenchmark - dev zlib1g -
-                     dev libglm - dev libexpat1 - dev libpng - dev iproute2 libegl - dev libgl - dev libegl -
-                     mesa0 libgl1 - mesa - dri JOBS
-                 ? = $(shell nproc)
+PACKAGES := cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libglm-dev libexpat1-dev libpng-dev iproute2 libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
+JOBS ?= $(shell nproc)
 
-                         .PHONY
-                 : fuzz run test final bench setup tsan clean
+.PHONY: fuzz run test final bench setup tsan clean
 
-#Baseline libraries that only the benchmarks link.
-                       BENCH_PACKAGES : = libbullet - dev libdeflate - dev librecast -
-                                          dev
+# Baseline libraries that only the benchmarks link.
+BENCH_PACKAGES := libbullet-dev libdeflate-dev librecast-dev
 
-                                              setup : @missing = ""; for
-    p in $(PACKAGES);
-do
-    dpkg - query - W - f = '$${Status}' $$p 2 > / dev / null | grep - q "install ok installed" || missing =
-                               "$$missing $$p";
-done;
-if
-    [-n "$$missing"];
-then echo "Installing:$$missing";
-SUDO = "";
-["$$(id -u)" - ne 0]&& SUDO = sudo;
-$$SUDO apt - get update - q&& DEBIAN_FRONTEND = noninteractive $$SUDO apt - get install - y - q $$missing;
-fi
+setup:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  SUDO=""; [ "$$(id -u)" -ne 0 ] && SUDO=sudo; \
+	  $$SUDO apt-get update -q && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -q $$missing; \
+	fi
 
-        test : setup cmake-- preset debug cmake-- build-- preset debug -
-               j $(JOBS) ctest-- preset debug -
-               j $(JOBS)
+test: setup
+	cmake --preset debug
+	cmake --build --preset debug -j $(JOBS)
+	ctest --preset debug -j $(JOBS)
 
-                   run : setup cmake-- preset release cmake-- build-- preset release
-                         -
-                         j $(JOBS)-- target kelgrin kg_demo_data./ build / release / app /
-                             kelgrin
+run: setup
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target kelgrin kg_demo_data
+	./build/release/app/kelgrin
 
-                             final : setup cmake-- preset final cmake-- build-- preset final
-                         -
-                         j $(JOBS)
+final: setup
+	cmake --preset final
+	cmake --build --preset final -j $(JOBS)
 
-                             bench
-    : setup @$(MAKE)-- no
-      -
-      print - directory setup PACKAGES = "$(BENCH_PACKAGES)" cmake-- preset release cmake-- build
-                                         -- preset release
-                                         -
-                                         j $(JOBS)
+bench: setup
+	@$(MAKE) --no-print-directory setup PACKAGES="$(BENCH_PACKAGES)"
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
 
-                                             tsan : setup cmake-- preset tsan cmake-- build-- preset tsan
-                                                    -
-                                                    j $(JOBS) ctest-- preset tsan -
-                                                    j $(JOBS)
+tsan: setup
+	cmake --preset tsan
+	cmake --build --preset tsan -j $(JOBS)
+	ctest --preset tsan -j $(JOBS)
 
-                                                        clean : rm
-                                                                -
-                                                                rf build
+clean:
+	rm -rf build
 
-#libFuzzer targets, each run briefly(clang with its sanitizer runtime).
-                                                                FUZZ_PACKAGES
-    : = clang libclang - rt - 14 - dev fuzz : setup @$(MAKE)-- no - print - directory setup PACKAGES =
-            "$(FUZZ_PACKAGES)" cmake-- preset fuzz cmake-- build-- preset fuzz - j $(JOBS) ctest-- preset fuzz
-            - j $(JOBS)
+# libFuzzer targets, each run briefly (clang with its sanitizer runtime).
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+fuzz: setup
+	@$(MAKE) --no-print-directory setup PACKAGES="$(FUZZ_PACKAGES)"
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
+	ctest --preset fuzz -j $(JOBS)
