@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "d3d9fixture.h"
+#include "d3d9testkit.h"
 
 // Mesa keeps thread-local blocks that LeakSanitizer's thread scan trips over; what they hold is the
 // dynamic loader's own bookkeeping.
@@ -22,20 +23,8 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-enum { TEMP = 0, INPUT = 1, CONST = 2, TEX = 3, RASTOUT = 4, ATTROUT = 5 };
-const DWORD VS = 0xFFFE0101, PS = 0xFFFF0101, END = 0x0000FFFF;
 enum { MOV = 1, ADD = 2, SUB = 3, MAD = 4, MUL = 5, RCP = 6, RSQ = 7, DP3 = 8, DP4 = 9, MIN = 10, MAX = 11 };
 enum { SLT = 12, SGE = 13, LRP = 18, M4X4 = 20, DCL = 31, TEXLD = 66 };
-
-DWORD Reg(DWORD type, DWORD index) { return 0x80000000u | ((type & 7) << 28) | ((type & 0x18) << 8) | index; }
-DWORD Dst(DWORD type, DWORD index, DWORD mask = 0xF, DWORD sat = 0, DWORD shift = 0) {
-    return Reg(type, index) | (mask << 16) | (sat << 20) | (shift << 24);
-}
-DWORD Src(DWORD type, DWORD index, DWORD swizzle = 0xE4, DWORD modifier = 0) {
-    return Reg(type, index) | (swizzle << 16) | (modifier << 24);
-}
-DWORD Relative(DWORD token) { return token | (1u << 13); }
-DWORD Usage(DWORD usage) { return 0x80000000u | usage; }
 
 struct Vertex {
     float x, y, z;
@@ -523,12 +512,7 @@ std::vector<DWORD> DrawTexel4x4(D3D9GLTest*, IDirect3DDevice9* device, IDirect3D
     device->SetStreamSource(0, nullptr, 0, 0);
     device->SetTexture(0, nullptr);
     vb->Release();
-    IDirect3DSurface9* back = nullptr;
-    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-    std::vector<DWORD> pixels(64 * 48);
-    EXPECT_TRUE(PlatD3D9ReadSurface(back, pixels.data(), 64 * 4));
-    back->Release();
-    return pixels;
+    return D3D9ReadBackBuffer(device);
 }
 
 // Two stages: the first selects its texture, the second combines with the op and arguments.
