@@ -15,11 +15,16 @@
 #include "d3d9testkit.h"
 
 // Mesa keeps thread-local blocks that LeakSanitizer's thread scan trips over; what they hold is the
-// dynamic loader's own bookkeeping.
+// dynamic loader's own bookkeeping. The software rasteriser's own worker threads are not
+// instrumented, so ThreadSanitizer sees their hand-offs as races.
+#if defined(KG_TSAN)
+extern "C" const char* __tsan_default_suppressions() { return "race:swrast_dri.so\n"; }
+#else
 extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:_dlerror_run\nleak:add_to_global_resize\nleak:_dl_exception_create\n";
 }
+#endif
 
 namespace {
 
