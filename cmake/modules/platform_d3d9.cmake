@@ -3,4 +3,4 @@
 # itself is not linked).
 find_package(PNG REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS EGL)
-kg_add_platform(d3d9 LIBS PNG::PNG OpenGL::EGL DEPS platform_win32)
+kg_add_platform(d3d9 LIBS PNG::PNG OpenGL::EGL DEPS platform_com platform_win32)
