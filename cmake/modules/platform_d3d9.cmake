@@ -1,3 +1,6 @@
-# The Direct3D 9 stand-in: its own library over the core platform layer, writing frames with libpng.
+# The Direct3D 9 stand-in: its own library over the core platform layer, writing frames with libpng
+# and drawing through OpenGL 3.3 core on an EGL context (entry points loaded through EGL, so libGL
+# itself is not linked).
 find_package(PNG REQUIRED)
-kg_add_platform(d3d9 LIBS PNG::PNG DEPS platform_com platform_win32)
+find_package(OpenGL REQUIRED COMPONENTS EGL)
+kg_add_platform(d3d9 LIBS PNG::PNG OpenGL::EGL DEPS platform_com platform_win32)

@@ -1,6 +1,7 @@
 // Fuzz target: token streams for the shader parser and element lists for vertex declarations, read
 // within the input's own bytes. What the checks accept goes through the device too: it must be
-// created, give back the same tokens and disassemble.
+// created, give back the same tokens and disassemble, and its GLSL translation must come out whole
+// or refuse with a reason.
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "../../platform/src/d3d9/d3d9declaration.h"
 #include "../../platform/src/d3d9/d3d9shader.h"
+#include "../../platform/src/d3d9/gl/d3d9glshadergen.h"
 #include "d3d9/d3d9plat.h"
 #include "win32/windebug.h"
 
@@ -24,6 +26,7 @@ void Quiet(const char*) {}
 IDirect3DDevice9* Device() {
     static IDirect3DDevice9* s_pDevice = [] {
         PlatSetDebugOutputSink(Quiet);
+        PlatD3D9SetBackend("null");
         IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS p{};
         p.BackBufferWidth = 16;
@@ -51,6 +54,14 @@ void Tokens(const uint8_t* data, size_t size) {
     }
     std::string text;
     Check(PlatD3D9Disassemble(tokens.data(), &text) && !text.empty());
+    std::string glsl;
+    PlatD3D9GLStageInput input{};
+    for (int i = 0; i < PLAT_D3D9_GL_STAGES; ++i)
+        input.bTexture[i] = input.projected[i] = static_cast<uint8_t>(i & 1);
+    bool translated =
+        program.bPixel ? PlatD3D9GLTranslatePixel(program, input, PlatD3D9GLPixelOutput{5, 1}, &glsl, &reason)
+                       : PlatD3D9GLTranslateVertex(program, &glsl, &reason);
+    Check(translated ? glsl.find("void main()") != std::string::npos : !reason.empty());
     UINT bytes = 0;
     std::vector<DWORD> back(program.tokens.size());
     if (program.bPixel) {

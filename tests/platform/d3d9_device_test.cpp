@@ -434,11 +434,22 @@ TEST_F(D3D9Test, LostDeviceComesBackOnlyThroughReset) {
 
 TEST_F(D3D9Test, BackendChoice) {
     EXPECT_TRUE(PlatD3D9SetBackend("null"));
-    // The OpenGL backend is not built yet: asking for it is refused, by name and from the environment.
-    EXPECT_FALSE(PlatD3D9SetBackend("gl"));
-    EXPECT_TRUE(Logged("[d3d9] PlatD3D9SetBackend: no backend \"gl\"\n"));
+    EXPECT_TRUE(PlatD3D9SetBackend("gl"));
+    EXPECT_FALSE(PlatD3D9SetBackend("vulkan"));
+    EXPECT_TRUE(Logged("[d3d9] PlatD3D9SetBackend: no backend \"vulkan\"\n"));
     PlatD3D9ResetHooks();
-    setenv("KG_D3D9_BACKEND", "gl", 1);
+    // The environment names it; "gl" falls back to "null" where no context can be made.
+    const char* const names[] = {"gl", "null"};
+    for (const char* name : names) {
+        setenv("KG_D3D9_BACKEND", name, 1);
+        D3DPRESENT_PARAMETERS p = D3D9TestParameters();
+        IDirect3DDevice9* other = nullptr;
+        EXPECT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x44, &p, &other), D3D_OK) << name;
+        if (other) {
+            EXPECT_EQ(other->Release(), 0u);
+        }
+    }
+    setenv("KG_D3D9_BACKEND", "vulkan", 1);
     D3DPRESENT_PARAMETERS p = D3D9TestParameters();
     IDirect3DDevice9* other = nullptr;
     EXPECT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x44, &p, &other), D3DERR_NOTAVAILABLE);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "d3d9fixture.h"
+#include "d3d9testkit.h"
 
 namespace {
 
@@ -24,15 +25,6 @@ bool ReadPng(const std::string& path, Png* out) {
     out->height = image.height;
     out->rgb.resize(PNG_IMAGE_SIZE(image));
     return png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
-}
-
-std::vector<DWORD> ReadBack(IDirect3DDevice9* device) {
-    IDirect3DSurface9* back = nullptr;
-    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-    std::vector<DWORD> pixels(64 * 48);
-    EXPECT_TRUE(PlatD3D9ReadSurface(back, pixels.data(), 64 * 4));
-    back->Release();
-    return pixels;
 }
 
 TEST_F(D3D9Test, PresentWritesTheClearedFrameAsPng) {
@@ -91,7 +83,7 @@ TEST_F(D3D9Test, RectangleClearCoversExactlyItsRectangle) {
     m_pDevice->SetViewport(&v);
     const D3DRECT beyond = {30, 0, 64, 48};  // only its part inside the viewport
     ASSERT_EQ(m_pDevice->Clear(1, &beyond, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
-    std::vector<DWORD> pixels = ReadBack(m_pDevice);
+    std::vector<DWORD> pixels = D3D9ReadBackBuffer(m_pDevice);
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x) {
             DWORD expected = 0xFF000000;

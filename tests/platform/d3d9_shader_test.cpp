@@ -5,23 +5,11 @@
 
 #include "../../platform/src/d3d9/d3d9shader.h"
 #include "d3d9fixture.h"
+#include "d3d9testkit.h"
 
 namespace {
 
-// Register files as the tokens number them.
-enum { TEMP = 0, INPUT = 1, CONST = 2, ADDR = 3, TEX = 3, RASTOUT = 4, ATTROUT = 5, TEXCRDOUT = 6 };
-const DWORD VS = 0xFFFE0101, PS = 0xFFFF0101, END = 0x0000FFFF;
 enum { MOV = 1, ADD = 2, MAD = 4, MUL = 5, DP3 = 8, M4X4 = 20, DCL = 31, TEXLD = 66, DEF = 81 };
-
-DWORD Reg(DWORD type, DWORD index) { return 0x80000000u | ((type & 7) << 28) | ((type & 0x18) << 8) | index; }
-DWORD Dst(DWORD type, DWORD index, DWORD mask = 0xF, DWORD sat = 0, DWORD shift = 0) {
-    return Reg(type, index) | (mask << 16) | (sat << 20) | (shift << 24);
-}
-DWORD Src(DWORD type, DWORD index, DWORD swizzle = 0xE4, DWORD modifier = 0) {
-    return Reg(type, index) | (swizzle << 16) | (modifier << 24);
-}
-DWORD Relative(DWORD token) { return token | (1u << 13); }
-DWORD Usage(DWORD usage, DWORD index = 0) { return 0x80000000u | usage | (index << 16); }
 
 std::string Disassemble(const std::vector<DWORD>& tokens) {
     std::string text;

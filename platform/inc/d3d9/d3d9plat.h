@@ -45,8 +45,10 @@ UINT PlatD3D9LiveObjectCount();
 // Logs each live object with its creating call; returns their number. Runs at exit too.
 UINT PlatD3D9ReportLiveObjects();
 
-// The drawing backend of devices created from now on: "null" (draws nothing, clears and copies
-// host surfaces); KG_D3D9_BACKEND chooses at CreateDevice when no call did. False when unknown.
+// The drawing backend of devices created from now on: "gl" (OpenGL 3.3, headless through EGL;
+// the default, falling back to "null" where no context can be made) or "null" (draws nothing,
+// clears and copies host surfaces); KG_D3D9_BACKEND chooses at CreateDevice when no call did.
+// False when unknown.
 BOOL PlatD3D9SetBackend(const char* name);
 
 // With a folder, every Present writes <folder>/frame-NNNNNN.png (from 000001, 8-bit RGB); an empty

@@ -4,6 +4,7 @@
 // changed, and clears, draws, copies, presents and reads back.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "d3d9/d3d9.h"
@@ -20,6 +21,7 @@ struct PlatD3D9Draw {
     UINT nMinIndex;
     UINT nVertexCount;
     UINT nPrimitiveCount;
+    UINT nIndexCount;  // indices read, or vertices drawn when not indexed
 };
 
 class PlatD3D9Backend {
@@ -49,5 +51,10 @@ public:
     virtual void ReadBack(PlatD3D9Surface* surface) = 0;
 };
 
-// The backend named "null", or null for a name no backend has.
+// True for a backend's name: "gl" or "null".
+bool PlatD3D9IsBackendName(const char* name);
+// The backend of that name, or null for a name no backend has. "gl" falls back to "null", with the
+// reason logged, where no OpenGL context can be made.
 std::unique_ptr<PlatD3D9Backend> PlatD3D9MakeBackend(const char* name);
+// The OpenGL backend, or null with the reason.
+std::unique_ptr<PlatD3D9Backend> PlatD3D9MakeGLBackend(std::string* reason);

@@ -49,3 +49,18 @@ bool PlatD3D9CheckFvf(DWORD fvf) {
     if (fvf & ~known) return false;
     return ((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT) <= 2;
 }
+
+std::vector<D3DVERTEXELEMENT9> PlatD3D9FvfElements(DWORD fvf) {
+    std::vector<D3DVERTEXELEMENT9> out;
+    WORD offset = 0;
+    auto add = [&](BYTE type, BYTE usage, BYTE index, WORD size) {
+        out.push_back(D3DVERTEXELEMENT9{0, offset, type, D3DDECLMETHOD_DEFAULT, usage, index});
+        offset = static_cast<WORD>(offset + size);
+    };
+    if (fvf & D3DFVF_XYZ) add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0, 12);
+    if (fvf & D3DFVF_NORMAL) add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0, 12);
+    if (fvf & D3DFVF_DIFFUSE) add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0, 4);
+    DWORD sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+    for (DWORD i = 0; i < sets; ++i) add(D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i), 8);
+    return out;
+}

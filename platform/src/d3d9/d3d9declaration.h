@@ -27,6 +27,9 @@ bool PlatD3D9CheckDeclaration(const D3DVERTEXELEMENT9* elements, size_t maxEleme
                               std::vector<D3DVERTEXELEMENT9>* out, std::string* reason);
 // XYZ, NORMAL, DIFFUSE and TEX0-2 in any combination.
 bool PlatD3D9CheckFvf(DWORD fvf);
+// The elements of a checked format, in its order on stream 0: FLOAT3 position, FLOAT3 normal,
+// D3DCOLOR diffuse, then FLOAT2 coordinate sets.
+std::vector<D3DVERTEXELEMENT9> PlatD3D9FvfElements(DWORD fvf);
 
 inline PlatD3D9Declaration* PlatD3D9DeclarationOf(IDirect3DVertexDeclaration9* declaration) {
     return static_cast<PlatD3D9Declaration*>(declaration);

@@ -479,8 +479,8 @@ HRESULT PlatD3D9Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, U
         D3D9_REFUSE(DrawPrimitive, "type %u with %u primitives", type, primitiveCount);
     if (HRESULT hr = CheckVertices("DrawPrimitive", startVertex, vertices)) return hr;
     Flush();
-    return m_core->backend->Draw(m_state,
-                                 PlatD3D9Draw{type, false, 0, startVertex, 0, vertices, primitiveCount});
+    return m_core->backend->Draw(
+        m_state, PlatD3D9Draw{type, false, 0, startVertex, 0, vertices, primitiveCount, vertices});
 }
 
 HRESULT PlatD3D9Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
@@ -500,6 +500,6 @@ HRESULT PlatD3D9Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVert
     if (first < 0 || first > 0xFFFFFFFFll) D3D9_REFUSE(DrawIndexedPrimitive, "base vertex %d", baseVertex);
     if (HRESULT hr = CheckVertices("DrawIndexedPrimitive", static_cast<UINT>(first), vertexCount)) return hr;
     Flush();
-    return m_core->backend->Draw(
-        m_state, PlatD3D9Draw{type, true, baseVertex, startIndex, minIndex, vertexCount, primitiveCount});
+    return m_core->backend->Draw(m_state, PlatD3D9Draw{type, true, baseVertex, startIndex, minIndex,
+                                                       vertexCount, primitiveCount, indices});
 }

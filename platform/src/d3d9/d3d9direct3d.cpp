@@ -95,7 +95,7 @@ public:
         std::string backend = settings.backend;
         if (backend.empty()) {
             const char* chosen = std::getenv("KG_D3D9_BACKEND");
-            backend = chosen && *chosen ? chosen : "null";
+            backend = chosen && *chosen ? chosen : "gl";
         }
         const char* dump = std::getenv("KG_FRAMEDUMP");
         settings.caps.AdapterOrdinal = adapter;

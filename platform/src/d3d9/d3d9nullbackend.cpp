@@ -88,9 +88,16 @@ private:
 
 }  // namespace
 
+bool PlatD3D9IsBackendName(const char* name) {
+    return name && (std::strcmp(name, "null") == 0 || std::strcmp(name, "gl") == 0);
+}
+
 std::unique_ptr<PlatD3D9Backend> PlatD3D9MakeBackend(const char* name) {
-    if (!name) return nullptr;
-    if (std::strcmp(name, "null") == 0) return std::make_unique<PlatD3D9NullBackend>();
-    // TODO(d3d9-gl): "gl", the OpenGL backend, comes with its own issue; until then it is refused.
-    return nullptr;
+    if (!PlatD3D9IsBackendName(name)) return nullptr;
+    if (std::strcmp(name, "gl") == 0) {
+        std::string reason;
+        if (std::unique_ptr<PlatD3D9Backend> gl = PlatD3D9MakeGLBackend(&reason)) return gl;
+        PlatD3D9Log("CreateDevice", "no OpenGL context (%s): drawing with \"null\"", reason.c_str());
+    }
+    return std::make_unique<PlatD3D9NullBackend>();
 }

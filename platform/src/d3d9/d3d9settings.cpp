@@ -121,7 +121,7 @@ void PlatD3D9SetDisplayMode(const D3DDISPLAYMODE* mode) {
 }
 
 BOOL PlatD3D9SetBackend(const char* name) {
-    if (!name || !PlatD3D9MakeBackend(name)) {
+    if (!PlatD3D9IsBackendName(name)) {
         PlatD3D9Log("PlatD3D9SetBackend", "no backend \"%s\"", name ? name : "(null)");
         return FALSE;
     }

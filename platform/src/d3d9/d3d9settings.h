@@ -10,7 +10,7 @@ struct PlatD3D9Settings {
     D3DCAPS9 caps;
     UINT nAdapters;
     D3DDISPLAYMODE mode;
-    std::string backend;  // empty: KG_D3D9_BACKEND, else "null"
+    std::string backend;  // empty: KG_D3D9_BACKEND, else "gl"
     std::string frameDump;
     bool bFrameDumpSet;
 };

@@ -1,0 +1,83 @@
+#include "d3d9glcontext.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+// One display for the process: initialising EGL loads the driver, which costs far more than a
+// context, and devices come and go.
+struct Display {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    std::string reason;
+};
+
+const Display& TheDisplay() {
+    static Display s_display;
+    static std::once_flag s_once;
+    std::call_once(s_once, [] {
+        auto getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (!getPlatformDisplay) {
+            s_display.reason = "EGL has no eglGetPlatformDisplayEXT";
+            return;
+        }
+        EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        EGLint major = 0, minor = 0;
+        if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
+            char text[96];
+            std::snprintf(text, sizeof(text), "no surfaceless EGL display (error 0x%X)", eglGetError());
+            s_display.reason = text;
+            return;
+        }
+        s_display.display = display;
+    });
+    return s_display;
+}
+
+void* LoadEntry(const char* name) { return reinterpret_cast<void*>(eglGetProcAddress(name)); }
+
+std::string EglFailure(const char* what) {
+    char text[96];
+    std::snprintf(text, sizeof(text), "%s failed (error 0x%X)", what, eglGetError());
+    return text;
+}
+
+}  // namespace
+
+std::unique_ptr<PlatD3D9GLContext> PlatD3D9GLContext::Create(std::string* reason) {
+    const Display& display = TheDisplay();
+    if (display.display == EGL_NO_DISPLAY) return *reason = display.reason, nullptr;
+    if (!eglBindAPI(EGL_OPENGL_API)) return *reason = EglFailure("eglBindAPI"), nullptr;
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                 3,
+                                 EGL_CONTEXT_MINOR_VERSION,
+                                 3,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                 EGL_NONE};
+    EGLContext context = eglCreateContext(display.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    if (context == EGL_NO_CONTEXT) return *reason = EglFailure("eglCreateContext (OpenGL 3.3 core)"), nullptr;
+    std::unique_ptr<PlatD3D9GLContext> created(new PlatD3D9GLContext);
+    created->m_pDisplay = display.display;
+    created->m_pContext = context;
+    if (!created->MakeCurrent()) return *reason = EglFailure("eglMakeCurrent"), nullptr;
+    if (const char* missing = created->m_api.Load(LoadEntry))
+        return *reason = std::string("no entry point ") + missing, nullptr;
+    return created;
+}
+
+PlatD3D9GLContext::~PlatD3D9GLContext() {
+    if (!m_pContext) return;
+    if (eglGetCurrentContext() == m_pContext)
+        eglMakeCurrent(m_pDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(m_pDisplay, m_pContext);
+}
+
+bool PlatD3D9GLContext::MakeCurrent() {
+    if (eglGetCurrentContext() == m_pContext) return true;
+    return eglMakeCurrent(m_pDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, m_pContext) == EGL_TRUE;
+}
