@@ -155,6 +155,9 @@ TEST(Win32Window, PlacementStyleFocusAndCursor) {
     EXPECT_EQ(SetCursor(nullptr), arrow);
     EXPECT_EQ(PlatGetCursor(), nullptr);
     EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_TRUE(UnregisterClassA("placedclass", nullptr));
+    EXPECT_FALSE(UnregisterClassA("PlacedClass", nullptr));
+    EXPECT_NE(RegisterClassA(&wc), 0);
     EXPECT_FALSE(SetWindowPos(window, nullptr, 0, 0, 1, 1, SWP_NOZORDER));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
     EXPECT_EQ(GetFocus(), nullptr);

@@ -75,6 +75,9 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass);
 // parameters are not supported. The size given is the outer size.
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+// Forgets the class (its windows keep their procedure); FALSE with ERROR_CANNOT_FIND_WND_CLASS for an
+// unknown name.
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE instance);
 // The desktop: the only owner a window may be given; it is no window of its own.
 HWND GetDesktopWindow();
 // Sends WM_DESTROY to the window's procedure, drops the messages still queued for it and ends it;

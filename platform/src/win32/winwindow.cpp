@@ -254,6 +254,14 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
 
 HWND GetDesktopWindow() { return DESKTOP; }
 
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
+    std::lock_guard<std::mutex> lock(s_tableMutex);
+    const WindowClass* windowClass = className && !IS_INTRESOURCE(className) ? FindClassLocked(className) : nullptr;
+    if (!windowClass) return SetLastError(ERROR_CANNOT_FIND_WND_CLASS), FALSE;
+    s_classes.erase(s_classes.begin() + (windowClass - s_classes.data()));
+    return TRUE;
+}
+
 namespace {
 
 // Runs f on the live window under the table lock; false with ERROR_INVALID_WINDOW_HANDLE otherwise.
