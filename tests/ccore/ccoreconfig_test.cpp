@@ -16,39 +16,16 @@
 #include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
+#include "common/recordfile.h"
 #include "common/scratchdir.h"
 
 namespace {
 
-constexpr uint32_t TRAILER = 0x5EA1ED00;
-
 // Records written to and read from object files in a scratch folder; a trailer after each block
 // shows that the reader ends exactly behind it.
-class CoreConfig : public ::testing::Test {
+class CoreConfig : public cRecordFileTest {
 protected:
     void SetUp() override { ASSERT_TRUE(cCoreRegisterTypes()); }
-    std::string PathOf(const char* name) const { return m_dir / name; }
-    template <class F>
-    void WriteFile(const char* name, F&& content) {
-        cFile file;
-        ASSERT_TRUE(file.Create(PathOf(name).c_str()));
-        content(file);
-        cWriteBlock trailer(file, 1);
-        trailer.WriteU32(TRAILER);
-        trailer.End();
-        file.Close();
-    }
-    // Reads the record, then checks the trailer.
-    bool ReadFile(const char* name, cConfigBase& config) {
-        cFile file;
-        EXPECT_TRUE(file.Open(PathOf(name).c_str()));
-        bool ok = config.Read(file, &m_pool);
-        cReadBlock trailer(file, 1, true);
-        EXPECT_EQ(trailer.ReadU32(), TRAILER);
-        trailer.End();
-        file.Close();
-        return ok;
-    }
     // A hand-made record: version, company, product, the stored count, then the given flags and
     // voice languages.
     void WriteRecord(const char* name, uint32_t version, uint32_t count, const std::vector<uint8_t>& flags,
@@ -77,9 +54,6 @@ protected:
             EXPECT_EQ(config.GetVoiceLanguage(i), voices[static_cast<size_t>(i)]) << i;
         }
     }
-
-    cScratchDir m_dir;
-    cStaticMemPool m_pool{"CoreConfigTest", 0x10000, 0};
 };
 
 const std::vector<bool> ALL_ENABLED(cLanguage::MAX_LANGUAGES, true);

@@ -437,6 +437,46 @@ TEST_F(ObjectFile, UnderReadFailsTheEndMagicAndRecovers) {
     EXPECT_EQ(log.Assertions().size(), 1u);
 }
 
+// A reader that reads fewer or more fields than the block holds: the missing fields read zero,
+// never the next block's bytes, and a word in the block that looks like the end magic does not
+// stop reading short of the block's end.
+TEST_F(ObjectFile, MisreadBlocksEndAtTheirStoredEnd) {
+    WriteFile("misread.obj", [](cFile& file) {
+        {
+            cWriteBlock block(file, 1);
+            block.WriteU32(1);
+            block.WriteU32(cWriteBlock::MAGICNUMBER_END);
+            block.WriteU32(3);
+        }
+        {
+            cWriteBlock block(file, 1);
+            block.WriteU32(4);
+        }
+        cWriteBlock after(file, 1);
+        after.WriteU32(TRAILER);
+    });
+    cLogCapture log;
+    cFile file;
+    ASSERT_TRUE(file.Open(PathOf("misread.obj").c_str()));
+    {
+        cReadBlock under(file, 1, true);
+        EXPECT_EQ(under.ReadU32(), 1u);
+        EXPECT_TRUE(under.End());
+    }
+    {
+        cReadBlock over(file, 1, true);
+        EXPECT_EQ(over.ReadU32(), 4u);
+        EXPECT_EQ(over.ReadU32(), 0u);  // not the end magic
+        EXPECT_EQ(over.ReadU32(), 0u);  // not the next block
+        over.End();
+    }
+    cReadBlock after(file, 1, true);
+    EXPECT_EQ(after.ReadU32(), TRAILER);
+    EXPECT_TRUE(after.End());
+    EXPECT_FALSE(file.IsDamaged());
+    file.Close();
+}
+
 TEST_F(ObjectFile, WrongMagicsAssert) {
     WriteFile("magic.obj", [](cFile& file) {
         cWriteBlock block(file, 1);

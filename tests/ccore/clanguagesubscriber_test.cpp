@@ -13,27 +13,14 @@
 #include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
+#include "common/recordfile.h"
 #include "common/scratchdir.h"
 
 namespace {
 
-constexpr uint32_t TRAILER = 0x5EA1ED01;
-
-class SubscriberRecord : public ::testing::Test {
+class SubscriberRecord : public cRecordFileTest {
 protected:
     void SetUp() override { ASSERT_TRUE(cCoreRegisterTypes()); }
-    std::string PathOf(const char* name) const { return m_dir / name; }
-    // Writes the content, then a trailer block.
-    template <class F>
-    void WriteFile(const char* name, F&& content) {
-        cFile file;
-        ASSERT_TRUE(file.Create(PathOf(name).c_str()));
-        content(file);
-        cWriteBlock trailer(file, 1);
-        trailer.WriteU32(TRAILER);
-        trailer.End();
-        file.Close();
-    }
     // A language subscriber's record with the given outer and inner versions.
     void WriteNested(const char* name, uint32_t outer, uint32_t inner) {
         WriteFile(name, [&](cFile& file) {
@@ -43,19 +30,6 @@ protected:
             language.End();
         });
     }
-    bool ReadFile(const char* name, cBase& object) {
-        cFile file;
-        EXPECT_TRUE(file.Open(PathOf(name).c_str()));
-        bool ok = object.Read(file, &m_pool);
-        cReadBlock trailer(file, 1, true);
-        EXPECT_EQ(trailer.ReadU32(), TRAILER);
-        trailer.End();
-        file.Close();
-        return ok;
-    }
-
-    cScratchDir m_dir;
-    cStaticMemPool m_pool{"SubscriberTest", 0x10000, 0};
 };
 
 TEST_F(SubscriberRecord, TypeRecords) {

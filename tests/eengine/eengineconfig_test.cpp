@@ -13,45 +13,20 @@
 #include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
+#include "common/recordfile.h"
 #include "common/scratchdir.h"
 #include "eengine/evideo_pc.h"
 
 namespace {
 
-constexpr uint32_t TRAILER = 0x0E4C0F16;
-
 // Records written to and read from object files; a trailer after each block shows that the reader
 // ends exactly behind it. The frame step and present interval go back to their start-up values.
-class EngineConfig : public ::testing::Test {
+class EngineConfig : public cRecordFileTest {
 protected:
     void TearDown() override {
         cTime::SetFrameStep(20);
         eVideoPlatform::SetMinPresentInterval(eConfigBase::PRESENT_INTERVAL_30);
     }
-    template <class F>
-    void WriteFile(F&& content) {
-        cFile file;
-        ASSERT_TRUE(file.Create(Path().c_str()));
-        content(file);
-        cWriteBlock trailer(file, 1);
-        trailer.WriteU32(TRAILER);
-        trailer.End();
-        file.Close();
-    }
-    bool ReadFile(eConfigBase& config) {
-        cFile file;
-        EXPECT_TRUE(file.Open(Path().c_str()));
-        bool ok = config.Read(file, &m_pool);
-        cReadBlock trailer(file, 1, true);
-        EXPECT_EQ(trailer.ReadU32(), TRAILER);
-        trailer.End();
-        file.Close();
-        return ok;
-    }
-    std::string Path() const { return m_dir / "config.obj"; }
-
-    cScratchDir m_dir;
-    cStaticMemPool m_pool{"EngineConfigTest", 0x1000, 0};
 };
 
 TEST_F(EngineConfig, DefaultsAndDisplayModes) {
@@ -84,11 +59,11 @@ TEST_F(EngineConfig, RoundTripAppliesSixtyHertz) {
         config.m_fStickCursorSpeed = 0.5f;
         config.m_n3DChannels = 30;
         config.m_nCollisionConstraints = 7;
-        WriteFile([&](cFile& file) { config.Write(file); });
+        WriteFile("config.obj", [&](cFile& file) { config.Write(file); });
     }
     EXPECT_EQ(eConfigBase::Instance(), nullptr);
     eConfigBase config;
-    ASSERT_TRUE(ReadFile(config));
+    ASSERT_TRUE(ReadFile("config.obj", config));
     EXPECT_EQ(config.m_nFrameRateMode, 1);
     EXPECT_TRUE(config.m_bUseVirtualResolution);
     EXPECT_EQ(config.m_nVirtualDisplayMode, 5);
@@ -113,7 +88,7 @@ TEST_F(EngineConfig, RoundTripAppliesSixtyHertz) {
 TEST_F(EngineConfig, OlderVersionsKeepDefaults) {
     for (uint32_t version : {1u, 2u, 3u}) {
         SCOPED_TRACE(version);
-        WriteFile([&](cFile& file) {
+        WriteFile("config.obj", [&](cFile& file) {
             cWriteBlock block(file, version);
             block.WriteInt(2);
             block.WriteInt(1000);
@@ -135,7 +110,7 @@ TEST_F(EngineConfig, OlderVersionsKeepDefaults) {
         });
         cTime::SetFrameStep(10);
         eConfigBase config;
-        ASSERT_TRUE(ReadFile(config));
+        ASSERT_TRUE(ReadFile("config.obj", config));
         EXPECT_EQ(config.m_nFrameRateMode, 2);
         EXPECT_EQ(config.m_nDynamicVertexCount, 1000);
         EXPECT_EQ(config.m_nVertexCacheCount, 2000);
@@ -162,14 +137,14 @@ TEST_F(EngineConfig, OlderVersionsKeepDefaults) {
 
 TEST_F(EngineConfig, UnknownVersionFailsAndKeepsDefaults) {
     for (uint32_t version : {0u, 5u}) {
-        WriteFile([&](cFile& file) {
+        WriteFile("config.obj", [&](cFile& file) {
             cWriteBlock block(file, version);
             for (int i = 0; i < 30; ++i) block.WriteInt(1);
             block.End();
         });
         eConfigBase config;
         cLogCapture log;
-        EXPECT_FALSE(ReadFile(config));
+        EXPECT_FALSE(ReadFile("config.obj", config));
         std::string message =
             "Read failed for object of type: [eConfigBase]. FileVersion: [" + std::to_string(version) + "/1]";
         EXPECT_TRUE(log.Contains(message)) << message;
@@ -180,7 +155,7 @@ TEST_F(EngineConfig, UnknownVersionFailsAndKeepsDefaults) {
 
 // A block cut short keeps the reader inside it: the trailer behind it still reads back.
 TEST_F(EngineConfig, TruncatedBlockStaysInside) {
-    WriteFile([&](cFile& file) {
+    WriteFile("config.obj", [&](cFile& file) {
         cWriteBlock block(file, 4);
         block.WriteInt(1);
         block.WriteInt(77);
@@ -188,7 +163,7 @@ TEST_F(EngineConfig, TruncatedBlockStaysInside) {
     });
     eConfigBase config;
     cLogCapture log;
-    ReadFile(config);
+    ReadFile("config.obj", config);
     EXPECT_EQ(config.m_nDynamicVertexCount, 77);
 }
 

@@ -194,7 +194,13 @@ TEST(eNavSteering, AroundAWallItAimsAtTheCornerThePathTurnsAround) {
     std::uniform_real_distribution<float> ux(0.2f, 5.8f), uy(0.2f, 9.8f);
     int turns = 0;
     for (int i = 0; i < 400; ++i) {
-        mVector3 s = V(ux(rng), uy(rng)), t = V(ux(rng) + 6.0f, uy(rng));
+        // One draw per statement: the order in which a call's arguments are evaluated differs
+        // between compilers, and the sample must not.
+        const float sy = uy(rng);
+        const float sx = ux(rng);
+        const float ty = uy(rng);
+        const float tx = ux(rng) + 6.0f;
+        mVector3 s = V(sx, sy), t = V(tx, ty);
         if (i & 1) std::swap(s, t);
         {
             const mVector3 corner = Wall::ClearTurn(s, t);

@@ -36,11 +36,6 @@ const std::string& ScratchPath() {
     return s_path;
 }
 
-void Put(std::vector<uint8_t>& out, uint32_t word) {
-    const uint8_t* b = reinterpret_cast<const uint8_t*>(&word);
-    out.insert(out.end(), b, b + 4);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -49,31 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 0x10000) return 0;
     uint8_t mode = data[0];
     uint32_t version = (mode & 7) == 7 ? 2 : 1;
-    bool honest = (mode & 8) == 0 || size < 5;
-    size_t skip = honest ? 1 : 5;
-    std::vector<uint8_t> content(data + skip, data + size);
-    while (content.size() % 4) content.push_back(0);
-
-    std::vector<uint8_t> file;
-    Put(file, cFile::MAGICNUMBER_FILE);
-    Put(file, 5);
-    Put(file, 0xBBBBBBBB);
-    uint32_t end = 20 + static_cast<uint32_t>(content.size());
-    if (!honest) std::memcpy(&end, data + 1, 4);
-    Put(file, end);
-    Put(file, version);
-    file.insert(file.end(), content.begin(), content.end());
-    Put(file, 0xBEBEBEBE);
-    Put(file, 0xBBBBBBBB);
-    Put(file, static_cast<uint32_t>(file.size()) + 12);
-    Put(file, 1);
-    Put(file, TRAILER);
-    Put(file, 0xBEBEBEBE);
-    Put(file, cFile::MAGICNUMBER_END_FILE);
-    FILE* f = std::fopen(ScratchPath().c_str(), "wb");
-    Check(f != nullptr);
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
+    bool written = false;
+    bool honest = WriteFuzzRecordFile(ScratchPath(), data, size, version, TRAILER, &written);
+    Check(written);
 
     static cStaticMemPool s_pool("FuzzCoreConfig", 0x1000, 0);
     cConfigBase config;

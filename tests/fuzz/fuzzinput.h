@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "ccore/cfile.h"
 
@@ -28,4 +30,44 @@ inline bool WriteFuzzObjectFile(const std::string& path, const uint8_t* data, si
     if (size) std::fwrite(data, 1, size, f);
     std::fclose(f);
     return true;
+}
+
+// A record block made of a fuzz input, with a trailer block behind it, written as an object file.
+// The input's first byte is the mode (the caller takes the version from it); with bit 3 set and at
+// least five bytes, the next four bytes are the stored end in place of the honest one. The rest is
+// the block's content, padded to whole words. Returns whether the end is honest; false too when the
+// file cannot be written (then *written is false).
+inline bool WriteFuzzRecordFile(const std::string& path, const uint8_t* data, size_t size, uint32_t version,
+                                uint32_t trailer, bool* written) {
+    auto put = [](std::vector<uint8_t>& out, uint32_t word) {
+        const uint8_t* b = reinterpret_cast<const uint8_t*>(&word);
+        out.insert(out.end(), b, b + 4);
+    };
+    const bool honest = size < 5 || (data[0] & 8) == 0;
+    const size_t skip = size == 0 ? 0 : honest ? 1 : 5;
+    std::vector<uint8_t> content(data + skip, data + size);
+    while (content.size() % 4) content.push_back(0);
+
+    std::vector<uint8_t> file;
+    put(file, cFile::MAGICNUMBER_FILE);
+    put(file, static_cast<uint32_t>(cFile::GetTargetPlatform()));
+    put(file, 0xBBBBBBBB);
+    uint32_t end = 20 + static_cast<uint32_t>(content.size());
+    if (!honest) std::memcpy(&end, data + 1, 4);
+    put(file, end);
+    put(file, version);
+    file.insert(file.end(), content.begin(), content.end());
+    put(file, 0xBEBEBEBE);
+    put(file, 0xBBBBBBBB);
+    put(file, static_cast<uint32_t>(file.size()) + 12);
+    put(file, 1);
+    put(file, trailer);
+    put(file, 0xBEBEBEBE);
+    put(file, cFile::MAGICNUMBER_END_FILE);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    *written = f != nullptr;
+    if (!f) return false;
+    std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
+    return honest;
 }

@@ -11,41 +11,14 @@
 #include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
+#include "common/recordfile.h"
 #include "common/scratchdir.h"
 #include "nwnetwork/nwnetwork.h"
 
 namespace {
 
-constexpr uint32_t TRAILER = 0x5EA1ED00;
-
-class NetworkConfig : public ::testing::Test {
+class NetworkConfig : public cRecordFileTest {
 protected:
-    std::string PathOf(const char* name) const { return m_dir / name; }
-    // Writes the record (or a hand-made block), then a trailer.
-    template <class F>
-    void WriteFile(const char* name, F&& content) {
-        cFile file;
-        ASSERT_TRUE(file.Create(PathOf(name).c_str()));
-        content(file);
-        cWriteBlock trailer(file, 1);
-        trailer.WriteU32(TRAILER);
-        trailer.End();
-        file.Close();
-    }
-    // Reads the record, then checks that the reader ended exactly before the trailer.
-    bool ReadFile(const char* name, nwConfigBase& config) {
-        cFile file;
-        EXPECT_TRUE(file.Open(PathOf(name).c_str()));
-        bool ok = config.Read(file, &m_pool);
-        cReadBlock trailer(file, 1, true);
-        EXPECT_EQ(trailer.ReadU32(), TRAILER);
-        trailer.End();
-        file.Close();
-        return ok;
-    }
-
-    cScratchDir m_dir;
-    cStaticMemPool m_pool{"NetworkConfigTest", 0x10000, 0};
 };
 
 TEST_F(NetworkConfig, RoundTripsItsSettingsAndKeepsTheDefaults) {

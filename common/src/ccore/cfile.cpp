@@ -105,8 +105,10 @@ uint32_t cFile::Read(void* data, uint32_t n) {
     if (n == 0) return 0;
     uint32_t got = 0;
     if (m_pFile && m_bReading && !m_nFailedDepth) {
-        // Never past the file's end: a pack entry would read the data of the next file.
+        // Never past the file's end (a pack entry would read the data of the next file), nor past
+        // the innermost block's end: a field the block lacks reads as zero, not as the next block.
         uint32_t pos = GetCurrentPos(), size = GetSize();
+        if (m_nBlockDepth > 0 && m_nBlockLimit < size) size = m_nBlockLimit;
         uint32_t have = pos < size ? size - pos : 0;
         uint32_t ask = n < have ? n : have;
         if (ask) got = static_cast<uint32_t>(cFileSystem::Read(m_pFile, data, ask));

@@ -105,13 +105,14 @@ bool cReadBlock::End() {
         m_file.ClearFailedBlock();
         m_file.Seek(m_nEndPos);
     }
-    m_file.Seek(cAlign4(m_file.GetCurrentPos()));
+    const uint32_t at = cAlign4(m_file.GetCurrentPos());
+    m_file.Seek(at);
     uint32_t nMagicNum = ReadU32();
     cASSERTEXPR(!m_bValidate || nMagicNum == cWriteBlock::MAGICNUMBER_END,
                 "!m_bValidate || ( nMagicNum == cWriteBlock::MAGICNUMBER_END )", nullptr);
-    // A reader that missed the end magic read more or less than the block holds: the data after
-    // the block starts behind the stored end all the same.
-    if (nMagicNum != cWriteBlock::MAGICNUMBER_END) m_file.Seek(m_nEndPos + 4);
+    // A reader that read more or less than the block holds (even one that stopped on a word that
+    // looks like the end magic) goes on behind the stored end all the same.
+    if (nMagicNum != cWriteBlock::MAGICNUMBER_END || at != m_nEndPos) m_file.Seek(m_nEndPos + 4);
     return !failed;
 }
 
