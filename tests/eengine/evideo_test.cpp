@@ -25,6 +25,7 @@
 #include "eengine/evideo_pc.h"
 #include "mmath/mcolor.h"
 #include "mmath/msphere.h"
+#include "platform/d3d9fixture.h"
 #include "win32/windows.h"
 
 namespace {
@@ -210,7 +211,8 @@ TEST_F(Video, AdapterOption) {
         cLogCapture log;
         ASSERT_TRUE(Start(option));
         std::string number = std::string(option).substr(9);
-        EXPECT_TRUE(log.Contains("Invalid video adapter [" + number + "].  Your machine only has [1] adapters."));
+        EXPECT_TRUE(
+            log.Contains("Invalid video adapter [" + number + "].  Your machine only has [1] adapters."));
         D3DCAPS9 caps;
         Device()->GetDeviceCaps(&caps);
         EXPECT_EQ(caps.AdapterOrdinal, 0u);
@@ -257,14 +259,7 @@ TEST_F(Video, ShaderFlags) {
 // The documented defaults, as a fresh device of the stand-in holds them, apart from six states.
 void ExpectDefaultStates(IDirect3DDevice9* device) {
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferWidth = 8;
-    p.BackBufferHeight = 8;
-    p.BackBufferFormat = D3DFMT_A8R8G8B8;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.Windowed = TRUE;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D24S8;
+    D3DPRESENT_PARAMETERS p = D3D9TestParameters(8, 8);
     IDirect3DDevice9* reference = nullptr;
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x44, &p, &reference), D3D_OK);
     const struct {
@@ -334,7 +329,7 @@ TEST_F(Video, LockAssertionsAndALoaderThread) {
         locked = true;
         IDirect3DVertexBuffer9* buffer = nullptr;
         created = eVideoPlatform::GetDevice()->CreateVertexBuffer(256, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED,
-                                                                 &buffer, nullptr);
+                                                                  &buffer, nullptr);
         if (buffer) buffer->Release();
         eVideoPlatform::Lock(false);
     });
@@ -431,7 +426,7 @@ TEST_F(Video, CachesMakeOneDeviceCallPerChange) {
         int mode;
         DWORD cull;
     } culls[] = {{false, 0, D3DCULL_NONE}, {false, 1, D3DCULL_CW}, {false, 2, D3DCULL_CCW},
-                 {true, 1, D3DCULL_CCW},   {true, 2, D3DCULL_CW},   {true, 3, D3DCULL_CW}};
+                 {true, 1, D3DCULL_CCW},   {true, 2, D3DCULL_CW},  {true, 3, D3DCULL_CW}};
     for (const auto& c : culls) {
         eVideoPlatform::SetMirrored(c.mirrored);
         eVideoPlatform::SetCullMode(c.mode);
@@ -506,7 +501,8 @@ TEST_F(Video, PresentKeepsTheCadenceAndRestartsAfterASlowFrame) {
     // does not grow.
     const double step = static_cast<double>(cCore::SecondsToTicks(0.0001));
     for (int i = 1; i < 101; ++i)
-        EXPECT_NEAR(static_cast<double>(presents[i] - presents[0]), static_cast<double>(i * interval), step) << i;
+        EXPECT_NEAR(static_cast<double>(presents[i] - presents[0]), static_cast<double>(i * interval), step)
+            << i;
     uint64_t slow = s_nNow + 3 * interval;
     s_nNow = slow;
     eVideoPlatform::Present();
@@ -647,7 +643,8 @@ TEST_F(Video, EndFrameStatisticsCounterAndDebugKeys) {
 TEST(VideoFacade, FitAspectAndVirtualScreenSize) {
     const struct {
         int screenW, screenH, targetW, targetH, w, h;
-    } cases[] = {{800, 600, 640, 360, 640, 480}, {1280, 720, 640, 480, 853, 480}, {640, 480, 640, 480, 640, 480}};
+    } cases[] = {
+        {800, 600, 640, 360, 640, 480}, {1280, 720, 640, 480, 853, 480}, {640, 480, 640, 480, 640, 480}};
     for (const auto& c : cases) {
         int w = c.screenW, h = c.screenH;
         eVideo::FitAspect(c.targetW, c.targetH, &w, &h);
@@ -719,7 +716,8 @@ TEST_F(VideoDeath, EachMissingCapabilityEndsStartUp) {
         {[](D3DCAPS9& c) { c.TextureOpCaps &= ~D3DTEXOPCAPS_BLENDTEXTUREALPHA; }, D3DFMT_UNKNOWN, 0,
          "Texture stage ops are not fully supported"},
         {[](D3DCAPS9& c) { c.MaxTextureBlendStages = 1; }, D3DFMT_UNKNOWN, 0, "Not enough blend stages"},
-        {[](D3DCAPS9& c) { c.MaxSimultaneousTextures = 1; }, D3DFMT_UNKNOWN, 0, "Not enough simultaneous textures"},
+        {[](D3DCAPS9& c) { c.MaxSimultaneousTextures = 1; }, D3DFMT_UNKNOWN, 0,
+         "Not enough simultaneous textures"},
         {[](D3DCAPS9& c) { c.VertexProcessingCaps &= ~D3DVTXPCAPS_TEXGEN; }, D3DFMT_UNKNOWN, 0,
          "Fixed function pipeline not fully supported"},
         {[](D3DCAPS9& c) { c.MaxActiveLights = 0; }, D3DFMT_UNKNOWN, 0, "Not enough hardware lights"},

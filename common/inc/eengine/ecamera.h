@@ -20,7 +20,8 @@ class eWorld;
 class eCamera {
 public:
     // Flags.
-    static constexpr uint32_t FLAG_PIXEL_ORTHO = 0x1;  // an orthographic frustum follows the viewport's pixels
+    static constexpr uint32_t FLAG_PIXEL_ORTHO =
+        0x1;  // an orthographic frustum follows the viewport's pixels
     static constexpr uint32_t FLAG_FOG = 0x2;
     static constexpr uint32_t FLAG_DIRTY = 0x4;  // projection and view out of date
     static constexpr uint32_t FLAG_TRACKING_SUSPENDED = 0x8;

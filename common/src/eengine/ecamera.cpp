@@ -72,8 +72,8 @@ void eCamera::SetViewport(const eViewport* rect, bool refresh) {
         viewport = *rect;
     else
         eVideoPlatform::GetScreenSize(&viewport.nWidth, &viewport.nHeight);
-    cASSERTEXPR(viewport.nWidth > 0 && viewport.nHeight > 0, "m_viewport.nWidth > 0 && m_viewport.nHeight > 0",
-                nullptr);
+    cASSERTEXPR(viewport.nWidth > 0 && viewport.nHeight > 0,
+                "m_viewport.nWidth > 0 && m_viewport.nHeight > 0", nullptr);
     // An empty rectangle has no aspect; the old one stays.
     if (viewport.nWidth <= 0 || viewport.nHeight <= 0) return;
     m_viewport = viewport;

@@ -8,10 +8,11 @@ eInputButton s_buttons[eInputJoystick::MAX_JOYSTICKS][eInputJoystick::JOYBTN_COU
 const eInputButton s_released;
 
 bool Valid(int pad, int button) {
-    cASSERTEXPR((button >= 0) && (button < eInputJoystick::JOYBTN_COUNT), "( button >= 0 ) && ( button < JOYBTN_COUNT )",
-                nullptr);
+    cASSERTEXPR((button >= 0) && (button < eInputJoystick::JOYBTN_COUNT),
+                "( button >= 0 ) && ( button < JOYBTN_COUNT )", nullptr);
     cASSERTEXPR(pad >= 0 && pad < eInputJoystick::MAX_JOYSTICKS, "nId >= 0 && nId < MAX_JOYSTICKS", nullptr);
-    return pad >= 0 && pad < eInputJoystick::MAX_JOYSTICKS && button >= 0 && button < eInputJoystick::JOYBTN_COUNT;
+    return pad >= 0 && pad < eInputJoystick::MAX_JOYSTICKS && button >= 0 &&
+           button < eInputJoystick::JOYBTN_COUNT;
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "ccore/ccore.h"
 #include "ccore/cmempool.h"
 #include "ccore/cprofiler.h"
-#include "ccore/ccore.h"
 #include "eengine/eengineconfig.h"
 #include "eengine/einputjoystick.h"
 #include "eengine/evideo_pc.h"

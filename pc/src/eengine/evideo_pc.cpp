@@ -53,10 +53,14 @@ bool OptionFloat(const char* name, float* value) {
 
 const char* DeviceError(HRESULT hr) {
     switch (hr) {
-        case D3DERR_OUTOFVIDEOMEMORY: return "Out of video memory";
-        case D3DERR_NOTAVAILABLE: return "Not Available";
-        case D3DERR_INVALIDCALL: return "Invalid Call";
-        default: return "Unknown";
+        case D3DERR_OUTOFVIDEOMEMORY:
+            return "Out of video memory";
+        case D3DERR_NOTAVAILABLE:
+            return "Not Available";
+        case D3DERR_INVALIDCALL:
+            return "Invalid Call";
+        default:
+            return "Unknown";
     }
 }
 
@@ -138,7 +142,8 @@ void eVideoPlatform::SizeWindow(HWND window, int width, int height, UINT flags) 
 
 void eVideoPlatform::ApplyStyle(HWND window, bool fullscreen) {
     LONG style = GetWindowLongA(window, GWL_STYLE);
-    style = fullscreen ? (style & ~static_cast<LONG>(WINDOW_STYLE)) : (style | static_cast<LONG>(WINDOW_STYLE));
+    style =
+        fullscreen ? (style & ~static_cast<LONG>(WINDOW_STYLE)) : (style | static_cast<LONG>(WINDOW_STYLE));
     SetWindowLongA(window, GWL_STYLE, style);
 }
 
@@ -157,10 +162,12 @@ void eVideoPlatform::CreateDirect3D() {
 
 // Sizes from the registry and the command line are checked once the largest texture is known.
 void eVideoPlatform::CheckSize() {
-    int maxWidth = static_cast<int>(s_caps.MaxTextureWidth), maxHeight = static_cast<int>(s_caps.MaxTextureHeight);
-    if (s_nWidth >= MIN_SIZE && s_nHeight >= MIN_SIZE && s_nWidth <= maxWidth && s_nHeight <= maxHeight) return;
-    cLogWarning("Video size %i x %i is outside 4 x 4 to %i x %i; using 640 x 480.", s_nWidth, s_nHeight, maxWidth,
-                maxHeight);
+    int maxWidth = static_cast<int>(s_caps.MaxTextureWidth),
+        maxHeight = static_cast<int>(s_caps.MaxTextureHeight);
+    if (s_nWidth >= MIN_SIZE && s_nHeight >= MIN_SIZE && s_nWidth <= maxWidth && s_nHeight <= maxHeight)
+        return;
+    cLogWarning("Video size %i x %i is outside 4 x 4 to %i x %i; using 640 x 480.", s_nWidth, s_nHeight,
+                maxWidth, maxHeight);
     SetBackBufferSize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
     if (!s_bFullscreen) SizeWindow(s_hWnd, s_nWidth, s_nHeight, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
@@ -227,8 +234,8 @@ void eVideoPlatform::CreateDevice(D3DPRESENT_PARAMETERS* parameters) {
             adapter = static_cast<UINT>(option - 1);
         } else {
             char text[128];
-            std::snprintf(text, sizeof(text), "Invalid video adapter [%i].  Your machine only has [%i] adapters.",
-                          option, count);
+            std::snprintf(text, sizeof(text),
+                          "Invalid video adapter [%i].  Your machine only has [%i] adapters.", option, count);
             cREPORT(text);
         }
     }
@@ -264,8 +271,10 @@ bool eVideoPlatform::CheckCaps() {
         bool ok;
         const char* message;
     } checks[] = {
-        {HasAll(c.PresentationIntervals, D3DPRESENT_INTERVAL_IMMEDIATE), "Presentation interval immediate is not supported."},
-        {HasAll(c.PresentationIntervals, D3DPRESENT_INTERVAL_ONE), "Presentation interval one is not supported."},
+        {HasAll(c.PresentationIntervals, D3DPRESENT_INTERVAL_IMMEDIATE),
+         "Presentation interval immediate is not supported."},
+        {HasAll(c.PresentationIntervals, D3DPRESENT_INTERVAL_ONE),
+         "Presentation interval one is not supported."},
         {HasAll(c.PrimitiveMiscCaps, D3DPMISCCAPS_COLORWRITEENABLE), "Color write masks are not supported"},
         {HasAll(c.PrimitiveMiscCaps, D3DPMISCCAPS_BLENDOP), "Blendop is not supported"},
         {HasAll(c.RasterCaps, D3DPRASTERCAPS_SCISSORTEST), "Scissor test is not available"},
@@ -293,7 +302,8 @@ bool eVideoPlatform::CheckCaps() {
         {FormatSupported(d3d, 0, D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8), "Texture format A8R8G8B8 not supported"},
         {FormatSupported(d3d, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, D3DFMT_A8R8G8B8),
          "Render target format A8R8G8B8 not supported"},
-        {FormatSupported(d3d, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24X8), "Depth texture not supported"},
+        {FormatSupported(d3d, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, D3DFMT_D24X8),
+         "Depth texture not supported"},
     };
     for (const auto& check : checks) {
         if (check.ok) continue;
@@ -319,7 +329,8 @@ void eVideoPlatform::Shutdown() {
     Lock(false);
 }
 
-bool eVideoPlatform::Reset(HWND window, int width, int height, bool fullscreen, bool force, bool resizeWindow) {
+bool eVideoPlatform::Reset(HWND window, int width, int height, bool fullscreen, bool force,
+                           bool resizeWindow) {
     if (!s_pD3D || !s_pD3DDevice) return true;
     // A change of mode at the same size still needs new surfaces.
     if (width == s_nWidth && height == s_nHeight && fullscreen == s_bFullscreen && !force) return true;
@@ -352,9 +363,9 @@ bool eVideoPlatform::Reset(HWND window, int width, int height, bool fullscreen, 
 
 void eVideoPlatform::CreateStencil() {
     cASSERT(s_pStencil == NULL);
-    if (FAILED(GetDevice()->CreateTexture(static_cast<UINT>(s_nStencilWidth), static_cast<UINT>(s_nStencilHeight), 1,
-                                          D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &s_pStencil,
-                                          nullptr)))
+    if (FAILED(GetDevice()->CreateTexture(static_cast<UINT>(s_nStencilWidth),
+                                          static_cast<UINT>(s_nStencilHeight), 1, D3DUSAGE_RENDERTARGET,
+                                          D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &s_pStencil, nullptr)))
         Fatal("Unable to create stenciling render target.");
 }
 
@@ -423,7 +434,7 @@ void eVideoPlatform::Lock(bool take) {
 }
 
 IDirect3DDevice9* eVideoPlatform::GetDevice() {
-    cASSERTEXPR(s_nLockedThreadId == cThread::GetCurrentThreadId(), "s_nLockedThreadId == cThread::GetCurrentThreadId( )",
-                nullptr);
+    cASSERTEXPR(s_nLockedThreadId == cThread::GetCurrentThreadId(),
+                "s_nLockedThreadId == cThread::GetCurrentThreadId( )", nullptr);
     return s_pD3DDevice;
 }

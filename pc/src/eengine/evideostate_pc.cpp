@@ -34,8 +34,8 @@ const RenderStateDefault RENDER_STATE_DEFAULTS[] = {
     {D3DRS_DESTBLEND, D3DBLEND_ZERO},
     {D3DRS_CULLMODE, D3DCULL_CW},  // default CCW
     {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
-    {D3DRS_ALPHAREF, 63},                 // default 0
-    {D3DRS_ALPHAFUNC, D3DCMP_GREATER},    // default ALWAYS
+    {D3DRS_ALPHAREF, 63},               // default 0
+    {D3DRS_ALPHAFUNC, D3DCMP_GREATER},  // default ALWAYS
     {D3DRS_DITHERENABLE, FALSE},
     {D3DRS_ALPHABLENDENABLE, FALSE},
     {D3DRS_FOGENABLE, FALSE},
@@ -151,7 +151,8 @@ const SamplerStateDefault SAMPLER_STATE_DEFAULTS[] = {
 D3DCOLORVALUE ColorValue(const mColor& color) {
     uint32_t c = color.GetPacked();
     const float k = 1.0f / 255.0f;
-    return D3DCOLORVALUE{((c >> 16) & 0xFF) * k, ((c >> 8) & 0xFF) * k, (c & 0xFF) * k, ((c >> 24) & 0xFF) * k};
+    return D3DCOLORVALUE{((c >> 16) & 0xFF) * k, ((c >> 8) & 0xFF) * k, (c & 0xFF) * k,
+                         ((c >> 24) & 0xFF) * k};
 }
 
 void SetMaterial(IDirect3DDevice9* device, const D3DCOLORVALUE& emissive) {
@@ -175,7 +176,8 @@ void eVideoPlatform::SetDefaultRenderStates() {
     IDirect3DDevice9* device = GetDevice();
     for (const RenderStateDefault& d : RENDER_STATE_DEFAULTS) device->SetRenderState(d.state, d.value);
     for (DWORD sampler = 0; sampler < NUM_STAGES; ++sampler)
-        for (const SamplerStateDefault& d : SAMPLER_STATE_DEFAULTS) device->SetSamplerState(sampler, d.state, d.value);
+        for (const SamplerStateDefault& d : SAMPLER_STATE_DEFAULTS)
+            device->SetSamplerState(sampler, d.state, d.value);
     for (DWORD stage = 0; stage < NUM_STAGES; ++stage) {
         device->SetTextureStageState(stage, D3DTSS_BUMPENVMAT00, Bits(1.0f));
         device->SetTextureStageState(stage, D3DTSS_BUMPENVMAT01, Bits(0.0f));
@@ -194,8 +196,12 @@ void eVideoPlatform::SetViewport(const eViewport* rect) {
     eViewport v = rect ? *rect : eViewport{0, 0, s_nWidth, s_nHeight};
     if (v == s_viewport) return;
     s_viewport = v;
-    D3DVIEWPORT9 d3d{static_cast<DWORD>(v.nX), static_cast<DWORD>(v.nY), static_cast<DWORD>(v.nWidth),
-                     static_cast<DWORD>(v.nHeight), 0.0f, 1.0f};
+    D3DVIEWPORT9 d3d{static_cast<DWORD>(v.nX),
+                     static_cast<DWORD>(v.nY),
+                     static_cast<DWORD>(v.nWidth),
+                     static_cast<DWORD>(v.nHeight),
+                     0.0f,
+                     1.0f};
     GetDevice()->SetViewport(&d3d);
 }
 
@@ -268,10 +274,17 @@ void eVideoPlatform::SetColorWriteAlpha(bool on, bool force) {
 void eVideoPlatform::SetCullMode(int mode) {
     DWORD cull;
     switch (mode) {
-        case 0: cull = D3DCULL_NONE; break;
-        case 1: cull = s_bMirrored ? D3DCULL_CCW : D3DCULL_CW; break;
-        case 2: cull = s_bMirrored ? D3DCULL_CW : D3DCULL_CCW; break;
-        default: return;
+        case 0:
+            cull = D3DCULL_NONE;
+            break;
+        case 1:
+            cull = s_bMirrored ? D3DCULL_CCW : D3DCULL_CW;
+            break;
+        case 2:
+            cull = s_bMirrored ? D3DCULL_CW : D3DCULL_CCW;
+            break;
+        default:
+            return;
     }
     GetDevice()->SetRenderState(D3DRS_CULLMODE, cull);
 }

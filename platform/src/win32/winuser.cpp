@@ -34,9 +34,13 @@ int ShowCursor(BOOL show) { return show ? ++s_nCursorCount : --s_nCursorCount; }
 int GetSystemMetrics(int index) {
     switch (index) {
         case SM_CXFIXEDFRAME:
-        case SM_CYFIXEDFRAME: return 3;
-        case SM_CYCAPTION: return 19;
-        default: return PlatUnsupported("GetSystemMetrics", "metrics other than the fixed frame and the caption"), 0;
+        case SM_CYFIXEDFRAME:
+            return 3;
+        case SM_CYCAPTION:
+            return 19;
+        default:
+            return PlatUnsupported("GetSystemMetrics", "metrics other than the fixed frame and the caption"),
+                   0;
     }
 }
 

@@ -119,7 +119,8 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     if ((parent && parent != DESKTOP) || menu || param) {
-        PlatUnsupported("CreateWindowExA", "parent windows other than the desktop, menus and creation parameters");
+        PlatUnsupported("CreateWindowExA",
+                        "parent windows other than the desktop, menus and creation parameters");
         return nullptr;
     }
     if (!className || IS_INTRESOURCE(className)) {
@@ -256,7 +257,8 @@ HWND GetDesktopWindow() { return DESKTOP; }
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
     std::lock_guard<std::mutex> lock(s_tableMutex);
-    const WindowClass* windowClass = className && !IS_INTRESOURCE(className) ? FindClassLocked(className) : nullptr;
+    const WindowClass* windowClass =
+        className && !IS_INTRESOURCE(className) ? FindClassLocked(className) : nullptr;
     if (!windowClass) return SetLastError(ERROR_CANNOT_FIND_WND_CLASS), FALSE;
     s_classes.erase(s_classes.begin() + (windowClass - s_classes.data()));
     return TRUE;
@@ -298,7 +300,8 @@ LONG SetWindowLongA(HWND window, int index, LONG value) {
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
     if ((flags & ~(SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) || (!(flags & SWP_NOZORDER) && insertAfter)) {
-        PlatUnsupported("SetWindowPos", "flags other than SWP_NOMOVE, SWP_NOZORDER and SWP_NOACTIVATE, and z-orders");
+        PlatUnsupported("SetWindowPos",
+                        "flags other than SWP_NOMOVE, SWP_NOZORDER and SWP_NOACTIVATE, and z-orders");
         return FALSE;
     }
     if (width < 0 || height < 0) {
