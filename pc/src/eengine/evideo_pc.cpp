@@ -94,7 +94,7 @@ bool eVideoPlatform::Init(HICON icon, WNDPROC windowProc) {
     OptionInt("height", &height);
     s_fGamma = std::isnan(gamma) ? 0.5f : gamma;
 
-    char caption[256];
+    char caption[512];  // a product name of up to 255 characters fits
     std::snprintf(caption, sizeof(caption), "%s (%s) [%s] %s",
                   cConfigBase::Get() ? cConfigBase::Get()->GetProduct() : cConfigBase::DEFAULT_PRODUCT,
                   cCore::GetPlatformName(cCore::GetPlatform()), cCore::GetBuildDate(),
