@@ -95,3 +95,9 @@ endif()
 
 # bench_eengine_contacts: Bullet's polygon clip (clipFace) beside the face-face contacts.
 kg_bench_bullet(bench_eengine_contacts)
+
+# bench_eengine_storage: zlib's crc32 with plain write, rename and read as the baseline.
+if(TARGET bench_eengine_storage)
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(bench_eengine_storage PRIVATE ZLIB::ZLIB)
+endif()

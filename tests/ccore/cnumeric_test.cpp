@@ -71,4 +71,22 @@ TEST(Numeric, Swap) {
     EXPECT_EQ(w.f[3], 4);
 }
 
+// Truncation toward zero that stays defined for NaN and values beyond the 32-bit range.
+TEST(Numeric, TruncateToIntSaturates) {
+    struct Case {
+        float value;
+        int32_t expected;
+    };
+    const Case cases[] = {{2.9f, 2},
+                          {-2.9f, -2},
+                          {-0.5f, 0},
+                          {std::nanf(""), 0},
+                          {3e9f, INT32_MAX},
+                          {-3e9f, INT32_MIN},
+                          {2147483648.0f, INT32_MAX},
+                          {-2147483648.0f, INT32_MIN},
+                          {std::numeric_limits<float>::infinity(), INT32_MAX}};
+    for (const Case& c : cases) EXPECT_EQ(TruncateToInt(c.value), c.expected) << c.value;
+}
+
 }  // namespace

@@ -74,8 +74,9 @@ TEST(ProgramStartup, StateBeforeWinMain) {
     ASSERT_EQ(buildId.size(), 1u);
     EXPECT_EQ(std::stoul(buildId[0]) & 1u, 1u);
     EXPECT_TRUE(
-        run.Has("registered 1 2 3 4 5 24 25 67 68 106 107 108 109 113 129 132 137 139 140 141 142 143 "
-                "196 197 239 391 406 407 461 462 551 552 650 651 652"))
+        run.Has("registered 1 2 3 4 5 24 25 67 68 105 106 107 108 109 113 116 117 121 122 123 124 129 132 "
+                "137 139 140 141 142 143 170 171 172 196 197 239 278 357 359 391 406 407 421 461 462 551 552 "
+                "650 651 652"))
         << Text(run);
     EXPECT_TRUE(
         run.Has("type mismatches 0, outside their parent's ring 0, empty slots without the message 0"));

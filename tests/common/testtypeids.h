@@ -14,7 +14,8 @@
 // 710..711   free for further suites
 // 712..719   start-up and exit order
 // 720..724   script node bases and their class pattern (tests/gcgamecore)
-// 698..699, 726..742   free for further suites (725 is a real class)
+// 698..699, 726..735   free for further suites (725 is a real class)
+// 736..742   script runtime: events, lists and handlers (tests/gcgamecore)
 // 744..748   free for further suites
 // 749        the last valid id (registration edge case)
 
@@ -51,5 +52,6 @@ enum : int {
     TESTTYPE_NAV_FIRST = 708,          // ..709
     TESTTYPE_STARTUP_FIRST = 712,      // ..719
     TESTTYPE_SCRIPTNODES_FIRST = 720,  // ..724
+    TESTTYPE_SCRIPTRUN_FIRST = 736,    // ..742
     TESTTYPE_LAST_VALID = 749,
 };

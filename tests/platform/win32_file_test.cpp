@@ -146,3 +146,73 @@ TEST(Win32Entry, CommandLineJoinsArgumentsSoTheRuntimeReadsThemBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Win32File, FreeSpaceComesFromTheVolumeOrTheHook) {
+    ULARGE_INTEGER available, total, totalFree;
+    ASSERT_TRUE(GetDiskFreeSpaceExA(m_root.c_str(), &available, &total, &totalFree));
+    EXPECT_GT(total.QuadPart, 0u);
+    EXPECT_LE(available.QuadPart, totalFree.QuadPart);
+    PlatSetDiskFreeSpace(1ull << 40);
+    ASSERT_TRUE(GetDiskFreeSpaceExA(m_root.c_str(), &available, nullptr, nullptr));
+    EXPECT_EQ(available.QuadPart, 1ull << 40);
+    PlatSetDiskFreeSpace(PLAT_DISK_FREE_SPACE_REAL);
+    EXPECT_FALSE(GetDiskFreeSpaceExA(Path("missing").c_str(), &available, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Win32File, MoveReplacesOnlyWhenAsked) {
+    Touch("a");
+    {
+        FILE* f = std::fopen(Path("b").c_str(), "w");
+        std::fputs("old", f);
+        std::fclose(f);
+    }
+    EXPECT_FALSE(MoveFileExA(Path("a").c_str(), Path("b").c_str(), 0));
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(MoveFileExA(Path("a").c_str(), Path("b").c_str(), 0x2));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+    ASSERT_TRUE(MoveFileExA(Path("a").c_str(), Path("b").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(Exists("a"));
+    char text[8] = {};
+    FILE* f = std::fopen(Path("b").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fread(text, 1, sizeof(text), f), 4u);
+    std::fclose(f);
+    EXPECT_STREQ(text, "data");
+}
+
+TEST(Win32Shell, PathCombineResolvesDotsAndTheDataFolderFollowsXdg) {
+    struct Case {
+        const char* directory;
+        const char* file;
+        const char* joined;
+    };
+    const Case cases[] = {{"/game/bin", "..\\save", "/game/save"},
+                          {"/game/bin/", "./x/../y", "/game/bin/y"},
+                          {"/", "..\\..\\save", "/save"},
+                          {"rel", "..\\..\\save", "../save"},
+                          {"", "..\\save", "../save"},
+                          {"/a", "/b/c", "/b/c"}};
+    for (const Case& c : cases) {
+        char out[MAX_PATH];
+        ASSERT_EQ(PathCombineA(out, c.directory, c.file), out) << c.directory << " + " << c.file;
+        EXPECT_STREQ(out, c.joined);
+    }
+    char out[MAX_PATH];
+    EXPECT_EQ(PathCombineA(out, "/a", std::string(MAX_PATH, 'x').c_str()), nullptr);
+
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    std::string saved = previous ? previous : "";
+    setenv("XDG_DATA_HOME", "/tmp/kg_xdg", 1);
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, out), S_OK);
+    EXPECT_STREQ(out, "/tmp/kg_xdg");
+    unsetenv("XDG_DATA_HOME");
+    ASSERT_EQ(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, out), S_OK);
+    EXPECT_EQ(std::string(out), std::string(std::getenv("HOME")) + "/.local/share");
+    EXPECT_EQ(SHGetFolderPathA(nullptr, 0x1A, nullptr, SHGFP_TYPE_CURRENT, out), E_FAIL);
+    if (previous) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+}  // namespace

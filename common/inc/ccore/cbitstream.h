@@ -70,6 +70,12 @@ public:
     bool TransferQuantized(float value, int intBits, int fracBits, bool shortForm = false);
     // A 16-bit length with the short form (mod 65,536), then 8 bits per character; null is empty.
     bool WriteString(const char* text);
+    // A 16-bit length with the short form (0 for null; at most 65,535 characters are sent), then
+    // 16 bits per character without it.
+    bool TransferWideString(const char16_t* text);
+    // count values, each as TransferQuantized; false when the stream overflowed.
+    bool TransferQuantizedArray(int count, const float* values, int intBits, int fracBits,
+                                bool shortForm = false);
     // Aligns the cursor to a byte, then the count bytes.
     bool WriteBytes(int count, const void* bytes);
     // n raw bits from the bytes, least significant first.
@@ -242,6 +248,12 @@ public:
     // Reads a whole string; stores at most size - 1 characters and a terminator (nothing when
     // buffer is null or size <= 0). Returns the number of characters stored.
     int ReadString(char* buffer, int size);
+    // Reads a whole wide string; stores at most capacity - 1 characters and a terminator (nothing
+    // when buffer is null or capacity <= 0), the others are read and dropped. Returns the number
+    // of characters stored.
+    int ReadWideString(char16_t* buffer, int capacity);
+    // count values, each as ReadQuantized.
+    void ReadQuantizedArray(int count, float* values, int intBits, int fracBits, bool shortForm = false);
     // Aligns the cursor to a byte, then copies count bytes (zeros past the end).
     void ReadBytes(int count, void* dest);
     // n raw bits into the destination bytes, least significant first; the last byte's

@@ -3,6 +3,8 @@
 // second argument, and Clamp passes a NaN value through unchanged; callers
 // rely on exactly these choices.
 
+#include <cstdint>
+
 // a when a < b, else b (the second argument on equal or unordered values).
 template <class T>
 inline T Min(T a, T b) {
@@ -37,4 +39,13 @@ inline void Swap(T& a, T& b) {
     T tmp = static_cast<T&&>(a);
     a = static_cast<T&&>(b);
     b = static_cast<T&&>(tmp);
+}
+
+// A float as a 32-bit integer, truncated toward zero: NaN gives 0 and values beyond the range
+// give its ends, where a plain conversion would be undefined.
+inline int32_t TruncateToInt(float value) {
+    if (!(value == value)) return 0;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    if (value >= 2147483648.0f) return INT32_MAX;
+    return static_cast<int32_t>(value);
 }

@@ -14,6 +14,8 @@
 //              visited by their own kind;
 //   VALUE      anything else: assigned, not visited.
 //
+// A sub-handle (cSubHandle) is assigned and its owner visited as a reference.
+//
 // A member type that needs something else specialises cRecordMember with the same members (KIND,
 // Visits, Copy, Visit).
 
@@ -25,6 +27,8 @@
 #include "ccore/crecordvisit.h"
 
 class cHandle;
+template <class TOwner, class TItem>
+class cSubHandle;
 
 enum class cRecordKind { VALUE, OBJECT, OWNED, REFERENCE, POINTER, ARRAY };
 
@@ -110,5 +114,19 @@ private:
                           "an array of owned pointers needs a Copy that clones them");
             to = from;
         }
+    }
+};
+
+// A sub-handle: a plain value whose owner is named by handle.
+template <class TOwner, class TItem>
+struct cRecordMember<cSubHandle<TOwner, TItem>> {
+    static constexpr cRecordKind KIND = cRecordKind::REFERENCE;
+
+    static constexpr bool Visits() { return true; }
+    static void Copy(cSubHandle<TOwner, TItem>& to, const cSubHandle<TOwner, TItem>& from, cBase&) {
+        to = from;
+    }
+    static void Visit(cSubHandle<TOwner, TItem>& value, const cRecordVisit& visit) {
+        visit.Reference(value.GetOwnerHandle());
     }
 };

@@ -35,6 +35,12 @@ public:
         }
     }
 
+    // A member that visits what it holds itself: its ForEach with the visit's arguments.
+    template <class T>
+    void Member(T& member) const {
+        member.ForEach(m_nMark, m_pParent, m_pVisitor, m_nUserValue, m_nOptions);
+    }
+
 private:
     uint32_t m_nMark;
     cBase* m_pParent;

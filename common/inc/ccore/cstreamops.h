@@ -30,6 +30,7 @@
 #include "ccore/carray.h"
 #include "ccore/cbase.h"
 #include "ccore/cbitstream.h"
+#include "ccore/cdynamiccast.h"
 #include "ccore/chandle.h"
 #include "ccore/chandlepair.h"
 #include "ccore/cmempool.h"
@@ -249,14 +250,15 @@ void WriteSubHandle(cWriteBlock& block, const cSubHandle<TOwner, TItem>& sub) {
     WritePair(block, sub.GetItemPair());
 }
 #endif
-// The owner is read into a handle resolved in the pool that holds the sub-handle.
+// The owner is read into a handle resolved in the pool that holds the sub-handle. Files and
+// packets name any class, so an owner that is not a TOwner leaves the sub-handle without one.
 template <class TOwner, class TItem>
 void ReadSubHandle(cReadBlock& block, cSubHandle<TOwner, TItem>& sub) {
-    cHandleT<TOwner> owner;
+    cHandle owner;
     owner.Read(block, cMemPool::GetPool(&sub));
     cHandlePair<TItem> item;
     ReadPair(block, item);
-    sub = cSubHandle<TOwner, TItem>(owner.Get(), item);
+    sub = cSubHandle<TOwner, TItem>(DynamicCast<TOwner>(owner.Get()), item);
 }
 template <class TOwner, class TItem>
 bool TransferSubHandle(cBitStreamWriter& stream, const cSubHandle<TOwner, TItem>& sub) {
@@ -265,11 +267,11 @@ bool TransferSubHandle(cBitStreamWriter& stream, const cSubHandle<TOwner, TItem>
 }
 template <class TOwner, class TItem>
 void ReadSubHandleBits(cBitStreamReader& stream, cSubHandle<TOwner, TItem>& sub) {
-    cHandleT<TOwner> owner;
+    cHandle owner;
     owner.ReadBits(stream);
     cHandlePair<TItem> item;
     ReadPairBits(stream, item);
-    sub = cSubHandle<TOwner, TItem>(owner.Get(), item);
+    sub = cSubHandle<TOwner, TItem>(DynamicCast<TOwner>(owner.Get()), item);
 }
 
 }  // namespace cStreamDetail

@@ -12,13 +12,14 @@ namespace gcStartup {
 const cStartupList& GetGameCoreList();
 
 // The subsystems' sub-lists, in the order they run.
-extern const cStartupList GAME;           // game and maps
-extern const cStartupList SCRIPTS;        // script runtime and game data
-extern const cStartupList ENTITIES;       // entities and controllers
-extern const cStartupList INTERFACE;      // user interface
-extern const cStartupList VALUES;         // script values
-extern const cStartupList FLOW_ACTIONS;   // script actions for flow, interface and game control
-extern const cStartupList WORLD_ACTIONS;  // script actions on entities and the world
-extern const cStartupList NETWORK;        // the game's network layer
+extern const cStartupList GAME;            // game and maps
+extern const cStartupList SCRIPTS;         // script runtime and game data
+extern const cStartupList SCRIPT_RUNTIME;  // events, enumerations, variables, functions, handlers
+extern const cStartupList ENTITIES;        // entities and controllers
+extern const cStartupList INTERFACE;       // user interface
+extern const cStartupList VALUES;          // script values
+extern const cStartupList FLOW_ACTIONS;    // script actions for flow, interface and game control
+extern const cStartupList WORLD_ACTIONS;   // script actions on entities and the world
+extern const cStartupList NETWORK;         // the game's network layer
 
 }  // namespace gcStartup

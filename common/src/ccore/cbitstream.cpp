@@ -126,6 +126,24 @@ bool cBitStreamWriter::WriteString(const char* text) {
     return n == 0 || WriteBits(text, n * 8);
 }
 
+bool cBitStreamWriter::TransferWideString(const char16_t* text) {
+    size_t length = 0;
+    if (text)
+        while (length < 0xFFFF && text[length]) ++length;
+    bool ok = TransferU16(static_cast<uint16_t>(length), 16, true);
+    cRun run(*this);
+    for (size_t i = 0; i < length; ++i) ok = run.TransferU(text[i], 16) && ok;
+    return ok;
+}
+
+bool cBitStreamWriter::TransferQuantizedArray(int count, const float* values, int intBits, int fracBits,
+                                              bool shortForm) {
+    bool ok = true;
+    cRun run(*this);
+    for (int i = 0; i < count; ++i) ok = run.TransferQuantized(values[i], intBits, fracBits, shortForm) && ok;
+    return ok;
+}
+
 bool cBitStreamWriter::WriteBytes(int count, const void* bytes) {
     cASSERT(count >= 0);
     if (!Advance(cAlign8(m_nOffset) - m_nOffset)) return false;
@@ -223,6 +241,20 @@ int cBitStreamReader::ReadString(char* buffer, int size) {
     Skip(static_cast<int64_t>(n - keep) * 8);
     if (buffer && size > 0) buffer[keep] = 0;
     return keep;
+}
+
+int cBitStreamReader::ReadWideString(char16_t* buffer, int capacity) {
+    int n = ReadU16(16, true);
+    int keep = (buffer && capacity > 0) ? std::min(n, capacity - 1) : 0;
+    for (int i = 0; i < keep; ++i) buffer[i] = static_cast<char16_t>(GetBits(16));
+    Skip(static_cast<int64_t>(n - keep) * 16);
+    if (buffer && capacity > 0) buffer[keep] = 0;
+    return keep;
+}
+
+void cBitStreamReader::ReadQuantizedArray(int count, float* values, int intBits, int fracBits,
+                                          bool shortForm) {
+    for (int i = 0; i < count; ++i) values[i] = ReadQuantized(intBits, fracBits, shortForm);
 }
 
 void cBitStreamReader::ReadBytes(int count, void* dest) {

@@ -20,16 +20,22 @@ constexpr uint32_t OUTER_VERSION = 1;
 
 const char* Text(const char* text) { return text ? text : ""; }
 
-// The name of a link of an owner chain; objects without a name have an empty one.
-const char* NameOf(const cBase* object) {
+// The name of a link of an owner chain (its GetName, so that objects naming themselves otherwise,
+// such as events, take part); objects without a name have an empty one.
+void NameOf(const cBase* object, char* out, int size) {
+#if defined(KG_FINAL)
     const cNamed* named = DynamicCast<cNamed>(object);
-    return named ? named->GetName() : "";
+    cStrCopyN(out, named ? named->GetName() : "", size);
+#else
+    object->GetName(out, size);
+#endif
 }
 
 // Appends the names from the nearest cObject above object (or the chain's root) down to object.
 void AppendOwnerPath(const cBase* object, char* out, int size) {
     if (!cObject::Cast(object) && object->GetOwner()) AppendOwnerPath(object->GetOwner(), out, size);
-    const char* name = NameOf(object);
+    char name[256];
+    NameOf(object, name, sizeof(name));
     if (!*name) return;
     if (*out) cStrCatN(out, ":", size);
     cStrCatN(out, name, size);

@@ -6,8 +6,10 @@ namespace {
 
 // One sub-list per subsystem, in subsystem order; each subsystem fills its own.
 constexpr const cStartupList* SUBLISTS[] = {
-    &gcStartup::GAME,   &gcStartup::SCRIPTS,      &gcStartup::ENTITIES,      &gcStartup::INTERFACE,
-    &gcStartup::VALUES, &gcStartup::FLOW_ACTIONS, &gcStartup::WORLD_ACTIONS, &gcStartup::NETWORK};
+    &gcStartup::GAME,         &gcStartup::SCRIPTS,       &gcStartup::SCRIPT_RUNTIME,
+    &gcStartup::ENTITIES,     &gcStartup::INTERFACE,     &gcStartup::VALUES,
+    &gcStartup::FLOW_ACTIONS, &gcStartup::WORLD_ACTIONS, &gcStartup::NETWORK,
+};
 
 constexpr cStartupList GAMECORE_LIST = cMakeStartupList("game core", SUBLISTS);
 

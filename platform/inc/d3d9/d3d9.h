@@ -3,25 +3,11 @@
 // counted: AddRef and Release return the new count, a binding on the device holds a reference and
 // every getter that hands out an object hands out a reference.
 
+#include "com/objbase.h"
 #include "d3d9/d3d9caps.h"
 #include "d3d9/d3d9types.h"
 
-struct IID {
-    DWORD Data1;
-    WORD Data2;
-    WORD Data3;
-    BYTE Data4[8];
-};
-using REFIID = const IID&;
 extern const IID IID_IDirect3DTexture9;
-
-struct IUnknown {
-    virtual ULONG AddRef() = 0;
-    virtual ULONG Release() = 0;
-
-protected:
-    ~IUnknown() = default;
-};
 
 struct IDirect3DDevice9;
 

@@ -42,6 +42,30 @@ BOOL DeleteFileA(LPCSTR path);
 // Makes the directory the process's working directory.
 BOOL SetCurrentDirectoryA(LPCSTR path);
 
+union ULARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        DWORD HighPart;
+    };
+    ULONGLONG QuadPart;
+};
+
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+
+// The bytes free to the caller, the volume's size and its free bytes, for the volume holding the
+// directory (statvfs); any out pointer may be null. FALSE with the last error when the directory is
+// missing.
+BOOL GetDiskFreeSpaceExA(LPCSTR directory, ULARGE_INTEGER* freeToCaller, ULARGE_INTEGER* totalBytes,
+                         ULARGE_INTEGER* totalFreeBytes);
+// Renames a file; an existing target is replaced only with MOVEFILE_REPLACE_EXISTING (atomically, as
+// rename(2) does). Other flags are not supported.
+BOOL MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags);
+
+// Test hook: GetDiskFreeSpaceExA answers these bytes for every existing directory (all three
+// values); PLAT_DISK_FREE_SPACE_REAL asks the system again.
+constexpr ULONGLONG PLAT_DISK_FREE_SPACE_REAL = ~0ull;
+void PlatSetDiskFreeSpace(ULONGLONG bytes);
+
 // The C runtime's directory calls: 0 on success, -1 with errno set.
 int _mkdir(const char* path);
 // Removes an empty directory.

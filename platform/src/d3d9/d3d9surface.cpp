@@ -9,7 +9,6 @@ const IID IID_IDirect3DTexture9 = {0x4B475854, 0x0009, 0x0001, {'K', 'G', 'T', '
 
 namespace {
 const DWORD LOCK_FLAGS = D3DLOCK_READONLY | D3DLOCK_NOSYSLOCK;
-#define E_NOINTERFACE static_cast<HRESULT>(0x80004002u)
 }  // namespace
 
 UINT PlatD3D9FormatBytes(D3DFORMAT format) {

@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -192,4 +194,58 @@ int _rmdir(const char* path) {
         return -1;
     }
     return rmdir(PlatHostPath(path).c_str()) == 0 ? 0 : -1;
+}
+
+namespace {
+std::atomic<ULONGLONG> s_nDiskFreeSpace{PLAT_DISK_FREE_SPACE_REAL};
+
+void Put(ULARGE_INTEGER* out, ULONGLONG value) {
+    if (out) out->QuadPart = value;
+}
+}  // namespace
+
+void PlatSetDiskFreeSpace(ULONGLONG bytes) { s_nDiskFreeSpace = bytes; }
+
+BOOL GetDiskFreeSpaceExA(LPCSTR directory, ULARGE_INTEGER* freeToCaller, ULARGE_INTEGER* totalBytes,
+                         ULARGE_INTEGER* totalFreeBytes) {
+    struct statvfs st;
+    if (statvfs(PlatHostPath(directory ? directory : ".").c_str(), &st) != 0) {
+        SetLastError(PlatErrorFromErrno(errno));
+        return FALSE;
+    }
+    ULONGLONG hooked = s_nDiskFreeSpace;
+    if (hooked != PLAT_DISK_FREE_SPACE_REAL) {
+        Put(freeToCaller, hooked);
+        Put(totalBytes, hooked);
+        Put(totalFreeBytes, hooked);
+        return TRUE;
+    }
+    ULONGLONG unit = st.f_frsize ? st.f_frsize : st.f_bsize;
+    Put(freeToCaller, unit * st.f_bavail);
+    Put(totalBytes, unit * st.f_blocks);
+    Put(totalFreeBytes, unit * st.f_bfree);
+    return TRUE;
+}
+
+BOOL MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags) {
+    if (flags & ~MOVEFILE_REPLACE_EXISTING) {
+        PlatUnsupported("MoveFileExA", "flags other than MOVEFILE_REPLACE_EXISTING");
+        return FALSE;
+    }
+    if (!existing || !newName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string from = PlatHostPath(existing);
+    std::string to = PlatHostPath(newName);
+    struct stat st;
+    if (!(flags & MOVEFILE_REPLACE_EXISTING) && lstat(to.c_str(), &st) == 0) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        SetLastError(PlatErrorFromErrno(errno));
+        return FALSE;
+    }
+    return TRUE;
 }

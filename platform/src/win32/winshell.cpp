@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "win32/winerror.h"
+#include "win32/winfile.h"
 
 extern char** environ;
 
@@ -88,4 +89,71 @@ void PlatShellClearRecorded() {
     ShellState& state = State();
     std::lock_guard<std::mutex> hold(state.lock);
     state.recorded.clear();
+}
+
+namespace {
+
+// The data folder: $XDG_DATA_HOME when set and absolute, else ~/.local/share.
+std::string DataHome() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/share";
+    return {};
+}
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The path with "." dropped and ".." taking off the component before it (never above the root).
+std::string Canonical(const std::string& path) {
+    std::vector<std::string> parts;
+    bool absolute = !path.empty() && IsSeparator(path[0]);
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t end = pos;
+        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        std::string part = path.substr(pos, end - pos);
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..")
+                parts.pop_back();
+            else if (!absolute)
+                parts.push_back(part);
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        pos = end + 1;
+    }
+    std::string out = absolute ? "/" : "";
+    for (size_t i = 0; i < parts.size(); ++i) out += (i ? "/" : "") + parts[i];
+    return out.empty() ? "." : out;
+}
+
+}  // namespace
+
+HRESULT SHGetFolderPathA(HWND window, INT folder, HANDLE token, DWORD flags, LPSTR path) {
+    if (folder != CSIDL_COMMON_APPDATA || window || token || flags != SHGFP_TYPE_CURRENT) {
+        PlatUnsupported("SHGetFolderPathA",
+                        "a folder other than CSIDL_COMMON_APPDATA, or a window, token or flags");
+        return E_FAIL;
+    }
+    std::string home = DataHome();
+    if (!path || home.empty() || home.size() >= MAX_PATH) return E_FAIL;
+    std::memcpy(path, home.c_str(), home.size() + 1);
+    return S_OK;
+}
+
+LPSTR PathCombineA(LPSTR destination, LPCSTR directory, LPCSTR file) {
+    if (!destination || (!directory && !file)) return nullptr;
+    std::string joined;
+    if (file && (IsSeparator(file[0]) || !directory || !directory[0]))
+        joined = file;
+    else
+        joined = std::string(directory ? directory : "") + "/" + (file ? file : "");
+    std::string out = Canonical(joined);
+    if (out.size() >= MAX_PATH) {
+        destination[0] = 0;
+        return nullptr;
+    }
+    std::memcpy(destination, out.c_str(), out.size() + 1);
+    return destination;
 }

@@ -1,0 +1,4 @@
+#include "gcgamecore/gcconstant.h"
+
+cCLASS_STARTUP(gcConstant);
+cCLASS_STARTUP(gcConstantGroup);

@@ -1,0 +1,4 @@
+#include "gcgamecore/gcexternalvariable.h"
+
+cCLASS_STARTUP(gcExternalVariable);
+cCLASS_STARTUP(gcExternalVariableGroup);

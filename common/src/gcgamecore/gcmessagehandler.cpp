@@ -1,0 +1,81 @@
+#include "gcgamecore/gcmessagehandler.h"
+
+#include "ccore/cclass.h"
+#include "ccore/clog.h"
+#include "ccore/crecord.h"
+#include "gcgamecore/gcenumeration.h"
+#include "gcgamecore/gcevent.h"
+#include "gcgamecore/gceventparams.h"
+#include "gcgamecore/gcfunction.h"
+#include "gcgamecore/gcscriptframe.h"
+
+namespace {
+
+// The script: written as none when it is empty, so that only edited scripts are stored.
+struct gcHandlerScript : cRecordStep {
+    static constexpr bool WRITES = true;
+    static constexpr bool VISITS = true;
+
+#if !defined(KG_FINAL)
+    static void Write(const gcMessageHandler& handler, cWriteBlock& block) {
+        const gcEvent* script = handler.m_pScript.Get();
+        block.WriteObjectRef(script && !script->IsEmpty() ? script : nullptr);
+    }
+#endif
+    static void Read(gcMessageHandler& handler, cReadBlock& block, cMemPool*) { block >> handler.m_pScript; }
+    static void Copy(gcMessageHandler& to, const gcMessageHandler& from) { to.m_pScript = from.m_pScript; }
+    static void Visit(gcMessageHandler& handler, const cRecordVisit& visit) {
+        visit.Child(handler.m_pScript.Get());
+    }
+};
+
+}  // namespace
+
+cCLASS(gcMessageHandler, "Message Handler", 278,
+       cRecord<gcMessageHandler, cBase, gcMessageHandler::VERSION, gcMessageHandler::VERSION,
+               cField<&gcMessageHandler::m_Message>, cField<&gcMessageHandler::m_nKind>,
+               cField<&gcMessageHandler::m_hFunction>, gcHandlerScript>);
+cCLASS_FOREACH(gcMessageHandler);
+
+#if !defined(KG_FINAL)
+void gcMessageHandler::GetName(char* out, int size) const { m_Message.Describe(out, size, false); }
+#endif
+
+gcEvent* gcMessageHandler::GetHandlerEvent() const {
+    if (m_nKind == KIND_SCRIPT) return m_pScript.Get();
+    if (m_nKind != KIND_FUNCTION) return nullptr;
+    gcFunction* function = m_hFunction.Get();
+    return function ? &function->GetEvent() : nullptr;
+}
+
+bool gcMessageHandler::Handle(gcEventParams& params, gcScriptFrame& frame, float& result) {
+    if (!gcEvent::AreEventsEnabled()) return false;
+    if (m_nKind == KIND_HANDLED) {
+        params.bHandled = true;
+        return true;
+    }
+    gcEvent* event = GetHandlerEvent();
+    if (m_nKind == KIND_SCRIPT || event) {
+        if (event && !event->IsEmpty()) {
+            gcScriptFrame copy(frame);
+            result = event->Raise(params, copy);
+        }
+        return params.bHandled;
+    }
+    char owner[256];
+    char message[256];
+    cBase::GetOwnerPathName(GetOwner(), owner, sizeof(owner));
+    m_Message.Describe(message, sizeof(message), false);
+    cLogWarning("[%s] has invalid handler for message [%s]", owner, message);
+    result = 0.0f;
+    return false;
+}
+
+bool gcMessageHandler::IsEmpty(bool deep) const {
+    if (!m_Message.HasItem(0)) return true;
+    if (m_nKind == KIND_HANDLED) return false;
+    if (m_nKind != KIND_SCRIPT && m_nKind != KIND_FUNCTION) return true;
+    const gcEvent* event = GetHandlerEvent();
+    if (!event || (m_nKind == KIND_SCRIPT && event->IsEmpty())) return true;
+    return deep && event->GetList().IsInert();
+}

@@ -1,0 +1,4 @@
+#include "gcgamecore/gcvariable.h"
+
+cCLASS_STARTUP(gcVariable);
+cCLASS_STARTUP(gcVariableGroup);

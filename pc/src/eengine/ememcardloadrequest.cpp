@@ -1,0 +1,13 @@
+#include "eengine/ememcardloadrequest.h"
+
+#include "eengine/ememcardplatform.h"
+
+int32_t eMemCardLoadRequest::s_nCount = 0;
+
+eMemCardLoadRequest::eMemCardLoadRequest() {
+    if (s_nCount++ == 0) eMemCardPlatform::OnFirstRequest();
+}
+
+eMemCardLoadRequest::~eMemCardLoadRequest() {
+    if (--s_nCount == 0) eMemCardPlatform::OnLastRequest();
+}

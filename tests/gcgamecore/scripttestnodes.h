@@ -1,0 +1,173 @@
+#pragma once
+// Script nodes that exist only in the tests of the script runtime: return, break, a counted loop
+// with a body, a probe that logs its runs, a constant value, a node holding a body, an entry
+// reference and an optional value, and one that raises another event from inside a script.
+
+#include <string>
+#include <vector>
+
+#include "ccore/crecord.h"
+#include "common/testtypeids.h"
+#include "gcgamecore/gcaction.h"
+#include "gcgamecore/gcenumeration.h"
+#include "gcgamecore/gcevent.h"
+#include "gcgamecore/gcexpressionlist.h"
+#include "gcgamecore/gcexpressiont.h"
+#include "gcgamecore/gcscriptcontext.h"
+#include "gcgamecore/gcscriptframe.h"
+#include "gcgamecore/gcvalue.h"
+#include "gcgamecore/gcvalueref.h"
+
+// Every probe run appends its tag here.
+inline std::vector<std::string>& ProbeRuns() {
+    static std::vector<std::string> s_runs;
+    return s_runs;
+}
+
+// Stores its value (0.0 without one) as the result and sets RETURN.
+class tDoReturn : public gcExpressionT<tDoReturn, gcAction> {
+public:
+    static constexpr const char* TYPE_NAME = "tDoReturn";
+    static constexpr const char* DISPLAY_NAME = "Return";
+    static constexpr int TYPE_ID = TESTTYPE_SCRIPTRUN_FIRST;
+
+    explicit tDoReturn(cBase* owner = nullptr) : gcExpressionT(owner) {}
+    float Execute() override {
+        gcScriptFrame* frame = gcScriptContext::GetFrame();
+        const float value = m_value.GetFloat();
+        frame->fReturn = value;
+        frame->nFlags |= gcScriptFrame::RETURN;
+        return value;
+    }
+
+    gcValueRef m_value{this};
+    struct Record;
+};
+struct tDoReturn::Record : cRecord<tDoReturn, gcAction, 1, 1, cField<&tDoReturn::m_value>> {};
+
+class tDoBreak : public gcExpressionT<tDoBreak, gcAction> {
+public:
+    static constexpr const char* TYPE_NAME = "tDoBreak";
+    static constexpr const char* DISPLAY_NAME = "Break";
+    static constexpr int TYPE_ID = TESTTYPE_SCRIPTRUN_FIRST + 1;
+
+    explicit tDoBreak(cBase* owner = nullptr) : gcExpressionT(owner) {}
+    float Execute() override {
+        gcScriptContext::GetFrame()->nFlags |= gcScriptFrame::BREAK;
+        return 1.0f;
+    }
+    struct Record;
+};
+struct tDoBreak::Record : cRecord<tDoBreak, gcAction, 1, 1> {};
+
+// Runs its body m_nCount times while neither flag is set; clears BREAK when it ends.
+class tDoLoop : public gcExpressionT<tDoLoop, gcAction> {
+public:
+    static constexpr const char* TYPE_NAME = "tDoLoop";
+    static constexpr const char* DISPLAY_NAME = "Loop";
+    static constexpr int TYPE_ID = TESTTYPE_SCRIPTRUN_FIRST + 2;
+
+    explicit tDoLoop(cBase* owner = nullptr) : gcExpressionT(owner) {}
+    float Execute() override {
+        gcScriptFrame* frame = gcScriptContext::GetFrame();
+        for (int i = 0; i < m_nCount && !frame->IsReturnOrBreak(); ++i) m_body.Execute();
+        frame->nFlags &= ~gcScriptFrame::BREAK;
+        return 1.0f;
+    }
+    int GetNumActionLists() const override { return 1; }
+    gcExpression* GetActionList(int) const override { return m_body.GetFirst(); }
+
+    gcExpressionList m_body{this};
+    int32_t m_nCount = 1;
+    struct Record;
+};
+struct tDoLoop::Record
+    : cRecord<tDoLoop, gcAction, 1, 1, cField<&tDoLoop::m_body>, cField<&tDoLoop::m_nCount>> {};
+
+// Logs its tag in ProbeRuns and answers m_fAnswer.
+class tDoProbe : public gcExpressionT<tDoProbe, gcAction> {
+public:
+    static constexpr const char* TYPE_NAME = "tDoProbe";
+    static constexpr const char* DISPLAY_NAME = "Probe";
+    static constexpr int TYPE_ID = TESTTYPE_SCRIPTRUN_FIRST + 3;
+
+    explicit tDoProbe(cBase* owner = nullptr) : gcExpressionT(owner) {}
+    float Execute() override {
+        ProbeRuns().push_back(std::string(1, static_cast<char>(m_nTag)));
+        return m_fAnswer;
+    }
+    void Describe(cTextWriter& text) const override {
+        gcExpressionT::Describe(text);
+        text.Append(' ');
+        text.Append(static_cast<char>(m_nTag));
+    }
+
+    int32_t m_nTag = 'A';
+    float m_fAnswer = 1.0f;
+    struct Record;
+};
+struct tDoProbe::Record
+    : cRecord<tDoProbe, gcAction, 1, 1, cField<&tDoProbe::m_nTag>, cField<&tDoProbe::m_fAnswer>> {};
+
+// A constant; its text is the value as an integer.
+class tValConst : public gcExpressionT<tValConst, gcValue> {
+public:
+    static constexpr const char* TYPE_NAME = "tValConst";
+    static constexpr const char* DISPLAY_NAME = "Const";
+    static constexpr int TYPE_ID = TESTTYPE_SCRIPTRUN_FIRST + 4;
+
+    explicit tValConst(cBase* owner = nullptr) : gcExpressionT(owner) {}
+    float Execute() override { return m_fValue; }
+    void Describe(cTextWriter& text) const override {
+        text.Append(std::to_string(static_cast<int>(m_fValue)).c_str());
+    }
+
+    float m_fValue = 0.0f;
+    struct Record;
+};
+struct tValConst::Record : cRecord<tValConst, gcValue, 1, 1, cField<&tValConst::m_fValue>> {};
+
+// A body, an entry reference and an optional value, each a plain field.
+class tDoHolder : public gcExpressionT<tDoHolder, gcAction> {
+public:
+    static constexpr const char* TYPE_NAME = "tDoHolder";
+    static constexpr const char* DISPLAY_NAME = "Holder";
+    static constexpr int TYPE_ID = TESTTYPE_SCRIPTRUN_FIRST + 5;
+
+    explicit tDoHolder(cBase* owner = nullptr) : gcExpressionT(owner) {}
+    int GetNumActionLists() const override { return 1; }
+    gcExpression* GetActionList(int) const override { return m_body.GetFirst(); }
+
+    gcExpressionList m_body{this};
+    gcEnumerationEntryRef m_entry;
+    gcValueRef m_value{this};
+    struct Record;
+};
+struct tDoHolder::Record : cRecord<tDoHolder, gcAction, 1, 1, cField<&tDoHolder::m_body>,
+                                   cField<&tDoHolder::m_entry>, cField<&tDoHolder::m_value>> {};
+
+// Raises m_pEvent with the running script's params on a frame of its own (or the running frame
+// with m_bShareFrame); answers the result.
+class tDoRaise : public gcExpressionT<tDoRaise, gcAction> {
+public:
+    static constexpr const char* TYPE_NAME = "tDoRaise";
+    static constexpr const char* DISPLAY_NAME = "Raise";
+    static constexpr int TYPE_ID = TESTTYPE_SCRIPTRUN_FIRST + 6;
+
+    explicit tDoRaise(cBase* owner = nullptr) : gcExpressionT(owner) {}
+    float Execute() override {
+        if (!m_pEvent) return 0.0f;
+        gcScriptFrame own;
+        gcScriptFrame& frame = m_bShareFrame ? *gcScriptContext::GetFrame() : own;
+        m_fSeen = m_pEvent->Raise(*gcScriptContext::GetEventParams(), frame);
+        m_pAfter = gcScriptContext::GetCurrentExpression();
+        return m_fSeen;
+    }
+
+    gcEvent* m_pEvent = nullptr;
+    bool m_bShareFrame = false;
+    float m_fSeen = 0.0f;
+    gcExpression* m_pAfter = nullptr;
+    struct Record;
+};
+struct tDoRaise::Record : cRecord<tDoRaise, gcAction, 1, 1> {};
