@@ -27,7 +27,7 @@ test: setup
 run: setup
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS) --target kelgrin kg_demo_data
-	./build/release/app/kelgrin
+	./build/release/app/kelgrin $$([ -z "$$DISPLAY" ] && echo /frames 300)
 
 final: setup
 	cmake --preset final

@@ -118,4 +118,60 @@ TEST(Win32Window, UnsupportedFormsFailLoudly) {
     EXPECT_NE(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(101)), nullptr);
 }
 
+TEST(Win32Window, PlacementStyleFocusAndCursor) {
+    WNDCLASSA wc{};
+    wc.style = CS_CLASSDC;
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = "PlacedClass";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    EXPECT_EQ(style, 0x00CA0000u);
+    HWND window = CreateWindowExA(0, "PlacedClass", "t", style, 10, 20, 646, 505, GetDesktopWindow(), nullptr,
+                                  nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    RECT r;
+    ASSERT_TRUE(GetClientRect(window, &r));
+    EXPECT_EQ(r.right * 10000 + r.bottom, 640 * 10000 + 480);
+    ASSERT_TRUE(GetWindowRect(window, &r));
+    EXPECT_EQ(r.left * 10000 + r.top, 10 * 10000 + 20);
+    // Without its caption the whole window is client area; a move-less resize keeps the corner.
+    EXPECT_EQ(SetWindowLongA(window, GWL_STYLE, 0), static_cast<LONG>(style));
+    EXPECT_EQ(GetWindowLongA(window, GWL_STYLE), 0);
+    EXPECT_TRUE(SetWindowPos(window, nullptr, 0, 0, 320, 200, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE));
+    ASSERT_TRUE(GetWindowRect(window, &r));
+    EXPECT_EQ(r.left * 10000 + r.top, 10 * 10000 + 20);
+    ASSERT_TRUE(GetClientRect(window, &r));
+    EXPECT_EQ(r.right * 10000 + r.bottom, 320 * 10000 + 200);
+    EXPECT_FALSE(ShowWindow(window, SW_SHOWDEFAULT));
+    EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE);
+    EXPECT_TRUE(UpdateWindow(window));
+    SetFocus(window);
+    EXPECT_EQ(GetFocus(), window);
+    EXPECT_TRUE(InvalidateRect(window, nullptr, FALSE));
+    EXPECT_EQ(PlatGetInvalidateCount(window), 1);
+    HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+    ASSERT_NE(arrow, nullptr);
+    SetCursor(arrow);
+    EXPECT_EQ(SetCursor(nullptr), arrow);
+    EXPECT_EQ(PlatGetCursor(), nullptr);
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_TRUE(UnregisterClassA("placedclass", nullptr));
+    EXPECT_FALSE(UnregisterClassA("PlacedClass", nullptr));
+    EXPECT_NE(RegisterClassA(&wc), 0);
+    EXPECT_FALSE(SetWindowPos(window, nullptr, 0, 0, 1, 1, SWP_NOZORDER));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_EQ(GetFocus(), nullptr);
+    // The frame metrics are fixed; anything else is refused loudly.
+    EXPECT_EQ(GetSystemMetrics(SM_CXFIXEDFRAME) * 100 + GetSystemMetrics(SM_CYFIXEDFRAME) * 10, 330);
+    EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 19);
+    s_debug.clear();
+    PlatDebugSink previous = PlatSetDebugOutputSink(DebugSink);
+    EXPECT_EQ(GetSystemMetrics(0), 0);
+    EXPECT_EQ(LoadCursorA(nullptr, "hand"), nullptr);
+    EXPECT_FALSE(ShowWindow(window, 3));
+    PlatSetDebugOutputSink(previous);
+    for (const char* name : {"GetSystemMetrics", "LoadCursorA", "ShowWindow"})
+        EXPECT_NE(s_debug.find(name), std::string::npos) << name;
+}
+
 }  // namespace

@@ -1,11 +1,14 @@
 #pragma once
-// The world's ring of active positional sounds and its audibility pass. Main thread only.
+// The world of a running map: so far the room query that cameras use, and the ring of active
+// positional sounds with its audibility pass. Main thread only.
 
+class eRoom;
 class eSound;
 class mMatrix4;
+class mVector3;
 
 // TODO(world and scene): the world itself (rooms, portals, culling, volumes); only its sound ring
-// lives here until it is built.
+// and the room query live here until it is built.
 class eWorld {
 public:
     eWorld() = default;
@@ -22,6 +25,8 @@ public:
     // within it of some listener's position is appended to out; one that no listener hears but that
     // owns a playing channel is stopped. Ends at the ring's end or with max sounds; their count.
     int GetAudibleSounds(int listenerCount, const mMatrix4* listeners, int max, eSound** out);
+    // The room holding the point, starting the search at the hint; null outside all rooms.
+    eRoom* FindRoom(eRoom* hint, const mVector3& point) const;
     eSound* GetFirstSound() const { return m_pSoundHead; }
     int GetSoundCount() const { return m_nSounds; }
 

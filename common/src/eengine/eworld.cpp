@@ -66,3 +66,6 @@ int eWorld::GetAudibleSounds(int listenerCount, const mMatrix4* listeners, int m
     }
     return count;
 }
+
+// TODO(world): rooms and their portals; until then every point is outside all rooms.
+eRoom* eWorld::FindRoom(eRoom*, const mVector3&) const { return nullptr; }

@@ -3,6 +3,7 @@
 // position, the foreground window and the client area. With no display these answer what tests set.
 
 #include "win32/wintypes.h"
+#include "win32/winuser.h"
 #include "win32/winwindow.h"
 
 struct POINT {
@@ -14,26 +15,16 @@ struct POINT {
 #define VK_NUMLOCK 0x90
 #define VK_SCROLL 0x91
 
-#define IDC_ARROW MAKEINTRESOURCEA(32512)
-
 // Bit 0 set while the key's toggle is on; only VK_CAPITAL, VK_NUMLOCK and VK_SCROLL keep one.
 SHORT GetKeyState(int virtualKey);
-// The shared system cursor; only IDC_ARROW with no module is supported.
-HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
-// The cursor shown over the window (null hides it); returns the previous one.
-HCURSOR SetCursor(HCURSOR cursor);
 // The window that has the user's input; null when none of ours has.
 HWND GetForegroundWindow();
 // The cursor's screen position.
 BOOL GetCursorPos(POINT* point);
 // Screen to client coordinates of the window (its creation position is its client origin).
 BOOL ScreenToClient(HWND window, POINT* point);
-// The window's client area: 0, 0 and its creation width and height.
-BOOL GetClientRect(HWND window, RECT* rect);
 
 // Test hooks.
 void PlatSetKeyToggle(int virtualKey, bool on);
 void PlatSetCursorPos(LONG x, LONG y);
 void PlatSetForegroundWindow(HWND window);
-// The cursor last set with SetCursor.
-HCURSOR PlatGetCursor();

@@ -13,9 +13,6 @@ std::atomic<bool> s_bScrollLock{false};
 std::atomic<LONG> s_nCursorX{0};
 std::atomic<LONG> s_nCursorY{0};
 std::atomic<HWND> s_foreground{nullptr};
-std::atomic<HCURSOR> s_cursor{nullptr};
-
-HCURSOR const ARROW = reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(0x00430065));
 
 std::atomic<bool>* ToggleOf(int virtualKey) {
     switch (virtualKey) {
@@ -36,16 +33,6 @@ SHORT GetKeyState(int virtualKey) {
     std::atomic<bool>* toggle = ToggleOf(virtualKey);
     return toggle && toggle->load() ? 1 : 0;
 }
-
-HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
-    if (instance || name != IDC_ARROW) {
-        PlatUnsupported("LoadCursorA", "cursors other than the system arrow");
-        return nullptr;
-    }
-    return ARROW;
-}
-
-HCURSOR SetCursor(HCURSOR cursor) { return s_cursor.exchange(cursor); }
 
 HWND GetForegroundWindow() {
     HWND window = s_foreground.load();
@@ -69,5 +56,3 @@ void PlatSetCursorPos(LONG x, LONG y) {
 }
 
 void PlatSetForegroundWindow(HWND window) { s_foreground.store(window); }
-
-HCURSOR PlatGetCursor() { return s_cursor.load(); }

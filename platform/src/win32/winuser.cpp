@@ -9,7 +9,9 @@
 
 namespace {
 std::atomic<int> s_nCursorCount{0};
-}
+std::atomic<HCURSOR> s_hCursor{nullptr};
+HCURSOR const ARROW = reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(0x00417F00));
+}  // namespace
 
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     if ((type & ~MB_ICONEXCLAMATION) != MB_OK) {
@@ -28,3 +30,30 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
 }
 
 int ShowCursor(BOOL show) { return show ? ++s_nCursorCount : --s_nCursorCount; }
+
+int GetSystemMetrics(int index) {
+    switch (index) {
+        case SM_CXFIXEDFRAME:
+        case SM_CYFIXEDFRAME:
+            return 3;
+        case SM_CYCAPTION:
+            return 19;
+        default:
+            return PlatUnsupported("GetSystemMetrics", "metrics other than the fixed frame and the caption"),
+                   0;
+    }
+}
+
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) {
+    if (instance || name != IDC_ARROW) {
+        PlatUnsupported("LoadCursorA", "cursors other than the system's IDC_ARROW");
+        return nullptr;
+    }
+    return ARROW;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) { return s_hCursor.exchange(cursor); }
+
+HCURSOR PlatGetCursor() { return s_hCursor.load(); }
+
+int PlatGetCursorCount() { return s_nCursorCount.load(); }

@@ -13,6 +13,7 @@
 #include "win32/wininput.h"
 #include "win32/winmodule.h"
 #include "win32/winthread.h"
+#include "win32/winuser.h"
 #include "winpath.h"
 
 namespace {
@@ -39,6 +40,7 @@ struct Window {
     int x, y, width, height;
     HINSTANCE instance;
     bool bDestroying;
+    int nInvalidates = 0;
 };
 
 constexpr int MAIN_ICON_ID = 101;
@@ -65,6 +67,9 @@ DWORD NowMilliseconds() {
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<DWORD>(static_cast<uint64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
 }
+
+HWND const DESKTOP = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x10010));
+thread_local HWND t_focus = nullptr;
 
 const WindowClass* FindClassLocked(LPCSTR name) {
     for (const WindowClass& c : s_classes)
@@ -114,8 +119,9 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-    if (parent || menu || param) {
-        PlatUnsupported("CreateWindowExA", "parent windows, menus and creation parameters");
+    if ((parent && parent != DESKTOP) || menu || param) {
+        PlatUnsupported("CreateWindowExA",
+                        "parent windows other than the desktop, menus and creation parameters");
         return nullptr;
     }
     if (!className || IS_INTRESOURCE(className)) {
@@ -183,14 +189,6 @@ BOOL ScreenToClient(HWND window, POINT* point) {
     if (it == s_windows.end() || !point) return FALSE;
     point->x -= it->second.x;
     point->y -= it->second.y;
-    return TRUE;
-}
-
-BOOL GetClientRect(HWND window, RECT* rect) {
-    std::lock_guard<std::mutex> lock(s_tableMutex);
-    auto it = s_windows.find(Key(window));
-    if (it == s_windows.end() || !rect) return FALSE;
-    *rect = RECT{0, 0, it->second.width, it->second.height};
     return TRUE;
 }
 
@@ -264,3 +262,116 @@ HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
     }
     return MAIN_ICON;
 }
+
+HWND GetDesktopWindow() { return DESKTOP; }
+
+BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
+    std::lock_guard<std::mutex> lock(s_tableMutex);
+    const WindowClass* windowClass =
+        className && !IS_INTRESOURCE(className) ? FindClassLocked(className) : nullptr;
+    if (!windowClass) return SetLastError(ERROR_CANNOT_FIND_WND_CLASS), FALSE;
+    s_classes.erase(s_classes.begin() + (windowClass - s_classes.data()));
+    return TRUE;
+}
+
+namespace {
+
+// Runs f on the live window under the table lock; false with ERROR_INVALID_WINDOW_HANDLE otherwise.
+template <class F>
+bool WithWindow(HWND window, F&& f) {
+    std::lock_guard<std::mutex> lock(s_tableMutex);
+    auto it = s_windows.find(Key(window));
+    if (it == s_windows.end() || it->second.bDestroying) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    f(it->second);
+    return true;
+}
+
+}  // namespace
+
+LONG GetWindowLongA(HWND window, int index) {
+    if (index != GWL_STYLE) return PlatUnsupported("GetWindowLongA", "indices other than GWL_STYLE"), 0;
+    LONG style = 0;
+    WithWindow(window, [&](Window& w) { style = static_cast<LONG>(w.nStyle); });
+    return style;
+}
+
+LONG SetWindowLongA(HWND window, int index, LONG value) {
+    if (index != GWL_STYLE) return PlatUnsupported("SetWindowLongA", "indices other than GWL_STYLE"), 0;
+    LONG previous = 0;
+    WithWindow(window, [&](Window& w) {
+        previous = static_cast<LONG>(w.nStyle);
+        w.nStyle = static_cast<DWORD>(value);
+    });
+    return previous;
+}
+
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
+    if ((flags & ~(SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) || (!(flags & SWP_NOZORDER) && insertAfter)) {
+        PlatUnsupported("SetWindowPos",
+                        "flags other than SWP_NOMOVE, SWP_NOZORDER and SWP_NOACTIVATE, and z-orders");
+        return FALSE;
+    }
+    if (width < 0 || height < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return WithWindow(window, [&](Window& w) {
+        if (!(flags & SWP_NOMOVE)) w.x = x, w.y = y;
+        w.width = width;
+        w.height = height;
+    });
+}
+
+BOOL GetWindowRect(HWND window, RECT* rect) {
+    if (!rect) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+    return WithWindow(window, [&](Window& w) { *rect = RECT{w.x, w.y, w.x + w.width, w.y + w.height}; });
+}
+
+BOOL GetClientRect(HWND window, RECT* rect) {
+    if (!rect) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+    return WithWindow(window, [&](Window& w) {
+        int width = w.width, height = w.height;
+        if ((w.nStyle & WS_CAPTION) == WS_CAPTION) {
+            width -= 2 * GetSystemMetrics(SM_CXFIXEDFRAME);
+            height -= 2 * GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYCAPTION);
+        }
+        *rect = RECT{0, 0, width > 0 ? width : 0, height > 0 ? height : 0};
+    });
+}
+
+BOOL ShowWindow(HWND window, int command) {
+    if (command != SW_HIDE && command != SW_SHOW && command != SW_SHOWDEFAULT) {
+        PlatUnsupported("ShowWindow", "commands other than SW_HIDE, SW_SHOW and SW_SHOWDEFAULT");
+        return FALSE;
+    }
+    bool wasVisible = false;
+    WithWindow(window, [&](Window& w) {
+        wasVisible = (w.nStyle & WS_VISIBLE) != 0;
+        w.nStyle = command == SW_HIDE ? w.nStyle & ~WS_VISIBLE : w.nStyle | WS_VISIBLE;
+    });
+    return wasVisible ? TRUE : FALSE;
+}
+
+BOOL UpdateWindow(HWND window) { return IsWindow(window); }
+
+BOOL InvalidateRect(HWND window, const RECT*, BOOL) {
+    return WithWindow(window, [](Window& w) { ++w.nInvalidates; });
+}
+
+int PlatGetInvalidateCount(HWND window) {
+    int count = 0;
+    WithWindow(window, [&](Window& w) { count = w.nInvalidates; });
+    return count;
+}
+
+HWND SetFocus(HWND window) {
+    if (!IsWindow(window)) return SetLastError(ERROR_INVALID_WINDOW_HANDLE), nullptr;
+    HWND previous = t_focus;
+    t_focus = window;
+    return previous;
+}
+
+HWND GetFocus() { return IsWindow(t_focus) ? t_focus : nullptr; }

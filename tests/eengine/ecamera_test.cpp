@@ -1,0 +1,94 @@
+// The camera: fields of view, projection depths, the view matrix, screen projection, the motion
+// estimate and its guards.
+#include "eengine/ecamera.h"
+
+#include <gtest/gtest.h>
+
+#include "common/logcapture.h"
+#include "eengine/eworld.h"
+#include "mmath/mvector2.h"
+
+namespace {
+
+float DepthOf(eCamera& camera, float distance) {
+    const mMatrix44& m = camera.GetViewProjection();
+    const float* f = m.Floats();
+    // The point straight ahead of the identity camera: (0, distance, 0).
+    float z = distance * f[4 + 2] + f[12 + 2];
+    float w = distance * f[4 + 3] + f[12 + 3];
+    return z / w;
+}
+
+TEST(Camera, FieldsOfViewFollowTheWiderSide) {
+    eCamera camera;
+    const struct {
+        int w, h;
+        float horizontal, vertical;
+    } cases[] = {{1280, 720, 90.0f, 58.7f}, {480, 640, 73.7f, 90.0f}};
+    for (const auto& c : cases) {
+        eViewport v{0, 0, c.w, c.h};
+        camera.SetViewport(&v, false);
+        float h = 0, vv = 0;
+        camera.ComputeFieldsOfView(90.0f, 0.1f, &h, &vv);
+        EXPECT_NEAR(h, c.horizontal, 0.05f) << c.w;
+        EXPECT_NEAR(vv, c.vertical, 0.05f) << c.w;
+    }
+}
+
+TEST(Camera, ProjectionDepthsViewAndScreen) {
+    eCamera camera;
+    camera.SetPerspective(75.0f, 0.5f, 100.0f);
+    camera.SetDrawDistance(100.0f);
+    EXPECT_NEAR(DepthOf(camera, 0.5f), 0.0f, 1e-5f);
+    EXPECT_NEAR(DepthOf(camera, 100.0f), 1.0f, 1e-5f);
+    // view = inverse x A: a camera at (1, 2, 3) looking along +y sees the point 5 ahead at -z.
+    mMatrix4 m = mMatrix4::Identity();
+    m.m_pos = mVector3(1.0f, 2.0f, 3.0f);
+    camera.SetCameraToWorld(m, true);
+    const float* v = camera.GetView().Floats();
+    mVector3 p(1.0f, 7.0f, 3.0f);
+    float vx = p.x * v[0] + p.y * v[4] + p.z * v[8] + v[12];
+    float vz = p.x * v[2] + p.y * v[6] + p.z * v[10] + v[14];
+    EXPECT_NEAR(vx, 0.0f, 1e-5f);
+    EXPECT_NEAR(vz, -5.0f, 1e-5f);
+    mVector3 screen;
+    EXPECT_TRUE(camera.ProjectToScreen(p, &screen, 640.0f, 480.0f));
+    EXPECT_NEAR(screen.x, 0.0f, 1e-3f);
+    EXPECT_FALSE(camera.ProjectToScreen(mVector3(1.0f, -5.0f, 3.0f), &screen, 640.0f, 480.0f));
+    mVector3 world;
+    camera.ScreenToWorld(mVector2{0.0f, 0.0f}, &world);
+    EXPECT_NEAR(world.y, 2.5f, 1e-5f);
+    // The screen camera: orthographic over the viewport, no fog.
+    camera.SetFog(true, 0, 0, 1);
+    camera.SetScreenOrtho(nullptr);
+    EXPECT_FALSE(camera.IsFogEnabled());
+    eViewport rect;
+    camera.GetScreenRect(&rect);
+    EXPECT_EQ(rect, (eViewport{-320, -240, 640, 480}));
+    EXPECT_FLOAT_EQ(camera.GetOrthoSize(), 640.0f);
+}
+
+TEST(Camera, TrackingAndGuards) {
+    eCamera camera;
+    mMatrix4 m = mMatrix4::Identity();
+    m.m_pos = mVector3(10.0f, 0.0f, 0.0f);
+    camera.SetCameraToWorld(m, false);  // suspended since the reset
+    EXPECT_EQ(camera.GetVelocity().Length(), 0.0f);
+    camera.ResumeTracking();
+    m.m_pos = mVector3(20.0f, 0.0f, 0.0f);
+    camera.SetCameraToWorld(m, false);
+    EXPECT_FLOAT_EQ(camera.GetVelocity().x, 2.0f);
+    cLogCapture log;
+    eViewport old = camera.GetViewport();
+    eViewport empty{0, 0, 0, 10};
+    camera.SetViewport(&empty, true);
+    EXPECT_TRUE(log.Asserted("m_viewport.nWidth > 0 && m_viewport.nHeight > 0"));
+    EXPECT_EQ(camera.GetViewport(), old);
+    eWorld world;
+    camera.SetWorld(&world, nullptr);
+    EXPECT_EQ(camera.GetRoom(), nullptr);  // no rooms yet
+    camera.SetWorld(&world, nullptr);
+    EXPECT_TRUE(log.Asserted("m_pWorld == NULL"));
+}
+
+}  // namespace
