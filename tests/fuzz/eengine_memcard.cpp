@@ -2,6 +2,7 @@
 // the header and size its own first bytes claim (so the checks past them are reached) and with a
 // fixed expectation. Invariants: a load that succeeds gave exactly the stored size with a matching
 // CRC, and no read goes past the caller's buffer (the sanitizers watch it).
+// Runs in CI: 5000
 
 #include <cstdint>
 #include <cstdio>

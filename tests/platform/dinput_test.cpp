@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <string>
 
 #include "dinput/dinput.h"
@@ -95,6 +97,13 @@ TEST_F(DirectInputTest, AxesButtonsAndHatReadInTheRawLayout) {
     s.rgdwPOV[0] = 0xFFFFFFFFu;
     PlatSetJoystickState(id, s);
     EXPECT_EQ(Read().rgdwPOV[0], 0xFFFFFFFFu);
+    // Values outside the raw range are clamped to its ends, never overflowed.
+    s.lX = INT32_MIN + 35;
+    s.lY = INT32_MAX;
+    PlatSetJoystickState(id, s);
+    r = Read();
+    EXPECT_EQ(r.lX, 0);
+    EXPECT_EQ(r.lY, 65535);
 }
 
 TEST_F(DirectInputTest, ConstantForceRumblesAtItsShareOfFullStrength) {

@@ -1,5 +1,6 @@
 #include "dinputstate.h"
 
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -62,7 +63,8 @@ Uint8 HatFromPov(DWORD pov) {
 }
 
 Sint16 SdlAxis(LONG value) {
-    LONG v = value - 32768;
+    // In 64 bits: a hostile or test-set value near the range's ends must not overflow.
+    const int64_t v = static_cast<int64_t>(value) - 32768;
     return static_cast<Sint16>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
 }
 
