@@ -8,6 +8,10 @@
 #include "dsound/dsoundplat.h"
 #include "win32/winwindow.h"
 
+// The default device plays through the system's sound server when one is installed; its client
+// library's own threads race among themselves, which is not ours to report.
+extern "C" const char* __tsan_default_suppressions() { return "race:libpulsecommon\nrace:libpulse.so\n"; }
+
 namespace {
 
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
