@@ -92,11 +92,16 @@ void ReadBits(cMemPool* pool, const uint8_t* data, size_t size) {
     }
     table->m_hColumnNames = names;
     table->Initialize(pool, false);
-    table->SetColumn(0, Make<gcTableColumnByte>(pool, table));
+    // A column the table does not take (it has fewer slots) stays ours to delete.
+    auto give = [table](int i, gcTableColumn* column) {
+        table->SetColumn(i, column);
+        if (table->GetColumn(i) != column) delete column;
+    };
+    give(0, Make<gcTableColumnByte>(pool, table));
     gcTableColumnStringBuffer* buffers = Make<gcTableColumnStringBuffer>(pool, table);
     buffers->m_nMaxLength = 6;
-    table->SetColumn(1, buffers);
-    table->SetColumn(2, Make<gcTableColumnFloat>(pool, table));
+    give(1, buffers);
+    give(2, Make<gcTableColumnFloat>(pool, table));
     table->SetNumRows(size % 5);
     auto bytes = std::make_unique<uint8_t[]>(size ? size : 1);
     if (size) std::memcpy(bytes.get(), data, size);

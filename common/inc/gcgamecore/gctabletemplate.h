@@ -15,7 +15,7 @@ class cBitStreamReader;
 class cBitStreamWriter;
 class gcEnumeration;
 class gcEvent;
-struct gcEventParams;
+class gcEventParams;
 class gcValue;
 
 class gcTableTemplate : public cObject {
