@@ -315,8 +315,8 @@ bool PixelSpecial(Translator& t, const PlatD3D9Instruction& in, std::string* bod
 const char* const VERTEX_HELPERS =
     "vec4 Lit(vec4 s) {\n"
     "    float p = clamp(s.w, -128.0, 128.0);\n"
-    "    float spec = (s.x > 0.0 && s.y > 0.0) ? pow(s.y, p) : 0.0;\n"
-    "    return vec4(1.0, max(s.x, 0.0), spec, 1.0);\n"
+    "    float specular = (s.x > 0.0 && s.y > 0.0) ? pow(s.y, p) : 0.0;\n"
+    "    return vec4(1.0, max(s.x, 0.0), specular, 1.0);\n"
     "}\n"
     "vec4 Expp(float x) { float f = floor(x); return vec4(exp2(f), x - f, exp2(x), 1.0); }\n";
 
