@@ -122,3 +122,16 @@ if(TARGET bench_eengine_audio)
   find_package(OpenAL REQUIRED)
   target_link_libraries(bench_eengine_audio PRIVATE OpenAL::OpenAL)
 endif()
+
+# bench_eengine_lightgrid: nanoflann's k-d tree (header only; it throws, so this file takes
+# exceptions) beside the light grid's query.
+if(TARGET bench_eengine_lightgrid)
+  find_path(KG_NANOFLANN_INCLUDE nanoflann.hpp)
+  if(KG_NANOFLANN_INCLUDE)
+    target_include_directories(bench_eengine_lightgrid PRIVATE ${KG_NANOFLANN_INCLUDE})
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/eengine_lightgrid.cpp PROPERTIES COMPILE_OPTIONS -fexceptions)
+  else()
+    message(STATUS "nanoflann not found: bench_eengine_lightgrid is not built")
+    set_target_properties(bench_eengine_lightgrid PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endif()
+endif()

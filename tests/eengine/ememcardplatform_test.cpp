@@ -1,4 +1,5 @@
 #include "eengine/ememcardplatform.h"
+#include "eengine/estorage.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -267,6 +268,39 @@ TEST_F(MemCardTest, SizesAndFreeSpace) {
     PlatSetDiskFreeSpace(12345);
     EXPECT_EQ(mc::FreeSpace(), 12345);
     EXPECT_EQ(mc::GetStatus(), mc::STATUS_OK);
+}
+
+// The check before writing a main item and numbered ones: what the items there already take is not
+// needed again, a status left standing answers 0 without testing, and too little space gives 8.
+TEST_F(MemCardTest, SpaceNeededCountsOnlyTheMissingItems) {
+    const Bytes main(5000, 1), extra(3000, 2);
+    ASSERT_EQ(Save("Hero", "Hero", main), 1);
+    for (const char* name : {"Hero1", "Hero2", "Hero3"}) ASSERT_EQ(Save("Hero", name, extra), 1);
+    mc::ClearStatus();
+    const int32_t missing = mc::SaveSize(5000, 5, 3000) - mc::SaveSize(5000, 3, 3000);
+    PlatSetDiskFreeSpace(static_cast<uint64_t>(missing) - 1);
+    EXPECT_EQ(mc::GetSpaceNeeded("Hero", "%s%i.sav", 5000, 5, 3000), missing);
+    EXPECT_EQ(mc::GetStatus(), mc::STATUS_NO_SPACE);
+    // The 8 stands: the next check answers 0 and tests nothing.
+    PlatSetDiskFreeSpace(1ull << 30);
+    EXPECT_EQ(eStorage::GetSpaceNeeded("Hero", "%s%i.sav", 5000, 5, 3000), 0);
+    EXPECT_EQ(mc::GetStatus(), mc::STATUS_NO_SPACE);
+    mc::ClearStatus();
+    EXPECT_EQ(eStorage::GetSpaceNeeded("Hero", "%s%i.sav", 5000, 5, 3000), 0) << "it fits";
+    EXPECT_EQ(mc::GetStatus(), mc::STATUS_OK);
+    // Every item there: nothing is needed, even with no space at all.
+    PlatSetDiskFreeSpace(0);
+    EXPECT_EQ(eStorage::GetSpaceNeeded("Hero", "%s%i.sav", 5000, 3, 3000), 0);
+    EXPECT_EQ(mc::GetStatus(), mc::STATUS_OK);
+    // A new profile needs the whole set.
+    EXPECT_EQ(eStorage::GetSpaceNeeded("Other", "%s%i.sav", 5000, 2, 3000),
+              mc::SaveSize(5000, 2, 3000) - mc::SaveSize(0, 0, 3000));
+    EXPECT_EQ(mc::GetStatus(), mc::STATUS_NO_SPACE);
+    // Without the save root: 13 and 0.
+    mc::ClearStatus();
+    std::system(("rm -rf '" + m_root + "'").c_str());
+    EXPECT_EQ(eStorage::GetSpaceNeeded("Hero", "%s%i.sav", 5000, 5, 3000), 0);
+    EXPECT_EQ(mc::GetStatus(), mc::STATUS_NO_ROOT);
 }
 
 TEST_F(MemCardTest, FreeSpaceAsksTheSaveRootsVolume) {

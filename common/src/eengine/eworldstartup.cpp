@@ -7,6 +7,6 @@
 constexpr cStartupFunc eWORLD_ROUTINES[] = {
     cSTARTUP_CLASS(eConfigBase), cSTARTUP_CLASS(eNavMesh),   cSTARTUP_CLASS(eNavMeshGroup),
     cSTARTUP_CLASS(ePath),       cSTARTUP_CLASS(ePathGroup), cSTARTUP_CLASS(ePoint),
-    cSTARTUP_CLASS(ePointGroup),
+    cSTARTUP_CLASS(ePointGroup), cSTARTUP_CLASS(eLightGrid),
 };
 constinit const cStartupList eStartup::WORLD = cMakeStartupList("world and scene", eWORLD_ROUTINES);

@@ -1,4 +1,5 @@
 #include "eengine/ememcardplatform.h"
+#include "eengine/estorage.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -417,9 +418,9 @@ int32_t eMemCardPlatform::SavesThatFit(int32_t mainSize, int32_t count, int32_t 
 
 int32_t eMemCardPlatform::GetBlockSize() { return BLOCK_SIZE; }
 
-int32_t eMemCardPlatform::GetSpaceNeeded(const char*, const char*, int32_t, int32_t, int32_t) {
-    // TODO(rendering): forward to eStorage::GetSpaceNeeded once the storage facade exists.
-    return 0;
+int32_t eMemCardPlatform::GetSpaceNeeded(const char* folder, const char* format, int32_t mainSize,
+                                         int32_t count, int32_t extraSize) {
+    return eStorage::GetSpaceNeeded(folder, format, mainSize, count, extraSize);
 }
 
 int32_t eMemCardPlatform::GetStatus() { return MemCardStatus; }

@@ -1,0 +1,36 @@
+#include "eengine/estorage.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "eengine/ememcardplatform.h"
+
+int32_t eStorage::GetSpaceNeeded(const char* baseName, const char* format, int32_t baseSize, int32_t count,
+                                 int32_t fileSize) {
+    namespace mc = eMemCardPlatform;
+    // A status left from an earlier check stands: nothing is tested again until it is cleared.
+    if (mc::GetStatus() != mc::STATUS_OK) return 0;
+    mc::CheckDevice();
+    if (mc::GetStatus() != mc::STATUS_OK || !baseName || !format) return 0;
+    const bool baseExists = mc::Exists(baseName, baseName);
+    int32_t existing = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        char name[256];
+        std::snprintf(name, sizeof(name), format, baseName, static_cast<int>(i));
+        // Items are named without their extension: the format's ".sav" is the item's own.
+        const size_t length = std::strlen(name);
+        if (length > 4 && std::strcmp(name + length - 4, ".sav") == 0) name[length - 4] = '\0';
+        if (mc::Exists(baseName, name)) ++existing;
+    }
+    // The existence tests leave 10 for a missing item, which is what they are for.
+    if (mc::GetStatus() == mc::STATUS_NOT_FOUND) mc::ClearStatus();
+    if (mc::GetStatus() != mc::STATUS_OK) return 0;
+    const int64_t needed = int64_t(mc::SaveSize(baseSize, count, fileSize)) -
+                           mc::SaveSize(baseExists ? baseSize : 0, existing, fileSize);
+    if (mc::FreeSpace() >= needed) {
+        mc::ClearStatus();
+        return 0;
+    }
+    if (mc::GetStatus() == mc::STATUS_OK) mc::SetStatus(mc::STATUS_NO_SPACE);
+    return static_cast<int32_t>(needed);
+}
