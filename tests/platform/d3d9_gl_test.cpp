@@ -22,7 +22,9 @@ extern "C" const char* __tsan_default_suppressions() { return "race:swrast_dri.s
 #else
 extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:_dlerror_run\nleak:add_to_global_resize\nleak:_dl_exception_create\n";
+    // SDL's video and the desktop bus keep what they allocate until the process ends.
+    return "leak:_dlerror_run\nleak:add_to_global_resize\nleak:_dl_exception_create\nleak:_dl_map_object_deps\n"
+           "leak:libSDL2\nleak:libdbus-1\nleak:libasan\n";
 }
 #endif
 
