@@ -17,14 +17,20 @@
 // Mesa keeps thread-local blocks that LeakSanitizer's thread scan trips over; what they hold is the
 // dynamic loader's own bookkeeping. The software rasteriser's own worker threads are not
 // instrumented, so ThreadSanitizer sees their hand-offs as races.
+bool g_bWindowSystemUsed = false;
+
 #if defined(KG_TSAN)
 extern "C" const char* __tsan_default_suppressions() { return "race:swrast_dri.so\n"; }
 #else
 extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
+// Read at the leak check, when the process ends. The window system's libraries (SDL's video, the
+// desktop bus, X) keep blocks for the process, some of which the quick unwinder can place no
+// further than the allocator: a process that used a window accepts those too.
 extern "C" const char* __lsan_default_suppressions() {
-    // SDL's video and the desktop bus keep what they allocate until the process ends.
-    return "leak:_dlerror_run\nleak:add_to_global_resize\nleak:_dl_exception_create\nleak:_dl_map_object_deps\n"
-           "leak:libSDL2\nleak:libdbus-1\nleak:libasan\n";
+    if (g_bWindowSystemUsed)
+        return "leak:_dlerror_run\nleak:add_to_global_resize\nleak:_dl_exception_create\n"
+               "leak:_dl_map_object_deps\nleak:libSDL2\nleak:libdbus-1\nleak:libasan\n";
+    return "leak:_dlerror_run\nleak:add_to_global_resize\nleak:_dl_exception_create\n";
 }
 #endif
 

@@ -22,6 +22,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+// Set once the window system is in use (d3d9_gl_test.cpp reads it for the leak check).
+extern bool g_bWindowSystemUsed;
+
 namespace {
 
 const char TITLE[] = "Kelgrin window test";
@@ -122,6 +125,7 @@ Png Screen(Display* display, Window window) {
 }
 
 TEST(D3D9GLWindow, PresentedFramesShowInTheWindowAndClosingItPostsWmClose) {
+    g_bWindowSystemUsed = true;
     VirtualDisplay xvfb;
     if (!xvfb.Start()) GTEST_SKIP() << "Xvfb cannot start here";
     setenv("DISPLAY", xvfb.Name().c_str(), 1);

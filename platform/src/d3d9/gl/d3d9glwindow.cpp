@@ -58,6 +58,8 @@ PlatD3D9GLWindow::~PlatD3D9GLWindow() {
     if (m_context) SDL_GL_DeleteContext(m_context);
     if (m_pWindow) SDL_DestroyWindow(m_pWindow);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last part of SDL in use: what it keeps for the process (hints, the desktop bus) goes too.
+    if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
 bool PlatD3D9GLWindow::MakeCurrent() {
