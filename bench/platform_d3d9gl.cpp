@@ -36,8 +36,10 @@ std::vector<Vertex> SceneVertices() {
             float a = 6.2831853f * static_cast<float>(t) / TRIANGLES, b = a + 6.2831853f / TRIANGLES;
             const float r = 0.08f;
             vertices.push_back({cx, cy, 0.5f, 0, 0, -1, 0.5f, 0.5f});
-            vertices.push_back({cx + r * std::cos(a), cy + r * std::sin(a), 0.5f, 0, 0, -1, std::cos(a), std::sin(a)});
-            vertices.push_back({cx + r * std::cos(b), cy + r * std::sin(b), 0.5f, 0, 0, -1, std::cos(b), std::sin(b)});
+            vertices.push_back(
+                {cx + r * std::cos(a), cy + r * std::sin(a), 0.5f, 0, 0, -1, std::cos(a), std::sin(a)});
+            vertices.push_back(
+                {cx + r * std::cos(b), cy + r * std::sin(b), 0.5f, 0, 0, -1, std::cos(b), std::sin(b)});
         }
     }
     return vertices;
@@ -178,8 +180,13 @@ struct Plain {
         display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         eglInitialize(display, nullptr, nullptr);
         eglBindAPI(EGL_OPENGL_API);
-        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-                                     EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                     3,
+                                     EGL_CONTEXT_MINOR_VERSION,
+                                     3,
+                                     EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                     EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                     EGL_NONE};
         context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
         Current();
         glGenFramebuffers(1, &framebuffer);
@@ -202,8 +209,8 @@ struct Plain {
         glBindVertexArray(vertexArray);
         glGenBuffers(1, &buffer);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+                     vertices.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);
         glEnableVertexAttribArray(2);
@@ -225,7 +232,8 @@ struct Plain {
             "out vec4 o;\nvoid main() { o = texture(s, uv) * c; }\n");
         factor = glGetUniformLocation(lit, "factor");
         flat = Program(
-            "#version 330 core\nlayout(location = 0) in vec3 p;\nlayout(location = 2) in vec2 t;\nout vec2 uv;\n"
+            "#version 330 core\nlayout(location = 0) in vec3 p;\nlayout(location = 2) in vec2 t;\nout vec2 "
+            "uv;\n"
             "void main() { gl_Position = vec4(p.x, p.y, p.z * 2.0 - 1.0, 1.0); uv = t; }\n",
             "#version 330 core\nin vec2 uv;\nuniform sampler2D s;\nuniform float alpha;\nout vec4 o;\n"
             "void main() { o = vec4(texture(s, uv).rgb, alpha); }\n");
@@ -233,7 +241,8 @@ struct Plain {
     }
     static GLuint Program(const char* vertex, const char* pixel) {
         GLuint program = glCreateProgram();
-        for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, pixel}}) {
+        for (auto [type, source] :
+             {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, pixel}}) {
             GLuint shader = glCreateShader(type);
             glShaderSource(shader, 1, &source, nullptr);
             glCompileShader(shader);

@@ -861,10 +861,10 @@ TEST_F(D3D9GLTest, CheckerFilteringMatchesItsGoldenImages) {
         DWORD min, mag, mip, address;
         float repeat;  // texture repeats across the quad
     };
-    const Case cases[] = {{"checker_point_wrap", D3DTEXF_POINT, D3DTEXF_POINT, D3DTEXF_NONE, D3DTADDRESS_WRAP, 2.5f},
-                          {"checker_linear_clamp", D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_NONE,
-                           D3DTADDRESS_CLAMP, 1.5f},
-                          {"checker_mip_wrap", D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_POINT, D3DTADDRESS_WRAP, 24.0f}};
+    const Case cases[] = {
+        {"checker_point_wrap", D3DTEXF_POINT, D3DTEXF_POINT, D3DTEXF_NONE, D3DTADDRESS_WRAP, 2.5f},
+        {"checker_linear_clamp", D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_NONE, D3DTADDRESS_CLAMP, 1.5f},
+        {"checker_mip_wrap", D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_POINT, D3DTADDRESS_WRAP, 24.0f}};
     for (const Case& c : cases) {
         Begin();
         m_pDevice->SetTexture(0, checker);
@@ -889,9 +889,9 @@ TEST_F(D3D9GLTest, CheckerFilteringMatchesItsGoldenImages) {
 TEST_F(D3D9GLTest, FoggedTexturedQuadLooksTheSameOnBothPaths) {
     IDirect3DTexture9* checker = Keep(Checker(m_pDevice, 1));
     const float start = 0.2f, end = 0.8f;
-    std::vector<Vertex> quad = {{-1, 1, start, 0xFFFFFFFF, 0, 0}, {1, 1, end, 0xFFFFFFFF, 1, 0},
+    std::vector<Vertex> quad = {{-1, 1, start, 0xFFFFFFFF, 0, 0},  {1, 1, end, 0xFFFFFFFF, 1, 0},
                                 {-1, -1, start, 0xFFFFFFFF, 0, 1}, {1, 1, end, 0xFFFFFFFF, 1, 0},
-                                {1, -1, end, 0xFFFFFFFF, 1, 1},   {-1, -1, start, 0xFFFFFFFF, 0, 1}};
+                                {1, -1, end, 0xFFFFFFFF, 1, 1},    {-1, -1, start, 0xFFFFFFFF, 0, 1}};
     auto begin = [&] {
         Begin();
         m_pDevice->SetTexture(0, checker);
@@ -919,9 +919,9 @@ TEST_F(D3D9GLTest, FoggedTexturedQuadLooksTheSameOnBothPaths) {
     ShaderDeclaration();
     // oFog = (end - z) / (end - start).
     m_pDevice->SetVertexShader(VertexShader(
-        {VS, DCL, Usage(D3DDECLUSAGE_POSITION), Dst(INPUT, 0), DCL, Usage(D3DDECLUSAGE_TEXCOORD), Dst(INPUT, 2),
-         MOV, Dst(RASTOUT, 0), Src(INPUT, 0), MOV, Dst(TEXCRDOUT, 0), Src(INPUT, 2), MAD, Dst(RASTOUT, 1, 1),
-         Src(INPUT, 0, 0xAA), Src(CONST, 0, 0x00), Src(CONST, 0, 0x55), END}));
+        {VS, DCL, Usage(D3DDECLUSAGE_POSITION), Dst(INPUT, 0), DCL, Usage(D3DDECLUSAGE_TEXCOORD),
+         Dst(INPUT, 2), MOV, Dst(RASTOUT, 0), Src(INPUT, 0), MOV, Dst(TEXCRDOUT, 0), Src(INPUT, 2), MAD,
+         Dst(RASTOUT, 1, 1), Src(INPUT, 0, 0xAA), Src(CONST, 0, 0x00), Src(CONST, 0, 0x55), END}));
     m_pDevice->SetPixelShader(PixelShader({PS, TEXLD, Dst(TEX, 0), MOV, Dst(TEMP, 0), Src(TEX, 0), END}));
     const float fog[4] = {-1.0f / (end - start), end / (end - start), 0, 0};
     m_pDevice->SetVertexShaderConstantF(0, fog, 1);

@@ -79,7 +79,8 @@ Window FindWindow(Display* display, Window parent) {
     if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
     for (unsigned int i = 0; i < count && !found; ++i) {
         char* name = nullptr;
-        if (XFetchName(display, children[i], &name) && name && std::string(name) == TITLE) found = children[i];
+        if (XFetchName(display, children[i], &name) && name && std::string(name) == TITLE)
+            found = children[i];
         if (name) XFree(name);
         if (!found) found = FindWindow(display, children[i]);
     }
@@ -142,7 +143,8 @@ TEST(D3D9GLWindow, PresentedFramesShowInTheWindowAndClosingItPostsWmClose) {
     wc.lpfnWndProc = Proc;
     wc.lpszClassName = "D3D9GLWindowTest";
     ASSERT_NE(RegisterClassA(&wc), 0);
-    HWND window = CreateWindowExA(0, wc.lpszClassName, TITLE, 0, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+    HWND window =
+        CreateWindowExA(0, wc.lpszClassName, TITLE, 0, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS p = D3D9TestParameters();
     p.hDeviceWindow = window;
@@ -164,7 +166,8 @@ TEST(D3D9GLWindow, PresentedFramesShowInTheWindowAndClosingItPostsWmClose) {
 
     // The ramp reaches only the window: inverted there, the dumps keep the back buffer.
     D3DGAMMARAMP ramp;
-    for (int i = 0; i < 256; ++i) ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<WORD>((255 - i) * 257);
+    for (int i = 0; i < 256; ++i)
+        ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<WORD>((255 - i) * 257);
     device->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &ramp);
     Png inverted = dump;
     for (BYTE& c : inverted.rgb) c = static_cast<BYTE>(255 - c);
@@ -187,7 +190,8 @@ TEST(D3D9GLWindow, PresentedFramesShowInTheWindowAndClosingItPostsWmClose) {
     for (int i = 0; i < 200 && !closed; ++i) {
         device->Present(nullptr, nullptr, nullptr, nullptr);
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) closed |= msg.message == WM_CLOSE && msg.hwnd == window;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            closed |= msg.message == WM_CLOSE && msg.hwnd == window;
         if (!closed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(closed);

@@ -76,6 +76,7 @@ inline ::testing::AssertionResult MatchesGolden(const Png& actual, const char* n
     }
     Png expected;
     if (!ReadPng(path, &expected))
-        return ::testing::AssertionFailure() << "no golden image " << path << " (KG_UPDATE_GOLDEN=1 makes it)";
+        return ::testing::AssertionFailure()
+               << "no golden image " << path << " (KG_UPDATE_GOLDEN=1 makes it)";
     return ImagesMatch(actual, expected) << " against " << path;
 }

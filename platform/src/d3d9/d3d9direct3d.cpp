@@ -98,8 +98,8 @@ public:
         }
         const char* dump = std::getenv("KG_FRAMEDUMP");
         settings.caps.AdapterOrdinal = adapter;
-        return PlatD3D9Device::Create(this, settings.caps, behaviorFlags, focusWindow, parameters, backend.c_str(),
-                                      dump ? dump : "", device);
+        return PlatD3D9Device::Create(this, settings.caps, behaviorFlags, focusWindow, parameters,
+                                      backend.c_str(), dump ? dump : "", device);
     }
 };
 

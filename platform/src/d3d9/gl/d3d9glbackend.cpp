@@ -564,7 +564,8 @@ bool PlatD3D9GLBackend::MakePresentProgram() {
     if (vertex) gl.DeleteShader(vertex);  // the program keeps what it links
     if (pixel) gl.DeleteShader(pixel);
     if (!program) {
-        PlatD3D9Log("Present", "the window's program failed: %s", pixel ? m_lastReason.c_str() : reason.c_str());
+        PlatD3D9Log("Present", "the window's program failed: %s",
+                    pixel ? m_lastReason.c_str() : reason.c_str());
         return false;
     }
     m_present.program = program->name;
