@@ -21,7 +21,10 @@
 bool g_bWindowSystemUsed = false;
 
 #if defined(KG_TSAN)
-extern "C" const char* __tsan_default_suppressions() { return "race:swrast_dri.so\n"; }
+// The window test adds SDL's and X's own uninstrumented threads and callbacks.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:swrast_dri.so\nrace:libSDL2\nrace:libX11\nrace:libxcb\nrace:libGLX\nrace:libdbus-1\n";
+}
 #else
 extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
 // Read at the leak check, when the process ends. The window system's libraries (SDL's video, the
