@@ -88,9 +88,9 @@ if(TARGET bench_gcgamecore_replication)
   target_link_libraries(bench_gcgamecore_replication PRIVATE ZLIB::ZLIB)
 endif()
 
-# bench_platform_d3d9: the Direct3D 9 stand-in is a library of its own.
-if(TARGET bench_platform_d3d9)
-  target_link_libraries(bench_platform_d3d9 PRIVATE platform_d3d9)
+# bench_platform_d3d9gl: the plain OpenGL program beside the stand-in makes its own EGL context.
+if(TARGET bench_platform_d3d9gl)
+  target_link_libraries(bench_platform_d3d9gl PRIVATE OpenGL::EGL OpenGL::OpenGL)
 endif()
 
 # bench_eengine_contacts: Bullet's polygon clip (clipFace) beside the face-face contacts.

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <png.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -7,25 +6,10 @@
 #include <vector>
 
 #include "d3d9fixture.h"
+#include "d3d9png.h"
 #include "d3d9testkit.h"
 
 namespace {
-
-struct Png {
-    UINT width = 0, height = 0;
-    std::vector<BYTE> rgb;
-};
-
-bool ReadPng(const std::string& path, Png* out) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    out->width = image.width;
-    out->height = image.height;
-    out->rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, out->rgb.data(), 0, nullptr) != 0;
-}
 
 TEST_F(D3D9Test, PresentWritesTheClearedFrameAsPng) {
     char folder[] = "/tmp/kg_d3d9_frames_XXXXXX";

@@ -12,16 +12,28 @@
 #include <vector>
 
 #include "d3d9fixture.h"
+#include "d3d9png.h"
 #include "d3d9testkit.h"
 
 // Mesa keeps thread-local blocks that LeakSanitizer's thread scan trips over; what they hold is the
 // dynamic loader's own bookkeeping. The software rasteriser's own worker threads are not
 // instrumented, so ThreadSanitizer sees their hand-offs as races.
+bool g_bWindowSystemUsed = false;
+
 #if defined(KG_TSAN)
-extern "C" const char* __tsan_default_suppressions() { return "race:swrast_dri.so\n"; }
+// The window test adds SDL's and X's own uninstrumented threads and callbacks.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:swrast_dri.so\nrace:libSDL2\nrace:libX11\nrace:libxcb\nrace:libGLX\nrace:libdbus-1\n";
+}
 #else
 extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
+// Read at the leak check, when the process ends. The window system's libraries (SDL's video, the
+// desktop bus, X) keep blocks for the process, some of which the quick unwinder can place no
+// further than the allocator: a process that used a window accepts those too.
 extern "C" const char* __lsan_default_suppressions() {
+    if (g_bWindowSystemUsed)
+        return "leak:_dlerror_run\nleak:add_to_global_resize\nleak:_dl_exception_create\n"
+               "leak:_dl_map_object_deps\nleak:libSDL2\nleak:libdbus-1\nleak:libasan\n";
     return "leak:_dlerror_run\nleak:add_to_global_resize\nleak:_dl_exception_create\n";
 }
 #endif
@@ -101,11 +113,12 @@ protected:
         m_pDevice->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
     }
     void End() { ASSERT_EQ(m_pDevice->EndScene(), D3D_OK); }
-    IDirect3DVertexBuffer9* Buffer(const std::vector<Vertex>& vertices) {
+    template <class V = Vertex>
+    IDirect3DVertexBuffer9* Buffer(const std::vector<V>& vertices, DWORD fvf = FVF) {
         IDirect3DVertexBuffer9* vb = nullptr;
-        UINT bytes = static_cast<UINT>(vertices.size() * sizeof(Vertex));
+        UINT bytes = static_cast<UINT>(vertices.size() * sizeof(V));
         EXPECT_EQ(
-            m_pDevice->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, FVF, D3DPOOL_MANAGED, &vb, nullptr),
+            m_pDevice->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, fvf, D3DPOOL_MANAGED, &vb, nullptr),
             D3D_OK);
         void* data = nullptr;
         vb->Lock(0, 0, &data, 0);
@@ -709,6 +722,222 @@ TEST_F(D3D9GLTest, VertexAndPixelProgramOpsWriteTheirValues) {
     m_pDevice->SetRenderTarget(0, back);
     level->Release();
     back->Release();
+}
+
+struct LitVertex {
+    float x, y, z, nx, ny, nz;
+    D3DCOLOR colour;
+};
+const DWORD LIT_FVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
+
+D3DCOLOR Pack(double r, double g, double b, double a) {
+    auto c = [](double v) { return static_cast<DWORD>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    return c(a) << 24 | c(r) << 16 | c(g) << 8 | c(b);
+}
+
+// The two lighting set-ups of the video layer over a quad facing the viewer, with every vertex at
+// the same distance from the light, so the quad is lit evenly.
+TEST_F(D3D9GLTest, PointAndDirectionalLightsLightAQuadAsComputed) {
+    const float z = 0.5f, s = 0.5f;
+    const D3DCOLOR vertexColour = 0xFF40C080;
+    std::vector<LitVertex> quad = {{-s, s, z, 0, 0, -1, vertexColour},  {s, s, z, 0, 0, -1, vertexColour},
+                                   {-s, -s, z, 0, 0, -1, vertexColour}, {s, s, z, 0, 0, -1, vertexColour},
+                                   {s, -s, z, 0, 0, -1, vertexColour},  {-s, -s, z, 0, 0, -1, vertexColour}};
+    auto draw = [&] {
+        m_pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
+        m_pDevice->SetRenderState(D3DRS_COLORVERTEX, TRUE);
+        m_pDevice->SetRenderState(D3DRS_AMBIENT, 0);
+        m_pDevice->SetFVF(LIT_FVF);
+        m_pDevice->SetStreamSource(0, Buffer(quad, LIT_FVF), 0, sizeof(LitVertex));
+        ASSERT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+        End();
+    };
+    auto centre = [&] { return Pixels()[24 * 64 + 32]; };
+    D3DMATERIAL9 material{};
+    material.Diffuse = {1, 1, 1, 1};
+
+    // Point light: white, range r, attenuation 4 / r, materials from the material alone.
+    struct PointCase {
+        float distance, range;
+    };
+    for (PointCase c : {PointCase{1.0f, 3.0f}, PointCase{0.6f, 1.5f}, PointCase{1.0f, 1.1f}}) {
+        Begin();
+        for (D3DRENDERSTATETYPE source :
+             {D3DRS_AMBIENTMATERIALSOURCE, D3DRS_DIFFUSEMATERIALSOURCE, D3DRS_EMISSIVEMATERIALSOURCE})
+            m_pDevice->SetRenderState(source, D3DMCS_MATERIAL);
+        m_pDevice->SetMaterial(&material);
+        D3DLIGHT9 light{};
+        light.Type = D3DLIGHT_POINT;
+        light.Diffuse = {1, 1, 1, 1};
+        light.Position = {0, 0, z - c.distance};
+        light.Range = c.range;
+        light.Attenuation1 = 4.0f / c.range;
+        m_pDevice->SetLight(0, &light);
+        m_pDevice->LightEnable(0, TRUE);
+        draw();
+        double d = std::sqrt(2.0 * s * s + c.distance * c.distance);
+        double lit = d > c.range ? 0.0 : (c.distance / d) / (4.0 * d / c.range);
+        EXPECT_TRUE(Near(centre(), Pack(lit, lit, lit, 1))) << "point light at " << c.distance;
+    }
+
+    // Directional light: diffuse from the vertex colour, emissive from the material.
+    Begin();
+    m_pDevice->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL);
+    m_pDevice->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+    m_pDevice->SetRenderState(D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL);
+    material.Emissive = {0.1f, 0.2f, 0.0f, 0.0f};
+    m_pDevice->SetMaterial(&material);
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
+    light.Direction = {0.0f, 0.6f, 0.8f};
+    light.Attenuation0 = 1.0f;
+    m_pDevice->SetLight(0, &light);
+    m_pDevice->LightEnable(0, TRUE);
+    draw();
+    const double facing = 0.8;
+    EXPECT_TRUE(Near(centre(), Pack(0.1 + 0x40 / 255.0 * 1.0 * facing, 0.2 + 0xC0 / 255.0 * 0.5 * facing,
+                                    0x80 / 255.0 * 0.25 * facing, 1)));
+    m_pDevice->LightEnable(0, FALSE);
+    m_pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+}
+
+// A projector: camera-space positions through a COUNT3 | PROJECTED texture transform, so each pixel
+// reads the texel of its direction from the eye.
+TEST_F(D3D9GLTest, CameraSpacePositionTexgenProjectsATexture) {
+    const DWORD texels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    const float z = 0.8f;
+    Begin();
+    m_pDevice->SetTexture(0, Texture(2, 2, D3DFMT_A8R8G8B8, texels, sizeof(texels)));
+    m_pDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    m_pDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    m_pDevice->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+    m_pDevice->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    m_pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_pDevice->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+    m_pDevice->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3 | D3DTTFF_PROJECTED);
+    // (u, v, w) = (x / 4 + z / 2, -y / 4 + z / 2, z): u / w runs 0.5 + x / (4 z).
+    D3DMATRIX projector{};
+    projector.m[0][0] = 0.25f, projector.m[2][0] = 0.5f;
+    projector.m[1][1] = -0.25f, projector.m[2][1] = 0.5f;
+    projector.m[2][2] = 1.0f;
+    m_pDevice->SetTransform(D3DTS_TEXTURE0, &projector);
+    ASSERT_EQ(DrawList(Screen(0xFF000000, z)), D3D_OK);
+    End();
+    std::vector<DWORD> pixels = Pixels();
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            double cx = (x + 0.5) / 32.0 - 1.0, cy = 1.0 - (y + 0.5) / 24.0;
+            double u = 0.5 + cx / (4 * z), v = 0.5 - cy / (4 * z);
+            if (std::fabs(u - 0.5) < 0.02 || std::fabs(v - 0.5) < 0.02) continue;  // on a texel seam
+            EXPECT_EQ(pixels[y * 64 + x], texels[(v > 0.5) * 2 + (u > 0.5)]) << x << ", " << y;
+        }
+    m_pDevice->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+    m_pDevice->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+    m_pDevice->SetTexture(0, nullptr);
+}
+
+// A checker of 8 x 8 texels, two colours in blocks of two.
+IDirect3DTexture9* Checker(IDirect3DDevice9* device, UINT levels) {
+    IDirect3DTexture9* t = nullptr;
+    EXPECT_EQ(device->CreateTexture(8, 8, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+    for (UINT level = 0; level < levels; ++level) {
+        D3DLOCKED_RECT locked;
+        EXPECT_EQ(t->LockRect(level, &locked, nullptr, 0), D3D_OK);
+        UINT size = 8 >> level;
+        for (UINT y = 0; y < size; ++y)
+            for (UINT x = 0; x < size; ++x) {
+                DWORD c = (((x << level) / 2 + (y << level) / 2) & 1) ? 0xFFE03020 : 0xFF2040D0;
+                if (level) c = 0xFF10A040 + (level << 20);  // smaller levels tell the mip picked
+                reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] = c;
+            }
+        t->UnlockRect(level);
+    }
+    return t;
+}
+
+TEST_F(D3D9GLTest, CheckerFilteringMatchesItsGoldenImages) {
+    IDirect3DTexture9* checker = Keep(Checker(m_pDevice, 4));
+    struct Case {
+        const char* golden;
+        DWORD min, mag, mip, address;
+        float repeat;  // texture repeats across the quad
+    };
+    const Case cases[] = {
+        {"checker_point_wrap", D3DTEXF_POINT, D3DTEXF_POINT, D3DTEXF_NONE, D3DTADDRESS_WRAP, 2.5f},
+        {"checker_linear_clamp", D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_NONE, D3DTADDRESS_CLAMP, 1.5f},
+        {"checker_mip_wrap", D3DTEXF_LINEAR, D3DTEXF_LINEAR, D3DTEXF_POINT, D3DTADDRESS_WRAP, 24.0f}};
+    for (const Case& c : cases) {
+        Begin();
+        m_pDevice->SetTexture(0, checker);
+        m_pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        m_pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        m_pDevice->SetSamplerState(0, D3DSAMP_MINFILTER, c.min);
+        m_pDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, c.mag);
+        m_pDevice->SetSamplerState(0, D3DSAMP_MIPFILTER, c.mip);
+        m_pDevice->SetSamplerState(0, D3DSAMP_ADDRESSU, c.address);
+        m_pDevice->SetSamplerState(0, D3DSAMP_ADDRESSV, c.address);
+        std::vector<Vertex> quad = Screen(0xFFFFFFFF);
+        for (Vertex& v : quad) v.u = v.u * c.repeat - 0.25f, v.v = v.v * c.repeat - 0.25f;
+        ASSERT_EQ(DrawList(quad), D3D_OK);
+        End();
+        EXPECT_TRUE(MatchesGolden(PngOf(Pixels(), 64, 48), c.golden)) << c.golden;
+    }
+    m_pDevice->SetTexture(0, nullptr);
+}
+
+// Linear fog from left (z 0.2, clear) to right (z 0.8, all fog) over a textured quad: on the fixed
+// path from the eye depth, on the shader path from oFog.
+TEST_F(D3D9GLTest, FoggedTexturedQuadLooksTheSameOnBothPaths) {
+    IDirect3DTexture9* checker = Keep(Checker(m_pDevice, 1));
+    const float start = 0.2f, end = 0.8f;
+    std::vector<Vertex> quad = {{-1, 1, start, 0xFFFFFFFF, 0, 0},  {1, 1, end, 0xFFFFFFFF, 1, 0},
+                                {-1, -1, start, 0xFFFFFFFF, 0, 1}, {1, 1, end, 0xFFFFFFFF, 1, 0},
+                                {1, -1, end, 0xFFFFFFFF, 1, 1},    {-1, -1, start, 0xFFFFFFFF, 0, 1}};
+    auto begin = [&] {
+        Begin();
+        m_pDevice->SetTexture(0, checker);
+        m_pDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        m_pDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        m_pDevice->SetRenderState(D3DRS_FOGENABLE, TRUE);
+        m_pDevice->SetRenderState(D3DRS_FOGCOLOR, 0xFFC0C0C0);
+    };
+    begin();
+    m_pDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    m_pDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    m_pDevice->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_LINEAR);
+    DWORD bits;
+    std::memcpy(&bits, &start, 4);
+    m_pDevice->SetRenderState(D3DRS_FOGSTART, bits);
+    std::memcpy(&bits, &end, 4);
+    m_pDevice->SetRenderState(D3DRS_FOGEND, bits);
+    ASSERT_EQ(DrawList(quad), D3D_OK);
+    End();
+    Png fixed = PngOf(Pixels(), 64, 48);
+    EXPECT_TRUE(MatchesGolden(fixed, "fogged_quad"));
+
+    begin();
+    m_pDevice->SetRenderState(D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+    ShaderDeclaration();
+    // oFog = (end - z) / (end - start).
+    m_pDevice->SetVertexShader(VertexShader(
+        {VS, DCL, Usage(D3DDECLUSAGE_POSITION), Dst(INPUT, 0), DCL, Usage(D3DDECLUSAGE_TEXCOORD),
+         Dst(INPUT, 2), MOV, Dst(RASTOUT, 0), Src(INPUT, 0), MOV, Dst(TEXCRDOUT, 0), Src(INPUT, 2), MAD,
+         Dst(RASTOUT, 1, 1), Src(INPUT, 0, 0xAA), Src(CONST, 0, 0x00), Src(CONST, 0, 0x55), END}));
+    m_pDevice->SetPixelShader(PixelShader({PS, TEXLD, Dst(TEX, 0), MOV, Dst(TEMP, 0), Src(TEX, 0), END}));
+    const float fog[4] = {-1.0f / (end - start), end / (end - start), 0, 0};
+    m_pDevice->SetVertexShaderConstantF(0, fog, 1);
+    m_pDevice->SetStreamSource(0, Buffer(quad), 0, sizeof(Vertex));
+    ASSERT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), D3D_OK);
+    End();
+    Png shaded = PngOf(Pixels(), 64, 48);
+    EXPECT_TRUE(ImagesMatch(shaded, fixed));
+    EXPECT_TRUE(MatchesGolden(shaded, "fogged_quad"));
+    m_pDevice->SetVertexShader(nullptr);
+    m_pDevice->SetPixelShader(nullptr);
+    m_pDevice->SetTexture(0, nullptr);
+    m_pDevice->SetRenderState(D3DRS_FOGENABLE, FALSE);
 }
 
 // Buffers filled on other threads draw in the next frame; only the device's thread calls GL.

@@ -126,9 +126,12 @@ TEST(Win32Window, PlacementStyleFocusAndCursor) {
     ASSERT_NE(RegisterClassA(&wc), 0);
     const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     EXPECT_EQ(style, 0x00CA0000u);
-    HWND window = CreateWindowExA(0, "PlacedClass", "t", style, 10, 20, 646, 505, GetDesktopWindow(), nullptr,
-                                  nullptr, nullptr);
+    HWND window = CreateWindowExA(0, "PlacedClass", "Caption", style, 10, 20, 646, 505, GetDesktopWindow(),
+                                  nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
+    char title[5] = "xxxx";
+    EXPECT_EQ(GetWindowTextA(window, title, sizeof(title)), 4);
+    EXPECT_STREQ(title, "Capt");
     RECT r;
     ASSERT_TRUE(GetClientRect(window, &r));
     EXPECT_EQ(r.right * 10000 + r.bottom, 640 * 10000 + 480);
@@ -155,6 +158,8 @@ TEST(Win32Window, PlacementStyleFocusAndCursor) {
     EXPECT_EQ(SetCursor(nullptr), arrow);
     EXPECT_EQ(PlatGetCursor(), nullptr);
     EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_EQ(GetWindowTextA(window, title, sizeof(title)), 0);
+    EXPECT_STREQ(title, "");
     EXPECT_TRUE(UnregisterClassA("placedclass", nullptr));
     EXPECT_FALSE(UnregisterClassA("PlacedClass", nullptr));
     EXPECT_NE(RegisterClassA(&wc), 0);

@@ -112,6 +112,9 @@ LONG SetWindowLongA(HWND window, int index, LONG value);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 // The outer rectangle in screen coordinates.
 BOOL GetWindowRect(HWND window, RECT* rect);
+// The title, cut to size - 1 characters and ended by a zero; the number of characters copied, 0 for
+// a handle that is not a live window.
+int GetWindowTextA(HWND window, LPSTR text, int size);
 // The client area, from (0, 0).
 BOOL GetClientRect(HWND window, RECT* rect);
 // SW_HIDE, SW_SHOW or SW_SHOWDEFAULT: sets or clears WS_VISIBLE; TRUE when it was visible before.

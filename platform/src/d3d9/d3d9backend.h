@@ -47,6 +47,12 @@ public:
     virtual HRESULT Stretch(PlatD3D9Surface* source, const RECT& sourceRect, PlatD3D9Surface* dest,
                             const RECT& destRect, D3DTEXTUREFILTERTYPE filter) = 0;
     virtual HRESULT Present(PlatD3D9Surface* backBuffer) = 0;
+    // Where presented frames are shown: the device's window at the back buffer's size, swapped at
+    // the display's refresh or at once. Called at CreateDevice and at each Reset; a backend with no
+    // display ignores it.
+    virtual void ShowIn(HWND /*window*/, UINT /*width*/, UINT /*height*/, bool /*vsync*/) {}
+    // The gamma ramp applied to what is shown, never to the back buffer itself.
+    virtual void SetGamma(const D3DGAMMARAMP& /*ramp*/) {}
     // Brings the surface's host bytes up to date with what the backend drew.
     virtual void ReadBack(PlatD3D9Surface* surface) = 0;
 };

@@ -34,7 +34,7 @@ PlatD3D9Device::PlatD3D9Device(PlatD3D9CoreRef core, IDirect3D9* direct3D, const
     Ramp(&m_gamma);
 }
 
-HRESULT PlatD3D9Device::Create(IDirect3D9* direct3D, const D3DCAPS9& caps, DWORD behavior,
+HRESULT PlatD3D9Device::Create(IDirect3D9* direct3D, const D3DCAPS9& caps, DWORD behavior, HWND focusWindow,
                                D3DPRESENT_PARAMETERS* parameters, const char* backend,
                                const std::string& frameDump, IDirect3DDevice9** device) {
     PlatD3D9CoreRef core = std::make_shared<PlatD3D9Core>();
@@ -42,6 +42,7 @@ HRESULT PlatD3D9Device::Create(IDirect3D9* direct3D, const D3DCAPS9& caps, DWORD
     if (!core->backend) return PlatD3D9Log("CreateDevice", "no backend \"%s\"", backend), D3DERR_NOTAVAILABLE;
     PlatD3D9Device* created = new PlatD3D9Device(core, direct3D, caps, behavior);
     created->m_frameDump = frameDump;
+    created->m_hFocusWindow = focusWindow;
     HRESULT hr;
     {
         PlatD3D9Releaser releaser;
@@ -97,6 +98,8 @@ HRESULT PlatD3D9Device::Start(D3DPRESENT_PARAMETERS* p, PlatD3D9Releaser* releas
     if (m_pAutoDepth) m_pAutoDepth->AddRefObject();
     m_bInScene = false;
     m_eLost = LOST_NO;
+    m_core->backend->ShowIn(p->hDeviceWindow ? p->hDeviceWindow : m_hFocusWindow, p->BackBufferWidth,
+                            p->BackBufferHeight, p->PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
     return D3D_OK;
 }
 
@@ -263,6 +266,7 @@ void PlatD3D9Device::SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAM
         return;
     }
     m_gamma = *ramp;
+    m_core->backend->SetGamma(m_gamma);
 }
 
 void PlatD3D9Device::GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) {

@@ -14,7 +14,7 @@ public:
     enum eLost { LOST_NO, LOST_YES, LOST_RESETTABLE };
 
     // D3D_OK, or the reason the parameters or the backend were refused (nothing is left behind).
-    static HRESULT Create(IDirect3D9* direct3D, const D3DCAPS9& caps, DWORD behavior,
+    static HRESULT Create(IDirect3D9* direct3D, const D3DCAPS9& caps, DWORD behavior, HWND focusWindow,
                           D3DPRESENT_PARAMETERS* parameters, const char* backend,
                           const std::string& frameDump, IDirect3DDevice9** device);
 
@@ -128,6 +128,7 @@ private:
     eLost m_eLost = LOST_NO;
     D3DGAMMARAMP m_gamma;
     std::string m_frameDump;
+    HWND m_hFocusWindow = nullptr;  // shows the frames when the parameters name no device window
     UINT m_nFrame = 0;
 };
 

@@ -78,7 +78,6 @@ public:
 
     HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
                          D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) override {
-        (void)focusWindow;
         if (device) *device = nullptr;
         if (HRESULT hr = Enter(D3D9M_CreateDevice)) return hr;
         PlatD3D9Settings settings = PlatD3D9CurrentSettings();
@@ -99,8 +98,8 @@ public:
         }
         const char* dump = std::getenv("KG_FRAMEDUMP");
         settings.caps.AdapterOrdinal = adapter;
-        return PlatD3D9Device::Create(this, settings.caps, behaviorFlags, parameters, backend.c_str(),
-                                      dump ? dump : "", device);
+        return PlatD3D9Device::Create(this, settings.caps, behaviorFlags, focusWindow, parameters,
+                                      backend.c_str(), dump ? dump : "", device);
     }
 };
 

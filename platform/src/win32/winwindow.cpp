@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -328,6 +329,18 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
 BOOL GetWindowRect(HWND window, RECT* rect) {
     if (!rect) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
     return WithWindow(window, [&](Window& w) { *rect = RECT{w.x, w.y, w.x + w.width, w.y + w.height}; });
+}
+
+int GetWindowTextA(HWND window, LPSTR text, int size) {
+    if (!text || size <= 0) return SetLastError(ERROR_INVALID_PARAMETER), 0;
+    int copied = 0;
+    text[0] = '\0';
+    WithWindow(window, [&](Window& w) {
+        copied = static_cast<int>(std::min(w.title.size(), static_cast<size_t>(size - 1)));
+        w.title.copy(text, static_cast<size_t>(copied));
+        text[copied] = '\0';
+    });
+    return copied;
 }
 
 BOOL GetClientRect(HWND window, RECT* rect) {

@@ -208,6 +208,8 @@ PlatD3D9GLBackend::PlatD3D9GLBackend(std::unique_ptr<PlatD3D9GLContext> context)
     gl.FrontFace(GL_CCW);
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (int i = 0; i < 256; ++i)
+        m_gammaRamp[i * 3] = m_gammaRamp[i * 3 + 1] = m_gammaRamp[i * 3 + 2] = static_cast<WORD>(i * 257);
 }
 
 PlatD3D9GLBackend::~PlatD3D9GLBackend() {
@@ -224,6 +226,12 @@ PlatD3D9GLBackend::~PlatD3D9GLBackend() {
     for (auto& s : m_fixedShaders)
         if (s.second) gl.DeleteShader(s.second);
     gl.DeleteVertexArrays(1, &m_vertexArray);
+    if (m_present.program) {
+        gl.DeleteVertexArrays(1, &m_present.vertexArray);
+        gl.DeleteFramebuffers(1, &m_present.framebuffer);
+        gl.DeleteTextures(1, &m_present.frame);
+        gl.DeleteTextures(1, &m_present.ramp);
+    }
 }
 
 bool PlatD3D9GLBackend::OnThread(const char* method) {
@@ -507,10 +515,121 @@ HRESULT PlatD3D9GLBackend::Stretch(PlatD3D9Surface* source, const RECT& from, Pl
     return D3D_OK;
 }
 
-HRESULT PlatD3D9GLBackend::Present(PlatD3D9Surface*) {
+HRESULT PlatD3D9GLBackend::Present(PlatD3D9Surface* backBuffer) {
     if (!OnThread("Present")) return D3DERR_INVALIDCALL;
-    gl.Flush();
+    if (!m_context->HasWindow()) return gl.Flush(), D3D_OK;
+    ShowFrame(backBuffer);
+    m_context->Swap();
     return D3D_OK;
+}
+
+void PlatD3D9GLBackend::ShowIn(HWND window, UINT width, UINT height, bool vsync) {
+    if (m_context->HasWindow() && OnThread("CreateDevice")) m_context->Show(window, width, height, vsync);
+}
+
+void PlatD3D9GLBackend::SetGamma(const D3DGAMMARAMP& ramp) {
+    for (int i = 0; i < 256; ++i) {
+        m_gammaRamp[i * 3 + 0] = ramp.red[i];
+        m_gammaRamp[i * 3 + 1] = ramp.green[i];
+        m_gammaRamp[i * 3 + 2] = ramp.blue[i];
+    }
+    m_bGammaDirty = true;
+}
+
+bool PlatD3D9GLBackend::MakePresentProgram() {
+    static const char* const s_vertex =
+        "#version 330 core\n"
+        "void main() {\n"
+        "    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);\n"
+        "    gl_Position = vec4(p, 0.0, 1.0);\n"
+        "}\n";
+    // Host rows run top first, GL's window rows bottom first: the one flip of the frame.
+    static const char* const s_pixel =
+        "#version 330 core\n"
+        "uniform sampler2D frame;\n"
+        "uniform sampler2D ramp;\n"
+        "uniform vec2 size;\n"
+        "out vec4 colour;\n"
+        "float Ramp(float c, int channel) {\n"
+        "    return texelFetch(ramp, ivec2(int(c * 255.0 + 0.5), 0), 0)[channel];\n"
+        "}\n"
+        "void main() {\n"
+        "    vec3 c = texture(frame, vec2(gl_FragCoord.x / size.x, 1.0 - gl_FragCoord.y / size.y)).rgb;\n"
+        "    colour = vec4(Ramp(c.r, 0), Ramp(c.g, 1), Ramp(c.b, 2), 1.0);\n"
+        "}\n";
+    std::string reason;
+    GLuint vertex = Compile(GL_VERTEX_SHADER, s_vertex, &reason);
+    GLuint pixel = vertex ? Compile(GL_FRAGMENT_SHADER, s_pixel, &reason) : 0;
+    const Program* program = pixel ? Link(vertex, pixel) : nullptr;
+    if (vertex) gl.DeleteShader(vertex);  // the program keeps what it links
+    if (pixel) gl.DeleteShader(pixel);
+    if (!program) {
+        PlatD3D9Log("Present", "the window's program failed: %s",
+                    pixel ? m_lastReason.c_str() : reason.c_str());
+        return false;
+    }
+    m_present.program = program->name;
+    m_present.frameUnit = gl.GetUniformLocation(program->name, "frame");
+    m_present.rampUnit = gl.GetUniformLocation(program->name, "ramp");
+    m_present.size = gl.GetUniformLocation(program->name, "size");
+    gl.GenVertexArrays(1, &m_present.vertexArray);
+    gl.GenTextures(1, &m_present.ramp);
+    gl.GenTextures(1, &m_present.frame);
+    gl.GenFramebuffers(1, &m_present.framebuffer);
+    for (GLuint texture : {m_present.ramp, m_present.frame}) {
+        gl.BindTexture(GL_TEXTURE_2D, texture);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    return true;
+}
+
+void PlatD3D9GLBackend::ShowFrame(PlatD3D9Surface* backBuffer) {
+    if (m_present.bFailed || (!m_present.program && !(m_present.bFailed = !MakePresentProgram()))) return;
+    GLuint source = Framebuffer(backBuffer, nullptr);
+    if (!source) return;
+    GLsizei w = static_cast<GLsizei>(backBuffer->Width()), h = static_cast<GLsizei>(backBuffer->Height());
+    gl.ActiveTexture(GL_TEXTURE1);
+    gl.BindSampler(1, 0);
+    gl.BindTexture(GL_TEXTURE_2D, m_present.ramp);
+    if (m_bGammaDirty) {
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGB16, 256, 1, 0, GL_RGB, GL_UNSIGNED_SHORT, m_gammaRamp);
+        m_bGammaDirty = false;
+    }
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindSampler(0, 0);
+    gl.BindTexture(GL_TEXTURE_2D, m_present.frame);
+    if (m_present.nWidth != backBuffer->Width() || m_present.nHeight != backBuffer->Height()) {
+        gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_present.framebuffer);
+        gl.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_present.frame, 0);
+        m_present.nWidth = backBuffer->Width(), m_present.nHeight = backBuffer->Height();
+    }
+    m_boundFramebuffer = ~0u;
+    m_bRasterValid = false;
+    gl.Disable(GL_SCISSOR_TEST);
+    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, m_present.framebuffer);
+    gl.BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    int windowWidth = 0, windowHeight = 0;
+    m_context->DrawableSize(&windowWidth, &windowHeight);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.Viewport(0, 0, windowWidth, windowHeight);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_STENCIL_TEST);
+    gl.Disable(GL_BLEND);
+    gl.Disable(GL_CULL_FACE);
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.PolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    gl.UseProgram(m_present.program);
+    gl.Uniform1i(m_present.frameUnit, 0);
+    gl.Uniform1i(m_present.rampUnit, 1);
+    gl.Uniform2f(m_present.size, static_cast<float>(windowWidth), static_cast<float>(windowHeight));
+    gl.BindVertexArray(m_present.vertexArray);
+    gl.DrawArrays(GL_TRIANGLES, 0, 3);
+    gl.BindVertexArray(m_vertexArray);
 }
 
 void PlatD3D9GLBackend::ReadBack(PlatD3D9Surface* surface) {
@@ -900,7 +1019,7 @@ void PlatD3D9GLBackend::SetFixedUniforms(const PlatD3D9State& state, const Progr
     const float fog[4] = {FloatState(rs[D3DRS_FOGSTART]), FloatState(rs[D3DRS_FOGEND]),
                           FloatState(rs[D3DRS_FOGDENSITY]), 0.0f};
     gl.Uniform4fv(p.fogRange, 1, fog);
-    if (p.materialDiffuse < 0) return;  // unlit
+    if (!rs[D3DRS_LIGHTING]) return;  // a material source the program never reads has no location
     const D3DMATERIAL9& m = state.material;
     gl.Uniform4fv(p.materialDiffuse, 1, &m.Diffuse.r);
     gl.Uniform4fv(p.materialAmbient, 1, &m.Ambient.r);

@@ -40,6 +40,8 @@ public:
     HRESULT Stretch(PlatD3D9Surface* source, const RECT& sourceRect, PlatD3D9Surface* dest,
                     const RECT& destRect, D3DTEXTUREFILTERTYPE filter) override;
     HRESULT Present(PlatD3D9Surface* backBuffer) override;
+    void ShowIn(HWND window, UINT width, UINT height, bool vsync) override;
+    void SetGamma(const D3DGAMMARAMP& ramp) override;
     void ReadBack(PlatD3D9Surface* surface) override;
 
     // Programs linked and shaders compiled so far: a cache hit adds to neither.
@@ -73,6 +75,10 @@ private:
     GLuint Framebuffer(PlatD3D9Surface* colour, PlatD3D9Surface* depth);
     void ForgetFramebuffers(PlatD3D9Surface* surface);
     GLuint Sampler(const DWORD* states);
+
+    // Draws the back buffer into the window through the gamma ramp, flipped to GL's rows.
+    void ShowFrame(PlatD3D9Surface* backBuffer);
+    bool MakePresentProgram();
 
     bool ApplyRaster(const PlatD3D9State& state);
     bool SelectProgram(const PlatD3D9State& state, const std::vector<D3DVERTEXELEMENT9>& elements,
@@ -117,6 +123,16 @@ private:
     std::unordered_map<uint64_t, Program> m_programs;
     UINT m_nCompiles = 0;
     std::string m_lastReason;
+
+    // Showing frames in the window: a copy of the back buffer, the ramp as a 256 x 1 texture.
+    struct Presenter {
+        GLuint program = 0, vertexArray = 0, frame = 0, framebuffer = 0, ramp = 0;
+        GLint frameUnit = -1, rampUnit = -1, size = -1;
+        UINT nWidth = 0, nHeight = 0;
+        bool bFailed = false;
+    } m_present;
+    WORD m_gammaRamp[256 * 3];  // red, green, blue of each entry
+    bool m_bGammaDirty = true;
 
     // The raster state last set, compared whole to skip what did not change.
     std::vector<DWORD> m_raster;

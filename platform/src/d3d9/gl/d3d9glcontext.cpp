@@ -4,7 +4,10 @@
 #include <EGL/eglext.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
+
+#include "../d3d9calllog.h"
 
 namespace {
 
@@ -49,6 +52,17 @@ std::string EglFailure(const char* what) {
 }  // namespace
 
 std::unique_ptr<PlatD3D9GLContext> PlatD3D9GLContext::Create(std::string* reason) {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 && *x11) || (wayland && *wayland)) {
+        std::string why;
+        if (std::unique_ptr<PlatD3D9GLContext> windowed = PlatD3D9MakeWindowContext(&why)) return windowed;
+        PlatD3D9Log("CreateDevice", "no window (%s): drawing headless", why.c_str());
+    }
+    return CreateHeadless(reason);
+}
+
+std::unique_ptr<PlatD3D9GLContext> PlatD3D9GLContext::CreateHeadless(std::string* reason) {
     const Display& display = TheDisplay();
     if (display.display == EGL_NO_DISPLAY) return *reason = display.reason, nullptr;
     if (!eglBindAPI(EGL_OPENGL_API)) return *reason = EglFailure("eglBindAPI"), nullptr;
