@@ -116,3 +116,18 @@ if(TARGET bench_eengine_storage)
   find_package(ZLIB REQUIRED)
   target_link_libraries(bench_eengine_storage PRIVATE ZLIB::ZLIB)
 endif()
+
+# bench_eengine_narrowphase: libccd's GJK and penetration and Bullet's GJK-EPA and box-box
+# detector beside ours (benchmark only).
+kg_bench_bullet(bench_eengine_narrowphase)
+if(TARGET bench_eengine_narrowphase)
+  find_path(KG_CCD_INCLUDE ccd/ccd.h)
+  find_library(KG_CCD_LIBRARY ccd)
+  if(KG_CCD_INCLUDE AND KG_CCD_LIBRARY)
+    target_include_directories(bench_eengine_narrowphase SYSTEM PRIVATE ${KG_CCD_INCLUDE})
+    target_link_libraries(bench_eengine_narrowphase PRIVATE ${KG_CCD_LIBRARY})
+    target_compile_definitions(bench_eengine_narrowphase PRIVATE KG_BENCH_CCD)
+  else()
+    message(STATUS "libccd not found: bench_eengine_narrowphase runs without its libccd baseline")
+  endif()
+endif()
