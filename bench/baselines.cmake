@@ -121,6 +121,7 @@ endif()
 # detector beside ours (benchmark only).
 kg_bench_bullet(bench_eengine_narrowphase)
 if(TARGET bench_eengine_narrowphase)
+  target_include_directories(bench_eengine_narrowphase PRIVATE ${KG_ROOT}/tests)
   find_path(KG_CCD_INCLUDE ccd/ccd.h)
   find_library(KG_CCD_LIBRARY ccd)
   if(KG_CCD_INCLUDE AND KG_CCD_LIBRARY)

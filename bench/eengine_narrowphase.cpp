@@ -13,6 +13,7 @@
 
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
+#include "common/prismhull.h"
 #include "eengine/eboxshape.h"
 #include "eengine/ecollision.h"
 #include "eengine/ecollisionepa.h"
@@ -35,31 +36,6 @@
 namespace {
 
 constexpr int PAIRS = 100000;
-constexpr float PI = 3.14159265f;
-
-// An n-sided prism about z.
-struct Prism {
-    std::vector<mVector3> vertices;
-    std::vector<uint8_t> edges, indices, sizes;
-    Prism(int n, float radius, float halfHeight) {
-        for (int z = 0; z < 2; ++z)
-            for (int i = 0; i < n; ++i) {
-                const float a = -2.0f * PI * float(i) / float(n);
-                vertices.emplace_back(radius * std::cos(a), radius * std::sin(a),
-                                      z == 0 ? halfHeight : -halfHeight);
-            }
-        for (int i = 0; i < n; ++i) {
-            const int next = (i + 1) % n;
-            for (int v : {i, next, i + n, next + n, i, i + n}) edges.push_back(uint8_t(v));
-            for (int v : {i, next, next + n, i + n}) indices.push_back(uint8_t(v));
-            sizes.push_back(4);
-        }
-        for (int i = n - 1; i >= 0; --i) indices.push_back(uint8_t(i));
-        for (int i = 0; i < n; ++i) indices.push_back(uint8_t(n + i));
-        sizes.push_back(uint8_t(n));
-        sizes.push_back(uint8_t(n));
-    }
-};
 
 struct Pair {
     const eShape* a;
@@ -78,11 +54,8 @@ struct Scene {
         eCollision::InitContactTable();
         cylinder = static_cast<eCylinderShape*>(cNewObject<eCylinderShape>(&pool, nullptr));
         cylinder->Set(0.5f, 0.6f);
-        Prism prism(8, 0.6f, 0.5f);
         hull = static_cast<eConvexHullShape*>(cNewObject<eConvexHullShape>(&pool, nullptr));
-        hull->SetData(int(prism.vertices.size()), int(prism.edges.size() / 2), int(prism.indices.size()),
-                      int(prism.sizes.size()), prism.vertices.data(), prism.edges.data(),
-                      prism.indices.data(), prism.sizes.data());
+        Prism(8, 0.6f, 0.5f).SetOn(*hull);
         box = static_cast<eBoxShape*>(cNewObject<eBoxShape>(&pool, nullptr));
         box->SetHalfExtents(mVector3(0.5f, 0.5f, 0.5f));
         std::mt19937 rng(42);

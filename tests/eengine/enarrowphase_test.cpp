@@ -2,17 +2,20 @@
 // with its record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ccore/cfile.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
+#include "common/prismhull.h"
 #include "common/scratchdir.h"
 #include "eengine/eboxshape.h"
 #include "eengine/ecapsuleshape.h"
@@ -144,34 +147,6 @@ const uint8_t BOX_INDICES[24] = {5, 1, 0, 4, 3, 7, 6, 2, 1, 3, 2, 0, 7, 5, 4, 6,
 const uint8_t BOX_SIZES[6] = {4, 4, 4, 4, 4, 4};
 const uint8_t BOX_EDGES[24] = {0, 4, 1, 5, 2, 6, 3, 7, 0, 2, 1, 3, 4, 6, 5, 7, 0, 1, 2, 3, 4, 5, 6, 7};
 
-// An n-sided prism about z.
-struct Prism {
-    std::vector<mVector3> vertices;
-    std::vector<uint8_t> edges, indices, sizes;
-    explicit Prism(int n, float radius, float halfHeight) {
-        for (int z = 0; z < 2; ++z)
-            for (int i = 0; i < n; ++i) {
-                const float a = -2.0f * 3.14159265f * float(i) / float(n);
-                vertices.emplace_back(radius * std::cos(a), radius * std::sin(a),
-                                      z == 0 ? halfHeight : -halfHeight);
-            }
-        for (int i = 0; i < n; ++i) {
-            const int next = (i + 1) % n;
-            const int pairs[3][2] = {{i, next}, {i + n, next + n}, {i, i + n}};
-            for (auto& p : pairs) {
-                edges.push_back(uint8_t(p[0]));
-                edges.push_back(uint8_t(p[1]));
-            }
-            for (int v : {i, next, next + n, i + n}) indices.push_back(uint8_t(v));
-            sizes.push_back(4);
-        }
-        for (int i = n - 1; i >= 0; --i) indices.push_back(uint8_t(i));
-        for (int i = 0; i < n; ++i) indices.push_back(uint8_t(n + i));
-        sizes.push_back(uint8_t(n));
-        sizes.push_back(uint8_t(n));
-    }
-};
-
 class eNarrowPhase : public ::testing::Test {
 protected:
     ~eNarrowPhase() override {
@@ -207,11 +182,8 @@ protected:
         return hull;
     }
     eConvexHullShape* PrismHull(int n, float radius = 1.0f, float halfHeight = 1.0f) {
-        Prism prism(n, radius, halfHeight);
         eConvexHullShape* hull = New<eConvexHullShape>();
-        hull->SetData(int(prism.vertices.size()), int(prism.edges.size() / 2), int(prism.indices.size()),
-                      int(prism.sizes.size()), prism.vertices.data(), prism.edges.data(),
-                      prism.indices.data(), prism.sizes.data());
+        Prism(n, radius, halfHeight).SetOn(*hull);
         return hull;
     }
     std::string Path() const { return m_dir / "mesh.obj"; }
@@ -370,6 +342,78 @@ TEST_F(eNarrowPhase, RandomBoxPairsAgreeWithBruteForceSeparatingAxes) {
             << trial;
     }
     EXPECT_GT(overlaps, 30);
+}
+
+// The convex polygon p clipped by the convex polygon q (both counter-clockwise), in double.
+std::vector<std::pair<double, double>> ClipPolygon(std::vector<std::pair<double, double>> p,
+                                                   const std::vector<std::pair<double, double>>& q) {
+    for (size_t e = 0; e < q.size() && !p.empty(); ++e) {
+        const auto a = q[e], b = q[(e + 1) % q.size()];
+        auto side = [&](const std::pair<double, double>& x) {
+            return (b.first - a.first) * (x.second - a.second) - (b.second - a.second) * (x.first - a.first);
+        };
+        std::vector<std::pair<double, double>> out;
+        for (size_t i = 0; i < p.size(); ++i) {
+            const auto c = p[i], d = p[(i + 1) % p.size()];
+            const double sc = side(c), sd = side(d);
+            if (sc >= 0) out.push_back(c);
+            if ((sc >= 0) != (sd >= 0)) {
+                const double t = sc / (sc - sd);
+                out.push_back({c.first + t * (d.first - c.first), c.second + t * (d.second - c.second)});
+            }
+        }
+        p = out;
+    }
+    return p;
+}
+
+TEST_F(eNarrowPhase, RestingBoxContactsAreTheCornersOfTheFaceOverlap) {
+    eBoxShape *ground = Box(1, 1, 0.5f), *box = Box(0.5f, 0.5f, 0.5f);
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> angle(0.0f, 360.0f), offset(0.4f, 0.9f);
+    for (int trial = 0; trial < 50; ++trial) {
+        mMatrix4 tb = At(offset(rng), 0.3f * offset(rng) - 0.15f, 0.97f);
+        tb.SetAxisAngle(mVector3::UnitZ(), angle(rng));
+        eCollisionResult first, second;
+        ASSERT_TRUE(ground->Collide(*box, 0, 0, At(0, 0, 0), tb, first));
+        ASSERT_TRUE(ground->Collide(*box, 0, 0, At(0, 0, 0), tb, second));
+        std::vector<std::pair<double, double>> bottom, top = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& c : top) {
+            mVector3 local(float(c.first) * 0.5f, float(c.second) * 0.5f, -0.5f), world;
+            world.Transform(local, tb);
+            bottom.push_back({world.x, world.y});
+        }
+        const auto overlap = ClipPolygon(bottom, top);
+        ASSERT_EQ(first.GetNumContacts(), int(overlap.size())) << trial;
+        ASSERT_EQ(second.GetNumContacts(), first.GetNumContacts());
+        for (int i = 0; i < first.GetNumContacts(); ++i) {
+            const eCollisionContact& c = first.GetContact(i);
+            EXPECT_EQ(c.key.GetFeatureA(), second.GetContact(i).key.GetFeatureA());
+            EXPECT_EQ(c.key.GetFeatureB(), second.GetContact(i).key.GetFeatureB());
+            ExpectNear(c.vNormal, 0, 0, 1);
+            EXPECT_NEAR(c.fDepth, 0.03f, 1e-4f);
+            double nearest = 1e9;
+            for (const auto& v : overlap)
+                nearest = std::min(nearest, std::hypot(v.first - c.vPointA.x, v.second - c.vPointA.y));
+            EXPECT_LT(nearest, 1e-4) << trial;
+        }
+    }
+}
+
+TEST_F(eNarrowPhase, DeepSphereOverlapsStayInsideThePolytopeTables) {
+    eSphereShape *a = Sphere(1.0f), *b = Sphere(1.0f);
+    for (float d : {0.05f, 0.3f, 1.0f, 1.9f}) {
+        mVector3 simplex[4], n;
+        int count, iterations;
+        ASSERT_TRUE(
+            CollisionGJK(*a, *b, At(0, 0, 0), At(d, 0.01f, 0), 100, simplex, nullptr, count, iterations));
+        float depth = 0.0f;
+        CollisionEPA(*a, *b, At(0, 0, 0), At(d, 0.01f, 0), simplex, n, depth, 100, iterations);
+        // A round shape never lets the polytope settle: the answer is the nearest support point.
+        EXPECT_NEAR(depth, 2.0f - d, 0.02f) << d;
+        EXPECT_GT(n.x, 0.95f) << d;
+        EXPECT_LE(iterations, 100);
+    }
 }
 
 // ---- separating-axis routines ------------------------------------------------------------------
