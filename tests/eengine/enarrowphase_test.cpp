@@ -416,6 +416,75 @@ TEST_F(eNarrowPhase, DeepSphereOverlapsStayInsideThePolytopeTables) {
     }
 }
 
+// The least overlap min over u of h_A(u) + h_B(-u) from the shapes' support points: a dense sweep
+// of directions, then a local refinement about the best.
+double SweptDepth(const eShape& a, const eShape& b, const mMatrix4& ta, const mMatrix4& tb) {
+    auto overlap = [&](double x, double y, double z) {
+        const double len = std::sqrt(x * x + y * y + z * z);
+        mVector3 u(float(x / len), float(y / len), float(z / len)), against, pa, pb;
+        against.Negate(u);
+        a.GetSupportPoint(u, ta, pa);
+        b.GetSupportPoint(against, tb, pb);
+        return (double(pa.x) * u.x + double(pa.y) * u.y + double(pa.z) * u.z) -
+               (double(pb.x) * u.x + double(pb.y) * u.y + double(pb.z) * u.z);
+    };
+    const int n = 20000;
+    double best = 1e30, bx = 0, by = 0, bz = 1;
+    for (int i = 0; i < n; ++i) {
+        const double z = 1.0 - (2.0 * i + 1.0) / n, r = std::sqrt(1.0 - z * z), phi = i * 2.399963229728653;
+        const double d = overlap(r * std::cos(phi), r * std::sin(phi), z);
+        if (d < best) best = d, bx = r * std::cos(phi), by = r * std::sin(phi), bz = z;
+    }
+    for (double step = 0.05; step > 1e-5; step *= 0.5)
+        for (bool improved = true; improved;) {
+            improved = false;
+            for (int k = 0; k < 6; ++k) {
+                const double x = bx + (k == 0   ? step
+                                       : k == 1 ? -step
+                                                : 0),
+                             y = by + (k == 2   ? step
+                                       : k == 3 ? -step
+                                                : 0),
+                             z = bz + (k == 4   ? step
+                                       : k == 5 ? -step
+                                                : 0);
+                const double d = overlap(x, y, z);
+                if (d < best - 1e-12) best = d, bx = x, by = y, bz = z, improved = true;
+            }
+        }
+    return best;
+}
+
+TEST_F(eNarrowPhase, RoundShapesGetTheSweptLeastOverlap) {
+    eCylinderShape* cylinder = New<eCylinderShape>();
+    cylinder->Set(0.4f, 0.6f);
+    eCapsuleShape* capsule = New<eCapsuleShape>();
+    capsule->Set(0.35f, 0.5f);
+    const std::vector<std::pair<eShape*, eShape*>> pairs = {
+        {cylinder, Box(0.5f, 0.4f, 0.3f)}, {capsule, PrismHull(8, 0.5f, 0.5f)}, {cylinder, cylinder}};
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> distance(0.1f, 0.9f);
+    for (const auto& pair : pairs) {
+        int checked = 0;
+        for (int trial = 0; trial < 40; ++trial) {
+            const mMatrix4 ta = RandomPose(rng, 0.0f);
+            mMatrix4 tb = RandomPose(rng, 0.0f);
+            tb.m_pos.SetScaled(RandomDirection(rng), distance(rng));
+            mVector3 simplex[4], n;
+            int count, iterations;
+            if (!CollisionGJK(*pair.first, *pair.second, ta, tb, 100, simplex, nullptr, count, iterations))
+                continue;
+            const double expected = SweptDepth(*pair.first, *pair.second, ta, tb);
+            if (expected < 1e-3) continue;
+            float depth;
+            CollisionEPA(*pair.first, *pair.second, ta, tb, simplex, n, depth, 100, iterations);
+            EXPECT_NEAR(depth, expected, 0.02 * expected + 2e-3) << trial;
+            ++checked;
+        }
+        EXPECT_GT(checked, 10);
+    }
+}
+
 // ---- separating-axis routines ------------------------------------------------------------------
 
 TEST_F(eNarrowPhase, BoxBoxFaceContactsAndSeparatingAxis) {
