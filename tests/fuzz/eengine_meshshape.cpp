@@ -12,6 +12,7 @@
 #include "ccore/cfile.h"
 #include "ccore/clog.h"
 #include "ccore/cstaticmempool.h"
+#include "ccore/ctype.h"
 #include "eengine/eboxshape.h"
 #include "eengine/ecollisioninfo.h"
 #include "eengine/ecollisionresult.h"
