@@ -117,6 +117,12 @@ if(TARGET bench_eengine_storage)
   target_link_libraries(bench_eengine_storage PRIVATE ZLIB::ZLIB)
 endif()
 
+# bench_eengine_audio: a plain OpenAL Soft batch beside the audio update.
+if(TARGET bench_eengine_audio)
+  find_package(OpenAL REQUIRED)
+  target_link_libraries(bench_eengine_audio PRIVATE OpenAL::OpenAL)
+endif()
+
 # bench_eengine_narrowphase: libccd's GJK and penetration and Bullet's GJK-EPA and box-box
 # detector beside ours (benchmark only).
 kg_bench_bullet(bench_eengine_narrowphase)
