@@ -73,11 +73,11 @@ TEST(ProgramStartup, StateBeforeWinMain) {
     std::vector<std::string> buildId = run.After("build id ");
     ASSERT_EQ(buildId.size(), 1u);
     EXPECT_EQ(std::stoul(buildId[0]) & 1u, 1u);
-    EXPECT_TRUE(
-        run.Has("registered 1 2 3 4 5 24 25 38 39 42 67 68 93 105 106 107 108 109 113 116 117 121 122 123 "
-                "124 129 132 135 136 137 139 140 141 142 143 170 171 172 173 174 175 196 197 239 278 284 354 "
-                "357 359 391 406 407 421 442 461 462 475 493 534 535 551 552 553 554 555 557 558 577 578 579 580 "
-                "581 582 583 650 651 652 725"))
+    EXPECT_TRUE(run.Has(
+        "registered 1 2 3 4 5 24 25 38 39 42 67 68 93 105 106 107 108 109 113 116 117 121 122 123 124 "
+        "129 132 135 136 137 139 140 141 142 143 170 171 172 173 174 175 196 197 239 278 284 354 357 "
+        "359 391 406 407 421 442 461 462 475 493 534 535 551 552 553 554 555 556 557 558 577 578 579 "
+        "580 581 582 583 650 651 652 725"))
         << Text(run);
     EXPECT_TRUE(
         run.Has("type mismatches 0, outside their parent's ring 0, empty slots without the message 0"));

@@ -8,18 +8,26 @@
 #include <vector>
 
 #include "ccore/cfile.h"
+#include "ccore/cstaticmempool.h"
 #include "ccore/cstreamops.h"
 #include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
 #include "common/scratchdir.h"
+#include "eengine/eboxshape.h"
+#include "eengine/ecapsuleshape.h"
 #include "eengine/ecollisioninfo.h"
 #include "eengine/ecollisionpairs.h"
 #include "eengine/ecollisionresult.h"
 #include "eengine/ecollisionsupport.h"
+#include "eengine/ecompoundshape.h"
 #include "eengine/econtactcollector.h"
+#include "eengine/econvexhullshape.h"
+#include "eengine/ecylindershape.h"
 #include "eengine/eembedspherecollisionhandler.h"
 #include "eengine/egeom.h"
+#include "eengine/emeshshape.h"
+#include "eengine/emultisphereshape.h"
 #include "eengine/esphereshape.h"
 #include "eengine/esubmergedsurface.h"
 #include "eengine/esurface.h"
@@ -342,58 +350,74 @@ TEST(eShape, CollideHandsTheOtherShapeBsViewOfTheArguments) {
     const RecordingShape other{};
     const mMatrix4 tA = At(1, 0, 0), tB = At(0, 2, 0);
     eCollisionResult result;
-    EXPECT_FALSE(sphere.Collide(other, 3, 4, tA, tB, result));  // no routine yet
+    sphere.Collide(other, 3, 4, tA, tB, result);
     EXPECT_EQ(other.m_pOther, &sphere);
     EXPECT_EQ(other.m_nOwnSub, 4u);
     EXPECT_EQ(other.m_nOtherSub, 3u);
     EXPECT_EQ(other.m_own, tB);
     EXPECT_EQ(other.m_otherTransform, tA);
-    EXPECT_EQ(result.GetNumContacts(), 0);
 }
 
-// Which typed operations reverse what their routine left: those whose routine takes B first.
+// Which typed operations reverse what their routine left: those whose routine takes B first. Each
+// A is of the operation's kind and far from B, so the routine adds nothing to the result.
 TEST(eShape, TypedOperationsReverseWhenBIsTheRoutinesFirstShape) {
     using Op = bool (eShape::*)(const eShape&, uint32_t, uint32_t, const mMatrix4&, const mMatrix4&,
                                 eCollisionResult&) const;
+    cStaticMemPool pool("TypedOperationsTest", 0x10000, 0);
+    auto make = [&pool](cType* type) { return static_cast<eShape*>(type->New(&pool, nullptr)); };
+    eShape* box = make(eBoxShape::Type());
+    static_cast<eBoxShape*>(box)->SetHalfExtents(mVector3(1, 1, 1));
+    eShape* capsule = make(eCapsuleShape::Type());
+    static_cast<eCapsuleShape*>(capsule)->Set(0.5f, 0.5f);
+    eShape* multi = make(eMultiSphereShape::Type());
+    static_cast<eMultiSphereShape*>(multi)->Set(0.5f, 0.5f);
+    eShape* hull = make(eCylinderShape::Type());
+    static_cast<eCylinderShape*>(hull)->Set(0.5f, 0.5f);
+    eShape* compound = make(eCompoundShape::Type());
+    eShape* mesh = make(eMeshShape::Type());
+    const Sphere sphere(1.0f);
     const struct {
         const char* name;
         Op op;
+        const eShape* a;
         bool genericReverses, sphereReverses;
     } cases[] = {
-        {"Heightmap", &eShape::CollideWithHeightmap, true, true},
-        {"Mesh", &eShape::CollideWithMesh, true, true},
-        {"Compound", &eShape::CollideWithCompound, true, true},
-        {"ConvexHull", &eShape::CollideWithConvexHull, false, true},
-        {"Shape", &eShape::CollideWithShape, false, false},
-        {"Capsule", &eShape::CollideWithCapsule, false, true},
-        {"MultiSphere", &eShape::CollideWithMultiSphere, true, true},
-        {"Sphere", &eShape::CollideWithSphere, false, false},
-        {"Box", &eShape::CollideWithBox, false, false},
+        {"Heightmap", &eShape::CollideWithHeightmap, &sphere, true, true},
+        {"Mesh", &eShape::CollideWithMesh, mesh, true, true},
+        {"Compound", &eShape::CollideWithCompound, compound, true, true},
+        {"ConvexHull", &eShape::CollideWithConvexHull, static_cast<const eCylinderShape*>(hull)->GetHull(),
+         false, true},
+        {"Shape", &eShape::CollideWithShape, hull, false, false},
+        {"Capsule", &eShape::CollideWithCapsule, capsule, false, true},
+        {"MultiSphere", &eShape::CollideWithMultiSphere, multi, true, true},
+        {"Sphere", &eShape::CollideWithSphere, &sphere, false, false},
+        {"Box", &eShape::CollideWithBox, box, false, false},
     };
-    const RecordingShape generic{};
-    const Sphere sphere(1.0f);
-    const mMatrix4 id = mMatrix4::Identity();
+    const mMatrix4 id = mMatrix4::Identity(), far = At(10, 0, 0);
     for (const auto& c : cases) {
-        for (const eShape* b : {static_cast<const eShape*>(&generic), static_cast<const eShape*>(&sphere)}) {
+        ASSERT_NE(c.a, nullptr) << c.name;
+        for (const eShape* b : {static_cast<const eShape*>(hull), static_cast<const eShape*>(&sphere)}) {
             eCollisionResult result;
             result.AddContact({mVector3(0, 0, 1), mVector3::Zero(), mVector3::Zero(), 0.0f, {}});
-            EXPECT_FALSE((b->*c.op)(sphere, 0, 0, id, id, result)) << c.name;
-            const bool reversed = b == &generic ? c.genericReverses : c.sphereReverses;
+            EXPECT_FALSE((b->*c.op)(*c.a, 0, 0, far, id, result)) << c.name;
+            const bool reversed = b == hull ? c.genericReverses : c.sphereReverses;
+            ASSERT_EQ(result.GetNumContacts(), 1) << c.name;
             EXPECT_EQ(result.GetContact(0).vNormal.z, reversed ? -1.0f : 1.0f) << c.name;
         }
     }
+    for (eShape* shape : {box, capsule, multi, hull, compound, mesh}) delete shape;
 }
 
 TEST(eShapeSeams, NeutralUntilTheirSubsystemsLand) {
     TestOwner owner;
     const TestGeom geom(&owner, nullptr);
     EXPECT_EQ(geom.eGeom::GetSurface(0), nullptr);
+    // No heightmap has cells yet.
     const Sphere a(1.0f), b(1.0f);
     const mMatrix4 id = mMatrix4::Identity();
     eCollisionResult result;
-    EXPECT_FALSE(Collision_SphereSphere(a, b, id, id, result));
-    EXPECT_FALSE(Collision_ShapeShape(a, b, id, id, result));
-    EXPECT_FALSE(Collision_SphereMesh(a, b, 2, id, id, result));
+    EXPECT_FALSE(Collision_SphereHeightmap(a, b, 2, id, id, result));
+    EXPECT_FALSE(Collision_ShapeHeightmap(a, b, 2, id, id, result));
     EXPECT_EQ(result.GetNumContacts(), 0);
 }
 

@@ -13,6 +13,7 @@
 #include "ccore/cstaticmempool.h"
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
+#include "common/prismhull.h"
 #include "common/scratchdir.h"
 #include "eengine/eboxshape.h"
 #include "eengine/ecapsuleshape.h"
@@ -84,34 +85,6 @@ const uint8_t BOX_INDICES[24] = {5, 1, 0, 4, 3, 7, 6, 2, 1, 3, 2, 0, 7, 5, 4, 6,
 const uint8_t BOX_SIZES[6] = {4, 4, 4, 4, 4, 4};
 const uint8_t BOX_EDGES[24] = {0, 4, 1, 5, 2, 6, 3, 7, 0, 2, 1, 3, 4, 6, 5, 7, 0, 1, 2, 3, 4, 5, 6, 7};
 
-// An n-sided prism about z: vertex i on the top rim, i + n below it.
-struct Prism {
-    std::vector<mVector3> vertices;
-    std::vector<uint8_t> edges, indices, sizes;
-    explicit Prism(int n, float radius = 1.0f, float halfHeight = 1.0f) {
-        for (int z = 0; z < 2; ++z)
-            for (int i = 0; i < n; ++i) {
-                const float a = -2.0f * PI * float(i) / float(n);
-                vertices.emplace_back(radius * std::cos(a), radius * std::sin(a),
-                                      z == 0 ? halfHeight : -halfHeight);
-            }
-        for (int i = 0; i < n; ++i) {
-            const int next = (i + 1) % n;
-            const int pairs[3][2] = {{i, next}, {i + n, next + n}, {i, i + n}};
-            for (auto& p : pairs) {
-                edges.push_back(uint8_t(p[0]));
-                edges.push_back(uint8_t(p[1]));
-            }
-            for (int v : {i, next, next + n, i + n}) indices.push_back(uint8_t(v));
-            sizes.push_back(4);
-        }
-        for (int i = n - 1; i >= 0; --i) indices.push_back(uint8_t(i));
-        for (int i = 0; i < n; ++i) indices.push_back(uint8_t(n + i));
-        sizes.push_back(uint8_t(n));
-        sizes.push_back(uint8_t(n));
-    }
-};
-
 class eShapeKinds : public ::testing::Test {
 protected:
     template <class T>
@@ -129,11 +102,8 @@ protected:
         return hull;
     }
     eConvexHullShape* NewPrismHull(int n) {
-        Prism prism(n);
         eConvexHullShape* hull = New<eConvexHullShape>();
-        hull->SetData(int(prism.vertices.size()), int(prism.edges.size() / 2), int(prism.indices.size()),
-                      int(prism.sizes.size()), prism.vertices.data(), prism.edges.data(),
-                      prism.indices.data(), prism.sizes.data());
+        Prism(n).SetOn(*hull);
         return hull;
     }
     std::string Path() const { return m_dir / "shape.obj"; }

@@ -7,9 +7,14 @@
 
 #include "eengine/ecollisionfeaturecontact.h"
 
+class eBoxShape;
 class eCollisionResult;
 class eCollisionSupport;
+class eConvexHullShape;
+class eShape;
+class mBox;
 class mMatrix4;
+class mPlane;
 class mVector3;
 
 class eCollision {
@@ -77,6 +82,46 @@ public:
     // and the circle's four rim points inside P, each paired with its projection onto P's plane.
     static int GetPolygonCircleContacts(const eCollisionSupport& p, int mask, const eCollisionSupport& c,
                                         eCollisionFeatureContact* out);
+
+    // Separating axes. An axis test compares A's and B's intervals along the axis: false (and the
+    // result marked separated along it) when they are apart; otherwise the smaller push-out
+    // distance, when below bestDepth, becomes the best with the axis turned to point from A to B.
+    static bool TestAxis(float minA, float maxA, float minB, float maxB, const mVector3& axis,
+                         float& bestDepth, mVector3& bestAxis, eCollisionResult& result);
+    // True when the triangle's bounding box overlaps the box.
+    static bool TriangleOverlapsBox(const mVector3* triangle, const mBox& box);
+    // The triangle's plane (normal unit((b - a) x (c - a))); true when the transform's position lies
+    // behind it.
+    static bool IsBehindTriangle(const mVector3* triangle, const mMatrix4& transform, mPlane& plane);
+    // The smallest and largest projection of the three vertices.
+    static void GetTriangleInterval(const mVector3* triangle, const mVector3& axis, float& minimum,
+                                    float& maximum);
+    // The axis through the point's Voronoi region of the box: a face row, the perpendicular from an
+    // edge or the direction from a corner; a point inside the box gets the third row.
+    static void GetBoxVoronoiAxis(const eBoxShape& box, const mMatrix4& transform, const mVector3& point,
+                                  mVector3& axis);
+    // The triangle tests: false when an axis separates the shape (A) from the triangle (B, unit
+    // normal n); the triangle's unit edge directions (t_j - t_j+1) go to edges. The box test takes
+    // the box's intervals on its own three rows, the capsule test its two end points.
+    static bool TestTriangleBox(const mVector3* triangle, const mVector3& normal, const eShape& box,
+                                const mMatrix4& transform, const float* rowMin, const float* rowMax,
+                                float& bestDepth, mVector3& bestAxis, eCollisionResult& result,
+                                mVector3* edges);
+    static bool TestTriangleCapsule(const mVector3* triangle, const mVector3& normal, const eShape& capsule,
+                                    const mMatrix4& transform, const mVector3* ends, float& bestDepth,
+                                    mVector3& bestAxis, eCollisionResult& result, mVector3* edges);
+    static bool TestTriangleSphere(const mVector3* triangle, const mVector3& normal, const eShape& sphere,
+                                   const mMatrix4& transform, float& bestDepth, mVector3& bestAxis,
+                                   eCollisionResult& result, mVector3* edges);
+    // normals and directions: the hull's face normals and edge directions already turned by the
+    // transform (the hull in the triangle's frame).
+    static bool TestTriangleConvex(const mVector3* triangle, const mVector3& normal, const eShape& hull,
+                                   const mMatrix4& transform, const mVector3* normals, int normalCount,
+                                   const mVector3* directions, int directionCount, float& bestDepth,
+                                   mVector3& bestAxis, eCollisionResult& result, mVector3* edges);
+    // True with GJK's separating direction when GJK proves the shape and the box apart.
+    static bool FindSeparatingAxis(const eShape& shape, const eShape& box, const mMatrix4& shapeTransform,
+                                   const mMatrix4& boxTransform, mVector3& axis);
 };
 
 // Files the contacts of the two features' function into the result, all with the given normal

@@ -4,8 +4,7 @@
 // and answers whether the shapes touch. A mesh or heightmap routine also takes the sub-index of
 // the chunk or cell that the broadphase pair stands for. Shapes are passed as their base; the name
 // says the kinds.
-// TODO(narrow phase): the routines answer false and add nothing until GJK, the expanding polytope
-// and the pair routines are built.
+// The heightmap routines answer false until the heightmap shape has cells.
 
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 // The start-up sub-list of physics and collision.
 #include "ccore/cstartup.h"
 #include "eengine/ecollision.h"
+#include "eengine/emeshshape.h"
 #include "eengine/estartup.h"
 
 // The type records and globals, in the order of their files.
@@ -8,7 +9,7 @@ constexpr cStartupFunc ePHYSICS_ROUTINES[] = {
     &eCollision::InitContactTable,     cSTARTUP_CLASS(eShape),         cSTARTUP_CLASS(eSphereShape),
     cSTARTUP_CLASS(eMultiSphereShape), cSTARTUP_CLASS(eBoxShape),      cSTARTUP_CLASS(eCapsuleShape),
     cSTARTUP_CLASS(eCylinderShape),    cSTARTUP_CLASS(eTriangleShape), cSTARTUP_CLASS(eConvexHullShape),
-    cSTARTUP_CLASS(eCompoundShape),
+    cSTARTUP_CLASS(eCompoundShape),    cSTARTUP_CLASS(eMeshShape),
 };
 
 constinit const cStartupList eStartup::PHYSICS = cMakeStartupList("physics", ePHYSICS_ROUTINES);
