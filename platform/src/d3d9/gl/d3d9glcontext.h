@@ -16,6 +16,8 @@ public:
 
     // Makes the context current on the calling thread if it is not; false when EGL refuses.
     bool MakeCurrent();
+    // Lets it go on the calling thread, so that another thread can make it current.
+    void Release();
     const PlatD3D9GLApi& Api() const { return m_api; }
 
 private:
