@@ -16,6 +16,13 @@ namespace {
 
 constexpr double UNITS_PER_SECOND = 10000000.0;
 
+// Stamps from the file, kept within a range where sums cannot overflow (about 300 years).
+constexpr double MAX_UNITS = 1e17;
+REFERENCE_TIME ToUnits(double units) {
+    if (!(units > 0.0)) return 0;
+    return static_cast<REFERENCE_TIME>(std::llround(units < MAX_UNITS ? units : MAX_UNITS));
+}
+
 void QuietLibraries() {
     static std::once_flag s_once;
     std::call_once(s_once, [] { av_log_set_level(AV_LOG_QUIET); });
@@ -59,9 +66,8 @@ HRESULT PlatMovieFile::Open(const std::string& path) {
     if (m_nWidth <= 0 || m_nHeight <= 0 || m_nWidth > 8192 || m_nHeight > 8192) return Close(), VFW_E_CANNOT_RENDER;
     m_fTickTime = av_q2d(stream->time_base) * UNITS_PER_SECOND;
     AVRational rate = av_guess_frame_rate(m_pFormat, stream, nullptr);
-    m_nFrameTime = rate.num > 0 && rate.den > 0
-                       ? static_cast<REFERENCE_TIME>(std::llround(UNITS_PER_SECOND * rate.den / rate.num))
-                       : 400000;  // 25 frames a second where the file does not say
+    m_nFrameTime = rate.num > 0 && rate.den > 0 ? ToUnits(UNITS_PER_SECOND * rate.den / rate.num) : 0;
+    if (m_nFrameTime <= 0) m_nFrameTime = 400000;  // 25 frames a second where the file does not say
     m_pFrame = av_frame_alloc();
     m_pPacket = av_packet_alloc();
     if (!m_pFrame || !m_pPacket) return Close(), E_OUTOFMEMORY;
@@ -91,17 +97,19 @@ bool PlatMovieFile::Receive() {
 bool PlatMovieFile::Next(REFERENCE_TIME* start, REFERENCE_TIME* end) {
     if (!m_pCodec || !Receive()) return false;
     int64_t pts = m_pFrame->best_effort_timestamp;
-    REFERENCE_TIME at = m_nLast;
+    // A frame without a stamp follows the one before.
+    REFERENCE_TIME at = m_bFirst ? 0 : m_nLast + m_nFrameTime;
     if (pts != AV_NOPTS_VALUE) {
         if (m_bFirst) m_nFirstPts = pts;
-        at = static_cast<REFERENCE_TIME>(std::llround(static_cast<double>(pts - m_nFirstPts) * m_fTickTime));
+        at = ToUnits((static_cast<double>(pts) - static_cast<double>(m_nFirstPts)) * m_fTickTime);
     }
     // Frames never go back in time, whatever the stamps say.
     if (!m_bFirst && at < m_nLast) at = m_nLast;
+    if (at > static_cast<REFERENCE_TIME>(MAX_UNITS)) at = static_cast<REFERENCE_TIME>(MAX_UNITS);
     m_bFirst = false;
+    m_nLast = at;
     *start = at;
     *end = at + m_nFrameTime;
-    m_nLast = *end;
     return true;
 }
 

@@ -52,5 +52,5 @@ private:
     REFERENCE_TIME m_nFrameTime = 0;
     LONGLONG m_nFirstPts = 0;
     bool m_bFirst = true;
-    REFERENCE_TIME m_nLast = 0;
+    REFERENCE_TIME m_nLast = 0;  // the last frame's start
 };
