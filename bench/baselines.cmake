@@ -116,3 +116,9 @@ if(TARGET bench_eengine_storage)
   find_package(ZLIB REQUIRED)
   target_link_libraries(bench_eengine_storage PRIVATE ZLIB::ZLIB)
 endif()
+
+# bench_eengine_movie: encodes its clip and decodes the baseline with FFmpeg (benchmark only).
+if(TARGET bench_eengine_movie)
+  target_include_directories(bench_eengine_movie PRIVATE ${KG_ROOT}/tests)
+  target_link_libraries(bench_eengine_movie PRIVATE PkgConfig::FFMPEG)
+endif()

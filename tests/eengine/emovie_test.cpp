@@ -129,7 +129,8 @@ TEST_F(Movie, EveryFailingStartStepLogsItsTextAndLeavesNothing) {
         {"IVMRFilterConfig9", "clip", "eMovie: Failed to get VMR9 configuration"},
         {"SetRenderingMode", "clip", "eMovie: Failed to set Renderless render mode"},
         {"SetNumberOfStreams", "clip", "eMovie: Failed to set number of streams"},
-        {"IVMRSurfaceAllocatorNotify9", "clip", "eMovie: Failed to get SurfaceAllocator when playing movie [clip]"},
+        {"IVMRSurfaceAllocatorNotify9", "clip",
+         "eMovie: Failed to get SurfaceAllocator when playing movie [clip]"},
         {"AddFilter", "clip", "eMovie: Failed to add VMR9 filter when playing movie [clip]"},
         {"IMediaControl", "clip", "eMovie: Failed to get Media Control when playing movie [clip]"},
         {"IMediaEventEx", "clip", "eMovie: Failed to get Media Event when playing movie [clip]"},
@@ -198,7 +199,8 @@ TEST_F(Movie, PlaysEveryFrameUprightOnTheGLBackendUntilCompletion) {
     ASSERT_EQ(s_seen.size(), 12u);
     for (int i = 0; i < 12; ++i) {
         EXPECT_TRUE(Near(s_seen[i].top, MovieClipColour(i, false))) << i << std::hex << " " << s_seen[i].top;
-        EXPECT_TRUE(Near(s_seen[i].bottom, MovieClipColour(i, true))) << i << std::hex << " " << s_seen[i].bottom;
+        EXPECT_TRUE(Near(s_seen[i].bottom, MovieClipColour(i, true)))
+            << i << std::hex << " " << s_seen[i].bottom;
     }
     // 1.2 s of movie, read in 29 ms steps from the first update on.
     EXPECT_NEAR(total, 720, 18);

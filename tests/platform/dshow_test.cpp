@@ -22,9 +22,12 @@ std::u16string Wide(const std::string& text) { return std::u16string(text.begin(
 class TestAllocator final : public IVMRSurfaceAllocator9, public IVMRImagePresenter9 {
 public:
     HRESULT QueryInterface(REFIID riid, void** object) override {
-        if (riid == IID_IVMRImagePresenter9) *object = static_cast<IVMRImagePresenter9*>(this);
-        else if (riid == IID_IVMRSurfaceAllocator9 || riid == IID_IUnknown) *object = static_cast<IVMRSurfaceAllocator9*>(this);
-        else return *object = nullptr, E_NOINTERFACE;
+        if (riid == IID_IVMRImagePresenter9)
+            *object = static_cast<IVMRImagePresenter9*>(this);
+        else if (riid == IID_IVMRSurfaceAllocator9 || riid == IID_IUnknown)
+            *object = static_cast<IVMRSurfaceAllocator9*>(this);
+        else
+            return *object = nullptr, E_NOINTERFACE;
         AddRef();
         return S_OK;
     }
@@ -54,7 +57,8 @@ public:
         if (info->lpSurf->LockRect(&locked, nullptr, D3DLOCK_READONLY)) return E_FAIL;
         const DWORD* pixels = static_cast<const DWORD*>(locked.pBits);
         DWORD pitch = static_cast<DWORD>(locked.Pitch) / 4;
-        m_frames.push_back({info->rtStart, pixels[6 * pitch + 32] & 0xFFFFFF, pixels[40 * pitch + 32] & 0xFFFFFF});
+        m_frames.push_back(
+            {info->rtStart, pixels[6 * pitch + 32] & 0xFFFFFF, pixels[40 * pitch + 32] & 0xFFFFFF});
         info->lpSurf->UnlockRect();
         return S_OK;
     }
@@ -74,7 +78,8 @@ private:
 
 bool Near(DWORD a, DWORD b) {
     for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8) return false;
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8)
+            return false;
     return true;
 }
 
@@ -94,7 +99,8 @@ protected:
         m_pRenderer->QueryInterface(IID_IVMRFilterConfig9, reinterpret_cast<void**>(&m_pConfig));
     }
     void TearDown() override {
-        for (IUnknown* object : std::initializer_list<IUnknown*>{m_pConfig, m_pNotify, m_pControl, m_pRenderer, m_pGraph})
+        for (IUnknown* object :
+             std::initializer_list<IUnknown*>{m_pConfig, m_pNotify, m_pControl, m_pRenderer, m_pGraph})
             if (object) object->Release();
         EXPECT_EQ(PlatComLiveObjectCount(), 0u);
         CoUninitialize();

@@ -58,7 +58,6 @@ bool RootPath(cSavePath* out) {
 #endif
 }
 
-
 using eMemCardPlatform::IsPlainName;
 
 bool ItemPath(cSavePath* out, const cSavePath& root, const char* folder, const char* name) {

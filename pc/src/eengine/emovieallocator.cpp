@@ -46,9 +46,9 @@ void Drop(T*& object) {
 }
 
 // Render and stage states the quad sets, restored after it.
-const D3DRENDERSTATETYPE QUAD_RENDER_STATES[] = {D3DRS_ZENABLE,  D3DRS_ZWRITEENABLE,     D3DRS_ALPHATESTENABLE,
-                                                 D3DRS_CULLMODE, D3DRS_FOGENABLE,        D3DRS_LIGHTING,
-                                                 D3DRS_STENCILENABLE, D3DRS_ALPHABLENDENABLE};
+const D3DRENDERSTATETYPE QUAD_RENDER_STATES[] = {
+    D3DRS_ZENABLE,   D3DRS_ZWRITEENABLE, D3DRS_ALPHATESTENABLE, D3DRS_CULLMODE,
+    D3DRS_FOGENABLE, D3DRS_LIGHTING,     D3DRS_STENCILENABLE,   D3DRS_ALPHABLENDENABLE};
 const DWORD QUAD_RENDER_VALUES[] = {FALSE, FALSE, FALSE, D3DCULL_NONE, FALSE, FALSE, FALSE, FALSE};
 struct StageState {
     DWORD stage;
@@ -56,8 +56,9 @@ struct StageState {
     DWORD value;
 };
 const StageState QUAD_STAGE_STATES[] = {
-    {0, D3DTSS_COLOROP, D3DTOP_MODULATE}, {0, D3DTSS_COLORARG1, D3DTA_TEXTURE}, {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
-    {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE}, {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE}, {0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
+    {0, D3DTSS_COLOROP, D3DTOP_MODULATE}, {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+    {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE}, {0, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+    {0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE}, {0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
     {1, D3DTSS_COLOROP, D3DTOP_DISABLE},  {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE}};
 const D3DTRANSFORMSTATETYPE QUAD_TRANSFORMS[] = {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION};
 constexpr size_t NUM_RENDER = sizeof(QUAD_RENDER_STATES) / sizeof(QUAD_RENDER_STATES[0]);
@@ -178,8 +179,8 @@ HRESULT eMovieAllocator::AllocateConverted(VMR9AllocationInfo* info, DWORD* buff
     if (static_cast<DWORD>(info->Format) > FOURCC_FLOOR) {
         D3DSURFACE_DESC display{};
         m_pRenderTarget->GetDesc(&display);
-        HRESULT hr = device->CreateTexture(info->dwWidth, info->dwHeight, 1, D3DUSAGE_RENDERTARGET, display.Format,
-                                           D3DPOOL_DEFAULT, &m_pPrivateTexture, nullptr);
+        HRESULT hr = device->CreateTexture(info->dwWidth, info->dwHeight, 1, D3DUSAGE_RENDERTARGET,
+                                           display.Format, D3DPOOL_DEFAULT, &m_pPrivateTexture, nullptr);
         if (FAILED(hr)) return hr;
     }
     info->dwFlags = (info->dwFlags & ~VMR9AllocFlag_TextureSurface) | VMR9AllocFlag_OffscreenSurface;
@@ -240,7 +241,8 @@ HRESULT eMovieAllocator::PresentImage(DWORD_PTR, VMR9PresentationInfo* info) {
             DeviceLock lock;
             hr = m_pPrivateTexture->GetSurfaceLevel(0, &level);
             if (SUCCEEDED(hr))
-                hr = eVideoPlatform::GetDevice()->StretchRect(info->lpSurf, nullptr, level, nullptr, D3DTEXF_NONE);
+                hr = eVideoPlatform::GetDevice()->StretchRect(info->lpSurf, nullptr, level, nullptr,
+                                                              D3DTEXF_NONE);
             Drop(level);
         }
         return FAILED(hr) ? hr : DrawTexture(m_pPrivateTexture);
@@ -270,7 +272,8 @@ HRESULT eMovieAllocator::DrawTexture(IDirect3DTexture9* texture) {
     device->SetPixelShader(nullptr);
     device->SetVertexShader(nullptr);
     for (const StageState& s : QUAD_STAGE_STATES) device->SetTextureStageState(s.stage, s.type, s.value);
-    for (size_t i = 0; i < NUM_RENDER; ++i) device->SetRenderState(QUAD_RENDER_STATES[i], QUAD_RENDER_VALUES[i]);
+    for (size_t i = 0; i < NUM_RENDER; ++i)
+        device->SetRenderState(QUAD_RENDER_STATES[i], QUAD_RENDER_VALUES[i]);
     HRESULT hr = DrawQuad(device);
     device->SetTexture(0, nullptr);
     eMovie::CallFrameCallback();

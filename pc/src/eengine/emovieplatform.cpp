@@ -9,9 +9,9 @@
 #include "com/objbase.h"
 #include "dshow/vmr9.h"
 #include "eengine/eaudio.h"
+#include "eengine/ememcardplatform.h"
 #include "eengine/emovie.h"
 #include "eengine/emovieallocator.h"
-#include "eengine/ememcardplatform.h"
 #include "eengine/evideo_pc.h"
 #include "win32/wintime.h"
 
@@ -109,7 +109,8 @@ bool eMoviePlatform::Start(const char* name) {
 bool eMoviePlatform::BuildGraph(const char* name) {
     if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_ALL, IID_IGraphBuilder,
                                 reinterpret_cast<void**>(&m_pGraph))))
-        return cLogError("eMovie: Failed to load DirectShow FilterGraph when playing movie [%s]", name), false;
+        return cLogError("eMovie: Failed to load DirectShow FilterGraph when playing movie [%s]", name),
+               false;
     if (FAILED(CoCreateInstance(CLSID_VideoMixingRenderer9, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
                                 reinterpret_cast<void**>(&m_pVMR9))))
         return cLogError("eMovie: Failed to load VMR9"), false;

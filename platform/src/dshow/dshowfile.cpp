@@ -51,7 +51,8 @@ HRESULT PlatMovieFile::Open(const std::string& path) {
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     int opened = avformat_open_input(&m_pFormat, path.c_str(), nullptr, &options);
     av_dict_free(&options);
-    if (opened < 0 || avformat_find_stream_info(m_pFormat, nullptr) < 0) return Close(), VFW_E_UNKNOWN_FILE_TYPE;
+    if (opened < 0 || avformat_find_stream_info(m_pFormat, nullptr) < 0)
+        return Close(), VFW_E_UNKNOWN_FILE_TYPE;
     const AVCodec* decoder = nullptr;
     m_nStream = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (m_nStream < 0 || !decoder) return Close(), VFW_E_CANNOT_RENDER;
@@ -63,7 +64,8 @@ HRESULT PlatMovieFile::Open(const std::string& path) {
         return Close(), VFW_E_CANNOT_RENDER;
     m_nWidth = m_pCodec->width;
     m_nHeight = m_pCodec->height;
-    if (m_nWidth <= 0 || m_nHeight <= 0 || m_nWidth > 8192 || m_nHeight > 8192) return Close(), VFW_E_CANNOT_RENDER;
+    if (m_nWidth <= 0 || m_nHeight <= 0 || m_nWidth > 8192 || m_nHeight > 8192)
+        return Close(), VFW_E_CANNOT_RENDER;
     m_fTickTime = av_q2d(stream->time_base) * UNITS_PER_SECOND;
     AVRational rate = av_guess_frame_rate(m_pFormat, stream, nullptr);
     m_nFrameTime = rate.num > 0 && rate.den > 0 ? ToUnits(UNITS_PER_SECOND * rate.den / rate.num) : 0;
@@ -116,10 +118,11 @@ bool PlatMovieFile::Next(REFERENCE_TIME* start, REFERENCE_TIME* end) {
 bool PlatMovieFile::Convert(BYTE* pixels, int pitch, int width, int height) {
     if (!m_pFrame || m_pFrame->width <= 0 || m_pFrame->height <= 0) return false;
     m_pScale = sws_getCachedContext(m_pScale, m_pFrame->width, m_pFrame->height,
-                                    static_cast<AVPixelFormat>(m_pFrame->format), width, height, AV_PIX_FMT_BGRA,
-                                    SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                    static_cast<AVPixelFormat>(m_pFrame->format), width, height,
+                                    AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_pScale) return false;
     uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
     int pitches[4] = {pitch, 0, 0, 0};
-    return sws_scale(m_pScale, m_pFrame->data, m_pFrame->linesize, 0, m_pFrame->height, planes, pitches) == height;
+    return sws_scale(m_pScale, m_pFrame->data, m_pFrame->linesize, 0, m_pFrame->height, planes, pitches) ==
+           height;
 }

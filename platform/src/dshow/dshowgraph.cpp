@@ -62,7 +62,8 @@ PlatFilterGraph::~PlatFilterGraph() {
 HRESULT PlatFilterGraph::QueryInterface(REFIID riid, void** object) {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IGraphBuilder) return Hand(static_cast<IGraphBuilder*>(this), object);
+    if (riid == IID_IUnknown || riid == IID_IGraphBuilder)
+        return Hand(static_cast<IGraphBuilder*>(this), object);
     if (riid == IID_IMediaControl && !PlatComTakeFailure("IMediaControl"))
         return Hand(static_cast<IMediaControl*>(this), object);
     if (riid == IID_IMediaEventEx && !PlatComTakeFailure("IMediaEventEx"))
@@ -101,7 +102,8 @@ HRESULT PlatFilterGraph::RenderFile(LPCWSTR file, LPCWSTR playList) {
     PlatVmr9* renderer = nullptr;
     for (int i = 0; i < m_nFilters && !renderer; ++i) {
         PlatVmr9* candidate = nullptr;
-        if (FAILED(m_pFilters[i]->QueryInterface(IID_PlatVmr9, reinterpret_cast<void**>(&candidate)))) continue;
+        if (FAILED(m_pFilters[i]->QueryInterface(IID_PlatVmr9, reinterpret_cast<void**>(&candidate))))
+            continue;
         if (candidate->CanRender()) renderer = candidate;
         static_cast<IBaseFilter*>(candidate)->Release();  // the graph's own reference keeps it
     }

@@ -3,7 +3,6 @@
 // renderer's thread that decodes the movie and hands its frames to the allocator-presenter.
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,7 +43,8 @@ public:
     HRESULT SetNumberOfStreams(DWORD streams) override;
     HRESULT AdviseSurfaceAllocator(DWORD_PTR userId, IVMRSurfaceAllocator9* allocator) override;
     HRESULT SetD3DDevice(IDirect3DDevice9* device, HMONITOR monitor) override;
-    HRESULT AllocateSurfaceHelper(VMR9AllocationInfo* info, DWORD* buffers, IDirect3DSurface9** surfaces) override;
+    HRESULT AllocateSurfaceHelper(VMR9AllocationInfo* info, DWORD* buffers,
+                                  IDirect3DSurface9** surfaces) override;
 
     // What the graph asks of its renderer.
     bool CanRender() const;
@@ -79,14 +79,14 @@ private:
     bool m_bOfferFourCC = false;
 
     std::thread m_thread;
-    std::mutex m_waitLock;
-    std::condition_variable m_wake;
-    bool m_bStop = false;
     REFERENCE_TIME m_nBase = 0;
     std::shared_ptr<struct PlatRendererProgress> m_progress;
 };
 
-class PlatFilterGraph final : public IGraphBuilder, public IMediaControl, public IMediaEventEx, public IBasicAudio {
+class PlatFilterGraph final : public IGraphBuilder,
+                              public IMediaControl,
+                              public IMediaEventEx,
+                              public IBasicAudio {
 public:
     static IUnknown* Create();
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <vector>
 
 #include "d3d9/d3d9plat.h"
@@ -8,11 +9,15 @@
 #include "win32/windebug.h"
 #include "win32/wintime.h"
 
-// Where a renderer's thread stands, for the tests that wait for it.
+// Where a renderer's thread stands, for the tests that wait for it; the thread waits for its next
+// frame on the same condition, so a waiting test wakes it to look at the counter again.
 struct PlatRendererProgress {
-    std::atomic<bool> bWaiting{false};
-    std::atomic<LONGLONG> nSeen{0};  // the counter it last waited at
-    std::atomic<bool> bDone{false};
+    std::mutex lock;
+    std::condition_variable change;
+    bool bStop = false;
+    bool bWaiting = false;
+    LONGLONG nSeen = 0;  // the counter it last waited at
+    bool bDone = false;
 };
 
 namespace {
@@ -72,7 +77,10 @@ void PlatMovieOfferFourCC(BOOL offer) { s_bOfferFourCC = offer != FALSE; }
 UINT PlatMovieRendererCount() {
     std::lock_guard<std::mutex> guard(TheRenderers().lock);
     UINT running = 0;
-    for (const auto& p : TheRenderers().list) running += !p->bDone.load();
+    for (const auto& p : TheRenderers().list) {
+        std::lock_guard<std::mutex> progress(p->lock);
+        running += !p->bDone;
+    }
     return running;
 }
 
@@ -83,9 +91,11 @@ void PlatMovieWaitForRenderers() {
         std::lock_guard<std::mutex> guard(TheRenderers().lock);
         list = TheRenderers().list;
     }
-    for (const auto& p : list)
-        while (!p->bDone.load() && !(p->bWaiting.load() && p->nSeen.load() >= now))
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (const auto& p : list) {
+        std::unique_lock<std::mutex> lock(p->lock);
+        p->change.notify_all();
+        p->change.wait(lock, [&] { return p->bDone || (p->bWaiting && p->nSeen >= now); });
+    }
 }
 
 // The reference clock.
@@ -170,7 +180,8 @@ HRESULT PlatVmr9::SetNumberOfStreams(DWORD streams) {
 HRESULT PlatVmr9::AdviseSurfaceAllocator(DWORD_PTR userId, IVMRSurfaceAllocator9* allocator) {
     if (PlatComTakeFailure("AdviseSurfaceAllocator")) return E_FAIL;
     IVMRImagePresenter9* presenter = nullptr;
-    if (allocator && FAILED(allocator->QueryInterface(IID_IVMRImagePresenter9, reinterpret_cast<void**>(&presenter))))
+    if (allocator &&
+        FAILED(allocator->QueryInterface(IID_IVMRImagePresenter9, reinterpret_cast<void**>(&presenter))))
         return E_NOINTERFACE;
     StopStreaming();
     if (allocator) allocator->AddRef();
@@ -195,7 +206,8 @@ HRESULT PlatVmr9::SetD3DDevice(IDirect3DDevice9* device, HMONITOR) {
     return S_OK;
 }
 
-HRESULT PlatVmr9::AllocateSurfaceHelper(VMR9AllocationInfo* info, DWORD* buffers, IDirect3DSurface9** surfaces) {
+HRESULT PlatVmr9::AllocateSurfaceHelper(VMR9AllocationInfo* info, DWORD* buffers,
+                                        IDirect3DSurface9** surfaces) {
     if (!info || !buffers || !surfaces) return E_POINTER;
     if (*buffers == 0 || *buffers > 16 || info->dwWidth == 0 || info->dwHeight == 0) return E_INVALIDARG;
     std::lock_guard<std::mutex> guard(m_lock);
@@ -226,8 +238,8 @@ HRESULT PlatVmr9::Allocate(VMR9AllocationInfo* info, DWORD count, IDirect3DSurfa
         if (flags & VMR9AllocFlag_TextureSurface) {
             IDirect3DTexture9* texture = nullptr;
             DWORD usage = (flags & VMR9AllocFlag_3DRenderTarget) ? D3DUSAGE_RENDERTARGET : 0;
-            hr = m_pDevice->CreateTexture(info->dwWidth, info->dwHeight, 1, usage, format, info->Pool, &texture,
-                                          nullptr);
+            hr = m_pDevice->CreateTexture(info->dwWidth, info->dwHeight, 1, usage, format, info->Pool,
+                                          &texture, nullptr);
             if (SUCCEEDED(hr)) {
                 hr = texture->GetSurfaceLevel(0, &surfaces[i]);
                 texture->Release();
@@ -259,7 +271,6 @@ void PlatVmr9::SetClock(IReferenceClock* clock) {
 
 void PlatVmr9::StartStreaming(const std::string& path, std::atomic<bool>* complete) {
     StopStreaming();
-    m_bStop = false;
     m_nBase = PlatReferenceClock::Now();
     m_progress = std::make_shared<PlatRendererProgress>();
     {
@@ -272,10 +283,10 @@ void PlatVmr9::StartStreaming(const std::string& path, std::atomic<bool>* comple
 void PlatVmr9::StopStreaming() {
     if (!m_thread.joinable()) return;
     {
-        std::lock_guard<std::mutex> guard(m_waitLock);
-        m_bStop = true;
+        std::lock_guard<std::mutex> guard(m_progress->lock);
+        m_progress->bStop = true;
     }
-    m_wake.notify_all();
+    m_progress->change.notify_all();
     m_thread.join();
     std::lock_guard<std::mutex> guard(TheRenderers().lock);
     auto& list = TheRenderers().list;
@@ -296,17 +307,19 @@ void PlatVmr9::LeaveGraph() {
 // The renderer's thread.
 
 bool PlatVmr9::WaitUntil(REFERENCE_TIME due) {
+    PlatRendererProgress& p = *m_progress;
+    std::unique_lock<std::mutex> lock(p.lock);
     for (;;) {
+        if (p.bStop) return false;
         LONGLONG counter = Counter();
         if (ToUnits(counter) >= m_nBase + due) {
-            m_progress->bWaiting = false;
-            std::lock_guard<std::mutex> guard(m_waitLock);
-            return !m_bStop;
+            p.bWaiting = false;
+            return true;
         }
-        m_progress->nSeen = counter;
-        m_progress->bWaiting = true;
-        std::unique_lock<std::mutex> lock(m_waitLock);
-        if (m_wake.wait_for(lock, std::chrono::milliseconds(1), [this] { return m_bStop; })) return false;
+        p.nSeen = counter;
+        p.bWaiting = true;
+        p.change.notify_all();
+        p.change.wait_for(lock, std::chrono::milliseconds(1));
     }
 }
 
@@ -352,7 +365,9 @@ void PlatVmr9::Stream(std::string path, std::atomic<bool>* complete) {
     if (ok) m_pPresenter->StopPresenting(m_nUserId);
     if (!stopped && WaitUntil(last)) *complete = true;
     if (ok) m_pAllocator->TerminateDevice(m_nUserId);
+    std::lock_guard<std::mutex> guard(m_progress->lock);
     m_progress->bDone = true;
+    m_progress->change.notify_all();
 }
 
 bool PlatVmr9::Present(PlatMovieFile& file, DWORD index, REFERENCE_TIME start, REFERENCE_TIME end) {
@@ -363,7 +378,8 @@ bool PlatVmr9::Present(PlatMovieFile& file, DWORD index, REFERENCE_TIME start, R
     D3DLOCKED_RECT locked{};
     bool filled = SUCCEEDED(surface->GetDesc(&desc)) &&
                   (desc.Format == D3DFMT_X8R8G8B8 || desc.Format == D3DFMT_A8R8G8B8) &&
-                  desc.Width >= static_cast<UINT>(file.Width()) && desc.Height >= static_cast<UINT>(file.Height()) &&
+                  desc.Width >= static_cast<UINT>(file.Width()) &&
+                  desc.Height >= static_cast<UINT>(file.Height()) &&
                   SUCCEEDED(surface->LockRect(&locked, &rect, 0));
     if (filled) {
         filled = file.Convert(static_cast<BYTE*>(locked.pBits), locked.Pitch, file.Width(), file.Height());
