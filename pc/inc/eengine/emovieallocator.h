@@ -11,6 +11,13 @@
 
 class eMoviePlatform;
 
+// Releases the object, if any, and forgets it.
+template <class T>
+void eMovieRelease(T*& object) {
+    if (object) object->Release();
+    object = nullptr;
+}
+
 class eMovieAllocator : public IVMRSurfaceAllocator9, public IVMRImagePresenter9 {
 public:
     static constexpr DWORD MAX_SURFACES = 4;

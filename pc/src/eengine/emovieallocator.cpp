@@ -39,12 +39,6 @@ DWORD RoundUpToPowerOfTwo(DWORD value) {
     return rounded;
 }
 
-template <class T>
-void Drop(T*& object) {
-    if (object) object->Release();
-    object = nullptr;
-}
-
 // Render and stage states the quad sets, restored after it.
 const D3DRENDERSTATETYPE QUAD_RENDER_STATES[] = {
     D3DRS_ZENABLE,   D3DRS_ZWRITEENABLE, D3DRS_ALPHATESTENABLE, D3DRS_CULLMODE,
@@ -89,7 +83,7 @@ struct SavedStates {
         for (size_t i = 0; i < NUM_TRANSFORMS; ++i) device->SetTransform(QUAD_TRANSFORMS[i], &transforms[i]);
         if (fvf) device->SetFVF(fvf);
         device->SetStreamSource(0, pStream, nOffset, nStride);
-        Drop(pStream);
+        eMovieRelease(pStream);
     }
 };
 
@@ -105,10 +99,10 @@ eMovieAllocator::~eMovieAllocator() {
         cScopedLock guard(&m_cs);
         DeviceLock lock;
         ReleaseSurfaces();
-        Drop(m_pRenderTarget);
-        Drop(m_pQuad);
+        eMovieRelease(m_pRenderTarget);
+        eMovieRelease(m_pQuad);
     }
-    Drop(m_pNotify);
+    eMovieRelease(m_pNotify);
 }
 
 HRESULT eMovieAllocator::QueryInterface(REFIID riid, void** object) {
@@ -133,8 +127,8 @@ ULONG eMovieAllocator::Release() {
 }
 
 void eMovieAllocator::ReleaseSurfaces() {
-    Drop(m_pPrivateTexture);
-    for (IDirect3DSurface9*& surface : m_pSurfaces) Drop(surface);
+    eMovieRelease(m_pPrivateTexture);
+    for (IDirect3DSurface9*& surface : m_pSurfaces) eMovieRelease(surface);
     m_nSurfaces = 0;
 }
 
@@ -210,7 +204,7 @@ HRESULT eMovieAllocator::GetSurface(DWORD_PTR, DWORD index, DWORD, IDirect3DSurf
 HRESULT eMovieAllocator::AdviseNotify(IVMRSurfaceAllocatorNotify9* notify) {
     cScopedLock guard(&m_cs);
     if (notify) notify->AddRef();
-    Drop(m_pNotify);
+    eMovieRelease(m_pNotify);
     m_pNotify = notify;
     if (!notify) return S_OK;
     DeviceLock lock;
@@ -243,7 +237,7 @@ HRESULT eMovieAllocator::PresentImage(DWORD_PTR, VMR9PresentationInfo* info) {
             if (SUCCEEDED(hr))
                 hr = eVideoPlatform::GetDevice()->StretchRect(info->lpSurf, nullptr, level, nullptr,
                                                               D3DTEXF_NONE);
-            Drop(level);
+            eMovieRelease(level);
         }
         return FAILED(hr) ? hr : DrawTexture(m_pPrivateTexture);
     }

@@ -26,12 +26,6 @@ const WCHAR RENDERER_NAME[] = u"Video Mixing Renderer 9";
 float MasterVolume() { return eAudio::GetMasterVolume(); }
 
 template <class T>
-void Drop(T*& object) {
-    if (object) object->Release();
-    object = nullptr;
-}
-
-template <class T>
 bool Query(IUnknown* from, REFIID riid, T** out) {
     return SUCCEEDED(from->QueryInterface(riid, reinterpret_cast<void**>(out)));
 }
@@ -205,13 +199,13 @@ void eMoviePlatform::Stop(eMovie* movie) {
 void eMoviePlatform::Release() {
     // The renderer holds the allocator, which holds the renderer: leaving breaks the cycle.
     if (m_pNotify) m_pNotify->AdviseSurfaceAllocator(USER_ID, nullptr);
-    Drop(m_pClock);
-    Drop(m_pEvent);
-    Drop(m_pControl);
-    Drop(m_pNotify);
-    Drop(m_pConfig);
-    Drop(m_pVMR9);
-    Drop(m_pGraph);
+    eMovieRelease(m_pClock);
+    eMovieRelease(m_pEvent);
+    eMovieRelease(m_pControl);
+    eMovieRelease(m_pNotify);
+    eMovieRelease(m_pConfig);
+    eMovieRelease(m_pVMR9);
+    eMovieRelease(m_pGraph);
     m_nClockStart = 0;
     m_played = cTime();
 }

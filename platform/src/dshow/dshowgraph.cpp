@@ -2,13 +2,6 @@
 
 namespace {
 
-template <class I>
-HRESULT Hand(I* face, void** object) {
-    face->AddRef();
-    *object = face;
-    return S_OK;
-}
-
 // UTF-16 to UTF-8, backslashes as '/'; false for a broken surrogate pair.
 bool NarrowPath(LPCWSTR wide, std::string* out) {
     out->clear();
@@ -63,15 +56,15 @@ HRESULT PlatFilterGraph::QueryInterface(REFIID riid, void** object) {
     if (!object) return E_POINTER;
     *object = nullptr;
     if (riid == IID_IUnknown || riid == IID_IGraphBuilder)
-        return Hand(static_cast<IGraphBuilder*>(this), object);
+        return PlatComHand(static_cast<IGraphBuilder*>(this), object);
     if (riid == IID_IMediaControl && !PlatComTakeFailure("IMediaControl"))
-        return Hand(static_cast<IMediaControl*>(this), object);
+        return PlatComHand(static_cast<IMediaControl*>(this), object);
     if (riid == IID_IMediaEventEx && !PlatComTakeFailure("IMediaEventEx"))
-        return Hand(static_cast<IMediaEventEx*>(this), object);
+        return PlatComHand(static_cast<IMediaEventEx*>(this), object);
     // Sound is offered only for a file that has some.
     std::lock_guard<std::mutex> guard(m_lock);
     if (riid == IID_IBasicAudio && m_bAudio && !PlatComTakeFailure("IBasicAudio"))
-        return Hand(static_cast<IBasicAudio*>(this), object);
+        return PlatComHand(static_cast<IBasicAudio*>(this), object);
     return E_NOINTERFACE;
 }
 

@@ -12,6 +12,21 @@
 #include "dshow/vmr9.h"
 #include "dshowfile.h"
 
+// Hands out the interface with a reference: S_OK.
+template <class I>
+HRESULT PlatComHand(I* face, void** object) {
+    face->AddRef();
+    *object = face;
+    return S_OK;
+}
+
+// Lets go of the reference, if any.
+template <class T>
+void PlatComDrop(T*& object) {
+    if (object) object->Release();
+    object = nullptr;
+}
+
 // The renderer as the graph sees it (asked for by this id through QueryInterface).
 extern const IID IID_PlatVmr9;
 

@@ -55,19 +55,6 @@ REFERENCE_TIME ToUnits(LONGLONG counts) {
     return static_cast<REFERENCE_TIME>(units);
 }
 
-template <class I>
-HRESULT Hand(I* face, void** object) {
-    face->AddRef();
-    *object = face;
-    return S_OK;
-}
-
-template <class T>
-void Drop(T*& object) {
-    if (object) object->Release();
-    object = nullptr;
-}
-
 }  // namespace
 
 bool PlatMovieOffersFourCC() { return s_bOfferFourCC.load(); }
@@ -103,7 +90,7 @@ void PlatMovieWaitForRenderers() {
 HRESULT PlatReferenceClock::QueryInterface(REFIID riid, void** object) {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IReferenceClock) return Hand(this, object);
+    if (riid == IID_IUnknown || riid == IID_IReferenceClock) return PlatComHand(this, object);
     return E_NOINTERFACE;
 }
 
@@ -134,12 +121,13 @@ PlatVmr9::~PlatVmr9() { LeaveGraph(); }
 HRESULT PlatVmr9::QueryInterface(REFIID riid, void** object) {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IBaseFilter) return Hand(static_cast<IBaseFilter*>(this), object);
-    if (riid == IID_PlatVmr9) return Hand(static_cast<IBaseFilter*>(this), object);
+    if (riid == IID_IUnknown || riid == IID_IBaseFilter)
+        return PlatComHand(static_cast<IBaseFilter*>(this), object);
+    if (riid == IID_PlatVmr9) return PlatComHand(static_cast<IBaseFilter*>(this), object);
     if (riid == IID_IVMRFilterConfig9 && !PlatComTakeFailure("IVMRFilterConfig9"))
-        return Hand(static_cast<IVMRFilterConfig9*>(this), object);
+        return PlatComHand(static_cast<IVMRFilterConfig9*>(this), object);
     if (riid == IID_IVMRSurfaceAllocatorNotify9 && !PlatComTakeFailure("IVMRSurfaceAllocatorNotify9"))
-        return Hand(static_cast<IVMRSurfaceAllocatorNotify9*>(this), object);
+        return PlatComHand(static_cast<IVMRSurfaceAllocatorNotify9*>(this), object);
     return E_NOINTERFACE;
 }
 
@@ -155,7 +143,7 @@ HRESULT PlatVmr9::GetSyncSource(IReferenceClock** clock) {
     if (PlatComTakeFailure("GetSyncSource")) return E_FAIL;
     std::lock_guard<std::mutex> guard(m_lock);
     if (!m_pClock) return VFW_E_NO_CLOCK;
-    return Hand(m_pClock, reinterpret_cast<void**>(clock));
+    return PlatComHand(m_pClock, reinterpret_cast<void**>(clock));
 }
 
 HRESULT PlatVmr9::SetRenderingMode(DWORD mode) {
@@ -186,8 +174,8 @@ HRESULT PlatVmr9::AdviseSurfaceAllocator(DWORD_PTR userId, IVMRSurfaceAllocator9
     StopStreaming();
     if (allocator) allocator->AddRef();
     std::lock_guard<std::mutex> guard(m_lock);
-    Drop(m_pAllocator);
-    Drop(m_pPresenter);
+    PlatComDrop(m_pAllocator);
+    PlatComDrop(m_pPresenter);
     m_pAllocator = allocator;
     m_pPresenter = presenter;
     m_nUserId = allocator ? userId : NO_USER;
@@ -201,7 +189,7 @@ HRESULT PlatVmr9::SetD3DDevice(IDirect3DDevice9* device, HMONITOR) {
     PlatD3D9ShareDevice(device, TRUE);
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_pDevice) PlatD3D9ShareDevice(m_pDevice, FALSE);
-    Drop(m_pDevice);
+    PlatComDrop(m_pDevice);
     m_pDevice = device;
     return S_OK;
 }
@@ -215,7 +203,7 @@ HRESULT PlatVmr9::AllocateSurfaceHelper(VMR9AllocationInfo* info, DWORD* buffers
     for (DWORD i = 0; i < *buffers; ++i) surfaces[i] = nullptr;
     HRESULT hr = Allocate(info, *buffers, surfaces);
     if (FAILED(hr))
-        for (DWORD i = 0; i < *buffers; ++i) Drop(surfaces[i]);
+        for (DWORD i = 0; i < *buffers; ++i) PlatComDrop(surfaces[i]);
     return hr;
 }
 
@@ -265,7 +253,7 @@ bool PlatVmr9::CanRender() const {
 void PlatVmr9::SetClock(IReferenceClock* clock) {
     if (clock) clock->AddRef();
     std::lock_guard<std::mutex> guard(m_lock);
-    Drop(m_pClock);
+    PlatComDrop(m_pClock);
     m_pClock = clock;
 }
 
@@ -297,11 +285,11 @@ void PlatVmr9::StopStreaming() {
 void PlatVmr9::LeaveGraph() {
     StopStreaming();
     std::lock_guard<std::mutex> guard(m_lock);
-    Drop(m_pPresenter);
-    Drop(m_pAllocator);
+    PlatComDrop(m_pPresenter);
+    PlatComDrop(m_pAllocator);
     if (m_pDevice) PlatD3D9ShareDevice(m_pDevice, FALSE);
-    Drop(m_pDevice);
-    Drop(m_pClock);
+    PlatComDrop(m_pDevice);
+    PlatComDrop(m_pClock);
 }
 
 // The renderer's thread.
