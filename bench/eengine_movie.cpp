@@ -57,8 +57,11 @@ void BM_MovieRendererFrame(benchmark::State& state) {
     for (auto _ : state) {
         if (++frame == CLIP.frames) {
             state.PauseTiming();
+            // Stop presents on the video layer's cadence, which waits for the running counter.
+            PlatFreezePerformanceCounter(FALSE);
             movie.Stop();
             movie.Start("bench");
+            PlatFreezePerformanceCounter(TRUE);
             PlatMovieWaitForRenderers();
             frame = 1;
             state.ResumeTiming();
@@ -66,8 +69,8 @@ void BM_MovieRendererFrame(benchmark::State& state) {
         PlatStepPerformanceCounter(FRAME_NS);
         PlatMovieWaitForRenderers();
     }
-    movie.Stop();
     PlatFreezePerformanceCounter(FALSE);
+    movie.Stop();
 }
 BENCHMARK(BM_MovieRendererFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
