@@ -173,12 +173,19 @@ HRESULT PlatVmr9::AdviseSurfaceAllocator(DWORD_PTR userId, IVMRSurfaceAllocator9
         return E_NOINTERFACE;
     StopStreaming();
     if (allocator) allocator->AddRef();
-    std::lock_guard<std::mutex> guard(m_lock);
-    PlatComDrop(m_pAllocator);
-    PlatComDrop(m_pPresenter);
-    m_pAllocator = allocator;
-    m_pPresenter = presenter;
-    m_nUserId = allocator ? userId : NO_USER;
+    IVMRSurfaceAllocator9* oldAllocator;
+    IVMRImagePresenter9* oldPresenter;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        oldAllocator = m_pAllocator;
+        oldPresenter = m_pPresenter;
+        m_pAllocator = allocator;
+        m_pPresenter = presenter;
+        m_nUserId = allocator ? userId : NO_USER;
+    }
+    // Released outside the lock: the allocator's teardown calls back into the renderer.
+    PlatComDrop(oldPresenter);
+    PlatComDrop(oldAllocator);
     return S_OK;
 }
 
@@ -187,10 +194,14 @@ HRESULT PlatVmr9::SetD3DDevice(IDirect3DDevice9* device, HMONITOR) {
     device->AddRef();
     // The presenter draws with it on this renderer's thread.
     PlatD3D9ShareDevice(device, TRUE);
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (m_pDevice) PlatD3D9ShareDevice(m_pDevice, FALSE);
-    PlatComDrop(m_pDevice);
-    m_pDevice = device;
+    IDirect3DDevice9* old;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        old = m_pDevice;
+        m_pDevice = device;
+    }
+    if (old) PlatD3D9ShareDevice(old, FALSE);
+    PlatComDrop(old);
     return S_OK;
 }
 
@@ -252,9 +263,13 @@ bool PlatVmr9::CanRender() const {
 
 void PlatVmr9::SetClock(IReferenceClock* clock) {
     if (clock) clock->AddRef();
-    std::lock_guard<std::mutex> guard(m_lock);
-    PlatComDrop(m_pClock);
-    m_pClock = clock;
+    IReferenceClock* old;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        old = m_pClock;
+        m_pClock = clock;
+    }
+    PlatComDrop(old);
 }
 
 void PlatVmr9::StartStreaming(const std::string& path, std::atomic<bool>* complete) {
@@ -284,12 +299,21 @@ void PlatVmr9::StopStreaming() {
 
 void PlatVmr9::LeaveGraph() {
     StopStreaming();
-    std::lock_guard<std::mutex> guard(m_lock);
-    PlatComDrop(m_pPresenter);
-    PlatComDrop(m_pAllocator);
-    if (m_pDevice) PlatD3D9ShareDevice(m_pDevice, FALSE);
-    PlatComDrop(m_pDevice);
-    PlatComDrop(m_pClock);
+    IVMRImagePresenter9* presenter;
+    IVMRSurfaceAllocator9* allocator;
+    IDirect3DDevice9* device;
+    IReferenceClock* clock;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        presenter = m_pPresenter, allocator = m_pAllocator, device = m_pDevice, clock = m_pClock;
+        m_pPresenter = nullptr, m_pAllocator = nullptr, m_pDevice = nullptr, m_pClock = nullptr;
+    }
+    // Outside the lock: the allocator's teardown calls back into the renderer.
+    PlatComDrop(presenter);
+    PlatComDrop(allocator);
+    if (device) PlatD3D9ShareDevice(device, FALSE);
+    PlatComDrop(device);
+    PlatComDrop(clock);
 }
 
 // The renderer's thread.
