@@ -117,6 +117,12 @@ if(TARGET bench_eengine_storage)
   target_link_libraries(bench_eengine_storage PRIVATE ZLIB::ZLIB)
 endif()
 
+# bench_eengine_movie: encodes its clip and decodes the baseline with FFmpeg (benchmark only).
+if(TARGET bench_eengine_movie)
+  target_include_directories(bench_eengine_movie PRIVATE ${KG_ROOT}/tests)
+  target_link_libraries(bench_eengine_movie PRIVATE PkgConfig::FFMPEG)
+endif()
+
 # bench_eengine_audio: a plain OpenAL Soft batch beside the audio update.
 if(TARGET bench_eengine_audio)
   find_package(OpenAL REQUIRED)

@@ -42,6 +42,8 @@ constexpr uint32_t WAIT_MS = 100;
 // "..\save". Final: the common application-data folder joined with the company, the product and
 // "save", falling back to the Release root (status 16 when that fails too). True.
 bool Init();
+// True for a name of one path component that stays inside its folder (the rule above).
+bool IsPlainName(const char* name);
 // The save root as the operations use it; empty when Init could not build it.
 const char* GetSaveRoot();
 // Status 0 when the save root exists, else 13; true.

@@ -59,17 +59,7 @@ bool RootPath(cSavePath* out) {
 #endif
 }
 
-// A name of one path component that stays inside its folder.
-bool IsPlainName(const char* name) {
-    if (!name || !name[0] || !cStrCompare(name, ".") || !cStrCompare(name, "..")) return false;
-    for (const char* c = name; *c; ++c) {
-        unsigned char u = static_cast<unsigned char>(*c);
-        // Wildcards would turn a look-up into a search.
-        if (u < 0x20 || u == 0x7F || *c == '/' || *c == '\\' || *c == ':' || *c == '*' || *c == '?')
-            return false;
-    }
-    return true;
-}
+using eMemCardPlatform::IsPlainName;
 
 bool ItemPath(cSavePath* out, const cSavePath& root, const char* folder, const char* name) {
     return IsPlainName(folder) && IsPlainName(name) &&
@@ -233,6 +223,18 @@ bool SharedSaveRoot(char* path) {
 #endif
 
 }  // namespace
+
+// A name of one path component that stays inside its folder.
+bool eMemCardPlatform::IsPlainName(const char* name) {
+    if (!name || !name[0] || !cStrCompare(name, ".") || !cStrCompare(name, "..")) return false;
+    for (const char* c = name; *c; ++c) {
+        unsigned char u = static_cast<unsigned char>(*c);
+        // Wildcards would turn a look-up into a search.
+        if (u < 0x20 || u == 0x7F || *c == '/' || *c == '\\' || *c == ':' || *c == '*' || *c == '?')
+            return false;
+    }
+    return true;
+}
 
 bool eMemCardPlatform::Init() {
 #if !defined(KG_DEBUG)

@@ -31,6 +31,10 @@ void PlatD3D9ClearFailures();
 // TestCooperativeLevel gives D3DERR_DEVICENOTRESET and Reset may bring it back.
 void PlatD3D9LoseDevice(IDirect3DDevice9* device, BOOL resettable);
 
+// Other threads draw with the device too (TRUE; a movie renderer's presenter), or one of them
+// stopped (FALSE). While any does, the OpenGL context is taken for each call and let go after it.
+void PlatD3D9ShareDevice(IDirect3DDevice9* device, BOOL shared);
+
 // Calls of the method on the device since its creation or the last clear (every call is counted,
 // failed ones too); a null device counts the Direct3D objects' own calls.
 UINT PlatD3D9CountCalls(IDirect3DDevice9* device, const char* method);

@@ -55,6 +55,8 @@ public:
     virtual void SetGamma(const D3DGAMMARAMP& /*ramp*/) {}
     // Brings the surface's host bytes up to date with what the backend drew.
     virtual void ReadBack(PlatD3D9Surface* surface) = 0;
+    // Calls may come from any thread (under the device's lock) while shared.
+    virtual void SetShared(bool) {}
 };
 
 // True for a backend's name: "gl" or "null".

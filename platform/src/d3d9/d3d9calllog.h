@@ -33,7 +33,7 @@
                                                                 X(DrawIndexedPrimitive) X(Lock) X(Unlock)    \
                                                                     X(LockRect) X(UnlockRect) X(GetDesc)     \
                                                                         X(GetLevelDesc) X(GetSurfaceLevel)   \
-                                                                            X(GetContainer)
+                                                                            X(GetContainer) X(CreateOffscreenPlainSurface)
 
 enum ePlatD3D9Method : uint32_t {
 #define PLAT_D3D9_ENUM(name) D3D9M_##name,

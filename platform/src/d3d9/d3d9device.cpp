@@ -138,6 +138,12 @@ void PlatD3D9Device::Lose(bool resettable) {
     m_eLost = resettable ? LOST_RESETTABLE : LOST_YES;
 }
 
+void PlatD3D9Device::Share(bool shared) {
+    std::lock_guard<std::mutex> guard(m_core->mutex);
+    m_nSharers = shared ? m_nSharers + 1 : std::max(0, m_nSharers - 1);
+    m_core->backend->SetShared(m_nSharers > 0);
+}
+
 // The implicit surfaces count references from the device and its bindings only.
 bool PlatD3D9Device::ImplicitSurfacesHeld() const {
     ULONG own = 1 + (m_state.pRenderTarget == m_pBackBuffer);

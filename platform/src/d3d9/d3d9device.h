@@ -20,6 +20,8 @@ public:
 
     PlatD3D9Core& Core() { return *m_core; }
     void Lose(bool resettable);
+    // Other threads draw with it from now on (true), or one fewer of them does (false).
+    void Share(bool shared);
 
     ULONG AddRef() override { return AddRefObject(); }
     ULONG Release() override { return ReleaseObject(); }
@@ -73,6 +75,8 @@ public:
     HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) override;
     HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
                         const RECT* destRect, D3DTEXTUREFILTERTYPE filter) override;
+    HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DSurface9** surface, HANDLE* shared) override;
 
     HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                     IDirect3DVertexDeclaration9** declaration) override;
@@ -130,6 +134,7 @@ private:
     std::string m_frameDump;
     HWND m_hFocusWindow = nullptr;  // shows the frames when the parameters name no device window
     UINT m_nFrame = 0;
+    int m_nSharers = 0;
 };
 
 inline PlatD3D9Device* PlatD3D9DeviceOf(IDirect3DDevice9* device) {

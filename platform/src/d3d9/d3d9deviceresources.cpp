@@ -272,6 +272,26 @@ HRESULT PlatD3D9Device::StretchRect(IDirect3DSurface9* source, const RECT* sourc
     return m_core->backend->Stretch(s, from, d, to, filter);
 }
 
+HRESULT PlatD3D9Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                                    IDirect3DSurface9** surface, HANDLE* shared) {
+    D3D9_ENTER(CreateOffscreenPlainSurface);
+    D3D9_LINE("CreateOffscreenPlainSurface(%u, %u, %u, %u)", width, height, format, pool);
+    if (!surface) D3D9_REFUSE(CreateOffscreenPlainSurface, "no surface pointer");
+    *surface = nullptr;
+    if (shared) D3D9_REFUSE(CreateOffscreenPlainSurface, "not supported: shared handles");
+    if (width == 0 || height == 0 || width > 16384 || height > 16384)
+        D3D9_REFUSE(CreateOffscreenPlainSurface, "size %u x %u", width, height);
+    if (pool == D3DPOOL_MANAGED || !PoolOk(pool)) D3D9_REFUSE(CreateOffscreenPlainSurface, "pool %u", pool);
+    if (PlatD3D9IsBlockFormat(format) || !PlatD3D9FormatBytes(format) || !PlatD3D9FormatSupported(format, 0))
+        D3D9_REFUSE(CreateOffscreenPlainSurface, "not supported: format %u", format);
+    auto* created = new PlatD3D9Surface(
+        m_core, Describe("CreateOffscreenPlainSurface(%u, %u, %u, %u)", width, height, format, pool), width,
+        height, format, 0, pool);
+    m_core->backend->CreateMirror(created);
+    *surface = created;
+    return D3D_OK;
+}
+
 HRESULT PlatD3D9Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
                                                 IDirect3DVertexDeclaration9** declaration) {
     D3D9_ENTER(CreateVertexDeclaration);

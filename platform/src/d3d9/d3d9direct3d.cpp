@@ -119,6 +119,10 @@ void PlatD3D9LoseDevice(IDirect3DDevice9* device, BOOL resettable) {
     if (device) PlatD3D9DeviceOf(device)->Lose(resettable != 0);
 }
 
+void PlatD3D9ShareDevice(IDirect3DDevice9* device, BOOL shared) {
+    if (device) PlatD3D9DeviceOf(device)->Share(shared != 0);
+}
+
 UINT PlatD3D9CountCalls(IDirect3DDevice9* device, const char* method) {
     ePlatD3D9Method m = PlatD3D9FindMethod(method);
     if (m == D3D9M_COUNT) return PlatD3D9Log("PlatD3D9CountCalls", "unknown method \"%s\"", method), 0;

@@ -235,7 +235,7 @@ PlatD3D9GLBackend::~PlatD3D9GLBackend() {
 }
 
 bool PlatD3D9GLBackend::OnThread(const char* method) {
-    if (std::this_thread::get_id() != m_owner) {
+    if (!m_bShared && std::this_thread::get_id() != m_owner) {
         PlatD3D9Log(method, "OpenGL is used only on the thread that made the device");
         return false;
     }
@@ -245,6 +245,12 @@ bool PlatD3D9GLBackend::OnThread(const char* method) {
     }
     Collect();
     return true;
+}
+
+void PlatD3D9GLBackend::SetShared(bool shared) {
+    m_bShared = shared;
+    // The caller's thread may hold the context: the next caller takes it.
+    if (shared) m_context->Release();
 }
 
 void PlatD3D9GLBackend::Collect() {
@@ -468,6 +474,7 @@ GLuint PlatD3D9GLBackend::Sampler(const DWORD* states) {
 
 HRESULT PlatD3D9GLBackend::Clear(const PlatD3D9State& state, DWORD count, const D3DRECT* rects, DWORD flags,
                                  D3DCOLOR color, float z, DWORD stencil) {
+    Turn turn{*this};
     if (!OnThread("Clear")) return D3DERR_INVALIDCALL;
     GLuint framebuffer = Framebuffer(state.pRenderTarget, state.pDepthStencil);
     if (!framebuffer) return D3DERR_INVALIDCALL;
@@ -502,6 +509,7 @@ HRESULT PlatD3D9GLBackend::Clear(const PlatD3D9State& state, DWORD count, const 
 
 HRESULT PlatD3D9GLBackend::Stretch(PlatD3D9Surface* source, const RECT& from, PlatD3D9Surface* dest,
                                    const RECT& to, D3DTEXTUREFILTERTYPE filter) {
+    Turn turn{*this};
     if (!OnThread("StretchRect")) return D3DERR_INVALIDCALL;
     GLuint read = Framebuffer(source, nullptr), draw = Framebuffer(dest, nullptr);
     if (!read || !draw) return D3DERR_INVALIDCALL;
@@ -516,6 +524,7 @@ HRESULT PlatD3D9GLBackend::Stretch(PlatD3D9Surface* source, const RECT& from, Pl
 }
 
 HRESULT PlatD3D9GLBackend::Present(PlatD3D9Surface* backBuffer) {
+    Turn turn{*this};
     if (!OnThread("Present")) return D3DERR_INVALIDCALL;
     if (!m_context->HasWindow()) return gl.Flush(), D3D_OK;
     ShowFrame(backBuffer);
@@ -634,6 +643,7 @@ void PlatD3D9GLBackend::ShowFrame(PlatD3D9Surface* backBuffer) {
 
 void PlatD3D9GLBackend::ReadBack(PlatD3D9Surface* surface) {
     if (!surface->IsRenderTarget() && !surface->IsDepth()) return;  // the host bytes are the truth
+    Turn turn{*this};
     if (!OnThread("ReadBack")) return;
     bool depth = surface->IsDepth();
     GLuint framebuffer = depth ? Framebuffer(nullptr, surface) : Framebuffer(surface, nullptr);
@@ -662,6 +672,7 @@ void PlatD3D9GLBackend::ReadBack(PlatD3D9Surface* surface) {
 // Drawing.
 
 HRESULT PlatD3D9GLBackend::Draw(const PlatD3D9State& state, const PlatD3D9Draw& draw) {
+    Turn turn{*this};
     if (!OnThread(draw.bIndexed ? "DrawIndexedPrimitive" : "DrawPrimitive")) return D3DERR_INVALIDCALL;
     const char* method = draw.bIndexed ? "DrawIndexedPrimitive" : "DrawPrimitive";
     GLuint framebuffer = Framebuffer(state.pRenderTarget, state.pDepthStencil);

@@ -43,6 +43,7 @@ public:
     void ShowIn(HWND window, UINT width, UINT height, bool vsync) override;
     void SetGamma(const D3DGAMMARAMP& ramp) override;
     void ReadBack(PlatD3D9Surface* surface) override;
+    void SetShared(bool shared) override;
 
     // Programs linked and shaders compiled so far: a cache hit adds to neither.
     UINT ProgramCount() const { return static_cast<UINT>(m_programs.size()); }
@@ -63,8 +64,16 @@ private:
         std::string reason;
     };
 
-    // True when GL may be called now: on the device's thread with the context current.
+    // True when GL may be called now: on the device's thread (any thread while shared) with the
+    // context current.
     bool OnThread(const char* method);
+    // While shared, lets the context go at the end of a call that took it.
+    struct Turn {
+        PlatD3D9GLBackend& backend;
+        ~Turn() {
+            if (backend.m_bShared) backend.m_context->Release();
+        }
+    };
     // Deletes what other threads released.
     void Collect();
     GLuint EnsureBuffer(PlatD3D9Buffer* buffer);
@@ -96,6 +105,7 @@ private:
     std::unique_ptr<PlatD3D9GLContext> m_context;
     const PlatD3D9GLApi& gl;
     std::thread::id m_owner;
+    bool m_bShared = false;
     bool m_bS3tc = false;
     GLuint m_vertexArray = 0;
     uint32_t m_nEnabledAttributes = 0;

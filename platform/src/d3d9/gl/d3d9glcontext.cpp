@@ -95,3 +95,8 @@ bool PlatD3D9GLContext::MakeCurrent() {
     if (eglGetCurrentContext() == m_pContext) return true;
     return eglMakeCurrent(m_pDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, m_pContext) == EGL_TRUE;
 }
+
+void PlatD3D9GLContext::Release() {
+    if (eglGetCurrentContext() == m_pContext)
+        eglMakeCurrent(m_pDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}

@@ -21,6 +21,8 @@ public:
 
     // Makes the context current on the calling thread if it is not; false when it is refused.
     virtual bool MakeCurrent();
+    // Lets it go on the calling thread, so that another thread can make it current.
+    virtual void Release();
     const PlatD3D9GLApi& Api() const { return m_api; }
 
     // True when frames are shown in a window: its default framebuffer is that window.

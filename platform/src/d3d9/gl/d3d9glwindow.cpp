@@ -17,6 +17,7 @@ public:
     ~PlatD3D9GLWindow() override;
 
     bool MakeCurrent() override;
+    void Release() override;
     bool HasWindow() const override { return true; }
     void Show(HWND window, UINT width, UINT height, bool vsync) override;
     void DrawableSize(int* width, int* height) const override {
@@ -65,6 +66,10 @@ PlatD3D9GLWindow::~PlatD3D9GLWindow() {
 bool PlatD3D9GLWindow::MakeCurrent() {
     if (SDL_GL_GetCurrentContext() == m_context) return true;
     return SDL_GL_MakeCurrent(m_pWindow, m_context) == 0;
+}
+
+void PlatD3D9GLWindow::Release() {
+    if (SDL_GL_GetCurrentContext() == m_context) SDL_GL_MakeCurrent(m_pWindow, nullptr);
 }
 
 void PlatD3D9GLWindow::Show(HWND window, UINT width, UINT height, bool vsync) {

@@ -1,0 +1,25 @@
+#include "eengine/emovie.h"
+
+#include "ccore/ccore.h"
+
+eMovie::~eMovie() { Stop(); }
+
+void eMovie::CallFrameCallback() {
+    if (s_pFrameCallback) s_pFrameCallback();
+}
+
+cTime eMovie::GetFrameTime() {
+    uint64_t now = cCore::GetTicks();
+    if (m_nStart == 0) m_nStart = now;
+    // In double precision: a float loses ticks of a long movie.
+    double seconds = cCore::TicksToSeconds(now - m_nStart);
+    int32_t total = static_cast<int32_t>(seconds * cTime::TICKS_PER_SECOND);
+    int32_t delta = total - m_played.GetTicks();
+    m_played += delta;
+    return cTime(delta);
+}
+
+void eMovie::ResetFrameTime() {
+    m_nStart = 0;
+    m_played = cTime();
+}

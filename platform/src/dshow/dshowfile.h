@@ -1,0 +1,56 @@
+#pragma once
+// A movie file read through libavformat and libavcodec: its best video stream decoded frame by
+// frame, timed from its first frame, and converted by libswscale into 32-bit BGRA rows (opaque).
+
+#include <string>
+
+#include "dshow/dshow.h"
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+class PlatMovieFile {
+public:
+    PlatMovieFile() = default;
+    ~PlatMovieFile();
+    PlatMovieFile(const PlatMovieFile&) = delete;
+    PlatMovieFile& operator=(const PlatMovieFile&) = delete;
+
+    // S_OK, VFW_E_NOT_FOUND for a missing file, VFW_E_UNKNOWN_FILE_TYPE for one no demuxer reads,
+    // VFW_E_CANNOT_RENDER without a video stream that can be decoded.
+    HRESULT Open(const std::string& path);
+    int Width() const { return m_nWidth; }
+    int Height() const { return m_nHeight; }
+    bool HasAudio() const { return m_bAudio; }
+
+    // Decodes the next frame; false at the end (or at an error, which ends the movie too). Times
+    // are in 100-ns units from the first frame.
+    bool Next(REFERENCE_TIME* start, REFERENCE_TIME* end);
+    // The frame last decoded into width x height BGRA pixels of the pitch; false when the
+    // converter cannot be made.
+    bool Convert(BYTE* pixels, int pitch, int width, int height);
+
+private:
+    bool Receive();
+    void Close();
+
+    AVFormatContext* m_pFormat = nullptr;
+    AVCodecContext* m_pCodec = nullptr;
+    AVFrame* m_pFrame = nullptr;
+    AVPacket* m_pPacket = nullptr;
+    SwsContext* m_pScale = nullptr;
+    int m_nStream = -1;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    bool m_bAudio = false;
+    bool m_bFlushed = false;
+    // Stream time base and frame length, in 100-ns units per tick and per frame.
+    double m_fTickTime = 0.0;
+    REFERENCE_TIME m_nFrameTime = 0;
+    LONGLONG m_nFirstPts = 0;
+    bool m_bFirst = true;
+    REFERENCE_TIME m_nLast = 0;  // the last frame's start
+};

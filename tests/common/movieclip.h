@@ -1,0 +1,111 @@
+#pragma once
+// Test helper: encodes a small movie with FFmpeg's encoders. Frame i is split in two halves of
+// its own colours (MovieClipColour), so that a presented frame tells which one it is and whether it
+// is upright.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct MovieClip {
+    const char* format;  // "asf" or "mpeg"
+    AVCodecID codec;
+    int width, height, frames, fps;
+};
+inline const MovieClip WMV2_CLIP = {"asf", AV_CODEC_ID_WMV2, 64, 48, 12, 10};
+inline const MovieClip MPEG1_CLIP = {"mpeg", AV_CODEC_ID_MPEG1VIDEO, 64, 48, 12, 25};
+
+// 0xRRGGBB of frame i's top (bottom false) or bottom half.
+inline uint32_t MovieClipColour(int frame, bool bottom) {
+    int r = bottom ? 200 - 10 * frame : 40 + 14 * frame;
+    int g = bottom ? 60 + 9 * frame : 190 - 12 * frame;
+    int b = bottom ? 170 : 70 + 5 * frame;
+    return static_cast<uint32_t>(r << 16 | g << 8 | b);
+}
+
+namespace moviecliplib {
+
+inline bool Drain(AVCodecContext* codec, AVFormatContext* out, AVStream* stream, AVPacket* packet) {
+    for (;;) {
+        int got = avcodec_receive_packet(codec, packet);
+        if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
+        if (got < 0) return false;
+        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        if (av_interleaved_write_frame(out, packet) < 0) return false;
+    }
+}
+
+inline bool FillFrame(AVFrame* frame, const MovieClip& clip, int index, SwsContext* scale) {
+    std::vector<uint8_t> bgra(static_cast<size_t>(clip.width) * clip.height * 4);
+    for (int y = 0; y < clip.height; ++y) {
+        uint32_t c = MovieClipColour(index, y >= clip.height / 2);
+        for (int x = 0; x < clip.width; ++x) {
+            uint8_t* p = &bgra[(static_cast<size_t>(y) * clip.width + x) * 4];
+            p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF, p[3] = 0xFF;
+        }
+    }
+    const uint8_t* planes[1] = {bgra.data()};
+    int pitches[1] = {clip.width * 4};
+    if (av_frame_make_writable(frame) < 0) return false;
+    return sws_scale(scale, planes, pitches, 0, clip.height, frame->data, frame->linesize) == clip.height;
+}
+
+}  // namespace moviecliplib
+
+// Writes the clip to the path; false when FFmpeg refuses.
+inline bool WriteMovieClip(const std::string& path, const MovieClip& clip) {
+    AVFormatContext* out = nullptr;
+    if (avformat_alloc_output_context2(&out, nullptr, clip.format, path.c_str()) < 0) return false;
+    const AVCodec* encoder = avcodec_find_encoder(clip.codec);
+    AVStream* stream = encoder ? avformat_new_stream(out, nullptr) : nullptr;
+    AVCodecContext* codec = encoder ? avcodec_alloc_context3(encoder) : nullptr;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    SwsContext* scale = sws_getContext(clip.width, clip.height, AV_PIX_FMT_BGRA, clip.width, clip.height,
+                                       AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
+    bool ok = stream && codec && frame && packet && scale;
+    if (ok) {
+        codec->width = clip.width;
+        codec->height = clip.height;
+        codec->time_base = AVRational{1, clip.fps};
+        codec->framerate = AVRational{clip.fps, 1};
+        codec->pix_fmt = AV_PIX_FMT_YUV420P;
+        codec->gop_size = 1;
+        codec->max_b_frames = 0;
+        codec->bit_rate = 2000000;
+        codec->flags |= AV_CODEC_FLAG_QSCALE;
+        codec->global_quality = FF_QP2LAMBDA * 2;
+        if (out->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        ok = avcodec_open2(codec, encoder, nullptr) >= 0 &&
+             avcodec_parameters_from_context(stream->codecpar, codec) >= 0;
+        stream->time_base = codec->time_base;
+    }
+    if (ok) {
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = clip.width;
+        frame->height = clip.height;
+        ok = av_frame_get_buffer(frame, 0) >= 0 && avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 &&
+             avformat_write_header(out, nullptr) >= 0;
+    }
+    for (int i = 0; ok && i < clip.frames; ++i) {
+        ok = moviecliplib::FillFrame(frame, clip, i, scale);
+        frame->pts = i;
+        ok = ok && avcodec_send_frame(codec, frame) >= 0 && moviecliplib::Drain(codec, out, stream, packet);
+    }
+    if (ok) ok = avcodec_send_frame(codec, nullptr) >= 0 && moviecliplib::Drain(codec, out, stream, packet);
+    if (ok) ok = av_write_trailer(out) >= 0;
+    if (out->pb) avio_closep(&out->pb);
+    sws_freeContext(scale);
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&codec);
+    avformat_free_context(out);
+    return ok;
+}
