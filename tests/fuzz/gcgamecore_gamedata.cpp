@@ -2,9 +2,10 @@
 // string table's record, a table template's record (then a query, cell reads of every row and a
 // copy), the bit-stream form of a table template with three kinds of columns, or a state machine's
 // record (then its table, the walks over states, parents and bases, default handlers and a copy;
-// with bit 2 of the first byte the machine is made its own base and its states' parents a ring). The rest is
-// the input, behind a valid object-file header or in a buffer of exactly its size. Invariants: no read
-// outside the input, and every object made is freed. Three of the four readers go through a file.
+// with bit 2 of the first byte the machine is made its own base and its states' parents a ring).
+// The rest is the input, behind a valid object-file header or in a buffer of exactly its size.
+// Invariants: no read outside the input, and every object made is freed. Three of the four readers
+// go through a file.
 // Runs in CI: 20000
 
 #include <cstdint>
