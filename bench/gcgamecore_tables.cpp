@@ -13,6 +13,7 @@
 
 #include "ccore/cbasearray.h"
 #include "ccore/clog.h"
+#include "ccore/cmanager.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
 #include "gcgamecore/gcaction.h"
@@ -68,6 +69,9 @@ struct cBenchTable {
     cBenchTable() {
         cLogSetOutput(Quiet);
         m_pNames = static_cast<gcEnumeration*>(cNewObject<gcEnumeration>(&m_pool, nullptr));
+        // The table finds its column names by handle: the enumeration needs one.
+        m_pNames->SetGUID(cGUID(0xBE4C, 1));
+        cManager::Add(m_pNames);
         for (int i = 0; i < 2; ++i) {
             gcEnumerationEntryRef ref;
             m_pNames->AddEntry(
