@@ -215,6 +215,23 @@ TEST_F(StateMachineTest, RecordsRoundTripAndVersions) {
     EXPECT_TRUE(log.Contains("Read failed for object of type: [gcStateMachine]. FileVersion: [4/3]"));
 }
 
+// Each handler class reads only its own block version; the report names the class and that version.
+TEST_F(StateMachineTest, HandlersReadOnlyTheirOwnVersion) {
+    const std::string stale = SaveRaw([](cFile& file) { cWriteBlock(file, 0).End(); });
+    gcStateHandlerBase* handlers[] = {Make<gcStateHandlerBase>(), Make<gcStateHandler>(),
+                                      Make<gcStateDefaultHandler>()};
+    const char* reports[] = {"[gcStateHandlerBase]. FileVersion: [0/5]",
+                             "[gcStateHandler]. FileVersion: [0/1]",
+                             "[gcStateDefaultHandler]. FileVersion: [0/2]"};
+    for (int i = 0; i < 3; ++i) {
+        cLogCapture log;
+        EXPECT_FALSE(Load(*handlers[i], stale));
+        EXPECT_TRUE(log.Contains(reports[i])) << reports[i];
+        EXPECT_EQ(handlers[i]->m_nKind, gcStateHandlerBase::KIND_HANDLED);
+        delete handlers[i];
+    }
+}
+
 // Both lists empty: everywhere; in-states: those and their descendants; not-in-states: all others.
 TEST_F(StateMachineTest, DefaultHandlerAppliesByItsLists) {
     MakeChain();
