@@ -1,7 +1,8 @@
 // Table queries: the sort of 10,000 rows by a byte and a float key beside std::sort of the same
-// row indices with a comparator calling the same two columns' Compare; the filter-less query's
-// selection beside a loop making one virtual call per row; and, for scale, the same range
-// selection by binary search on pre-sorted keys (no goal: the query is a scan).
+// row indices with a comparator calling the same two columns' Compare; the query's selection by a
+// one-probe filter script keeping 10% of the rows beside a loop making one virtual call per row;
+// and, for scale, the same range selection by binary search on pre-sorted keys (no goal: the query
+// is a scan).
 
 #include <benchmark/benchmark.h>
 
@@ -12,10 +13,14 @@
 
 #include "ccore/cbasearray.h"
 #include "ccore/clog.h"
+#include "ccore/cmanager.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
+#include "gcgamecore/gcaction.h"
 #include "gcgamecore/gcenumeration.h"
 #include "gcgamecore/gcevent.h"
+#include "gcgamecore/gcscriptcontext.h"
+#include "gcgamecore/gcscriptframe.h"
 #include "gcgamecore/gctablecolumnbyte.h"
 #include "gcgamecore/gctablecolumnfloat.h"
 #include "gcgamecore/gctabletemplate.h"
@@ -34,6 +39,21 @@ public:
     float m_fValue;
 };
 
+// The filter's one probe: returns whether the row (the frame's first parameter) has a byte key
+// below 25.6, as the loop beside it tests.
+class bDoRowBelow : public gcAction {
+public:
+    explicit bDoRowBelow(cBase* owner, const gcTableColumn* column) : gcAction(owner), m_pColumn(column) {}
+    float Execute() override {
+        gcScriptFrame* frame = gcScriptContext::GetFrame();
+        frame->fReturn = m_pColumn->GetFloat(static_cast<int>(frame->fParams[0])) < 25.6f ? 1.0f : 0.0f;
+        frame->nFlags |= gcScriptFrame::RETURN;
+        return frame->fReturn;
+    }
+    void CopyFrom(const cBase*) override {}
+    const gcTableColumn* m_pColumn;
+};
+
 void Quiet(uint32_t, int, const char*) {}
 
 struct cBenchTable {
@@ -44,10 +64,14 @@ struct cBenchTable {
     cBaseArray<gcValue>* m_pColumns;
     cBaseArray<gcValue>* m_pDirections;
     gcEvent m_none;
+    gcEvent m_filter;
 
     cBenchTable() {
         cLogSetOutput(Quiet);
         m_pNames = static_cast<gcEnumeration*>(cNewObject<gcEnumeration>(&m_pool, nullptr));
+        // The table finds its column names by handle: the enumeration needs one.
+        m_pNames->SetGUID(cGUID(0xBE4C, 1));
+        cManager::Add(m_pNames);
         for (int i = 0; i < 2; ++i) {
             gcEnumerationEntryRef ref;
             m_pNames->AddEntry(
@@ -67,6 +91,8 @@ struct cBenchTable {
         }
         m_pColumns = Array();
         m_pDirections = Array();
+        m_filter.GetList().Append(new (m_pool.GetAllocator()->Alloc(
+            sizeof(bDoRowBelow), 8, cSOURCE_FILE, __LINE__)) bDoRowBelow(&m_owner, m_pTable->GetColumn(0)));
     }
     cBaseArray<gcValue>* Array() {
         void* memory = m_pool.GetAllocator()->Alloc(sizeof(cBaseArray<gcValue>), 8, cSOURCE_FILE, __LINE__);
@@ -116,13 +142,12 @@ void BM_StdSortTwoKeys(benchmark::State& state) {
 }
 BENCHMARK(BM_StdSortTwoKeys)->Unit(benchmark::kMicrosecond);
 
-// The selection of 10% of the rows: the query's filter pass makes one probe per row. Without a
-// script runtime the filter's probe is its emptiness test and the selection is every row, so the
-// loop beside it makes one virtual call per row and keeps 10%.
+// The selection of 10% of the rows: the query raises the filter once per row, whose one action
+// reads the row's key; the loop beside it makes one virtual call per row and keeps the same rows.
 void BM_QueryFilter(benchmark::State& state) {
     cBenchTable& t = Table();
     for (auto _ : state) {
-        t.m_pTable->Query(*t.m_pColumns, *t.m_pDirections, t.m_none, t.m_none, t.m_none);
+        t.m_pTable->Query(*t.m_pColumns, *t.m_pDirections, t.m_filter, t.m_none, t.m_none);
         benchmark::DoNotOptimize(t.m_pTable->GetNumResults());
     }
 }

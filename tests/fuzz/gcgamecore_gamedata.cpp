@@ -1,8 +1,12 @@
 // Fuzz target: the game-data readers over hostile bytes. The first byte chooses the reader: a
 // string table's record, a table template's record (then a query, cell reads of every row and a
-// copy), or the bit-stream form of a table template with three kinds of columns. The rest is the
-// input, behind a valid object-file header or in a buffer of exactly its size. Invariants: no read
-// outside the input, and every object made is freed.
+// copy), the bit-stream form of a table template with three kinds of columns, or a state machine's
+// record (then its table, the walks over states, parents and bases, default handlers and a copy;
+// with bit 2 of the first byte the machine is made its own base and its states' parents a ring).
+// The rest is the input, behind a valid object-file header or in a buffer of exactly its size.
+// Invariants: no read outside the input, and every object made is freed. Three of the four readers
+// go through a file.
+// Runs in CI: 20000
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,11 +19,13 @@
 #include "ccore/ccoretypes.h"
 #include "ccore/cfile.h"
 #include "ccore/clog.h"
+#include "ccore/cmanager.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
 #include "fuzzinput.h"
 #include "gcgamecore/gcenumeration.h"
 #include "gcgamecore/gcevent.h"
+#include "gcgamecore/gcstatemachine.h"
 #include "gcgamecore/gcstringtable.h"
 #include "gcgamecore/gctablecolumnbyte.h"
 #include "gcgamecore/gctablecolumnfloat.h"
@@ -40,7 +46,9 @@ bool Register() {
     for (cType* type :
          {gcString::Type(), gcStringTable::Type(), gcTableTemplate::Type(), gcTableColumnByte::Type(),
           gcTableColumnShort::Type(), gcTableColumnFloat::Type(), gcTableColumnStringTable::Type(),
-          gcTableColumnStringBuffer::Type(), gcTableColumnGUID::Type()})
+          gcTableColumnStringBuffer::Type(), gcTableColumnGUID::Type(), gcStateMachine::Type(),
+          gcState::Type(), gcStateFunction::Type(), gcStateHandler::Type(), gcStateDefaultHandler::Type(),
+          gcEvent::Type()})
         (void)type;
     return true;
 }
@@ -53,6 +61,15 @@ const std::string& ScratchPath() {
 template <class T>
 T* Make(cMemPool* pool, cBase* owner = nullptr) {
     return static_cast<T*>(cNewObject<T>(pool, owner));
+}
+
+// Handles resolve only to objects in the handle table: give the object one.
+template <class T>
+T* MakeRegistered(cMemPool* pool, uint32_t guid) {
+    T* object = Make<T>(pool);
+    object->SetGUID(cGUID(0xF022, guid));
+    cManager::Add(object);
+    return object;
 }
 
 void ReadFile(cBase& object, cMemPool* pool) {
@@ -85,7 +102,7 @@ void Exercise(gcTableTemplate& table) {
 
 void ReadBits(cMemPool* pool, const uint8_t* data, size_t size) {
     gcTableTemplate* table = Make<gcTableTemplate>(pool);
-    gcEnumeration* names = Make<gcEnumeration>(pool);
+    gcEnumeration* names = MakeRegistered<gcEnumeration>(pool, 1);
     for (int i = 0; i < 3; ++i) {
         gcEnumerationEntryRef ref;
         names->AddEntry(Make<gcEnumerationEntry>(pool, names), ref);
@@ -112,6 +129,48 @@ void ReadBits(cMemPool* pool, const uint8_t* data, size_t size) {
     delete names;
 }
 
+// Every walk of the machine from each of its states and default handlers, then a copy.
+void Exercise(gcStateMachine& machine, cMemPool* pool) {
+    machine.Initialize(pool, false);
+    machine.BuildStateTable();
+    char name[64];
+    for (int i = 0; i < machine.GetNumStates(); ++i) {
+        const gcState* state = machine.GetStateAt(i);
+        if (!state) continue;
+        const gcStateRef ref = state->GetRef();
+        gcStateRef effective;
+        machine.GetEffectiveState(ref, effective);
+        machine.GetEffectiveState(state->m_ParentState, effective);
+        machine.FindState(state->m_ParentState);
+        state->GetDisplayName(name, sizeof(name));
+        for (int h = 0; h < machine.m_DefaultHandlers.GetSize(); ++h)
+            if (const gcStateDefaultHandler* handler = machine.m_DefaultHandlers[h]) handler->AppliesTo(ref);
+        for (int h = 0; h < state->m_Handlers.GetSize(); ++h)
+            if (const gcStateHandler* handler = state->m_Handlers[h]) handler->Describe(name, sizeof(name));
+    }
+    for (int i = 0; i < machine.GetTableSize(); ++i) machine.GetTableEntry(i).GetState();
+    machine.GetStateChoiceName(1, false, name, sizeof(name));
+    gcStateMachine* copy = MakeRegistered<gcStateMachine>(pool, 3);
+    copy->CopyFrom(&machine);
+    delete copy;
+}
+
+void ReadMachine(cMemPool* pool, bool loop) {
+    gcStateMachine* machine = MakeRegistered<gcStateMachine>(pool, 2);
+    ReadFile(*machine, pool);
+    if (loop) {
+        machine->m_hBase = machine;
+        machine->AddFlags(cObject::OF_NETWORKED);
+        // The states' parents in a ring as well.
+        const int n = machine->GetNumStates();
+        for (int i = 0; i < n; ++i)
+            if (gcState* state = machine->GetStateAt(i); state && machine->GetStateAt((i + 1) % n))
+                state->m_ParentState = machine->GetStateAt((i + 1) % n)->GetRef();
+    }
+    Exercise(*machine, pool);
+    delete machine;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -120,9 +179,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)s_bReady;
     if (size < 1) return 0;
     const uint32_t used = s_pool.GetAllocator()->GetUsedSize();
-    const int mode = data[0] % 3;
+    const int mode = data[0] % 4;
     if (mode == 2) {
         ReadBits(&s_pool, data + 1, size - 1);
+    } else if (mode == 3) {
+        if (!WriteFuzzObjectFile(ScratchPath(), data + 1, size - 1)) return 0;
+        ReadMachine(&s_pool, (data[0] & 4) != 0);
     } else {
         if (!WriteFuzzObjectFile(ScratchPath(), data + 1, size - 1)) return 0;
         if (mode == 0) {

@@ -1,6 +1,7 @@
 #pragma once
-// Game-data tests: a pool whose factory holds groups of enumerations and string tables, so that
-// references in records resolve on reading, and object files written and read back.
+// Game-data tests: a pool whose factory holds groups of enumerations, string tables and state
+// machines, so that references in records resolve on reading, and object files written and read
+// back.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "common/scratchdir.h"
 #include "common/testtypeids.h"
 #include "gcgamecore/gcenumeration.h"
+#include "gcgamecore/gcstatemachine.h"
 #include "gcgamecore/gcstringtable.h"
 
 // The factory of the test pool: one group per referenced class.
@@ -31,11 +33,11 @@ public:
     cType* GetType() const override { return Type(); }
     void CopyFrom(const cBase*) override {}
     cGroup** GetGroups(int& count) const override {
-        count = 2;
+        count = 3;
         return const_cast<cGroup**>(m_apGroups);
     }
 
-    cGroup* m_apGroups[2] = {};
+    cGroup* m_apGroups[3] = {};
 };
 
 class GameDataTest : public ::testing::Test {
@@ -46,6 +48,7 @@ protected:
         m_pool.SetFactory(m_pFactory);
         m_pFactory->m_apGroups[0] = Make<gcEnumerationGroup>(m_pFactory);
         m_pFactory->m_apGroups[1] = Make<gcStringTableGroup>(m_pFactory);
+        m_pFactory->m_apGroups[2] = Make<gcStateMachineGroup>(m_pFactory);
     }
     void TearDown() override {
         m_pool.SetFactory(nullptr);
@@ -75,6 +78,13 @@ protected:
             gcStringTable::Type(), cGUID(0x5, guid), &m_pool, false, false));
         table->SetName(name);
         return table;
+    }
+    // A state machine of the factory.
+    gcStateMachine* MakeMachine(uint32_t guid, const char* name = "Machine") {
+        auto* machine = static_cast<gcStateMachine*>(m_pFactory->m_apGroups[2]->CreateObject(
+            gcStateMachine::Type(), cGUID(0x5A, guid), &m_pool, false, false));
+        machine->SetName(name);
+        return machine;
     }
     // Writes the object into a file of its own name.
     std::string Save(const cBase& object, const char* name = "object") {

@@ -18,7 +18,8 @@ using StringTest = GameDataTest;
 
 // The game data's start-up registered its classes, each as its row of the type table.
 TEST(GameDataTypes, StartupRegistersTheRows) {
-    for (int id : {38, 135, 136, 173, 174, 175, 284, 354, 493, 534, 535, 577, 578, 579, 580, 581, 582, 583}) {
+    for (int id : {38,  135, 136, 173, 174, 175, 181, 182, 183, 200, 209, 217, 218,
+                   284, 354, 493, 534, 535, 577, 578, 579, 580, 581, 582, 583}) {
         SCOPED_TRACE(id);
         ASSERT_NE(cType::Get(id), nullptr);
         EXPECT_EQ(cCompareTypeRecord(*cFindTypeRow(id), cType::Get(id)), "");

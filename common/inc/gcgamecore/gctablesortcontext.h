@@ -8,6 +8,7 @@
 #include "gcgamecore/gceventparams.h"
 #include "gcgamecore/gcscriptframe.h"
 
+class gcTableColumn;
 class gcTableTemplate;
 
 class gcTableSortContext {
@@ -29,9 +30,12 @@ private:
     gcTableTemplate& m_table;
     int m_nNumKeys = 0;
     int m_nColumns[MAX_KEYS];
+    // The key columns themselves: the comparison runs for every pair the sort looks at.
+    const gcTableColumn* m_pColumns[MAX_KEYS];
     int m_nDirections[MAX_KEYS];
     gcEventParams m_params;
     gcEvent& m_compare;
     int m_nRows;
+    bool m_bScripted;
     bool m_bRowsChanged = false;
 };

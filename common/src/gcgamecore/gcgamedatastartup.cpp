@@ -22,5 +22,12 @@ constexpr cStartupFunc gcGAME_DATA_ROUTINES[] = {
     cSTARTUP_CLASS(gcTableColumnStringTable),
     cSTARTUP_CLASS(gcTableTemplate),
     cSTARTUP_CLASS(gcTableTemplateGroup),
+    cSTARTUP_CLASS(gcState),
+    cSTARTUP_CLASS(gcStateDefaultHandler),
+    cSTARTUP_CLASS(gcStateFunction),
+    cSTARTUP_CLASS(gcStateHandler),
+    cSTARTUP_CLASS(gcStateHandlerBase),
+    cSTARTUP_CLASS(gcStateMachine),
+    cSTARTUP_CLASS(gcStateMachineGroup),
 };
 constinit const cStartupList gcStartup::GAME_DATA = cMakeStartupList("game data", gcGAME_DATA_ROUTINES);

@@ -7,34 +7,13 @@
 #include "gcgamecore/gcevent.h"
 #include "gcgamecore/gceventparams.h"
 #include "gcgamecore/gcfunction.h"
+#include "gcgamecore/gcscriptfield.h"
 #include "gcgamecore/gcscriptframe.h"
-
-namespace {
-
-// The script: written as none when it is empty, so that only edited scripts are stored.
-struct gcHandlerScript : cRecordStep {
-    static constexpr bool WRITES = true;
-    static constexpr bool VISITS = true;
-
-#if !defined(KG_FINAL)
-    static void Write(const gcMessageHandler& handler, cWriteBlock& block) {
-        const gcEvent* script = handler.m_pScript.Get();
-        block.WriteObjectRef(script && !script->IsEmpty() ? script : nullptr);
-    }
-#endif
-    static void Read(gcMessageHandler& handler, cReadBlock& block, cMemPool*) { block >> handler.m_pScript; }
-    static void Copy(gcMessageHandler& to, const gcMessageHandler& from) { to.m_pScript = from.m_pScript; }
-    static void Visit(gcMessageHandler& handler, const cRecordVisit& visit) {
-        visit.Child(handler.m_pScript.Get());
-    }
-};
-
-}  // namespace
 
 cCLASS(gcMessageHandler, "Message Handler", 278,
        cRecord<gcMessageHandler, cBase, gcMessageHandler::VERSION, gcMessageHandler::VERSION,
                cField<&gcMessageHandler::m_Message>, cField<&gcMessageHandler::m_nKind>,
-               cField<&gcMessageHandler::m_hFunction>, gcHandlerScript>);
+               cField<&gcMessageHandler::m_hFunction>, gcScriptField<&gcMessageHandler::m_pScript>>);
 cCLASS_FOREACH(gcMessageHandler);
 
 #if !defined(KG_FINAL)

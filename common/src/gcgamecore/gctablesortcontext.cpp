@@ -4,11 +4,12 @@
 
 gcTableSortContext::gcTableSortContext(gcTableTemplate& table, const gcEventParams& params, gcEvent& compare,
                                        int rows)
-    : m_table(table), m_params(params), m_compare(compare), m_nRows(rows) {}
+    : m_table(table), m_params(params), m_compare(compare), m_nRows(rows), m_bScripted(!compare.IsEmpty()) {}
 
 bool gcTableSortContext::AddKey(int column, int direction) {
     if (m_nNumKeys >= MAX_KEYS) return false;
     m_nColumns[m_nNumKeys] = column;
+    m_pColumns[m_nNumKeys] = m_table.GetColumn(column);
     m_nDirections[m_nNumKeys] = direction;
     ++m_nNumKeys;
     return true;
@@ -16,11 +17,9 @@ bool gcTableSortContext::AddKey(int column, int direction) {
 
 int gcTableSortContext::Compare(int rowA, int rowB) {
     if (m_bRowsChanged) return 0;
-    const bool scripted = !m_compare.IsEmpty();
     for (int k = 0; k < m_nNumKeys; ++k) {
-        const gcTableColumn* column = m_table.m_Columns[m_nColumns[k]];
-        int r = column->Compare(rowA, rowB);
-        if (scripted) {
+        int r = m_pColumns[k]->Compare(rowA, rowB);
+        if (m_bScripted) {
             gcEventParams params = m_params;
             gcScriptFrame frame(static_cast<float>(m_nColumns[k]), static_cast<float>(rowA),
                                 static_cast<float>(rowB), static_cast<float>(r));

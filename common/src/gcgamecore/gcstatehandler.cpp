@@ -1,0 +1,7 @@
+#include "gcgamecore/gcstatehandler.h"
+
+#include "ccore/cclass.h"
+#include "ccore/crecord.h"
+
+cCLASS(gcStateHandler, "State Handler", 209,
+       cRecord<gcStateHandler, gcStateHandlerBase, gcStateHandler::VERSION, gcStateHandler::VERSION>);
