@@ -116,3 +116,6 @@ if(TARGET bench_eengine_storage)
   find_package(ZLIB REQUIRED)
   target_link_libraries(bench_eengine_storage PRIVATE ZLIB::ZLIB)
 endif()
+
+# bench_eengine_physics: Bullet's dynamic-tree broadphase.
+kg_bench_bullet(bench_eengine_physics)

@@ -17,7 +17,9 @@ struct Item {
 };
 
 struct ByKey {
-    int operator()(const Item& a, const Item& b) const { return a.key < b.key ? -1 : (a.key > b.key ? 1 : 0); }
+    int operator()(const Item& a, const Item& b) const {
+        return a.key < b.key ? -1 : (a.key > b.key ? 1 : 0);
+    }
 };
 
 Item* Ring(std::vector<Item>& items) {

@@ -148,7 +148,8 @@ TEST(eDynamicAABBTree, CollapseAllLeavesOneSortedRootWhateverTheInsertOrder) {
     for (bool reverse : {false, true}) {
         Tree t(64);
         std::vector<mVector3> centres;
-        for (int i = 0; i < 40; ++i) centres.push_back(mVector3(float((i * 7) % 11), float((i * 5) % 3), float(i % 4)));
+        for (int i = 0; i < 40; ++i)
+            centres.push_back(mVector3(float((i * 7) % 11), float((i * 5) % 3), float(i % 4)));
         if (reverse) std::reverse(centres.begin(), centres.end());
         for (const mVector3& c : centres) t.Add(c, 0.3f);
         t.Walk(true);

@@ -26,7 +26,7 @@ public:
 
     // Stores for the node and pair capacities, from the pool (the global pool when none is given).
     eBroadphase(int nodeCount, int pairCount, cMemPool* pool = nullptr);
-    // Every pair goes; bodies still in the tree are left as they are.
+    // Every pair goes, unlinked from its bodies; bodies still in the tree are left as they are.
     ~eBroadphase();
     eBroadphase(const eBroadphase&) = delete;
     eBroadphase& operator=(const eBroadphase&) = delete;

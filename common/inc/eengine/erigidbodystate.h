@@ -17,18 +17,18 @@ class eShape;
 class eSurface;
 
 enum eRigidBodyStateFlags : uint16_t {
-    RBSF_INWORLD = 0x1,            // refitted inside a world; takes part in broadphase passes
-    RBSF_SIMULATED = 0x2,          // integrated by a simulated controller
-    RBSF_BIPED = 0x4,              // owned by a biped controller
-    RBSF_INFLUID = 0x10,           // in a fluid this substep
-    RBSF_FOLLOWSMODEL = 0x20,      // still waits to be placed by its model
-    RBSF_SLEEPING = 0x40,          // not integrated; its pairs are in the inactive ring
-    RBSF_VISITED = 0x80,           // set while the island search runs
-    RBSF_TRIGGERCONTACTS = 0x100,  // may touch trigger surfaces
-    RBSF_REPORTCOLLISIONS = 0x200, // collision events go to the controller
-    RBSF_MESHSHAPE = 0x400,        // the shape is a mesh shape: pairs per triangle group
-    RBSF_REDUCEDVOLUME = 0x800,    // the tree box is the tight box of a sleeping body
-    RBSF_NEVERSLEEP = 0x1000,      // the sleep counter never grows
+    RBSF_INWORLD = 0x1,             // refitted inside a world; takes part in broadphase passes
+    RBSF_SIMULATED = 0x2,           // integrated by a simulated controller
+    RBSF_BIPED = 0x4,               // owned by a biped controller
+    RBSF_INFLUID = 0x10,            // in a fluid this substep
+    RBSF_FOLLOWSMODEL = 0x20,       // still waits to be placed by its model
+    RBSF_SLEEPING = 0x40,           // not integrated; its pairs are in the inactive ring
+    RBSF_VISITED = 0x80,            // set while the island search runs
+    RBSF_TRIGGERCONTACTS = 0x100,   // may touch trigger surfaces
+    RBSF_REPORTCOLLISIONS = 0x200,  // collision events go to the controller
+    RBSF_MESHSHAPE = 0x400,         // the shape is a mesh shape: pairs per triangle group
+    RBSF_REDUCEDVOLUME = 0x800,     // the tree box is the tight box of a sleeping body
+    RBSF_NEVERSLEEP = 0x1000,       // the sleep counter never grows
 };
 
 class eRigidBodyState {

@@ -65,18 +65,22 @@ eBroadphase::eBroadphase(int nodeCount, int pairCount, cMemPool* pool)
     }
     // A query pushes each node at most once.
     const int entries = m_nodes.GetNodeCount();
-    m_pQueryStack = static_cast<QueryEntry*>(AllocFrom(pool, sizeof(QueryEntry) * size_t(entries), alignof(QueryEntry)));
+    m_pQueryStack =
+        static_cast<QueryEntry*>(AllocFrom(pool, sizeof(QueryEntry) * size_t(entries), alignof(QueryEntry)));
     if (m_pQueryStack) m_nQueryStack = entries;
 }
 
 eBroadphase::~eBroadphase() {
-    m_pairs.Clear();
+    // Unlinked one by one, so that no body keeps a ring into the freed storage.
+    while (m_pFirstActive) RemovePair(m_pFirstActive);
+    while (m_pFirstInactive) RemovePair(m_pFirstInactive);
     if (m_pPairStorage) cMemFree(m_pPairStorage);
     if (m_pQueryStack) cMemFree(m_pQueryStack);
 }
 
 uint32_t eBroadphase::GetMemorySize(int nodeCount, int pairCount) {
-    const size_t nodes = sizeof(eDynamicAABBNode) * size_t(nodeCount) + sizeof(QueryEntry) * size_t(nodeCount);
+    const size_t nodes =
+        sizeof(eDynamicAABBNode) * size_t(nodeCount) + sizeof(QueryEntry) * size_t(nodeCount);
     return uint32_t(nodes + sizeof(cPairNode) * size_t(pairCount));
 }
 
@@ -283,7 +287,8 @@ void eBroadphase::Canonicalize() {
 }
 
 void eBroadphase::SortList(eCollisionPair*& head) {
-    head = MergeSortList<eCollisionPair, &eCollisionPair::pNext, &eCollisionPair::pPrev>(head, PairPositionOrder());
+    head = MergeSortList<eCollisionPair, &eCollisionPair::pNext, &eCollisionPair::pPrev>(head,
+                                                                                         PairPositionOrder());
 }
 
 void eBroadphase::ReinsertAll() {

@@ -15,7 +15,8 @@ bool SharesCategory(const eSurface* surface, const eRigidBodyState* body) {
 
 }  // namespace
 
-eCollisionPair::eCollisionPair(eRigidBodyState* a, eRigidBodyState* b, eGeom* geom, eShape* shape, uint16_t sub)
+eCollisionPair::eCollisionPair(eRigidBodyState* a, eRigidBodyState* b, eGeom* geom, eShape* shape,
+                               uint16_t sub)
     : pA(a), pB(b), pStaticGeom(geom), pStaticShape(shape), nSubIndex(sub) {}
 
 bool eCollisionPair::IsInactive() const {

@@ -6,8 +6,8 @@
 #include "ccore/clog.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/cmempool.h"
-#include "ccore/csourcepath.h"
 #include "ccore/cmergesortlist.h"
+#include "ccore/csourcepath.h"
 #include "eengine/erigidbodystate.h"
 
 namespace {
@@ -189,7 +189,8 @@ void eDynamicAABBNode::UpdateObject(eRigidBodyState* object, eDynamicAABBNodeSto
     eDynamicAABBNode* from = this;
     for (mBox bounds; from->m_pParent; from = from->m_pParent) {
         from->GetBounds(bounds);
-        if (bounds.Classify(b) == mVolume::FULL && from->m_pParent->SlotOf(from) == from->m_pParent->ChildIndex(b))
+        if (bounds.Classify(b) == mVolume::FULL &&
+            from->m_pParent->SlotOf(from) == from->m_pParent->ChildIndex(b))
             break;
     }
     eDynamicAABBNode* target = from->Descend(b, store);
@@ -250,8 +251,8 @@ void eDynamicAABBNode::DistributeObjects(eDynamicAABBNodeStore& store) {
         object = next;
     }
     keep.MoveTo(this);
-    const int used = int(lists[0].pFirst != nullptr) + int(lists[1].pFirst != nullptr) +
-                     int(lists[2].pFirst != nullptr);
+    const int used =
+        int(lists[0].pFirst != nullptr) + int(lists[1].pFirst != nullptr) + int(lists[2].pFirst != nullptr);
     for (int i = 0; i < NUM_CHILDREN; ++i) {
         if (!lists[i].pFirst) continue;
         eDynamicAABBNode* child = used == 1 ? nullptr : GetOrAllocChild(i, store);
@@ -297,8 +298,9 @@ void eDynamicAABBNode::RemoveChild(eDynamicAABBNode* child, eDynamicAABBNodeStor
 }
 
 void eDynamicAABBNode::SortObjects() {
-    m_pFirstObject = MergeSortList<eRigidBodyState, &eRigidBodyState::pNextObject, &eRigidBodyState::pPrevObject>(
-        m_pFirstObject, PositionOrder());
+    m_pFirstObject =
+        MergeSortList<eRigidBodyState, &eRigidBodyState::pNextObject, &eRigidBodyState::pPrevObject>(
+            m_pFirstObject, PositionOrder());
 }
 
 eDynamicAABBNodeStore::eDynamicAABBNodeStore(int nodeCount, cMemPool* pool)

@@ -12,8 +12,9 @@ ePhysics* ePhysics::s_pInstance = nullptr;
 cStaticMemPool* ePhysics::s_pPool = nullptr;
 
 namespace {
-// Room for the pool allocator's block headers and the alignment of each carved store.
-constexpr uint32_t POOL_OVERHEAD = 4096;
+// Room for the pool allocator's block tags, the alignment of each carved store and the headroom
+// that keeps the pool below its high-water warning.
+constexpr uint32_t POOL_OVERHEAD = 16384;
 
 alignas(cStaticMemPool) unsigned char s_poolStorage[sizeof(cStaticMemPool)];
 }  // namespace
@@ -21,7 +22,8 @@ alignas(cStaticMemPool) unsigned char s_poolStorage[sizeof(cStaticMemPool)];
 ePhysics::ePhysics(int nodeCount, int pairCount, cMemPool* pool) : m_broadphase(nodeCount, pairCount, pool) {}
 
 uint32_t ePhysics::GetMemorySize(int nodeCount, int pairCount) {
-    return uint32_t(sizeof(ePhysics)) + eBroadphase::GetMemorySize(nodeCount, pairCount) + POOL_OVERHEAD;
+    const uint32_t used = uint32_t(sizeof(ePhysics)) + eBroadphase::GetMemorySize(nodeCount, pairCount);
+    return used + used / 16 + POOL_OVERHEAD;
 }
 
 ePhysics* ePhysics::Create() {
