@@ -8,7 +8,6 @@
 
 #include "ccore/cbase.h"
 
-class eRoom;
 class eSurface;
 class eWorld;
 
@@ -20,18 +19,14 @@ public:
     // The surface of the sub part with the surface index; null for none.
     virtual eSurface* GetSurface(uint32_t surfaceIndex) const;
 
-    // TODO(geoms): the world and room links are set by the world's add and remove.
+    // TODO(geoms): the world link is set by the world's add and remove.
     // The world the geom is in; null outside every world.
     eWorld* GetWorld() const { return m_pWorld; }
     void SetWorld(eWorld* world) { m_pWorld = world; }
-    // The room that holds the geom; null when none does.
-    eRoom* GetRoom() const { return m_pRoom; }
-    void SetRoom(eRoom* room) { m_pRoom = room; }
     // Stable id of the geom, the same from run to run for the same construction order.
     uint32_t GetSerial() const { return m_nSerial; }
 
 private:
     eWorld* m_pWorld = nullptr;
-    eRoom* m_pRoom = nullptr;
     uint32_t m_nSerial;
 };
