@@ -13,6 +13,7 @@
 #include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
 #include "eengine/ecompoundshape.h"
+#include "mmath/mvector3order.h"
 #include "physicstestworld.h"
 
 namespace {

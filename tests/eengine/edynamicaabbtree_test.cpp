@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <set>
 #include <vector>
 
 #include "common/logcapture.h"
 #include "eengine/erigidbodystate.h"
+#include "mmath/mvector3order.h"
 
 namespace {
 
@@ -51,6 +53,21 @@ struct Tree {
     eDynamicAABBTree tree;
     std::vector<std::unique_ptr<eRigidBodyState>> objects;
 };
+
+TEST(eDynamicAABBTree, PositionOrderDecidesByZThenYThenX) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        mVector3 a, b;
+        bool less;
+    } cases[] = {
+        {{5, 5, 0}, {0, 0, 1}, true},                                  // z decides before x and y
+        {{0, 0, 1}, {5, 5, 0}, false},  {{9, 1, 2}, {0, 2, 2}, true},  // then y
+        {{1, 2, 3}, {2, 2, 3}, true},                                  // then x
+        {{1, 2, 3}, {1, 2, 3}, false},                                 // equal
+        {{0, nan, 3}, {1, 0, 3}, true},                                // a NaN lane ties
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.a < c.b, c.less) << c.a.x << " " << c.a.y << " " << c.a.z;
+}
 
 TEST(eDynamicAABBTree, FirstInsertMakesTheRootAndStoreHandsOutFromTheArrayEnd) {
     Tree t(8);

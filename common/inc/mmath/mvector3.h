@@ -144,12 +144,6 @@ public:
     // Exact equality of x, y and z; w ignored.
     bool operator==(const mVector3& v) const { return mKernel::EqualXYZ(&x, &v.x); }
     bool operator!=(const mVector3& v) const { return !mKernel::EqualXYZ(&x, &v.x); }
-    // Ordering with z most significant, then y, then x; w ignored, equal or NaN lanes tie.
-    bool operator<(const mVector3& v) const {
-        const unsigned less = unsigned(x < v.x) | unsigned(y < v.y) << 1 | unsigned(z < v.z) << 2;
-        const unsigned greater = unsigned(x > v.x) | unsigned(y > v.y) << 1 | unsigned(z > v.z) << 2;
-        return greater < less;
-    }
     // |x - x'|, |y - y'|, |z - z'| all <= tol; w ignored.
     bool ApproxEqual(const mVector3& v, float tol) const { return mKernel::ApproxEqualXYZ(&x, &v.x, tol); }
     // 0, 1, 2 for the dominant axis +x, +y, +z; 3, 4, 5 for -x, -y, -z (ties go x, y, z; zero gives 3).

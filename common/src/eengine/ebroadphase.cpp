@@ -10,6 +10,7 @@
 #include "ccore/cprofilescope.h"
 #include "ccore/csourcepath.h"
 #include "eengine/erigidbodystate.h"
+#include "mmath/mvector3order.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "ccore/cmergesortlist.h"
 #include "ccore/csourcepath.h"
 #include "eengine/erigidbodystate.h"
+#include "mmath/mvector3order.h"
 
 namespace {
 
