@@ -229,6 +229,26 @@ TEST(eBroadphase, StaticPairsOfALeavingGeomAllGo) {
     EXPECT_EQ(bp.GetFirstActivePair(), nullptr);
 }
 
+TEST(eBroadphase, AFullPairSetMakesNoFurtherPair) {
+    cLogCapture log;
+    PhysicsTestBodies bodies;
+    eBroadphase bp(4, 2);
+    eRigidBodyState* body = bodies.Add(mVector3(0, 0, 0), HALF, true);
+    struct LevelGeom : PhysicsTestGeom {
+        eSurface* surface;
+        eSurface* GetSurface(uint32_t) const override { return surface; }
+    } geom;
+    geom.surface = &bodies.Surface();
+    eBoxShape wall;
+    EXPECT_NE(bp.FindOrAddStaticPair(body, &geom, &wall, 0), nullptr);
+    EXPECT_NE(bp.FindOrAddStaticPair(body, &geom, &wall, 1), nullptr);
+    EXPECT_EQ(bp.FindOrAddStaticPair(body, &geom, &wall, 2), nullptr);
+    EXPECT_TRUE(log.Asserted("p != NULL", "Fixed size allocator out of items!"));
+    EXPECT_EQ(bp.GetNumPairs(), 2);
+    bp.RemoveAllPairs(body);
+    EXPECT_EQ(body->pFirstPair, nullptr);
+}
+
 TEST(eBroadphase, SleepingMovesPairsToTheInactiveRing) {
     PhysicsTestWorld w;
     eRigidBodyState* a = w.Add(mVector3(0, 0, 0), HALF, true);

@@ -188,7 +188,6 @@ eCollisionPair* eBroadphase::FindOrInsert(const eCollisionPair& candidate) {
         found->nFlags &= uint16_t(~eCollisionPair::CPF_STALE);
         return &found.Get();
     }
-    if (m_pairs.GetSize() >= m_pairs.GetNodeStore().GetMaxItems()) return nullptr;
     cPairSet::cIterator added = m_pairs.Insert(candidate);
     if (!added.IsValid()) return nullptr;
     eCollisionPair* pair = &added.Get();
