@@ -117,5 +117,11 @@ if(TARGET bench_eengine_storage)
   target_link_libraries(bench_eengine_storage PRIVATE ZLIB::ZLIB)
 endif()
 
+# bench_eengine_audio: a plain OpenAL Soft batch beside the audio update.
+if(TARGET bench_eengine_audio)
+  find_package(OpenAL REQUIRED)
+  target_link_libraries(bench_eengine_audio PRIVATE OpenAL::OpenAL)
+endif()
+
 # bench_eengine_physics: Bullet's dynamic-tree broadphase.
 kg_bench_bullet(bench_eengine_physics)
