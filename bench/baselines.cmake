@@ -157,3 +157,6 @@ if(TARGET bench_eengine_narrowphase)
     message(STATUS "libccd not found: bench_eengine_narrowphase runs without its libccd baseline")
   endif()
 endif()
+
+# bench_eengine_physics: Bullet's dynamic-tree broadphase.
+kg_bench_bullet(bench_eengine_physics)

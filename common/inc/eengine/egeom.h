@@ -9,11 +9,24 @@
 #include "ccore/cbase.h"
 
 class eSurface;
+class eWorld;
 
 class eGeom : public cBase {
 public:
-    explicit eGeom(cBase* owner = nullptr) : cBase(owner) {}
+    // Serials count up from 1 in construction order.
+    explicit eGeom(cBase* owner = nullptr);
 
     // The surface of the sub part with the surface index; null for none.
     virtual eSurface* GetSurface(uint32_t surfaceIndex) const;
+
+    // TODO(geoms): the world link is set by the world's add and remove.
+    // The world the geom is in; null outside every world.
+    eWorld* GetWorld() const { return m_pWorld; }
+    void SetWorld(eWorld* world) { m_pWorld = world; }
+    // Stable id of the geom, the same from run to run for the same construction order.
+    uint32_t GetSerial() const { return m_nSerial; }
+
+private:
+    eWorld* m_pWorld = nullptr;
+    uint32_t m_nSerial;
 };

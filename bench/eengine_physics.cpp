@@ -1,0 +1,224 @@
+// The broadphase: 16,384 boxes (0.5-2 units) moving at random inside a 64-unit cube for 1,000
+// frames, each frame refitting every box (a pass runs only when a box leaves its enlarged box),
+// beside Bullet's btDbvtBroadphase given the same enlarged boxes on the same frames and asked for
+// its pairs. At the first frame both pair sets are checked against an O(n^2) overlap test.
+// MergeSortList of 10^5 nodes beside std::list::sort, for the record.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <list>
+#include <memory>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "ccore/cmergesortlist.h"
+#include "eengine/eboxshape.h"
+#include "eengine/eengineconfig.h"
+#include "eengine/egeom.h"
+#include "eengine/ephysics.h"
+#include "eengine/erigidbodystate.h"
+#include "eengine/esurface.h"
+#include "eengine/eworld.h"
+
+#if defined(KG_BENCH_BULLET)
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
+#endif
+
+namespace {
+
+constexpr int BOXES = 16384;
+constexpr int FRAMES = 1000;
+constexpr float HALF_WORLD = 32.0f;
+constexpr float DT = 1.0f / 30.0f;
+
+class BenchGeom : public eGeom {
+public:
+    void CopyFrom(const cBase*) override {}
+};
+class BenchSurface : public eSurface {
+public:
+    void CopyFrom(const cBase*) override {}
+};
+
+// The moving boxes: the same seed gives the same boxes, velocities and motion.
+struct Swarm {
+    explicit Swarm(bool inWorld) {
+        geom.SetWorld(inWorld ? &world : nullptr);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<float> pos(-HALF_WORLD + 2, HALF_WORLD - 2), size(0.25f, 1.0f),
+            vel(-3, 3);
+        for (int i = 0; i < BOXES; ++i) {
+            shapes.push_back(std::make_unique<eBoxShape>());
+            shapes.back()->SetHalfExtents(mVector3(size(rng), size(rng), size(rng)));
+            bodies.push_back(std::make_unique<eRigidBodyState>());
+            eRigidBodyState* b = bodies.back().get();
+            b->pGeom = &geom;
+            b->SetShape(shapes.back().get());
+            b->hSurface = &surface;
+            b->collisionMask = ~0u;
+            b->SetFlags(RBSF_SIMULATED | RBSF_INWORLD, RBSF_SLEEPING);
+            b->nSubObjectMask = ~0u;
+            b->transform.m_pos = mVector3(pos(rng), pos(rng), pos(rng));
+            b->vLinearVelocity = mVector3(vel(rng), vel(rng), vel(rng));
+        }
+    }
+    // Moves a body one frame, bouncing off the cube's walls.
+    static mVector3 Step(eRigidBodyState* b) {
+        mVector3 p = b->GetPosition();
+        p.AddScaled(b->vLinearVelocity, DT);
+        for (int a = 0; a < 3; ++a)
+            if (p[a] < -HALF_WORLD + 1 || p[a] > HALF_WORLD - 1)
+                b->vLinearVelocity[a] = -b->vLinearVelocity[a];
+        return p;
+    }
+
+    eWorld world;
+    BenchGeom geom;
+    BenchSurface surface;
+    std::vector<std::unique_ptr<eBoxShape>> shapes;
+    std::vector<std::unique_ptr<eRigidBodyState>> bodies;
+};
+
+using PairKeys = std::set<std::pair<int, int>>;
+
+PairKeys BruteForce(const Swarm& s) {
+    PairKeys out;
+    for (int i = 0; i < BOXES; ++i)
+        for (int j = i + 1; j < BOXES; ++j)
+            if (s.bodies[i]->box.Classify(s.bodies[j]->box) != mVolume::NONE) out.insert({i, j});
+    return out;
+}
+
+struct OurWorld {
+    OurWorld() : swarm(true) {
+        config.m_nAabbTreeNodes = BOXES;
+        config.m_nCollisionPairs = 8 * BOXES;
+        ePhysics::Create();
+        for (auto& b : swarm.bodies) ePhysics::Get()->GetBroadphase().AddBody(b.get());
+    }
+    ~OurWorld() {
+        for (auto& b : swarm.bodies) ePhysics::Get()->GetBroadphase().RemoveBody(b.get());
+        ePhysics::Destroy();
+    }
+    void Frame() {
+        for (auto& b : swarm.bodies) b->SetPosition(Swarm::Step(b.get()));
+    }
+    // Bodies were made one after another, so their serials run on from the first one's.
+    int Index(const eRigidBodyState* b) const { return int(b->GetSerial() - swarm.bodies[0]->GetSerial()); }
+    PairKeys Pairs() {
+        PairKeys out;
+        eBroadphase& bp = ePhysics::Get()->GetBroadphase();
+        eCollisionPair* head = bp.GetFirstActivePair();
+        eCollisionPair* p = head;
+        for (bool first = true; p && (first || p != head); first = false, p = p->pNext)
+            out.insert({Index(p->pA), Index(p->pB)});
+        return out;
+    }
+
+    eConfigBase config;
+    Swarm swarm;
+};
+
+void BM_Broadphase_Ours(benchmark::State& state) {
+    OurWorld w;
+    if (w.Pairs() != BruteForce(w.swarm)) state.SkipWithError("pairs differ from the O(n^2) test");
+    for (auto _ : state) w.Frame();
+    state.counters["pairs"] = double(ePhysics::Get()->GetBroadphase().GetNumPairs());
+}
+BENCHMARK(BM_Broadphase_Ours)->Iterations(FRAMES)->Unit(benchmark::kMillisecond);
+
+#if defined(KG_BENCH_BULLET)
+// Bullet's tree given our enlarged boxes: a box is handed over only on the frames where ours changed.
+struct BulletWorld {
+    BulletWorld() : swarm(false) {
+        for (int i = 0; i < BOXES; ++i) {
+            eRigidBodyState* b = swarm.bodies[i].get();
+            b->ComputeFatBox();
+            proxies.push_back(dbvt.createProxy(Vec(b->box.m_min), Vec(b->box.m_max), 0,
+                                               reinterpret_cast<void*>(intptr_t(i)), 1, 1, dispatcher));
+        }
+        dbvt.calculateOverlappingPairs(dispatcher);
+    }
+    static btVector3 Vec(const mVector3& v) { return btVector3(v.x, v.y, v.z); }
+    void Frame() {
+        for (int i = 0; i < BOXES; ++i) {
+            eRigidBodyState* b = swarm.bodies[i].get();
+            b->transform.m_pos = Swarm::Step(b);
+            mBox tight;
+            b->ComputeTightBox(tight);
+            if (b->box.Classify(tight) == mVolume::FULL) continue;
+            b->ComputeFatBox();
+            dbvt.setAabb(proxies[i], Vec(b->box.m_min), Vec(b->box.m_max), dispatcher);
+        }
+        dbvt.calculateOverlappingPairs(dispatcher);
+    }
+    PairKeys Pairs() {
+        PairKeys out;
+        btOverlappingPairCache* cache = dbvt.getOverlappingPairCache();
+        for (int i = 0; i < cache->getNumOverlappingPairs(); ++i) {
+            const btBroadphasePair& p = cache->getOverlappingPairArray()[i];
+            int a = int(intptr_t(p.m_pProxy0->m_clientObject)),
+                b = int(intptr_t(p.m_pProxy1->m_clientObject));
+            out.insert({a < b ? a : b, a < b ? b : a});
+        }
+        return out;
+    }
+
+    Swarm swarm;
+    btDispatcher* dispatcher = nullptr;  // no narrow phase: pairs carry no algorithm
+    btDbvtBroadphase dbvt;
+    std::vector<btBroadphaseProxy*> proxies;
+};
+
+void BM_Broadphase_BulletDbvt(benchmark::State& state) {
+    auto w = std::make_unique<BulletWorld>();
+    if (w->Pairs() != BruteForce(w->swarm)) state.SkipWithError("pairs differ from the O(n^2) test");
+    for (auto _ : state) w->Frame();
+    state.counters["pairs"] = double(w->dbvt.getOverlappingPairCache()->getNumOverlappingPairs());
+}
+BENCHMARK(BM_Broadphase_BulletDbvt)->Iterations(FRAMES)->Unit(benchmark::kMillisecond);
+#endif
+
+struct Node {
+    int key;
+    Node* pNext;
+    Node* pPrev;
+};
+
+void BM_MergeSortList(benchmark::State& state) {
+    std::vector<Node> nodes(100000);
+    std::mt19937 rng(3);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            nodes[i] = {int(rng()), &nodes[(i + 1) % nodes.size()],
+                        &nodes[(i + nodes.size() - 1) % nodes.size()]};
+        }
+        state.ResumeTiming();
+        Node* head = MergeSortList<Node, &Node::pNext, &Node::pPrev>(
+            &nodes[0],
+            [](const Node& a, const Node& b) { return a.key < b.key ? -1 : (a.key > b.key ? 1 : 0); });
+        benchmark::DoNotOptimize(head);
+    }
+}
+BENCHMARK(BM_MergeSortList)->Unit(benchmark::kMillisecond);
+
+void BM_MergeSortList_StdList(benchmark::State& state) {
+    std::mt19937 rng(3);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::list<int> list;
+        for (int i = 0; i < 100000; ++i) list.push_back(int(rng()));
+        state.ResumeTiming();
+        list.sort();
+        benchmark::DoNotOptimize(list.front());
+    }
+}
+BENCHMARK(BM_MergeSortList_StdList)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

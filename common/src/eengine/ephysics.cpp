@@ -1,0 +1,56 @@
+#include "eengine/ephysics.h"
+
+#include <new>
+
+#include "ccore/cassert.h"
+#include "ccore/cmemallocator.h"
+#include "ccore/csourcepath.h"
+#include "ccore/cstaticmempool.h"
+#include "eengine/eengineconfig.h"
+
+ePhysics* ePhysics::s_pInstance = nullptr;
+cStaticMemPool* ePhysics::s_pPool = nullptr;
+
+namespace {
+// Room for the pool allocator's block tags, the alignment of each carved store and the headroom
+// that keeps the pool below its high-water warning.
+constexpr uint32_t POOL_OVERHEAD = 16384;
+
+alignas(cStaticMemPool) unsigned char s_poolStorage[sizeof(cStaticMemPool)];
+}  // namespace
+
+ePhysics::ePhysics(int nodeCount, int pairCount, cMemPool* pool) : m_broadphase(nodeCount, pairCount, pool) {}
+
+uint32_t ePhysics::GetMemorySize(int nodeCount, int pairCount) {
+    const uint32_t used = uint32_t(sizeof(ePhysics)) + eBroadphase::GetMemorySize(nodeCount, pairCount);
+    return used + used / 16 + POOL_OVERHEAD;
+}
+
+ePhysics* ePhysics::Create() {
+    // clang-format off
+    cASSERT(s_pInstance == NULL);
+    // clang-format on
+    if (s_pInstance) return s_pInstance;
+    const eConfigBase* config = eConfigBase::Instance();
+    const int nodes = config ? config->m_nAabbTreeNodes : DEFAULT_TREE_NODES;
+    const int pairs = config ? config->m_nCollisionPairs : DEFAULT_COLLISION_PAIRS;
+    s_pPool = new (s_poolStorage) cStaticMemPool("Physics Pool", GetMemorySize(nodes, pairs), 0);
+    void* block = s_pPool->GetAllocator()->Alloc(sizeof(ePhysics), alignof(ePhysics), cSOURCE_FILE, __LINE__);
+    if (!block) {
+        s_pPool->~cStaticMemPool();
+        s_pPool = nullptr;
+        return nullptr;
+    }
+    s_pInstance = new (block) ePhysics(nodes, pairs, s_pPool);
+    return s_pInstance;
+}
+
+void ePhysics::Destroy() {
+    if (!s_pInstance) return;
+    ePhysics* physics = s_pInstance;
+    s_pInstance = nullptr;
+    physics->~ePhysics();
+    cMemFree(physics);
+    s_pPool->~cStaticMemPool();
+    s_pPool = nullptr;
+}
