@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "common/logcapture.h"
 #include "eengine/ecamera.h"
 #include "eengine/eworld.h"
@@ -156,10 +158,15 @@ TEST_F(HierarchyTest, CullHierarchyVisitsGeomsOfTheTemplateClass) {
     m_child.SetTemplate(geomTemplate.GetHandle(), false);
     m_grandchild.SetTemplate(geomTemplate.GetHandle(), false);
     m_grandchild.SetDynamicFlags(eDynamicGeom::DGF_NOHIERARCHYCULL, 0);
-    m_root.CullHierarchy(TestDynamicGeomTemplate::Type(), 1, nullptr, nullptr, nullptr, 0, 0, nullptr, 1.0f);
+    eCamera camera;
+    auto bins = std::make_unique<eCameraBins>(0x7F, nullptr);
+    m_root.CullHierarchy(TestDynamicGeomTemplate::Type(), 1, &camera, nullptr, bins.get(), 0, 0, nullptr,
+                         1.0f);
     EXPECT_EQ(m_root.m_nCulls, 0);
     EXPECT_EQ(m_child.m_nCulls, 1);
     EXPECT_EQ(m_grandchild.m_nCulls, 0);
+    ASSERT_EQ(bins->GetCount(), 1);
+    EXPECT_EQ(bins->GetEntry(0).m_pGeom, &m_child);
     m_child.DetachAllChildren();
     m_root.DetachAllChildren();
 }

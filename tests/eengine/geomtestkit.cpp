@@ -34,12 +34,14 @@ void TestDynamicGeom::Cull(int stamp, eCamera* camera, const mFrustum*, eCameraB
     if (stamp != 0 && stamp == GetVisitStamp()) return;
     SetVisitStamp(stamp);
     ++m_nCulls;
-    (void)camera;
-    (void)bins;
-    (void)fade;
+    bins->AddDrawInfo(m_pMaterial, m_pShader, m_nBinBits, m_nKey, camera, this, m_nSubIndex, m_fDepth,
+                      m_fAlpha, fade);
 }
 
-void TestDynamicGeom::Draw(const eDrawInfo&) {}
+void TestDynamicGeom::Draw(const eDrawInfo& entry) {
+    s_drawn.push_back(entry);
+    if (s_pDrawHook) s_pDrawHook(entry);
+}
 
 void TestDynamicGeom::UpdateLocalToWorld() {
     eDynamicGeom::UpdateLocalToWorld();

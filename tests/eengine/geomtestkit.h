@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "ccore/cmanager.h"
+#include "eengine/ecamerabins.h"
 #include "eengine/edynamicgeom.h"
+#include "eengine/egeommtl.h"
 #include "eengine/egeomtemplate.h"
 
-class eGeomMtl;
 class eVertexShader;
 
 class TestDynamicGeom : public eDynamicGeom {
@@ -51,13 +52,9 @@ public:
     float m_fAlpha = 1.0f;
     int m_nCulls = 0;
 
-    // What Draw was given, in order: the geom and a copy of the entry's fields.
-    struct Drawn {
-        const eGeom* geom;
-        uint16_t key, subIndex, sequence;
-        uint8_t viewport;
-    };
-    static inline std::vector<Drawn> s_drawn;
+    // What Draw was given, in order; the hook, when set, sees each entry as it is drawn.
+    static inline std::vector<eDrawInfo> s_drawn;
+    static inline void (*s_pDrawHook)(const eDrawInfo& entry) = nullptr;
 
 private:
     struct Record;
@@ -92,4 +89,14 @@ public:
 
     cType* m_pInstanceType = nullptr;  // TestDynamicGeom when null
     float m_fTestRadius = 1.0f;
+};
+
+// A geom material that counts its begins and ends.
+class TestGeomMtl : public eGeomMtl {
+public:
+    void Begin(eCamera*, eWorld*) override { ++m_nBegins; }
+    void End() override { ++m_nEnds; }
+
+    int m_nBegins = 0;
+    int m_nEnds = 0;
 };

@@ -12,6 +12,7 @@
 
 #include "ccore/cbase.h"
 #include "ccore/chandle.h"
+#include "eengine/eobjectserial.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mvector3.h"
 
@@ -169,10 +170,6 @@ private:
 
     static inline eGeom* s_pFirstUpdate = nullptr;
 };
-
-// The serials of geoms, materials and vertex shaders: one process-wide counter from 1, so that
-// equal draw entries sort the same way in every run.
-uint32_t eNextObjectSerial();
 
 // Type "eStaticGeom", "Static Geom", id 26, no creator: the base of room and heightmap geometry.
 // Its record is a version-1 block around eGeom's.

@@ -72,6 +72,8 @@ public:
     // concrete class fills it when it prepares its platform record); null when the pool is full.
     eStateBlock* CreateStateBlock();
     eStateBlock* GetStateBlock() const { return m_pMaterialData; }
+    // Process-wide construction order; the draw bins break ties with it.
+    uint32_t GetSerial() const { return m_nSerial; }
 
     int32_t m_nBlendMode = 0;  // 0 opaque, 1 alpha blend, 2 additive, 3 reverse-subtractive
     cHandleT<eTexture> m_hTextures[NUM_TEXTURES];
@@ -84,6 +86,7 @@ private:
     void CopyStateBlock(const eMaterial& from);
 
     eStateBlock* m_pMaterialData = nullptr;
+    uint32_t m_nSerial;
 
     static inline eMaterial* s_pCurrent = nullptr;
     static inline const eCamera* s_pViewCamera = nullptr;

@@ -1,7 +1,5 @@
 #include "eengine/egeom.h"
 
-#include <atomic>
-
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/cobject.h"
@@ -13,12 +11,6 @@
 
 cCLASS_NOCOPY(eGeom, "Geom", 22, cRecord<eGeom, cBase, eGeom::VERSION, eGeom::VERSION>);
 cCLASS_NOCOPY(eStaticGeom, "Static Geom", 26, cRecord<eStaticGeom, eGeom, eGeom::VERSION, eGeom::VERSION>);
-
-uint32_t eNextObjectSerial() {
-    // Objects may be made on the loader thread too.
-    static std::atomic<uint32_t> s_nSerial{0};
-    return s_nSerial.fetch_add(1, std::memory_order_relaxed) + 1;
-}
 
 eGeom::eGeom(cBase* owner) : cBase(owner), m_nSerial(eNextObjectSerial()) {
     m_localToWorld.SetIdentity();

@@ -3,10 +3,12 @@
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
 #include "ccore/crecordvisit.h"
+#include "eengine/eobjectserial.h"
 #include "eengine/etexture.h"
 
-cCLASS_NOCOPY(eMaterial, "Material", 16,
-              cRecord<eMaterial, cObject, eMaterial::VERSION, eMaterial::VERSION, cField<&eMaterial::m_nBlendMode>>);
+cCLASS_NOCOPY(
+    eMaterial, "Material", 16,
+    cRecord<eMaterial, cObject, eMaterial::VERSION, eMaterial::VERSION, cField<&eMaterial::m_nBlendMode>>);
 cCLASS_STARTUP(eMaterialGroup);
 
 cCLASS(eMaterialSet, "Material Set", 35,
@@ -15,7 +17,7 @@ cCLASS(eMaterialSet, "Material Set", 35,
 cCLASS_FOREACH(eMaterialSet);
 cCLASS_STARTUP(eMaterialSetGroup);
 
-eMaterial::eMaterial(cBase* owner) : cObject(owner) {}
+eMaterial::eMaterial(cBase* owner) : cObject(owner), m_nSerial(eNextObjectSerial()) {}
 
 eMaterial::~eMaterial() {
     if (s_pCurrent == this) s_pCurrent = nullptr;
