@@ -150,6 +150,7 @@ public:
                 buffer = nullptr;
             }
             cache.bLocked = false;
+            cache.nUsed = 0;  // the buffers made next are empty
         }
     }
     const char* GetName() const override { return "eDynamicVertCacheInit"; }

@@ -78,6 +78,7 @@ void eVertexBuffer::ReleaseStream() {
 void eVertexBuffer::SetStream(int index) {
     const Stream& s = s_streams[index];
     cASSERT(s.pVB != NULL);
+    if (!s.pVB) return;
     s_curStream = index;
     IDirect3DDevice9* device = eVideoPlatform::GetDevice();
     device->SetFVF(s.nFVF);
