@@ -47,7 +47,8 @@ struct Corner {
 std::vector<Corner> Corners() {
     std::vector<Corner> corners;
     for (int i = 0; i < 4 * QUADS; ++i)
-        corners.push_back({mVector3(float(i), float(i & 7), 0.5f), mVector2(float(i & 1), float((i >> 1) & 1))});
+        corners.push_back(
+            {mVector3(float(i), float(i & 7), 0.5f), mVector2(float(i & 1), float((i >> 1) & 1))});
     return corners;
 }
 
@@ -80,7 +81,8 @@ BENCHMARK(BM_BuilderQuads)->Unit(benchmark::kMicrosecond);
 void BM_MemcpyQuads(benchmark::State& state) {
     std::vector<uint8_t> source(QUADS * QUAD_BYTES, 0x5A), target(QUADS * QUAD_BYTES);
     for (auto _ : state) {
-        for (int q = 0; q < QUADS; ++q) std::memcpy(&target[q * QUAD_BYTES], &source[q * QUAD_BYTES], QUAD_BYTES);
+        for (int q = 0; q < QUADS; ++q)
+            std::memcpy(&target[q * QUAD_BYTES], &source[q * QUAD_BYTES], QUAD_BYTES);
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();
     }
@@ -104,7 +106,8 @@ void BM_CacheLockUnlock(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    state.counters["cycles_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cycles_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CacheLockUnlock);
 

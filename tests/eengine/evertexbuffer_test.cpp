@@ -177,6 +177,28 @@ TEST_F(VertexBuffer, EveryFormatHasBothDeclarations) {
     EXPECT_EQ(eVertexShader::GetDeclaration(4, true), nullptr);
 }
 
+// The engine's start-up builds the registrations in their order; the kinds not built yet make nothing.
+TEST(VideoRegistrations, RingOrderAndNeutralKinds) {
+    std::string names;
+    eIVideoRegisterInit* head = eIVideoRegisterInit::GetHead();
+    eIVideoRegisterInit* node = head;
+    do {
+        std::string name = node->GetName();
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, "Init") == 0) {
+            names += name + " ";
+            bool neutral = name == "eHeightmapTemplateDataInit" || name == "eRenderTargetInit";
+            if (neutral) {
+                EXPECT_TRUE(node->Create());
+            }
+        }
+        node = node->GetNext();
+    } while (node != head);
+    EXPECT_EQ(names,
+              "eDynamicVertCacheInit eHeightmapTemplateDataInit ePixelShaderInit eRenderTargetInit "
+              "eVertexBufferInit "
+              "eVertexShaderInit ");
+}
+
 using VertexBufferDeath = cVideoTest;
 
 // Creation failures end the process with exit code 1 and their message.

@@ -4,25 +4,23 @@
 
 namespace {
 
-// TODO(rendering): the shared heightmap index buffer and default colour stream.
-class eHeightmapTemplateDataVideoRegisterInit final : public eIVideoRegisterInit {
+// TODO(rendering): the heightmap template data (the shared heightmap index buffer and default colour
+// stream) and the render targets (the frame counter advanced at every end of frame) replace these.
+class eNeutralVideoRegisterInit final : public eIVideoRegisterInit {
 public:
+    explicit eNeutralVideoRegisterInit(const char* name) : m_sName(name) {}
     bool Create() override { return true; }
     void Release() override {}
-    const char* GetName() const override { return "eHeightmapTemplateDataInit"; }
+    const char* GetName() const override { return m_sName; }
     void OnFrameEnd() override {}
-};
 
-// TODO(rendering): the render-target frame counter advances at the end of every frame.
-class eRenderTargetVideoRegisterInit final : public eIVideoRegisterInit {
-public:
-    bool Create() override { return true; }
-    void Release() override {}
-    const char* GetName() const override { return "eRenderTargetInit"; }
-    void OnFrameEnd() override {}
+private:
+    const char* m_sName;
 };
 
 }  // namespace
 
-void eHeightmapTemplateDataVideoRegister() { static eHeightmapTemplateDataVideoRegisterInit s_registration; }
-void eRenderTargetVideoRegister() { static eRenderTargetVideoRegisterInit s_registration; }
+void eHeightmapTemplateDataVideoRegister() {
+    static eNeutralVideoRegisterInit s_registration("eHeightmapTemplateDataInit");
+}
+void eRenderTargetVideoRegister() { static eNeutralVideoRegisterInit s_registration("eRenderTargetInit"); }
