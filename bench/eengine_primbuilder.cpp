@@ -13,6 +13,7 @@
 #include "eengine/edynamicvertcache_pc.h"
 #include "eengine/eprimbuilder_pc.h"
 #include "eengine/estartup.h"
+#include "eengine/evertexbuffer_pc.h"
 #include "eengine/evideo.h"
 #include "eengine/evideo_pc.h"
 #include "mmath/mcolor.h"
@@ -52,43 +53,52 @@ std::vector<Corner> Corners() {
     return corners;
 }
 
-// One builder batch per quad, 2,048 quads per frame.
+// Batches of 2,048 quads (begin, four vertices a quad, end, draw) until the stream is full.
 void BM_BuilderQuads(benchmark::State& state) {
     StartVideo();
     std::vector<Corner> corners = Corners();
     const mColor white(0xFFFFFFFFu);
     for (auto _ : state) {
-        const Corner* c = corners.data();
-        for (int q = 0; q < QUADS; ++q, c += 4) {
-            ePrimBuilder builder;
-            if (!builder.BeginQuads(1)) continue;
+        ePrimBuilder builder;
+        if (!builder.BeginQuads(QUADS)) state.SkipWithError("no room");
+        for (const Corner* c = corners.data(); c != corners.data() + 4 * QUADS; c += 4) {
             builder.AddQuadVertex0(c[0].position, white, c[0].uv);
             builder.AddQuadVertex1(c[1].position, white, c[1].uv);
             builder.AddQuadVertex2(c[2].position, white, c[2].uv);
             builder.AddQuadVertex3(c[3].position, white, c[3].uv);
-            builder.End();
-            builder.Draw();
         }
-        state.PauseTiming();
-        eVideo::EndFrame(cTime());
-        state.ResumeTiming();
+        builder.End();
+        builder.Draw();
+        // A frame ends when the stream is full: its discard hands the next frame fresh memory.
+        if (eVertexBuffer::GetStream(0).nPosition + 4 * QUADS >= eVertexBuffer::GetStream(0).nCapacity) {
+            state.PauseTiming();
+            eVideo::EndFrame(cTime());
+            state.ResumeTiming();
+        }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * QUADS * QUAD_BYTES);
 }
 BENCHMARK(BM_BuilderQuads)->Unit(benchmark::kMicrosecond);
 
-// The baseline: the same 96 bytes per quad copied into a preallocated buffer.
+// The baseline: the same 96 bytes per quad copied quad by quad into a preallocated buffer, either
+// the same 196 KB each time (hot in the cache) or batch after batch through a buffer of stream 0's
+// size, as the builder walks the stream.
 void BM_MemcpyQuads(benchmark::State& state) {
-    std::vector<uint8_t> source(QUADS * QUAD_BYTES, 0x5A), target(QUADS * QUAD_BYTES);
+    const size_t batch = QUADS * QUAD_BYTES;
+    const size_t batches = state.range(0) ? size_t(eVertexBuffer::DEFAULT_VERTICES) * 24 / batch : 1;
+    std::vector<uint8_t> source(batch, 0x5A), target(batch * batches);
+    size_t at = 0;
     for (auto _ : state) {
+        uint8_t* out = &target[at * batch];
         for (int q = 0; q < QUADS; ++q)
-            std::memcpy(&target[q * QUAD_BYTES], &source[q * QUAD_BYTES], QUAD_BYTES);
-        benchmark::DoNotOptimize(target.data());
+            std::memcpy(out + q * QUAD_BYTES, &source[q * QUAD_BYTES], QUAD_BYTES);
+        benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
+        at = at + 1 == batches ? 0 : at + 1;
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * QUADS * QUAD_BYTES);
 }
-BENCHMARK(BM_MemcpyQuads)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpyQuads)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Lock and unlock of 4 vertices, the cache emptied at each frame's end.
 void BM_CacheLockUnlock(benchmark::State& state) {

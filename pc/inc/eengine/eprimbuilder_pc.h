@@ -5,10 +5,11 @@
 // counter changes. The caller holds the device lock.
 
 #include <cstdint>
+#include <cstring>
 
-class mColor;
-class mVector2;
-class mVector3;
+#include "mmath/mcolor.h"
+#include "mmath/mvector2.h"
+#include "mmath/mvector3.h"
 
 // A batch drawn again later in the same frame. The first vertex and the count are 32-bit: the
 // stream holds more than 65,536 vertices. The stamp is the frame counter's low 16 bits.
@@ -39,12 +40,25 @@ public:
     bool BeginShadowExtrusion(int32_t n);
 
     // Writes one vertex and moves the cursors on.
-    void AddVertex(const mVector3& position, const mColor& color, const mVector2& uv);
+    void AddVertex(const mVector3& position, const mColor& color, const mVector2& uv) {
+        // The colour and texture-coordinate cursors run 12 and 16 bytes behind the position's: one
+        // 24-byte store writes all three.
+        const struct {
+            float x, y, z;
+            uint32_t color;
+            float u, v;
+        } vertex = {position.x, position.y, position.z, color.GetPacked(), uv.x, uv.y};
+        static_assert(sizeof(vertex) == VERTEX_SIZE);
+        std::memcpy(m_pCurPos, &vertex, sizeof(vertex));
+        m_pCurPos += VERTEX_SIZE;
+        m_pCurColor += VERTEX_SIZE;
+        m_pCurUV += VERTEX_SIZE;
+    }
     // The corners of a quad in reading order: first row first to second column, then second row.
-    void AddQuadVertex0(const mVector3& position, const mColor& color, const mVector2& uv);
-    void AddQuadVertex1(const mVector3& position, const mColor& color, const mVector2& uv);
-    void AddQuadVertex2(const mVector3& position, const mColor& color, const mVector2& uv);
-    void AddQuadVertex3(const mVector3& position, const mColor& color, const mVector2& uv);
+    void AddQuadVertex0(const mVector3& p, const mColor& c, const mVector2& uv) { AddVertex(p, c, uv); }
+    void AddQuadVertex1(const mVector3& p, const mColor& c, const mVector2& uv) { AddVertex(p, c, uv); }
+    void AddQuadVertex2(const mVector3& p, const mColor& c, const mVector2& uv) { AddVertex(p, c, uv); }
+    void AddQuadVertex3(const mVector3& p, const mColor& c, const mVector2& uv) { AddVertex(p, c, uv); }
     // Closes the batch (unlocking the stream) and fills the record when given.
     void End(ePrimBatch* out = nullptr);
     // Binds stream 0 and draws the batch, counted as dynamic; nothing for a batch of another frame

@@ -86,6 +86,7 @@ void* eDynamicVertCache::Lock(int cache, int32_t count, int32_t* handle) {
 }
 
 void eDynamicVertCache::Unlock(int cache, int32_t handle) {
+    (void)handle;  // checked only where assertions are compiled
     cASSERTEXPR(IsHandleValid(handle), "IsHandleValid( nHandle )", nullptr);
     cASSERTEXPR(s_cache[cache].bLocked, "s_cache[cache].bLocked", MISMATCH);
     if (!s_cache[cache].bLocked) return;

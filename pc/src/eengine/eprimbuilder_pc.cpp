@@ -54,31 +54,6 @@ bool ePrimBuilder::BeginTriangles(int32_t n) { return Begin(PRIM_TRIANGLES, 3 * 
 bool ePrimBuilder::BeginLines(int32_t n) { return Begin(PRIM_LINES, 2 * n); }
 bool ePrimBuilder::BeginShadowExtrusion(int32_t n) { return Begin(PRIM_TRIANGLES, 3 * n); }
 
-void ePrimBuilder::AddVertex(const mVector3& position, const mColor& color, const mVector2& uv) {
-    const float xyz[3] = {position.x, position.y, position.z};
-    const uint32_t packed = color.GetPacked();
-    const float st[2] = {uv.x, uv.y};
-    std::memcpy(m_pCurPos, xyz, sizeof(xyz));
-    std::memcpy(m_pCurColor, &packed, sizeof(packed));
-    std::memcpy(m_pCurUV, st, sizeof(st));
-    m_pCurPos += VERTEX_SIZE;
-    m_pCurColor += VERTEX_SIZE;
-    m_pCurUV += VERTEX_SIZE;
-}
-
-void ePrimBuilder::AddQuadVertex0(const mVector3& p, const mColor& c, const mVector2& uv) {
-    AddVertex(p, c, uv);
-}
-void ePrimBuilder::AddQuadVertex1(const mVector3& p, const mColor& c, const mVector2& uv) {
-    AddVertex(p, c, uv);
-}
-void ePrimBuilder::AddQuadVertex2(const mVector3& p, const mColor& c, const mVector2& uv) {
-    AddVertex(p, c, uv);
-}
-void ePrimBuilder::AddQuadVertex3(const mVector3& p, const mColor& c, const mVector2& uv) {
-    AddVertex(p, c, uv);
-}
-
 void ePrimBuilder::End(ePrimBatch* out) {
     cASSERT(m_pCurPos != NULL);
     if (!m_pCurPos) return;
