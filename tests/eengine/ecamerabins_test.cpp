@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/logcapture.h"
+#include "eengine/epassthroughshader_pc.h"
 #include "eengine/evertexshader_pc.h"
 #include "eengine/evideo.h"
 #include "geomtestkit.h"
@@ -23,6 +24,18 @@ int CountOf(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
+}
+
+// Three built-in nodes of the test binary (nodes are never unlinked, so they live for the process);
+// made before a device is, they get its shaders and declarations.
+eVertexShader* TestShaders() {
+    static eVertexShader* s_pNodes = [] {
+        size_t count = 0;
+        const DWORD* tokens = ePassThroughShader::GetVertexTokens(&count);
+        static eVertexShader nodes[3] = {{0, tokens}, {0, tokens}, {0, tokens}};
+        return nodes;
+    }();
+    return s_pNodes;
 }
 
 TEST(CameraBins, AddingAppliesTheMaskMaterialAndKeyBits) {
@@ -121,7 +134,7 @@ std::vector<std::pair<int, int>> SortRandomEntries(unsigned addressSeed) {
     constexpr int COUNT = 20000;
     ShuffledGeoms geoms(64, addressSeed);
     TestGeomMtl materials[6];
-    eVertexShader shaders[3] = {{0, nullptr}, {1, nullptr}, {2, nullptr}};
+    eVertexShader* shaders = TestShaders();
     eCamera cameras[2];
     auto bins = std::make_unique<eCameraBins>(0x81, nullptr);
     std::mt19937 random(1234);
@@ -177,10 +190,11 @@ TEST(CameraBins, SortMatchesAStableSortWhateverTheAddresses) {
 }
 
 // The draw loop on the recording device.
-class CameraBinsDrawTest : public cVideoTest {
+class CameraBinsDrawTest : public cStartedVideoTest {
 protected:
     void SetUp() override {
-        cVideoTest::SetUp();
+        TestShaders();
+        cStartedVideoTest::SetUp();
         // The stenciling target takes the size of the viewport the map draws.
         eVideo::SetCurrentViewport(eViewport{0, 0, 64, 48});
         TestDynamicGeom::s_drawn.clear();
@@ -194,7 +208,7 @@ protected:
     }
     void TearDown() override {
         TestDynamicGeom::s_pDrawHook = nullptr;
-        cVideoTest::TearDown();
+        cStartedVideoTest::TearDown();
     }
 
     // Adds an entry of the geom in the layer with the key through the override.
@@ -280,7 +294,8 @@ TEST_F(CameraBinsDrawTest, ViewportsKeysShadersAndMaterials) {
     auto bins = std::make_unique<eCameraBins>(0x81, nullptr);
     TestGeomMtl material;
     material.m_nLayer = 2;
-    eVertexShader first(0, nullptr), second(1, nullptr);
+    eVertexShader& first = TestShaders()[0];
+    eVertexShader& second = TestShaders()[1];
     Add(*bins, 0, 2, 0, &material, &first);
     Add(*bins, 0, 2, 0, &material, &first);
     Add(*bins, 0, 2, eDrawInfo::SF_WRITEALPHA, &material, nullptr);
@@ -307,6 +322,7 @@ TEST_F(CameraBinsDrawTest, ViewportsKeysShadersAndMaterials) {
         EXPECT_EQ(s_states[i].viewports, viewports[i]) << i;
     }
     EXPECT_EQ(eVideo::s_nStats[eVideo::STAT_SHADER_SWITCHES], switches + 3);
+    EXPECT_EQ(CountOf(CallLog(), "SetVertexDeclaration("), 3);
     EXPECT_EQ(material.m_nBegins, 1);
     EXPECT_EQ(material.m_nEnds, 1);
     EXPECT_EQ(eMaterial::GetCurrent(), nullptr);

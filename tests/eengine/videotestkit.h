@@ -1,6 +1,8 @@
 #pragma once
-// Test helper: the video layer started over the Direct3D 9 stand-in (the null backend unless asked
-// for the GL one) at 64 x 48, the device's call log, and hand-laid texture-map records.
+// Test helpers: the video layer over the Direct3D 9 stand-in at 64 x 48, either started by the test
+// with the device lock held for its whole body (as a scene holds it) or started in SetUp with the
+// lock free, each shut down afterwards with nothing left alive; the device's call log; and
+// hand-laid texture-map records.
 
 #include <gtest/gtest.h>
 
@@ -18,7 +20,51 @@
 #include "eengine/evideo_pc.h"
 #include "win32/windows.h"
 
+// The null backend; the test starts the layer with Start, which takes the lock.
 class cVideoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlatD3D9ResetHooks();
+        PlatD3D9SetBackend("null");
+        setenv("KG_REGISTRY_FILE", (m_dir / "registry.txt").c_str(), 1);
+    }
+    void TearDown() override {
+        Stop();
+        cCore::SetCommandLine(nullptr);
+        unsetenv("KG_REGISTRY_FILE");
+        PlatD3D9ResetHooks();
+        EXPECT_EQ(PlatD3D9LiveObjectCount(), 0u);
+    }
+    // Starts the video layer with the options ("/ffp" for the fixed-function path) and takes the lock.
+    void Start(const std::string& options = "") {
+        m_line = "/width 64 /height 48 " + options;
+        cCore::SetCommandLine(m_line.c_str());
+        ASSERT_TRUE(m_bStarted = eVideoPlatform::Init(nullptr, DefWindowProcA));
+        eVideoPlatform::Lock(true);
+        PlatD3D9ClearCallLog(Device());
+    }
+    void Stop() {
+        if (!m_bStarted) return;
+        m_bStarted = false;
+        eVideoPlatform::Lock(false);
+        eVideoPlatform::Shutdown();
+        DestroyWindow(eVideoPlatform::GetWindow());
+        std::string caption =
+            std::string(cConfigBase::DEFAULT_PRODUCT) + " (dtw) [" + cCore::GetBuildDate() + "] ";
+        EXPECT_TRUE(UnregisterClassA(caption.c_str(), nullptr));
+        cCore::SetWindow(nullptr);
+    }
+    IDirect3DDevice9* Device() { return eVideoPlatform::GetDevice(); }
+    UINT Calls(const char* method) { return PlatD3D9CountCalls(Device(), method); }
+    void ClearCalls() { PlatD3D9ClearCallLog(Device()); }
+
+    cScratchDir m_dir;
+    std::string m_line;
+    bool m_bStarted = false;
+};
+
+// The video layer started in SetUp (the GL backend when UseGL says so), the lock left free.
+class cStartedVideoTest : public ::testing::Test {
 protected:
     void SetUp() override {
         PlatD3D9ResetHooks();
