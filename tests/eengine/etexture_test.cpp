@@ -222,8 +222,7 @@ TEST_F(TextureTest, SamplerStatesInOrderForAddressModesAndFilters) {
         Bind(map, 0);
         std::string states;
         for (size_t at = 0; (at = CallLog().find("SetSamplerState(0, ", at)) != std::string::npos; ++at)
-            states += (states.empty() ? "" : " (0, ") +
-                      CallLog().substr(at + 19, CallLog().find('\n', at) - at - 19);
+            states += (states.empty() ? "" : " (0, ") + CallLog().substr(at + 19, CallLog().find('\n', at) - at - 19);
         EXPECT_EQ(states, c.states) << "mode " << int(c.mode);
     }
 }
@@ -319,8 +318,8 @@ TEST_F(TextureTest, MissingPlatformBlocksAreReportedAndSkipped) {
     EXPECT_TRUE(second.Read(file, &m_pool));
     file.Close();
     EXPECT_EQ(first.m_fBumpScale, 0.5f);
-    EXPECT_TRUE(log.Asserted(
-        "gc_bAssertFalse", "Platform read failed for object of type: [eBumpOffsetMap]. FileVersion: [0/1]"));
+    EXPECT_TRUE(log.Asserted("gc_bAssertFalse",
+                             "Platform read failed for object of type: [eBumpOffsetMap]. FileVersion: [0/1]"));
 }
 
 TEST_F(TextureTest, WrongVersionsReportTheOldestRead) {
