@@ -199,6 +199,8 @@ std::vector<uint8_t> eEncodeLevel(const eImageRGBA& level, int format) {
     return bytes;
 }
 
+// Records are written only outside Final, where the classes keep their writers.
+#if !defined(KG_FINAL)
 void eWriteTextureMap(cFile& file, eTextureMap& map, const eImageRGBA& image) {
     map.m_nWidth = static_cast<int16_t>(image.nWidth);
     map.m_nHeight = static_cast<int16_t>(image.nHeight);
@@ -219,3 +221,4 @@ void eWriteTextureMap(cFile& file, eTextureMap& map, const eImageRGBA& image) {
     }
     block.End();
 }
+#endif

@@ -40,4 +40,6 @@ std::vector<uint8_t> eEncodeLevel(const eImageRGBA& level, int format);
 
 // Writes the map's record (its fields as set, width and height taken from the image) with a
 // platform block holding the image's levels.
+#if !defined(KG_FINAL)
 void eWriteTextureMap(cFile& file, eTextureMap& map, const eImageRGBA& image);
+#endif
