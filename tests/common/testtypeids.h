@@ -18,7 +18,7 @@
 // 698..699, 730..735   free for further suites (725 is a real class)
 // 736..742   script runtime: events, lists and handlers (tests/gcgamecore)
 // 744        the audio demo tool's factory (tools/audiodemo)
-// 745..748   free for further suites
+// 745..748   geoms, templates and draw bins (tests/eengine)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -57,5 +57,6 @@ enum : int {
     TESTTYPE_SCRIPTNODES_FIRST = 720,  // ..724
     TESTTYPE_GAMEDATA_FIRST = 726,     // ..729
     TESTTYPE_SCRIPTRUN_FIRST = 736,    // ..742
+    TESTTYPE_GEOM_FIRST = 745,         // ..748
     TESTTYPE_LAST_VALID = 749,
 };

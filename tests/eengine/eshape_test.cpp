@@ -59,6 +59,9 @@ public:
     TestGeom(cBase* owner, eSurface* surface) : eGeom(owner), m_pSurface(surface) {}
     eSurface* GetSurface(uint32_t index) const override { return index == 3 ? m_pSurface : nullptr; }
     void CopyFrom(const cBase*) override {}
+    void Cull(int, eCamera*, const mFrustum*, eCameraBins*, uint32_t, int, eMaterial* const*,
+              float) override {}
+    void Draw(const eDrawInfo&) override {}
 
 private:
     eSurface* m_pSurface;

@@ -2,6 +2,7 @@
 // The world of a running map: so far the room query that cameras use, and the ring of active
 // positional sounds with its audibility pass. Main thread only.
 
+class eGeom;
 class eRoom;
 class eSound;
 class mMatrix4;
@@ -28,6 +29,12 @@ public:
     // The room holding the point, starting the search at the hint; null outside all rooms.
     eRoom* FindRoom(eRoom* hint, const mVector3& point) const;
     eSound* GetFirstSound() const { return m_pSoundHead; }
+
+    // Places the geom by its sphere (centre its position, radius its scaled radius) and stores
+    // that sphere grown by eGeom::LOCATION_SLACK as its location sphere.
+    void UpdateGeomLocation(eGeom* geom);
+    // Takes the geom out of the world's outside-rooms and bin lists; nothing when it is in none.
+    void RemoveGeomFromLists(eGeom* geom);
     int GetSoundCount() const { return m_nSounds; }
 
 private:

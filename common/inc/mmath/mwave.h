@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+class cReadBlock;
+class cWriteBlock;
+
 class mWave {
 public:
     enum eType : uint32_t {
@@ -29,6 +32,10 @@ public:
     float Evaluate(float time) const;
     // "Zero", "One", "Sin", "Tri", "Sqr", "Saw", "InvSaw", "Inc"; "" for an unknown type.
     const char* GetTypeName() const;
+
+    // In a block: the 32-bit type, then base, amplitude, phase and frequency.
+    void Write(cWriteBlock& block) const;
+    void Read(cReadBlock& block);
 };
 
 static_assert(sizeof(mWave) == 20, "20-byte record");

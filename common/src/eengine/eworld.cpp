@@ -1,6 +1,7 @@
 #include "eengine/eworld.h"
 
 #include "ccore/cassert.h"
+#include "eengine/egeom.h"
 #include "eengine/esound.h"
 #include "eengine/esounddata.h"
 #include "mmath/mmatrix4.h"
@@ -69,3 +70,18 @@ int eWorld::GetAudibleSounds(int listenerCount, const mMatrix4* listeners, int m
 
 // TODO(world): rooms and their portals; until then every point is outside all rooms.
 eRoom* eWorld::FindRoom(eRoom*, const mVector3&) const { return nullptr; }
+
+// TODO(world): rooms hold geoms; until then every geom is placed outside all rooms, in no list.
+void eWorld::UpdateGeomLocation(eGeom* geom) {
+    const mMatrix4& transform = geom->m_localToWorld;
+    geom->m_locationSphere = transform.m_pos;
+    geom->m_locationSphere.w = geom->GetScaledRadius() + eGeom::LOCATION_SLACK;
+}
+
+// TODO(world): the outside-rooms list and the bin lists; a geom in one of them is unlinked here.
+void eWorld::RemoveGeomFromLists(eGeom* geom) {
+    if (!geom->m_pWorldNext) return;
+    geom->m_pWorldPrev->m_pWorldNext = geom->m_pWorldNext;
+    geom->m_pWorldNext->m_pWorldPrev = geom->m_pWorldPrev;
+    geom->m_pWorldPrev = geom->m_pWorldNext = nullptr;
+}

@@ -5,8 +5,20 @@
 
 // The type records and globals, in the order of their files.
 constexpr cStartupFunc eWORLD_ROUTINES[] = {
-    cSTARTUP_CLASS(eConfigBase), cSTARTUP_CLASS(eNavMesh),   cSTARTUP_CLASS(eNavMeshGroup),
-    cSTARTUP_CLASS(ePath),       cSTARTUP_CLASS(ePathGroup), cSTARTUP_CLASS(ePoint),
-    cSTARTUP_CLASS(ePointGroup), cSTARTUP_CLASS(eLightGrid),
+    cSTARTUP_CLASS(eDynamicGeom),
+    cSTARTUP_CLASS(eConfigBase),
+    cSTARTUP_CLASS(eGeom),
+    cSTARTUP_CLASS(eStaticGeom),
+    cSTARTUP_CLASS(eGeomTemplate),
+    cSTARTUP_CLASS(eStaticGeomTemplate),
+    cSTARTUP_CLASS(eDynamicGeomTemplate),
+    cSTARTUP_CLASS(eGeomTemplateGroup),
+    cSTARTUP_CLASS(eNavMesh),
+    cSTARTUP_CLASS(eNavMeshGroup),
+    cSTARTUP_CLASS(ePath),
+    cSTARTUP_CLASS(ePathGroup),
+    cSTARTUP_CLASS(ePoint),
+    cSTARTUP_CLASS(ePointGroup),
+    cSTARTUP_CLASS(eLightGrid),
 };
 constinit const cStartupList eStartup::WORLD = cMakeStartupList("world and scene", eWORLD_ROUTINES);

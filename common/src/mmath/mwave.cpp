@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ccore/creadblock.h"
+#include "ccore/cwriteblock.h"
 #include "mmath/mscalar.h"
 
 namespace {
@@ -39,4 +41,20 @@ const char* mWave::GetTypeName() const {
     static const char* const s_names[WAVE_NUM_TYPES] = {"Zero", "One", "Sin",    "Tri",
                                                         "Sqr",  "Saw", "InvSaw", "Inc"};
     return m_nType < WAVE_NUM_TYPES ? s_names[m_nType] : "";
+}
+
+void mWave::Write(cWriteBlock& block) const {
+    block.WriteU32(m_nType);
+    block.WriteFloat(m_fBase);
+    block.WriteFloat(m_fAmplitude);
+    block.WriteFloat(m_fPhase);
+    block.WriteFloat(m_fFrequency);
+}
+
+void mWave::Read(cReadBlock& block) {
+    m_nType = block.ReadU32();
+    m_fBase = block.ReadFloat();
+    m_fAmplitude = block.ReadFloat();
+    m_fPhase = block.ReadFloat();
+    m_fFrequency = block.ReadFloat();
 }

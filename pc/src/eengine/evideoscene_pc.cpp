@@ -8,6 +8,7 @@
 #include "ccore/cthread.h"
 #include "ccore/ctime.h"
 #include "d3d9/d3d9.h"
+#include "eengine/ematerial.h"
 #include "eengine/evideo.h"
 #include "eengine/evideo_pc.h"
 
@@ -46,7 +47,7 @@ void eVideoPlatform::BeginScene() {
     IDirect3DDevice9* device = GetDevice();
     device->BeginScene();
     device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
-    // TODO(rendering): the current material and the camera of the view-dependent textures are forgotten.
+    eMaterial::ClearCurrent();
     if (HasVertexShaders()) {
         const float zero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         device->SetVertexShaderConstantF(22, zero, 1);

@@ -1,0 +1,158 @@
+#pragma once
+// The per-pass draw list: culling adds one eDrawInfo per visible piece of geometry (its material,
+// geom and camera, and a 16-bit state key); Draw sorts the entries so that state changes are few
+// and submits them in order, switching camera, fog, layer, material, blend state, alpha writes,
+// vertex shader and render target only where the order crosses a change. One list serves a frame
+// of up to four viewport cameras or one special pass. Main thread only.
+//
+// The entries are held inline (32,768 of them, about 1.5 MB): a list lives on the main thread's
+// stack or in a member, never on a worker's stack.
+
+#include <cstdint>
+
+#include "eengine/ecamera.h"
+
+class eGeom;
+class eGeomMtl;
+class eRenderTarget;
+class eVertexShader;
+class eWorld;
+
+class eDrawInfo {
+public:
+    // m_nKey bits.
+    static constexpr uint16_t SF_MULTIPASS_MASK = 0x0003;  // base pass 0, extra passes 1 and 2
+    static constexpr uint16_t SF_MAX_MULTPASS = 3;
+    static constexpr uint16_t SF_OPAQUE = 0x0004;
+    static constexpr uint16_t SF_WRITEALPHA = 0x0008;
+    static constexpr uint16_t SF_FADED = 0x0010;
+    static constexpr uint16_t SF_BLENDED = 0x0020;
+    static constexpr uint16_t SF_LIGHT = 0x0040;  // dynamic lights and projectors
+    static constexpr uint16_t SF_DEPTHSORT = 0x0080;
+    static constexpr uint16_t SF_SCREEN = 0x0100;
+    static constexpr int LAYER_SHIFT = 9;
+    static constexpr uint16_t SF_LAYER_MASK = 0x0E00;
+
+    // Key bits 9-11.
+    int GetLayer() const { return (m_nKey & SF_LAYER_MASK) >> LAYER_SHIFT; }
+    // Ors the layer into bits 9-11.
+    void SetLayer(int layer) {
+        m_nKey = static_cast<uint16_t>(m_nKey | ((layer << LAYER_SHIFT) & SF_LAYER_MASK));
+    }
+    // Layer 0, faded or blended.
+    bool NeedsBlending() const { return NeedsBlending(m_nKey); }
+    static bool NeedsBlending(uint16_t key) {
+        return (key & SF_LAYER_MASK) == 0 || (key & (SF_FADED | SF_BLENDED)) != 0;
+    }
+    bool WritesAlpha() const { return (m_nKey & SF_WRITEALPHA) != 0; }
+    // Ascending: viewport; layer 0 by order of adding; key; depth for depth-sorted keys; then
+    // texture index, vertex shader, material and geom (by construction serial) and sub-index.
+    static int Compare(const eDrawInfo& a, const eDrawInfo& b);
+
+    uint16_t m_nKey;
+    uint16_t m_nTextureIndex;
+    uint16_t m_nSubIndex;
+    uint8_t m_nViewport;
+    uint8_t m_nFade;  // fade x 255
+    eVertexShader* m_pVertexShader;
+    eGeomMtl* m_pMaterial;
+    eGeom* m_pGeom;
+    eCamera* m_pCamera;
+    float m_fAlpha;
+    uint16_t m_nSequence;  // the entry count after adding, from 1
+    int16_t m_nDepth;      // depth x 5
+};
+static_assert(sizeof(eDrawInfo) <= 48, "entries stay small: the list holds 32,768 of them");
+
+class eCameraBins {
+public:
+    static constexpr int MAX_ENTRIES = 0x8000;
+    static constexpr int MAX_CAMERAS = 4;
+    static constexpr int MAX_VIEWPORTS = 5;
+    static constexpr int DEFAULT_LAYER = 2;
+    static constexpr uint32_t DEFAULT_RENDER_FLAGS = 0xFFFF1FFF;
+    // Bins of geoms and materials without bins of their own: every bin but the screen's.
+    static constexpr uint32_t ALL_BINS = 0x7F;
+    static constexpr uint32_t BIN_SCREEN = 0x80;
+
+    // Empty, override off with layer 2, no cameras or render target, viewport 0.
+    eCameraBins(uint32_t binMask, eWorld* world);
+    eCameraBins(const eCameraBins&) = delete;
+    eCameraBins& operator=(const eCameraBins&) = delete;
+
+    // Stores the camera for the viewport with its screen camera, and makes the viewport current
+    // for new entries. A fifth camera is reported and not stored.
+    void AddCamera(eCamera* camera, int viewport);
+    // A new entry, or null: bins outside the mask, a full list ("Draw Bin Fill!") or a material
+    // that is never drawn. The layer is the material's (2 without one) or the override's.
+    eDrawInfo* AddDrawInfo(eGeomMtl* material, eVertexShader* shader, uint32_t binBits, uint16_t key,
+                           eCamera* camera, eGeom* geom, uint16_t subIndex, float depth, float alpha,
+                           float fade);
+    // A new entry in the caller's layer, without the mask test or material flags; null when full.
+    eDrawInfo* AddScreenDrawInfo(eGeomMtl* material, eVertexShader* shader, uint16_t key, int layer,
+                                 eCamera* camera, eGeom* geom, uint16_t subIndex, float depth, float alpha,
+                                 float fade);
+    // While override is set every new entry takes the layer.
+    void SetSortMode(bool override, int layer) {
+        m_bOverrideLayer = override;
+        m_nOverrideLayer = layer;
+    }
+    // The screen camera of a stored viewport camera; null for any other.
+    eCamera* FindScreenCamera(const eCamera* camera);
+    // Entries added in the layer for the viewport.
+    int GetLayerCount(int layer, int viewport) const;
+    uint32_t GetBinMask() const { return m_nBinMask; }
+    int GetViewportIndex() const { return m_nViewport; }
+    int GetCount() const { return m_nCount; }
+    int GetCameraCount() const { return m_nCameras; }
+    eWorld* GetWorld() const { return m_pWorld; }
+    const eDrawInfo& GetEntry(int i) const { return m_entries[i]; }
+
+    // Sorts when asked, then submits every entry (see the type's comment); ends the last material.
+    void Draw(bool sort);
+    // Sorts the entries with QuickSort under Compare.
+    void Sort();
+
+    // The process-wide render switches; only the map's debugging switches change them.
+    static uint32_t GetRenderFlags() { return s_nRenderFlags; }
+    static void SetRenderFlags(uint32_t flags) { s_nRenderFlags = flags; }
+
+    // The draw-state cache shared by every list. The next entry re-applies blending and alpha
+    // writes.
+    static void InvalidateKey() { s_nLastKey = 0xFFFF; }
+    // The next entry with a vertex shader binds it.
+    static void InvalidateVertexShader() { s_pVertexShader = nullptr; }
+    // The geom of the entry drawn last; null at the start of a Draw and after a camera switch.
+    static eGeom* GetLastGeom() { return s_pLastGeom; }
+    static void InvalidateLastGeom() { s_pLastGeom = nullptr; }
+
+private:
+    // The shared tail of both adds; key already holds the caller's and the material's bits.
+    eDrawInfo* CreateEntry(eGeomMtl* material, eVertexShader* shader, uint16_t key, int layer,
+                           eCamera* camera, eGeom* geom, uint16_t subIndex, float depth, float alpha,
+                           float fade);
+    void SwitchCamera(eCamera* camera);
+    void SwitchLayer(const eDrawInfo& entry, int layer);
+    void ApplyKey(uint16_t key);
+
+    eWorld* m_pWorld;
+    uint16_t m_nBinMask;
+    int m_nCount = 0;
+    bool m_bOverrideLayer = false;
+    int m_nOverrideLayer = DEFAULT_LAYER;
+    int m_nCameras = 0;
+    eCamera* m_pCameras[MAX_CAMERAS] = {};
+    eCamera m_screenCameras[MAX_CAMERAS];
+    eRenderTarget* m_pRenderTarget = nullptr;
+    int m_nLayerCounts[7][MAX_VIEWPORTS] = {};
+    int m_nViewport = 0;
+    eDrawInfo m_entries[MAX_ENTRIES];
+
+    static inline uint32_t s_nRenderFlags = DEFAULT_RENDER_FLAGS;
+    static inline eCamera* s_pCamera = nullptr;
+    static inline eGeom* s_pLastGeom = nullptr;
+    static inline eVertexShader* s_pVertexShader = nullptr;
+    static inline uint16_t s_nLastKey = 0xFFFF;
+    static inline int s_nLastLayer = -1;
+    static inline int s_nStencilSwitches = 0;
+};

@@ -1,0 +1,11 @@
+#include "eengine/ematerialxboxsettings.h"
+
+#include "ccore/cclass.h"
+#include "ccore/crecord.h"
+
+cCLASS_NOCOPY(eMaterialXboxSettings, "Material XBox Settings", 486,
+              cRecord<eMaterialXboxSettings, cBase, eMaterialXboxSettings::VERSION, eMaterialXboxSettings::VERSION>);
+
+eMaterialXboxSettings::eMaterialXboxSettings(cBase* owner) : cBase(owner) {}
+
+bool eMaterialXboxSettings::IsEnabled() const { return true; }
