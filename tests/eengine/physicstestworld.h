@@ -15,6 +15,9 @@
 class PhysicsTestGeom : public eGeom {
 public:
     void CopyFrom(const cBase*) override {}
+    // Never drawn: the physics tests have no camera.
+    void Cull(int, eCamera*, const mFrustum*, eCameraBins*, uint32_t, int, eMaterial* const*, float) override {}
+    void Draw(const eDrawInfo&) override {}
 };
 
 class PhysicsTestSurface : public eSurface {
