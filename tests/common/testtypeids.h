@@ -17,7 +17,8 @@
 // 726..729   game data: strings, sets, tables and state machines (tests/gcgamecore)
 // 698..699, 730..735   free for further suites (725 is a real class)
 // 736..742   script runtime: events, lists and handlers (tests/gcgamecore)
-// 744..748   free for further suites
+// 744        the audio demo tool's factory (tools/audiodemo)
+// 745..748   free for further suites
 // 749        the last valid id (registration edge case)
 
 enum : int {
