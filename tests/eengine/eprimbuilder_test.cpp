@@ -34,14 +34,6 @@ static_assert(sizeof(Vertex) == 24);
 
 class PrimBuilder : public cVideoTest {
 protected:
-    void StartLogged(const std::string& options = "") {
-        Start(options);
-        PlatD3D9SetCallLog(Device(), TRUE);
-        ClearCalls();
-    }
-    bool LogHas(const std::string& line) {
-        return PlatD3D9GetCallLog(Device()).find(line + "\n") != std::string::npos;
-    }
     // The vertices of stream 0 from first, read back through the bound stream.
     std::vector<Vertex> Vertices(int32_t first, int count) {
         IDirect3DVertexBuffer9* buffer = nullptr;

@@ -19,14 +19,6 @@ namespace {
 
 class VertexBuffer : public cVideoTest {
 protected:
-    void StartLogged(const std::string& options = "") {
-        Start(options);
-        PlatD3D9SetCallLog(Device(), TRUE);
-        ClearCalls();
-    }
-    bool LogHas(const std::string& line) {
-        return PlatD3D9GetCallLog(Device()).find(line + "\n") != std::string::npos;
-    }
     void ClearStats() {
         for (int32_t& stat : eVideo::s_nStats) stat = 0;
     }

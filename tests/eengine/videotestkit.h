@@ -54,6 +54,15 @@ protected:
         EXPECT_TRUE(UnregisterClassA(caption.c_str(), nullptr));
         cCore::SetWindow(nullptr);
     }
+    // Start with the call log's text lines on, and the test whether it holds a whole line.
+    void StartLogged(const std::string& options = "") {
+        Start(options);
+        PlatD3D9SetCallLog(Device(), TRUE);
+        ClearCalls();
+    }
+    bool LogHas(const std::string& line) {
+        return PlatD3D9GetCallLog(Device()).find(line + "\n") != std::string::npos;
+    }
     IDirect3DDevice9* Device() { return eVideoPlatform::GetDevice(); }
     UINT Calls(const char* method) { return PlatD3D9CountCalls(Device(), method); }
     void ClearCalls() { PlatD3D9ClearCallLog(Device()); }

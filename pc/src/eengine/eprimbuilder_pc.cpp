@@ -37,6 +37,7 @@ bool ePrimBuilder::Begin(int32_t type, int32_t vertices) {
     auto* data = static_cast<uint8_t*>(eVertexBuffer::Lock(0, vertices, &first));
     if (!data) {
         m_nFirst = m_nStamp = 0;
+        m_nCount = 0;  // nothing to draw
         return false;
     }
     m_nFirst = first;
@@ -68,7 +69,7 @@ void ePrimBuilder::End(ePrimBatch* out) {
 
 void ePrimBuilder::Draw() {
     cASSERT(m_pCurPos == NULL);
-    if (m_pCurPos || m_nStamp == 0 || !IsValid()) return;
+    if (m_pCurPos || m_nCount <= 0 || !IsValid()) return;
     eVertexBuffer::SetStream(0);
     switch (m_nType) {
         case PRIM_QUADS:
