@@ -51,6 +51,7 @@ public:
 
 private:
     struct Record;
+    void SingleSided();
 };
 
 class eGeomMtlSet : public eMaterialSet {
