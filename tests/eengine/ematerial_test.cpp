@@ -24,8 +24,8 @@ std::string s_events;
 class cTestMaterial : public eGeomMtl {
 public:
     static cType* Type() {
-        static cType* s_pType =
-            cRegisterClass<cTestMaterial, eGeomMtl>("cTestMaterial", "Test Material", TESTTYPE_MATERIALS_FIRST);
+        static cType* s_pType = cRegisterClass<cTestMaterial, eGeomMtl>("cTestMaterial", "Test Material",
+                                                                        TESTTYPE_MATERIALS_FIRST);
         return s_pType;
     }
     explicit cTestMaterial(cBase* owner = nullptr) : eGeomMtl(owner) {}
@@ -48,9 +48,9 @@ public:
 class cMaterialTestFactory : public cFactory {
 public:
     static cType* Type() {
-        static cType* s_pType = cType::Register("cMaterialTestFactory", "Material Test Factory",
-                                                TESTTYPE_MATERIALS_FIRST + 1, cFactory::Type(), nullptr, nullptr,
-                                                nullptr, 0);
+        static cType* s_pType =
+            cType::Register("cMaterialTestFactory", "Material Test Factory", TESTTYPE_MATERIALS_FIRST + 1,
+                            cFactory::Type(), nullptr, nullptr, nullptr, 0);
         return s_pType;
     }
     cType* GetType() const override { return Type(); }
@@ -87,10 +87,9 @@ protected:
         cVideoTest::TearDown();
     }
     cTestMaterial* Make(const char* name) {
-        auto* material = static_cast<cTestMaterial*>(m_pFactory->FindGroup(eMaterial::Type())
-                                                         ->CreateObject(cTestMaterial::Type(),
-                                                                        cGUID(0x4D000000, ++m_nNext), &m_pool,
-                                                                        false, true));
+        auto* material = static_cast<cTestMaterial*>(
+            m_pFactory->FindGroup(eMaterial::Type())
+                ->CreateObject(cTestMaterial::Type(), cGUID(0x4D000000, ++m_nNext), &m_pool, false, true));
         if (material) material->SetName(name);
         return material;
     }

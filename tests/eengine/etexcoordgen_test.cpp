@@ -27,17 +27,15 @@ void ExpectRow(const mVector3& row, float x, float y, float z, float w) {
 
 // A 4 x 2 sheet at 10 frames per second, at the caller's time.
 struct Sheet : eTexCoordGen {
-    Sheet(uint8_t first, uint8_t last) {
-        SetUp(*this, first, last);
-    }
+    Sheet(uint8_t first, uint8_t last) { SetUp(*this, first, last); }
     static void SetUp(eTexCoordGen& gen, uint8_t first, uint8_t last) {
-    gen.m_nMode = eTexCoordGen::MODE_FRAME;
-    gen.m_nColumns = 4;
-    gen.m_nRows = 2;
-    gen.m_nFirstFrame = first;
-    gen.m_nLastFrame = last;
-    gen.m_nFrameRate = 10;
-    gen.m_bGlobalTime = false;
+        gen.m_nMode = eTexCoordGen::MODE_FRAME;
+        gen.m_nColumns = 4;
+        gen.m_nRows = 2;
+        gen.m_nFirstFrame = first;
+        gen.m_nLastFrame = last;
+        gen.m_nFrameRate = 10;
+        gen.m_bGlobalTime = false;
     }
 };
 

@@ -24,7 +24,7 @@ protected:
         PlatD3D9ResetHooks();
         if (!UseGL()) PlatD3D9SetBackend("null");
         setenv("KG_REGISTRY_FILE", (m_dir / "registry.txt").c_str(), 1);
-        cCore::SetCommandLine("/width 64 /height 48");
+        cCore::SetCommandLine(CommandLine());
         ASSERT_TRUE(m_bStarted = eVideoPlatform::Init(nullptr, DefWindowProcA));
     }
     void TearDown() override {
@@ -42,6 +42,7 @@ protected:
         EXPECT_EQ(PlatD3D9LiveObjectCount(), 0u);
     }
     virtual bool UseGL() const { return false; }
+    virtual const char* CommandLine() const { return "/width 64 /height 48"; }
 
     // The device, for calls made while the test holds the lock (or for the hooks).
     IDirect3DDevice9* Device() {

@@ -5,8 +5,8 @@
 
 cCLASS(eGeomMtl, "Geom Material", 18,
        cRecord<eGeomMtl, eMaterial, eGeomMtl::VERSION, eGeomMtl::OLDEST, cField<&eGeomMtl::m_nLayer>,
-               cField<&eGeomMtl::m_nFlags>, cField<&eGeomMtl::m_nBinBits>, cField<&eGeomMtl::m_nDoubleSided, 7>,
-               cOnRead<&eGeomMtl::SingleSided, 6, 6>,
+               cField<&eGeomMtl::m_nFlags>, cField<&eGeomMtl::m_nBinBits>,
+               cField<&eGeomMtl::m_nDoubleSided, 7>, cOnRead<&eGeomMtl::SingleSided, 6, 6>,
                cField<&eGeomMtl::m_hOverrides>, cField<&eGeomMtl::m_hMultipass>>);
 cCLASS_FOREACH(eGeomMtl);
 

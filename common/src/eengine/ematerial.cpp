@@ -5,8 +5,9 @@
 #include "ccore/crecordvisit.h"
 #include "eengine/etexture.h"
 
-cCLASS_NOCOPY(eMaterial, "Material", 16,
-              cRecord<eMaterial, cObject, eMaterial::VERSION, eMaterial::VERSION, cField<&eMaterial::m_nBlendMode>>);
+cCLASS_NOCOPY(
+    eMaterial, "Material", 16,
+    cRecord<eMaterial, cObject, eMaterial::VERSION, eMaterial::VERSION, cField<&eMaterial::m_nBlendMode>>);
 cCLASS_STARTUP(eMaterialGroup);
 
 cCLASS(eMaterialSet, "Material Set", 35,

@@ -19,7 +19,7 @@ public:
     // D3DRS_DESTBLEND and D3DRS_BLENDOP with these values.
     eStateBlock(uint32_t zEnable, uint32_t zWriteEnable, uint32_t alphaTestEnable, uint32_t zFunc,
                 uint32_t srcBlend, uint32_t destBlend, uint32_t blendOp)
-        : m_states{{7, zEnable},    {14, zWriteEnable}, {15, alphaTestEnable}, {23, zFunc},
+        : m_states{{7, zEnable},   {14, zWriteEnable}, {15, alphaTestEnable}, {23, zFunc},
                    {19, srcBlend}, {20, destBlend},    {171, blendOp}} {}
     eStateBlock& operator=(const eStateBlock&) = default;
 
