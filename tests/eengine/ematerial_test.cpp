@@ -13,8 +13,8 @@
 #include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
 #include "eengine/egeommtl.h"
-#include "eengine/estateblock.h"
-#include "videotestkit.h"
+#include "eengine/estateblock_pc.h"
+#include "texturetestkit.h"
 
 namespace {
 
@@ -69,10 +69,10 @@ private:
     eMaterialGroup* m_pGroup = nullptr;
 };
 
-class MaterialTest : public cVideoTest {
+class MaterialTest : public cTextureVideoTest {
 protected:
     void SetUp() override {
-        cVideoTest::SetUp();
+        cTextureVideoTest::SetUp();
         s_events.clear();
         void* memory = m_pool.GetAllocator()->Alloc(sizeof(cMaterialTestFactory), 16, "test", __LINE__);
         m_pFactory = new (memory) cMaterialTestFactory(&m_pool);
@@ -84,7 +84,7 @@ protected:
         eMaterial::ClearCurrent();
         m_pool.SetFactory(nullptr);
         delete m_pFactory;
-        cVideoTest::TearDown();
+        cTextureVideoTest::TearDown();
     }
     cTestMaterial* Make(const char* name) {
         auto* material = static_cast<cTestMaterial*>(
@@ -147,7 +147,7 @@ TEST_F(MaterialTest, CopiesTakeTheStateBlockContents) {
     source->m_hTextures[0] = &m_view;
     source->m_nLayer = 5;
     ASSERT_NE(source->CreateStateBlock(), nullptr);
-    source->GetStateBlock()->SetValue(5, 2);  // destination blend ONE
+    source->GetStateBlock()->SetBlendMode(2);  // destination blend ONE
     // The destination lacks a block: it gets its own, with the source's contents.
     copy->CopyFrom(source);
     ASSERT_NE(copy->GetStateBlock(), nullptr);
@@ -156,7 +156,7 @@ TEST_F(MaterialTest, CopiesTakeTheStateBlockContents) {
     EXPECT_EQ(copy->m_nBlendMode, 2);
     EXPECT_EQ(copy->m_nLayer, 5);
     EXPECT_TRUE(copy->m_hTextures[0] == &m_view);
-    source->GetStateBlock()->SetValue(5, 6);
+    source->GetStateBlock()->SetBlendMode(0);
     EXPECT_EQ(copy->GetStateBlock()->GetState(5).nValue, 2u);
     // A source without a block leaves the destination's as it is.
     copy->CopyFrom(bare);

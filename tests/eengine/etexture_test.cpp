@@ -15,11 +15,11 @@
 #include "eengine/ebumpoffsetmap.h"
 #include "eengine/etexturemapdata.h"
 #include "etexturewriter.h"
-#include "videotestkit.h"
+#include "texturetestkit.h"
 
 namespace {
 
-class TextureTest : public cVideoTest {
+class TextureTest : public cTextureVideoTest {
 protected:
     void WriteRecords(const std::vector<cMapRecord>& records, const char* name = "maps.txr") {
         cFile file;

@@ -520,6 +520,24 @@ std::vector<DWORD> DrawTexel4x4(D3D9GLTest*, IDirect3DDevice9* device, IDirect3D
     return D3D9ReadBackBuffer(device);
 }
 
+// Lit without lights, every material colour from the vertex: the global ambient alone gives it.
+TEST_F(D3D9GLTest, AmbientLightOfVertexColoursWithoutMaterialColours) {
+    Begin();
+    m_pDevice->SetRenderState(D3DRS_LIGHTING, TRUE);
+    m_pDevice->SetRenderState(D3DRS_AMBIENT, 0x00FFFFFFu);
+    m_pDevice->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1);
+    m_pDevice->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+    m_pDevice->SetRenderState(D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL);
+    const D3DMATERIAL9 material{};
+    m_pDevice->SetMaterial(&material);
+    ASSERT_EQ(DrawList(Screen(0xFF40A0FFu)), D3D_OK);
+    End();
+    DWORD pixel = Pixels()[24 * 64 + 32] & 0x00FFFFFFu;
+    EXPECT_NEAR(int(pixel >> 16), 0x40, 1);
+    EXPECT_NEAR(int((pixel >> 8) & 0xFF), 0xA0, 1);
+    EXPECT_NEAR(int(pixel & 0xFF), 0xFF, 1);
+}
+
 // Two stages: the first selects its texture, the second combines with the op and arguments.
 TEST_F(D3D9GLTest, StageOpsAndArgumentsGiveTheComputedValues) {
     const DWORD first = 0xC0604020, second = 0x80A0C0E0, diffuse = 0xFF8040C0, factor = 0x40204080;

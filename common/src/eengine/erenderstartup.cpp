@@ -2,13 +2,37 @@
 #include "ccore/cstartup.h"
 #include "eengine/estartup.h"
 
-// The type records and globals, in the order of their files.
+// The device-resource registrations, built in the order of their creation, release and end of frame.
+void eDynamicVertCacheVideoRegister();
+void eHeightmapTemplateDataVideoRegister();
+void ePixelShaderVideoRegister();
+void eRenderTargetVideoRegister();
+void eVertexBufferVideoRegister();
+void eVertexShaderVideoRegister();
+// The built-in pass-through shader pair.
+void ePassThroughShaderRegister();
+
+// TODO(rendering): the further type records and globals, in the order of their files.
 constexpr cStartupFunc eRENDERING_ROUTINES[] = {
-    cSTARTUP_CLASS(eBumpOffsetMap),    cSTARTUP_CLASS(eGeomMtl),
-    cSTARTUP_CLASS(eGeomMtlSet),       cSTARTUP_CLASS(eMaterial),
-    cSTARTUP_CLASS(eMaterialGroup),    cSTARTUP_CLASS(eMaterialSet),
-    cSTARTUP_CLASS(eMaterialSetGroup), cSTARTUP_CLASS(eMaterialXboxSettings),
-    cSTARTUP_CLASS(eTexCoordGen),      cSTARTUP_CLASS(eTexture),
-    cSTARTUP_CLASS(eTextureGroup),     cSTARTUP_CLASS(eTextureMap),
+    &eDynamicVertCacheVideoRegister,
+    &eHeightmapTemplateDataVideoRegister,
+    &ePixelShaderVideoRegister,
+    &eRenderTargetVideoRegister,
+    &eVertexBufferVideoRegister,
+    &eVertexShaderVideoRegister,
+    &ePassThroughShaderRegister,
+    // Textures and materials.
+    cSTARTUP_CLASS(eBumpOffsetMap),
+    cSTARTUP_CLASS(eGeomMtl),
+    cSTARTUP_CLASS(eGeomMtlSet),
+    cSTARTUP_CLASS(eMaterial),
+    cSTARTUP_CLASS(eMaterialGroup),
+    cSTARTUP_CLASS(eMaterialSet),
+    cSTARTUP_CLASS(eMaterialSetGroup),
+    cSTARTUP_CLASS(eMaterialXboxSettings),
+    cSTARTUP_CLASS(eTexCoordGen),
+    cSTARTUP_CLASS(eTexture),
+    cSTARTUP_CLASS(eTextureGroup),
+    cSTARTUP_CLASS(eTextureMap),
 };
 constinit const cStartupList eStartup::RENDERING = cMakeStartupList("rendering", eRENDERING_ROUTINES);

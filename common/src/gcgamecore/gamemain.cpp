@@ -1,16 +1,46 @@
 #include "gcgamecore/gamemain.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "ccore/ccore.h"
 #include "ccore/cfixedstring.h"
+#include "d3d9/d3d9.h"
 #include "d3d9/d3d9plat.h"
+#include "eengine/epassthroughshader_pc.h"
+#include "eengine/epixelshader_pc.h"
+#include "eengine/evertexshader_pc.h"
+#include "eengine/evideo.h"
 #include "eengine/evideo_pc.h"
+#include "mmath/mcolor.h"
+#include "mmath/mvector2.h"
 #include "win32/winwindow.h"
 
 namespace {
 
 constexpr uint32_t PLACEHOLDER_CLEAR_COLOR = 0xFF203860u;
+constexpr float SWEEP_SECONDS = 4.0f;
+constexpr float QUAD_WIDTH = 0.25f;
+
+// A white quad a quarter of the screen wide that crosses it from left to right every 4 s of video
+// time, drawn with the pass-through shaders or the unlit fixed-function set-up.
+void DrawSweepingQuad() {
+    if (eVideoPlatform::HasVertexShaders()) {
+        eVertexShader::Set(nullptr, ePassThroughShader::GetVertexShader());
+        ePixelShader::Set(ePassThroughShader::GetPixelShader());
+    } else {
+        eVideoPlatform::SetUnlit(mColor(0xFFFFFFFFu), mColor(0xFF000000u));
+        IDirect3DDevice9* device = eVideoPlatform::GetDevice();
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+    }
+    float phase = std::fmod(eVideo::GetVideoTime().GetSeconds(), SWEEP_SECONDS) / SWEEP_SECONDS;
+    float x0 = phase * (1.0f - QUAD_WIDTH);
+    eVideoPlatform::DrawQuad(mVector2(x0, 0.25f), mVector2(x0 + QUAD_WIDTH, 0.75f), mVector2(0.0f, 0.0f),
+                             mVector2(1.0f, 1.0f), mColor(0xFFFFFFFFu));
+}
 
 bool StartUp(const char* commandLine, HICON icon) {
     // TODO(game and maps): the game configuration and the language come between the core and video,
@@ -28,7 +58,8 @@ void ShutDown() {
 }
 
 // TODO(game and maps): gcGame::MainLoop replaces this placeholder: cleared frames at the present's
-// cadence until the window closes or the "frames" option's count is reached.
+// cadence, each with the sweeping quad, until the window closes or the "frames" option's count is
+// reached.
 void PlaceholderLoop() {
     cFixedString value;
     if (cCore::GetOption("framedump", &value) && value.GetLength() > 0) PlatD3D9SetFrameDump(value.c_str());
@@ -37,6 +68,7 @@ void PlaceholderLoop() {
         if (!cCore::PumpMessages()) break;
         eVideoPlatform::BeginScene();
         eVideoPlatform::Clear(true, true, PLACEHOLDER_CLEAR_COLOR, 1.0f, nullptr);
+        DrawSweepingQuad();
         eVideoPlatform::EndScene();
         eVideoPlatform::Present();
     }

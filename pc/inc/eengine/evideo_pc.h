@@ -23,7 +23,9 @@ class eWorld;
 class mColor;
 class mMatrix44;
 class mSphere;
+class mVector2;
 class mVector3;
+class mVector4;
 
 class eVideoPlatform {
 public:
@@ -123,6 +125,16 @@ public:
     static void SetDirectionalLight(const mColor& textureFactor, const mColor& light, const mColor& emissive,
                                     const mVector3& direction);
     static void SetUnlit(const mColor& textureFactor, const mColor& emissive);
+
+    // Screen quads through the primitive builder; the caller binds shaders, textures and states.
+    // One quad in normalised screen space (x right, y up, 0 to 1) under its own orthographic
+    // camera, culling off: corners (x0, y0), (x0, y1), (x1, y0), (x1, y1) with the matching uv.
+    static void DrawQuad(const mVector2& corner0, const mVector2& corner1, const mVector2& uv0,
+                         const mVector2& uv1, const mColor& color);
+    // One quad at (x0, 0, y0), (x1, 0, y0), (x0, 0, y1), (x1, 0, y1) with the rectangle's (u0, v0,
+    // u1, v1) coordinates flipped in v.
+    static void DrawScreenRect(float x0, float y0, float x1, float y1, const mVector4& uvRect,
+                               const mColor& color);
 
     // Frames.
     // Takes the lock until EndScene, begins the device scene, solid fill, c22 zeroed with shaders.

@@ -5,7 +5,7 @@
 #include "ccore/cmempool.h"
 #include "eengine/ecamerabins.h"
 #include "eengine/ematerial.h"
-#include "eengine/estateblock.h"
+#include "eengine/estateblock_pc.h"
 #include "eengine/etexture.h"
 #include "eengine/evideo_pc.h"
 

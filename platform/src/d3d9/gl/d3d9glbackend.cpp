@@ -900,7 +900,8 @@ void PlatD3D9GLBackend::SetFixedUniforms(const PlatD3D9State& state, const Progr
     const float fog[4] = {FloatState(rs[D3DRS_FOGSTART]), FloatState(rs[D3DRS_FOGEND]),
                           FloatState(rs[D3DRS_FOGDENSITY]), 0.0f};
     gl.Uniform4fv(p.fogRange, 1, fog);
-    if (p.materialDiffuse < 0) return;  // unlit
+    // Unlit programs have no ambient; a lit one may lack a material colour its vertices give.
+    if (p.ambient < 0) return;
     const D3DMATERIAL9& m = state.material;
     gl.Uniform4fv(p.materialDiffuse, 1, &m.Diffuse.r);
     gl.Uniform4fv(p.materialAmbient, 1, &m.Ambient.r);

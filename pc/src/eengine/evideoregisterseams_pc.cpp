@@ -1,0 +1,26 @@
+// The device-resource registrations of kinds that are not built yet; they hold their places in
+// the registry's order.
+#include "eengine/evideo.h"
+
+namespace {
+
+// TODO(rendering): the heightmap template data (the shared heightmap index buffer and default colour
+// stream) and the render targets (the frame counter advanced at every end of frame) replace these.
+class eNeutralVideoRegisterInit final : public eIVideoRegisterInit {
+public:
+    explicit eNeutralVideoRegisterInit(const char* name) : m_sName(name) {}
+    bool Create() override { return true; }
+    void Release() override {}
+    const char* GetName() const override { return m_sName; }
+    void OnFrameEnd() override {}
+
+private:
+    const char* m_sName;
+};
+
+}  // namespace
+
+void eHeightmapTemplateDataVideoRegister() {
+    static eNeutralVideoRegisterInit s_registration("eHeightmapTemplateDataInit");
+}
+void eRenderTargetVideoRegister() { static eNeutralVideoRegisterInit s_registration("eRenderTargetInit"); }

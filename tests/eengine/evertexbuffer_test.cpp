@@ -1,0 +1,226 @@
+// Vertex buffers, the quad index buffer, the counted draws and the shader registries over the null
+// backend; the device calls are read from the stand-in's call log.
+#include "eengine/evertexbuffer_pc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/logcapture.h"
+#include "d3d9/d3d9.h"
+#include "eengine/epassthroughshader_pc.h"
+#include "eengine/epixelshader_pc.h"
+#include "eengine/evertexshader_pc.h"
+#include "eengine/evideo.h"
+#include "videotestkit.h"
+
+namespace {
+
+class VertexBuffer : public cVideoTest {
+protected:
+    void StartLogged(const std::string& options = "") {
+        Start(options);
+        PlatD3D9SetCallLog(Device(), TRUE);
+        ClearCalls();
+    }
+    bool LogHas(const std::string& line) {
+        return PlatD3D9GetCallLog(Device()).find(line + "\n") != std::string::npos;
+    }
+    void ClearStats() {
+        for (int32_t& stat : eVideo::s_nStats) stat = 0;
+    }
+};
+
+TEST_F(VertexBuffer, QuadIndicesAndDrawsWithTheirStatistics) {
+    StartLogged();
+    const eVertexBuffer::Stream& s = eVertexBuffer::GetStream(0);
+    EXPECT_EQ(s.nStride, 24);
+    EXPECT_EQ(s.nCapacity, eVertexBuffer::DEFAULT_VERTICES);
+    EXPECT_EQ(s.nFVF, 0u);
+    ClearStats();
+    eVertexBuffer::SetStream(0);
+    eVertexBuffer::DrawQuads(5, 3, false);
+    EXPECT_TRUE(LogHas("DrawIndexedPrimitive(4, 5, 0, 12, 0, 6)"));
+    // More quads than the index buffer holds go in draws of 2,048, the base moving by 8,192.
+    eVertexBuffer::DrawQuads(100, 5000, true);
+    EXPECT_TRUE(LogHas("DrawIndexedPrimitive(4, 100, 0, 8192, 0, 4096)"));
+    EXPECT_TRUE(LogHas("DrawIndexedPrimitive(4, 8292, 0, 8192, 0, 4096)"));
+    EXPECT_TRUE(LogHas("DrawIndexedPrimitive(4, 16484, 0, 3616, 0, 1808)"));
+    eVertexBuffer::DrawTriangles(3, 4, true);
+    EXPECT_TRUE(LogHas("DrawPrimitive(4, 3, 4)"));
+    eVertexBuffer::DrawStrip(0, 6, false);
+    EXPECT_TRUE(LogHas("DrawPrimitive(5, 0, 4)"));
+    eVertexBuffer::DrawFan(10, 5, false);
+    EXPECT_TRUE(LogHas("DrawPrimitive(6, 10, 3)"));
+    eVertexBuffer::DrawLines(2, 7);
+    EXPECT_TRUE(LogHas("DrawPrimitive(2, 2, 7)"));
+    const int32_t* st = eVideo::s_nStats;
+    EXPECT_EQ(st[eVideo::STAT_STATIC_TRIANGLES], 10000 + 4);
+    EXPECT_EQ(st[eVideo::STAT_DYNAMIC_TRIANGLES], 6 + 4 + 3);
+    EXPECT_EQ(st[eVideo::STAT_LINES], 7);
+    EXPECT_EQ(st[eVideo::STAT_VERTICES], 12 + 20000 + 12 + 6 + 5 + 14);
+
+    IDirect3DIndexBuffer9* indices = nullptr;
+    ASSERT_EQ(Device()->GetIndices(&indices), D3D_OK);
+    ASSERT_EQ(indices, eVertexBuffer::GetQuadIndexBuffer());
+    D3DINDEXBUFFER_DESC desc;
+    indices->GetDesc(&desc);
+    EXPECT_EQ(desc.Pool, D3DPOOL_MANAGED);
+    UINT size = 0;
+    const auto* bytes = static_cast<const uint16_t*>(PlatD3D9GetBufferBytes(indices, &size));
+    indices->Release();
+    ASSERT_EQ(size, 24576u);
+    int wrong = 0;
+    for (int k = 0; k < 2048; ++k) {
+        const int expected[6] = {4 * k, 4 * k + 1, 4 * k + 2, 4 * k + 3, 4 * k + 2, 4 * k + 1};
+        for (int i = 0; i < 6; ++i) wrong += bytes[6 * k + i] != expected[i];
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(VertexBuffer, LocksAppendWrapAtTheEndAndRefuseWhatCannotFit) {
+    StartLogged("/ffp");
+    EXPECT_EQ(eVertexBuffer::GetStream(0).nFVF, 0x142u);
+    int32_t first = -1;
+    ASSERT_NE(eVertexBuffer::Lock(0, 1000, &first), nullptr);
+    EXPECT_EQ(first, 0);
+    eVertexBuffer::Unlock(0);
+    void* data = eVertexBuffer::Lock(0, 64535, &first);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(first, 1000);
+    std::memset(data, 0x5A, 24);
+    eVertexBuffer::Unlock(0);
+    EXPECT_TRUE(LogHas("Lock(24000, 1548840, 0x1000)"));
+    // Ending exactly at the capacity wraps to 0 with a discard.
+    ASSERT_NE(eVertexBuffer::Lock(0, 1, &first), nullptr);
+    EXPECT_EQ(first, 0);
+    EXPECT_TRUE(LogHas("Lock(0, 24, 0x2000)"));
+    eVertexBuffer::Unlock(0);
+    EXPECT_EQ(eVertexBuffer::GetStream(0).nPosition, 1);
+    // More than the stream holds: nothing locked, the position kept.
+    EXPECT_EQ(eVertexBuffer::Lock(0, 65537, &first), nullptr);
+    EXPECT_EQ(eVertexBuffer::GetStream(0).nPosition, 1);
+    EXPECT_EQ(eVertexBuffer::s_nLockCount[0], 0);
+    // The end of frame starts the stream over on fresh memory.
+    eVideo::EndFrame(cTime());
+    EXPECT_EQ(eVertexBuffer::GetStream(0).nPosition, 0);
+    EXPECT_TRUE(LogHas("Lock(0, 0, 0x2000)"));
+}
+
+TEST_F(VertexBuffer, MisuseTripsItsAssertions) {
+    Start();
+    cLogCapture log;
+    eVertexBuffer::SetStream(0);
+    int32_t first = 0;
+    ASSERT_NE(eVertexBuffer::Lock(0, 4, &first), nullptr);
+    eVertexBuffer::DrawTriangles(first, 1, false);
+    EXPECT_TRUE(log.Asserted("s_nLockCount[s_curStream] == 0"));
+    eVertexBuffer::Unlock(0);
+    eVertexBuffer::Unlock(0);
+    EXPECT_TRUE(log.Asserted("s_nLockCount[stream] > 0"));
+    eVertexBuffer::DrawStrip(0, 2, false);
+    EXPECT_TRUE(log.Asserted("nVerts > 2"));
+    PlatD3D9FailNext("Lock", D3DERR_INVALIDCALL);
+    EXPECT_EQ(eVertexBuffer::Lock(0, 4, &first), nullptr);
+    EXPECT_TRUE(log.Asserted("pVertexData != NULL"));
+    EXPECT_EQ(eVertexBuffer::s_nLockCount[0], 0);
+    Stop();
+    eVertexBuffer::SetStream(0);
+    EXPECT_TRUE(log.Asserted("s.pVB != NULL"));
+}
+
+TEST_F(VertexBuffer, ShaderBindingsCountSwitchesOncePerFrame) {
+    eVertexShader* node = ePassThroughShader::GetVertexShader();
+    ePixelShader* pixel = ePassThroughShader::GetPixelShader();
+    for (const char* options : {"", "/ffp"}) {
+        SCOPED_TRACE(options);
+        bool shaders = options[0] == '\0';
+        Start(options);
+        EXPECT_EQ(node->pShader != nullptr, shaders);
+        EXPECT_NE(node->pDecl, nullptr);
+        EXPECT_EQ(pixel->pShader != nullptr, shaders);
+        eVideo::s_nStats[eVideo::STAT_SHADER_SWITCHES] = 0;
+        eVertexShader::Set(nullptr, node);
+        eVertexShader::Set(nullptr, node);
+        EXPECT_EQ(eVideo::s_nStats[eVideo::STAT_SHADER_SWITCHES], 1);
+        EXPECT_EQ(Calls("SetVertexDeclaration"), 1u);
+        EXPECT_EQ(Calls("SetVertexShader"), shaders ? 1u : 0u);
+        ePixelShader::Set(pixel);
+        ePixelShader::Set(pixel);
+        EXPECT_EQ(Calls("SetPixelShader"), shaders ? 1u : 0u);
+        eVideo::EndFrame(cTime());
+        EXPECT_EQ(eVertexShader::GetCurrent(), nullptr);
+        eVertexShader::Set(nullptr, node);
+        EXPECT_EQ(eVideo::s_nStats[eVideo::STAT_SHADER_SWITCHES], 1);
+        EXPECT_EQ(Calls("SetVertexDeclaration"), 2u);
+        Stop();
+        EXPECT_EQ(node->pDecl, nullptr);
+    }
+}
+
+// Each declaration the formats name is accepted by the device, on both paths.
+TEST_F(VertexBuffer, EveryFormatHasBothDeclarations) {
+    Start();
+    for (int format = 0; format < eVertexShader::NUM_FORMATS; ++format) {
+        for (bool shaderPath : {true, false}) {
+            const D3DVERTEXELEMENT9* elements = eVertexShader::GetDeclaration(format, shaderPath);
+            ASSERT_NE(elements, nullptr);
+            IDirect3DVertexDeclaration9* declaration = nullptr;
+            ASSERT_EQ(Device()->CreateVertexDeclaration(elements, &declaration), D3D_OK) << format;
+            declaration->Release();
+        }
+    }
+    EXPECT_EQ(eVertexShader::GetDeclaration(1, true)[0].Type, D3DDECLTYPE_SHORT4);
+    EXPECT_EQ(eVertexShader::GetDeclaration(1, false)[2].Offset, 24);
+    EXPECT_EQ(eVertexShader::GetDeclaration(3, true)[1].Stream, 1);
+    EXPECT_EQ(eVertexShader::GetDeclaration(4, true), nullptr);
+}
+
+// The engine's start-up builds the registrations in their order; the kinds not built yet make nothing.
+TEST(VideoRegistrations, RingOrderAndNeutralKinds) {
+    std::string names;
+    eIVideoRegisterInit* head = eIVideoRegisterInit::GetHead();
+    eIVideoRegisterInit* node = head;
+    do {
+        std::string name = node->GetName();
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, "Init") == 0) {
+            names += name + " ";
+            bool neutral = name == "eHeightmapTemplateDataInit" || name == "eRenderTargetInit";
+            if (neutral) {
+                EXPECT_TRUE(node->Create());
+            }
+        }
+        node = node->GetNext();
+    } while (node != head);
+    EXPECT_EQ(names,
+              "eDynamicVertCacheInit eHeightmapTemplateDataInit ePixelShaderInit eRenderTargetInit "
+              "eVertexBufferInit "
+              "eVertexShaderInit ");
+}
+
+using VertexBufferDeath = cVideoTest;
+
+// Creation failures end the process with exit code 1 and their message.
+TEST_F(VertexBufferDeath, CreationFailuresAreFatal) {
+    const struct {
+        const char* method;
+        const char* message;
+    } rows[] = {
+        {"CreateVertexBuffer", "Failed to create vertex buffer!"},
+        {"CreateIndexBuffer", "Unable to create index buffer!"},
+        {"CreateVertexShader", "Failed to create vertex shader!"},
+        {"CreateVertexDeclaration", "Failed to create vertex declaration!"},
+        {"CreatePixelShader", "Failed to create pixel shader!"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EXIT(
+            {
+                PlatD3D9FailNext(row.method, E_OUTOFMEMORY);
+                Start();
+            },
+            ::testing::ExitedWithCode(1), row.message);
+    }
+}
+
+}  // namespace
