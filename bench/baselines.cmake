@@ -116,3 +116,9 @@ if(TARGET bench_eengine_storage)
   find_package(ZLIB REQUIRED)
   target_link_libraries(bench_eengine_storage PRIVATE ZLIB::ZLIB)
 endif()
+
+# bench_eengine_audio: a plain OpenAL Soft batch beside the audio update.
+if(TARGET bench_eengine_audio)
+  find_package(OpenAL REQUIRED)
+  target_link_libraries(bench_eengine_audio PRIVATE OpenAL::OpenAL)
+endif()

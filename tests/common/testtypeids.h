@@ -18,7 +18,8 @@
 // 730..733   materials and textures (tests/eengine)
 // 698..699, 734..735   free for further suites (725 is a real class)
 // 736..742   script runtime: events, lists and handlers (tests/gcgamecore)
-// 744..748   free for further suites
+// 744        the audio demo tool's factory (tools/audiodemo)
+// 745..748   free for further suites
 // 749        the last valid id (registration edge case)
 
 enum : int {

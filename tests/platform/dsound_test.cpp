@@ -241,4 +241,37 @@ TEST_F(DSoundTest, NamedCallsFailOnce) {
     EXPECT_EQ(second, nullptr);
 }
 
+// The default device feeds its voices from a thread of its own; whichever release drops the last
+// reference to the device, that thread is stopped and joined without a deadlock (a hang fails the
+// test by its time limit).
+TEST(DSoundDefaultDevice, LastReleaseStopsTheFeedingThread) {
+    PlatResetSoundHooks();
+    PlatSetSoundLoopback(FALSE);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = Proc;
+    wc.lpszClassName = "DSoundDefault";
+    RegisterClassA(&wc);
+    HWND window =
+        CreateWindowExA(0, "DSoundDefault", "t", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    for (bool deviceFirst : {true, false}) {
+        IDirectSound8* ds = nullptr;
+        ASSERT_EQ(DirectSoundCreate8(nullptr, &ds, nullptr), DS_OK);
+        ASSERT_EQ(ds->SetCooperativeLevel(window, DSSCL_PRIORITY), DS_OK);
+        WAVEFORMATEX format = Pcm(1, 44100);
+        DSBUFFERDESC desc{sizeof(DSBUFFERDESC), DSBCAPS_CTRLVOLUME, 8820, 0, &format, {}};
+        IDirectSoundBuffer* buffer = nullptr;
+        ASSERT_EQ(ds->CreateSoundBuffer(&desc, &buffer, nullptr), DS_OK);
+        ASSERT_EQ(buffer->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+        if (deviceFirst) {
+            EXPECT_EQ(ds->Release(), 0u);
+            EXPECT_EQ(buffer->Release(), 0u);
+        } else {
+            EXPECT_EQ(buffer->Release(), 0u);
+            EXPECT_EQ(ds->Release(), 0u);
+        }
+    }
+    DestroyWindow(window);
+    PlatResetSoundHooks();
+}
+
 }  // namespace

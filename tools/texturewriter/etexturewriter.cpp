@@ -204,6 +204,7 @@ std::vector<uint8_t> eEncodeLevel(const eImageRGBA& level, int format) {
     return bytes;
 }
 
+#if !defined(KG_FINAL)
 void eWriteTextureMap(cFile& file, eTextureMap& map, const eImageRGBA& image) {
     map.m_nWidth = static_cast<int16_t>(image.nWidth);
     map.m_nHeight = static_cast<int16_t>(image.nHeight);
@@ -224,3 +225,4 @@ void eWriteTextureMap(cFile& file, eTextureMap& map, const eImageRGBA& image) {
     }
     block.End();
 }
+#endif

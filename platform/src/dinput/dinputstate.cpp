@@ -1,10 +1,13 @@
 #include "dinputstate.h"
 
+#include <time.h>
+
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "win32/windebug.h"
 #include "win32/winerror.h"
@@ -21,9 +24,17 @@ struct VirtualPad {
     LONG nRumble;
 };
 
+// Devices report at most once a millisecond (the fastest USB poll): reading SDL more often finds
+// nothing new and costs system calls on every device's poll of every frame.
+constexpr int64_t PUMP_INTERVAL_NS = 1000000;
+
 struct InputState {
-    std::map<std::string, int> failures;
-    std::map<std::string, int> calls;
+    // Looked up by the call's name without making a string on every call.
+    std::map<std::string, int, std::less<>> failures;
+    std::map<std::string, int, std::less<>> calls;
+    int64_t nLastPump = INT64_MIN;
+    // A test hook changed a pad: the next poll reads it, however soon.
+    bool bPumpPending = true;
     BYTE keys[256] = {};
     DIMOUSESTATE2 mouse = {};
     HWND window = nullptr;
@@ -72,8 +83,11 @@ Sint16 SdlAxis(LONG value) {
 
 HRESULT PlatInputCall(const char* name) {
     InputState& s = State();
-    ++s.calls[name];
-    auto it = s.failures.find(name);
+    auto call = s.calls.find(std::string_view(name));
+    if (call == s.calls.end()) call = s.calls.emplace(name, 0).first;
+    ++call->second;
+    if (s.failures.empty()) return DI_OK;
+    auto it = s.failures.find(std::string_view(name));
     if (it == s.failures.end() || it->second <= 0) return DI_OK;
     --it->second;
     bool lost = std::strcmp(name, "GetDeviceState") == 0 || std::strcmp(name, "Acquire") == 0;
@@ -101,6 +115,13 @@ bool PlatInputStartSdl() {
 
 void PlatInputPumpDevices() {
     if (!SDL_WasInit(SDL_INIT_JOYSTICK)) return;
+    InputState& s = State();
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t ns = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    if (!s.bPumpPending && ns - s.nLastPump < PUMP_INTERVAL_NS) return;
+    s.bPumpPending = false;
+    s.nLastPump = ns;
     SDL_JoystickUpdate();
     SDL_PumpEvents();
     SDL_Event events[16];
@@ -189,6 +210,7 @@ void PlatSetJoystickState(int id, const DIJOYSTATE2& state) {
     for (int i = 0; i < 128; ++i)
         SDL_JoystickSetVirtualButton(pad->joystick, i, (state.rgbButtons[i] & 0x80) ? 1 : 0);
     SDL_JoystickSetVirtualHat(pad->joystick, 0, HatFromPov(state.rgdwPOV[0]));
+    State().bPumpPending = true;
 }
 
 void PlatDetachJoystick(int id) {
@@ -198,6 +220,7 @@ void PlatDetachJoystick(int id) {
     pad->joystick = nullptr;
     int index = DeviceIndexOf(pad->instance);
     if (index >= 0) SDL_JoystickDetachVirtual(index);
+    State().bPumpPending = true;
     PlatInputPumpDevices();
 }
 
@@ -226,6 +249,7 @@ void PlatResetInput() {
     s.calls.clear();
     std::memset(s.keys, 0, sizeof(s.keys));
     s.mouse = {};
+    s.bPumpPending = true;
     PlatInputPumpDevices();
     s.window = nullptr;
 }

@@ -87,6 +87,9 @@ ULONG Buffer::AddRef() { return ++m_nRefs; }
 ULONG Buffer::Release() {
     const ULONG refs = --m_nRefs;
     if (refs == 0) {
+        // The last reference to the mixer goes after the lock: its destructor joins the feeding
+        // thread, which takes the lock.
+        std::shared_ptr<Mixer> mixer = m_pMixer;
         Guard guard(GetLock());
         delete this;
     }

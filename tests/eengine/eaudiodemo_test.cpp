@@ -1,0 +1,96 @@
+// The audio demo's wave-file output, read back by sox: the first piece alone, then both while the
+// second cross-fades in, then the second alone, with the circling one-shot throughout.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/scratchdir.h"
+
+namespace {
+
+constexpr int RATE = 44100;
+
+bool HasSox() { return std::system("command -v sox >/dev/null 2>&1") == 0; }
+
+std::string RunAndCapture(const std::string& command, int* status) {
+    std::string out;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) {
+        *status = -1;
+        return out;
+    }
+    char buffer[256];
+    while (std::fgets(buffer, sizeof(buffer), p)) out += buffer;
+    *status = pclose(p);
+    return out;
+}
+
+// The power of one frequency over the samples, relative to the window's whole power (Goertzel).
+double Share(const std::vector<int16_t>& s, double from, double to, double hz) {
+    const size_t a = static_cast<size_t>(from * RATE), b = static_cast<size_t>(to * RATE);
+    if (b > s.size() || a >= b) return -1.0;
+    const double k = 2.0 * std::cos(2.0 * M_PI * hz / RATE);
+    double q1 = 0, q2 = 0, total = 0;
+    for (size_t i = a; i < b; ++i) {
+        const double x = s[i];
+        const double q0 = k * q1 - q2 + x;
+        q2 = q1;
+        q1 = q0;
+        total += x * x;
+    }
+    const double power = q1 * q1 + q2 * q2 - k * q1 * q2;
+    const double n = static_cast<double>(b - a);
+    return total > 0 ? 2.0 * power / (n * total) : 0.0;
+}
+
+TEST(AudioDemo, WaveOutputHoldsBothPiecesAndTheCrossFade) {
+    if (!HasSox()) GTEST_SKIP() << "sox is not installed";
+    cScratchDir dir;
+    const std::string wav = dir / "demo.wav", raw = dir / "demo.raw";
+    int status = 0;
+    const std::string log =
+        RunAndCapture(std::string(KG_AUDIO_DEMO) + " --seconds 7 --wav '" + wav + "'", &status);
+    ASSERT_EQ(status, 0) << log;
+    EXPECT_NE(log.find("piece 1 on channel 0"), std::string::npos) << log;
+    EXPECT_NE(log.find("piece 2, cross-fading from piece 1 on channel 1"), std::string::npos) << log;
+    const std::string sox = RunAndCapture(
+        "sox '" + wav + "' -t raw -e signed-integer -b 16 -c 1 -r 44100 '" + raw + "'", &status);
+    ASSERT_EQ(status, 0) << sox;
+    std::vector<int16_t> samples;
+    if (FILE* f = std::fopen(raw.c_str(), "rb")) {
+        int16_t block[4096];
+        size_t n;
+        while ((n = std::fread(block, sizeof(int16_t), 4096, f)) > 0)
+            samples.insert(samples.end(), block, block + n);
+        std::fclose(f);
+    }
+    ASSERT_GE(samples.size(), static_cast<size_t>(6.5 * RATE)) << "the file is shorter than the demo";
+    // Piece 1 is 330 Hz, piece 2 495 Hz, the one-shot 880 Hz (its own share of each window).
+    struct Window {
+        double from, to;
+        bool first, second;
+    } const windows[] = {{0.6, 1.9, true, false}, {2.6, 4.4, true, true}, {5.6, 6.5, false, true}};
+    for (const Window& w : windows) {
+        const double first = Share(samples, w.from, w.to, 330.0),
+                     second = Share(samples, w.from, w.to, 495.0);
+        SCOPED_TRACE(testing::Message() << w.from << "-" << w.to << " s: " << first << " / " << second);
+        EXPECT_EQ(first > 0.02, w.first);
+        EXPECT_EQ(second > 0.02, w.second);
+        EXPECT_GT(Share(samples, w.from, w.to, 880.0), 0.02) << "the circling one-shot";
+    }
+}
+
+TEST(AudioDemo, RefusesBadArguments) {
+    for (const char* args : {"--seconds 0", "--seconds 121", "--seconds x", "--wav", "--loud"}) {
+        int status = 0;
+        const std::string log = RunAndCapture(std::string(KG_AUDIO_DEMO) + " " + args, &status);
+        EXPECT_NE(status, 0) << args;
+        EXPECT_NE(log.find("usage: kg_audio_demo"), std::string::npos) << args << ": " << log;
+    }
+}
+
+}  // namespace
