@@ -15,7 +15,8 @@
 // 712..719   start-up and exit order
 // 720..724   script node bases and their class pattern (tests/gcgamecore)
 // 726..729   game data: strings, sets, tables and state machines (tests/gcgamecore)
-// 698..699, 730..735   free for further suites (725 is a real class)
+// 730..733   materials and textures (tests/eengine)
+// 698..699, 734..735   free for further suites (725 is a real class)
 // 736..742   script runtime: events, lists and handlers (tests/gcgamecore)
 // 744        the audio demo tool's factory (tools/audiodemo)
 // 745..748   geoms, templates and draw bins (tests/eengine)
@@ -54,6 +55,7 @@ enum : int {
     TESTTYPE_NAV_FIRST = 708,          // ..709
     TESTTYPE_AUDIO_FIRST = 710,        // ..711
     TESTTYPE_STARTUP_FIRST = 712,      // ..719
+    TESTTYPE_MATERIALS_FIRST = 730,    // ..733
     TESTTYPE_SCRIPTNODES_FIRST = 720,  // ..724
     TESTTYPE_GAMEDATA_FIRST = 726,     // ..729
     TESTTYPE_SCRIPTRUN_FIRST = 736,    // ..742

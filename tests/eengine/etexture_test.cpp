@@ -14,11 +14,12 @@
 #include "d3d9/d3d9.h"
 #include "eengine/ebumpoffsetmap.h"
 #include "eengine/etexturemapdata.h"
-#include "videotestkit.h"
+#include "etexturewriter.h"
+#include "texturetestkit.h"
 
 namespace {
 
-class TextureTest : public cStartedVideoTest {
+class TextureTest : public cTextureVideoTest {
 protected:
     void WriteRecords(const std::vector<cMapRecord>& records, const char* name = "maps.txr") {
         cFile file;
@@ -222,7 +223,8 @@ TEST_F(TextureTest, SamplerStatesInOrderForAddressModesAndFilters) {
         Bind(map, 0);
         std::string states;
         for (size_t at = 0; (at = CallLog().find("SetSamplerState(0, ", at)) != std::string::npos; ++at)
-            states += (states.empty() ? "" : " (0, ") + CallLog().substr(at + 19, CallLog().find('\n', at) - at - 19);
+            states += (states.empty() ? "" : " (0, ") +
+                      CallLog().substr(at + 19, CallLog().find('\n', at) - at - 19);
         EXPECT_EQ(states, c.states) << "mode " << int(c.mode);
     }
 }
@@ -318,8 +320,8 @@ TEST_F(TextureTest, MissingPlatformBlocksAreReportedAndSkipped) {
     EXPECT_TRUE(second.Read(file, &m_pool));
     file.Close();
     EXPECT_EQ(first.m_fBumpScale, 0.5f);
-    EXPECT_TRUE(log.Asserted("gc_bAssertFalse",
-                             "Platform read failed for object of type: [eBumpOffsetMap]. FileVersion: [0/1]"));
+    EXPECT_TRUE(log.Asserted(
+        "gc_bAssertFalse", "Platform read failed for object of type: [eBumpOffsetMap]. FileVersion: [0/1]"));
 }
 
 TEST_F(TextureTest, WrongVersionsReportTheOldestRead) {
@@ -418,6 +420,99 @@ TEST_F(TextureTest, CopiesTakeTheFieldsButNotTheTexture) {
     float rect[4];
     copy.GetTexCoordRect(rect);
     EXPECT_EQ(rect[0] + rect[1] * 10 + rect[2] * 100 + rect[3] * 1000, 1100.0f);
+}
+
+// The GL backend at 64 x 64: a texture map drawn one texel a pixel over the screen.
+class TextureImageTest : public TextureTest {
+protected:
+    bool UseGL() const override { return true; }
+    const char* CommandLine() const override { return "/width 64 /height 64"; }
+
+    struct Vertex {
+        float x, y, z;
+        DWORD colour;
+        float u, v;
+    };
+
+    std::vector<DWORD> Draw(eTexture& texture) {
+        eVideoPlatform::BeginScene();
+        IDirect3DDevice9* device = eVideoPlatform::GetDevice();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+        device->SetRenderState(D3DRS_LIGHTING, FALSE);
+        device->SetRenderState(D3DRS_ZENABLE, FALSE);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+        eVideoPlatform::SetTexture(&texture, 0);
+        // Half a pixel up and left puts texel centres on pixel centres.
+        const float h = 1.0f / 64.0f;
+        const Vertex quad[4] = {{-1 - h, 1 + h, 0.5f, 0xFFFFFFFF, 0, 0},
+                                {1 - h, 1 + h, 0.5f, 0xFFFFFFFF, 1, 0},
+                                {-1 - h, -1 + h, 0.5f, 0xFFFFFFFF, 0, 1},
+                                {1 - h, -1 + h, 0.5f, 0xFFFFFFFF, 1, 1}};
+        const DWORD fvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+        IDirect3DVertexBuffer9* vb = nullptr;
+        EXPECT_EQ(device->CreateVertexBuffer(sizeof(quad), 0, fvf, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
+        void* data = nullptr;
+        vb->Lock(0, 0, &data, 0);
+        std::memcpy(data, quad, sizeof(quad));
+        vb->Unlock();
+        device->SetFVF(fvf);
+        device->SetStreamSource(0, vb, 0, sizeof(Vertex));
+        EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+        device->SetStreamSource(0, nullptr, 0, 0);
+        vb->Release();
+        eVideoPlatform::EndScene();
+        std::vector<DWORD> pixels(64 * 64);
+        eVideoPlatform::Lock(true);
+        IDirect3DSurface9* back = nullptr;
+        eVideoPlatform::GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+        EXPECT_TRUE(PlatD3D9ReadSurface(back, pixels.data(), 64 * 4));
+        back->Release();
+        eVideoPlatform::Lock(false);
+        return pixels;
+    }
+};
+
+TEST_F(TextureImageTest, DxtCheckerWithMipsDrawsItsLevelZero) {
+    eImageRGBA checker(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint8_t* t = checker.At(x, y);
+            const bool on = ((x / 8) + (y / 8)) & 1;
+            t[0] = on ? 240 : 16;
+            t[1] = on ? 200 : 40;
+            t[2] = on ? 32 : 180;
+            t[3] = 255;
+        }
+    {
+        eTextureMap source;
+        source.SetName("Checker");
+        source.m_nFormat = eTexture::FORMAT_DXT1;
+        source.m_bFilter = 0;
+        cFile file;
+        ASSERT_TRUE(file.Create(Path("checker.txr").c_str()));
+        eWriteTextureMap(file, source, checker);
+        file.Close();
+    }
+    eTextureMap map;
+    ASSERT_EQ(ReadMaps({&map}, "checker.txr"), std::vector<bool>{true});
+    ASSERT_NE(map.GetData(), nullptr);
+    EXPECT_EQ(map.GetData()->pD3DTexture->GetLevelCount(), 7u);
+    eImageRGBA expected(64, 64);
+    eDxtDecode(eDxtEncode(checker, false).data(), false, expected);
+    const std::vector<DWORD> pixels = Draw(map);
+    int worst = 0;
+    for (int i = 0; i < 64 * 64; ++i) {
+        const uint8_t* e = &expected.texels[size_t(i) * 4];
+        const DWORD p = pixels[i];
+        const int got[3] = {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+        for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(got[k] - e[k]));
+    }
+    EXPECT_LE(worst, 1);
 }
 
 }  // namespace

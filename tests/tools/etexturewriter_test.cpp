@@ -94,10 +94,12 @@ TEST(TextureWriter, MipChainAndStoredLevelSizes) {
     const struct {
         int format, width, height;
         size_t bytes;
-    } cases[] = {{eTexture::FORMAT_DXT1, 8, 8, 32}, {eTexture::FORMAT_DXT1, 1, 1, 0}, {eTexture::FORMAT_DXT1, 2, 2, 2},
-                 {eTexture::FORMAT_DXT5, 2, 2, 4},  {eTexture::FORMAT_DXT5, 4, 4, 16}, {eTexture::FORMAT_A8R8G8B8, 3, 2, 24}};
+    } cases[] = {{eTexture::FORMAT_DXT1, 8, 8, 32}, {eTexture::FORMAT_DXT1, 1, 1, 0},
+                 {eTexture::FORMAT_DXT1, 2, 2, 2},  {eTexture::FORMAT_DXT5, 2, 2, 4},
+                 {eTexture::FORMAT_DXT5, 4, 4, 16}, {eTexture::FORMAT_A8R8G8B8, 3, 2, 24}};
     for (const auto& c : cases)
-        EXPECT_EQ(eEncodeLevel(Gradient(c.width, c.height), c.format).size(), c.bytes) << c.format << " " << c.width;
+        EXPECT_EQ(eEncodeLevel(Gradient(c.width, c.height), c.format).size(), c.bytes)
+            << c.format << " " << c.width;
     // A8R8G8B8 texels are B, G, R, A in memory.
     const std::vector<uint8_t> argb = eEncodeLevel(Gradient(2, 1), eTexture::FORMAT_A8R8G8B8);
     EXPECT_EQ(argb[4 + 2], 255);

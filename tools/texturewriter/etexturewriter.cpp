@@ -58,7 +58,8 @@ void EncodeColour(const uint8_t rgba[64], uint8_t* out) {
             int best = 0, bestDistance = 1 << 30;
             for (int p = 0; p < 4; ++p) {
                 int d = 0;
-                for (int k = 0; k < 3; ++k) d += (rgba[i * 4 + k] - palette[p][k]) * (rgba[i * 4 + k] - palette[p][k]);
+                for (int k = 0; k < 3; ++k)
+                    d += (rgba[i * 4 + k] - palette[p][k]) * (rgba[i * 4 + k] - palette[p][k]);
                 if (d < bestDistance) bestDistance = d, best = p;
             }
             indices |= uint32_t(best) << (2 * i);
@@ -77,7 +78,8 @@ void AlphaPalette(int a0, int a1, int palette[8]) {
 
 void EncodeAlpha(const uint8_t rgba[64], uint8_t* out) {
     int a0 = 0, a1 = 255;
-    for (int i = 0; i < 16; ++i) a0 = std::max<int>(a0, rgba[i * 4 + 3]), a1 = std::min<int>(a1, rgba[i * 4 + 3]);
+    for (int i = 0; i < 16; ++i)
+        a0 = std::max<int>(a0, rgba[i * 4 + 3]), a1 = std::min<int>(a1, rgba[i * 4 + 3]);
     uint64_t indices = 0;
     if (a0 != a1) {
         int palette[8];
@@ -85,7 +87,8 @@ void EncodeAlpha(const uint8_t rgba[64], uint8_t* out) {
         for (int i = 0; i < 16; ++i) {
             int best = 0;
             for (int p = 1; p < 8; ++p)
-                if (std::abs(rgba[i * 4 + 3] - palette[p]) < std::abs(rgba[i * 4 + 3] - palette[best])) best = p;
+                if (std::abs(rgba[i * 4 + 3] - palette[p]) < std::abs(rgba[i * 4 + 3] - palette[best]))
+                    best = p;
             indices |= uint64_t(best) << (3 * i);
         }
     }
@@ -135,7 +138,8 @@ std::vector<uint8_t> eDxtEncode(const eImageRGBA& image, bool dxt5) {
     for (int by = 0; by < bh; ++by) {
         for (int bx = 0; bx < bw; ++bx) {
             for (int i = 0; i < 16; ++i) {
-                const int x = std::min(bx * 4 + i % 4, image.nWidth - 1), y = std::min(by * 4 + i / 4, image.nHeight - 1);
+                const int x = std::min(bx * 4 + i % 4, image.nWidth - 1),
+                          y = std::min(by * 4 + i / 4, image.nHeight - 1);
                 std::memcpy(rgba + i * 4, image.At(x, y), 4);
             }
             eDxtEncodeBlock(rgba, dxt5, &out[(size_t(by) * bw + bx) * size]);
@@ -176,7 +180,8 @@ eImageRGBA eBoxDownsample(const eImageRGBA& image) {
 
 std::vector<eImageRGBA> eBuildMipChain(const eImageRGBA& image, bool mips) {
     std::vector<eImageRGBA> chain{image};
-    while (mips && (chain.back().nWidth > 1 || chain.back().nHeight > 1)) chain.push_back(eBoxDownsample(chain.back()));
+    while (mips && (chain.back().nWidth > 1 || chain.back().nHeight > 1))
+        chain.push_back(eBoxDownsample(chain.back()));
     return chain;
 }
 
@@ -199,7 +204,6 @@ std::vector<uint8_t> eEncodeLevel(const eImageRGBA& level, int format) {
     return bytes;
 }
 
-// Records are written only outside Final, where the classes keep their writers.
 #if !defined(KG_FINAL)
 void eWriteTextureMap(cFile& file, eTextureMap& map, const eImageRGBA& image) {
     map.m_nWidth = static_cast<int16_t>(image.nWidth);

@@ -38,8 +38,8 @@ std::vector<eImageRGBA> eBuildMipChain(const eImageRGBA& image, bool mips);
 // ((bits per texel x W) >> 3) x H.
 std::vector<uint8_t> eEncodeLevel(const eImageRGBA& level, int format);
 
+#if !defined(KG_FINAL)
 // Writes the map's record (its fields as set, width and height taken from the image) with a
 // platform block holding the image's levels.
-#if !defined(KG_FINAL)
 void eWriteTextureMap(cFile& file, eTextureMap& map, const eImageRGBA& image);
 #endif

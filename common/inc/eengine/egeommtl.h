@@ -20,11 +20,11 @@ public:
     static constexpr int MAX_MULTIPASS = 2;
 
     // m_nFlags.
-    static constexpr uint8_t GMF_ALPHATEST = 0x01;        // not opaque for sorting
-    static constexpr uint8_t GMF_MULTIPASSALPHA = 0x02;   // extra passes take the base pass's alpha
+    static constexpr uint8_t GMF_ALPHATEST = 0x01;       // not opaque for sorting
+    static constexpr uint8_t GMF_MULTIPASSALPHA = 0x02;  // extra passes take the base pass's alpha
     static constexpr uint8_t GMF_NODEPTHWRITE = 0x08;
     static constexpr uint8_t GMF_NODEPTHTEST = 0x10;
-    static constexpr uint8_t GMF_DESTALPHA = 0x20;        // writes destination alpha
+    static constexpr uint8_t GMF_DESTALPHA = 0x20;  // writes destination alpha
     static constexpr uint8_t GMF_NEVERDRAWN = 0x80;
 
     static cType* Type();
@@ -51,6 +51,7 @@ public:
 
 private:
     struct Record;
+    void SingleSided();
 };
 
 class eGeomMtlSet : public eMaterialSet {

@@ -8,9 +8,10 @@
 #include "ccore/cwriteblock.h"
 
 // Written by hand: the platform block follows the fields inside the block.
-struct eBumpOffsetMap::Record : cRecord<eBumpOffsetMap, eTexture, eBumpOffsetMap::VERSION, eBumpOffsetMap::VERSION,
-                      cField<&eBumpOffsetMap::m_bBumpFlag>, cField<&eBumpOffsetMap::m_fBumpScale>,
-                      cOnRead<&eBumpOffsetMap::AfterFields>> {};
+struct eBumpOffsetMap::Record
+    : cRecord<eBumpOffsetMap, eTexture, eBumpOffsetMap::VERSION, eBumpOffsetMap::VERSION,
+              cField<&eBumpOffsetMap::m_bBumpFlag>, cField<&eBumpOffsetMap::m_fBumpScale>,
+              cOnRead<&eBumpOffsetMap::AfterFields>> {};
 cCLASS_TYPE(eBumpOffsetMap, "Bump Offset Map", 483, eTexture);
 
 eBumpOffsetMap::eBumpOffsetMap(cBase* owner) : eTexture(owner) {}

@@ -3,8 +3,9 @@
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
 
-cCLASS_NOCOPY(eMaterialXboxSettings, "Material XBox Settings", 486,
-              cRecord<eMaterialXboxSettings, cBase, eMaterialXboxSettings::VERSION, eMaterialXboxSettings::VERSION>);
+cCLASS_NOCOPY(
+    eMaterialXboxSettings, "Material XBox Settings", 486,
+    cRecord<eMaterialXboxSettings, cBase, eMaterialXboxSettings::VERSION, eMaterialXboxSettings::VERSION>);
 
 eMaterialXboxSettings::eMaterialXboxSettings(cBase* owner) : cBase(owner) {}
 

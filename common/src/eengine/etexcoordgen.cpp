@@ -7,12 +7,13 @@
 #include "mmath/mmatrix44.h"
 #include "mmath/mscalar.h"
 
-cCLASS(eTexCoordGen, "Texture Coordinate Generator", 71,
-       cRecord<eTexCoordGen, cBase, eTexCoordGen::VERSION, eTexCoordGen::OLDEST, cField<&eTexCoordGen::m_nMode>,
-               cField<&eTexCoordGen::m_nColumns>, cField<&eTexCoordGen::m_nRows>,
-               cField<&eTexCoordGen::m_nFirstFrame>, cField<&eTexCoordGen::m_nLastFrame>,
-               cField<&eTexCoordGen::m_nFrameRate>, cField<&eTexCoordGen::m_waves>,
-               cField<&eTexCoordGen::m_bGlobalTime, 3>, cOnRead<&eTexCoordGen::AtLeastOneCell>>);
+cCLASS(
+    eTexCoordGen, "Texture Coordinate Generator", 71,
+    cRecord<eTexCoordGen, cBase, eTexCoordGen::VERSION, eTexCoordGen::OLDEST, cField<&eTexCoordGen::m_nMode>,
+            cField<&eTexCoordGen::m_nColumns>, cField<&eTexCoordGen::m_nRows>,
+            cField<&eTexCoordGen::m_nFirstFrame>, cField<&eTexCoordGen::m_nLastFrame>,
+            cField<&eTexCoordGen::m_nFrameRate>, cField<&eTexCoordGen::m_waves>,
+            cField<&eTexCoordGen::m_bGlobalTime, 3>, cOnRead<&eTexCoordGen::AtLeastOneCell>>);
 
 void eTexCoordGen::Waves::Write(cWriteBlock& block) const {
     for (const mWave& wave : m_wave) wave.Write(block);

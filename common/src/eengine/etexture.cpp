@@ -76,7 +76,8 @@ void ReportPlatformReadFailed([[maybe_unused]] const char* typeName, [[maybe_unu
 
 bool eTexture::HasPlatformBlock(cFile& file, const char* typeName) {
     // A block is a 12-byte header and a 4-byte end magic.
-    if (!file.IsDamaged() && uint64_t(cAlign4(file.GetCurrentPos())) + 16 <= file.GetBlockLimit()) return true;
+    if (!file.IsDamaged() && uint64_t(cAlign4(file.GetCurrentPos())) + 16 <= file.GetBlockLimit())
+        return true;
     ReportPlatformReadFailed(typeName, 0);
     return false;
 }

@@ -7,14 +7,14 @@
 #include "ccore/cfixedstring.h"
 #include "ccore/clanguage.h"
 #include "ccore/cmempool.h"
-#include "ccore/crecord.h"
 #include "ccore/cpath.h"
+#include "ccore/crecord.h"
 #include "ccore/cwriteblock.h"
 
 // Written by hand: the platform block follows the fields inside the block.
 struct eTextureMap::Record : cRecord<eTextureMap, eTexture, eTextureMap::VERSION, eTextureMap::VERSION,
-                      cField<&eTextureMap::m_bMipMapped>, cField<&eTextureMap::m_nReserved>,
-                      cOnRead<&eTextureMap::AfterFields>> {};
+                                     cField<&eTextureMap::m_bMipMapped>, cField<&eTextureMap::m_nReserved>,
+                                     cOnRead<&eTextureMap::AfterFields>> {};
 cCLASS_TYPE(eTextureMap, "Texture Map", 12, eTexture);
 
 eTextureMap::eTextureMap(cBase* owner) : eTexture(owner) {}

@@ -5,7 +5,7 @@
 #include "ccore/cmempool.h"
 #include "eengine/ecamerabins.h"
 #include "eengine/ematerial.h"
-#include "eengine/estateblock.h"
+#include "eengine/estateblock_pc.h"
 #include "eengine/etexture.h"
 #include "eengine/evideo_pc.h"
 
@@ -27,8 +27,8 @@ eStateBlock* eMaterial::CreateStateBlock() {
     if (m_pMaterialData) return m_pMaterialData;
     cMemPool* pool = cMemPool::GetPool(this);
     if (!pool) pool = cMemPool::GetGlobal();
-    void* memory = pool->GetAllocator()->Alloc(sizeof(eStateBlock), alignof(eStateBlock) < 4 ? 4 : alignof(eStateBlock),
-                                               cSOURCE_FILE, __LINE__);
+    void* memory = pool->GetAllocator()->Alloc(
+        sizeof(eStateBlock), alignof(eStateBlock) < 4 ? 4 : alignof(eStateBlock), cSOURCE_FILE, __LINE__);
     if (!memory) return nullptr;
     // Depth test and writes with less-or-equal, no alpha test, source-alpha blending.
     m_pMaterialData = new (memory) eStateBlock(1, 1, 0, 4, 5, 6, 1);

@@ -121,8 +121,8 @@ void eTextureMap::ReadPlatformData(cFile& file, cMemPool* pool) {
 }
 
 void eTextureMap::ReadImage(cReadBlock& block, cMemPool* pool) {
-    void* memory =
-        pool->GetAllocator()->Alloc(sizeof(eTextureMapData), alignof(eTextureMapData), cSOURCE_FILE, __LINE__);
+    void* memory = pool->GetAllocator()->Alloc(sizeof(eTextureMapData), alignof(eTextureMapData),
+                                               cSOURCE_FILE, __LINE__);
     if (!memory) return block.Skip();
     m_pData = new (memory) eTextureMapData{};
     const uint32_t levels = block.ReadU32();
@@ -137,7 +137,8 @@ void eTextureMap::ReadImage(cReadBlock& block, cMemPool* pool) {
         if (SizeFits(device))
             FillTexture(device, block, levels);
         else
-            cLogError("Texture size %i x %i is outside what the device takes: %s", m_nWidth, m_nHeight, GetName());
+            cLogError("Texture size %i x %i is outside what the device takes: %s", m_nWidth, m_nHeight,
+                      GetName());
     } else {
         cLogWarning("No video device for the texels of %s", GetName());
     }

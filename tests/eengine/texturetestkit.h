@@ -1,0 +1,121 @@
+#pragma once
+// Test helper for textures and materials: the video layer started in SetUp over the Direct3D 9 stand-in (the
+// null backend unless asked for the GL one) at 64 x 48, the device's call log, and hand-laid texture-map
+// records.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ccore/ccore.h"
+#include "ccore/ccoreconfig.h"
+#include "ccore/cfile.h"
+#include "ccore/cwriteblock.h"
+#include "common/scratchdir.h"
+#include "d3d9/d3d9plat.h"
+#include "eengine/etexturemap.h"
+#include "eengine/evideo_pc.h"
+#include "win32/windows.h"
+
+class cTextureVideoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PlatD3D9ResetHooks();
+        if (!UseGL()) PlatD3D9SetBackend("null");
+        setenv("KG_REGISTRY_FILE", (m_dir / "registry.txt").c_str(), 1);
+        cCore::SetCommandLine(CommandLine());
+        ASSERT_TRUE(m_bStarted = eVideoPlatform::Init(nullptr, DefWindowProcA));
+    }
+    void TearDown() override {
+        if (m_bStarted) {
+            eVideoPlatform::Shutdown();
+            DestroyWindow(eVideoPlatform::GetWindow());
+            const std::string caption =
+                std::string(cConfigBase::DEFAULT_PRODUCT) + " (dtw) [" + cCore::GetBuildDate() + "] ";
+            UnregisterClassA(caption.c_str(), nullptr);
+            cCore::SetWindow(nullptr);
+        }
+        cCore::SetCommandLine(nullptr);
+        unsetenv("KG_REGISTRY_FILE");
+        PlatD3D9ResetHooks();
+        EXPECT_EQ(PlatD3D9LiveObjectCount(), 0u);
+    }
+    virtual bool UseGL() const { return false; }
+    virtual const char* CommandLine() const { return "/width 64 /height 48"; }
+
+    // The device, for calls made while the test holds the lock (or for the hooks).
+    IDirect3DDevice9* Device() {
+        eVideoPlatform::Lock(true);
+        IDirect3DDevice9* device = eVideoPlatform::GetDevice();
+        eVideoPlatform::Lock(false);
+        return device;
+    }
+    // The call log's text from now on.
+    void StartCallLog() {
+        PlatD3D9ClearCallLog(Device());
+        PlatD3D9SetCallLog(Device(), TRUE);
+    }
+    std::string CallLog() { return PlatD3D9GetCallLog(Device()); }
+    UINT Calls(const char* method) { return PlatD3D9CountCalls(Device(), method); }
+
+    std::string Path(const char* name) const { return m_dir / name; }
+
+    cScratchDir m_dir;
+    bool m_bStarted = false;
+};
+
+// A texture-map record laid by hand.
+struct cMapRecord {
+    const char* name = "Rock";
+    uint32_t textureVersion = 2;
+    uint32_t mapVersion = 3;
+    int8_t format = 1;
+    uint8_t addressMode = 0;
+    uint8_t filter = 1;
+    int16_t width = 8;
+    int16_t height = 8;
+    bool mipMapped = true;
+    uint8_t reserved = 7;
+    uint32_t platformVersion = 1;  // 0: a block of version 0
+    bool platformBlock = true;     // false: no block at all
+    bool hasImage = true;
+    uint32_t levels = 0;
+    std::vector<uint8_t> bytes;  // every level's stored bytes, one after the other
+
+    void Write(cFile& file) const {
+        eTextureMap named;
+        named.SetName(name);
+        cWriteBlock map(file, mapVersion);
+        {
+            cWriteBlock texture(file, textureVersion);
+            named.cObject::Write(file);
+            texture.WriteU8(static_cast<uint8_t>(format));
+            texture.WriteU8(addressMode);
+            texture.WriteU8(filter);
+            texture.WriteS16(width);
+            texture.WriteS16(height);
+            texture.End();
+        }
+        map.WriteBool(mipMapped);
+        map.WriteU8(reserved);
+        if (platformBlock) {
+            cWriteBlock platform(file, platformVersion);
+            platform.WriteBool(hasImage);
+            if (hasImage) {
+                platform.WriteU32(levels);
+                platform.WriteRaw(static_cast<int>(bytes.size()), bytes.data());
+            }
+            platform.End();
+        }
+        map.End();
+    }
+};
+
+// Bytes 1, 2, 3, ... (never 0, so that zero-filled ones show).
+inline std::vector<uint8_t> cCountingBytes(size_t n, int start = 1) {
+    std::vector<uint8_t> bytes(n);
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>(1 + (start + i) % 255);
+    return bytes;
+}
