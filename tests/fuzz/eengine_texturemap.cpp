@@ -64,10 +64,11 @@ bool SetUp() {
     eTexCoordGen::Type();
     eGeomMtl::Type();
     PlatD3D9SetBackend("null");
-    // Small textures keep each run quick; larger sizes take the same refusal.
+    // Small textures keep each run quick (larger sizes take the same refusal); the video layer's own
+    // 640 x 480 stenciling target must still fit.
     D3DCAPS9 caps;
     PlatD3D9GetDefaultCaps(&caps);
-    caps.MaxTextureWidth = caps.MaxTextureHeight = 256;
+    caps.MaxTextureWidth = caps.MaxTextureHeight = 640;
     PlatD3D9SetCaps(&caps);
     cCore::SetCommandLine("/width 64 /height 48");
     return eVideoPlatform::Init(nullptr, DefWindowProcA);
