@@ -94,7 +94,7 @@ TEST(eRigidBodyState, SmallMovesStayInTheFatBoxAndSleepersRefitTight) {
     // Outside a world nothing is refitted.
     PhysicsTestBodies loose;
     eRigidBodyState* outside = loose.Add(mVector3(0, 0, 0), HALF, true);
-    outside->pGeom->SetWorld(nullptr);
+    outside->pGeom->ClearWorld();
     outside->SetPosition(mVector3(5, 0, 0));
     EXPECT_FALSE(outside->HasFlags(RBSF_INWORLD));
     EXPECT_TRUE(outside->box.IsEmpty());
