@@ -94,6 +94,67 @@ void BM_MemcpyLevels(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyLevels)->Unit(benchmark::kMicrosecond);
 
+// The GL upload alone: the same levels locked and unlocked on a texture of the stand-in's OpenGL
+// backend (llvmpipe), then one textured triangle drawn so that the levels, marked at unlock, go to GL
+// (glCompressedTexSubImage2D) at bind. The read above runs on the null device, so its figure is
+// the copy path without the upload.
+void BM_TextureGlUpload(benchmark::State& state) {
+    StartVideo();
+    PlatD3D9SetBackend("gl");
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferWidth = 64;
+    p.BackBufferHeight = 48;
+    p.BackBufferFormat = D3DFMT_A8R8G8B8;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.Windowed = TRUE;
+    IDirect3DDevice9* device = nullptr;
+    IDirect3DTexture9* texture = nullptr;
+    if (d3d) d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x44, &p, &device);
+    if (d3d) d3d->Release();
+    PlatD3D9SetBackend("null");
+    if (!device || FAILED(device->CreateTexture(SIZE, SIZE, LEVELS, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &texture,
+                                                nullptr))) {
+        if (device) device->Release();
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    std::vector<uint8_t> texels(LevelBytes(), 7);
+    const float triangle[15] = {-1, -1, 0.5f, 0, 0, 1, -1, 0.5f, 1, 0, -1, 1, 0.5f, 0, 1};
+    constexpr DWORD FVF = D3DFVF_XYZ | D3DFVF_TEX1;
+    IDirect3DVertexBuffer9* vb = nullptr;
+    device->CreateVertexBuffer(sizeof(triangle), D3DUSAGE_WRITEONLY, FVF, D3DPOOL_MANAGED, &vb, nullptr);
+    void* data = nullptr;
+    if (vb && SUCCEEDED(vb->Lock(0, 0, &data, 0))) {
+        std::memcpy(data, triangle, sizeof(triangle));
+        vb->Unlock();
+    }
+    device->SetFVF(FVF);
+    device->SetStreamSource(0, vb, 0, 5 * sizeof(float));
+    device->SetTexture(0, texture);
+    for (auto _ : state) {
+        for (int i = 0, s = SIZE; i<LEVELS; ++i, s = s> 1 ? s / 2 : 1) {
+            D3DLOCKED_RECT locked;
+            if (FAILED(texture->LockRect(i, &locked, nullptr, 0))) continue;
+            const int rows = (s + 3) / 4;
+            const size_t row = static_cast<size_t>((s + 3) / 4) * 8;
+            for (int r = 0; r < rows; ++r)
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + r * locked.Pitch, texels.data(), row);
+            texture->UnlockRect(i);
+        }
+        device->BeginScene();
+        device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
+        device->EndScene();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * LevelBytes()));
+    device->SetTexture(0, nullptr);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    if (vb) vb->Release();
+    texture->Release();
+    device->Release();
+}
+BENCHMARK(BM_TextureGlUpload)->Unit(benchmark::kMicrosecond);
+
 struct Generator : eTexCoordGen {
     Generator() {
         m_bGlobalTime = false;
