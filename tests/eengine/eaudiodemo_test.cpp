@@ -48,6 +48,11 @@ double Share(const std::vector<int16_t>& s, double from, double to, double hz) {
 }
 
 TEST(AudioDemo, WaveOutputHoldsBothPiecesAndTheCrossFade) {
+#if defined(KG_TSAN)
+    // The wave backend records in real time while the demo, slowed several times by the sanitizer,
+    // falls behind its 60 updates a second: what it records says nothing about the audio system.
+    GTEST_SKIP() << "real-time output check, not run under ThreadSanitizer";
+#endif
     if (!HasSox()) GTEST_SKIP() << "sox is not installed";
     cScratchDir dir;
     const std::string wav = dir / "demo.wav", raw = dir / "demo.raw";
