@@ -8,8 +8,11 @@
 
 #include "../common/testtypeids.h"
 #include "ccore/cclass.h"
+#include "ccore/cfile.h"
 #include "ccore/cguid.h"
+#include "ccore/creadblock.h"
 #include "ccore/cstaticmempool.h"
+#include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
 #include "d3d9/d3d9.h"
 #include "eengine/eblurfilter.h"
@@ -340,6 +343,214 @@ TEST_P(BlurPathTest, DrawsItsQuadsWithItsConstants) {
     blur.Apply(cHandle(), nullptr, nullptr);
     EXPECT_EQ(Calls("DrawPrimitive") + Calls("DrawIndexedPrimitive") + Calls("Clear"), 0u);
     eVideoPlatform::EndScene();
+}
+
+// Records: written by the writers and read back, with hand-laid old and bad versions.
+class RenderTargetRecordTest : public cRenderTargetTest {
+protected:
+    template <class F>
+    void WriteFile(F&& content) {
+        cFile file;
+        ASSERT_TRUE(file.Create(Path("records.txr").c_str()));
+        content(file);
+        cWriteBlock trailer(file, 1);
+        trailer.WriteU32(0x5EA1ED00);
+        trailer.End();
+        file.Close();
+    }
+    // Reads one record into the object, then checks that the trailer follows it.
+    bool ReadBack(cBase& object) {
+        cFile file;
+        EXPECT_TRUE(file.Open(Path("records.txr").c_str()));
+        const bool ok = object.Read(file, &m_pool);
+        cReadBlock trailer(file, 1, true);
+        EXPECT_EQ(trailer.ReadU32(), 0x5EA1ED00u);
+        trailer.End();
+        file.Close();
+        return ok;
+    }
+    // A render-target block of the version with the texture part of the size and a platform block
+    // of the given version (none for -1).
+    void WriteTarget(cFile& file, uint32_t version, int platformVersion) {
+        eRenderTarget fields;
+        fields.m_nWidth = 8;
+        fields.m_nHeight = 4;
+        cWriteBlock block(file, version);
+        fields.eTexture::Write(file);
+        block.WriteBool(true);
+        if (version >= 2) block.WriteBool(true);
+        if (version >= 3) block.WriteBool(true);
+        if (platformVersion >= 0) {
+            cWriteBlock platform(file, static_cast<uint32_t>(platformVersion));
+            platform.WriteU32(0xDEADBEEF);
+            platform.End();
+        }
+        block.End();
+    }
+};
+
+TEST_F(RenderTargetRecordTest, RenderTargetsRoundTripAndReadOlderVersions) {
+    eRenderTarget source;
+    source.m_nWidth = 16;
+    source.m_nHeight = 8;
+    source.m_bDepthBuffer = true;
+    source.m_bWriteAlpha = true;
+    source.m_nAddressMode = 1;
+    WriteFile([&](cFile& file) { source.Write(file); });
+    eRenderTarget* read = Make<eRenderTarget>();
+    ASSERT_TRUE(ReadBack(*read));
+    EXPECT_TRUE(read->m_bDepthBuffer);
+    EXPECT_FALSE(read->m_bUseStencilTarget);
+    EXPECT_TRUE(read->m_bWriteAlpha);
+    EXPECT_EQ(read->m_nWidth, 16);
+    ASSERT_NE(read->GetD3DTexture(), nullptr);  // the surfaces come with the read
+    EXPECT_EQ(read->GetData()->m_sampler.m_nAddressU, eSamplerSettings::ADDRESS_CLAMP);
+
+    const struct {
+        uint32_t version;
+        int platformVersion;
+        bool stencil, alpha;
+        const char* report;
+    } cases[] = {
+        {1, 1, false, false, nullptr},
+        {2, 1, true, false, nullptr},
+        {3, 0, true, true, "Platform read failed for object of type: [eRenderTarget]. FileVersion: [0/1]"},
+        {3, -1, true, true, "Platform read failed for object of type: [eRenderTarget]. FileVersion: [0/1]"},
+    };
+    for (const auto& c : cases) {
+        cLogCapture log;
+        WriteFile([&](cFile& file) { WriteTarget(file, c.version, c.platformVersion); });
+        eRenderTarget target;
+        EXPECT_TRUE(ReadBack(target)) << c.version;
+        EXPECT_TRUE(target.m_bDepthBuffer);
+        EXPECT_EQ(target.m_bUseStencilTarget, c.stencil) << c.version;
+        EXPECT_EQ(target.m_bWriteAlpha, c.alpha) << c.version;
+        EXPECT_EQ(c.report != nullptr, c.report && log.Asserted("gc_bAssertFalse", c.report)) << c.version;
+    }
+    cLogCapture log;
+    WriteFile([&](cFile& file) { WriteTarget(file, 4, 1); });
+    eRenderTarget newer;
+    EXPECT_FALSE(ReadBack(newer));
+    EXPECT_TRUE(log.Contains("Read failed for object of type: [eRenderTarget]. FileVersion: [4/1]"));
+}
+
+TEST_F(RenderTargetRecordTest, VirtualTexturesAndFiltersRoundTrip) {
+    eRenderTarget* target = MakeTarget(32, 16);
+    {
+        eReflectionTexture source;
+        source.m_planeNormal = mVector3(0.0f, 1.0f, 0.0f);
+        source.m_fPlaneD = 2.5f;
+        source.m_clearColor = mColor(0x80402010u);
+        WriteFile([&](cFile& file) { source.Write(file); });
+        eReflectionTexture read;
+        ASSERT_TRUE(ReadBack(read));
+        EXPECT_TRUE(read.IsVirtual());
+        EXPECT_EQ(read.m_planeNormal.y, 1.0f);
+        EXPECT_EQ(read.m_fPlaneD, 2.5f);
+        EXPECT_EQ(read.m_clearColor.GetPacked(), 0x80402010u);
+        EXPECT_EQ(alignof(eReflectionTexture), 16u);
+    }
+    {
+        // Version 1 has no clear colour: the default stays.
+        WriteFile([&](cFile& file) {
+            eShadowVolumeTexture part;
+            cWriteBlock block(file, 1);
+            part.eVirtualTexture::Write(file);
+            mVector3(1.0f, 0.0f, 0.0f).Write(block);
+            block.WriteFloat(1.0f);
+            block.End();
+        });
+        eReflectionTexture read;
+        ASSERT_TRUE(ReadBack(read));
+        EXPECT_EQ(read.m_planeNormal.x, 1.0f);
+        EXPECT_EQ(read.m_clearColor.GetPacked(), 0xFF000000u);
+    }
+    {
+        eFrameBufferTexture source;
+        source.m_bOpaqueAlpha = false;
+        source.m_hRenderTarget = target;
+        WriteFile([&](cFile& file) { source.Write(file); });
+        eFrameBufferTexture read;
+        ASSERT_TRUE(ReadBack(read));
+        EXPECT_FALSE(read.m_bOpaqueAlpha);
+    }
+    {
+        eBlurFilter source;
+        source.m_fRadius = 1.5f;
+        source.m_fIntensity = 2.0f;
+        source.m_color = mColor(0xFF808080u);
+        WriteFile([&](cFile& file) { source.Write(file); });
+        eBlurFilter read;
+        ASSERT_TRUE(ReadBack(read));
+        EXPECT_EQ(read.m_fRadius, 1.5f);
+        EXPECT_EQ(read.m_fIntensity, 2.0f);
+        EXPECT_EQ(read.m_color.GetPacked(), 0xFF808080u);
+        eBlurFilter copy;
+        copy.CopyFrom(&read);
+        EXPECT_EQ(copy.m_fRadius, 1.5f);
+    }
+    const struct {
+        uint32_t version;
+        const char* message;
+    } bad[] = {
+        {2, "Read failed for object of type: [eBlurFilter]. FileVersion: [2/3]"},
+        {1, "Read failed for object of type: [eFrameBufferTexture]. FileVersion: [1/2]"},
+        {2, "Read failed for object of type: [eShadowVolumeTexture]. FileVersion: [2/1]"},
+    };
+    for (const auto& c : bad) {
+        cLogCapture log;
+        WriteFile([&](cFile& file) {
+            cWriteBlock block(file, c.version);
+            block.End();
+        });
+        eBlurFilter blur;
+        eFrameBufferTexture frame;
+        eShadowVolumeTexture shadow;
+        cBase* readers[] = {&blur, &frame, &shadow};
+        EXPECT_FALSE(ReadBack(*readers[&c - bad]));
+        EXPECT_TRUE(log.Contains(c.message)) << c.message;
+    }
+}
+
+// The filter array is made from type ids in the file: an object that is no texture filter is
+// dropped at read, never applied.
+TEST_F(RenderTargetRecordTest, FilteredTexturesDropObjectsThatAreNoFilters) {
+    eRenderTarget* target = MakeTarget(16, 16);
+    WriteFile([&](cFile& file) {
+        eShadowVolumeTexture part;
+        cWriteBlock block(file, 1);
+        part.eVirtualTexture::Write(file);
+        // The array's form: the count, then each object's record with its type id.
+        eBlurFilter blur;
+        blur.m_fRadius = 2.0f;
+        eShadowVolumeTexture notAFilter;
+        block.WriteU32(2);
+        block.WriteObjectRef(&blur);
+        block.WriteObjectRef(&notAFilter);
+        block.End();
+    });
+    eFilteredTexture* read = Make<eFilteredTexture>();
+    ASSERT_TRUE(ReadBack(*read));
+    ASSERT_EQ(read->m_filters.GetSize(), 2);
+    ASSERT_NE(read->m_filters[0], nullptr);
+    EXPECT_EQ(static_cast<eBlurFilter*>(read->m_filters[0])->m_fRadius, 2.0f);
+    EXPECT_EQ(read->m_filters[1], nullptr);
+    read->m_hRenderTarget = target;
+    eVideoPlatform::BeginScene();
+    read->Bind(0, nullptr, nullptr);  // the blur has no input and draws nothing; the target binds
+    IDirect3DBaseTexture9* bound = nullptr;
+    eVideoPlatform::GetDevice()->GetTexture(0, &bound);
+    EXPECT_EQ(bound, target->GetD3DTexture());
+    if (bound) bound->Release();
+    eVideoPlatform::EndScene();
+    EXPECT_EQ(target->GetOwner(), read->GetHandle());
+    // A copy clones the filters into its own pool.
+    eFilteredTexture* copy = Make<eFilteredTexture>();
+    copy->CopyFrom(read);
+    ASSERT_EQ(copy->m_filters.GetSize(), 2);
+    ASSERT_NE(copy->m_filters[0], nullptr);
+    EXPECT_NE(copy->m_filters[0], read->m_filters[0]);
+    EXPECT_EQ(copy->m_hRenderTarget, read->m_hRenderTarget);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, BlurPathTest,
