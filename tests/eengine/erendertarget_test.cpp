@@ -3,6 +3,7 @@
 // the recording device.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <new>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "common/logcapture.h"
 #include "d3d9/d3d9.h"
 #include "eengine/eblurfilter.h"
+#include "eengine/ecamerabins.h"
 #include "eengine/efilteredtexture.h"
 #include "eengine/eframebuffertexture.h"
 #include "eengine/ereflectiontexture.h"
@@ -23,6 +25,7 @@
 #include "eengine/erendertargetdata.h"
 #include "eengine/eshadowvolumetexture.h"
 #include "eengine/evideo.h"
+#include "geomtestkit.h"
 #include "rendertargettestkit.h"
 
 namespace {
@@ -282,6 +285,66 @@ TEST_F(RenderTargetTest, ShadowVolumeTexturesBindTheStencilingTarget) {
     EXPECT_EQ(bound, screen);
     if (bound) bound->Release();
     eVideoPlatform::EndScene();
+}
+
+// A camera whose render-target handle names a target draws into it, with alpha writes when the
+// target asks for them, and the screen comes back after the list.
+TEST_F(RenderTargetTest, CamerasDrawIntoTheirRenderTargets) {
+    eRenderTarget* target = MakeTarget(16, 16);
+    target->m_bWriteAlpha = true;
+    eCamera camera;
+    const eViewport viewport{0, 0, 16, 16};
+    camera.SetViewport(&viewport, true);
+    camera.SetRenderTarget(target->GetHandle());
+    TestDynamicGeom geom;
+    auto bins = std::make_unique<eCameraBins>(0x81, nullptr);
+    ASSERT_NE(bins->AddDrawInfo(nullptr, nullptr, 0x7F, 0, &camera, &geom, 0, 0, 1, 1), nullptr);
+    eVideoPlatform::BeginScene();
+    IDirect3DSurface9* back = CurrentTarget();
+    eVideoPlatform::SetColorWriteAlpha(false, true);
+    ClearCalls();
+    bins->Draw(false);
+    EXPECT_EQ(Calls("SetRenderTarget"), 2u);
+    EXPECT_FALSE(target->IsSelected());
+    EXPECT_EQ(CurrentTarget(), back);
+    DWORD writes = 0;
+    eVideoPlatform::GetDevice()->GetRenderState(D3DRS_COLORWRITEENABLE, &writes);
+    EXPECT_EQ(writes, 0xFu);
+    eVideoPlatform::EndScene();
+}
+
+// Both fill their target without a cull: the reflection clears it to its colour, the frame-buffer
+// texture copies the back buffer under the camera's viewport (the null device copies surfaces).
+TEST_F(RenderTargetTest, ReflectionClearsAndFrameBufferCopies) {
+    eRenderTarget* mirror = MakeTarget(8, 8, true);
+    eRenderTarget* copy = MakeTarget(8, 8);
+    eReflectionTexture* reflection = Make<eReflectionTexture>();
+    reflection->m_hRenderTarget = mirror;
+    reflection->m_clearColor = mColor(0x80402010u);
+    eFrameBufferTexture* frame = Make<eFrameBufferTexture>();
+    frame->m_hRenderTarget = copy;
+    frame->m_bOpaqueAlpha = false;
+    eCamera camera;
+    const eViewport viewport{8, 8, 8, 8};
+    camera.SetViewport(&viewport, true);
+    eVideoPlatform::BeginScene();
+    eVideoPlatform::Clear(true, true, 0x40C08020u, 1.0f, nullptr);
+    reflection->Bind(0, nullptr, nullptr);
+    frame->Bind(1, &camera, nullptr);
+    EXPECT_EQ(mirror->GetOwner(), reflection->GetHandle());
+    EXPECT_EQ(copy->GetOwner(), frame->GetHandle());
+    eVideoPlatform::EndScene();
+    eVideoPlatform::Lock(true);
+    for (eRenderTarget* target : {mirror, copy}) {
+        DWORD texels[64] = {};
+        IDirect3DSurface9* level = nullptr;
+        target->GetD3DTexture()->GetSurfaceLevel(0, &level);
+        EXPECT_TRUE(PlatD3D9ReadSurface(level, texels, 8 * 4));
+        level->Release();
+        EXPECT_EQ(texels[0] & 0xFFFFFFu, target == mirror ? 0x402010u : 0xC08020u);
+        EXPECT_EQ(texels[63], texels[0]);
+    }
+    eVideoPlatform::Lock(false);
 }
 
 // The four-pass path on the recording device; the shader path's single quad and its constants.
