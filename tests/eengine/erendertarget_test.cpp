@@ -345,6 +345,21 @@ TEST_F(RenderTargetTest, ReflectionClearsAndFrameBufferCopies) {
         EXPECT_EQ(texels[63], texels[0]);
     }
     eVideoPlatform::Lock(false);
+
+    // With opaque alpha one quad writes alpha only, and colour writes come back without alpha.
+    frame->m_bOpaqueAlpha = true;
+    eRenderTarget::AdvanceFrame();
+    PlatD3D9SetCallLog(m_pDevice, TRUE);
+    eVideoPlatform::BeginScene();
+    ClearCalls();
+    frame->Bind(1, &camera, nullptr);
+    EXPECT_EQ(Calls("StretchRect"), 1u);
+    EXPECT_EQ(Calls("DrawPrimitive") + Calls("DrawIndexedPrimitive"), 1u);
+    const std::string log = PlatD3D9GetCallLog(m_pDevice);
+    const size_t alphaOnly = log.find("SetRenderState(D3DRS_COLORWRITEENABLE, 8)");
+    EXPECT_NE(alphaOnly, std::string::npos) << log;
+    EXPECT_NE(log.find("SetRenderState(D3DRS_COLORWRITEENABLE, 7)", alphaOnly), std::string::npos) << log;
+    eVideoPlatform::EndScene();
 }
 
 // The four-pass path on the recording device; the shader path's single quad and its constants.
