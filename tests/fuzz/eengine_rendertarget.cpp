@@ -1,7 +1,8 @@
 // Fuzz target: render-target, virtual-texture and texture-filter records over hostile bytes, the
 // render targets' surfaces going into the Direct3D 9 stand-in's null device. The input's first byte
-// chooses the reader (low three bits, modulo six) and the outer block's version (the next three);
-// the rest is the block's content, and a trailer block follows it. Invariants: no read outside the
+// chooses the reader (low three bits, modulo six), a dishonest block end (bit 3, WriteFuzzRecordFile)
+// and the outer block's version (bits 4 to 6); the rest is the block's content, and a trailer block
+// follows it. Invariants: no read outside the
 // file, only the versions each reader takes succeed, the next block still reads, a filtered
 // texture holds only texture filters, and a target's texture never exceeds the device's largest.
 // Runs in CI: 5000
@@ -48,11 +49,6 @@ const std::string& ScratchPath() {
     return s_path;
 }
 
-void Put(std::vector<uint8_t>& out, uint32_t word) {
-    const uint8_t* b = reinterpret_cast<const uint8_t*>(&word);
-    out.insert(out.end(), b, b + 4);
-}
-
 bool SetUp() {
     cLogSetOutput(Quiet);
     cCoreRegisterTypes();
@@ -80,28 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(s_bVideo);
     if (size < 1 || size > 0x10000) return 0;
     const int reader = (data[0] & 7) % 6;
-    const uint32_t version = (data[0] >> 2) & 7;
-    std::vector<uint8_t> content(data + 1, data + size);
-    while (content.size() % 4) content.push_back(0);
-
-    std::vector<uint8_t> file;
-    Put(file, cFile::MAGICNUMBER_FILE);
-    Put(file, 5);
-    Put(file, 0xBBBBBBBB);
-    Put(file, 20 + static_cast<uint32_t>(content.size()));
-    Put(file, version);
-    file.insert(file.end(), content.begin(), content.end());
-    Put(file, 0xBEBEBEBE);
-    Put(file, 0xBBBBBBBB);
-    Put(file, static_cast<uint32_t>(file.size()) + 12);
-    Put(file, 1);
-    Put(file, TRAILER);
-    Put(file, 0xBEBEBEBE);
-    Put(file, cFile::MAGICNUMBER_END_FILE);
-    FILE* f = std::fopen(ScratchPath().c_str(), "wb");
-    Check(f != nullptr);
-    std::fwrite(file.data(), 1, file.size(), f);
-    std::fclose(f);
+    const uint32_t version = (data[0] >> 4) & 7;
+    bool written = false;
+    const bool honest = WriteFuzzRecordFile(ScratchPath(), data, size, version, TRAILER, &written);
+    Check(written);
 
     static cStaticMemPool s_pool("FuzzRenderTarget", 0x20000, 0);
     static cStaticMemPool s_videoPool("FuzzRenderTargetVideo", 0x4000, 0);
@@ -110,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(in.Open(ScratchPath().c_str()));
     bool ok = false;
     if (reader == 0) {
-        auto* target = new (s_pool.GetAllocator()->Alloc(sizeof(eRenderTarget), 16, "fuzz", __LINE__)) eRenderTarget;
+        auto* target =
+            new (s_pool.GetAllocator()->Alloc(sizeof(eRenderTarget), 16, "fuzz", __LINE__)) eRenderTarget;
         ok = target->Read(in, &s_pool);
         Check(!ok || (version >= 1 && version <= 3));
         if (IDirect3DTexture9* texture = target->GetD3DTexture()) {
@@ -120,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         delete target;
     } else if (reader == 1) {
-        auto* texture =
-            new (s_pool.GetAllocator()->Alloc(sizeof(eFilteredTexture), 16, "fuzz", __LINE__)) eFilteredTexture;
+        auto* texture = new (s_pool.GetAllocator()->Alloc(sizeof(eFilteredTexture), 16, "fuzz", __LINE__))
+            eFilteredTexture;
         ok = texture->Read(in, &s_pool);
         Check(!ok || version == 1);
         for (int i = 0; i < texture->m_filters.GetSize(); ++i)
@@ -144,8 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ok = blur.Read(in, &s_pool);
         Check(!ok || version == 3);
     }
-    // The block after the record reads whatever the record held.
-    if (!in.IsDamaged()) {
+    // Behind an honest end the block after the record reads whatever the record held.
+    if (honest && !in.IsDamaged()) {
         cReadBlock trailer(in, 1, false);
         Check(trailer.ReadU32() == TRAILER);
         trailer.End();

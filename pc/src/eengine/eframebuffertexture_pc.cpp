@@ -70,7 +70,7 @@ void eFrameBufferTexture::CopyBackBuffer(eRenderTarget& target, const eCamera* c
         eVideoPlatform::GetScreenSize(&whole.nWidth, &whole.nHeight);
         const eViewport& v = camera ? camera->GetViewport() : whole;
         const RECT source{v.nX, v.nY, v.nX + v.nWidth, v.nY + v.nHeight};
-        const HRESULT hr = device->StretchRect(back, &source, level, nullptr, D3DTEXF_NONE);
+        [[maybe_unused]] const HRESULT hr = device->StretchRect(back, &source, level, nullptr, D3DTEXF_NONE);
         cASSERT(hr == D3D_OK);
     }
     if (back) back->Release();
