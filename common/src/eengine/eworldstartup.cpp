@@ -20,5 +20,6 @@ constexpr cStartupFunc eWORLD_ROUTINES[] = {
     cSTARTUP_CLASS(ePoint),
     cSTARTUP_CLASS(ePointGroup),
     cSTARTUP_CLASS(eLightGrid),
+    cSTARTUP_CLASS(eBspTree),
 };
 constinit const cStartupList eStartup::WORLD = cMakeStartupList("world and scene", eWORLD_ROUTINES);
