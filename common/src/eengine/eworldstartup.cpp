@@ -21,5 +21,6 @@ constexpr cStartupFunc eWORLD_ROUTINES[] = {
     cSTARTUP_CLASS(ePointGroup),
     cSTARTUP_CLASS(eLightGrid),
     cSTARTUP_CLASS(eBspTree),
+    cSTARTUP_CLASS(eFluidVolume),
 };
 constinit const cStartupList eStartup::WORLD = cMakeStartupList("world and scene", eWORLD_ROUTINES);
