@@ -238,4 +238,49 @@ TEST_F(GridTest, AnEntryPortalTheRoomLacksTriesEveryDoor) {
     EXPECT_FALSE(m_grid[0][1]->IsTraversing());
 }
 
+// A hall with sixteen doors, each to a small room behind it: the walk never passes the sixteenth.
+TEST(RoomCull, OnlyTheFirstFifteenPortalsAreWalked) {
+    cStaticMemPool pool("HallTest", 0x40000, 0);
+    eWorld world;
+    auto bins = std::make_unique<eCameraBins>(0xFF, &world);
+    std::vector<std::unique_ptr<SeenGeom>> geoms;
+    {
+        cRoomBuilder rooms(pool);
+        eRoom* hall = rooms.AddBox(mBox(mVector3(0, 0, 0), mVector3(160, 10, 4)));
+        std::vector<eRoom*> cells;
+        for (int i = 0; i < 16; ++i) {
+            cells.push_back(rooms.AddBox(mBox(mVector3(i * 10.0f, 10, 0), mVector3(i * 10.0f + 10, 20, 4))));
+            rooms.AddDoor(hall, cells.back(), mVector3(i * 10.0f + 6, 10, 0), mVector3(-1, 0, 0), 2, 3);
+        }
+        rooms.Finish();
+        rooms.AddToWorld(world);
+        for (int i = 0; i < 16; ++i) {
+            auto g = std::make_unique<SeenGeom>();
+            g->Initialize(nullptr, true);
+            g->SetScaleAndFlags(0.4f, eGeom::GF_SCALEXYZ);
+            mMatrix4 m = mMatrix4::Identity();
+            m.m_pos = mVector3(i * 10.0f + 5, 12, 1.5f);
+            g->SetLocalToWorld(m);
+            g->SetGeomFlags(eGeom::GF_VISIBLE, 0);
+            g->SetWorld(&world);
+            geoms.push_back(std::move(g));
+        }
+        eGeom::UpdateAll();
+        // Standing before door i, looking through it.
+        for (int i : {0, 14, 15}) {
+            const mVector3 eye(i * 10.0f + 5, 2, 1.5f);
+            mFrustum local, view;
+            local.SetPerspective(60.0f, 40.0f, 0.1f, 100.0f);
+            mMatrix4 m = mMatrix4::Identity();
+            m.m_pos = eye;
+            view.Transform(local, m);
+            SeenGeom::s_seen.clear();
+            hall->Cull(eWorld::NextQueryStamp(), nullptr, bins.get(), &view, eye, nullptr, nullptr, 0,
+                       nullptr, 1.0f);
+            EXPECT_EQ(SeenGeom::s_seen.count(geoms[i].get()), i < 15 ? 1u : 0u) << "door " << i;
+        }
+        geoms.clear();
+    }
+}
+
 }  // namespace
