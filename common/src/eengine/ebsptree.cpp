@@ -198,21 +198,25 @@ bool eBspTree::IsPointInside(const mVector3& point) const {
     if (m_nodes.GetSize() == 0) return false;
     const eBspNode* nodes = m_nodes.GetData();
     const mPlane* planes = m_planes.GetData();
+    // Validated at read: indices stand and the walk ends at a leaf. The side picks the child
+    // without a branch, so walks of consecutive points overlap; a leaf answers by the side it was
+    // reached from, which is its kind in a well-formed tree.
     const eBspNode* pNode = nodes;
-    // Validated at read: indices stand and the walk ends at a leaf. A leaf of the wrong kind is
-    // taken by the side it was reached from.
     for (;;) {
-        if (planes[pNode->nPlane].GetDistance(point) >= 0.0f) {
-            cASSERTEXPR(pNode->nRight != eBspNode::NODE_OUTSIDE, "pNode->nRight != eBspNode::NODE_OUTSIDE",
-                        nullptr);
-            if (IsLeaf(pNode->nRight)) return true;
-            pNode = nodes + pNode->nRight;
-        } else {
-            cASSERTEXPR(pNode->nLeft != eBspNode::NODE_INSIDE, "pNode->nLeft != eBspNode::NODE_INSIDE",
-                        nullptr);
-            if (IsLeaf(pNode->nLeft)) return false;
-            pNode = nodes + pNode->nLeft;
+        // normal . p - d >= 0 without the subtraction (the sign of a difference is exact).
+        const mPlane& plane = planes[pNode->nPlane];
+        const bool front = plane.GetNormal().Dot(point) >= plane.GetD();
+        const uint8_t child = front ? pNode->nRight : pNode->nLeft;
+        if (IsLeaf(child)) {
+            if (front)
+                cASSERTEXPR(pNode->nRight != eBspNode::NODE_OUTSIDE,
+                            "pNode->nRight != eBspNode::NODE_OUTSIDE", nullptr);
+            else
+                cASSERTEXPR(pNode->nLeft != eBspNode::NODE_INSIDE, "pNode->nLeft != eBspNode::NODE_INSIDE",
+                            nullptr);
+            return front;
         }
+        pNode = nodes + child;
     }
 }
 
