@@ -31,21 +31,11 @@ mBox Box(float x0, float y0, float z0, float x1, float y1, float z1) {
     return mBox(mVector3(x0, y0, z0), mVector3(x1, y1, z1));
 }
 
-// The rooms a geom is linked into, in link order.
-std::vector<eRoom*> RoomsOf(const eRoomGeomLink* first) {
+// The rooms a geom or volume is linked into, in link order.
+template <class TLink>
+std::vector<eRoom*> RoomsOf(const TLink* first) {
     std::vector<eRoom*> rooms;
-    const eRoomGeomLink* link = first;
-    if (!link) return rooms;
-    do {
-        rooms.push_back(link->pRoom);
-        link = link->pObjectNext;
-    } while (link != first && rooms.size() < 32);
-    return rooms;
-}
-
-std::vector<eRoom*> RoomsOf(const eRoomVolumeLink* first) {
-    std::vector<eRoom*> rooms;
-    const eRoomVolumeLink* link = first;
+    const TLink* link = first;
     if (!link) return rooms;
     do {
         rooms.push_back(link->pRoom);

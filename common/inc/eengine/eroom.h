@@ -156,11 +156,24 @@ private:
     bool ReadFluidVolumes(cReadBlock& block, cMemPool* pool);
     void ReadModel(cReadBlock& block, cMemPool* pool);
     void FreeOwned();
-    // The spreads of AddGeom and AddVolume; count is the rooms linked so far.
-    void LinkGeom(int stamp, eGeom* geom, const mSphere& sphere, eRoom* previous, int& count);
-    void LinkVolume(int stamp, eVolume* volume, const mSphere& sphere, eRoom* previous, int& count);
-    static void UnlinkGeom(eGeom* geom);
-    static void UnlinkVolume(eVolume* volume);
+    // What differs between geom and volume links: the pool, the rings, the limit and the texts.
+    struct cGeomLinks;
+    struct cVolumeLinks;
+    // AddGeom and AddVolume: unlink, spread from this room, keep the links or drop them all.
+    template <class K>
+    bool Place(typename K::Object* object, const mSphere& sphere);
+    // The spread; count is the rooms linked so far.
+    template <class K>
+    void Spread(int stamp, typename K::Object* object, const mSphere& sphere, eRoom* previous, int& count);
+    // Every link of the object, from both rings, back to the pool.
+    template <class K>
+    static void UnlinkAll(typename K::Object* object);
+    // RemoveGeom and RemoveVolume.
+    template <class K>
+    void Remove(typename K::Object* object);
+    // RemoveAllContents for one kind: each linked object to the world's ring.
+    template <class K>
+    void HandBack();
 
     mMatrix4 m_frame;
     uint32_t m_nRoomFlags = 0;

@@ -291,142 +291,137 @@ cHandle eRoom::GetRoomEnvironment(bool useRoomSet) const {
     return m_pWorld ? m_pWorld->GetDefaultEnvironment() : cHandle();
 }
 
-bool eRoom::AddGeom(eGeom* geom, const mSphere& sphere) {
-    if (!(geom->GetGeomFlags() & eGeom::GF_VISIBLE) || sphere.GetRadius() < 0.0f) return true;
-    UnlinkGeom(geom);
+struct eRoom::cGeomLinks {
+    using Link = eRoomGeomLink;
+    using Object = eGeom;
+    static constexpr int LIMIT = MAX_GEOM_ROOMS;
+    static constexpr const char* OUT_OF_LINKS = "Performance Warning! Out of geom links!";
+    static constexpr const char* LINK_MATCHES = "pLink->pGeom == pGeom";
+    static constexpr const char* PRIMARY = "pGeom->m_pPrimaryRoom == this";
+    // Only a centre on this room's side carries a geom through a portal.
+    static constexpr bool NEEDS_CENTRE_IN_FRONT = true;
+
+    static bool IsPlaced(const eGeom* geom) { return geom->GetGeomFlags() & eGeom::GF_VISIBLE; }
+    static Link*& RoomRing(eRoom* room) { return room->m_pGeomList; }
+    static Link*& ObjectRing(eGeom* geom) { return geom->m_pFirstRoomLink; }
+    static eGeom*& ObjectOf(Link* link) { return link->pGeom; }
+    static eRoom*& PrimaryRoom(eGeom* geom) { return geom->m_pPrimaryRoom; }
+    static void ToWorld(eWorld* world, eGeom* geom) {
+        mVector3 sphere = geom->m_localToWorld.m_pos;
+        sphere.w = geom->GetScaledRadius();
+        world->AddGeom(geom, sphere);
+    }
+};
+
+struct eRoom::cVolumeLinks {
+    using Link = eRoomVolumeLink;
+    using Object = eVolume;
+    static constexpr int LIMIT = MAX_VOLUME_ROOMS;
+    static constexpr const char* OUT_OF_LINKS = "Performance Warning! Out of volume links!";
+    static constexpr const char* LINK_MATCHES = "pLink->pVolume == pVolume";
+    static constexpr const char* PRIMARY = "pVolume->m_pPrimaryRoom == this";
+    static constexpr bool NEEDS_CENTRE_IN_FRONT = false;
+
+    static bool IsPlaced(const eVolume* volume) { return volume->GetVolumeFlags() & eVolume::VF_ACTIVE; }
+    static Link*& RoomRing(eRoom* room) { return room->m_pVolumeList; }
+    static Link*& ObjectRing(eVolume* volume) { return volume->m_pFirstRoomLink; }
+    static eVolume*& ObjectOf(Link* link) { return link->pVolume; }
+    static eRoom*& PrimaryRoom(eVolume* volume) { return volume->m_pPrimaryRoom; }
+    static void ToWorld(eWorld* world, eVolume* volume) {
+        mVector3 sphere = volume->GetTransform().m_pos;
+        sphere.w = volume->GetRadius();
+        world->AddVolume(volume, sphere);
+    }
+};
+
+template <class K>
+bool eRoom::Place(typename K::Object* object, const mSphere& sphere) {
+    if (!K::IsPlaced(object) || sphere.GetRadius() < 0.0f) return true;
+    UnlinkAll<K>(object);
     int count = 0;
-    LinkGeom(eWorld::NextQueryStamp(), geom, sphere, nullptr, count);
-    if (count > MAX_GEOM_ROOMS) {
-        UnlinkGeom(geom);
+    Spread<K>(eWorld::NextQueryStamp(), object, sphere, nullptr, count);
+    if (count > K::LIMIT) {
+        UnlinkAll<K>(object);
         return false;
     }
-    geom->m_pPrimaryRoom = this;
+    K::PrimaryRoom(object) = this;
     return true;
 }
 
-void eRoom::LinkGeom(int stamp, eGeom* geom, const mSphere& sphere, eRoom* previous, int& count) {
-    if (m_nQueryStamp == stamp || count > MAX_GEOM_ROOMS) return;
+template <class K>
+void eRoom::Spread(int stamp, typename K::Object* object, const mSphere& sphere, eRoom* previous,
+                   int& count) {
+    if (m_nQueryStamp == stamp || count > K::LIMIT) return;
     m_nQueryStamp = stamp;
-    eRoomGeomLink* link = eRoomGeomLink::Take();
+    typename K::Link* link = K::Link::Take();
     if (!link) {
-        cREPORT("Performance Warning! Out of geom links!");
-        count = MAX_GEOM_ROOMS + 1;
+        cREPORT(K::OUT_OF_LINKS);
+        count = K::LIMIT + 1;
         return;
     }
-    link->pGeom = geom;
+    K::ObjectOf(link) = object;
     link->pRoom = this;
-    eRoomGeomLink::AppendToRoom(m_pGeomList, link);
-    eRoomGeomLink::AppendToObject(geom->m_pFirstRoomLink, link);
-    if (++count > MAX_GEOM_ROOMS) return;
+    K::Link::AppendToRoom(K::RoomRing(this), link);
+    K::Link::AppendToObject(K::ObjectRing(object), link);
+    if (++count > K::LIMIT) return;
     for (int j = 0; j < hPortals.GetSize(); ++j) {
         const ePortal* portal = GetPortal(j);
         if (!portal) continue;
         const bool flipped = IsPortalFlipped(j);
-        // Only a centre on this room's side carries the geom through.
-        if (!portal->IsInFront(sphere.GetCenter(), flipped) || !portal->TouchesSphere(sphere)) continue;
+        if (K::NEEDS_CENTRE_IN_FRONT && !portal->IsInFront(sphere.GetCenter(), flipped)) continue;
+        if (!portal->TouchesSphere(sphere)) continue;
         eRoom* other = portal->GetRoom(flipped).Get();
         if (!other || ((m_nRoomFlags & RF_NOWALKBACK) && other == previous)) continue;
         if (m_nRoomFlags & RF_CONTAINER) previous = this;
-        other->LinkGeom(stamp, geom, sphere, previous, count);
+        other->Spread<K>(stamp, object, sphere, previous, count);
     }
 }
 
-void eRoom::UnlinkGeom(eGeom* geom) {
-    while (eRoomGeomLink* link = geom->m_pFirstRoomLink) {
-        cASSERTEXPR(link->pGeom == geom, "pLink->pGeom == pGeom", nullptr);
-        eRoomGeomLink::UnlinkFromRoom(link->pRoom->m_pGeomList, link);
-        eRoomGeomLink::UnlinkFromObject(geom->m_pFirstRoomLink, link);
-        eRoomGeomLink::Release(link);
+template <class K>
+void eRoom::UnlinkAll(typename K::Object* object) {
+    while (typename K::Link* link = K::ObjectRing(object)) {
+        cASSERTEXPR(K::ObjectOf(link) == object, K::LINK_MATCHES, nullptr);
+        K::Link::UnlinkFromRoom(K::RoomRing(link->pRoom), link);
+        K::Link::UnlinkFromObject(K::ObjectRing(object), link);
+        K::Link::Release(link);
     }
 }
 
-void eRoom::RemoveGeom(eGeom* geom) {
-    cASSERTEXPR(geom->m_pPrimaryRoom == this, "pGeom->m_pPrimaryRoom == this", nullptr);
-    if (geom->m_pPrimaryRoom != this) return;
-    UnlinkGeom(geom);
-    geom->m_pPrimaryRoom = nullptr;
+template <class K>
+void eRoom::Remove(typename K::Object* object) {
+    cASSERTEXPR(K::PrimaryRoom(object) == this, K::PRIMARY, nullptr);
+    if (K::PrimaryRoom(object) != this) return;
+    UnlinkAll<K>(object);
+    K::PrimaryRoom(object) = nullptr;
 }
 
-bool eRoom::AddVolume(eVolume* volume, const mSphere& sphere) {
-    if (!(volume->GetVolumeFlags() & eVolume::VF_ACTIVE) || sphere.GetRadius() < 0.0f) return true;
-    UnlinkVolume(volume);
-    int count = 0;
-    LinkVolume(eWorld::NextQueryStamp(), volume, sphere, nullptr, count);
-    if (count > MAX_VOLUME_ROOMS) {
-        UnlinkVolume(volume);
-        return false;
-    }
-    volume->m_pPrimaryRoom = this;
-    return true;
-}
-
-void eRoom::LinkVolume(int stamp, eVolume* volume, const mSphere& sphere, eRoom* previous, int& count) {
-    if (m_nQueryStamp == stamp || count > MAX_VOLUME_ROOMS) return;
-    m_nQueryStamp = stamp;
-    eRoomVolumeLink* link = eRoomVolumeLink::Take();
-    if (!link) {
-        cREPORT("Performance Warning! Out of volume links!");
-        count = MAX_VOLUME_ROOMS + 1;
-        return;
-    }
-    link->pVolume = volume;
-    link->pRoom = this;
-    eRoomVolumeLink::AppendToRoom(m_pVolumeList, link);
-    eRoomVolumeLink::AppendToObject(volume->m_pFirstRoomLink, link);
-    if (++count > MAX_VOLUME_ROOMS) return;
-    for (int j = 0; j < hPortals.GetSize(); ++j) {
-        const ePortal* portal = GetPortal(j);
-        if (!portal || !portal->TouchesSphere(sphere)) continue;
-        eRoom* other = portal->GetRoom(IsPortalFlipped(j)).Get();
-        if (!other || ((m_nRoomFlags & RF_NOWALKBACK) && other == previous)) continue;
-        if (m_nRoomFlags & RF_CONTAINER) previous = this;
-        other->LinkVolume(stamp, volume, sphere, previous, count);
+template <class K>
+void eRoom::HandBack() {
+    while (typename K::Link* link = K::RoomRing(this)) {
+        cASSERTEXPR(link->pRoom == this, "pRoom == this", nullptr);
+        typename K::Object* object = K::ObjectOf(link);
+        K::Link::UnlinkFromRoom(K::RoomRing(this), link);
+        K::Link::UnlinkFromObject(K::ObjectRing(object), link);
+        K::Link::Release(link);
+        // The object's links in neighbouring rooms go with it.
+        K::PrimaryRoom(object) = this;
+        Remove<K>(object);
+        K::ToWorld(m_pWorld, object);
     }
 }
 
-void eRoom::UnlinkVolume(eVolume* volume) {
-    while (eRoomVolumeLink* link = volume->m_pFirstRoomLink) {
-        cASSERTEXPR(link->pVolume == volume, "pLink->pVolume == pVolume", nullptr);
-        eRoomVolumeLink::UnlinkFromRoom(link->pRoom->m_pVolumeList, link);
-        eRoomVolumeLink::UnlinkFromObject(volume->m_pFirstRoomLink, link);
-        eRoomVolumeLink::Release(link);
-    }
-}
+bool eRoom::AddGeom(eGeom* geom, const mSphere& sphere) { return Place<cGeomLinks>(geom, sphere); }
 
-void eRoom::RemoveVolume(eVolume* volume) {
-    cASSERTEXPR(volume->m_pPrimaryRoom == this, "pVolume->m_pPrimaryRoom == this", nullptr);
-    if (volume->m_pPrimaryRoom != this) return;
-    UnlinkVolume(volume);
-    volume->m_pPrimaryRoom = nullptr;
-}
+void eRoom::RemoveGeom(eGeom* geom) { Remove<cGeomLinks>(geom); }
+
+bool eRoom::AddVolume(eVolume* volume, const mSphere& sphere) { return Place<cVolumeLinks>(volume, sphere); }
+
+void eRoom::RemoveVolume(eVolume* volume) { Remove<cVolumeLinks>(volume); }
 
 void eRoom::RemoveAllContents() {
     if (!m_pWorld) return;
-    while (eRoomGeomLink* link = m_pGeomList) {
-        cASSERTEXPR(link->pRoom == this, "pRoom == this", nullptr);
-        eGeom* geom = link->pGeom;
-        eRoomGeomLink::UnlinkFromRoom(m_pGeomList, link);
-        eRoomGeomLink::UnlinkFromObject(geom->m_pFirstRoomLink, link);
-        eRoomGeomLink::Release(link);
-        // The geom's links in neighbouring rooms go with it.
-        geom->m_pPrimaryRoom = this;
-        RemoveGeom(geom);
-        mVector3 sphere = geom->m_localToWorld.m_pos;
-        sphere.w = geom->GetScaledRadius();
-        m_pWorld->AddGeom(geom, sphere);
-    }
-    while (eRoomVolumeLink* link = m_pVolumeList) {
-        cASSERTEXPR(link->pRoom == this, "pRoom == this", nullptr);
-        eVolume* volume = link->pVolume;
-        eRoomVolumeLink::UnlinkFromRoom(m_pVolumeList, link);
-        eRoomVolumeLink::UnlinkFromObject(volume->m_pFirstRoomLink, link);
-        eRoomVolumeLink::Release(link);
-        volume->m_pPrimaryRoom = this;
-        RemoveVolume(volume);
-        mVector3 sphere = volume->GetTransform().m_pos;
-        sphere.w = volume->GetRadius();
-        m_pWorld->AddVolume(volume, sphere);
-    }
+    HandBack<cGeomLinks>();
+    HandBack<cVolumeLinks>();
 }
 
 void eRoom::QueryVolumes(int stamp, eVolumeQuery* query, uint64_t filterId) {
