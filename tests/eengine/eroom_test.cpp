@@ -11,9 +11,13 @@
 #include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
 #include "common/recordfile.h"
+#include "eengine/edynamicfluid.h"
 #include "eengine/efluidvolume.h"
+#include "eengine/eroomenvironment.h"
 #include "eengine/eroomgeomlink.h"
+#include "eengine/eroomset.h"
 #include "eengine/eroomvolumelink.h"
+#include "eengine/estaticmodel.h"
 #include "eengine/evolume.h"
 #include "eengine/evolumequery.h"
 #include "geomtestkit.h"
@@ -284,6 +288,7 @@ struct RoomLayout {
     int roomHandles = 0;
     int visEntries = 0;
     bool fluid = false;
+    bool model = false;
 };
 
 class RoomRecordTest : public cRecordFileTest {
@@ -324,7 +329,8 @@ protected:
                 if (r.fluid) block.WriteObjectRef(fluid);
             }
             if (r.version >= 3) block.WriteInt(-1);  // no light grid
-            block.WriteBool(false);
+            block.WriteBool(r.model);
+            if (r.model) block.WriteObjectRef(tree);
             block.End();
         });
         delete tree;
@@ -433,4 +439,20 @@ TEST_F(RoomRecordTest, RoomTreesThatDoNotStandAreRejected) {
         // Queries of what is left stay inside the arrays.
         EXPECT_EQ(room->FindRoomAt(mVector3(5, 5, 2)), room);
     }
+}
+
+// Until models and room sets exist: no handle names a model template or an environment, no geom
+// is a dynamic fluid, and a stored model is skipped.
+TEST_F(RoomRecordTest, SeamsAnswerNeutrally) {
+    EXPECT_FALSE(eStaticModel::IsTemplate(cHandle(0x10003)));
+    EXPECT_EQ(eStaticModel::Create(cHandle(0x10003), nullptr), nullptr);
+    EXPECT_EQ(eDynamicFluid::FromGeom(nullptr), nullptr);
+    EXPECT_EQ(eRoomEnvironment::FromHandle(cHandle(0x10005)), nullptr);
+    EXPECT_TRUE(eRoomSet().GetRoomEnvironment().IsNull());
+    RoomLayout layout;
+    layout.model = true;
+    WriteLayout("model", layout);
+    eRoom* room = Read("model", true);
+    EXPECT_EQ(room->GetModel(), nullptr);
+    EXPECT_EQ(room->FindRoomAt(mVector3(5, 5, 2)), room);
 }
