@@ -111,7 +111,8 @@ private:
     int32_t m_nLockCount = 0;
     int m_nSounds = 0;
 
-    static inline int s_nQueryStamp = 1;
+    // Unsigned, so that it wraps rather than overflows.
+    static inline uint32_t s_nQueryStamp = 1;
 };
 
 // Holds the world locked for its scope: geoms may not be added, moved or removed meanwhile.

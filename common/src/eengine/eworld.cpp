@@ -69,7 +69,7 @@ eWorld::~eWorld() {
     }
 }
 
-int eWorld::NextQueryStamp() { return s_nQueryStamp++; }
+int eWorld::NextQueryStamp() { return static_cast<int>(s_nQueryStamp++); }
 
 void eWorld::AddSound(eSound* sound) {
     if (!sound || sound->m_pNext) return;
