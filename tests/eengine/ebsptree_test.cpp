@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ccore/cnewobject.h"
 #include "common/logcapture.h"
+#include "common/pooledobjects.h"
 #include "common/recordfile.h"
 #include "eengine/eboxshape.h"
 #include "mmath/mmatrix4.h"
@@ -23,14 +23,9 @@ constexpr uint8_t OUT = eBspNode::NODE_OUTSIDE;
 
 class BspTreeTest : public cRecordFileTest {
 protected:
-    ~BspTreeTest() override {
-        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) delete *it;
-    }
     template <class T>
     T* New() {
-        T* object = static_cast<T*>(cNewObject<T>(&m_pool, nullptr));
-        m_objects.push_back(object);
-        return object;
+        return m_made.New<T>();
     }
     eBspTree* Tree(const std::vector<eBspNode>& nodes, const std::vector<mPlane>& planes) {
         eBspTree* tree = New<eBspTree>();
@@ -71,7 +66,7 @@ protected:
         });
     }
 
-    std::vector<cBase*> m_objects;
+    cPooledObjects m_made{m_pool};
 };
 
 TEST_F(BspTreeTest, HalfSpacePointsAndShapes) {

@@ -6,6 +6,7 @@
 
 #include "ccore/cnewobject.h"
 #include "common/logcapture.h"
+#include "common/pooledobjects.h"
 #include "common/recordfile.h"
 #include "eengine/ebsptree.h"
 #include "mmath/mplane.h"
@@ -14,14 +15,7 @@ namespace {
 
 class FluidVolumeTest : public cRecordFileTest {
 protected:
-    ~FluidVolumeTest() override {
-        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) delete *it;
-    }
-    eFluidVolume* New() {
-        eFluidVolume* volume = static_cast<eFluidVolume*>(cNewObject<eFluidVolume>(&m_pool, nullptr));
-        m_objects.push_back(volume);
-        return volume;
-    }
+    eFluidVolume* New() { return m_made.New<eFluidVolume>(); }
     // Water below z = 0.
     eFluidVolume* Water(float density, float drag) {
         eFluidVolume* volume = New();
@@ -51,7 +45,7 @@ protected:
         return ok;
     }
 
-    std::vector<cBase*> m_objects;
+    cPooledObjects m_made{m_pool};
 };
 
 TEST_F(FluidVolumeTest, RecordKeepsItsTreeAndCopiesOwnTheirs) {

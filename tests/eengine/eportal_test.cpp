@@ -9,8 +9,8 @@
 
 #include "ccore/cguid.h"
 #include "ccore/cmanager.h"
-#include "ccore/cnewobject.h"
 #include "common/logcapture.h"
+#include "common/pooledobjects.h"
 #include "common/recordfile.h"
 #include "eengine/eboxshape.h"
 #include "eengine/epoint.h"
@@ -50,14 +50,9 @@ bool InsideSides(const mFrustum& f, const mVector3& p) {
 
 class PortalTest : public cRecordFileTest {
 protected:
-    ~PortalTest() override {
-        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) delete *it;
-    }
     template <class T>
     T* New() {
-        T* object = static_cast<T*>(cNewObject<T>(&m_pool, nullptr));
-        m_objects.push_back(object);
-        return object;
+        return m_made.New<T>();
     }
     // A 2 x 2 opening at y = 10 centred on the view axis.
     ePortal* Door() {
@@ -78,7 +73,7 @@ protected:
         return handle;
     }
 
-    std::vector<cBase*> m_objects;
+    cPooledObjects m_made{m_pool};
 };
 
 TEST_F(PortalTest, SidesAndRooms) {
@@ -114,8 +109,7 @@ TEST_F(PortalTest, SidesAndRooms) {
     EXPECT_EQ(copy->GetRoom(false), back);
     EXPECT_FALSE(copy->IsActive());
     copy->DetachRoom(back, true);
-    m_objects.pop_back();
-    delete copy;
+    m_made.Delete(copy);
     EXPECT_TRUE(log.Asserted("hConnectedRoom[0] == NULL"));
     EXPECT_FALSE(log.Asserted("hConnectedRoom[1] == NULL"));
     door->DetachRoom(front, false);
