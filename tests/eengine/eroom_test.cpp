@@ -10,6 +10,7 @@
 
 #include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
+#include "common/pooledobjects.h"
 #include "common/recordfile.h"
 #include "eengine/edynamicfluid.h"
 #include "eengine/efluidvolume.h"
@@ -337,17 +338,15 @@ protected:
         delete fluid;
     }
     eRoom* Read(const char* name, bool expectOk) {
-        eRoom* room = static_cast<eRoom*>(cNewObject<eRoom>(&m_pool, nullptr));
+        eRoom* room = m_objects.New<eRoom>();
         EXPECT_EQ(ReadFile(name, *room), expectOk);
-        m_read.push_back(room);
+        m_pLast = room;
         return room;
-    }
-    ~RoomRecordTest() override {
-        for (eRoom* room : m_read) delete room;
     }
 
     cRoomBuilder m_rooms{m_pool};
-    std::vector<eRoom*> m_read;
+    cPooledObjects m_objects{m_pool};
+    eRoom* m_pLast = nullptr;
 };
 
 eRoomTreeNode Node(uint16_t first, uint16_t countOrChild) {
@@ -378,7 +377,7 @@ TEST_F(RoomRecordTest, EveryVersionReads) {
         EXPECT_FALSE(room->IsPointInFluid(mVector3(5, 5, 2)));
     }
     // What the writer writes reads back the same.
-    eRoom* room = m_read.back();
+    eRoom* room = m_pLast;
     WriteFile("again", [&](cFile& f) { room->Write(f); });
     eRoom* back = Read("again", true);
     EXPECT_EQ(back->FindRoomAt(mVector3(5, 5, 2)), back);
