@@ -7,6 +7,7 @@
 #include "ccore/csourcepath.h"
 #include "ccore/cstaticmempool.h"
 #include "eengine/eengineconfig.h"
+#include "eengine/esimulatedcontroller.h"
 
 ePhysics* ePhysics::s_pInstance = nullptr;
 cStaticMemPool* ePhysics::s_pPool = nullptr;
@@ -53,4 +54,44 @@ void ePhysics::Destroy() {
     cMemFree(physics);
     s_pPool->~cStaticMemPool();
     s_pPool = nullptr;
+}
+
+void ePhysics::Link(eSimulatedController*& head, eSimulatedController* controller) {
+    if (!head) {
+        controller->m_pNext = controller->m_pPrev = controller;
+        head = controller;
+        return;
+    }
+    controller->m_pNext = head;
+    controller->m_pPrev = head->m_pPrev;
+    head->m_pPrev->m_pNext = controller;
+    head->m_pPrev = controller;
+}
+
+void ePhysics::Unlink(eSimulatedController*& head, eSimulatedController* controller) {
+    if (controller->m_pNext == controller) {
+        head = nullptr;
+    } else {
+        controller->m_pPrev->m_pNext = controller->m_pNext;
+        controller->m_pNext->m_pPrev = controller->m_pPrev;
+        if (head == controller) head = controller->m_pNext;
+    }
+    controller->m_pNext = controller->m_pPrev = nullptr;
+}
+
+void ePhysics::AddSimulatedController(eSimulatedController* controller) {
+    controller->m_bAsleep = controller->AllAsleep();
+    Link(controller->m_bAsleep ? m_pFirstSleepingController : m_pFirstController, controller);
+}
+
+void ePhysics::RemoveSimulatedController(eSimulatedController* controller) {
+    if (!controller->m_pNext) return;
+    Unlink(controller->m_bAsleep ? m_pFirstSleepingController : m_pFirstController, controller);
+}
+
+void ePhysics::UpdateSimulatedList(eSimulatedController* controller) {
+    // A controller that left the simulation stays out of it, whatever its bodies do.
+    if (!controller->m_pNext || controller->AllAsleep() == controller->m_bAsleep) return;
+    RemoveSimulatedController(controller);
+    AddSimulatedController(controller);
 }
