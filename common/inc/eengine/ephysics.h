@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "eengine/ebroadphase.h"
+#include "eengine/esolvertable.h"
 
 class cStaticMemPool;
 class eSimulatedController;
-class eSolverTable;
 
 class ePhysics {
 public:
@@ -24,8 +24,14 @@ public:
     static void Destroy();
     // The world; null outside Create and Destroy.
     static ePhysics* Get() { return s_pInstance; }
-    // Bytes of the pool for the capacities: the world, its stores and the pool's own overhead.
-    static uint32_t GetMemorySize(int nodeCount, int pairCount);
+    // Bytes of the pool for the capacities: the world, its stores, the collision constraints, the
+    // solver rows and the pool's own overhead.
+    static uint32_t GetMemorySize(int nodeCount, int pairCount,
+                                  int constraintCount = DEFAULT_COLLISION_CONSTRAINTS,
+                                  int rowCount = eSolverTable::DEFAULT_CAPACITY);
+    // Rows of the solver table that the next Create carves (at least 1); large scenes raise it.
+    static void SetSolverRowCapacity(int rows) { s_nSolverRows = rows > 1 ? rows : 1; }
+    static int GetSolverRowCapacity() { return s_nSolverRows; }
 
     eBroadphase& GetBroadphase() { return m_broadphase; }
 
@@ -58,7 +64,7 @@ public:
     eSolverTable* GetSolverTable() const { return m_pSolverTable; }
 
 private:
-    ePhysics(int nodeCount, int pairCount, cMemPool* pool);
+    ePhysics(int nodeCount, int pairCount, int rowCount, cMemPool* pool);
 
     static void Link(eSimulatedController*& head, eSimulatedController* controller);
     static void Unlink(eSimulatedController*& head, eSimulatedController* controller);
@@ -72,7 +78,10 @@ private:
     eBroadphase m_broadphase;
     bool m_bInStep = false;
     eSolverTable* m_pSolverTable = nullptr;
+    // The rows every substep reuses, carved once with the world.
+    eSolverTable m_solverTable;
 
     static ePhysics* s_pInstance;
     static cStaticMemPool* s_pPool;
+    static inline int s_nSolverRows = eSolverTable::DEFAULT_CAPACITY;
 };

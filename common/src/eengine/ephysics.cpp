@@ -6,6 +6,7 @@
 #include "ccore/cmemallocator.h"
 #include "ccore/csourcepath.h"
 #include "ccore/cstaticmempool.h"
+#include "eengine/ecollisionconstraint.h"
 #include "eengine/eengineconfig.h"
 #include "eengine/esimulatedcontroller.h"
 
@@ -20,10 +21,13 @@ constexpr uint32_t POOL_OVERHEAD = 16384;
 alignas(cStaticMemPool) unsigned char s_poolStorage[sizeof(cStaticMemPool)];
 }  // namespace
 
-ePhysics::ePhysics(int nodeCount, int pairCount, cMemPool* pool) : m_broadphase(nodeCount, pairCount, pool) {}
+ePhysics::ePhysics(int nodeCount, int pairCount, int rowCount, cMemPool* pool)
+    : m_broadphase(nodeCount, pairCount, pool), m_solverTable(rowCount, pool) {}
 
-uint32_t ePhysics::GetMemorySize(int nodeCount, int pairCount) {
-    const uint32_t used = uint32_t(sizeof(ePhysics)) + eBroadphase::GetMemorySize(nodeCount, pairCount);
+uint32_t ePhysics::GetMemorySize(int nodeCount, int pairCount, int constraintCount, int rowCount) {
+    const uint32_t used = uint32_t(sizeof(ePhysics)) + eBroadphase::GetMemorySize(nodeCount, pairCount) +
+                          eCollisionConstraint::GetMemorySize(constraintCount) +
+                          eSolverTable::GetMemorySize(rowCount);
     return used + used / 16 + POOL_OVERHEAD;
 }
 
@@ -35,14 +39,18 @@ ePhysics* ePhysics::Create() {
     const eConfigBase* config = eConfigBase::Instance();
     const int nodes = config ? config->m_nAabbTreeNodes : DEFAULT_TREE_NODES;
     const int pairs = config ? config->m_nCollisionPairs : DEFAULT_COLLISION_PAIRS;
-    s_pPool = new (s_poolStorage) cStaticMemPool("Physics Pool", GetMemorySize(nodes, pairs), 0);
+    const int constraints = config ? config->m_nCollisionConstraints : DEFAULT_COLLISION_CONSTRAINTS;
+    const int rows = s_nSolverRows;
+    s_pPool =
+        new (s_poolStorage) cStaticMemPool("Physics Pool", GetMemorySize(nodes, pairs, constraints, rows), 0);
     void* block = s_pPool->GetAllocator()->Alloc(sizeof(ePhysics), alignof(ePhysics), cSOURCE_FILE, __LINE__);
     if (!block) {
         s_pPool->~cStaticMemPool();
         s_pPool = nullptr;
         return nullptr;
     }
-    s_pInstance = new (block) ePhysics(nodes, pairs, s_pPool);
+    s_pInstance = new (block) ePhysics(nodes, pairs, rows, s_pPool);
+    eCollisionConstraint::CreatePool(s_pPool, constraints);
     return s_pInstance;
 }
 
@@ -52,6 +60,8 @@ void ePhysics::Destroy() {
     s_pInstance = nullptr;
     physics->~ePhysics();
     cMemFree(physics);
+    // After the world: its pairs hand their constraints back first.
+    eCollisionConstraint::DestroyPool();
     s_pPool->~cStaticMemPool();
     s_pPool = nullptr;
 }
