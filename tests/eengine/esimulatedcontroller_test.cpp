@@ -244,6 +244,53 @@ TEST_F(SimulatedController, BodiesOutsideEveryRoomStop) {
     EXPECT_EQ(c->GetState(0).nSleepCounter, 3);
 }
 
+// The position step of a body in a room: velocity, position-only velocity and the force term move
+// it, the displacement and the spin are limited, the turn follows the point velocities, and a zero
+// step leaves everything as it was.
+TEST_F(SimulatedController, PositionStepMovesTurnsAndLimits) {
+    TestSimulatedController* c = Add(mVector3(0, 0, 3));
+    eSimulatedState& state = c->GetState(0);
+    eRigidBodyState& body = Body(c);
+    body.vLinearVelocity = mVector3(1, 0, 0);
+    body.vPseudoVelocity = mVector3(0, 0, 2);
+    state.vForce = mVector3(0, 0, -9.8f);
+    state.nSleepCounter = 5;
+    c->IntegrateState(state, 0.1f, 2);
+    EXPECT_TRUE(body.GetPosition().ApproxEqual(mVector3(0.1f, 0, 3.2f - 0.049f), 1e-5f));
+    EXPECT_EQ(body.vPseudoVelocity, mVector3::Zero());
+    EXPECT_EQ(state.nSleepCounter, 0);
+
+    const float limit = body.pShape->GetStepLimit();
+    ASSERT_GT(limit, 0.0f);
+    state.vForce = mVector3::Zero();
+    body.SetPosition(mVector3::Zero());
+    body.vLinearVelocity = mVector3(100, 0, 0);
+    body.vAngularVelocity = mVector3(0, 0, 20);
+    c->IntegrateState(state, 1.0f / 60.0f, 2);
+    EXPECT_NEAR(body.GetPosition().x, limit, 1e-5f);
+    EXPECT_NEAR(body.vLinearVelocity.x, limit * 60.0f, 1e-3f);
+    EXPECT_NEAR(body.vAngularVelocity.z, 15.0f, 1e-5f);
+
+    // A point one unit out along the body's x moves by its point velocity.
+    body.SetTransform(mMatrix4::Identity(), true);
+    body.vLinearVelocity = mVector3::Zero();
+    body.vAngularVelocity = mVector3(0, 0, 1);
+    mVector3 expected;
+    c->GetPointVelocity(0, mVector3(1, 0, 0), expected);
+    c->IntegrateState(state, 0.01f, 2);
+    mVector3 moved;
+    moved.Sub(body.transform[0], mVector3(1, 0, 0));
+    expected.Scale(0.01f);
+    EXPECT_TRUE(moved.ApproxEqual(expected, 1e-4f)) << moved.x << " " << moved.y << " " << moved.z;
+    EXPECT_NEAR(body.transform[0].Length(), 1.0f, 1e-5f);
+
+    const mMatrix4 before = body.transform;
+    body.vPseudoVelocity = mVector3(0, 0, 1);
+    c->IntegrateState(state, 0.0f, 2);
+    EXPECT_EQ(body.transform, before);
+    EXPECT_EQ(body.vPseudoVelocity, mVector3(0, 0, 1));
+}
+
 TEST_F(SimulatedController, BaseOffsetIsTheLowestShapePoint) {
     TestSimulatedController* c = kit.Add(mVector3(0, 0, 4), &config, mVector3(1, 1, 0.25f));
     EXPECT_FLOAT_EQ(c->GetBaseOffset(), 0.25f);

@@ -15,6 +15,8 @@
 class TestSimulatedController : public eSimulatedController {
 public:
     explicit TestSimulatedController(cBase* owner = nullptr) : eSimulatedController(owner) {}
+    // The position step of a state inside a room (no room exists in these tests' world).
+    using eSimulatedController::IntegrateState;
     void CopyFrom(const cBase*) override {}
     void GetModelTransform(mMatrix4& out, eDynamicModel*) override { out = mMatrix4::Identity(); }
     void GetWorldBounds(mBox& box, mVector3& position) override {

@@ -123,6 +123,9 @@ public:
     eSimulatedController* m_pPrev = nullptr;
 
 protected:
+    // One awake state's position step (IntegratePosition's work inside a room); a zero dt moves
+    // nothing, and its speed limit would divide by it.
+    void IntegrateState(eSimulatedState& state, float dt, int substeps);
     // The valid state of the sub-object; null (asserting on an index outside the array) otherwise.
     eSimulatedState* FindState(int sub);
     const eSimulatedState* FindState(int sub) const;
@@ -137,5 +140,4 @@ private:
 
     // The template's gravity factor; 1 without a simulated template.
     float GetGravityFactor() const;
-    void IntegrateState(eSimulatedState& state, float dt, int substeps);
 };

@@ -238,12 +238,12 @@ void eSimulatedController::IntegratePosition(float dt) {
             state.UpdateSleepCounter();
             continue;
         }
-        // A zero step moves nothing, and its speed limit would divide by it.
-        if (dt > 0.0f) IntegrateState(state, dt, substeps);
+        IntegrateState(state, dt, substeps);
     }
 }
 
 void eSimulatedController::IntegrateState(eSimulatedState& state, float dt, int substeps) {
+    if (!(dt > 0.0f)) return;
     eRigidBodyState& body = *state.pBody;
     const eSimulatedControllerConfig& config = *state.pConfig;
     mVector3 u;
