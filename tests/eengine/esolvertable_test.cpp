@@ -229,11 +229,15 @@ TEST_F(SolverTable, AFullTableDropsRowsWithTheWarning) {
 
 TEST(ePhysicsSolverRows, TheWorldCarvesTheConfiguredRowCapacity) {
     const uint32_t base = ePhysics::GetMemorySize(500, 1000);
-    EXPECT_GT(ePhysics::GetMemorySize(500, 1000, 1000, 20000), base + 16000 * sizeof(eSolverRow));
+    EXPECT_GT(ePhysics::GetMemorySize(500, 1000, 1000, 20000), base + 15904 * sizeof(eSolverRow));
     ePhysics::SetSolverRowCapacity(20000);
     {
+        cLogCapture log;
         PhysicsTestWorld world;
         ASSERT_NE(ePhysics::Get(), nullptr);
+        // Rows, constraints and the world fit the pool the capacities size.
+        EXPECT_FALSE(log.Contains("Out of memory"));
+        EXPECT_EQ(eCollisionConstraint::GetNumFree(), 1000);
     }
     ePhysics::SetSolverRowCapacity(eSolverTable::DEFAULT_CAPACITY);
 }

@@ -186,6 +186,7 @@ float eSimulatedController::GetGravityFactor() const {
     return simulated ? simulated->GetGravityFactor() : 1.0f;
 }
 
+// TODO(simulated bodies): the check that there is one state per collider config of the template.
 void eSimulatedController::ApplyForces(float, float gravity) {
     mVector3 g;
     g.SetScaled(m_vGravityDir, gravity * m_fGravityScale);
