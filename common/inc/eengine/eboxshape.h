@@ -27,7 +27,7 @@ public:
     void CopyFrom(const cBase* source) override;
 
     const mVector3& GetHalfExtents() const { return m_halfExtents; }
-    // The half extents and the radius that follows from them.
+    // The half extents, with the radius and the step limit that follow from them.
     void SetHalfExtents(const mVector3& halfExtents);
 
     bool RayTest(const mSegment& segment, const eCollisionInfo& info, mVector3& point, mVector3& normal,

@@ -56,6 +56,7 @@ eBoxShape::eBoxShape(cBase* owner) : eShape(owner), m_halfExtents(0.0f, 0.0f, 0.
 void eBoxShape::SetHalfExtents(const mVector3& halfExtents) {
     m_halfExtents = halfExtents;
     SetRadiusFromExtents();
+    ComputeStepLimit();
 }
 
 void eBoxShape::SetRadiusFromExtents() { m_fRadius = m_halfExtents.Length(); }

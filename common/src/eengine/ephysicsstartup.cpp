@@ -6,10 +6,11 @@
 
 // The type records and globals, in the order of their files.
 constexpr cStartupFunc ePHYSICS_ROUTINES[] = {
-    &eCollision::InitContactTable,     cSTARTUP_CLASS(eShape),         cSTARTUP_CLASS(eSphereShape),
-    cSTARTUP_CLASS(eMultiSphereShape), cSTARTUP_CLASS(eBoxShape),      cSTARTUP_CLASS(eCapsuleShape),
-    cSTARTUP_CLASS(eCylinderShape),    cSTARTUP_CLASS(eTriangleShape), cSTARTUP_CLASS(eConvexHullShape),
-    cSTARTUP_CLASS(eCompoundShape),    cSTARTUP_CLASS(eMeshShape),
+    &eCollision::InitContactTable,        cSTARTUP_CLASS(eShape),         cSTARTUP_CLASS(eSphereShape),
+    cSTARTUP_CLASS(eMultiSphereShape),    cSTARTUP_CLASS(eBoxShape),      cSTARTUP_CLASS(eCapsuleShape),
+    cSTARTUP_CLASS(eCylinderShape),       cSTARTUP_CLASS(eTriangleShape), cSTARTUP_CLASS(eConvexHullShape),
+    cSTARTUP_CLASS(eCompoundShape),       cSTARTUP_CLASS(eMeshShape),     cSTARTUP_CLASS(ePhysicsController),
+    cSTARTUP_CLASS(eSimulatedController),
 };
 
 constinit const cStartupList eStartup::PHYSICS = cMakeStartupList("physics", ePHYSICS_ROUTINES);

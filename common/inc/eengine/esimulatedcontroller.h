@@ -1,0 +1,143 @@
+#pragma once
+// The physics controller of dynamic models whose colliders are simulated rigid bodies: gravity,
+// velocity damping, explicit integration of position and orientation, sleeping and waking. One
+// state per collider config of the template, stored inline. The world keeps the controller in its
+// awake or its sleeping ring (m_bAsleep names which) and runs the phases once per substep:
+// ApplyForces and IntegrateVelocity, then the solver, then ClearForces and IntegratePosition.
+// Abstract: the model transform, the world bounds and the copy are the derived controller's.
+// Type "eSimulatedController", "Simulated Controller", id 563, never made by id; its record is a
+// version-1 block holding only the base record. Objects live in a memory pool (the state array
+// allocates from the pool that holds the controller). Main thread, inside the physics step.
+//
+// TODO(simulated bodies): Initialize from the template and model (which fills the states), fluids
+// and buoyancy, constraints and motors with ApplyConstraints and ResetConstraints, FindSubObject,
+// FindMotor; until then AddState attaches the colliders.
+
+#include <cstdint>
+
+#include "ccore/carray.h"
+#include "eengine/ecollisionreport.h"
+#include "eengine/ephysicscontroller.h"
+#include "eengine/esimulatedstate.h"
+#include "mmath/mvector3.h"
+
+class eGeom;
+class eRigidBodyState;
+class eSimulatedControllerConfig;
+
+class eSimulatedController : public ePhysicsController {
+public:
+    static constexpr uint32_t VERSION = 1;
+    static constexpr int MAX_REPORTS = 4;
+    // Impulses and point forces shorter than this are ignored.
+    static constexpr float MIN_IMPULSE = 0.00001f;
+    // Angular speed limit per substep count (15 with the default 2 substeps).
+    static constexpr float MAX_SPIN_PER_SUBSTEP = 7.5f;
+
+    static cType* Type();
+
+    // Gravity along (0, 0, -1) at scale 1, no states, no reports, in no ring.
+    explicit eSimulatedController(cBase* owner = nullptr);
+    // Frees the states.
+    ~eSimulatedController() override;
+
+    cType* GetType() const override;
+#if !defined(KG_FINAL)
+    void Write(cFile& file) const override;
+#endif
+    bool Read(cFile& file, cMemPool* pool) override;
+
+    // Joins the world's awake ring, or its sleeping ring when every valid body sleeps (or there is
+    // none).
+    void AddToPhysics(eDynamicModel* model) override;
+    // Empties the reports and leaves the world's rings.
+    void RemoveFromPhysics(eDynamicModel* model) override;
+    // Minus the lowest point of the bodies' shapes along +z at the identity; -3.4028235e38 with no
+    // valid body.
+    float GetBaseOffset() override;
+    // The body's linear velocity and its body-frame angular velocity; zeros for an invalid state.
+    void GetVelocity(int sub, mVector3& linear, mVector3& angular) override;
+    // v + w x (point - position), w turned into the world.
+    void GetPointVelocity(int sub, const mVector3& point, mVector3& out) override;
+    // The config's inverse mass and local inverse inertia.
+    void GetInverseMass(int sub, float& inverseMass, mVector3& inverseInertia) override;
+    void GetTransform(int sub, mMatrix4& out) override;
+    void GetPosition(int sub, mVector3& out) override;
+    // Moves the body and refits its tree node.
+    void SetPosition(int sub, const mVector3& position) override;
+    // Adds both (angular in the body frame) and wakes the body; nothing when both are zero.
+    void AddVelocity(int sub, const mVector3& linear, const mVector3& angular) override;
+    // Force and the torque turned into the body frame join the accumulators; wakes the body.
+    void AddForceAndTorque(int sub, const mVector3& force, const mVector3& torque) override;
+    // Adds to the body's position-only velocity and wakes it; nothing for a zero vector.
+    void AddPseudoVelocity(int sub, const mVector3& velocity) override;
+    // v += impulse / m, body-frame w += I^-1 (r x impulse); wakes the body. Short impulses are ignored.
+    void AddImpulseAtPoint(int sub, const mVector3& point, const mVector3& impulse) override;
+    // The force and its torque about the position join the accumulators; wakes the body. Short
+    // forces are ignored.
+    void AddForceAtPoint(int sub, const mVector3& point, const mVector3& force) override;
+    uint32_t GetCollisionMask() const override { return m_nCollisionMask; }
+    // Every body gets the mask and its pairs are re-filed.
+    void SetCollisionMask(uint32_t mask) override;
+    // The box and position of the model in the world.
+    virtual void GetWorldBounds(mBox& box, mVector3& position) = 0;
+
+    // Appends a state for the collider body and its config.
+    void AddState(eRigidBodyState* body, eSimulatedControllerConfig* config);
+    eSimulatedState& GetState(int sub) { return m_state[sub]; }
+    int GetNumStates() const { return m_state.GetSize(); }
+
+    // Gravity (direction times g times the controller's scale) for every awake body with mass.
+    void ApplyForces(float dt, float gravity);
+    // Damped velocities plus the accumulated force and torque over dt; bodies outside every room stop.
+    void IntegrateVelocity(float dt);
+    // Force and torque of every state become zero.
+    void ClearForces();
+    // Moves and turns every awake body by its velocities over dt (displacement limited to the
+    // shape's step limit, spin to MAX_SPIN_PER_SUBSTEP per substep), refits it and counts its
+    // rest. A zero dt moves nothing.
+    void IntegratePosition(float dt);
+    // Local torque accumulator += torque unchanged; wakes the body.
+    void AddLocalTorque(int sub, const mVector3& torque);
+    // Some valid body is in a fluid.
+    bool IsInFluid() const;
+    // Puts every valid body to sleep, or wakes it.
+    void SetAsleep(bool asleep);
+    // Every valid body has the sleeping flag.
+    bool AllAsleep() const;
+
+    // Appended unless the table is full or a report of the same owner and handle is stored.
+    void AddCollisionReport(const mVector3& point, const mVector3& normal, cBase* owner, cHandle handle,
+                            int32_t subObject, float speed, float directness);
+    void ClearCollisionReports() { m_nReports = 0; }
+    int GetNumCollisionReports() const { return m_nReports; }
+    const eCollisionReport& GetCollisionReport(int i) const { return m_reports[i]; }
+    // A geom is leaving the world; nothing to forget here.
+    void OnGeomRemoved(eGeom* geom);
+
+    bool m_bNoGravity = false;
+    bool m_bAsleep = false;  // in the world's sleeping ring; kept by the world
+    mVector3 m_vGravityDir;
+    float m_fGravityScale = 1.0f;
+    eSimulatedController* m_pNext = nullptr;  // the world's awake or sleeping ring
+    eSimulatedController* m_pPrev = nullptr;
+
+protected:
+    // One awake state's position step (IntegratePosition's work inside a room); a zero dt moves
+    // nothing, and its speed limit would divide by it.
+    void IntegrateState(eSimulatedState& state, float dt, int substeps);
+    // The valid state of the sub-object; null (asserting on an index outside the array) otherwise.
+    eSimulatedState* FindState(int sub);
+    const eSimulatedState* FindState(int sub) const;
+
+    uint32_t m_nCollisionMask = 0;
+    cArray<eSimulatedState> m_state;
+    eCollisionReport m_reports[MAX_REPORTS];
+    int32_t m_nReports = 0;
+
+private:
+    struct Record;
+
+    // The template's gravity factor; 1 without a simulated template.
+    float GetGravityFactor() const;
+};
