@@ -248,6 +248,16 @@ TEST_F(SoundPlatformTest, ReadingAgainReleasesTheFirstBuffer) {
     }
     data->ReleasePlatformData();
     EXPECT_EQ(PlatGetLiveSoundBuffers(), before);
+    {
+        // An object's destructor releases its buffer.
+        eSoundDataMap local;
+        cFile file;
+        ASSERT_TRUE(file.Open(path.c_str()));
+        ASSERT_TRUE(local.Read(file, m_world.Pool()));
+        file.Close();
+        EXPECT_EQ(PlatGetLiveSoundBuffers(), before + 1);
+    }
+    EXPECT_EQ(PlatGetLiveSoundBuffers(), before);
 }
 
 }  // namespace
