@@ -125,18 +125,8 @@ TEST_F(SoundPlatformTest, SamplesFillABufferAndTheWriterWritesThemBack) {
         EXPECT_EQ(state.flags, 0x400E0u);
 
         // What the writer writes reads back with the same samples.
-        const std::string path = m_dir / "written.snd";
-        {
-            cFile file;
-            ASSERT_TRUE(file.Create(path.c_str()));
-            data->Write(file);
-            file.Close();
-        }
-        eSoundDataMap* back = m_world.Data("back", 0);
-        cFile file;
-        ASSERT_TRUE(file.Open(path.c_str()));
-        ASSERT_TRUE(back->Read(file, m_world.Pool()));
-        file.Close();
+        eSoundDataMap* back = m_world.WriteAndReadBack(*data, m_dir / "written.snd");
+        ASSERT_NE(back, nullptr);
         ASSERT_NE(back->GetPlatformData(), nullptr);
         EXPECT_EQ(BufferBytes(back->GetPlatformData()->m_pBuffer), Ramp(64));
         back->ReleasePlatformData();
