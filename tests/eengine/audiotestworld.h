@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "../common/testtypeids.h"
 #include "ccore/cfactory.h"
+#include "ccore/cfile.h"
 #include "ccore/cguid.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/cstaticmempool.h"
@@ -101,6 +103,20 @@ public:
         const WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, rate, rate * 2, 2, 16, 0};
         EXPECT_TRUE(data->SetSamples(format, samples.data(), frames * 2, &m_pool));
         return data;
+    }
+    // The source's record written to the path and read into new sound data named "back"; null
+    // when the file cannot be written or the read fails.
+    eSoundDataMap* WriteAndReadBack(const eSoundData& source, const std::string& path) {
+        cFile out;
+        if (!out.Create(path.c_str())) return nullptr;
+        source.Write(out);
+        out.Close();
+        eSoundDataMap* back = Data("back", 0);
+        cFile in;
+        if (!back || !in.Open(path.c_str())) return nullptr;
+        const bool ok = back->Read(in, &m_pool);
+        in.Close();
+        return ok ? back : nullptr;
     }
     cMemPool* Pool() { return &m_pool; }
     HWND Window() const { return m_window; }

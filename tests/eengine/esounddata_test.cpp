@@ -83,18 +83,8 @@ TEST_F(SoundDataTest, VersionsTwoToFiveReadAndSixFails) {
     written->m_nInstanceLimit = 3;
     written->m_fMinDistance = 1.5f;
     written->m_bSecondFlag = true;
-    const std::string path = m_dir / "written.snd";
-    {
-        cFile file;
-        ASSERT_TRUE(file.Create(path.c_str()));
-        written->Write(file);
-        file.Close();
-    }
-    eSoundDataMap* back = m_world.Data("back", 0);
-    cFile file;
-    ASSERT_TRUE(file.Open(path.c_str()));
-    ASSERT_TRUE(back->Read(file, m_world.Pool()));
-    file.Close();
+    eSoundDataMap* back = m_world.WriteAndReadBack(*written, m_dir / "written.snd");
+    ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetLength(1.0f).GetTicks(), 900);
     EXPECT_EQ(back->GetInstanceLimit(), 3);
     EXPECT_FLOAT_EQ(back->GetMinDistance(), 1.5f);

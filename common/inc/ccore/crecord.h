@@ -23,6 +23,9 @@
 //   cOnRead<&C::Fn>            after the steps before it have been read, Fn() or Fn(cReadBlock&);
 //                              cOnRead<&C::Fn, 1, 2> only for those versions. For fix-ups and for
 //                              fields whose meaning changed between versions
+//   cOnWrite<&C::Fn>           after the steps before it have been written, Fn(cWriteBlock&) const
+//                              or Fn(cFile&) const; for data that no field holds (a nested
+//                              platform block). Not in Final
 //   cOnReadFailed<&Fn>         reports a failed read in place of the kit: Fn(block, the class's
 //                              type, the oldest version), which must also skip the block
 //
@@ -172,6 +175,25 @@ struct cOnRead : cRecordStep {
         }
     }
 };
+
+#if !defined(KG_FINAL)
+// A const member function run at its place in the list when a block is written: Hook(cWriteBlock&)
+// or Hook(cFile&).
+template <auto Hook>
+struct cOnWrite : cRecordStep {
+    static_assert(std::is_member_function_pointer_v<decltype(Hook)>, "a write hook is a member function");
+    static constexpr bool WRITES = true;
+
+    template <class C>
+    static void Write(const C& object, cWriteBlock& block) {
+        if constexpr (std::is_invocable_v<decltype(Hook), const C&, cWriteBlock&>) {
+            (object.*Hook)(block);
+        } else {
+            (object.*Hook)(block.GetFile());
+        }
+    }
+};
+#endif
 
 // The failure report of the record: Report(block, type, oldest), which also skips the block.
 template <auto Report>

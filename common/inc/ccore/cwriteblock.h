@@ -48,6 +48,8 @@ public:
     void WriteFloatArray(int n, const float* values) { PutArray(n, values, 4); }
     void WriteChars(int n, const char* chars) { PutArray(n, chars, 1); }
     void WriteRaw(int n, const void* bytes) { PutArray(n, bytes, 1); }
+    // n zero bytes: the layout of data that cannot be read back.
+    void WriteZeros(uint32_t n);
     // The 28-byte name record.
     void WriteName(const cName& name);
 #if !defined(KG_FINAL)

@@ -6,7 +6,8 @@
 // Its record is a version-5 block (versions 2 to 5 read): the cObject part, then length (ticks),
 // bits per sample, sample rate, volume, looping, a second flag (5), streamed, maximum distance,
 // minimum distance (4 and 5; older records take a quarter of the maximum) and the instance limit
-// (3 to 5). A read then calls OnDataChanged and reads the platform block, when the block holds one.
+// (3 to 5), then the platform block (esoundplatformdata.h). A read calls OnDataChanged and reads the
+// platform block, when the block holds one (older records may end without it).
 
 #include <cstdint>
 
@@ -25,6 +26,7 @@ public:
     static constexpr const char* TYPE_DIRECTORY = "Sounds";
     static constexpr const char* TYPE_EXTENSION = "snd";
     static constexpr uint32_t TYPE_FLAGS = 1;
+    static constexpr uint32_t PLATFORM_VERSION = 1;
 
     static cType* Type();
 
@@ -68,9 +70,19 @@ public:
     int GetInstanceLimit() const { return m_nInstanceLimit; }
     eSoundPlatformData* GetPlatformData() const { return m_pPlatformData; }
 
-    // The platform block's reader and the record's release (the PC layer's).
+    // The platform block's reader (the PC layer's): releases the old record, then, unless the block
+    // is empty or the sound streamed, makes a record and a DirectSound buffer filled with the
+    // samples. A byte count of 0 or beyond the block, or a format the buffer cannot play, leaves
+    // the record without a buffer, as a failed creation or lock does ("Failed to create
+    // DirectSound buffer! [%s]", "Could not lock sound buffer! [%s]"); the read still succeeds.
     void PlatformRead(cFile& file, cMemPool* pool);
+    // Releases the buffer, the samples and the record; none after.
     void ReleasePlatformData();
+#if !defined(KG_FINAL)
+    // Writes the platform block: has-data, then the format, the byte count and the samples read
+    // back from the buffer; has-data false without a buffer (or for a streamed sound).
+    void PlatformWrite(cFile& file) const;
+#endif
     // Makes the platform record from a format and samples: a DirectSound buffer on the audio
     // layer's device, filled. False with "Failed to create DirectSound buffer! [%s]" or "Could not
     // lock sound buffer! [%s]" (the record then has no buffer).
@@ -92,6 +104,13 @@ private:
     struct Record;
     void QuarterMinDistance();
     void AfterFields(cReadBlock& block);
+    // A zeroed record in the pool, stored as the platform record; null when the pool is full.
+    eSoundPlatformData* NewPlatformData(cMemPool* pool);
+    void ReadSamples(cReadBlock& block, cMemPool* pool);
+    // The record's buffer made and locked whole: the locked bytes and their size, or null after
+    // the failure's report (the record then has no buffer).
+    void* LockNewBuffer(uint32_t& lockedBytes);
+    void ReportNoBuffer() const;
 
     eSoundPlatformData* m_pPlatformData = nullptr;
 };

@@ -80,14 +80,6 @@ public:
     static int GetBitsPerTexel(int format);
     bool IsVirtual() const { return (m_nTextureFlags & TEXTUREFLAG_VIRTUAL) != 0; }
 
-    // The platform block behind a texture's fields is read only when there is room for one before
-    // the enclosing block ends; without room this reports as for version 0 (below) and is false.
-    static bool HasPlatformBlock(cFile& file, const char* typeName);
-    // False for a platform block that cannot be read: version 0 reports the failed assertion
-    // "Platform read failed for object of type: [%s]. FileVersion: [%i/%i]" (the type name, the
-    // version, 1) and is skipped; a damaged block is false as it is (the block reader reported it).
-    static bool CheckPlatformBlock(cReadBlock& block, const char* typeName);
-
     // The fields, public for the writers that build records.
     int8_t m_nFormat = FORMAT_DXT1;
     uint8_t m_nAddressMode = 0;

@@ -1,7 +1,12 @@
 #pragma once
 // Two-float vector: screen, texture and planar values. No alignment requirement.
 
+#include <cstdint>
+
 #include "mmath/mscalar.h"
+
+class cReadBlock;
+class cWriteBlock;
 
 class mVector2 {
 public:
@@ -47,6 +52,11 @@ public:
     float LengthSq() const { return x * x + y * y; }
     // Its square root.
     float Length() const { return mSqrt(LengthSq()); }
+
+    // Stored as x, y (8 bytes).
+    static constexpr uint32_t STREAM_MIN_BYTES = 8;
+    void Write(cWriteBlock& block) const;
+    void Read(cReadBlock& block);
 };
 
 static_assert(sizeof(mVector2) == 8, "two packed floats");

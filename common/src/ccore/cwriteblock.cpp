@@ -49,6 +49,14 @@ void cWriteBlock::PutArray(int n, const void* data, uint32_t itemSize) {
     Put(data, static_cast<uint32_t>(n) * itemSize);
 }
 
+void cWriteBlock::WriteZeros(uint32_t n) {
+    static const uint8_t s_zeros[256] = {};
+    for (uint32_t step; n; n -= step) {
+        step = n < sizeof(s_zeros) ? n : static_cast<uint32_t>(sizeof(s_zeros));
+        Put(s_zeros, step);
+    }
+}
+
 void cWriteBlock::WriteBool(bool value) {
     uint8_t byte = value ? 1 : 0;
     Put(&byte, 1);

@@ -8,8 +8,8 @@
 #include "ccore/creadblock.h"
 #include "ccore/crecord.h"
 #include "ccore/cwriteblock.h"
+#include "eengine/eplatformblock.h"
 #include "eengine/eshape.h"
-#include "eengine/etexture.h"
 #include "mmath/mbox.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mvector3.h"
@@ -85,9 +85,9 @@ bool eBspTree::ReadArrays(cReadBlock& block) {
 }
 
 void eBspTree::ReadPlatformBlock(cFile& file) {
-    if (!eTexture::HasPlatformBlock(file, "eBspTree")) return;
+    if (!ePlatformBlockFits(file, "eBspTree")) return;
     cReadBlock platform(file, PLATFORM_VERSION, true);
-    if (eTexture::CheckPlatformBlock(platform, "eBspTree")) platform.Skip();
+    if (ePlatformBlockReadable(platform, "eBspTree")) platform.Skip();
     platform.End();
 }
 

@@ -2,5 +2,8 @@
 #include "ccore/cstartup.h"
 #include "eengine/estartup.h"
 
-// TODO(models and effects): the type records and globals, in the order of their files.
-constinit const cStartupList eStartup::MODELS = {"models and effects"};
+// TODO(models and effects): the further type records and globals, in the order of their files.
+constexpr cStartupFunc eMODEL_ROUTINES[] = {
+    cSTARTUP_CLASS(eLensFlare),
+};
+constinit const cStartupList eStartup::MODELS = cMakeStartupList("models and effects", eMODEL_ROUTINES);

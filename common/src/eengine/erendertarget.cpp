@@ -6,6 +6,7 @@
 #include "ccore/crecord.h"
 #include "ccore/crecordvisit.h"
 #include "ccore/cwriteblock.h"
+#include "eengine/eplatformblock.h"
 #include "eengine/evideo.h"
 
 // Written by hand: an empty platform block follows the fields inside the block.
@@ -42,9 +43,9 @@ bool eRenderTarget::Read(cFile& file, cMemPool* pool) {
 }
 
 void eRenderTarget::ReadPlatformBlock(cReadBlock& block) {
-    if (block.HasFailed() || !HasPlatformBlock(block.GetFile(), "eRenderTarget")) return;
+    if (block.HasFailed() || !ePlatformBlockFits(block.GetFile(), "eRenderTarget")) return;
     cReadBlock platform(block.GetFile(), PLATFORM_VERSION, true);
-    if (CheckPlatformBlock(platform, "eRenderTarget")) platform.Skip();
+    if (ePlatformBlockReadable(platform, "eRenderTarget")) platform.Skip();
     platform.End();
 }
 

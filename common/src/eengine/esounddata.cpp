@@ -10,14 +10,21 @@
 #include "ccore/cmempool.h"
 #include "ccore/crecord.h"
 
-cCLASS_NOCOPY(eSoundData, "SoundBase", 38,
-              cRecord<eSoundData, cObject, eSoundData::VERSION, eSoundData::OLDEST,
-                      cField<&eSoundData::m_nLength>, cField<&eSoundData::m_nBitsPerSample>,
-                      cField<&eSoundData::m_nSampleRate>, cField<&eSoundData::m_fVolume>,
-                      cField<&eSoundData::m_bLooping>, cField<&eSoundData::m_bSecondFlag, 5>,
-                      cField<&eSoundData::m_bStreamed>, cField<&eSoundData::m_fMaxDistance>,
-                      cField<&eSoundData::m_fMinDistance, 4>, cOnRead<&eSoundData::QuarterMinDistance, 2, 3>,
-                      cField<&eSoundData::m_nInstanceLimit, 3>, cOnRead<&eSoundData::AfterFields>>);
+#if defined(KG_FINAL)
+using eSoundPlatformWrite = cRecordStep;
+#else
+using eSoundPlatformWrite = cOnWrite<&eSoundData::PlatformWrite>;
+#endif
+
+cCLASS_NOCOPY(
+    eSoundData, "SoundBase", 38,
+    cRecord<eSoundData, cObject, eSoundData::VERSION, eSoundData::OLDEST, cField<&eSoundData::m_nLength>,
+            cField<&eSoundData::m_nBitsPerSample>, cField<&eSoundData::m_nSampleRate>,
+            cField<&eSoundData::m_fVolume>, cField<&eSoundData::m_bLooping>,
+            cField<&eSoundData::m_bSecondFlag, 5>, cField<&eSoundData::m_bStreamed>,
+            cField<&eSoundData::m_fMaxDistance>, cField<&eSoundData::m_fMinDistance, 4>,
+            cOnRead<&eSoundData::QuarterMinDistance, 2, 3>, cField<&eSoundData::m_nInstanceLimit, 3>,
+            cOnRead<&eSoundData::AfterFields>, eSoundPlatformWrite>);
 cCLASS_STARTUP(eSoundDataGroup);
 
 eSoundData::eSoundData(cBase* owner) : cObject(owner) {}
@@ -37,7 +44,7 @@ void eSoundData::QuarterMinDistance() {
 void eSoundData::AfterFields(cReadBlock& block) {
     if (block.HasFailed()) return;
     OnDataChanged();
-    // A record written here carries no platform block, only the block's padding to 4 bytes.
+    // Older records end without a platform block, only the block's padding to 4 bytes.
     if (block.GetBytesLeft() < 4) return;
     cMemPool* pool = cMemPool::GetPool(this);
     PlatformRead(block.GetFile(), pool ? pool : cMemPool::GetGlobal());

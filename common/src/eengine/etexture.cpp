@@ -1,9 +1,6 @@
 #include "eengine/etexture.h"
 
-#include <cstdio>
-
 #include "ccore/cassert.h"
-#include "ccore/cbits.h"
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/cfile.h"
@@ -59,33 +56,4 @@ int eTexture::GetBitsPerTexel(int format) {
         default:
             return 0;
     }
-}
-
-namespace {
-
-void ReportPlatformReadFailed([[maybe_unused]] const char* typeName, [[maybe_unused]] uint32_t version) {
-#if !defined(KG_FINAL)
-    char text[160];
-    std::snprintf(text, sizeof(text), "Platform read failed for object of type: [%s]. FileVersion: [%i/%i]",
-                  typeName, static_cast<int>(version), 1);
-    cASSERTFALSE(text);
-#endif
-}
-
-}  // namespace
-
-bool eTexture::HasPlatformBlock(cFile& file, const char* typeName) {
-    // A block is a 12-byte header and a 4-byte end magic.
-    if (!file.IsDamaged() && uint64_t(cAlign4(file.GetCurrentPos())) + 16 <= file.GetBlockLimit())
-        return true;
-    ReportPlatformReadFailed(typeName, 0);
-    return false;
-}
-
-bool eTexture::CheckPlatformBlock(cReadBlock& block, const char* typeName) {
-    if (block.HasFailed()) return false;
-    if (block.GetVersion() != 0) return true;
-    ReportPlatformReadFailed(typeName, 0);
-    block.Skip();
-    return false;
 }

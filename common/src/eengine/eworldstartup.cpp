@@ -27,5 +27,12 @@ constexpr cStartupFunc eWORLD_ROUTINES[] = {
     cSTARTUP_CLASS(eVolume),
     cSTARTUP_CLASS(eRoom),
     cSTARTUP_CLASS(eRoomGroup),
+    cSTARTUP_CLASS(eStaticLight),
+    cSTARTUP_CLASS(eStaticLightGroup),
+    cSTARTUP_CLASS(eStaticPointLight),
+    cSTARTUP_CLASS(eStaticSkyLight),
+    cSTARTUP_CLASS(eStaticSpotLight),
+    cSTARTUP_CLASS(eStaticSunLight),
+    cSTARTUP_CLASS(eStaticSurfaceLight),
 };
 constinit const cStartupList eStartup::WORLD = cMakeStartupList("world and scene", eWORLD_ROUTINES);

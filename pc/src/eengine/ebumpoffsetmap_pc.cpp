@@ -5,12 +5,13 @@
 #include "ccore/cwriteblock.h"
 #include "d3d9/d3d9.h"
 #include "eengine/ebumpoffsetmap.h"
+#include "eengine/eplatformblock.h"
 #include "eengine/evideo_pc.h"
 
 void eBumpOffsetMap::ReadPlatformData(cFile& file) {
-    if (!HasPlatformBlock(file, "eBumpOffsetMap")) return;
+    if (!ePlatformBlockFits(file, "eBumpOffsetMap")) return;
     cReadBlock block(file, PLATFORM_VERSION, true);
-    if (CheckPlatformBlock(block, "eBumpOffsetMap")) block.Skip();
+    if (ePlatformBlockReadable(block, "eBumpOffsetMap")) block.Skip();
     block.End();
 }
 

@@ -15,6 +15,7 @@
 #include "ccore/cthread.h"
 #include "ccore/cwriteblock.h"
 #include "d3d9/d3d9.h"
+#include "eengine/eplatformblock.h"
 #include "eengine/etexturemap.h"
 #include "eengine/etexturemapdata.h"
 #include "eengine/evideo_pc.h"
@@ -98,9 +99,9 @@ void eSamplerSettings::Apply(int stage) const {
 void eTextureMap::ReadPlatformData(cFile& file, cMemPool* pool) {
     cMemPoolScope scope(pool);
     ReleasePlatformData();
-    if (!HasPlatformBlock(file, "eTextureMap")) return;
+    if (!ePlatformBlockFits(file, "eTextureMap")) return;
     cReadBlock block(file, PLATFORM_VERSION, true);
-    if (CheckPlatformBlock(block, "eTextureMap") && block.ReadBool()) ReadImage(block, pool);
+    if (ePlatformBlockReadable(block, "eTextureMap") && block.ReadBool()) ReadImage(block, pool);
     block.End();
 }
 
@@ -214,10 +215,6 @@ void eTextureMap::WriteLevel(cWriteBlock& block, IDirect3DTexture9* texture, uin
         texture->UnlockRect(level);
     }
     // A level that cannot be read keeps the layout with zeros.
-    static const uint8_t zeros[256] = {};
-    for (uint32_t n; left; left -= n) {
-        n = std::min<uint32_t>(left, sizeof(zeros));
-        block.WriteRaw(static_cast<int>(n), zeros);
-    }
+    block.WriteZeros(left);
 }
 #endif

@@ -1,0 +1,38 @@
+#include "eengine/eplatformblock.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "ccore/cassert.h"
+#include "ccore/cbits.h"
+#include "ccore/cfile.h"
+#include "ccore/creadblock.h"
+
+namespace {
+
+void ReportPlatformReadFailed([[maybe_unused]] const char* typeName, [[maybe_unused]] uint32_t version) {
+#if !defined(KG_FINAL)
+    char text[160];
+    std::snprintf(text, sizeof(text), "Platform read failed for object of type: [%s]. FileVersion: [%i/%i]",
+                  typeName, static_cast<int>(version), 1);
+    cASSERTFALSE(text);
+#endif
+}
+
+}  // namespace
+
+bool ePlatformBlockFits(cFile& file, const char* typeName) {
+    // A block is a 12-byte header and a 4-byte end magic.
+    if (!file.IsDamaged() && uint64_t(cAlign4(file.GetCurrentPos())) + 16 <= file.GetBlockLimit())
+        return true;
+    ReportPlatformReadFailed(typeName, 0);
+    return false;
+}
+
+bool ePlatformBlockReadable(cReadBlock& block, const char* typeName) {
+    if (block.HasFailed()) return false;
+    if (block.GetVersion() != 0) return true;
+    ReportPlatformReadFailed(typeName, 0);
+    block.Skip();
+    return false;
+}
