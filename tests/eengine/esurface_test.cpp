@@ -371,6 +371,11 @@ TEST_F(SurfaceTest, ANewSurfaceHasTheDefaults) {
     EXPECT_EQ(surface->GetPropertyTable(), nullptr);
     EXPECT_EQ(surface->GetPropertyIndex(), -1);
     EXPECT_FALSE(eSurface::Type()->CanCreate()) << "abstract: the game's class is the one made";
+    // -1 names every category; masks meet on a shared bit.
+    surface->SetCollisionMask(-1);
+    EXPECT_EQ(surface->GetCollisionMask().Get(), 0xFFFFFFFFu);
+    EXPECT_TRUE(eCollisionMask(0x6).Overlaps(0x2));
+    EXPECT_FALSE(eCollisionMask(0x6).Overlaps(0x9));
 }
 
 TEST_F(SurfaceTest, SurfaceSetsNameSurfacesByColliderIndex) {
