@@ -74,11 +74,12 @@ TEST(ProgramStartup, StateBeforeWinMain) {
     ASSERT_EQ(buildId.size(), 1u);
     EXPECT_EQ(std::stoul(buildId[0]) & 1u, 1u);
     EXPECT_TRUE(run.Has(
-        "registered 1 2 3 4 5 10 11 12 16 17 18 22 23 24 25 26 31 32 33 34 35 36 38 39 40 42 67 68 71 "
+        "registered 1 2 3 4 5 10 11 12 16 17 18 22 23 24 25 26 31 32 33 34 35 36 38 39 40 42 57 58 59 60 67 "
+        "68 69 70 71 "
         "93 105 106 107 108 109 113 116 117 121 122 123 124 129 132 135 136 137 139 140 141 142 143 "
         "170 171 172 173 174 175 181 182 183 196 197 200 209 217 218 239 278 284 354 357 359 391 406 "
         "407 421 442 461 462 475 483 486 493 534 535 551 552 553 554 555 556 557 558 562 563 577 578 579 580 "
-        "581 582 583 650 651 652 725"))
+        "581 582 583 650 651 652 695 696 697 725"))
         << Text(run);
     EXPECT_TRUE(
         run.Has("type mismatches 0, outside their parent's ring 0, empty slots without the message 0"));

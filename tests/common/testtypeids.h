@@ -16,7 +16,8 @@
 // 720..724   script node bases and their class pattern (tests/gcgamecore)
 // 726..729   game data: strings, sets, tables and state machines (tests/gcgamecore)
 // 730..733   materials and textures (tests/eengine)
-// 698..699, 734..735   free for further suites (725 is a real class)
+// 698        a factory of the groups a test chooses (tests/eengine)
+// 699, 734..735   free for further suites (725 is a real class)
 // 736..742   script runtime: events, lists and handlers (tests/gcgamecore)
 // 744        the audio demo tool's factory (tools/audiodemo)
 // 745..748   geoms, templates and draw bins (tests/eengine)
@@ -60,5 +61,6 @@ enum : int {
     TESTTYPE_GAMEDATA_FIRST = 726,     // ..729
     TESTTYPE_SCRIPTRUN_FIRST = 736,    // ..742
     TESTTYPE_GEOM_FIRST = 745,         // ..748
+    TESTTYPE_GROUPFACTORY = 698,
     TESTTYPE_LAST_VALID = 749,
 };

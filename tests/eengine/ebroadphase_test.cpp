@@ -153,7 +153,7 @@ TEST(eBroadphase, CollisionFilter) {
     PhysicsTestSurface trigger;
     trigger.SetFlags(eSurface::SF_TRIGGER);
     PhysicsTestSurface other;
-    other.SetCategoryMask(0x4);
+    other.SetCollisionMask(0x4);
     struct Case {
         const char* name;
         bool aSimulated, bSimulated;

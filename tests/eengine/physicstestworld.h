@@ -28,7 +28,7 @@ public:
 // Box bodies, each with a geom of its own in one world, kept alive for the test.
 class PhysicsTestBodies {
 public:
-    PhysicsTestBodies() { m_surface.SetSurfaceName("default"); }
+    PhysicsTestBodies() { m_surface.SetName("default"); }
 
     // A box body of half extents at the position; simulated ones collide with everything and wake.
     eRigidBodyState* Add(const mVector3& position, const mVector3& half, bool simulated) {

@@ -10,7 +10,7 @@ namespace {
 bool Masked(const eRigidBodyState* body) { return body->HasFlags(RBSF_SIMULATED | RBSF_BIPED); }
 
 bool SharesCategory(const eSurface* surface, const eRigidBodyState* body) {
-    return (surface->GetCategoryMask() & body->collisionMask) != 0;
+    return surface->GetCollisionMask().Overlaps(body->collisionMask);
 }
 
 }  // namespace
