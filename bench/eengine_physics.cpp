@@ -47,7 +47,8 @@ constexpr float DT = 1.0f / 30.0f;
 class BenchGeom : public eGeom {
 public:
     void CopyFrom(const cBase*) override {}
-    void Cull(int, eCamera*, const mFrustum*, eCameraBins*, uint32_t, int, eMaterial* const*, float) override {}
+    void Cull(int, eCamera*, const mFrustum*, eCameraBins*, uint32_t, int, eMaterial* const*,
+              float) override {}
     void Draw(const eDrawInfo&) override {}
 };
 class BenchSurface : public eSurface {
