@@ -158,5 +158,9 @@ if(TARGET bench_eengine_narrowphase)
   endif()
 endif()
 
-# bench_eengine_physics: Bullet's dynamic-tree broadphase.
+# bench_eengine_physics: Bullet's dynamic-tree broadphase and discrete dynamics world; our scenes
+# come from the scene library.
 kg_bench_bullet(bench_eengine_physics)
+if(TARGET bench_eengine_physics)
+  target_link_libraries(bench_eengine_physics PRIVATE kg_physicsscene)
+endif()

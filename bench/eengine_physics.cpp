@@ -2,9 +2,13 @@
 // frames, each frame refitting every box (a pass runs only when a box leaves its enlarged box),
 // beside Bullet's btDbvtBroadphase given the same enlarged boxes on the same frames and asked for
 // its pairs. At the first frame both pair sets are checked against an O(n^2) overlap test.
+// The 1,240-box pyramid, one substep of 1/60 s with 10 iterations, beside Bullet's discrete dynamics
+// world with its sequential-impulse solver on the same boxes; each world's drift after 10 s (the
+// largest distance a box moved from its start) is reported as a counter.
 // MergeSortList of 10^5 nodes beside std::list::sort, for the record.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <list>
 #include <memory>
@@ -14,17 +18,23 @@
 #include <vector>
 
 #include "ccore/cmergesortlist.h"
+#include "ccore/cstartup.h"
+#include "ccore/ctime.h"
 #include "eengine/eboxshape.h"
 #include "eengine/eengineconfig.h"
 #include "eengine/egeom.h"
 #include "eengine/ephysics.h"
 #include "eengine/erigidbodystate.h"
+#include "eengine/estartup.h"
 #include "eengine/esurface.h"
 #include "eengine/eworld.h"
+
+#include "physicsscene.h"
 
 #if defined(KG_BENCH_BULLET)
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
+#include <btBulletDynamicsCommon.h>
 #endif
 
 namespace {
@@ -37,6 +47,9 @@ constexpr float DT = 1.0f / 30.0f;
 class BenchGeom : public eGeom {
 public:
     void CopyFrom(const cBase*) override {}
+    void Cull(int, eCamera*, const mFrustum*, eCameraBins*, uint32_t, int, eMaterial* const*,
+              float) override {}
+    void Draw(const eDrawInfo&) override {}
 };
 class BenchSurface : public eSurface {
 public:
@@ -180,6 +193,128 @@ void BM_Broadphase_BulletDbvt(benchmark::State& state) {
     state.counters["pairs"] = double(w->dbvt.getOverlappingPairCache()->getNumOverlappingPairs());
 }
 BENCHMARK(BM_Broadphase_BulletDbvt)->Iterations(FRAMES)->Unit(benchmark::kMillisecond);
+#endif
+
+constexpr int PYRAMID_LAYERS = 15;
+constexpr int DRIFT_STEPS = 600;  // 10 s of 1/60 s substeps
+
+// The type records and the narrow phase's contact table, once.
+bool StartEngine() {
+    cStartup::Run(cStartup::GetCoreList());
+    cStartup::Run(eStartup::GetEngineList());
+    return true;
+}
+
+// Our pyramid stepped by single 1/60 s substeps (10 ticks, one substep a frame).
+struct OurPyramid {
+    OurPyramid() : scene(Options()) { ePhysics::Get()->SetSubsteps(1); }
+    static PhysicsSceneOptions Options() {
+        static const bool started = StartEngine();
+        (void)started;
+        PhysicsSceneOptions o;
+        o.scene = "pyramid";
+        o.layers = PYRAMID_LAYERS;
+        return o;
+    }
+    void Step() { ePhysics::Get()->Update(cTime(10)); }
+    // The largest distance a box has moved from where it started.
+    double Drift(const std::vector<mVector3>& start) const {
+        double drift = 0.0;
+        for (int i = 0; i < scene.GetNumBodies(); ++i)
+            drift = std::max(drift,
+                             double(mVector3::Distance(scene.GetBody(i)->GetPosition(), start[size_t(i)])));
+        return drift;
+    }
+    std::vector<mVector3> Positions() const {
+        std::vector<mVector3> out;
+        for (int i = 0; i < scene.GetNumBodies(); ++i) out.push_back(scene.GetBody(i)->GetPosition());
+        return out;
+    }
+    PhysicsScene scene;
+};
+
+void BM_Pyramid_Ours(benchmark::State& state) {
+    {
+        OurPyramid drift;
+        const std::vector<mVector3> start = drift.Positions();
+        for (int i = 0; i < DRIFT_STEPS; ++i) drift.Step();
+        state.counters["drift_10s"] = drift.Drift(start);
+    }
+    OurPyramid w;
+    for (auto _ : state) w.Step();
+    state.counters["rows"] = double(ePhysics::Get()->GetLastSolverTable().GetNumRows());
+}
+BENCHMARK(BM_Pyramid_Ours)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+#if defined(KG_BENCH_BULLET)
+// The same boxes in Bullet: 10 iterations, warm starting on, split impulse off, one fixed substep.
+struct BulletPyramid {
+    BulletPyramid()
+        : dispatcher(&configuration),
+          world(&dispatcher, &broadphase, &solver, &configuration),
+          unit(btVector3(0.5f, 0.5f, 0.5f)),
+          groundShape(btVector3(50, 50, 0.5f)) {
+        world.setGravity(btVector3(0, 0, -9.8f));
+        btContactSolverInfo& info = world.getSolverInfo();
+        info.m_numIterations = 10;
+        info.m_splitImpulse = 0;
+        info.m_solverMode |= SOLVER_USE_WARMSTARTING;
+        Add(&groundShape, btVector3(0, 0, -0.5f), 0.0f);
+        for (int k = 0; k < PYRAMID_LAYERS; ++k) {
+            const int side = PYRAMID_LAYERS - k;
+            const float offset = 0.5f * float(k) - 0.5f * float(PYRAMID_LAYERS - 1);
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    Add(&unit, btVector3(offset + float(x), offset + float(y), 0.5f + 1.001f * float(k)),
+                        1.0f);
+        }
+    }
+    ~BulletPyramid() {
+        for (auto& b : bodies) world.removeRigidBody(b.get());
+    }
+    void Add(btCollisionShape* shape, const btVector3& position, float mass) {
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+        states.push_back(
+            std::make_unique<btDefaultMotionState>(btTransform(btQuaternion::getIdentity(), position)));
+        btRigidBody::btRigidBodyConstructionInfo info(mass, states.back().get(), shape, inertia);
+        info.m_friction = 0.5f;
+        info.m_restitution = 0.3f;
+        bodies.push_back(std::make_unique<btRigidBody>(info));
+        world.addRigidBody(bodies.back().get());
+    }
+    void Step() { world.stepSimulation(1.0f / 60.0f, 0); }
+    std::vector<btVector3> Positions() const {
+        std::vector<btVector3> out;
+        for (const auto& b : bodies) out.push_back(b->getWorldTransform().getOrigin());
+        return out;
+    }
+
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    btBoxShape unit;
+    btBoxShape groundShape;
+    std::vector<std::unique_ptr<btDefaultMotionState>> states;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+};
+
+void BM_Pyramid_BulletDiscreteWorld(benchmark::State& state) {
+    {
+        auto drift = std::make_unique<BulletPyramid>();
+        const std::vector<btVector3> start = drift->Positions();
+        for (int i = 0; i < DRIFT_STEPS; ++i) drift->Step();
+        const std::vector<btVector3> end = drift->Positions();
+        double most = 0.0;
+        for (size_t i = 0; i < start.size(); ++i) most = std::max(most, double((end[i] - start[i]).length()));
+        state.counters["drift_10s"] = most;
+    }
+    auto w = std::make_unique<BulletPyramid>();
+    for (auto _ : state) w->Step();
+}
+BENCHMARK(BM_Pyramid_BulletDiscreteWorld)->Iterations(200)->Unit(benchmark::kMillisecond);
 #endif
 
 struct Node {

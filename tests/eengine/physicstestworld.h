@@ -16,7 +16,8 @@ class PhysicsTestGeom : public eGeom {
 public:
     void CopyFrom(const cBase*) override {}
     // Never drawn: the physics tests have no camera.
-    void Cull(int, eCamera*, const mFrustum*, eCameraBins*, uint32_t, int, eMaterial* const*, float) override {}
+    void Cull(int, eCamera*, const mFrustum*, eCameraBins*, uint32_t, int, eMaterial* const*,
+              float) override {}
     void Draw(const eDrawInfo&) override {}
 };
 
@@ -62,9 +63,10 @@ private:
 // A physics world made from a live configuration with the given capacities.
 class PhysicsTestWorld {
 public:
-    PhysicsTestWorld(int nodes = 500, int pairs = 1000) {
+    PhysicsTestWorld(int nodes = 500, int pairs = 1000, int constraints = 1000) {
         m_config.m_nAabbTreeNodes = nodes;
         m_config.m_nCollisionPairs = pairs;
+        m_config.m_nCollisionConstraints = constraints;
         ePhysics::Create();
     }
     ~PhysicsTestWorld() {

@@ -45,7 +45,8 @@ public:
 // world's list that the kit adds is its controller's sub-object 0.
 class SimulatedTestKit {
 public:
-    explicit SimulatedTestKit(PhysicsTestWorld& world) : m_world(world) {}
+    explicit SimulatedTestKit(PhysicsTestWorld& world, uint32_t poolBytes = 0x20000)
+        : m_world(world), m_pool("SimulatedTestKit", poolBytes, 0) {}
     ~SimulatedTestKit() {
         for (TestSimulatedController* controller : m_controllers) {
             controller->RemoveFromPhysics(nullptr);
@@ -72,7 +73,7 @@ public:
 
 private:
     PhysicsTestWorld& m_world;
-    cStaticMemPool m_pool{"SimulatedTestKit", 0x20000, 0};
+    cStaticMemPool m_pool;
     TestSimulatedTemplate m_template;
     std::vector<TestSimulatedController*> m_controllers;
 };

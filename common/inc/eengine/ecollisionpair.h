@@ -10,10 +10,14 @@
 #include "mmath/mvector3.h"
 
 class eCollisionConstraint;
+class eCollisionResult;
 class eGeom;
 class eRigidBodyState;
 class eShape;
+class eSolverRow;
+class eSolverTable;
 class eSurface;
+struct eSurfacePairRecord;
 
 class eCollisionPair {
 public:
@@ -35,9 +39,22 @@ public:
     bool HasMeshSide() const;
     // The collision filter of the bodies' flags, masks and surfaces; may set CPF_NORESPONSE.
     bool ShouldCollide();
-    // A's surface, and B's (for a static pair the static geom's surface of the shape).
+    // A's surface, and B's (for a static pair the static geom's surface of the shape); a mesh-shaped
+    // side gives its geom's surface of the triangle group named by the sub-index.
     eSurface* GetSurfaceA() const;
     eSurface* GetSurfaceB() const;
+
+    // The substep's narrow phase: events for reporting sides, then the contact, penetration,
+    // rolling and friction rows into the table; true when rows were made. Once per stamp.
+    bool Collide(uint16_t stamp, eSolverTable* table);
+    // The rows of one contact a biped reported; true when rows were made.
+    bool AddExternalContact(const mVector3& point, const mVector3& normal, eSolverTable* table);
+    // Inactive, or apart along the cached separating axis.
+    bool IsSeparated() const;
+    // With cached contacts, wakes each sleeping side that a simulated controller owns.
+    void WakePartners();
+    // Returns every cached constraint to the pool.
+    void FreeConstraints();
 
     // Key order: A's serial, B's serial (0 when absent), the static geom's serial (0 when none),
     // then the sub-index.
@@ -62,6 +79,22 @@ public:
     float fFrictionImpulse[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
 private:
+    // Collide's narrow phase, events and rows.
+    bool CollideShapes(eSolverTable* table);
+    // The events of a touching result for the reporting sides.
+    void ReportCollision(const eCollisionResult& result, eSurface* sa, eSurface* sb);
+    // The rows of a touching result; the new constraints replace the cached ones.
+    void AddContactRows(const eCollisionResult& result, const eSurfacePairRecord* entry, eSolverTable* table);
+    // The rolling-resistance row when a side is round and a spin axis is known.
+    void AddRollingRow(const eCollisionResult& result, const eSurfacePairRecord* entry, eSolverTable* table,
+                       const mVector3& pa, const mVector3& pb, eSolverRow* bounds, uint16_t count);
+    // The narrow phase of the two shapes at their transforms.
+    bool Narrow(eCollisionResult& result);
+
     // The key as four unsigned words, most significant first.
     void GetKey(uint32_t key[4]) const;
 };
+
+// The physical properties of two surfaces: the entry of their shared property table, or null (with
+// a warning when the tables differ or a surface is missing).
+const eSurfacePairRecord* GetSurfaceProperty(const eSurface* a, const eSurface* b);

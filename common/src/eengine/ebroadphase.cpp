@@ -9,6 +9,7 @@
 #include "ccore/cprofilegroup.h"
 #include "ccore/cprofilescope.h"
 #include "ccore/csourcepath.h"
+#include "eengine/emeshshape.h"
 #include "eengine/erigidbodystate.h"
 #include "mmath/mvector3order.h"
 
@@ -46,8 +47,9 @@ int CountPairs(const eRigidBodyState* body) {
     return n;
 }
 
-// TODO(mesh shape): the triangle groups of a mesh shape.
-int MeshGroupCount(const eShape*) { return 0; }
+int MeshGroupCount(const eShape* shape) {
+    return shape ? static_cast<const eMeshShape*>(shape)->GetNumGroups() : 0;
+}
 
 }  // namespace
 
@@ -198,6 +200,7 @@ eCollisionPair* eBroadphase::FindOrInsert(const eCollisionPair& candidate) {
 }
 
 void eBroadphase::RemovePair(eCollisionPair* pair) {
+    pair->FreeConstraints();
     pair->pA->RemovePair(pair);
     if (pair->pB) pair->pB->RemovePair(pair);
     RemoveFromList(pair);
@@ -280,6 +283,7 @@ void eBroadphase::Canonicalize() {
     for (eCollisionPair* head : {m_pFirstActive, m_pFirstInactive}) {
         eCollisionPair* pair = head;
         for (bool first = true; pair && (first || pair != head); first = false, pair = pair->pNext) {
+            pair->FreeConstraints();
             for (float& impulse : pair->fFrictionImpulse) impulse = 0.0f;
             pair->nFlags &= uint16_t(~eCollisionPair::CPF_SEPARATED);
         }

@@ -1,9 +1,23 @@
 #include "eengine/ecollisionpair.h"
 
+#include <algorithm>
+
+#include "ccore/cdynamiccast.h"
+#include "ccore/clog.h"
+#include "ccore/cobject.h"
+#include "eengine/ecollisionconstraint.h"
+#include "eengine/ecollisionresult.h"
 #include "eengine/egeom.h"
+#include "eengine/emeshshape.h"
+#include "eengine/ephysics.h"
+#include "eengine/ephysicscontroller.h"
 #include "eengine/erigidbodystate.h"
 #include "eengine/eshape.h"
+#include "eengine/esimulatedcontroller.h"
+#include "eengine/esolvertable.h"
 #include "eengine/esurface.h"
+#include "eengine/esurfacepairrecord.h"
+#include "eengine/esurfacepropertytable.h"
 
 namespace {
 
@@ -13,7 +27,57 @@ bool SharesCategory(const eSurface* surface, const eRigidBodyState* body) {
     return surface->GetCollisionMask().Overlaps(body->collisionMask);
 }
 
+// The geom's surface of the mesh group, null past the groups.
+eSurface* MeshGroupSurface(eGeom* geom, const eShape* shape, uint16_t sub) {
+    const eMeshShape::Group* group = static_cast<const eMeshShape*>(shape)->GetGroup(sub);
+    return geom && group ? geom->GetSurface(group->nSurface) : nullptr;
+}
+
+bool IsMeshShape(const eShape* shape) { return shape && shape->GetType() == eMeshShape::Type(); }
+
+eSimulatedController* SimulatedControllerOf(const eRigidBodyState* body) {
+    return DynamicCast<eSimulatedController>(body->pController);
+}
+
+cHandle HandleOf(const eSurface* surface) {
+    cHandle handle;
+    handle.Set(surface);
+    return handle;
+}
+
+// The body's point velocity through its controller (zero without a body or controller).
+mVector3 PointVelocity(const eRigidBodyState* body, const mVector3& point) {
+    mVector3 v = mVector3::Zero();
+    if (body && body->pController) body->pController->GetPointVelocity(body->nSubObject, point, v);
+    return v;
+}
+
+// The body's angular velocity in world coordinates (zero without a body).
+mVector3 WorldSpin(const eRigidBodyState* body) {
+    mVector3 w = mVector3::Zero();
+    if (body) w.Rotate(body->vAngularVelocity, body->transform);
+    return w;
+}
+
+// An external contact's key: no feature key that the narrow phase makes looks like it.
+eCollisionFeatureKey ExternalKey() {
+    eCollisionFeatureKey key;
+    key.SetFeatures(0xFFFFFFFFu);
+    key.SetSubShapes(0xFFFF);
+    return key;
+}
+
 }  // namespace
+
+const eSurfacePairRecord* GetSurfaceProperty(const eSurface* a, const eSurface* b) {
+    const eSurfacePropertyTable* ta = a ? a->GetPropertyTable() : nullptr;
+    const eSurfacePropertyTable* tb = b ? b->GetPropertyTable() : nullptr;
+    if (ta && ta == tb) return ta->GetPair(a->GetPropertyIndex(), b->GetPropertyIndex());
+    cLogWarning(
+        "Surfaces [%s] and [%s] do not use the same physical properties table! No collisions will occur.",
+        a ? a->GetName() : "<none>", b ? b->GetName() : "<none>");
+    return nullptr;
+}
 
 eCollisionPair::eCollisionPair(eRigidBodyState* a, eRigidBodyState* b, eGeom* geom, eShape* shape,
                                uint16_t sub)
@@ -29,12 +93,201 @@ bool eCollisionPair::HasMeshSide() const {
            (pA->HasFlags(RBSF_MESHSHAPE) || pB->HasFlags(RBSF_MESHSHAPE));
 }
 
-eSurface* eCollisionPair::GetSurfaceA() const { return pA->hSurface; }
+eSurface* eCollisionPair::GetSurfaceA() const {
+    if (pB && pA->HasFlags(RBSF_MESHSHAPE)) return MeshGroupSurface(pA->pGeom, pA->pShape, nSubIndex);
+    return pA->hSurface;
+}
 
 eSurface* eCollisionPair::GetSurfaceB() const {
-    if (pB) return pB->hSurface;
+    if (pB) {
+        if (pB->HasFlags(RBSF_MESHSHAPE)) return MeshGroupSurface(pB->pGeom, pB->pShape, nSubIndex);
+        return pB->hSurface;
+    }
     if (!pStaticGeom || !pStaticShape) return nullptr;
+    if (IsMeshShape(pStaticShape)) return MeshGroupSurface(pStaticGeom, pStaticShape, nSubIndex);
+    // TODO(heightmap shape): the surface of the heightmap tile named by the sub-index.
     return pStaticGeom->GetSurface(pStaticShape->GetSurfaceIndex());
+}
+
+bool eCollisionPair::IsSeparated() const {
+    if (IsInactive()) return true;
+    if (!(nFlags & CPF_SEPARATED) || !pB || !pA->pShape || !pB->pShape) return false;
+    float a0, a1, b0, b1;
+    pA->pShape->GetProjectionInterval(vSeparatingAxis, pA->transform, a0, a1);
+    pB->pShape->GetProjectionInterval(vSeparatingAxis, pB->transform, b0, b1);
+    return b0 - a1 > 0.0f || b1 - a0 < 0.0f;
+}
+
+void eCollisionPair::FreeConstraints() {
+    while (pFirstConstraint) {
+        eCollisionConstraint* next = pFirstConstraint->pNext;
+        eCollisionConstraint::Free(pFirstConstraint);
+        pFirstConstraint = next;
+    }
+    nConstraints = 0;
+}
+
+void eCollisionPair::WakePartners() {
+    if (nConstraints == 0) return;
+    for (eRigidBodyState* body : {pA, pB}) {
+        if (!body || !body->HasFlags(RBSF_SLEEPING)) continue;
+        if (eSimulatedState* state = ePhysics::GetSimulatedState(body)) state->Wake();
+    }
+}
+
+bool eCollisionPair::Narrow(eCollisionResult& result) {
+    if (!pA->pShape) return false;
+    if (!pB) {
+        if (!pStaticGeom || !pStaticShape) return false;
+        return pA->pShape->Collide(*pStaticShape, 0, nSubIndex, pA->transform, pStaticGeom->GetLocalToWorld(),
+                                   result);
+    }
+    if (!pB->pShape) return false;
+    const uint32_t subA = pA->HasFlags(RBSF_MESHSHAPE) ? nSubIndex : 0;
+    const uint32_t subB = !pA->HasFlags(RBSF_MESHSHAPE) && pB->HasFlags(RBSF_MESHSHAPE) ? nSubIndex : 0;
+    return pA->pShape->Collide(*pB->pShape, subA, subB, pA->transform, pB->transform, result);
+}
+
+bool eCollisionPair::Collide(uint16_t stamp, eSolverTable* table) {
+    if (nLastStamp == stamp) return false;
+    nLastStamp = stamp;
+    if (IsInactive()) return false;
+    // A wake-up collides the woken body's pairs at once and spreads through touching bodies: the
+    // narrow phase's result stays out of the frames of that chain.
+    WakePartners();
+    return CollideShapes(table);
+}
+
+__attribute__((noinline)) bool eCollisionPair::CollideShapes(eSolverTable* table) {
+    eCollisionResult result;
+    if (!Narrow(result)) {
+        mVector3 axis;
+        if (result.GetSeparatingAxis(axis)) {
+            vSeparatingAxis = axis;
+            nFlags |= CPF_SEPARATED;
+        }
+        FreeConstraints();
+        for (float& impulse : fFrictionImpulse) impulse = 0.0f;
+        return false;
+    }
+    if (result.GetNumContacts() == 0) return false;
+    eSurface* sa = GetSurfaceA();
+    eSurface* sb = GetSurfaceB();
+    const eSurfacePairRecord* entry = GetSurfaceProperty(sa, sb);
+    if (!entry) return false;
+    if (pA->HasFlags(RBSF_REPORTCOLLISIONS) || (pB && pB->HasFlags(RBSF_REPORTCOLLISIONS)))
+        ReportCollision(result, sa, sb);
+    if (nFlags & CPF_NORESPONSE) return false;
+    AddContactRows(result, entry, table);
+    return true;
+}
+
+void eCollisionPair::ReportCollision(const eCollisionResult& result, eSurface* sa, eSurface* sb) {
+    const int n = result.GetNumContacts();
+    mVector3 point = mVector3::Zero();
+    mVector3 normal = mVector3::Zero();
+    for (int i = 0; i < n; ++i) {
+        point += result.GetContact(i).vPointA;
+        normal += result.GetContact(i).vNormal;
+    }
+    point.Scale(1.0f / float(n));
+    normal.Normalize();
+    mVector3 v;
+    v.Sub(PointVelocity(pA, point), PointVelocity(pB, point));
+    const float speed = v.Length();
+    const float directness = speed > 0.0f ? mAbs(v.Dot(normal)) / speed : 0.0f;
+    if (pA->HasFlags(RBSF_REPORTCOLLISIONS))
+        if (eSimulatedController* controller = SimulatedControllerOf(pA))
+            controller->AddCollisionReport(point, normal, pB ? cBase::GetOwnerObject(pB->pGeom) : nullptr,
+                                           HandleOf(sb), pB ? pB->nSubObject : 0, speed, directness);
+    if (pB && pB->HasFlags(RBSF_REPORTCOLLISIONS))
+        if (eSimulatedController* controller = SimulatedControllerOf(pB))
+            controller->AddCollisionReport(point, -normal, cBase::GetOwnerObject(pA->pGeom), HandleOf(sa),
+                                           pA->nSubObject, speed, directness);
+}
+
+void eCollisionPair::AddContactRows(const eCollisionResult& result, const eSurfacePairRecord* entry,
+                                    eSolverTable* table) {
+    const int n = result.GetNumContacts();
+    const float w = 1.0f / float(n);
+    mVector3 pa = mVector3::Zero(), pb = mVector3::Zero(), ns = mVector3::Zero();
+    float depth = 0.0f;
+    eCollisionConstraint* first = nullptr;
+    eCollisionConstraint** tail = &first;
+    uint16_t cached = 0;
+    eSolverRow* firstRow = nullptr;
+    uint16_t rows = 0;
+    for (int i = 0; i < n; ++i) {
+        const eCollisionContact& contact = result.GetContact(i);
+        eCollisionConstraint* constraint = eCollisionConstraint::Alloc(contact.key);
+        pa.AddScaled(contact.vPointA, w);
+        pb.AddScaled(contact.vPointB, w);
+        ns.AddScaled(contact.vNormal, w);
+        depth += w * contact.fDepth;
+        float* impulse = nullptr;
+        if (constraint) {
+            for (const eCollisionConstraint* old = pFirstConstraint; old; old = old->pNext)
+                if (old->key == contact.key) {
+                    constraint->fImpulse = old->fImpulse;
+                    break;
+                }
+            *tail = constraint;
+            tail = &constraint->pNext;
+            impulse = &constraint->fImpulse;
+            ++cached;
+        }
+        eSolverRow* row = table->AddContactRow(pA, pB, entry->m_fRestitution, -contact.vNormal,
+                                               contact.vPointA, contact.vPointB, impulse);
+        if (row && !firstRow) firstRow = row;
+        if (row) ++rows;
+    }
+    ns.Normalize();
+    float lever = 0.0f;
+    for (int i = 0; i < n; ++i) lever += w * mVector3::Distance(result.GetContact(i).vPointA, pa);
+    lever = std::max(lever, entry->m_fMinLeverArm);
+    table->AddPenetrationRow(pA, pB, -ns, pa, pb, depth);
+    AddRollingRow(result, entry, table, pa, pb, firstRow, rows);
+    table->AddFrictionRows(pA, pB, entry->m_fFriction, -ns, pa, pb, fFrictionImpulse, lever, firstRow, rows);
+    FreeConstraints();
+    pFirstConstraint = first;
+    nConstraints = cached;
+    nFlags &= uint16_t(~CPF_SEPARATED);
+}
+
+void eCollisionPair::AddRollingRow(const eCollisionResult& result, const eSurfacePairRecord* entry,
+                                   eSolverTable* table, const mVector3& pa, const mVector3& pb,
+                                   eSolverRow* bounds, uint16_t count) {
+    float ra = 0.0f, rb = 0.0f;
+    if (!pA->pShape->GetRadius(ra) && !(pB && pB->pShape && pB->pShape->GetRadius(rb))) return;
+    const int n = result.GetNumContacts();
+    mVector3 axis = mVector3::Zero();
+    if (n == 1)
+        axis.Sub(WorldSpin(pA), WorldSpin(pB));
+    else if (nConstraints == 2)
+        axis.Sub(result.GetContact(0).vPointA, result.GetContact(1).vPointA);
+    if (axis.LengthSq() == 0.0f) return;
+    axis.Normalize();
+    table->AddRollingRow(pA, pB, entry->m_fRollingFriction, axis, pa, pb, &fFrictionImpulse[3],
+                         std::max(ra + rb, entry->m_fMinLeverArm), bounds, count);
+}
+
+bool eCollisionPair::AddExternalContact(const mVector3& point, const mVector3& normal, eSolverTable* table) {
+    if (IsInactive()) return false;
+    WakePartners();
+    const eSurfacePairRecord* entry = GetSurfaceProperty(GetSurfaceA(), GetSurfaceB());
+    if (!entry) return false;
+    eCollisionConstraint* constraint = eCollisionConstraint::Alloc(ExternalKey());
+    const mVector3 axis = -normal;
+    eSolverRow* row = table->AddContactRow(pA, pB, entry->m_fRestitution, axis, point, point,
+                                           constraint ? &constraint->fImpulse : nullptr);
+    table->AddPenetrationRow(pA, pB, axis, point, point, 0.0f);
+    table->AddFrictionRows(pA, pB, entry->m_fFriction, axis, point, point, nullptr, 1.0f, row, row ? 1 : 0);
+    if (constraint) {
+        constraint->pNext = pFirstConstraint;
+        pFirstConstraint = constraint;
+        ++nConstraints;
+    }
+    return true;
 }
 
 bool eCollisionPair::ShouldCollide() {

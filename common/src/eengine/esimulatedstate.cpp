@@ -46,14 +46,16 @@ void eSimulatedState::Wake() {
     pBody->RelistPairs();
     Refile(GetController());
     nSleepCounter = 0;
-    // TODO(physics step): inside a substep each pair collides into the running table first.
+    // Inside a substep each pair collides into the running table at once; the stamp keeps the
+    // step's own pass from colliding it again.
+    ePhysics* physics = ePhysics::Get();
+    eSolverTable* table = physics && physics->IsInStep() ? physics->GetSolverTable() : nullptr;
     for (eCollisionPair* pair = pBody->pFirstPair; pair;) {
+        if (table) pair->Collide(ePhysics::GetStepStamp(), table);
         eRigidBodyState* other = pair->pA == pBody ? pair->pB : pair->pA;
         if (pair->nConstraints > 0 && other && other->HasFlags(RBSF_SIMULATED) &&
             other->HasFlags(RBSF_SLEEPING)) {
-            eSimulatedController* partner = DynamicCast<eSimulatedController>(other->pController);
-            if (partner && other->nSubObject < partner->GetNumStates())
-                partner->GetState(other->nSubObject).Wake();
+            if (eSimulatedState* state = ePhysics::GetSimulatedState(other)) state->Wake();
         }
         pair = pBody->GetNextPair(pair);
         if (pair == pBody->pFirstPair) break;

@@ -1,0 +1,134 @@
+// The headless physics scenes: the swarm's pairs against an O(n^2) overlap test of its dumped tree
+// boxes, and runs that repeat whatever the bodies' memory order, through the library and the runner.
+#include "physicsscene.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "eengine/erigidbodystate.h"
+
+namespace {
+
+struct Dumped {
+    struct Box {
+        bool simulated;
+        float min[3], max[3];
+    };
+    std::vector<Box> boxes;
+    std::vector<std::pair<int, int>> pairs;
+    std::string text;
+};
+
+Dumped Dump(const PhysicsScene& scene) {
+    Dumped out;
+    FILE* file = std::tmpfile();
+    scene.Dump(file);
+    std::rewind(file);
+    char line[256];
+    while (std::fgets(line, sizeof(line), file)) {
+        out.text += line;
+        Dumped::Box b;
+        int i, j, simulated;
+        if (std::sscanf(line, "box %d %d %f %f %f %f %f %f", &i, &simulated, &b.min[0], &b.min[1], &b.min[2],
+                        &b.max[0], &b.max[1], &b.max[2]) == 8) {
+            b.simulated = simulated != 0;
+            out.boxes.push_back(b);
+        } else if (std::sscanf(line, "pair %d %d", &i, &j) == 2) {
+            out.pairs.push_back({i, j});
+        }
+    }
+    std::fclose(file);
+    return out;
+}
+
+bool Overlap(const Dumped::Box& a, const Dumped::Box& b) {
+    for (int k = 0; k < 3; ++k)
+        if (a.max[k] < b.min[k] || b.max[k] < a.min[k]) return false;
+    return true;
+}
+
+PhysicsSceneOptions Options(const char* name, bool reverse = false) {
+    PhysicsSceneOptions o;
+    o.scene = name;
+    o.count = 400;
+    o.seed = 9;
+    o.reverseStorage = reverse;
+    return o;
+}
+
+TEST(PhysicsScene, SwarmPairsAreTheOverlapsOfTheDumpedBoxes) {
+    PhysicsScene scene(Options("swarm"));
+    ASSERT_TRUE(scene.IsValid());
+    for (int f = 0; f < 3; ++f) scene.Frame();
+    const Dumped d = Dump(scene);
+    ASSERT_EQ(int(d.boxes.size()), scene.GetNumBodies());
+    std::set<std::pair<int, int>> expected, found;
+    for (size_t i = 0; i < d.boxes.size(); ++i)
+        for (size_t j = i + 1; j < d.boxes.size(); ++j)
+            if ((d.boxes[i].simulated || d.boxes[j].simulated) && Overlap(d.boxes[i], d.boxes[j]))
+                expected.insert({int(i), int(j)});
+    for (const auto& p : d.pairs) EXPECT_TRUE(found.insert(p).second) << p.first << " " << p.second;
+    EXPECT_EQ(found, expected);
+    // Every body lies in its tree box.
+    for (int i = 0; i < scene.GetNumBodies(); ++i) {
+        mBox tight;
+        scene.GetBody(i)->ComputeTightBox(tight);
+        EXPECT_EQ(scene.GetBody(i)->box.Classify(tight), mVolume::FULL) << i;
+    }
+}
+
+TEST(PhysicsScene, RunsRepeatWhateverTheMemoryOrder) {
+    std::string dumps[3];
+    uint64_t hashes[3];
+    int run = 0;
+    for (bool reverse : {false, false, true}) {
+        PhysicsScene scene(Options("stack", reverse));
+        for (int f = 0; f < 30; ++f) scene.Frame();
+        dumps[run] = Dump(scene).text;
+        hashes[run++] = scene.GetHash();
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+    EXPECT_EQ(hashes[0], hashes[2]);
+    EXPECT_EQ(dumps[0], dumps[2]);
+    EXPECT_FALSE(PhysicsScene(Options("tower")).IsValid());
+}
+
+// The runner prints the summary with the hash last, the same for either memory order, and refuses
+// bad values.
+TEST(PhysicsScene, TheRunnerPrintsTheSameSummaryForEitherStorage) {
+    auto Run = [](const std::string& args, int& status) {
+        const std::string command = std::string(KG_PHYSICS_SCENE) + " " + args + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string out;
+        char buffer[256];
+        while (pipe && std::fgets(buffer, sizeof(buffer), pipe)) out += buffer;
+        status = pipe ? pclose(pipe) : -1;
+        return out;
+    };
+    int status = 0;
+    const std::string plain = Run("--scene stack --frames 20", status);
+    EXPECT_EQ(status, 0) << plain;
+    EXPECT_EQ(Run("--scene stack --frames 20 --reverse-storage", status), plain);
+    for (const char* name : {"bodies 11", "frames 20", "pairs ", "rows ", "max_depth ", "kinetic ",
+                             "energy_gain ", "top_drop ", "sleeping ", "hash "})
+        EXPECT_NE(("\n" + plain).find(std::string("\n") + name), std::string::npos) << name;
+    EXPECT_EQ(plain.rfind("hash "), plain.size() - 22);
+    const std::string bodies = Run("--scene drop --frames 0 --bodies", status);
+    EXPECT_NE(bodies.find("body 1 0.000000 0.000000 5.000000 0.000000 0.000000 0.000000\n"),
+              std::string::npos);
+    for (const char* bad :
+         {"--scene stack --frames -1", "--scene stack --frames 1x", "--scene tower", "--count 5"}) {
+        const std::string out = Run(bad, status);
+        EXPECT_NE(status, 0) << bad;
+        EXPECT_NE(out.find("usage:"), std::string::npos) << bad;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// kg_physics_scene --scene drop|stack|pyramid|swarm [--frames N] [--layers L] [--count N] [--seed S]
+// [--reverse-storage] [--bodies] [--dump FILE]: steps a scene of unit boxes headless and prints its
+// summary (one "name value" line per figure, the state's hash last).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "ccore/cstartup.h"
+#include "eengine/estartup.h"
+#include "physicsscene.h"
+
+namespace {
+
+constexpr long MAX_FRAMES = 1000000;
+constexpr long MAX_LAYERS = 40;
+constexpr long MAX_COUNT = 20000;
+
+int Usage(const char* why) {
+    std::fprintf(
+        stderr,
+        "kg_physics_scene: %s\nusage: kg_physics_scene --scene drop|stack|pyramid|swarm [--frames N] "
+        "[--layers L] [--count N] [--seed S] [--reverse-storage] [--bodies] [--dump FILE]\n",
+        why);
+    return 2;
+}
+
+// The whole argument as a number in [lo, hi].
+bool ParseNumber(const char* text, long lo, long hi, long& out) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (!end || end == text || *end || value < lo || value > hi) return false;
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    PhysicsSceneOptions options;
+    long frames = 1;
+    bool bodies = false;
+    const char* dump = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        long value = 0;
+        if (arg == "--scene" && hasValue) {
+            options.scene = argv[++i];
+        } else if (arg == "--frames" && hasValue) {
+            if (!ParseNumber(argv[++i], 0, MAX_FRAMES, frames)) return Usage("--frames takes 0 to 1000000");
+        } else if (arg == "--layers" && hasValue) {
+            if (!ParseNumber(argv[++i], 1, MAX_LAYERS, value)) return Usage("--layers takes 1 to 40");
+            options.layers = int(value);
+        } else if (arg == "--count" && hasValue) {
+            if (!ParseNumber(argv[++i], 1, MAX_COUNT, value)) return Usage("--count takes 1 to 20000");
+            options.count = int(value);
+        } else if (arg == "--seed" && hasValue) {
+            if (!ParseNumber(argv[++i], 0, 0xFFFFFFFFL, value)) return Usage("--seed takes 0 to 4294967295");
+            options.seed = uint32_t(value);
+        } else if (arg == "--reverse-storage") {
+            options.reverseStorage = true;
+        } else if (arg == "--bodies") {
+            bodies = true;
+        } else if (arg == "--dump" && hasValue) {
+            dump = argv[++i];
+        } else {
+            return Usage(("unknown argument: " + arg).c_str());
+        }
+    }
+    if (options.scene.empty()) return Usage("--scene is required");
+    cStartup::Run(cStartup::GetCoreList());
+    cStartup::Run(eStartup::GetEngineList());
+    PhysicsScene scene(options);
+    if (!scene.IsValid()) return Usage(("unknown scene: " + options.scene).c_str());
+    for (long f = 0; f < frames; ++f) scene.Frame();
+    if (bodies) scene.PrintBodies(stdout);
+    if (dump) {
+        FILE* out = std::fopen(dump, "w");
+        if (!out) {
+            std::fprintf(stderr, "kg_physics_scene: cannot write %s\n", dump);
+            return 1;
+        }
+        scene.Dump(out);
+        std::fclose(out);
+    }
+    scene.PrintSummary(stdout);
+    return 0;
+}
