@@ -2,13 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -28,6 +32,48 @@ void QuietLibraries() {
     std::call_once(s_once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
+// The file's demuxer and a decoder of its best stream of the type, as Open answers; on failure
+// the caller closes what was made.
+HRESULT OpenStream(const std::string& path, AVMediaType type, AVFormatContext** format,
+                   AVCodecContext** codec, int* index) {
+    QuietLibraries();
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return VFW_E_NOT_FOUND;
+    // Only the local file: no protocol of the name or of a play list inside it is followed.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    int opened = avformat_open_input(format, path.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0 || avformat_find_stream_info(*format, nullptr) < 0) return VFW_E_UNKNOWN_FILE_TYPE;
+    const AVCodec* decoder = nullptr;
+    *index = av_find_best_stream(*format, type, -1, -1, &decoder, 0);
+    if (*index < 0 || !decoder) return VFW_E_CANNOT_RENDER;
+    *codec = avcodec_alloc_context3(decoder);
+    if (!*codec || avcodec_parameters_to_context(*codec, (*format)->streams[*index]->codecpar) < 0 ||
+        avcodec_open2(*codec, decoder, nullptr) < 0)
+        return VFW_E_CANNOT_RENDER;
+    return S_OK;
+}
+
+// Feeds packets of the stream to the decoder until it gives a frame; false at the end of the
+// stream (flushed is then set) or at an error.
+bool ReceiveFrame(AVFormatContext* format, AVCodecContext* codec, int index, AVPacket* packet, AVFrame* frame,
+                  bool* flushed) {
+    for (;;) {
+        int got = avcodec_receive_frame(codec, frame);
+        if (got == 0) return true;
+        if (got != AVERROR(EAGAIN) || *flushed) return false;
+        int read = av_read_frame(format, packet);
+        if (read < 0) {
+            *flushed = true;
+            avcodec_send_packet(codec, nullptr);
+            continue;
+        }
+        if (packet->stream_index == index) avcodec_send_packet(codec, packet);
+        av_packet_unref(packet);
+    }
+}
+
 }  // namespace
 
 PlatMovieFile::~PlatMovieFile() { Close(); }
@@ -42,26 +88,11 @@ void PlatMovieFile::Close() {
 }
 
 HRESULT PlatMovieFile::Open(const std::string& path) {
-    QuietLibraries();
     Close();
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return VFW_E_NOT_FOUND;
-    // Only the local file: no protocol of the name or of a play list inside it is followed.
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    int opened = avformat_open_input(&m_pFormat, path.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0 || avformat_find_stream_info(m_pFormat, nullptr) < 0)
-        return Close(), VFW_E_UNKNOWN_FILE_TYPE;
-    const AVCodec* decoder = nullptr;
-    m_nStream = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (m_nStream < 0 || !decoder) return Close(), VFW_E_CANNOT_RENDER;
+    if (HRESULT hr = OpenStream(path, AVMEDIA_TYPE_VIDEO, &m_pFormat, &m_pCodec, &m_nStream))
+        return Close(), hr;
     m_bAudio = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
     AVStream* stream = m_pFormat->streams[m_nStream];
-    m_pCodec = avcodec_alloc_context3(decoder);
-    if (!m_pCodec || avcodec_parameters_to_context(m_pCodec, stream->codecpar) < 0 ||
-        avcodec_open2(m_pCodec, decoder, nullptr) < 0)
-        return Close(), VFW_E_CANNOT_RENDER;
     m_nWidth = m_pCodec->width;
     m_nHeight = m_pCodec->height;
     if (m_nWidth <= 0 || m_nHeight <= 0 || m_nWidth > 8192 || m_nHeight > 8192)
@@ -79,25 +110,9 @@ HRESULT PlatMovieFile::Open(const std::string& path) {
     return S_OK;
 }
 
-// Feeds packets of the video stream until the decoder gives a frame.
-bool PlatMovieFile::Receive() {
-    for (;;) {
-        int got = avcodec_receive_frame(m_pCodec, m_pFrame);
-        if (got == 0) return true;
-        if (got != AVERROR(EAGAIN) || m_bFlushed) return false;
-        int read = av_read_frame(m_pFormat, m_pPacket);
-        if (read < 0) {
-            m_bFlushed = true;
-            avcodec_send_packet(m_pCodec, nullptr);
-            continue;
-        }
-        if (m_pPacket->stream_index == m_nStream) avcodec_send_packet(m_pCodec, m_pPacket);
-        av_packet_unref(m_pPacket);
-    }
-}
-
 bool PlatMovieFile::Next(REFERENCE_TIME* start, REFERENCE_TIME* end) {
-    if (!m_pCodec || !Receive()) return false;
+    if (!m_pCodec || !ReceiveFrame(m_pFormat, m_pCodec, m_nStream, m_pPacket, m_pFrame, &m_bFlushed))
+        return false;
     int64_t pts = m_pFrame->best_effort_timestamp;
     // A frame without a stamp follows the one before.
     REFERENCE_TIME at = m_bFirst ? 0 : m_nLast + m_nFrameTime;
@@ -125,4 +140,121 @@ bool PlatMovieFile::Convert(BYTE* pixels, int pitch, int width, int height) {
     int pitches[4] = {pitch, 0, 0, 0};
     return sws_scale(m_pScale, m_pFrame->data, m_pFrame->linesize, 0, m_pFrame->height, planes, pitches) ==
            height;
+}
+
+namespace {
+
+// Where a stream starts, in seconds; 0 where the file does not say.
+double StartSeconds(const AVStream* stream) {
+    if (!stream || stream->start_time == AV_NOPTS_VALUE) return 0.0;
+    return static_cast<double>(stream->start_time) * av_q2d(stream->time_base);
+}
+
+// Sound from the file is taken only in these bounds.
+constexpr int MAX_RATE = 768000;
+constexpr int MAX_CHANNELS = 64;
+constexpr int MAX_FRAME_SAMPLES = 1 << 20;
+constexpr double MAX_START_SECONDS = 10.0;
+
+}  // namespace
+
+PlatMovieSoundFile::~PlatMovieSoundFile() { Close(); }
+
+void PlatMovieSoundFile::Close() {
+    swr_free(&m_pResample);
+    av_packet_free(&m_pPacket);
+    av_frame_free(&m_pFrame);
+    avcodec_free_context(&m_pCodec);
+    avformat_close_input(&m_pFormat);
+    m_pending.clear();
+    m_nPendingAt = 0;
+    m_nInFormat = -1;
+    m_nInRate = m_nInChannels = 0;
+}
+
+HRESULT PlatMovieSoundFile::Open(const std::string& path) {
+    Close();
+    if (HRESULT hr = OpenStream(path, AVMEDIA_TYPE_AUDIO, &m_pFormat, &m_pCodec, &m_nStream))
+        return Close(), hr;
+    m_pFrame = av_frame_alloc();
+    m_pPacket = av_packet_alloc();
+    if (!m_pFrame || !m_pPacket) return Close(), E_OUTOFMEMORY;
+    const int video = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    double start = StartSeconds(m_pFormat->streams[m_nStream]);
+    if (video >= 0) start -= StartSeconds(m_pFormat->streams[video]);
+    start = std::clamp(start, -MAX_START_SECONDS, MAX_START_SECONDS);
+    m_nStart = std::llround(start * RATE);
+    m_bFlushed = m_bEnded = false;
+    return S_OK;
+}
+
+int PlatMovieSoundFile::Read(int16_t* samples, int count) {
+    int done = 0;
+    while (done < count) {
+        if (m_nPendingAt == m_pending.size() && !Decode()) break;
+        const size_t n = std::min<size_t>((m_pending.size() - m_nPendingAt) / CHANNELS, size_t(count - done));
+        std::memcpy(samples + size_t(done) * CHANNELS, &m_pending[m_nPendingAt],
+                    n * CHANNELS * sizeof(int16_t));
+        m_nPendingAt += n * CHANNELS;
+        done += static_cast<int>(n);
+    }
+    return done;
+}
+
+// The next decoded frame converted into the pending frames; false at the end.
+bool PlatMovieSoundFile::Decode() {
+    m_pending.clear();
+    m_nPendingAt = 0;
+    while (!m_bEnded && m_pending.empty()) {
+        if (!m_pCodec || !ReceiveFrame(m_pFormat, m_pCodec, m_nStream, m_pPacket, m_pFrame, &m_bFlushed)) {
+            // What the converter still holds comes last.
+            m_bEnded = true;
+            m_pFrame->nb_samples = 0;
+            if (m_pResample) Convert();
+        } else if (!Convert()) {
+            m_bEnded = true;
+        }
+    }
+    return !m_pending.empty();
+}
+
+// The frame in m_pFrame (none when its sample count is 0) through the converter, which is made
+// again when the frame's format changes; false for a frame that cannot be converted.
+bool PlatMovieSoundFile::Convert() {
+    AVFrame* frame = m_pFrame;
+    const bool flush = frame->nb_samples == 0;
+    if (!flush) {
+        const int channels = frame->ch_layout.nb_channels;
+        if (frame->sample_rate <= 0 || frame->sample_rate > MAX_RATE || channels <= 0 ||
+            channels > MAX_CHANNELS || frame->nb_samples > MAX_FRAME_SAMPLES)
+            return false;
+        if (!m_pResample || frame->format != m_nInFormat || frame->sample_rate != m_nInRate ||
+            channels != m_nInChannels) {
+            AVChannelLayout in{}, out{};
+            if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC ||
+                av_channel_layout_copy(&in, &frame->ch_layout) < 0)
+                av_channel_layout_default(&in, channels);
+            av_channel_layout_default(&out, CHANNELS);
+            swr_free(&m_pResample);
+            const int made = swr_alloc_set_opts2(&m_pResample, &out, AV_SAMPLE_FMT_S16, RATE, &in,
+                                                 static_cast<AVSampleFormat>(frame->format),
+                                                 frame->sample_rate, 0, nullptr);
+            av_channel_layout_uninit(&in);
+            av_channel_layout_uninit(&out);
+            if (made < 0 || swr_init(m_pResample) < 0) return swr_free(&m_pResample), false;
+            m_nInFormat = frame->format;
+            m_nInRate = frame->sample_rate;
+            m_nInChannels = channels;
+        }
+    }
+    const int room = swr_get_out_samples(m_pResample, flush ? 0 : frame->nb_samples);
+    if (room < 0) return false;
+    if (room == 0) return true;
+    m_pending.resize(size_t(room) * CHANNELS);
+    uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(m_pending.data())};
+    const int got = swr_convert(m_pResample, planes, room,
+                                flush ? nullptr : const_cast<const uint8_t**>(frame->extended_data),
+                                flush ? 0 : frame->nb_samples);
+    m_pending.resize(got > 0 ? size_t(got) * CHANNELS : 0);
+    return got >= 0;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // A movie file read through libavformat and libavcodec: its best video stream decoded frame by
-// frame, timed from its first frame, and converted by libswscale into 32-bit BGRA rows (opaque).
+// frame, timed from its first frame, and converted by libswscale into 32-bit BGRA rows (opaque);
+// and its sound, decoded and converted by libswresample into 16-bit stereo at one rate.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dshow/dshow.h"
 
@@ -11,6 +14,7 @@ struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
+struct SwrContext;
 
 class PlatMovieFile {
 public:
@@ -34,7 +38,6 @@ public:
     bool Convert(BYTE* pixels, int pitch, int width, int height);
 
 private:
-    bool Receive();
     void Close();
 
     AVFormatContext* m_pFormat = nullptr;
@@ -53,4 +56,44 @@ private:
     LONGLONG m_nFirstPts = 0;
     bool m_bFirst = true;
     REFERENCE_TIME m_nLast = 0;  // the last frame's start
+};
+
+class PlatMovieSoundFile {
+public:
+    static constexpr int RATE = 44100;
+    static constexpr int CHANNELS = 2;
+
+    PlatMovieSoundFile() = default;
+    ~PlatMovieSoundFile();
+    PlatMovieSoundFile(const PlatMovieSoundFile&) = delete;
+    PlatMovieSoundFile& operator=(const PlatMovieSoundFile&) = delete;
+
+    // As PlatMovieFile::Open, for the file's best sound stream.
+    HRESULT Open(const std::string& path);
+    // Where the sound starts against the first video frame, in frames at RATE (negative: before it).
+    int64_t GetStartFrame() const { return m_nStart; }
+    // Up to count frames (left and right samples) into samples; fewer only at the end of the sound
+    // (or at an error, which ends it too).
+    int Read(int16_t* samples, int count);
+
+private:
+    bool Decode();
+    bool Convert();
+    void Close();
+
+    AVFormatContext* m_pFormat = nullptr;
+    AVCodecContext* m_pCodec = nullptr;
+    AVFrame* m_pFrame = nullptr;
+    AVPacket* m_pPacket = nullptr;
+    SwrContext* m_pResample = nullptr;
+    int m_nStream = -1;
+    bool m_bFlushed = false;
+    bool m_bEnded = false;
+    int64_t m_nStart = 0;
+    // The converter's input as it was made: sample format, rate and channels.
+    int m_nInFormat = -1;
+    int m_nInRate = 0;
+    int m_nInChannels = 0;
+    std::vector<int16_t> m_pending;  // converted frames not yet read
+    size_t m_nPendingAt = 0;         // samples of it already read
 };
