@@ -24,7 +24,7 @@
 #include "eengine/ecylindershape.h"
 
 #if defined(KG_BENCH_CCD)
-#include <ccd/ccd.h>
+#include "common/ccdsupport.h"
 #endif
 #if defined(KG_BENCH_BULLET)
 #include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
@@ -162,28 +162,6 @@ void BoxBox(benchmark::State& state) {
 BENCHMARK(BoxBox);
 
 #if defined(KG_BENCH_CCD)
-struct CcdObject {
-    const eShape* shape;
-    const mMatrix4* transform;
-};
-
-void CcdSupport(const void* object, const ccd_vec3_t* dir, ccd_vec3_t* out) {
-    const CcdObject* o = static_cast<const CcdObject*>(object);
-    mVector3 d(float(dir->v[0]), float(dir->v[1]), float(dir->v[2])), p;
-    d.Normalize();
-    o->shape->GetSupportPoint(d, *o->transform, p);
-    out->v[0] = p.x, out->v[1] = p.y, out->v[2] = p.z;
-}
-
-ccd_t MakeCcd() {
-    ccd_t ccd;
-    CCD_INIT(&ccd);
-    ccd.support1 = CcdSupport;
-    ccd.support2 = CcdSupport;
-    ccd.max_iterations = 100;
-    return ccd;
-}
-
 void CcdGjk(benchmark::State& state) {
     const std::vector<Pair>& pairs = GetScene().pairs;
     const std::vector<Answer>& ours = OurAnswers();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -13,7 +14,11 @@
 
 #include "ccore/cfile.h"
 #include "ccore/cnewobject.h"
+#include "ccore/cprofileblock.h"
+#include "ccore/cprofilegroup.h"
+#include "ccore/cprofiler.h"
 #include "ccore/cstaticmempool.h"
+#include "common/ccdsupport.h"
 #include "common/logcapture.h"
 #include "common/prismhull.h"
 #include "common/scratchdir.h"
@@ -301,47 +306,98 @@ std::vector<mVector3> BoxCorners(const mVector3& h, const mMatrix4& t) {
     return out;
 }
 
-TEST_F(eNarrowPhase, RandomBoxPairsAgreeWithBruteForceSeparatingAxes) {
+// A polyhedron in world space for the brute-force separating-axis test: its vertices, face normals
+// and edge directions.
+struct Polyhedron {
+    std::vector<mVector3> vertices, normals, edges;
+};
+
+mVector3 Direction(const mVector3& local, const mMatrix4& t) {
+    mVector3 world;
+    world.Transform(local, t);
+    world.Sub(world, t.m_pos);
+    return world;
+}
+
+Polyhedron PolyhedronOf(const eShape& shape, const mMatrix4& t) {
+    Polyhedron out;
+    if (shape.GetType() == eBoxShape::Type()) {
+        out.vertices = BoxCorners(static_cast<const eBoxShape&>(shape).GetHalfExtents(), t);
+        for (int k = 0; k < 3; ++k) out.normals.push_back(t.m_rows[k]), out.edges.push_back(t.m_rows[k]);
+        return out;
+    }
+    const eConvexHullShape& hull = static_cast<const eConvexHullShape&>(shape);
+    for (int i = 0; i < hull.GetVertexCount(); ++i) {
+        mVector3 world;
+        world.Transform(hull.GetVertex(i), t);
+        out.vertices.push_back(world);
+    }
+    for (int i = 0; i < hull.GetNormalCount(); ++i) out.normals.push_back(Direction(hull.GetNormal(i), t));
+    for (int i = 0; i < hull.GetEdgeDirectionCount(); ++i)
+        out.edges.push_back(Direction(hull.GetEdgeDirection(i), t));
+    return out;
+}
+
+// The brute-force least overlap of two polyhedra: face normals and edge-pair axes.
+double PolyhedraOverlap(const Polyhedron& a, const Polyhedron& b,
+                        const std::vector<mVector3>* extra = nullptr) {
+    std::vector<mVector3> axes = a.normals;
+    axes.insert(axes.end(), b.normals.begin(), b.normals.end());
+    for (const mVector3& ea : a.edges)
+        for (const mVector3& eb : b.edges) {
+            mVector3 c;
+            c.Cross(ea, eb);
+            if (c.Normalize() > 1e-5f) axes.push_back(c);
+        }
+    if (extra) axes = *extra;
+    return LeastOverlap(a.vertices, b.vertices, axes);
+}
+
+// Boxes and hulls at random poses: GJK, libccd and the box routine decide as the brute-force test
+// does, the polytope's depth is the least overlap and its normal a direction of it, and a second
+// call answers the same.
+TEST_F(eNarrowPhase, RandomPolyhedraAgreeWithBruteForceSeparatingAxes) {
     std::mt19937 rng(1234);
     eBoxShape *a = Box(0.6f, 0.4f, 0.3f), *b = Box(0.5f, 0.5f, 0.2f);
-    int overlaps = 0;
-    for (int trial = 0; trial < 300; ++trial) {
-        const mMatrix4 ta = RandomPose(rng, 0.6f), tb = RandomPose(rng, 0.6f);
-        std::vector<mVector3> axes;
-        for (int k = 0; k < 3; ++k) {
-            axes.push_back(ta.m_rows[k]);
-            axes.push_back(tb.m_rows[k]);
-            for (int l = 0; l < 3; ++l) {
-                mVector3 c;
-                c.Cross(ta.m_rows[k], tb.m_rows[l]);
-                if (c.Normalize() > 1e-5f) axes.push_back(c);
+    eConvexHullShape *octagon = PrismHull(8, 0.5f, 0.4f), *hexagon = PrismHull(6, 0.6f, 0.3f);
+    const std::vector<std::pair<eShape*, eShape*>> pairs = {{a, b}, {a, octagon}, {octagon, hexagon}};
+    const ccd_t ccd = MakeCcd();
+    for (const auto& [sa, sb] : pairs) {
+        int overlaps = 0;
+        for (int trial = 0; trial < 300; ++trial) {
+            const mMatrix4 ta = RandomPose(rng, 0.6f), tb = RandomPose(rng, 0.6f);
+            const Polyhedron pa = PolyhedronOf(*sa, ta), pb = PolyhedronOf(*sb, tb);
+            const double overlap = PolyhedraOverlap(pa, pb);
+            if (std::fabs(overlap) < 1e-3) continue;  // grazing: either answer is right
+            int count, iterations;
+            mVector3 simplex[4];
+            const bool gjk = CollisionGJK(*sa, *sb, ta, tb, 100, simplex, nullptr, count, iterations);
+            EXPECT_EQ(gjk, overlap > 0) << trial;
+            const CcdObject ca{sa, &ta}, cb{sb, &tb};
+            EXPECT_EQ(ccdGJKIntersect(&ca, &cb, &ccd) != 0, overlap > 0) << trial;
+            eCollisionResult sat;
+            const bool boxBox = sb == b && Collision_BoxBox(*sa, *sb, ta, tb, sat);
+            if (sb == b) {
+                EXPECT_EQ(boxBox, overlap > 0) << trial;
             }
+            if (!gjk || overlap <= 0) continue;
+            ++overlaps;
+            mVector3 n, again;
+            float depth, depthAgain;
+            CollisionEPA(*sa, *sb, ta, tb, simplex, n, depth, 100, iterations);
+            CollisionEPA(*sa, *sb, ta, tb, simplex, again, depthAgain, 100, iterations);
+            EXPECT_EQ(depth, depthAgain) << trial;
+            EXPECT_TRUE(n.x == again.x && n.y == again.y && n.z == again.z) << trial;
+            EXPECT_NEAR(depth, overlap, 1e-3 * 1.2) << trial;
+            // The polytope's normal is a direction of least overlap.
+            const std::vector<mVector3> along = {n};
+            EXPECT_NEAR(PolyhedraOverlap(pa, pb, &along), overlap, 2e-3) << trial;
+            if (sb != b) continue;
+            ASSERT_GT(sat.GetNumContacts(), 0);
+            EXPECT_NEAR(sat.GetContact(0).fDepth, overlap, 1e-4) << trial;
         }
-        const double overlap =
-            LeastOverlap(BoxCorners(a->GetHalfExtents(), ta), BoxCorners(b->GetHalfExtents(), tb), axes);
-        if (std::fabs(overlap) < 1e-3) continue;  // grazing: either answer is right
-        int count, iterations;
-        mVector3 simplex[4];
-        const bool gjk = CollisionGJK(*a, *b, ta, tb, 100, simplex, nullptr, count, iterations);
-        eCollisionResult sat;
-        const bool boxBox = Collision_BoxBox(*a, *b, ta, tb, sat);
-        EXPECT_EQ(gjk, overlap > 0) << trial;
-        EXPECT_EQ(boxBox, overlap > 0) << trial;
-        if (!gjk || overlap <= 0) continue;
-        ++overlaps;
-        mVector3 n;
-        float depth;
-        CollisionEPA(*a, *b, ta, tb, simplex, n, depth, 100, iterations);
-        EXPECT_NEAR(depth, overlap, 1e-3 * 1.2) << trial;
-        ASSERT_GT(sat.GetNumContacts(), 0);
-        EXPECT_NEAR(sat.GetContact(0).fDepth, overlap, 1e-4) << trial;
-        // The polytope's normal is a direction of least overlap.
-        EXPECT_NEAR(
-            LeastOverlap(BoxCorners(a->GetHalfExtents(), ta), BoxCorners(b->GetHalfExtents(), tb), {n}),
-            overlap, 2e-3)
-            << trial;
+        EXPECT_GT(overlaps, 30);
     }
-    EXPECT_GT(overlaps, 30);
 }
 
 // The convex polygon p clipped by the convex polygon q (both counter-clockwise), in double.
@@ -416,72 +472,118 @@ TEST_F(eNarrowPhase, DeepSphereOverlapsStayInsideThePolytopeTables) {
     }
 }
 
-// The least overlap min over u of h_A(u) + h_B(-u) from the shapes' support points: a dense sweep
-// of directions, then a local refinement about the best.
-double SweptDepth(const eShape& a, const eShape& b, const mMatrix4& ta, const mMatrix4& tb) {
-    auto overlap = [&](double x, double y, double z) {
+// The least value of f over unit directions: a sweep of n directions spread over the sphere, then a
+// local refinement about the best.
+double MinOverDirections(const std::function<double(double, double, double)>& f, int n = 6000) {
+    auto at = [&](double x, double y, double z) {
         const double len = std::sqrt(x * x + y * y + z * z);
-        mVector3 u(float(x / len), float(y / len), float(z / len)), against, pa, pb;
-        against.Negate(u);
-        a.GetSupportPoint(u, ta, pa);
-        b.GetSupportPoint(against, tb, pb);
-        return (double(pa.x) * u.x + double(pa.y) * u.y + double(pa.z) * u.z) -
-               (double(pb.x) * u.x + double(pb.y) * u.y + double(pb.z) * u.z);
+        return f(x / len, y / len, z / len);
     };
-    const int n = 20000;
     double best = 1e30, bx = 0, by = 0, bz = 1;
     for (int i = 0; i < n; ++i) {
         const double z = 1.0 - (2.0 * i + 1.0) / n, r = std::sqrt(1.0 - z * z), phi = i * 2.399963229728653;
-        const double d = overlap(r * std::cos(phi), r * std::sin(phi), z);
+        const double d = at(r * std::cos(phi), r * std::sin(phi), z);
         if (d < best) best = d, bx = r * std::cos(phi), by = r * std::sin(phi), bz = z;
     }
     for (double step = 0.05; step > 1e-5; step *= 0.5)
         for (bool improved = true; improved;) {
             improved = false;
             for (int k = 0; k < 6; ++k) {
-                const double x = bx + (k == 0   ? step
-                                       : k == 1 ? -step
-                                                : 0),
-                             y = by + (k == 2   ? step
-                                       : k == 3 ? -step
-                                                : 0),
-                             z = bz + (k == 4   ? step
-                                       : k == 5 ? -step
-                                                : 0);
-                const double d = overlap(x, y, z);
-                if (d < best - 1e-12) best = d, bx = x, by = y, bz = z, improved = true;
+                const double sign = (k & 1) ? -step : step;
+                const double x = bx + (k / 2 == 0 ? sign : 0), y = by + (k / 2 == 1 ? sign : 0),
+                             z = bz + (k / 2 == 2 ? sign : 0);
+                const double d = at(x, y, z), len = std::sqrt(x * x + y * y + z * z);
+                // Kept on the sphere, so that the step stays an angle.
+                if (d < best - 1e-12) best = d, bx = x / len, by = y / len, bz = z / len, improved = true;
             }
         }
     return best;
 }
 
+// A convex shape's support point in world space for a unit direction.
+using Support = std::function<mVector3(const mVector3&)>;
+
+Support SupportOf(const eShape& shape, const mMatrix4& transform) {
+    return [&shape, transform](const mVector3& u) {
+        mVector3 p;
+        shape.GetSupportPoint(u, transform, p);
+        return p;
+    };
+}
+
+double Dot(const mVector3& p, double x, double y, double z) {
+    return double(p.x) * x + double(p.y) * y + double(p.z) * z;
+}
+
+// The least overlap min over u of h_A(u) + h_B(-u) from the shapes' support points.
+double SweptDepth(const eShape& a, const eShape& b, const mMatrix4& ta, const mMatrix4& tb) {
+    const Support sa = SupportOf(a, ta), sb = SupportOf(b, tb);
+    return MinOverDirections([&](double x, double y, double z) {
+        const mVector3 u(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)),
+            against(-u.x, -u.y, -u.z);
+        return Dot(sa(u), x, y, z) - Dot(sb(against), x, y, z);
+    });
+}
+
+// How far p lies from the surface of a convex set, inside or out: |max over u of u.p - h(u)|.
+double SurfaceDistance(const Support& support, const mVector3& p) {
+    return std::fabs(MinOverDirections(
+        [&](double x, double y, double z) {
+            return Dot(support(mVector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z))),
+                       x, y, z) -
+                   Dot(p, x, y, z);
+        },
+        2000));
+}
+
+// Round shapes at random poses: GJK and libccd decide as the least overlap over all directions
+// does, the polytope's depth is that overlap within 2 % and its normal a direction of it, and a
+// second call answers the same.
 TEST_F(eNarrowPhase, RoundShapesGetTheSweptLeastOverlap) {
     eCylinderShape* cylinder = New<eCylinderShape>();
     cylinder->Set(0.4f, 0.6f);
     eCapsuleShape* capsule = New<eCapsuleShape>();
     capsule->Set(0.35f, 0.5f);
+    eSphereShape* sphere = Sphere(0.45f);
+    eBoxShape* box = Box(0.5f, 0.4f, 0.3f);
+    eConvexHullShape* prism = PrismHull(8, 0.5f, 0.5f);
     const std::vector<std::pair<eShape*, eShape*>> pairs = {
-        {cylinder, Box(0.5f, 0.4f, 0.3f)}, {capsule, PrismHull(8, 0.5f, 0.5f)}, {cylinder, cylinder}};
+        {cylinder, box},    {capsule, prism}, {cylinder, cylinder}, {sphere, cylinder},
+        {capsule, capsule}, {sphere, box},    {cylinder, prism},    {capsule, cylinder}};
+    const ccd_t ccd = MakeCcd();
     std::mt19937 rng(5);
-    std::uniform_real_distribution<float> distance(0.1f, 0.9f);
-    for (const auto& pair : pairs) {
+    std::uniform_real_distribution<float> distance(0.1f, 1.1f);
+    for (const auto& [sa, sb] : pairs) {
         int checked = 0;
-        for (int trial = 0; trial < 40; ++trial) {
+        for (int trial = 0; trial < 30; ++trial) {
             const mMatrix4 ta = RandomPose(rng, 0.0f);
             mMatrix4 tb = RandomPose(rng, 0.0f);
             tb.m_pos.SetScaled(RandomDirection(rng), distance(rng));
-            mVector3 simplex[4], n;
+            const double expected = SweptDepth(*sa, *sb, ta, tb);
+            if (std::fabs(expected) < 1e-3) continue;  // grazing
+            mVector3 simplex[4], n, again;
             int count, iterations;
-            if (!CollisionGJK(*pair.first, *pair.second, ta, tb, 100, simplex, nullptr, count, iterations))
-                continue;
-            const double expected = SweptDepth(*pair.first, *pair.second, ta, tb);
-            if (expected < 1e-3) continue;
-            float depth;
-            CollisionEPA(*pair.first, *pair.second, ta, tb, simplex, n, depth, 100, iterations);
-            EXPECT_NEAR(depth, expected, 0.02 * expected + 2e-3) << trial;
+            const bool gjk = CollisionGJK(*sa, *sb, ta, tb, 100, simplex, nullptr, count, iterations);
+            EXPECT_EQ(gjk, expected > 0) << trial;
+            const CcdObject ca{sa, &ta}, cb{sb, &tb};
+            EXPECT_EQ(ccdGJKIntersect(&ca, &cb, &ccd) != 0, expected > 0) << trial;
+            if (!gjk || expected <= 0) continue;
+            float depth, depthAgain;
+            CollisionEPA(*sa, *sb, ta, tb, simplex, n, depth, 100, iterations);
+            CollisionEPA(*sa, *sb, ta, tb, simplex, again, depthAgain, 100, iterations);
+            const double tolerance = 0.02 * expected + 2e-3;
+            EXPECT_NEAR(depth, expected, tolerance) << trial;
+            EXPECT_EQ(depth, depthAgain) << trial;
+            EXPECT_TRUE(n.x == again.x && n.y == again.y && n.z == again.z) << trial;
+            // The overlap along the normal is the least one.
+            mVector3 pa, pb, against;
+            against.Negate(n);
+            sa->GetSupportPoint(n, ta, pa);
+            sb->GetSupportPoint(against, tb, pb);
+            EXPECT_NEAR(pa.Dot(n) - pb.Dot(n), expected, tolerance) << trial;
             ++checked;
         }
-        EXPECT_GT(checked, 10);
+        EXPECT_GT(checked, 5);
     }
 }
 
@@ -576,6 +678,66 @@ TEST_F(eNarrowPhase, HullsLeaveTheSeparatingAxisPathPastTwentyFourCandidates) {
     EXPECT_NEAR(boxHull.GetContact(0).fDepth, 0.1f, 2e-3f);
 }
 
+// Captures the profiled sites while it lives; a site's own block is read by its name.
+class SiteCapture {
+public:
+    SiteCapture() {
+        cProfiler::StartCapture(1 << 20, &Ignore, 0);
+        cProfiler::NextFrame();
+    }
+    ~SiteCapture() { cProfiler::ResetCapture(); }
+    SiteCapture(const SiteCapture&) = delete;
+    SiteCapture& operator=(const SiteCapture&) = delete;
+    static cProfileStats Run(const char* name) {
+        for (cProfileGroup* group = cProfileGroup::GetFirst(); group; group = group->GetNext())
+            if (std::strcmp(group->GetName(), name) == 0)
+                if (const cProfileBlock* block = group->FindBlock(nullptr)) return block->GetRun();
+        return cProfileStats();
+    }
+
+private:
+    static void Ignore(uint32_t) {}
+};
+
+// Pairs with more than 24 candidate axes fall back to GJK and the polytope, inside the generic
+// routine's scope; a cube hull pair stays on its separating axes.
+TEST_F(eNarrowPhase, FallBacksRunInsideTheGenericRoutine) {
+    eConvexHullShape *many = PrismHull(38, 1.0f, 0.5f), *tenA = PrismHull(10), *tenB = PrismHull(10);
+    ASSERT_EQ(tenA->GetNormalCount(), 6);
+    ASSERT_EQ(tenA->GetEdgeDirectionCount(), 6);
+    ASSERT_GT(3 + many->GetNormalCount() + 3 * many->GetEdgeDirectionCount(), 24);
+    const struct {
+        const char* name;
+        eShape *a, *b;
+        mMatrix4 ta, tb;
+        bool fallBack;
+    } cases[] = {
+        {"box and many-sided hull", Box(0.5f, 0.5f, 0.5f), many, At(-1.4f, 0, 0), At(0, 0, 0), true},
+        {"ten-sided prisms", tenA, tenB, At(0, 0, 0), At(1.9f, 0, 0), true},
+        {"cube hulls", CubeHull(0.5f), CubeHull(0.5f), At(0, 0, 0), At(0.9f, 0.1f, 0), false},
+    };
+    for (const auto& c : cases) {
+        SiteCapture capture;
+        eCollisionResult result;
+        ASSERT_TRUE(c.a->Collide(*c.b, 0, 0, c.ta, c.tb, result)) << c.name;
+        ASSERT_GT(result.GetNumContacts(), 0) << c.name;
+        const cProfileStats generic = SiteCapture::Run("Collision_ShapeShape"),
+                            gjk = SiteCapture::Run("CollisionGJK"), epa = SiteCapture::Run("CollisionEPA");
+        if (!c.fallBack) {
+            EXPECT_EQ(generic.m_nCalls, 0u) << c.name;
+            EXPECT_EQ(gjk.m_nCalls, 0u) << c.name;
+            EXPECT_EQ(epa.m_nCalls, 0u) << c.name;
+            continue;
+        }
+        EXPECT_EQ(generic.m_nCalls, 1u) << c.name;
+        EXPECT_EQ(gjk.m_nCalls, 1u) << c.name;
+        EXPECT_EQ(epa.m_nCalls, 1u) << c.name;
+        // Both ran while the generic routine's scope was open: its time holds theirs.
+        EXPECT_GE(generic.m_nInclusive - generic.m_nExclusive, gjk.m_nInclusive + epa.m_nInclusive) << c.name;
+        EXPECT_GT(gjk.m_nInclusive, 0u) << c.name;
+    }
+}
+
 TEST_F(eNarrowPhase, CompoundsMarkTheirChildrenAndFindASeparatingAxis) {
     eCompoundShape* compound = New<eCompoundShape>();
     for (int i = 0; i < 3; ++i) {
@@ -635,7 +797,8 @@ TEST_F(eNarrowPhase, MultiSphereContactsCarryTheSphereNumber) {
 }
 
 // Every ordered pair of kinds through eShape::Collide at overlapping poses: normals from A to B,
-// positive depths, and the swapped call negates every normal.
+// positive depths, points within the depth of both surfaces, and the swapped call negates every
+// normal.
 TEST_F(eNarrowPhase, EveryPairOfKindsPointsFromAToB) {
     eCapsuleShape* capsule = New<eCapsuleShape>();
     capsule->Set(0.4f, 0.4f);
@@ -644,22 +807,52 @@ TEST_F(eNarrowPhase, EveryPairOfKindsPointsFromAToB) {
     eCylinderShape* cylinder = New<eCylinderShape>();
     cylinder->Set(0.5f, 0.5f);
     eCompoundShape* compound = New<eCompoundShape>();
-    compound->AddChild(ChildBox(0.5f, 0.5f, 0.5f));
+    compound->AddChild(ChildBox(0.5f, 0.5f, 0.5f));  // at the compound's origin
     compound->Update();
     eTriangleShape* triangle = New<eTriangleShape>();
     triangle->SetVertices(mVector3(-1, -1, 0), mVector3(1, -1, 0), mVector3(0, 1.5f, 0));
     triangle->SetEdgeFlags(7);
     eMeshShape* mesh = New<eMeshShape>();
     MeshBuilder::Floor(2.0f).Build(*mesh);
+    eBoxShape* floor = Box(2.0f, 2.0f, 0.0f);  // the mesh's square, for its surface distance
+
+    // How far a point lies from a kind's surface at a pose.
+    using Distance = std::function<double(const mMatrix4&, const mVector3&)>;
+    auto convex = [](const eShape& shape) -> Distance {
+        return [&shape](const mMatrix4& t, const mVector3& p) {
+            return SurfaceDistance(SupportOf(shape, t), p);
+        };
+    };
+    // The spheres' union: the nearest sphere's surface.
+    const Distance spheres = [multi](const mMatrix4& t, const mVector3& p) {
+        double best = 1e30;
+        for (int i = 0; i < multi->GetSphereCount(); ++i) {
+            mVector3 centre, offset;
+            centre.Transform(multi->GetSphere(i).GetCenter(), t);
+            offset.Sub(p, centre);
+            best = std::min(best, std::fabs(double(offset.Length()) - multi->GetSphere(i).GetRadius()));
+        }
+        return best;
+    };
     struct Kind {
         const char* name;
         eShape* shape;
+        Distance distance;
+        bool rounded = false;  // curved sides, whose contacts may come from the polytope's estimate
     };
-    const std::vector<Kind> kinds = {{"box", Box(0.5f, 0.5f, 0.5f)}, {"sphere", Sphere(0.5f)},
-                                     {"multisphere", multi},         {"capsule", capsule},
-                                     {"cylinder", cylinder},         {"hull", CubeHull(0.5f)},
-                                     {"compound", compound},         {"prism", PrismHull(12, 0.5f, 0.5f)}};
-    const std::vector<Kind> flat = {{"triangle", triangle}, {"mesh", mesh}};
+    eBoxShape* box = Box(0.5f, 0.5f, 0.5f);
+    eSphereShape* sphere = Sphere(0.5f);
+    eConvexHullShape *hull = CubeHull(0.5f), *prism = PrismHull(12, 0.5f, 0.5f);
+    const std::vector<Kind> kinds = {{"box", box, convex(*box)},
+                                     {"sphere", sphere, convex(*sphere)},
+                                     {"multisphere", multi, spheres, true},
+                                     {"capsule", capsule, convex(*capsule), true},
+                                     {"cylinder", cylinder, convex(*cylinder), true},
+                                     {"hull", hull, convex(*hull)},
+                                     {"compound", compound, convex(*compound->GetChild(0))},
+                                     {"prism", prism, convex(*prism)}};
+    const std::vector<Kind> flat = {{"triangle", triangle, convex(*triangle)},
+                                    {"mesh", mesh, convex(*floor)}};
     auto check = [](const Kind& a, const Kind& b, const mMatrix4& ta, const mMatrix4& tb) {
         eCollisionResult ab, ba;
         const bool touching = a.shape->Collide(*b.shape, 0, 0, ta, tb, ab);
@@ -668,8 +861,16 @@ TEST_F(eNarrowPhase, EveryPairOfKindsPointsFromAToB) {
         mVector3 between;
         between.Sub(tb.m_pos, ta.m_pos);
         for (int i = 0; i < ab.GetNumContacts(); ++i) {
-            EXPECT_GT(ab.GetContact(i).vNormal.Dot(between), 0.0f) << a.name << " " << b.name;
-            EXPECT_GT(ab.GetContact(i).fDepth, 0.0f) << a.name << " " << b.name;
+            const eCollisionContact& c = ab.GetContact(i);
+            EXPECT_GT(c.vNormal.Dot(between), 0.0f) << a.name << " " << b.name;
+            EXPECT_GT(c.fDepth, 0.0f) << a.name << " " << b.name;
+            // Exact routines put their points within the depth of both surfaces; a rounded side may
+            // be as far out as the polytope's estimate of the depth is short.
+            const double reach = a.rounded || b.rounded ? 1.02 * c.fDepth + 2e-3 : double(c.fDepth) + 1e-4;
+            for (const mVector3* point : {&c.vPointA, &c.vPointB}) {
+                EXPECT_LE(a.distance(ta, *point), reach) << a.name << " " << b.name << " contact " << i;
+                EXPECT_LE(b.distance(tb, *point), reach) << a.name << " " << b.name << " contact " << i;
+            }
         }
         if (b.shape->GetType() == eTriangleShape::Type()) return;  // a triangle is never A
         b.shape->Collide(*a.shape, 0, 0, tb, ta, ba);
