@@ -218,7 +218,7 @@ size_t AudibleFrames(const std::vector<int16_t>& samples) {
 }
 
 // Both clips last 1.2 s, pictures and sound.
-class DShowSound : public DShow, public ::testing::WithParamInterface<const MovieClip*> {
+class DShowSound : public DShow, public ::testing::WithParamInterface<int> {
 protected:
     static constexpr UINT STEP_FRAMES = 882;           // 20 ms
     static constexpr LONGLONG STEP_COUNTS = 20000000;  // 20 ms of the counter
@@ -226,7 +226,8 @@ protected:
         DShow::SetUp();
         PlatSetSoundLoopback(TRUE);
         PlatFreezePerformanceCounter(TRUE);
-        ASSERT_TRUE(WriteMovieClip(m_dir / "sound.wmv", *GetParam()));
+        ASSERT_TRUE(
+            WriteMovieClip(m_dir / "sound.wmv", GetParam() == 0 ? WMV2_SOUND_CLIP : MPEG1_SOUND_CLIP));
         Connect();
         ASSERT_EQ(Render(m_dir / "sound.wmv"), S_OK);
         ASSERT_EQ(m_pGraph->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&m_pAudio)), S_OK);
@@ -300,9 +301,7 @@ TEST_P(DShowSound, TheSoundKeepsToTheClock) {
     EXPECT_NEAR(audible[0] - audible[1], 0.5, 0.05);
 }
 
-INSTANTIATE_TEST_SUITE_P(Clips, DShowSound, ::testing::Values(&WMV2_SOUND_CLIP, &MPEG1_SOUND_CLIP),
-                         [](const auto& info) {
-                             return info.param == &WMV2_SOUND_CLIP ? "Wmv2Wma" : "Mpeg1Mp2";
-                         });
+INSTANTIATE_TEST_SUITE_P(Clips, DShowSound, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param == 0 ? "Wmv2Wma" : "Mpeg1Mp2"; });
 
 }  // namespace
