@@ -32,65 +32,71 @@ void QuietLibraries() {
     std::call_once(s_once, [] { av_log_set_level(AV_LOG_QUIET); });
 }
 
-// The file's demuxer and a decoder of its best stream of the type, as Open answers; on failure
-// the caller closes what was made.
-HRESULT OpenStream(const std::string& path, AVMediaType type, AVFormatContext** format,
-                   AVCodecContext** codec, int* index) {
+}  // namespace
+
+HRESULT PlatMovieStream::OpenStream(const std::string& path, bool sound) {
     QuietLibraries();
+    CloseStream();
     struct stat info;
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return VFW_E_NOT_FOUND;
     // Only the local file: no protocol of the name or of a play list inside it is followed.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    int opened = avformat_open_input(format, path.c_str(), nullptr, &options);
+    int opened = avformat_open_input(&m_pFormat, path.c_str(), nullptr, &options);
     av_dict_free(&options);
-    if (opened < 0 || avformat_find_stream_info(*format, nullptr) < 0) return VFW_E_UNKNOWN_FILE_TYPE;
+    if (opened < 0 || avformat_find_stream_info(m_pFormat, nullptr) < 0)
+        return CloseStream(), VFW_E_UNKNOWN_FILE_TYPE;
     const AVCodec* decoder = nullptr;
-    *index = av_find_best_stream(*format, type, -1, -1, &decoder, 0);
-    if (*index < 0 || !decoder) return VFW_E_CANNOT_RENDER;
-    *codec = avcodec_alloc_context3(decoder);
-    if (!*codec || avcodec_parameters_to_context(*codec, (*format)->streams[*index]->codecpar) < 0 ||
-        avcodec_open2(*codec, decoder, nullptr) < 0)
-        return VFW_E_CANNOT_RENDER;
+    m_nStream =
+        av_find_best_stream(m_pFormat, sound ? AVMEDIA_TYPE_AUDIO : AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (m_nStream < 0 || !decoder) return CloseStream(), VFW_E_CANNOT_RENDER;
+    m_pCodec = avcodec_alloc_context3(decoder);
+    if (!m_pCodec || avcodec_parameters_to_context(m_pCodec, m_pFormat->streams[m_nStream]->codecpar) < 0 ||
+        avcodec_open2(m_pCodec, decoder, nullptr) < 0)
+        return CloseStream(), VFW_E_CANNOT_RENDER;
+    m_pFrame = av_frame_alloc();
+    m_pPacket = av_packet_alloc();
+    if (!m_pFrame || !m_pPacket) return CloseStream(), E_OUTOFMEMORY;
+    m_bFlushed = false;
     return S_OK;
 }
 
-// Feeds packets of the stream to the decoder until it gives a frame; false at the end of the
-// stream (flushed is then set) or at an error.
-bool ReceiveFrame(AVFormatContext* format, AVCodecContext* codec, int index, AVPacket* packet, AVFrame* frame,
-                  bool* flushed) {
+// Feeds packets of the stream to the decoder until it gives a frame.
+bool PlatMovieStream::ReceiveFrame() {
+    if (!m_pCodec) return false;
     for (;;) {
-        int got = avcodec_receive_frame(codec, frame);
+        int got = avcodec_receive_frame(m_pCodec, m_pFrame);
         if (got == 0) return true;
-        if (got != AVERROR(EAGAIN) || *flushed) return false;
-        int read = av_read_frame(format, packet);
+        if (got != AVERROR(EAGAIN) || m_bFlushed) return false;
+        int read = av_read_frame(m_pFormat, m_pPacket);
         if (read < 0) {
-            *flushed = true;
-            avcodec_send_packet(codec, nullptr);
+            m_bFlushed = true;
+            avcodec_send_packet(m_pCodec, nullptr);
             continue;
         }
-        if (packet->stream_index == index) avcodec_send_packet(codec, packet);
-        av_packet_unref(packet);
+        if (m_pPacket->stream_index == m_nStream) avcodec_send_packet(m_pCodec, m_pPacket);
+        av_packet_unref(m_pPacket);
     }
 }
 
-}  // namespace
-
-PlatMovieFile::~PlatMovieFile() { Close(); }
-
-void PlatMovieFile::Close() {
-    sws_freeContext(m_pScale);
-    m_pScale = nullptr;
+void PlatMovieStream::CloseStream() {
     av_packet_free(&m_pPacket);
     av_frame_free(&m_pFrame);
     avcodec_free_context(&m_pCodec);
     avformat_close_input(&m_pFormat);
 }
 
+PlatMovieFile::~PlatMovieFile() { Close(); }
+
+void PlatMovieFile::Close() {
+    sws_freeContext(m_pScale);
+    m_pScale = nullptr;
+    CloseStream();
+}
+
 HRESULT PlatMovieFile::Open(const std::string& path) {
     Close();
-    if (HRESULT hr = OpenStream(path, AVMEDIA_TYPE_VIDEO, &m_pFormat, &m_pCodec, &m_nStream))
-        return Close(), hr;
+    if (HRESULT hr = OpenStream(path, false)) return hr;
     m_bAudio = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
     AVStream* stream = m_pFormat->streams[m_nStream];
     m_nWidth = m_pCodec->width;
@@ -101,18 +107,13 @@ HRESULT PlatMovieFile::Open(const std::string& path) {
     AVRational rate = av_guess_frame_rate(m_pFormat, stream, nullptr);
     m_nFrameTime = rate.num > 0 && rate.den > 0 ? ToUnits(UNITS_PER_SECOND * rate.den / rate.num) : 0;
     if (m_nFrameTime <= 0) m_nFrameTime = 400000;  // 25 frames a second where the file does not say
-    m_pFrame = av_frame_alloc();
-    m_pPacket = av_packet_alloc();
-    if (!m_pFrame || !m_pPacket) return Close(), E_OUTOFMEMORY;
-    m_bFlushed = false;
     m_bFirst = true;
     m_nLast = 0;
     return S_OK;
 }
 
 bool PlatMovieFile::Next(REFERENCE_TIME* start, REFERENCE_TIME* end) {
-    if (!m_pCodec || !ReceiveFrame(m_pFormat, m_pCodec, m_nStream, m_pPacket, m_pFrame, &m_bFlushed))
-        return false;
+    if (!ReceiveFrame()) return false;
     int64_t pts = m_pFrame->best_effort_timestamp;
     // A frame without a stamp follows the one before.
     REFERENCE_TIME at = m_bFirst ? 0 : m_nLast + m_nFrameTime;
@@ -162,10 +163,7 @@ PlatMovieSoundFile::~PlatMovieSoundFile() { Close(); }
 
 void PlatMovieSoundFile::Close() {
     swr_free(&m_pResample);
-    av_packet_free(&m_pPacket);
-    av_frame_free(&m_pFrame);
-    avcodec_free_context(&m_pCodec);
-    avformat_close_input(&m_pFormat);
+    CloseStream();
     m_pending.clear();
     m_nPendingAt = 0;
     m_nInFormat = -1;
@@ -174,21 +172,18 @@ void PlatMovieSoundFile::Close() {
 
 HRESULT PlatMovieSoundFile::Open(const std::string& path) {
     Close();
-    if (HRESULT hr = OpenStream(path, AVMEDIA_TYPE_AUDIO, &m_pFormat, &m_pCodec, &m_nStream))
-        return Close(), hr;
-    m_pFrame = av_frame_alloc();
-    m_pPacket = av_packet_alloc();
-    if (!m_pFrame || !m_pPacket) return Close(), E_OUTOFMEMORY;
+    if (HRESULT hr = OpenStream(path, true)) return hr;
     const int video = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     double start = StartSeconds(m_pFormat->streams[m_nStream]);
     if (video >= 0) start -= StartSeconds(m_pFormat->streams[video]);
     start = std::clamp(start, -MAX_START_SECONDS, MAX_START_SECONDS);
     m_nStart = std::llround(start * RATE);
-    m_bFlushed = m_bEnded = false;
+    m_bEnded = false;
     return S_OK;
 }
 
 int PlatMovieSoundFile::Read(int16_t* samples, int count) {
+    if (!m_pFrame) return 0;
     int done = 0;
     while (done < count) {
         if (m_nPendingAt == m_pending.size() && !Decode()) break;
@@ -206,7 +201,7 @@ bool PlatMovieSoundFile::Decode() {
     m_pending.clear();
     m_nPendingAt = 0;
     while (!m_bEnded && m_pending.empty()) {
-        if (!m_pCodec || !ReceiveFrame(m_pFormat, m_pCodec, m_nStream, m_pPacket, m_pFrame, &m_bFlushed)) {
+        if (!ReceiveFrame()) {
             // What the converter still holds comes last.
             m_bEnded = true;
             m_pFrame->nb_samples = 0;

@@ -16,12 +16,34 @@ struct AVPacket;
 struct SwsContext;
 struct SwrContext;
 
-class PlatMovieFile {
+// The file's demuxer with a decoder of its best stream of pictures or of sound.
+class PlatMovieStream {
+public:
+    PlatMovieStream(const PlatMovieStream&) = delete;
+    PlatMovieStream& operator=(const PlatMovieStream&) = delete;
+
+protected:
+    PlatMovieStream() = default;
+    ~PlatMovieStream() { CloseStream(); }
+    // S_OK, VFW_E_NOT_FOUND for a missing file, VFW_E_UNKNOWN_FILE_TYPE for one no demuxer reads,
+    // VFW_E_CANNOT_RENDER without such a stream that can be decoded; closed again on failure.
+    HRESULT OpenStream(const std::string& path, bool sound);
+    // The next decoded frame into m_pFrame; false at the end of the stream or at an error.
+    bool ReceiveFrame();
+    void CloseStream();
+
+    AVFormatContext* m_pFormat = nullptr;
+    AVCodecContext* m_pCodec = nullptr;
+    AVFrame* m_pFrame = nullptr;
+    AVPacket* m_pPacket = nullptr;
+    int m_nStream = -1;
+    bool m_bFlushed = false;
+};
+
+class PlatMovieFile : private PlatMovieStream {
 public:
     PlatMovieFile() = default;
     ~PlatMovieFile();
-    PlatMovieFile(const PlatMovieFile&) = delete;
-    PlatMovieFile& operator=(const PlatMovieFile&) = delete;
 
     // S_OK, VFW_E_NOT_FOUND for a missing file, VFW_E_UNKNOWN_FILE_TYPE for one no demuxer reads,
     // VFW_E_CANNOT_RENDER without a video stream that can be decoded.
@@ -40,16 +62,10 @@ public:
 private:
     void Close();
 
-    AVFormatContext* m_pFormat = nullptr;
-    AVCodecContext* m_pCodec = nullptr;
-    AVFrame* m_pFrame = nullptr;
-    AVPacket* m_pPacket = nullptr;
     SwsContext* m_pScale = nullptr;
-    int m_nStream = -1;
     int m_nWidth = 0;
     int m_nHeight = 0;
     bool m_bAudio = false;
-    bool m_bFlushed = false;
     // Stream time base and frame length, in 100-ns units per tick and per frame.
     double m_fTickTime = 0.0;
     REFERENCE_TIME m_nFrameTime = 0;
@@ -58,15 +74,13 @@ private:
     REFERENCE_TIME m_nLast = 0;  // the last frame's start
 };
 
-class PlatMovieSoundFile {
+class PlatMovieSoundFile : private PlatMovieStream {
 public:
     static constexpr int RATE = 44100;
     static constexpr int CHANNELS = 2;
 
     PlatMovieSoundFile() = default;
     ~PlatMovieSoundFile();
-    PlatMovieSoundFile(const PlatMovieSoundFile&) = delete;
-    PlatMovieSoundFile& operator=(const PlatMovieSoundFile&) = delete;
 
     // As PlatMovieFile::Open, for the file's best sound stream.
     HRESULT Open(const std::string& path);
@@ -81,13 +95,7 @@ private:
     bool Convert();
     void Close();
 
-    AVFormatContext* m_pFormat = nullptr;
-    AVCodecContext* m_pCodec = nullptr;
-    AVFrame* m_pFrame = nullptr;
-    AVPacket* m_pPacket = nullptr;
     SwrContext* m_pResample = nullptr;
-    int m_nStream = -1;
-    bool m_bFlushed = false;
     bool m_bEnded = false;
     int64_t m_nStart = 0;
     // The converter's input as it was made: sample format, rate and channels.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "win32/wintypes.h"
 
@@ -32,6 +33,9 @@ struct PlatRendererProgress {
 // A renderer's progress, listed for the tests until it is removed.
 std::shared_ptr<PlatRendererProgress> PlatAddRendererProgress();
 void PlatRemoveRendererProgress(const std::shared_ptr<PlatRendererProgress>& progress);
+// Asks the renderer's thread to stop, waits for it and removes its progress; nothing when no
+// thread runs.
+void PlatStopRendererThread(std::thread& thread, std::shared_ptr<PlatRendererProgress>& progress);
 // The performance counter now.
 LONGLONG PlatMovieCounter();
 // Counts of the performance counter in 100-ns units.

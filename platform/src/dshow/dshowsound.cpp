@@ -57,15 +57,7 @@ void PlatMovieSound::Start(const std::string& path, REFERENCE_TIME base, LONG vo
 }
 
 void PlatMovieSound::Stop() {
-    if (!m_thread.joinable()) return;
-    {
-        std::lock_guard<std::mutex> guard(m_progress->lock);
-        m_progress->bStop = true;
-    }
-    m_progress->change.notify_all();
-    m_thread.join();
-    PlatRemoveRendererProgress(m_progress);
-    m_progress.reset();
+    PlatStopRendererThread(m_thread, m_progress);
     m_bDone = true;
 }
 

@@ -78,6 +78,18 @@ void PlatRemoveRendererProgress(const std::shared_ptr<PlatRendererProgress>& pro
     list.erase(std::remove(list.begin(), list.end(), progress), list.end());
 }
 
+void PlatStopRendererThread(std::thread& thread, std::shared_ptr<PlatRendererProgress>& progress) {
+    if (!thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> guard(progress->lock);
+        progress->bStop = true;
+    }
+    progress->change.notify_all();
+    thread.join();
+    PlatRemoveRendererProgress(progress);
+    progress.reset();
+}
+
 bool PlatMovieOffersFourCC() { return s_bOfferFourCC.load(); }
 
 void PlatMovieOfferFourCC(BOOL offer) { s_bOfferFourCC = offer != FALSE; }
@@ -302,17 +314,7 @@ void PlatVmr9::StartStreaming(const std::string& path, REFERENCE_TIME base, std:
     m_thread = std::thread(&PlatVmr9::Stream, this, path, complete);
 }
 
-void PlatVmr9::StopStreaming() {
-    if (!m_thread.joinable()) return;
-    {
-        std::lock_guard<std::mutex> guard(m_progress->lock);
-        m_progress->bStop = true;
-    }
-    m_progress->change.notify_all();
-    m_thread.join();
-    PlatRemoveRendererProgress(m_progress);
-    m_progress.reset();
-}
+void PlatVmr9::StopStreaming() { PlatStopRendererThread(m_thread, m_progress); }
 
 void PlatVmr9::LeaveGraph() {
     StopStreaming();
