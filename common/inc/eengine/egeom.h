@@ -101,6 +101,10 @@ public:
     // The primary room, the placement brought up to date first.
     eRoom* GetRoom();
     eWorld* GetWorld() const { return m_pWorld; }
+    // The first of the geom's room links; null when it is linked into no room.
+    eRoomGeomLink* GetFirstRoomLink() const { return m_pFirstRoomLink; }
+    // True while the geom is in one of the world's rings of room-less geoms.
+    bool IsInWorldRing() const { return m_pWorldNext != nullptr; }
     eGeomTemplate* GetTemplate() const { return m_pTemplate; }
     float GetRadius() const { return m_fRadius; }
     float GetScale() const { return m_fScale; }

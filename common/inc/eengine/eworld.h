@@ -1,22 +1,36 @@
 #pragma once
-// The world of a running map: so far the room query that cameras use, and the ring of active
-// positional sounds with its audibility pass. Main thread only.
+// The world of a running map: the rings of its room sets, rooms, room-less geoms (the outside ring
+// and three bin rings), room-less volumes and positional sounds; the query stamp; the default room
+// environment; and the lock that refuses geom changes during a cull. Every ring is circular and
+// intrusive (two links inside each member); nothing is allocated. Main thread only.
+
+#include <cstdint>
+
+#include "ccore/chandle.h"
 
 class eGeom;
 class eRoom;
+class eRoomSet;
 class eSound;
+class eVolume;
 class mMatrix4;
 class mVector3;
 
-// TODO(world and scene): the world itself (rooms, portals, culling, volumes); only its sound ring
-// and the room query live here until it is built.
 class eWorld {
 public:
+    // The bin rings: bin 2 holds the world-bin geoms, bin 1 the weather effects.
+    static constexpr int WGB_MAXBINS = 3;
+    static constexpr int WGB_WORLD = 2;
+
     eWorld() = default;
     eWorld(const eWorld&) = delete;
     eWorld& operator=(const eWorld&) = delete;
-    // Unlinks the sounds still in the ring.
+    // Asserts that every ring is empty; whatever is still linked is unlinked, so nothing keeps a
+    // pointer to a world that is gone.
     ~eWorld();
+
+    // The next value of the process-wide query stamp (the first is 1).
+    static int NextQueryStamp();
 
     // Links the sound at the ring's end (nothing when it is linked already).
     void AddSound(eSound* sound);
@@ -26,18 +40,89 @@ public:
     // within it of some listener's position is appended to out; one that no listener hears but that
     // owns a playing channel is stopped. Ends at the ring's end or with max sounds; their count.
     int GetAudibleSounds(int listenerCount, const mMatrix4* listeners, int max, eSound** out);
-    // The room holding the point, starting the search at the hint; null outside all rooms.
-    eRoom* FindRoom(eRoom* hint, const mVector3& point) const;
-    eSound* GetFirstSound() const { return m_pSoundHead; }
 
+    // The room ring (rooms add themselves as they enter the world).
+    void AddRoom(eRoom* room);
+    void RemoveRoom(eRoom* room);
+    // The room-set ring.
+    void AddRoomSet(eRoomSet* roomSet);
+    void RemoveRoomSet(eRoomSet* roomSet);
+
+    // A geom in no room: refused while locked; nothing for an invisible geom or a negative radius;
+    // a world-bin geom goes to bin 2, any other to the outside ring's tail.
+    void AddGeom(eGeom* geom, const mVector3& sphere);
+    // Out of bin 2 or the outside ring; refused while locked.
+    void RemoveGeom(eGeom* geom);
+    // A bin ring's tail, or out of it; the geom must be in no room.
+    void AddGeomToBin(eGeom* geom, int bin);
+    void RemoveGeomFromBin(eGeom* geom, int bin);
+    // Takes the geom out of its room or out of the world's rings; nothing when it is in none.
+    void RemoveGeomFromLists(eGeom* geom);
     // Places the geom by its sphere (centre its position, radius its scaled radius) and stores
     // that sphere grown by eGeom::LOCATION_SLACK as its location sphere.
     void UpdateGeomLocation(eGeom* geom);
-    // Takes the geom out of the world's outside-rooms and bin lists; nothing when it is in none.
-    void RemoveGeomFromLists(eGeom* geom);
+
+    // A volume in no room: nothing when it is inactive or the radius is negative.
+    void AddVolume(eVolume* volume, const mVector3& sphere);
+    void RemoveVolume(eVolume* volume);
+    // Places the volume by its sphere (centre its position, radius its bounding radius).
+    void UpdateVolumeLocation(eVolume* volume);
+
+    // The room holding the point, starting the search at the hint; null outside all rooms.
+    eRoom* FindRoom(eRoom* hint, const mVector3& point) const;
+
+    // The environment of rooms whose own and whose set's are missing.
+    void SetDefaultEnvironment(cHandle environment) { m_hDefaultEnvironment = environment; }
+    cHandle GetDefaultEnvironment() const { return m_hDefaultEnvironment; }
+
+    bool IsLocked() const { return m_nLockCount > 0; }
+    int GetLockCount() const { return m_nLockCount; }
+
+    eSound* GetFirstSound() const { return m_pFirstSound; }
     int GetSoundCount() const { return m_nSounds; }
+    eGeom* GetFirstGeom() const { return m_pFirstGeom; }
+    eGeom* GetFirstBinGeom(int bin) const { return m_pFirstBinGeom[bin]; }
+    eRoom* GetFirstRoom() const { return m_pFirstRoom; }
+    eRoomSet* GetFirstRoomSet() const { return m_pFirstRoomSet; }
+    eVolume* GetFirstVolume() const { return m_pFirstVolume; }
 
 private:
-    eSound* m_pSoundHead = nullptr;
+    friend class eWorldLock;
+
+    // The rings of geoms, rooms, room sets and volumes run through each member's m_pWorldPrev and
+    // m_pWorldNext: appended at the tail, or unlinked (nothing when the member is in no ring).
+    template <class T>
+    static void RingAppend(T*& head, T* item);
+    template <class T>
+    static void RingUnlink(T*& head, T* item);
+    // Every member unlinked, with the fix-up for each.
+    template <class T, class F>
+    static void RingClear(T*& head, F&& onUnlinked);
+    // Out of whichever geom ring holds it (the head found among the rings' heads).
+    void UnlinkFromGeomRing(eGeom* geom);
+
+    eGeom* m_pFirstGeom = nullptr;
+    eGeom* m_pFirstBinGeom[WGB_MAXBINS] = {};
+    eRoom* m_pFirstRoom = nullptr;
+    eRoomSet* m_pFirstRoomSet = nullptr;
+    eSound* m_pFirstSound = nullptr;
+    eVolume* m_pFirstVolume = nullptr;
+    cHandle m_hDefaultEnvironment;
+    int32_t m_nLockCount = 0;
     int m_nSounds = 0;
+
+    // Unsigned, so that it wraps rather than overflows.
+    static inline uint32_t s_nQueryStamp = 1;
+};
+
+// Holds the world locked for its scope: geoms may not be added, moved or removed meanwhile.
+class eWorldLock {
+public:
+    explicit eWorldLock(eWorld* world);
+    eWorldLock(const eWorldLock&) = delete;
+    eWorldLock& operator=(const eWorldLock&) = delete;
+    ~eWorldLock();
+
+private:
+    eWorld* m_pWorld;
 };

@@ -1,30 +1,87 @@
 #include "eengine/eworld.h"
 
 #include "ccore/cassert.h"
+#include "ccore/cthread.h"
 #include "eengine/egeom.h"
+#include "eengine/eroom.h"
+#include "eengine/eroomset.h"
 #include "eengine/esound.h"
 #include "eengine/esounddata.h"
+#include "eengine/evolume.h"
 #include "mmath/mmatrix4.h"
+#include "mmath/msphere.h"
+
+template <class T>
+void eWorld::RingAppend(T*& head, T* item) {
+    if (item->m_pWorldNext) return;
+    if (!head) {
+        item->m_pWorldPrev = item->m_pWorldNext = item;
+        head = item;
+        return;
+    }
+    T* tail = head->m_pWorldPrev;
+    item->m_pWorldPrev = tail;
+    item->m_pWorldNext = head;
+    tail->m_pWorldNext = item;
+    head->m_pWorldPrev = item;
+}
+
+template <class T>
+void eWorld::RingUnlink(T*& head, T* item) {
+    if (!item->m_pWorldNext) return;
+    if (item->m_pWorldNext == item) {
+        if (head == item) head = nullptr;
+    } else {
+        if (head == item) head = item->m_pWorldNext;
+        item->m_pWorldPrev->m_pWorldNext = item->m_pWorldNext;
+        item->m_pWorldNext->m_pWorldPrev = item->m_pWorldPrev;
+    }
+    item->m_pWorldPrev = item->m_pWorldNext = nullptr;
+}
+
+template <class T, class F>
+void eWorld::RingClear(T*& head, F&& onUnlinked) {
+    while (T* item = head) {
+        RingUnlink(head, item);
+        onUnlinked(item);
+    }
+}
 
 eWorld::~eWorld() {
-    while (m_pSoundHead) {
-        eSound* sound = m_pSoundHead;
+    cASSERTEXPR(m_pFirstRoomSet == nullptr, "m_pFirstRoomSet == NULL", nullptr);
+    cASSERTEXPR(m_pFirstRoom == nullptr, "m_pFirstRoom == NULL", nullptr);
+    cASSERTEXPR(m_pFirstGeom == nullptr, "m_pFirstGeom == NULL", nullptr);
+    cASSERTEXPR(m_pFirstSound == nullptr, "m_pFirstSound == NULL", nullptr);
+    cASSERTEXPR(m_pFirstVolume == nullptr, "m_pFirstVolume == NULL", nullptr);
+    for (int i = 0; i < WGB_MAXBINS; ++i)
+        cASSERTEXPR(m_pFirstBinGeom[i] == nullptr, "m_pFirstBinGeom[i] == NULL", nullptr);
+    // What is left would point at a world that is gone.
+    RingClear(m_pFirstRoomSet, [](eRoomSet*) {});
+    RingClear(m_pFirstRoom, [](eRoom* room) { room->m_pWorld = nullptr; });
+    const auto forget = [](eGeom* geom) { geom->m_pWorld = nullptr; };
+    RingClear(m_pFirstGeom, forget);
+    for (eGeom*& head : m_pFirstBinGeom) RingClear(head, forget);
+    RingClear(m_pFirstVolume, [](eVolume* volume) { volume->m_pWorld = nullptr; });
+    while (m_pFirstSound) {
+        eSound* sound = m_pFirstSound;
         RemoveSound(sound);
         sound->SetWorld(nullptr);
     }
 }
 
+int eWorld::NextQueryStamp() { return static_cast<int>(s_nQueryStamp++); }
+
 void eWorld::AddSound(eSound* sound) {
     if (!sound || sound->m_pNext) return;
-    if (!m_pSoundHead) {
+    if (!m_pFirstSound) {
         sound->m_pPrev = sound->m_pNext = sound;
-        m_pSoundHead = sound;
+        m_pFirstSound = sound;
     } else {
-        eSound* tail = m_pSoundHead->m_pPrev;
+        eSound* tail = m_pFirstSound->m_pPrev;
         sound->m_pPrev = tail;
-        sound->m_pNext = m_pSoundHead;
+        sound->m_pNext = m_pFirstSound;
         tail->m_pNext = sound;
-        m_pSoundHead->m_pPrev = sound;
+        m_pFirstSound->m_pPrev = sound;
     }
     ++m_nSounds;
 }
@@ -32,11 +89,11 @@ void eWorld::AddSound(eSound* sound) {
 void eWorld::RemoveSound(eSound* sound) {
     if (!sound || !sound->m_pNext) return;
     if (sound->m_pNext == sound) {
-        m_pSoundHead = nullptr;
+        m_pFirstSound = nullptr;
     } else {
         sound->m_pPrev->m_pNext = sound->m_pNext;
         sound->m_pNext->m_pPrev = sound->m_pPrev;
-        if (m_pSoundHead == sound) m_pSoundHead = sound->m_pNext;
+        if (m_pFirstSound == sound) m_pFirstSound = sound->m_pNext;
     }
     sound->m_pPrev = sound->m_pNext = nullptr;
     --m_nSounds;
@@ -45,7 +102,7 @@ void eWorld::RemoveSound(eSound* sound) {
 
 int eWorld::GetAudibleSounds(int listenerCount, const mMatrix4* listeners, int max, eSound** out) {
     int count = 0;
-    eSound* pSound = m_pSoundHead;
+    eSound* pSound = m_pFirstSound;
     // Stopping a one-shot deactivates it and takes it out of the ring, so the walk counts its steps
     // and takes each next link first.
     for (int left = m_nSounds; left > 0 && pSound && count < max; --left) {
@@ -68,20 +125,178 @@ int eWorld::GetAudibleSounds(int listenerCount, const mMatrix4* listeners, int m
     return count;
 }
 
-// TODO(world): rooms and their portals; until then every point is outside all rooms.
-eRoom* eWorld::FindRoom(eRoom*, const mVector3&) const { return nullptr; }
-
-// TODO(world): rooms hold geoms; until then every geom is placed outside all rooms, in no list.
-void eWorld::UpdateGeomLocation(eGeom* geom) {
-    const mMatrix4& transform = geom->m_localToWorld;
-    geom->m_locationSphere = transform.m_pos;
-    geom->m_locationSphere.w = geom->GetScaledRadius() + eGeom::LOCATION_SLACK;
+void eWorld::AddRoom(eRoom* room) {
+    cASSERTEXPR(cThread::InPrimary(), "cThread::InPrimary( )", nullptr);
+    RingAppend(m_pFirstRoom, room);
 }
 
-// TODO(world): the outside-rooms list and the bin lists; a geom in one of them is unlinked here.
+void eWorld::RemoveRoom(eRoom* room) {
+    cASSERTEXPR(cThread::InPrimary(), "cThread::InPrimary( )", nullptr);
+    RingUnlink(m_pFirstRoom, room);
+}
+
+void eWorld::AddRoomSet(eRoomSet* roomSet) {
+    cASSERTEXPR(cThread::InPrimary(), "cThread::InPrimary( )", nullptr);
+    RingAppend(m_pFirstRoomSet, roomSet);
+}
+
+void eWorld::RemoveRoomSet(eRoomSet* roomSet) {
+    cASSERTEXPR(cThread::InPrimary(), "cThread::InPrimary( )", nullptr);
+    RingUnlink(m_pFirstRoomSet, roomSet);
+}
+
+void eWorld::AddGeom(eGeom* geom, const mVector3& sphere) {
+    if (IsLocked()) {
+        cREPORT("AddGeom called while world was locked!");
+        return;
+    }
+    cASSERTEXPR(cThread::InPrimary(), "cThread::InPrimary( )", nullptr);
+    cASSERTEXPR(geom->m_pPrimaryRoom == nullptr, "pGeom->m_pPrimaryRoom == NULL", nullptr);
+    if (geom->m_pPrimaryRoom) return;
+    if (!(geom->GetGeomFlags() & eGeom::GF_VISIBLE) || sphere.w < 0.0f) return;
+    if (geom->GetGeomFlags() & eGeom::GF_WORLDBIN) {
+        AddGeomToBin(geom, WGB_WORLD);
+    } else {
+        RingAppend(m_pFirstGeom, geom);
+    }
+}
+
+void eWorld::RemoveGeom(eGeom* geom) {
+    if (IsLocked()) {
+        cREPORT("RemoveGeom called while world was locked!");
+        return;
+    }
+    cASSERTEXPR(cThread::InPrimary(), "cThread::InPrimary( )", nullptr);
+    cASSERTEXPR(geom->m_pPrimaryRoom == nullptr, "pGeom->m_pPrimaryRoom == NULL", nullptr);
+    if (geom->m_pPrimaryRoom) return;
+    if (geom->GetGeomFlags() & eGeom::GF_WORLDBIN) {
+        RemoveGeomFromBin(geom, WGB_WORLD);
+    } else {
+        UnlinkFromGeomRing(geom);
+    }
+}
+
+void eWorld::AddGeomToBin(eGeom* geom, int bin) {
+    cASSERTEXPR(bin >= 0 && bin < WGB_MAXBINS, "bin < WGB_MAXBINS", nullptr);
+    cASSERTEXPR(geom->m_pPrimaryRoom == nullptr, "pGeom->m_pPrimaryRoom == NULL", nullptr);
+    if (bin < 0 || bin >= WGB_MAXBINS || geom->m_pPrimaryRoom) return;
+    RingAppend(m_pFirstBinGeom[bin], geom);
+}
+
+void eWorld::RemoveGeomFromBin(eGeom* geom, int bin) {
+    cASSERTEXPR(bin >= 0 && bin < WGB_MAXBINS, "bin < WGB_MAXBINS", nullptr);
+    cASSERTEXPR(geom->m_pPrimaryRoom == nullptr, "pGeom->m_pPrimaryRoom == NULL", nullptr);
+    if (bin < 0 || bin >= WGB_MAXBINS) return;
+    RingUnlink(m_pFirstBinGeom[bin], geom);
+}
+
 void eWorld::RemoveGeomFromLists(eGeom* geom) {
+    if (geom->m_pPrimaryRoom) {
+        geom->m_pPrimaryRoom->RemoveGeom(geom);
+        return;
+    }
+    // A geom going away leaves whichever ring holds it, locked or not.
+    UnlinkFromGeomRing(geom);
+}
+
+void eWorld::UnlinkFromGeomRing(eGeom* geom) {
     if (!geom->m_pWorldNext) return;
-    geom->m_pWorldPrev->m_pWorldNext = geom->m_pWorldNext;
-    geom->m_pWorldNext->m_pWorldPrev = geom->m_pWorldPrev;
-    geom->m_pWorldPrev = geom->m_pWorldNext = nullptr;
+    eGeom** head = &m_pFirstGeom;
+    for (eGeom*& bin : m_pFirstBinGeom)
+        if (bin == geom) head = &bin;
+    RingUnlink(*head, geom);
+}
+
+void eWorld::UpdateGeomLocation(eGeom* geom) {
+    cASSERTEXPR(geom->GetGeomFlags() & eGeom::GF_VISIBLE, "pGeom->GetGeomFlags( ) & eGeom::GF_VISIBLE",
+                nullptr);
+    if (IsLocked()) {
+        cREPORT("UpdateGeomLocation called while world was locked!");
+        return;
+    }
+    if (geom->GetGeomFlags() & eGeom::GF_WORLDBIN) {
+        RemoveGeomFromBin(geom, WGB_WORLD);
+        AddGeomToBin(geom, WGB_WORLD);
+        return;
+    }
+    mVector3 sphere = geom->m_localToWorld.m_pos;
+    sphere.w = geom->GetScaledRadius();
+    if (!(sphere.w > 0.0f)) return;
+    eRoom* oldRoom = geom->m_pPrimaryRoom;
+    const bool atHome = oldRoom && oldRoom->FindRoomAt(sphere) == oldRoom;
+    const mSphere located(geom->m_locationSphere, geom->m_locationSphere.w);
+    // Small moves inside the remembered sphere cost nothing.
+    if (located.GetRadius() > 0.0f && located.Classify(mSphere(sphere, sphere.w)) == mVolume::FULL &&
+        (atHome || !oldRoom))
+        return;
+    geom->m_locationSphere = sphere;
+    geom->m_locationSphere.w = sphere.w + eGeom::LOCATION_SLACK;
+    bool placed = false;
+    if (atHome) {
+        placed = oldRoom->AddGeom(geom, mSphere(sphere, sphere.w));
+        if (!placed) oldRoom->RemoveGeom(geom);
+    } else {
+        if (oldRoom) {
+            oldRoom->RemoveGeom(geom);
+        } else {
+            RemoveGeom(geom);
+        }
+        if (eRoom* room = FindRoom(oldRoom, sphere)) placed = room->AddGeom(geom, mSphere(sphere, sphere.w));
+    }
+    if (!placed) AddGeom(geom, sphere);
+}
+
+void eWorld::AddVolume(eVolume* volume, const mVector3& sphere) {
+    cASSERTEXPR(cThread::InPrimary(), "cThread::InPrimary( )", nullptr);
+    cASSERTEXPR(volume->m_pPrimaryRoom == nullptr, "pVolume->m_pPrimaryRoom == NULL", nullptr);
+    if (volume->m_pPrimaryRoom) return;
+    if (!(volume->GetVolumeFlags() & eVolume::VF_ACTIVE) || sphere.w < 0.0f) return;
+    RingAppend(m_pFirstVolume, volume);
+}
+
+void eWorld::RemoveVolume(eVolume* volume) {
+    cASSERTEXPR(cThread::InPrimary(), "cThread::InPrimary( )", nullptr);
+    RingUnlink(m_pFirstVolume, volume);
+}
+
+void eWorld::UpdateVolumeLocation(eVolume* volume) {
+    mVector3 sphere = volume->GetTransform().m_pos;
+    sphere.w = volume->GetRadius();
+    eRoom* oldRoom = volume->m_pPrimaryRoom;
+    bool placed = false;
+    if (oldRoom && oldRoom->FindRoomAt(sphere) == oldRoom) {
+        placed = oldRoom->AddVolume(volume, mSphere(sphere, sphere.w));
+        if (!placed) oldRoom->RemoveVolume(volume);
+    } else {
+        if (oldRoom) {
+            oldRoom->RemoveVolume(volume);
+        } else {
+            RemoveVolume(volume);
+        }
+        if (eRoom* room = FindRoom(oldRoom, sphere))
+            placed = room->AddVolume(volume, mSphere(sphere, sphere.w));
+    }
+    if (!placed) AddVolume(volume, sphere);
+}
+
+// TODO(world): after the hint, the room sets' room trees are searched once room sets exist; until
+// then the rooms of the world's ring are asked in ring order.
+eRoom* eWorld::FindRoom(eRoom* hint, const mVector3& point) const {
+    if (hint)
+        if (eRoom* room = hint->FindRoomAt(point)) return room;
+    eRoom* room = m_pFirstRoom;
+    if (!room) return nullptr;
+    do {
+        if (room != hint)
+            if (eRoom* found = room->FindRoomAt(point)) return found;
+        room = room->m_pWorldNext;
+    } while (room != m_pFirstRoom);
+    return nullptr;
+}
+
+eWorldLock::eWorldLock(eWorld* world) : m_pWorld(world) { ++m_pWorld->m_nLockCount; }
+
+eWorldLock::~eWorldLock() {
+    --m_pWorld->m_nLockCount;
+    cASSERTEXPR(m_pWorld->m_nLockCount >= 0, "m_nLockCount >= 0", nullptr);
 }

@@ -20,5 +20,12 @@ constexpr cStartupFunc eWORLD_ROUTINES[] = {
     cSTARTUP_CLASS(ePoint),
     cSTARTUP_CLASS(ePointGroup),
     cSTARTUP_CLASS(eLightGrid),
+    cSTARTUP_CLASS(eBspTree),
+    cSTARTUP_CLASS(eFluidVolume),
+    cSTARTUP_CLASS(ePortal),
+    cSTARTUP_CLASS(ePortalGroup),
+    cSTARTUP_CLASS(eVolume),
+    cSTARTUP_CLASS(eRoom),
+    cSTARTUP_CLASS(eRoomGroup),
 };
 constinit const cStartupList eStartup::WORLD = cMakeStartupList("world and scene", eWORLD_ROUTINES);

@@ -13,6 +13,8 @@
 #include "d3d9/d3d9plat.h"
 #include "eengine/epassthroughshader_pc.h"
 #include "eengine/epixelshader_pc.h"
+#include "eengine/eroomgeomlink.h"
+#include "eengine/eroomvolumelink.h"
 #include "eengine/etexturemap.h"
 #include "eengine/etexturemapdata.h"
 #include "eengine/evertexshader_pc.h"
@@ -90,12 +92,18 @@ bool StartUp(const char* commandLine, HICON icon) {
     // and COM, audio, input, save storage, the network and physics after video, each only when all
     // before it succeeded.
     if (!cCore::Init(commandLine)) return false;
-    return eVideoPlatform::Init(icon, cCore::WndProc);
+    if (!eVideoPlatform::Init(icon, cCore::WndProc)) return false;
+    // The rooms' link pools live as long as the engine.
+    eRoomGeomLink::InitPool();
+    eRoomVolumeLink::InitPool();
+    return true;
 }
 
 void ShutDown() {
     // TODO(game and maps): physics, network, COM, input and audio shut down here first, and the
     // language and the game configuration after video, in that order.
+    eRoomVolumeLink::ReleasePool();
+    eRoomGeomLink::ReleasePool();
     eVideoPlatform::Shutdown();
     cCore::Shutdown();
 }

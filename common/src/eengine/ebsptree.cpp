@@ -1,0 +1,356 @@
+#include "eengine/ebsptree.h"
+
+#include "ccore/cassert.h"
+#include "ccore/cclass.h"
+#include "ccore/cdynamiccast.h"
+#include "ccore/cfile.h"
+#include "ccore/clog.h"
+#include "ccore/creadblock.h"
+#include "ccore/crecord.h"
+#include "ccore/cwriteblock.h"
+#include "eengine/eshape.h"
+#include "eengine/etexture.h"
+#include "mmath/mbox.h"
+#include "mmath/mmatrix4.h"
+#include "mmath/mvector3.h"
+
+cCLASS_TYPE(eBspTree, "BspTree", 602, cBase);
+
+namespace {
+
+constexpr uint8_t LEAF_FIRST = eBspNode::NODE_INSIDE;
+
+bool IsLeaf(uint8_t child) { return child >= LEAF_FIRST; }
+
+}  // namespace
+
+#if !defined(KG_FINAL)
+void eBspTree::WriteArrays(cWriteBlock& block) const {
+    block.WriteU32(static_cast<uint32_t>(m_nodes.GetSize()));
+    for (int i = 0; i < m_nodes.GetSize(); ++i) {
+        block.WriteU8(m_nodes[i].nPlane);
+        block.WriteU8(m_nodes[i].nLeft);
+        block.WriteU8(m_nodes[i].nRight);
+    }
+    block.WriteU32(static_cast<uint32_t>(m_planes.GetSize()));
+    for (int i = 0; i < m_planes.GetSize(); ++i) m_planes[i].Write(block);
+}
+
+void eBspTree::Write(cFile& file) const {
+    cWriteBlock block(file, VERSION);
+    cBase::Write(file);
+    WriteArrays(block);
+    cWriteBlock platform(file, PLATFORM_VERSION);
+    platform.End();
+    block.End();
+}
+#endif
+
+bool eBspTree::ReadCount(cReadBlock& block, int limit, uint32_t itemBytes, int& count) {
+    const uint32_t stored = block.ReadU32();
+    count = 0;
+    if (block.HasFailed()) return false;
+    if (stored > static_cast<uint32_t>(limit) || uint64_t(stored) * itemBytes > block.GetBytesLeft()) {
+        cLogError("BspTree rejected: [%u] items where at most [%i] fit", stored, limit);
+        block.FailBlock();
+        return false;
+    }
+    count = static_cast<int>(stored);
+    return true;
+}
+
+bool eBspTree::ReadArrays(cReadBlock& block) {
+    Clear();
+    int count = 0;
+    bool ok = ReadCount(block, MAX_NODES, 3, count);
+    if (ok && count > 0) {
+        m_nodes.SetSize(count, eBspNode());
+        ok = m_nodes.GetSize() == count;
+        for (int i = 0; ok && i < count; ++i) {
+            eBspNode& node = m_nodes[i];
+            node.nPlane = block.ReadU8();
+            node.nLeft = block.ReadU8();
+            node.nRight = block.ReadU8();
+        }
+    }
+    ok = ok && ReadCount(block, MAX_PLANES, mPlane::STREAM_MIN_BYTES, count);
+    if (ok && count > 0) {
+        m_planes.SetSize(count, mPlane());
+        ok = m_planes.GetSize() == count;
+        for (int i = 0; ok && i < count; ++i) m_planes[i].Read(block);
+    }
+    ok = ok && !block.HasFailed() && Validate();
+    if (!ok) Clear();
+    return ok;
+}
+
+void eBspTree::ReadPlatformBlock(cFile& file) {
+    if (!eTexture::HasPlatformBlock(file, "eBspTree")) return;
+    cReadBlock platform(file, PLATFORM_VERSION, true);
+    if (eTexture::CheckPlatformBlock(platform, "eBspTree")) platform.Skip();
+    platform.End();
+}
+
+bool eBspTree::Read(cFile& file, cMemPool* pool) {
+    cReadBlock block(file, VERSION, true);
+    bool ok = block.IsVersion(VERSION) && cBase::Read(file, pool);
+    if (ok) {
+        // A tree that does not stand is reported by ReadArrays; the block is read to its end.
+        ok = ReadArrays(block);
+        if (!block.HasFailed()) ReadPlatformBlock(file);
+        if (block.HasFailed()) {
+            Clear();
+            cRecordReadFailed(block, Type(), VERSION);
+            ok = false;
+        }
+    } else {
+        Clear();
+        cRecordReadFailed(block, Type(), VERSION);
+    }
+    block.End();
+    return ok;
+}
+
+void eBspTree::Clear() {
+    m_nodes.SetSize(0, eBspNode());
+    m_planes.SetSize(0, mPlane());
+}
+
+bool eBspTree::SetData(const eBspNode* nodes, int nodeCount, const mPlane* planes, int planeCount) {
+    Clear();
+    if (nodeCount < 0 || planeCount < 0 || nodeCount > MAX_NODES || planeCount > MAX_PLANES) {
+        cLogError("BspTree rejected: [%i] nodes and [%i] planes", nodeCount, planeCount);
+        return false;
+    }
+    if (nodeCount > 0) m_nodes.SetSize(nodeCount, eBspNode());
+    if (planeCount > 0) m_planes.SetSize(planeCount, mPlane());
+    if (m_nodes.GetSize() != nodeCount || m_planes.GetSize() != planeCount) {
+        Clear();
+        return false;
+    }
+    for (int i = 0; i < nodeCount; ++i) m_nodes[i] = nodes[i];
+    for (int i = 0; i < planeCount; ++i) m_planes[i] = planes[i];
+    return Validate();
+}
+
+bool eBspTree::Validate() {
+    const int nodeCount = m_nodes.GetSize(), planeCount = m_planes.GetSize();
+    for (int i = 0; i < nodeCount; ++i) {
+        const eBspNode& node = m_nodes[i];
+        if (node.nPlane >= planeCount) {
+            cLogError("BspTree rejected: node [%i] names plane [%i] of [%i]", i, node.nPlane, planeCount);
+            Clear();
+            return false;
+        }
+        const uint8_t children[2] = {node.nLeft, node.nRight};
+        for (const uint8_t child : children) {
+            if (!IsLeaf(child) && child >= nodeCount) {
+                cLogError("BspTree rejected: node [%i] names child [%i] of [%i]", i, child, nodeCount);
+                Clear();
+                return false;
+            }
+        }
+    }
+    if (nodeCount == 0) return true;
+    // Depth-first from node 0 with its own stack: a node met again while it is still on the path is
+    // a cycle, which would keep every query walking for ever.
+    enum : uint8_t { UNSEEN, ON_PATH, DONE };
+    uint8_t state[MAX_NODES] = {};
+    uint8_t path[MAX_NODES];
+    uint8_t nextChild[MAX_NODES];
+    int depth = 0;
+    path[0] = 0;
+    nextChild[0] = 0;
+    state[0] = ON_PATH;
+    while (depth >= 0) {
+        const int current = path[depth];
+        if (nextChild[depth] == 2) {
+            state[current] = DONE;
+            --depth;
+            continue;
+        }
+        const eBspNode& node = m_nodes[current];
+        const uint8_t child = nextChild[depth]++ == 0 ? node.nLeft : node.nRight;
+        if (IsLeaf(child) || state[child] == DONE) continue;
+        if (state[child] == ON_PATH) {
+            cLogError("BspTree rejected: node [%i] leads back to node [%i]", current, child);
+            Clear();
+            return false;
+        }
+        state[child] = ON_PATH;
+        ++depth;
+        path[depth] = child;
+        nextChild[depth] = 0;
+    }
+    return true;
+}
+
+void eBspTree::CopyFrom(const cBase* source) {
+    const eBspTree* other = DynamicCast<eBspTree>(source);
+    if (!other || other == this) return;
+    m_nodes = other->m_nodes;
+    m_planes = other->m_planes;
+    if (m_nodes.GetSize() != other->m_nodes.GetSize() || m_planes.GetSize() != other->m_planes.GetSize())
+        Clear();
+}
+
+bool eBspTree::IsPointInside(const mVector3& point) const {
+    if (m_nodes.GetSize() == 0) return false;
+    const eBspNode* nodes = m_nodes.GetData();
+    const mPlane* planes = m_planes.GetData();
+    // Validated at read: indices stand and the walk ends at a leaf. The side picks the child
+    // without a branch, so walks of consecutive points overlap; a leaf answers by the side it was
+    // reached from, which is its kind in a well-formed tree.
+    const eBspNode* pNode = nodes;
+    for (;;) {
+        // normal . p - d >= 0 without the subtraction (the sign of a difference is exact).
+        const mPlane& plane = planes[pNode->nPlane];
+        const bool front = plane.GetNormal().Dot(point) >= plane.GetD();
+        const uint8_t child = front ? pNode->nRight : pNode->nLeft;
+        if (IsLeaf(child)) {
+            if (front)
+                cASSERTEXPR(pNode->nRight != eBspNode::NODE_OUTSIDE,
+                            "pNode->nRight != eBspNode::NODE_OUTSIDE", nullptr);
+            else
+                cASSERTEXPR(pNode->nLeft != eBspNode::NODE_INSIDE, "pNode->nLeft != eBspNode::NODE_INSIDE",
+                            nullptr);
+            return front;
+        }
+        pNode = nodes + child;
+    }
+}
+
+void eBspTree::Classify(int node, const eShape& shape, const mMatrix4& shapeToTree, uint8_t* visited,
+                        bool& inside, bool& outside) const {
+    // A node shared by two paths answers the same for one shape: it is visited once.
+    if (visited[node]) return;
+    visited[node] = 1;
+    const eBspNode& n = m_nodes[node];
+    const mPlane& plane = m_planes[n.nPlane];
+    float lo = 0.0f, hi = 0.0f;
+    shape.GetProjectionInterval(plane.GetNormal(), shapeToTree, lo, hi);
+    const float d = plane.GetD();
+    const bool front = d <= lo && d <= hi;
+    const bool back = !front && d >= lo && d >= hi;
+    if (!back) {
+        cASSERTEXPR(n.nRight != eBspNode::NODE_OUTSIDE, "node.nRight != eBspNode::NODE_OUTSIDE", nullptr);
+        if (IsLeaf(n.nRight))
+            inside = true;
+        else
+            Classify(n.nRight, shape, shapeToTree, visited, inside, outside);
+    }
+    if (!front) {
+        cASSERTEXPR(n.nLeft != eBspNode::NODE_INSIDE, "node.nLeft != eBspNode::NODE_INSIDE", nullptr);
+        if (IsLeaf(n.nLeft))
+            outside = true;
+        else
+            Classify(n.nLeft, shape, shapeToTree, visited, inside, outside);
+    }
+}
+
+int eBspTree::ClassifyShape(const eShape& shape, const mMatrix4& shapeToTree) const {
+    bool inside = false, outside = false;
+    if (m_nodes.GetSize() > 0) {
+        uint8_t visited[MAX_NODES] = {};
+        Classify(0, shape, shapeToTree, visited, inside, outside);
+    }
+    if (!inside) return SHAPE_OUTSIDE;
+    return outside ? SHAPE_ACROSS : SHAPE_INSIDE;
+}
+
+namespace {
+
+// A crossing nearer to the reference than the best so far becomes the best.
+void Offer(const mVector3& candidate, const mVector3& reference, int candidatePlane, bool& found,
+           float& bestDistSq, int& plane) {
+    mVector3 delta;
+    delta.Sub(candidate, reference);
+    const float distSq = delta.Dot(delta);
+    if (distSq < bestDistSq) {
+        bestDistSq = distSq;
+        plane = candidatePlane;
+        found = true;
+    }
+}
+
+}  // namespace
+
+void eBspTree::FindSegmentExit(int node, const mVector3& reference, const mVector3& start,
+                               const mVector3& end, int startPlane, int endPlane, bool& found,
+                               float& bestDistSq, int& plane) const {
+    if (node < 0 || node >= m_nodes.GetSize()) return;
+    const eBspNode& n = m_nodes[node];
+    const mPlane& split = m_planes[n.nPlane];
+    const float ds = split.GetDistance(start), de = split.GetDistance(end);
+    if (ds >= 0.0f && de >= 0.0f) {
+        if (!IsLeaf(n.nRight))
+            FindSegmentExit(n.nRight, reference, start, end, startPlane, endPlane, found, bestDistSq, plane);
+        return;
+    }
+    if (ds <= 0.0f && de <= 0.0f) {
+        if (!IsLeaf(n.nLeft)) {
+            FindSegmentExit(n.nLeft, reference, start, end, startPlane, endPlane, found, bestDistSq, plane);
+            return;
+        }
+        // The segment lies in an outside cell: its ends on planes are where it left the inside.
+        if (startPlane >= 0) Offer(start, reference, startPlane, found, bestDistSq, plane);
+        if (endPlane >= 0) Offer(end, reference, endPlane, found, bestDistSq, plane);
+        return;
+    }
+    mVector3 along;
+    along.Sub(end, start);
+    mVector3 cross;
+    cross.SetAddScaled(start, along, -ds / split.GetNormal().Dot(along));
+    const int here = n.nPlane;
+    if (!IsLeaf(n.nRight)) {
+        if (ds > 0.0f)
+            FindSegmentExit(n.nRight, reference, start, cross, startPlane, here, found, bestDistSq, plane);
+        else
+            FindSegmentExit(n.nRight, reference, cross, end, here, endPlane, found, bestDistSq, plane);
+    }
+    if (IsLeaf(n.nLeft)) {
+        Offer(cross, reference, here, found, bestDistSq, plane);
+    } else if (ds > 0.0f) {
+        FindSegmentExit(n.nLeft, reference, cross, end, here, endPlane, found, bestDistSq, plane);
+    } else {
+        FindSegmentExit(n.nLeft, reference, start, cross, startPlane, here, found, bestDistSq, plane);
+    }
+}
+
+int eBspTree::FindFluidSurface(const mMatrix4& treeToWorld, const eShape& shape,
+                               const mMatrix4& bodyTransform, mPlane* surface) const {
+    mMatrix4 bodyToTree;
+    bodyToTree.SetRelative(bodyTransform, treeToWorld);
+    const int result = ClassifyShape(shape, bodyToTree);
+    if (!surface || result == SHAPE_INSIDE) return result;
+    mBox bounds;
+    shape.ComputeAABB(bounds, mMatrix4::Identity());
+    mVector3 size;
+    size.Sub(bounds.m_max, bounds.m_min);
+    const float factors[5][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    mVector3 down;
+    down.UnRotate(mVector3(0.0f, 0.0f, -1.0f), treeToWorld);
+    mVector3 reach;
+    reach.SetScaled(down, 2048.0f);
+    for (const auto& f : factors) {
+        const mVector3 offset(size.x * f[0], size.y * f[1], 0.0f);
+        mVector3 turned;
+        turned.UnRotate(offset, bodyTransform);
+        mVector3 world;
+        world.Add(bodyTransform.m_pos, turned);
+        mVector3 probe;
+        probe.InverseTransform(world, treeToWorld);
+        mVector3 from, to;
+        from.Sub(probe, reach);
+        to.Add(probe, reach);
+        bool found = false;
+        float bestDistSq = 3.4028235e38f;
+        int plane = -1;
+        FindSegmentExit(0, probe, from, to, -1, -1, found, bestDistSq, plane);
+        if (found && plane >= 0 && plane < m_planes.GetSize()) {
+            surface->Transform(m_planes[plane], treeToWorld);
+            return result;
+        }
+    }
+    return SHAPE_INSIDE;
+}

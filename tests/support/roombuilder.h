@@ -1,0 +1,142 @@
+#pragma once
+// Test helper: rooms as boxes (each with a six-plane BSP tree whose inside is the box) joined by
+// doors (portals in the shared wall, with the visibility entries of both rooms), all made in a
+// pool and registered so that their handles resolve. Every room sees every other portal of its
+// own through each door unless a test narrows it. The builder removes what it added to a world and
+// deletes everything it made.
+
+#include <cstdint>
+#include <vector>
+
+#include "ccore/cguid.h"
+#include "ccore/cmanager.h"
+#include "ccore/cmempool.h"
+#include "ccore/cnewobject.h"
+#include "eengine/ebsptree.h"
+#include "eengine/eportal.h"
+#include "eengine/eroom.h"
+#include "eengine/eroomgeomlink.h"
+#include "eengine/eroomset.h"
+#include "eengine/eroomvolumelink.h"
+#include "eengine/eworld.h"
+#include "mmath/mbox.h"
+#include "mmath/mmatrix4.h"
+#include "mmath/mplane.h"
+
+class cRoomBuilder {
+public:
+    explicit cRoomBuilder(cMemPool& pool) : m_pool(pool) {
+        eRoomGeomLink::InitPool();
+        eRoomVolumeLink::InitPool();
+    }
+    cRoomBuilder(const cRoomBuilder&) = delete;
+    cRoomBuilder& operator=(const cRoomBuilder&) = delete;
+    ~cRoomBuilder() {
+        RemoveFromWorld();
+        for (eRoom* room : m_rooms) delete room;
+        for (ePortal* portal : m_portals) delete portal;
+    }
+
+    // The six planes of the box, facing in, as a BSP tree made in the pool for owner.
+    eBspTree* MakeBoxTree(const mBox& box, cBase* owner) {
+        eBspTree* tree = static_cast<eBspTree*>(cNewObject<eBspTree>(&m_pool, owner));
+        const mPlane planes[6] = {
+            mPlane(mVector3(1, 0, 0), box.m_min.x), mPlane(mVector3(-1, 0, 0), -box.m_max.x),
+            mPlane(mVector3(0, 1, 0), box.m_min.y), mPlane(mVector3(0, -1, 0), -box.m_max.y),
+            mPlane(mVector3(0, 0, 1), box.m_min.z), mPlane(mVector3(0, 0, -1), -box.m_max.z),
+        };
+        eBspNode nodes[6];
+        for (int i = 0; i < 6; ++i) {
+            nodes[i].nPlane = static_cast<uint8_t>(i);
+            nodes[i].nLeft = eBspNode::NODE_OUTSIDE;
+            nodes[i].nRight = i == 5 ? eBspNode::NODE_INSIDE : static_cast<uint8_t>(i + 1);
+        }
+        tree->SetData(nodes, 6, planes, 6);
+        return tree;
+    }
+
+    // A box room, registered, with no portals yet.
+    eRoom* AddBox(const mBox& box, uint32_t roomFlags = 0) {
+        eRoom* room = static_cast<eRoom*>(cNewObject<eRoom>(&m_pool, nullptr));
+        room->SetShape(roomFlags, box, MakeBoxTree(box, room));
+        Register(room);
+        m_rooms.push_back(room);
+        m_doors.emplace_back();
+        return room;
+    }
+
+    // A door of width along the unit direction and height up +z from corner; its front side, the
+    // one the frame's y row points to (z x along), faces the front room.
+    ePortal* AddDoor(eRoom* front, eRoom* back, const mVector3& corner, const mVector3& along, float width,
+                     float height) {
+        ePortal* portal = static_cast<ePortal*>(cNewObject<ePortal>(&m_pool, nullptr));
+        mMatrix4 frame = mMatrix4::Identity();
+        frame.m_rows[0] = along;
+        frame.m_rows[2] = mVector3(0, 0, 1);
+        frame.m_rows[1].Cross(frame.m_rows[2], along);
+        frame.m_pos = corner;
+        portal->SetGeometry(frame, width, height);
+        Register(portal);
+        m_portals.push_back(portal);
+        DoorsOf(front).push_back({portal, false});
+        DoorsOf(back).push_back({portal, true});
+        return portal;
+    }
+
+    // Writes each room's portals and visibility entries: through each door every other portal.
+    void Finish() {
+        for (size_t r = 0; r < m_rooms.size(); ++r) {
+            std::vector<cHandle> handles;
+            std::vector<int16_t> vis;
+            const std::vector<Door>& doors = m_doors[r];
+            for (size_t i = 0; i < doors.size(); ++i) {
+                cHandle h;
+                h.Set(doors[i].portal);
+                handles.push_back(h);
+                const uint32_t others = 0x7FFFu & ~(1u << i);
+                vis.push_back(static_cast<int16_t>(others | (doors[i].back ? 0x8000u : 0u)));
+            }
+            m_rooms[r]->SetPortals(handles.data(), vis.data(), static_cast<int>(handles.size()));
+        }
+    }
+
+    // Every room joins the world in the builder's room set (in the order made); the builder takes
+    // them out again.
+    void AddToWorld(eWorld& world) {
+        m_pWorld = &world;
+        for (eRoom* room : m_rooms) room->AddToWorld(&world, &m_set);
+    }
+    void RemoveFromWorld() {
+        if (!m_pWorld) return;
+        for (eRoom* room : m_rooms) room->RemoveFromWorld(m_pWorld);
+        m_pWorld = nullptr;
+    }
+
+    const std::vector<eRoom*>& Rooms() const { return m_rooms; }
+    const std::vector<ePortal*>& Portals() const { return m_portals; }
+    eRoomSet* Set() { return &m_set; }
+
+private:
+    struct Door {
+        ePortal* portal;
+        bool back;
+    };
+
+    std::vector<Door>& DoorsOf(eRoom* room) {
+        for (size_t i = 0; i < m_rooms.size(); ++i)
+            if (m_rooms[i] == room) return m_doors[i];
+        return m_doors.back();
+    }
+    void Register(cObject* object) {
+        static uint32_t s_nNext = 0;
+        object->SetGUID(cGUID(0x800F1E1D, ++s_nNext));
+        cManager::Add(object);
+    }
+
+    cMemPool& m_pool;
+    std::vector<eRoom*> m_rooms;
+    std::vector<ePortal*> m_portals;
+    std::vector<std::vector<Door>> m_doors;
+    eWorld* m_pWorld = nullptr;
+    eRoomSet m_set;
+};
