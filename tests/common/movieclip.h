@@ -1,7 +1,8 @@
 #pragma once
 // Test helper: encodes a small movie with FFmpeg's encoders. Frame i is split in two halves of
 // its own colours (MovieClipColour), so that a presented frame tells which one it is and whether it
-// is upright.
+// is upright. A clip with a sound codec also has a sound track as long as its pictures: a sine of
+// MOVIE_CLIP_TONE_HZ at MOVIE_CLIP_TONE_LEVEL of full scale, 44,100 Hz stereo.
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -9,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,9 +19,15 @@ struct MovieClip {
     const char* format;  // "asf" or "mpeg"
     AVCodecID codec;
     int width, height, frames, fps;
+    AVCodecID soundCodec = AV_CODEC_ID_NONE;
 };
 inline const MovieClip WMV2_CLIP = {"asf", AV_CODEC_ID_WMV2, 64, 48, 12, 10};
 inline const MovieClip MPEG1_CLIP = {"mpeg", AV_CODEC_ID_MPEG1VIDEO, 64, 48, 12, 25};
+inline const MovieClip WMV2_SOUND_CLIP = {"asf", AV_CODEC_ID_WMV2, 64, 48, 12, 10, AV_CODEC_ID_WMAV2};
+inline const MovieClip MPEG1_SOUND_CLIP = {"mpeg", AV_CODEC_ID_MPEG1VIDEO, 64, 48, 30, 25, AV_CODEC_ID_MP2};
+inline constexpr int MOVIE_CLIP_SOUND_RATE = 44100;
+inline constexpr double MOVIE_CLIP_TONE_HZ = 441.0;
+inline constexpr double MOVIE_CLIP_TONE_LEVEL = 0.5;
 
 // 0xRRGGBB of frame i's top (bottom false) or bottom half.
 inline uint32_t MovieClipColour(int frame, bool bottom) {
@@ -57,6 +65,74 @@ inline bool FillFrame(AVFrame* frame, const MovieClip& clip, int index, SwsConte
     return sws_scale(scale, planes, pitches, 0, clip.height, frame->data, frame->linesize) == clip.height;
 }
 
+// The tone's samples from sample first on, in the encoder's sample format.
+inline bool FillSound(AVFrame* frame, int64_t first) {
+    if (av_frame_make_writable(frame) < 0) return false;
+    const AVSampleFormat format = static_cast<AVSampleFormat>(frame->format);
+    const bool planar = av_sample_fmt_is_planar(format);
+    const int channels = frame->ch_layout.nb_channels;
+    for (int i = 0; i < frame->nb_samples; ++i) {
+        const double t = static_cast<double>(first + i) / MOVIE_CLIP_SOUND_RATE;
+        const double v = MOVIE_CLIP_TONE_LEVEL * std::sin(2.0 * M_PI * MOVIE_CLIP_TONE_HZ * t);
+        for (int c = 0; c < channels; ++c) {
+            const int at = planar ? i : i * channels + c;
+            uint8_t* plane = frame->extended_data[planar ? c : 0];
+            if (format == AV_SAMPLE_FMT_FLTP || format == AV_SAMPLE_FMT_FLT)
+                reinterpret_cast<float*>(plane)[at] = static_cast<float>(v);
+            else if (format == AV_SAMPLE_FMT_S16P || format == AV_SAMPLE_FMT_S16)
+                reinterpret_cast<int16_t*>(plane)[at] = static_cast<int16_t>(std::lround(v * 32767.0));
+            else
+                return false;
+        }
+    }
+    return true;
+}
+
+// The sound stream's encoder, opened; null when FFmpeg refuses.
+inline AVCodecContext* OpenSoundEncoder(AVFormatContext* out, AVCodecID id, AVStream** stream) {
+    const AVCodec* encoder = avcodec_find_encoder(id);
+    *stream = encoder ? avformat_new_stream(out, nullptr) : nullptr;
+    AVCodecContext* codec = *stream ? avcodec_alloc_context3(encoder) : nullptr;
+    if (!codec) return nullptr;
+    codec->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    codec->sample_rate = MOVIE_CLIP_SOUND_RATE;
+    codec->bit_rate = 128000;
+    av_channel_layout_default(&codec->ch_layout, 2);
+    codec->time_base = AVRational{1, MOVIE_CLIP_SOUND_RATE};
+    if (out->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(codec, encoder, nullptr) < 0 ||
+        avcodec_parameters_from_context((*stream)->codecpar, codec) < 0) {
+        avcodec_free_context(&codec);
+        return nullptr;
+    }
+    (*stream)->time_base = codec->time_base;
+    return codec;
+}
+
+// The tone for seconds, through the encoder into the file.
+inline bool WriteSound(AVFormatContext* out, AVStream* stream, AVCodecContext* codec, double seconds) {
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    bool ok = frame && packet;
+    if (ok) {
+        frame->format = codec->sample_fmt;
+        frame->sample_rate = codec->sample_rate;
+        frame->nb_samples = codec->frame_size > 0 ? codec->frame_size : 1152;
+        ok = av_channel_layout_copy(&frame->ch_layout, &codec->ch_layout) >= 0 &&
+             av_frame_get_buffer(frame, 0) >= 0;
+    }
+    const int64_t total = static_cast<int64_t>(seconds * MOVIE_CLIP_SOUND_RATE);
+    for (int64_t at = 0; ok && at < total; at += frame->nb_samples) {
+        ok = FillSound(frame, at);
+        frame->pts = at;
+        ok = ok && avcodec_send_frame(codec, frame) >= 0 && Drain(codec, out, stream, packet);
+    }
+    if (ok) ok = avcodec_send_frame(codec, nullptr) >= 0 && Drain(codec, out, stream, packet);
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    return ok;
+}
+
 }  // namespace moviecliplib
 
 // Writes the clip to the path; false when FFmpeg refuses.
@@ -70,7 +146,11 @@ inline bool WriteMovieClip(const std::string& path, const MovieClip& clip) {
     AVPacket* packet = av_packet_alloc();
     SwsContext* scale = sws_getContext(clip.width, clip.height, AV_PIX_FMT_BGRA, clip.width, clip.height,
                                        AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
-    bool ok = stream && codec && frame && packet && scale;
+    AVStream* soundStream = nullptr;
+    AVCodecContext* sound = clip.soundCodec != AV_CODEC_ID_NONE && stream
+                                ? moviecliplib::OpenSoundEncoder(out, clip.soundCodec, &soundStream)
+                                : nullptr;
+    bool ok = stream && codec && frame && packet && scale && (clip.soundCodec == AV_CODEC_ID_NONE || sound);
     if (ok) {
         codec->width = clip.width;
         codec->height = clip.height;
@@ -100,12 +180,15 @@ inline bool WriteMovieClip(const std::string& path, const MovieClip& clip) {
         ok = ok && avcodec_send_frame(codec, frame) >= 0 && moviecliplib::Drain(codec, out, stream, packet);
     }
     if (ok) ok = avcodec_send_frame(codec, nullptr) >= 0 && moviecliplib::Drain(codec, out, stream, packet);
+    if (ok && sound)
+        ok = moviecliplib::WriteSound(out, soundStream, sound, static_cast<double>(clip.frames) / clip.fps);
     if (ok) ok = av_write_trailer(out) >= 0;
     if (out->pb) avio_closep(&out->pb);
     sws_freeContext(scale);
     av_packet_free(&packet);
     av_frame_free(&frame);
     avcodec_free_context(&codec);
+    avcodec_free_context(&sound);
     avformat_free_context(out);
     return ok;
 }

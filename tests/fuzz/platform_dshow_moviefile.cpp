@@ -1,5 +1,7 @@
 // Fuzz target: arbitrary bytes as a movie file. Opening either refuses with a reason or gives a
-// sane size, and every frame decoded converts into its rows without reading or writing outside.
+// sane size, and every frame decoded converts into its rows without reading or writing outside;
+// the sound decodes into whole frames of 16-bit stereo within the bounds asked for. The seeds are
+// the test clips with sound (tests/common/movieclip.h: WMV2_SOUND_CLIP, MPEG1_SOUND_CLIP).
 // Runs in CI: 2000
 
 #include <unistd.h>
@@ -41,6 +43,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             last = start;
             if (small) movie.Convert(pixels.data(), movie.Width() * 4, movie.Width(), movie.Height());
         }
+    }
+    PlatMovieSoundFile sound;
+    if (sound.Open(Path()) == S_OK) {
+        constexpr int CHUNK = 4096;
+        std::vector<int16_t> samples(CHUNK * PlatMovieSoundFile::CHANNELS + 1, 0x5A5A);
+        // Two seconds at most, to keep each run short.
+        for (int read = 0, got = CHUNK; got == CHUNK && read < 2 * PlatMovieSoundFile::RATE; read += got) {
+            got = sound.Read(samples.data(), CHUNK);
+            Check(got >= 0 && got <= CHUNK && samples.back() == 0x5A5A);
+        }
+        Check(std::abs(sound.GetStartFrame()) <= 10 * PlatMovieSoundFile::RATE);
     }
     std::remove(Path().c_str());
     return 0;

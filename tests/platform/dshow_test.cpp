@@ -1,8 +1,9 @@
 // The movie player stand-in: graph building and its errors, and a clip played through a test
-// allocator-presenter on the frozen performance counter.
+// allocator-presenter on the frozen performance counter, with its sound on the loopback device.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "d3d9fixture.h"
 #include "dshow/dshowplat.h"
 #include "dshow/vmr9.h"
+#include "dsound/dsoundplat.h"
 #include "win32/wintime.h"
 
 namespace {
@@ -105,6 +107,7 @@ protected:
         EXPECT_EQ(PlatComLiveObjectCount(), 0u);
         CoUninitialize();
         PlatFreezePerformanceCounter(FALSE);
+        PlatResetSoundHooks();
         D3D9Test::TearDown();
     }
     // A renderless renderer with the test allocator, in the graph.
@@ -189,5 +192,116 @@ TEST_F(DShow, AnMpegProgramStreamPlaysWhateverItsNameSaysFrameByFrameOnTheClock)
         EXPECT_TRUE(Near(m_allocator.m_frames[i].bottom, MovieClipColour(i, true))) << i;
     }
 }
+
+// The loopback capture's left channel.
+std::vector<int16_t> CapturedLeft() {
+    UINT frames = 0;
+    const int16_t* samples = PlatGetSoundCapture(&frames);
+    std::vector<int16_t> left(frames);
+    for (UINT i = 0; i < frames; ++i) left[i] = samples[2 * i];
+    return left;
+}
+
+double Rms(const std::vector<int16_t>& samples, size_t from, size_t to) {
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i) sum += double(samples[i]) * samples[i];
+    return std::sqrt(sum / double(to - from));
+}
+
+// Frames in 10 ms windows that hold the tone.
+size_t AudibleFrames(const std::vector<int16_t>& samples) {
+    constexpr size_t WINDOW = 441;
+    size_t audible = 0;
+    for (size_t at = 0; at + WINDOW <= samples.size(); at += WINDOW)
+        audible += Rms(samples, at, at + WINDOW) > 4000.0 ? WINDOW : 0;
+    return audible;
+}
+
+// Both clips last 1.2 s, pictures and sound.
+class DShowSound : public DShow, public ::testing::WithParamInterface<int> {
+protected:
+    static constexpr UINT STEP_FRAMES = 882;           // 20 ms
+    static constexpr LONGLONG STEP_COUNTS = 20000000;  // 20 ms of the counter
+    void SetUp() override {
+        DShow::SetUp();
+        PlatSetSoundLoopback(TRUE);
+        PlatFreezePerformanceCounter(TRUE);
+        ASSERT_TRUE(
+            WriteMovieClip(m_dir / "sound.wmv", GetParam() == 0 ? WMV2_SOUND_CLIP : MPEG1_SOUND_CLIP));
+        Connect();
+        ASSERT_EQ(Render(m_dir / "sound.wmv"), S_OK);
+        ASSERT_EQ(m_pGraph->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&m_pAudio)), S_OK);
+        ASSERT_EQ(m_pGraph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&m_pEvents)), S_OK);
+    }
+    void TearDown() override {
+        if (m_pAudio) m_pAudio->Release();
+        if (m_pEvents) m_pEvents->Release();
+        DShow::TearDown();
+    }
+    bool Complete() {
+        LONG code = 0;
+        return m_pEvents->WaitForCompletion(0, &code) == S_OK;
+    }
+    // The clock and the device move on together by steps of 20 ms.
+    void Play(int steps) {
+        for (int i = 0; i < steps; ++i) {
+            PlatMovieWaitForRenderers();
+            PlatRenderSound(STEP_FRAMES);
+            PlatStepPerformanceCounter(STEP_COUNTS);
+        }
+        PlatMovieWaitForRenderers();
+    }
+
+    IBasicAudio* m_pAudio = nullptr;
+    IMediaEventEx* m_pEvents = nullptr;
+};
+
+TEST_P(DShowSound, TheToneReachesTheDeviceAtTheGraphsVolumeUntilTheGraphStops) {
+    ASSERT_EQ(m_pControl->Run(), S_OK);
+    Play(30);
+    ASSERT_EQ(m_pAudio->put_Volume(-669), S_OK);
+    Play(25);
+    EXPECT_FALSE(Complete());
+    EXPECT_EQ(PlatGetLiveSoundBuffers(), 1u);
+    m_pControl->Stop();
+    EXPECT_EQ(PlatGetLiveSoundBuffers(), 0u);
+    const std::vector<int16_t> left = CapturedLeft();
+    ASSERT_EQ(left.size(), 55u * STEP_FRAMES);
+    PlatRenderSound(STEP_FRAMES);
+    EXPECT_EQ(CapturedLeft().size(), left.size());  // no device is left to mix
+    // A sine of half the full scale, 441 Hz: its level and its zero crossings in 100..500 ms.
+    const double full = Rms(left, 4410, 22050);
+    EXPECT_NEAR(full, MOVIE_CLIP_TONE_LEVEL * 32767.0 / std::sqrt(2.0), 1500.0);
+    int crossings = 0;
+    for (size_t i = 4411; i < 22050; ++i) crossings += (left[i - 1] < 0) != (left[i] < 0);
+    EXPECT_NEAR(crossings, 2 * MOVIE_CLIP_TONE_HZ * 0.4, 8);
+    // -669 hundredths of a decibel: 0.463 of the level, from 700 ms to the stop at 1.1 s.
+    EXPECT_NEAR(Rms(left, 30870, 48510) / full, std::pow(10.0, -669.0 / 2000.0), 0.03);
+}
+
+// Played in step with the clock, the whole track is heard (the codec trims a few milliseconds at
+// its ends); when the clock runs half a second ahead of a device that stalls, what the device
+// missed is dropped, so the rest plays at its time. The movie completes when the clock passes
+// 1.2 s either way.
+TEST_P(DShowSound, TheSoundKeepsToTheClock) {
+    double audible[2] = {};
+    for (int stallSteps : {0, 25}) {
+        SCOPED_TRACE(stallSteps);
+        PlatClearSoundCapture();
+        ASSERT_EQ(m_pControl->Run(), S_OK);
+        Play(15);
+        PlatStepPerformanceCounter(STEP_COUNTS * stallSteps);
+        int steps = 0;
+        for (; !Complete() && steps < 200; ++steps) Play(1);
+        EXPECT_EQ(steps, 60 - 15 - stallSteps);
+        audible[stallSteps != 0] = double(AudibleFrames(CapturedLeft())) / 44100.0;
+        m_pControl->Stop();
+    }
+    EXPECT_NEAR(audible[0], 1.2, 0.1);
+    EXPECT_NEAR(audible[0] - audible[1], 0.5, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, DShowSound, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param == 0 ? "Wmv2Wma" : "Mpeg1Mp2"; });
 
 }  // namespace

@@ -4,13 +4,19 @@
 #include <cstdlib>
 
 #include "ccore/ccore.h"
+#include "ccore/cfile.h"
+#include "ccore/cfilesystem.h"
 #include "ccore/cfixedstring.h"
+#include "ccore/clog.h"
+#include "ccore/cstaticmempool.h"
 #include "d3d9/d3d9.h"
 #include "d3d9/d3d9plat.h"
 #include "eengine/epassthroughshader_pc.h"
 #include "eengine/epixelshader_pc.h"
 #include "eengine/eroomgeomlink.h"
 #include "eengine/eroomvolumelink.h"
+#include "eengine/etexturemap.h"
+#include "eengine/etexturemapdata.h"
 #include "eengine/evertexshader_pc.h"
 #include "eengine/evideo.h"
 #include "eengine/evideo_pc.h"
@@ -43,6 +49,43 @@ void DrawSweepingQuad() {
     eVideoPlatform::DrawQuad(mVector2(x0, 0.25f), mVector2(x0 + QUAD_WIDTH, 0.75f), mVector2(0.0f, 0.0f),
                              mVector2(1.0f, 1.0f), mColor(0xFFFFFFFFu));
 }
+
+// TODO(game and maps): the game's data replaces the program's default content, the demo texture
+// maps, loaded after video and held until shutdown.
+class cDefaultContent {
+public:
+    static constexpr int NUM_TEXTURE_MAPS = 2;
+
+    cDefaultContent() : m_pool("Default Content", cHostBudget(0x4000), 0) {}
+    ~cDefaultContent() {
+        for (eTextureMap& map : m_maps) map.ReleasePlatformData();
+    }
+    // Each map is read from the data root ("Textures/<name>.txr", the pack first) and logged with its
+    // size and level count; a missing one is logged and left empty.
+    void Load() {
+        static const char* const s_names[NUM_TEXTURE_MAPS] = {"DemoChecker", "DemoGradient"};
+        for (int i = 0; i < NUM_TEXTURE_MAPS; ++i) LoadMap(m_maps[i], s_names[i]);
+    }
+
+private:
+    void LoadMap(eTextureMap& map, const char* name) {
+        cFixedString path;
+        path.Format("%s/%s/%s.%s", cFileSystem::GetDataRoot(), eTexture::TYPE_DIRECTORY, name,
+                    eTexture::TYPE_EXTENSION);
+        cFile file;
+        if (!file.Open(path.c_str()) || !map.Read(file, &m_pool)) {
+            cLogWarning("Texture map [%s]: not loaded from [%s]", name, path.c_str());
+            return;
+        }
+        const eTextureMapData* data = map.GetData();
+        const unsigned levels = data && data->pD3DTexture ? data->pD3DTexture->GetLevelCount() : 0;
+        cLogInfo("Texture map [%s]: %d x %d, level count %u", map.GetName(), map.m_nWidth, map.m_nHeight,
+                 levels);
+    }
+
+    cStaticMemPool m_pool;
+    eTextureMap m_maps[NUM_TEXTURE_MAPS];
+};
 
 bool StartUp(const char* commandLine, HICON icon) {
     // TODO(game and maps): the game configuration and the language come between the core and video,
@@ -86,7 +129,11 @@ void PlaceholderLoop() {
 
 bool GameMain(HINSTANCE, LPSTR commandLine, HICON icon) {
     bool started = StartUp(commandLine, icon);
-    if (started) PlaceholderLoop();
+    if (started) {
+        cDefaultContent content;
+        content.Load();
+        PlaceholderLoop();
+    }
     ShutDown();
     DestroyWindow(cCore::GetWindow());
     return started;

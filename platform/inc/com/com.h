@@ -3,12 +3,16 @@
 
 #include "win32/wintypes.h"
 
+// The same declaration as the sound interface's, which does not need COM.
+#ifndef KG_PLATFORM_GUID
+#define KG_PLATFORM_GUID
 struct GUID {
     DWORD Data1;
     WORD Data2;
     WORD Data3;
     BYTE Data4[8];
 };
+#endif
 using REFGUID = const GUID&;
 using LPOLESTR = WCHAR*;
 

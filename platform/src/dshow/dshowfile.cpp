@@ -2,13 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/log.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -30,20 +34,9 @@ void QuietLibraries() {
 
 }  // namespace
 
-PlatMovieFile::~PlatMovieFile() { Close(); }
-
-void PlatMovieFile::Close() {
-    sws_freeContext(m_pScale);
-    m_pScale = nullptr;
-    av_packet_free(&m_pPacket);
-    av_frame_free(&m_pFrame);
-    avcodec_free_context(&m_pCodec);
-    avformat_close_input(&m_pFormat);
-}
-
-HRESULT PlatMovieFile::Open(const std::string& path) {
+HRESULT PlatMovieStream::OpenStream(const std::string& path, bool sound) {
     QuietLibraries();
-    Close();
+    CloseStream();
     struct stat info;
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return VFW_E_NOT_FOUND;
     // Only the local file: no protocol of the name or of a play list inside it is followed.
@@ -52,35 +45,25 @@ HRESULT PlatMovieFile::Open(const std::string& path) {
     int opened = avformat_open_input(&m_pFormat, path.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0 || avformat_find_stream_info(m_pFormat, nullptr) < 0)
-        return Close(), VFW_E_UNKNOWN_FILE_TYPE;
+        return CloseStream(), VFW_E_UNKNOWN_FILE_TYPE;
     const AVCodec* decoder = nullptr;
-    m_nStream = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (m_nStream < 0 || !decoder) return Close(), VFW_E_CANNOT_RENDER;
-    m_bAudio = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
-    AVStream* stream = m_pFormat->streams[m_nStream];
+    m_nStream =
+        av_find_best_stream(m_pFormat, sound ? AVMEDIA_TYPE_AUDIO : AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (m_nStream < 0 || !decoder) return CloseStream(), VFW_E_CANNOT_RENDER;
     m_pCodec = avcodec_alloc_context3(decoder);
-    if (!m_pCodec || avcodec_parameters_to_context(m_pCodec, stream->codecpar) < 0 ||
+    if (!m_pCodec || avcodec_parameters_to_context(m_pCodec, m_pFormat->streams[m_nStream]->codecpar) < 0 ||
         avcodec_open2(m_pCodec, decoder, nullptr) < 0)
-        return Close(), VFW_E_CANNOT_RENDER;
-    m_nWidth = m_pCodec->width;
-    m_nHeight = m_pCodec->height;
-    if (m_nWidth <= 0 || m_nHeight <= 0 || m_nWidth > 8192 || m_nHeight > 8192)
-        return Close(), VFW_E_CANNOT_RENDER;
-    m_fTickTime = av_q2d(stream->time_base) * UNITS_PER_SECOND;
-    AVRational rate = av_guess_frame_rate(m_pFormat, stream, nullptr);
-    m_nFrameTime = rate.num > 0 && rate.den > 0 ? ToUnits(UNITS_PER_SECOND * rate.den / rate.num) : 0;
-    if (m_nFrameTime <= 0) m_nFrameTime = 400000;  // 25 frames a second where the file does not say
+        return CloseStream(), VFW_E_CANNOT_RENDER;
     m_pFrame = av_frame_alloc();
     m_pPacket = av_packet_alloc();
-    if (!m_pFrame || !m_pPacket) return Close(), E_OUTOFMEMORY;
+    if (!m_pFrame || !m_pPacket) return CloseStream(), E_OUTOFMEMORY;
     m_bFlushed = false;
-    m_bFirst = true;
-    m_nLast = 0;
     return S_OK;
 }
 
-// Feeds packets of the video stream until the decoder gives a frame.
-bool PlatMovieFile::Receive() {
+// Feeds packets of the stream to the decoder until it gives a frame.
+bool PlatMovieStream::ReceiveFrame() {
+    if (!m_pCodec) return false;
     for (;;) {
         int got = avcodec_receive_frame(m_pCodec, m_pFrame);
         if (got == 0) return true;
@@ -96,8 +79,41 @@ bool PlatMovieFile::Receive() {
     }
 }
 
+void PlatMovieStream::CloseStream() {
+    av_packet_free(&m_pPacket);
+    av_frame_free(&m_pFrame);
+    avcodec_free_context(&m_pCodec);
+    avformat_close_input(&m_pFormat);
+}
+
+PlatMovieFile::~PlatMovieFile() { Close(); }
+
+void PlatMovieFile::Close() {
+    sws_freeContext(m_pScale);
+    m_pScale = nullptr;
+    CloseStream();
+}
+
+HRESULT PlatMovieFile::Open(const std::string& path) {
+    Close();
+    if (HRESULT hr = OpenStream(path, false)) return hr;
+    m_bAudio = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+    AVStream* stream = m_pFormat->streams[m_nStream];
+    m_nWidth = m_pCodec->width;
+    m_nHeight = m_pCodec->height;
+    if (m_nWidth <= 0 || m_nHeight <= 0 || m_nWidth > 8192 || m_nHeight > 8192)
+        return Close(), VFW_E_CANNOT_RENDER;
+    m_fTickTime = av_q2d(stream->time_base) * UNITS_PER_SECOND;
+    AVRational rate = av_guess_frame_rate(m_pFormat, stream, nullptr);
+    m_nFrameTime = rate.num > 0 && rate.den > 0 ? ToUnits(UNITS_PER_SECOND * rate.den / rate.num) : 0;
+    if (m_nFrameTime <= 0) m_nFrameTime = 400000;  // 25 frames a second where the file does not say
+    m_bFirst = true;
+    m_nLast = 0;
+    return S_OK;
+}
+
 bool PlatMovieFile::Next(REFERENCE_TIME* start, REFERENCE_TIME* end) {
-    if (!m_pCodec || !Receive()) return false;
+    if (!ReceiveFrame()) return false;
     int64_t pts = m_pFrame->best_effort_timestamp;
     // A frame without a stamp follows the one before.
     REFERENCE_TIME at = m_bFirst ? 0 : m_nLast + m_nFrameTime;
@@ -125,4 +141,115 @@ bool PlatMovieFile::Convert(BYTE* pixels, int pitch, int width, int height) {
     int pitches[4] = {pitch, 0, 0, 0};
     return sws_scale(m_pScale, m_pFrame->data, m_pFrame->linesize, 0, m_pFrame->height, planes, pitches) ==
            height;
+}
+
+namespace {
+
+// Where a stream starts, in seconds; 0 where the file does not say.
+double StartSeconds(const AVStream* stream) {
+    if (!stream || stream->start_time == AV_NOPTS_VALUE) return 0.0;
+    return static_cast<double>(stream->start_time) * av_q2d(stream->time_base);
+}
+
+// Sound from the file is taken only in these bounds.
+constexpr int MAX_RATE = 768000;
+constexpr int MAX_CHANNELS = 64;
+constexpr int MAX_FRAME_SAMPLES = 1 << 20;
+constexpr double MAX_START_SECONDS = 10.0;
+
+}  // namespace
+
+PlatMovieSoundFile::~PlatMovieSoundFile() { Close(); }
+
+void PlatMovieSoundFile::Close() {
+    swr_free(&m_pResample);
+    CloseStream();
+    m_pending.clear();
+    m_nPendingAt = 0;
+    m_nInFormat = -1;
+    m_nInRate = m_nInChannels = 0;
+}
+
+HRESULT PlatMovieSoundFile::Open(const std::string& path) {
+    Close();
+    if (HRESULT hr = OpenStream(path, true)) return hr;
+    const int video = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    double start = StartSeconds(m_pFormat->streams[m_nStream]);
+    if (video >= 0) start -= StartSeconds(m_pFormat->streams[video]);
+    start = std::clamp(start, -MAX_START_SECONDS, MAX_START_SECONDS);
+    m_nStart = std::llround(start * RATE);
+    m_bEnded = false;
+    return S_OK;
+}
+
+int PlatMovieSoundFile::Read(int16_t* samples, int count) {
+    if (!m_pFrame) return 0;
+    int done = 0;
+    while (done < count) {
+        if (m_nPendingAt == m_pending.size() && !Decode()) break;
+        const size_t n = std::min<size_t>((m_pending.size() - m_nPendingAt) / CHANNELS, size_t(count - done));
+        std::memcpy(samples + size_t(done) * CHANNELS, &m_pending[m_nPendingAt],
+                    n * CHANNELS * sizeof(int16_t));
+        m_nPendingAt += n * CHANNELS;
+        done += static_cast<int>(n);
+    }
+    return done;
+}
+
+// The next decoded frame converted into the pending frames; false at the end.
+bool PlatMovieSoundFile::Decode() {
+    m_pending.clear();
+    m_nPendingAt = 0;
+    while (!m_bEnded && m_pending.empty()) {
+        if (!ReceiveFrame()) {
+            // What the converter still holds comes last.
+            m_bEnded = true;
+            m_pFrame->nb_samples = 0;
+            if (m_pResample) Convert();
+        } else if (!Convert()) {
+            m_bEnded = true;
+        }
+    }
+    return !m_pending.empty();
+}
+
+// The frame in m_pFrame (none when its sample count is 0) through the converter, which is made
+// again when the frame's format changes; false for a frame that cannot be converted.
+bool PlatMovieSoundFile::Convert() {
+    AVFrame* frame = m_pFrame;
+    const bool flush = frame->nb_samples == 0;
+    if (!flush) {
+        const int channels = frame->ch_layout.nb_channels;
+        if (frame->sample_rate <= 0 || frame->sample_rate > MAX_RATE || channels <= 0 ||
+            channels > MAX_CHANNELS || frame->nb_samples > MAX_FRAME_SAMPLES)
+            return false;
+        if (!m_pResample || frame->format != m_nInFormat || frame->sample_rate != m_nInRate ||
+            channels != m_nInChannels) {
+            AVChannelLayout in{}, out{};
+            if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC ||
+                av_channel_layout_copy(&in, &frame->ch_layout) < 0)
+                av_channel_layout_default(&in, channels);
+            av_channel_layout_default(&out, CHANNELS);
+            swr_free(&m_pResample);
+            const int made = swr_alloc_set_opts2(&m_pResample, &out, AV_SAMPLE_FMT_S16, RATE, &in,
+                                                 static_cast<AVSampleFormat>(frame->format),
+                                                 frame->sample_rate, 0, nullptr);
+            av_channel_layout_uninit(&in);
+            av_channel_layout_uninit(&out);
+            if (made < 0 || swr_init(m_pResample) < 0) return swr_free(&m_pResample), false;
+            m_nInFormat = frame->format;
+            m_nInRate = frame->sample_rate;
+            m_nInChannels = channels;
+        }
+    }
+    const int room = swr_get_out_samples(m_pResample, flush ? 0 : frame->nb_samples);
+    if (room < 0) return false;
+    if (room == 0) return true;
+    m_pending.resize(size_t(room) * CHANNELS);
+    uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(m_pending.data())};
+    const int got = swr_convert(m_pResample, planes, room,
+                                flush ? nullptr : const_cast<const uint8_t**>(frame->extended_data),
+                                flush ? 0 : frame->nb_samples);
+    m_pending.resize(got > 0 ? size_t(got) * CHANNELS : 0);
+    return got >= 0;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // A movie file read through libavformat and libavcodec: its best video stream decoded frame by
-// frame, timed from its first frame, and converted by libswscale into 32-bit BGRA rows (opaque).
+// frame, timed from its first frame, and converted by libswscale into 32-bit BGRA rows (opaque);
+// and its sound, decoded and converted by libswresample into 16-bit stereo at one rate.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dshow/dshow.h"
 
@@ -11,13 +14,36 @@ struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
+struct SwrContext;
 
-class PlatMovieFile {
+// The file's demuxer with a decoder of its best stream of pictures or of sound.
+class PlatMovieStream {
+public:
+    PlatMovieStream(const PlatMovieStream&) = delete;
+    PlatMovieStream& operator=(const PlatMovieStream&) = delete;
+
+protected:
+    PlatMovieStream() = default;
+    ~PlatMovieStream() { CloseStream(); }
+    // S_OK, VFW_E_NOT_FOUND for a missing file, VFW_E_UNKNOWN_FILE_TYPE for one no demuxer reads,
+    // VFW_E_CANNOT_RENDER without such a stream that can be decoded; closed again on failure.
+    HRESULT OpenStream(const std::string& path, bool sound);
+    // The next decoded frame into m_pFrame; false at the end of the stream or at an error.
+    bool ReceiveFrame();
+    void CloseStream();
+
+    AVFormatContext* m_pFormat = nullptr;
+    AVCodecContext* m_pCodec = nullptr;
+    AVFrame* m_pFrame = nullptr;
+    AVPacket* m_pPacket = nullptr;
+    int m_nStream = -1;
+    bool m_bFlushed = false;
+};
+
+class PlatMovieFile : private PlatMovieStream {
 public:
     PlatMovieFile() = default;
     ~PlatMovieFile();
-    PlatMovieFile(const PlatMovieFile&) = delete;
-    PlatMovieFile& operator=(const PlatMovieFile&) = delete;
 
     // S_OK, VFW_E_NOT_FOUND for a missing file, VFW_E_UNKNOWN_FILE_TYPE for one no demuxer reads,
     // VFW_E_CANNOT_RENDER without a video stream that can be decoded.
@@ -34,23 +60,48 @@ public:
     bool Convert(BYTE* pixels, int pitch, int width, int height);
 
 private:
-    bool Receive();
     void Close();
 
-    AVFormatContext* m_pFormat = nullptr;
-    AVCodecContext* m_pCodec = nullptr;
-    AVFrame* m_pFrame = nullptr;
-    AVPacket* m_pPacket = nullptr;
     SwsContext* m_pScale = nullptr;
-    int m_nStream = -1;
     int m_nWidth = 0;
     int m_nHeight = 0;
     bool m_bAudio = false;
-    bool m_bFlushed = false;
     // Stream time base and frame length, in 100-ns units per tick and per frame.
     double m_fTickTime = 0.0;
     REFERENCE_TIME m_nFrameTime = 0;
     LONGLONG m_nFirstPts = 0;
     bool m_bFirst = true;
     REFERENCE_TIME m_nLast = 0;  // the last frame's start
+};
+
+class PlatMovieSoundFile : private PlatMovieStream {
+public:
+    static constexpr int RATE = 44100;
+    static constexpr int CHANNELS = 2;
+
+    PlatMovieSoundFile() = default;
+    ~PlatMovieSoundFile();
+
+    // As PlatMovieFile::Open, for the file's best sound stream.
+    HRESULT Open(const std::string& path);
+    // Where the sound starts against the first video frame, in frames at RATE (negative: before it).
+    int64_t GetStartFrame() const { return m_nStart; }
+    // Up to count frames (left and right samples) into samples; fewer only at the end of the sound
+    // (or at an error, which ends it too).
+    int Read(int16_t* samples, int count);
+
+private:
+    bool Decode();
+    bool Convert();
+    void Close();
+
+    SwrContext* m_pResample = nullptr;
+    bool m_bEnded = false;
+    int64_t m_nStart = 0;
+    // The converter's input as it was made: sample format, rate and channels.
+    int m_nInFormat = -1;
+    int m_nInRate = 0;
+    int m_nInChannels = 0;
+    std::vector<int16_t> m_pending;  // converted frames not yet read
+    size_t m_nPendingAt = 0;         // samples of it already read
 };

@@ -40,6 +40,7 @@ bool NarrowPath(LPCWSTR wide, std::string* out) {
 IUnknown* PlatFilterGraph::Create() { return static_cast<IGraphBuilder*>(new PlatFilterGraph); }
 
 PlatFilterGraph::~PlatFilterGraph() {
+    m_sound.Stop();
     for (int i = 0; i < m_nFilters; ++i) {
         PlatVmr9* renderer = nullptr;
         if (SUCCEEDED(m_pFilters[i]->QueryInterface(IID_PlatVmr9, reinterpret_cast<void**>(&renderer)))) {
@@ -120,7 +121,10 @@ HRESULT PlatFilterGraph::Run() {
     if (!m_pRenderer) return VFW_E_WRONG_STATE;
     if (m_eState == State_Running) return S_OK;
     m_bComplete = false;
-    m_pRenderer->StartStreaming(m_path, &m_bComplete);
+    // Pictures and sound run from one moment of the clock.
+    const REFERENCE_TIME base = PlatReferenceClock::Now();
+    m_pRenderer->StartStreaming(m_path, base, &m_bComplete);
+    if (m_bAudio) m_sound.Start(m_path, base, m_nVolume);
     m_eState = State_Running;
     return S_OK;
 }
@@ -128,6 +132,7 @@ HRESULT PlatFilterGraph::Run() {
 HRESULT PlatFilterGraph::Stop() {
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_pRenderer) m_pRenderer->StopStreaming();
+    m_sound.Stop();
     m_eState = State_Stopped;
     return S_OK;
 }
@@ -146,7 +151,8 @@ HRESULT PlatFilterGraph::WaitForCompletion(LONG timeoutMs, LONG* eventCode) {
         PlatUnsupported("IMediaEventEx::WaitForCompletion", "waiting (a timeout other than 0)");
         return E_INVALIDARG;
     }
-    if (!m_bComplete.load()) return E_ABORT;
+    // The movie ends when its pictures and its sound have.
+    if (!m_bComplete.load() || !m_sound.IsDone()) return E_ABORT;
     *eventCode = EC_COMPLETE;
     return S_OK;
 }
@@ -155,6 +161,7 @@ HRESULT PlatFilterGraph::put_Volume(LONG volume) {
     if (volume < -10000 || volume > 0) return E_INVALIDARG;
     std::lock_guard<std::mutex> guard(m_lock);
     m_nVolume = volume;
+    m_sound.SetVolume(volume);
     return S_OK;
 }
 

@@ -11,6 +11,7 @@
 #include "com/complat.h"
 #include "dshow/vmr9.h"
 #include "dshowfile.h"
+#include "dshowsound.h"
 
 // Hands out the interface with a reference: S_OK.
 template <class I>
@@ -64,8 +65,8 @@ public:
     // What the graph asks of its renderer.
     bool CanRender() const;
     void SetClock(IReferenceClock* clock);
-    // Plays the file on the renderer's thread from the clock's time now; complete is set at its end.
-    void StartStreaming(const std::string& path, std::atomic<bool>* complete);
+    // Plays the file on the renderer's thread from the clock's time base; complete is set at its end.
+    void StartStreaming(const std::string& path, REFERENCE_TIME base, std::atomic<bool>* complete);
     // Ends the thread and waits for it.
     void StopStreaming();
     // The graph goes: streaming stops, the allocator and the device are let go.
@@ -135,6 +136,7 @@ private:
     LONG m_nVolume = 0;
     OAFilterState m_eState = State_Stopped;
     std::atomic<bool> m_bComplete{false};
+    PlatMovieSound m_sound;  // plays while the graph runs, for a file with sound
 };
 
 // Renderers offer a four-character code first (the test hook).

@@ -6,19 +6,9 @@
 #include "d3d9/d3d9plat.h"
 #include "dshow/dshowplat.h"
 #include "dshowobjects.h"
+#include "dshowprogress.h"
 #include "win32/windebug.h"
 #include "win32/wintime.h"
-
-// Where a renderer's thread stands, for the tests that wait for it; the thread waits for its next
-// frame on the same condition, so a waiting test wakes it to look at the counter again.
-struct PlatRendererProgress {
-    std::mutex lock;
-    std::condition_variable change;
-    bool bStop = false;
-    bool bWaiting = false;
-    LONGLONG nSeen = 0;  // the counter it last waited at
-    bool bDone = false;
-};
 
 namespace {
 
@@ -42,20 +32,63 @@ void Log(const char* text) {
     OutputDebugStringA(line.c_str());
 }
 
-LONGLONG Counter() {
+LONGLONG Counter() { return PlatMovieCounter(); }
+
+REFERENCE_TIME ToUnits(LONGLONG counts) { return PlatMovieUnits(counts); }
+
+}  // namespace
+
+LONGLONG PlatMovieCounter() {
     LARGE_INTEGER count;
     QueryPerformanceCounter(&count);
     return count.QuadPart;
 }
 
-REFERENCE_TIME ToUnits(LONGLONG counts) {
+LONGLONG PlatMovieUnits(LONGLONG counts) {
     LARGE_INTEGER frequency;
     if (!QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0) return 0;
     __int128 units = static_cast<__int128>(counts) * 10000000 / frequency.QuadPart;
     return static_cast<REFERENCE_TIME>(units);
 }
 
-}  // namespace
+void PlatRendererProgress::Idle(std::unique_lock<std::mutex>& held, LONGLONG counter, uint64_t asked) {
+    nSeen = counter;
+    nAnswered = asked;
+    bWaiting = true;
+    change.notify_all();
+    change.wait_for(held, std::chrono::milliseconds(1));
+}
+
+void PlatRendererProgress::Finish() {
+    std::lock_guard<std::mutex> guard(lock);
+    bDone = true;
+    change.notify_all();
+}
+
+std::shared_ptr<PlatRendererProgress> PlatAddRendererProgress() {
+    auto progress = std::make_shared<PlatRendererProgress>();
+    std::lock_guard<std::mutex> guard(TheRenderers().lock);
+    TheRenderers().list.push_back(progress);
+    return progress;
+}
+
+void PlatRemoveRendererProgress(const std::shared_ptr<PlatRendererProgress>& progress) {
+    std::lock_guard<std::mutex> guard(TheRenderers().lock);
+    auto& list = TheRenderers().list;
+    list.erase(std::remove(list.begin(), list.end(), progress), list.end());
+}
+
+void PlatStopRendererThread(std::thread& thread, std::shared_ptr<PlatRendererProgress>& progress) {
+    if (!thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> guard(progress->lock);
+        progress->bStop = true;
+    }
+    progress->change.notify_all();
+    thread.join();
+    PlatRemoveRendererProgress(progress);
+    progress.reset();
+}
 
 bool PlatMovieOffersFourCC() { return s_bOfferFourCC.load(); }
 
@@ -80,8 +113,10 @@ void PlatMovieWaitForRenderers() {
     }
     for (const auto& p : list) {
         std::unique_lock<std::mutex> lock(p->lock);
+        const uint64_t ask = ++p->nAsked;
         p->change.notify_all();
-        p->change.wait(lock, [&] { return p->bDone || (p->bWaiting && p->nSeen >= now); });
+        p->change.wait(lock,
+                       [&] { return p->bDone || (p->bWaiting && p->nSeen >= now && p->nAnswered >= ask); });
     }
 }
 
@@ -272,30 +307,14 @@ void PlatVmr9::SetClock(IReferenceClock* clock) {
     PlatComDrop(old);
 }
 
-void PlatVmr9::StartStreaming(const std::string& path, std::atomic<bool>* complete) {
+void PlatVmr9::StartStreaming(const std::string& path, REFERENCE_TIME base, std::atomic<bool>* complete) {
     StopStreaming();
-    m_nBase = PlatReferenceClock::Now();
-    m_progress = std::make_shared<PlatRendererProgress>();
-    {
-        std::lock_guard<std::mutex> guard(TheRenderers().lock);
-        TheRenderers().list.push_back(m_progress);
-    }
+    m_nBase = base;
+    m_progress = PlatAddRendererProgress();
     m_thread = std::thread(&PlatVmr9::Stream, this, path, complete);
 }
 
-void PlatVmr9::StopStreaming() {
-    if (!m_thread.joinable()) return;
-    {
-        std::lock_guard<std::mutex> guard(m_progress->lock);
-        m_progress->bStop = true;
-    }
-    m_progress->change.notify_all();
-    m_thread.join();
-    std::lock_guard<std::mutex> guard(TheRenderers().lock);
-    auto& list = TheRenderers().list;
-    list.erase(std::remove(list.begin(), list.end(), m_progress), list.end());
-    m_progress.reset();
-}
+void PlatVmr9::StopStreaming() { PlatStopRendererThread(m_thread, m_progress); }
 
 void PlatVmr9::LeaveGraph() {
     StopStreaming();
@@ -328,10 +347,7 @@ bool PlatVmr9::WaitUntil(REFERENCE_TIME due) {
             p.bWaiting = false;
             return true;
         }
-        p.nSeen = counter;
-        p.bWaiting = true;
-        p.change.notify_all();
-        p.change.wait_for(lock, std::chrono::milliseconds(1));
+        p.Idle(lock, counter, p.nAsked);
     }
 }
 
@@ -377,9 +393,7 @@ void PlatVmr9::Stream(std::string path, std::atomic<bool>* complete) {
     if (ok) m_pPresenter->StopPresenting(m_nUserId);
     if (!stopped && WaitUntil(last)) *complete = true;
     if (ok) m_pAllocator->TerminateDevice(m_nUserId);
-    std::lock_guard<std::mutex> guard(m_progress->lock);
-    m_progress->bDone = true;
-    m_progress->change.notify_all();
+    m_progress->Finish();
 }
 
 bool PlatVmr9::Present(PlatMovieFile& file, DWORD index, REFERENCE_TIME start, REFERENCE_TIME end) {
