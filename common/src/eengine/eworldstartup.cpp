@@ -27,5 +27,9 @@ constexpr cStartupFunc eWORLD_ROUTINES[] = {
     cSTARTUP_CLASS(eVolume),
     cSTARTUP_CLASS(eRoom),
     cSTARTUP_CLASS(eRoomGroup),
+    cSTARTUP_CLASS(eRoomEnvironment),
+    cSTARTUP_CLASS(eRoomEnvironmentGroup),
+    cSTARTUP_CLASS(eRoomSet),
+    cSTARTUP_CLASS(eRoomSetGroup),
 };
 constinit const cStartupList eStartup::WORLD = cMakeStartupList("world and scene", eWORLD_ROUTINES);
