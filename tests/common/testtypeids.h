@@ -56,6 +56,7 @@ enum : int {
     TESTTYPE_AUDIO_FIRST = 710,        // ..711
     TESTTYPE_STARTUP_FIRST = 712,      // ..719
     TESTTYPE_MATERIALS_FIRST = 730,    // ..733
+    TESTTYPE_FILTER = 734,             // a counting texture filter
     TESTTYPE_SCRIPTNODES_FIRST = 720,  // ..724
     TESTTYPE_GAMEDATA_FIRST = 726,     // ..729
     TESTTYPE_SCRIPTRUN_FIRST = 736,    // ..742

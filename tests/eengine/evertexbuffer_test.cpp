@@ -178,7 +178,7 @@ TEST(VideoRegistrations, RingOrderAndNeutralKinds) {
         std::string name = node->GetName();
         if (name.size() > 4 && name.compare(name.size() - 4, 4, "Init") == 0) {
             names += name + " ";
-            bool neutral = name == "eHeightmapTemplateDataInit" || name == "eRenderTargetInit";
+            bool neutral = name == "eHeightmapTemplateDataInit";
             if (neutral) {
                 EXPECT_TRUE(node->Create());
             }

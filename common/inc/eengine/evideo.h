@@ -8,6 +8,8 @@
 #include "ccore/ctime.h"
 #include "eengine/eviewport.h"
 
+class cMemPool;
+
 // One static object per kind of device resource; the objects form one ring in construction order,
 // which is the order of creation, release and end-of-frame calls. They live for the whole process.
 class eIVideoRegisterInit {
@@ -85,6 +87,13 @@ public:
     static const char* GetTextLine(int i);
 
     static inline int32_t s_nStats[NUM_STATS] = {};
+
+    // The child pool that every loading pool keeps for the Direct3D-side records of its objects.
+    static constexpr uint32_t VIDEO_POOL_ID_FIRST = 0x812D2B72u;
+    static constexpr uint32_t VIDEO_POOL_ID_SECOND = 0xB1E8A1F9u;
+    // The video child pool of the pool that holds the object; asserts "pVideoPool != NULL" and gives
+    // the object's own pool (or the global one) when there is none.
+    static cMemPool* GetVideoPool(const void* object);
 
 private:
     static void SetTextLines(uint64_t now);

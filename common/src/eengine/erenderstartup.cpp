@@ -11,18 +11,40 @@ void eVertexBufferVideoRegister();
 void eVertexShaderVideoRegister();
 // The built-in pass-through shader pair.
 void ePassThroughShaderRegister();
+// The render-target textures' and filters' built-in shaders.
+void eBlurFilterShaderRegister();
+void eFrameBufferTextureShaderRegister();
 
 // The type records and globals, in the order of their files, then the device-resource registrations.
 constexpr cStartupFunc eRENDERING_ROUTINES[] = {
-    cSTARTUP_CLASS(eBumpOffsetMap),    cSTARTUP_CLASS(eGeomMtl),
-    cSTARTUP_CLASS(eGeomMtlSet),       cSTARTUP_CLASS(eMaterial),
-    cSTARTUP_CLASS(eMaterialGroup),    cSTARTUP_CLASS(eMaterialSet),
-    cSTARTUP_CLASS(eMaterialSetGroup), cSTARTUP_CLASS(eMaterialXboxSettings),
-    cSTARTUP_CLASS(eTexCoordGen),      cSTARTUP_CLASS(eTexture),
-    cSTARTUP_CLASS(eTextureGroup),     cSTARTUP_CLASS(eTextureMap),
-    &eDynamicVertCacheVideoRegister,   &eHeightmapTemplateDataVideoRegister,
-    &ePixelShaderVideoRegister,        &eRenderTargetVideoRegister,
-    &eVertexBufferVideoRegister,       &eVertexShaderVideoRegister,
+    cSTARTUP_CLASS(eBlurFilter),
+    cSTARTUP_CLASS(eBumpOffsetMap),
+    cSTARTUP_CLASS(eFilteredTexture),
+    cSTARTUP_CLASS(eFrameBufferTexture),
+    cSTARTUP_CLASS(eGeomMtl),
+    cSTARTUP_CLASS(eGeomMtlSet),
+    cSTARTUP_CLASS(eMaterial),
+    cSTARTUP_CLASS(eMaterialGroup),
+    cSTARTUP_CLASS(eMaterialSet),
+    cSTARTUP_CLASS(eMaterialSetGroup),
+    cSTARTUP_CLASS(eMaterialXboxSettings),
+    cSTARTUP_CLASS(eReflectionTexture),
+    cSTARTUP_CLASS(eRenderTarget),
+    cSTARTUP_CLASS(eShadowVolumeTexture),
+    cSTARTUP_CLASS(eTexCoordGen),
+    cSTARTUP_CLASS(eTexture),
+    cSTARTUP_CLASS(eTextureFilter),
+    cSTARTUP_CLASS(eTextureGroup),
+    cSTARTUP_CLASS(eTextureMap),
+    cSTARTUP_CLASS(eVirtualTexture),
+    &eDynamicVertCacheVideoRegister,
+    &eHeightmapTemplateDataVideoRegister,
+    &ePixelShaderVideoRegister,
+    &eRenderTargetVideoRegister,
+    &eVertexBufferVideoRegister,
+    &eVertexShaderVideoRegister,
     &ePassThroughShaderRegister,
+    &eBlurFilterShaderRegister,
+    &eFrameBufferTextureShaderRegister,
 };
 constinit const cStartupList eStartup::RENDERING = cMakeStartupList("rendering", eRENDERING_ROUTINES);

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "ccore/cassert.h"
 #include "ccore/ccore.h"
+#include "ccore/cguid.h"
 #include "ccore/cmempool.h"
 #include "ccore/cprofiler.h"
 #include "eengine/eengineconfig.h"
@@ -108,6 +110,15 @@ void eVideo::CheckDebugKeys() {
 const char* eVideo::GetTextLine(int i) {
     if (i < 0 || i >= NUM_TEXT_LINES || !s_pLines[i]) return "";
     return s_pLines[i]->GetText();
+}
+
+cMemPool* eVideo::GetVideoPool(const void* object) {
+    cMemPool* pool = cMemPool::GetPool(object);
+    cMemPool* pVideoPool = nullptr;
+    if (pool) pool->FindChild(cGUID(VIDEO_POOL_ID_FIRST, VIDEO_POOL_ID_SECOND), pVideoPool);
+    cASSERT(pVideoPool != NULL);
+    if (pVideoPool) return pVideoPool;
+    return pool ? pool : cMemPool::GetGlobal();
 }
 
 void eVideo::GetVirtualScreenSize(int* width, int* height) {

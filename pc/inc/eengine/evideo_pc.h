@@ -79,6 +79,11 @@ public:
     static HWND GetWindow() { return s_hWnd; }
     // The thread id holding the lock, UNLOCKED when free.
     static uint32_t GetLockedThreadId() { return s_nLockedThreadId; }
+    // Whether the device exists; readable without the lock.
+    static bool HasDevice() { return s_pD3DDevice != nullptr; }
+    // Whether both sizes are above 0 and within the device's largest texture; the caller holds the
+    // lock.
+    static bool TextureSizeFits(int width, int height);
 
     // Seconds a present waits at least after the one before: 1/29.97 s until the engine
     // configuration sets it.
@@ -100,6 +105,9 @@ public:
     // Null is the whole back buffer.
     static void SetViewport(const eViewport* rect);
     static void GetViewport(eViewport* out);
+    // The viewport cache takes what the device has after a change of render target, which resets
+    // the device's viewport behind the cache.
+    static void SyncViewport(const eViewport& deviceViewport) { s_viewport = deviceViewport; }
     // Null is the whole back buffer, which also switches the scissor test off.
     static void SetScissorRect(const eViewport* rect);
     static void GetScissorRect(eViewport* out);
@@ -209,4 +217,17 @@ private:
     static inline eViewport s_stencilSavedViewport;
     static inline bool s_bPresentStarted = false;
     static inline uint64_t s_nPresentReference = 0;
+};
+
+// The device lock for a scope, taken only when this thread does not hold it already: for work
+// that runs both inside a scene (or a reset) and outside one.
+class eVideoLockScope {
+public:
+    eVideoLockScope();
+    ~eVideoLockScope();
+    eVideoLockScope(const eVideoLockScope&) = delete;
+    eVideoLockScope& operator=(const eVideoLockScope&) = delete;
+
+private:
+    bool m_bTaken;
 };

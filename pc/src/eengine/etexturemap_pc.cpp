@@ -83,22 +83,6 @@ void ReadLevel(cReadBlock& block, const eLevelLayout& layout, uint8_t* bits, uin
     if (stored > capacity) SkipBytes(block, stored - capacity);
 }
 
-// The device lock for the writer, which may run inside a scene that already holds it.
-class eWriterLock {
-public:
-    eWriterLock() : m_bTaken(eVideoPlatform::GetLockedThreadId() != cThread::GetCurrentThreadId()) {
-        if (m_bTaken) eVideoPlatform::Lock(true);
-    }
-    ~eWriterLock() {
-        if (m_bTaken) eVideoPlatform::Lock(false);
-    }
-    eWriterLock(const eWriterLock&) = delete;
-    eWriterLock& operator=(const eWriterLock&) = delete;
-
-private:
-    bool m_bTaken;
-};
-
 }  // namespace
 
 void eSamplerSettings::Apply(int stage) const {
@@ -147,11 +131,8 @@ void eTextureMap::ReadImage(cReadBlock& block, cMemPool* pool) {
     block.Skip();
 }
 
-bool eTextureMap::SizeFits(IDirect3DDevice9* device) const {
-    D3DCAPS9 caps{};
-    if (m_nWidth <= 0 || m_nHeight <= 0 || FAILED(device->GetDeviceCaps(&caps))) return false;
-    return static_cast<DWORD>(m_nWidth) <= caps.MaxTextureWidth &&
-           static_cast<DWORD>(m_nHeight) <= caps.MaxTextureHeight;
+bool eTextureMap::SizeFits(IDirect3DDevice9*) const {
+    return eVideoPlatform::TextureSizeFits(m_nWidth, m_nHeight);
 }
 
 void eTextureMap::FillTexture(IDirect3DDevice9* device, cReadBlock& block, uint32_t storedLevels) {
@@ -209,7 +190,7 @@ void eTextureMap::WritePlatformData(cFile& file) const {
     IDirect3DTexture9* texture = m_pData ? m_pData->pD3DTexture : nullptr;
     block.WriteBool(texture != nullptr);
     if (texture) {
-        eWriterLock lock;
+        eVideoLockScope lock;
         const DWORD levels = texture->GetLevelCount();
         block.WriteU32(levels);
         for (DWORD i = 0; i < levels; ++i) WriteLevel(block, texture, i);

@@ -17,6 +17,7 @@
 #include "ccore/cthread.h"
 #include "d3d9/d3d9.h"
 #include "eengine/eengineconfig.h"
+#include "eengine/erendertarget.h"
 #include "eengine/evideo.h"
 #include "win32/winmodule.h"
 #include "win32/winuser.h"
@@ -318,6 +319,8 @@ void eVideoPlatform::Shutdown() {
     if (!s_pD3D) return;
     Lock(true);
     ReleaseStencil();
+    // Targets that outlive the device keep no surfaces of it.
+    eRenderTarget::ReleaseAll();
     eVideo::ReleaseAll();
     if (s_pD3DDevice) {
         SetDefaultRenderStates();
@@ -349,12 +352,12 @@ bool eVideoPlatform::Reset(HWND window, int width, int height, bool fullscreen, 
     // The lock comes first: unbinding the stenciling target touches the device.
     Lock(true);
     ReleaseStencil();
-    // TODO(rendering): the render targets release their surfaces here.
+    eRenderTarget::ReleaseAll();
     eVideo::ReleaseAll();
     if (FAILED(s_pD3DDevice->Reset(&p))) Fatal("Unable to reinitialize Direct3D Device!");
     eVideo::CreateAll();
     SetDefaultRenderStates();
-    // TODO(rendering): the render targets create their surfaces again here.
+    eRenderTarget::RestoreAll();
     CreateStencil();
     Lock(false);
     InvalidateRect(s_hWnd, nullptr, FALSE);
@@ -431,6 +434,22 @@ void eVideoPlatform::Lock(bool take) {
     cASSERT(s_nLockedThreadId == cThread::GetCurrentThreadId());
     s_nLockedThreadId = UNLOCKED;
     DeviceLock().Leave();
+}
+
+bool eVideoPlatform::TextureSizeFits(int width, int height) {
+    D3DCAPS9 caps{};
+    if (width <= 0 || height <= 0 || FAILED(GetDevice()->GetDeviceCaps(&caps))) return false;
+    return static_cast<DWORD>(width) <= caps.MaxTextureWidth &&
+           static_cast<DWORD>(height) <= caps.MaxTextureHeight;
+}
+
+eVideoLockScope::eVideoLockScope()
+    : m_bTaken(eVideoPlatform::GetLockedThreadId() != cThread::GetCurrentThreadId()) {
+    if (m_bTaken) eVideoPlatform::Lock(true);
+}
+
+eVideoLockScope::~eVideoLockScope() {
+    if (m_bTaken) eVideoPlatform::Lock(false);
 }
 
 IDirect3DDevice9* eVideoPlatform::GetDevice() {

@@ -1,11 +1,11 @@
-// The device-resource registrations of kinds that are not built yet; they hold their places in
-// the registry's order.
+// The device-resource registration of a kind that is not built yet; it holds its place in the
+// registry's order.
 #include "eengine/evideo.h"
 
 namespace {
 
 // TODO(rendering): the heightmap template data (the shared heightmap index buffer and default colour
-// stream) and the render targets (the frame counter advanced at every end of frame) replace these.
+// stream) replaces this.
 class eNeutralVideoRegisterInit final : public eIVideoRegisterInit {
 public:
     explicit eNeutralVideoRegisterInit(const char* name) : m_sName(name) {}
@@ -23,4 +23,3 @@ private:
 void eHeightmapTemplateDataVideoRegister() {
     static eNeutralVideoRegisterInit s_registration("eHeightmapTemplateDataInit");
 }
-void eRenderTargetVideoRegister() { static eNeutralVideoRegisterInit s_registration("eRenderTargetInit"); }

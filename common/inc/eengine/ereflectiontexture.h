@@ -1,0 +1,47 @@
+#pragma once
+// A virtual texture filled with the world as a mirror in a plane shows it to the camera being drawn.
+// Type "eReflectionTexture", "Reflection Texture", id 288; 16-byte aligned. Its record is a version-2
+// block (1 and 2 read): the eVirtualTexture part, the plane's normal (an mVector3 record) and
+// distance, and the clear colour (from 2).
+
+#include "eengine/evirtualtexture.h"
+#include "mmath/mcolor.h"
+#include "mmath/mvector3.h"
+
+class eCameraBins;
+
+class alignas(16) eReflectionTexture : public eVirtualTexture {
+public:
+    static constexpr uint32_t VERSION = 2;
+    // Reflections drawn inside the drawing of another reflection, at most.
+    static constexpr int MAX_NESTING = 2;
+
+    static cType* Type();
+
+    explicit eReflectionTexture(cBase* owner = nullptr)
+        : eVirtualTexture(owner), m_planeNormal(0.0f, 0.0f, 1.0f), m_clearColor(0xFF000000u) {}
+
+    cType* GetType() const override;
+#if !defined(KG_FINAL)
+    void Write(cFile& file) const override;
+#endif
+    bool Read(cFile& file, cMemPool* pool) override;
+    void CopyFrom(const cBase* source) override;
+
+    mVector3 m_planeNormal;
+    float m_fPlaneD = 0.0f;
+    mColor m_clearColor;
+
+protected:
+    // Culls and draws the mirrored world into the target, cleared to m_clearColor first.
+    bool Fill(eRenderTarget& target, eCamera* camera, eWorld* world) override;
+
+private:
+    struct Record;
+    // The draw list of the nesting depth: one list per depth for the whole program, never a second
+    // 1.5 MB list on the stack of the draw that binds this texture.
+    static eCameraBins* AcquireBins(eWorld* world);
+    static void ReleaseBins();
+
+    static inline int s_nDepth = 0;
+};

@@ -1,0 +1,61 @@
+// The reflection texture's filling: a mirrored camera culls the world into a draw list of its own,
+// which is drawn into the target with the winding swapped.
+#include <new>
+
+#include "ccore/cassert.h"
+#include "eengine/ecamera.h"
+#include "eengine/ecamerabins.h"
+#include "eengine/ereflectiontexture.h"
+#include "eengine/erendertarget.h"
+#include "eengine/evideo_pc.h"
+#include "mmath/mmatrix4.h"
+
+namespace {
+
+// The bin of the reflection pass.
+constexpr uint32_t REFLECTION_BINS = 8;
+
+alignas(eCameraBins) unsigned char s_binStorage[eReflectionTexture::MAX_NESTING][sizeof(eCameraBins)];
+
+}  // namespace
+
+eCameraBins* eReflectionTexture::AcquireBins(eWorld* world) {
+    cASSERT(s_nDepth < MAX_NESTING);
+    if (s_nDepth >= MAX_NESTING) return nullptr;
+    return new (s_binStorage[s_nDepth++]) eCameraBins(REFLECTION_BINS, world);
+}
+
+void eReflectionTexture::ReleaseBins() {
+    --s_nDepth;
+    reinterpret_cast<eCameraBins*>(s_binStorage[s_nDepth])->~eCameraBins();
+}
+
+bool eReflectionTexture::Fill(eRenderTarget& target, eCamera* camera, eWorld* world) {
+    eCameraBins* bins = AcquireBins(world);
+    if (!bins) return false;
+    eCamera mirrored;
+    if (camera) {
+        mVector3 plane = m_planeNormal;
+        plane.w = m_fPlaneD;
+        mMatrix4 reflection, cameraToWorld;
+        reflection.SetReflection(plane);
+        cameraToWorld.Multiply(camera->GetCameraToWorld(), reflection);
+        const eViewport viewport{0, 0, target.m_nWidth, target.m_nHeight};
+        if (viewport.nWidth > 0 && viewport.nHeight > 0) mirrored.SetViewport(&viewport, true);
+        mirrored.SetFrustum(camera->GetFrustum());
+        mirrored.SetWorld(camera->GetWorld(), camera->GetRoom());
+        mirrored.SetCameraToWorld(cameraToWorld, true);
+        eVideoPlatform::SetTransforms(&mirrored);
+        // TODO(world): eWorld::Cull of the world from the mirrored camera (its world frustum, its
+        // position, scale 1.0) into the bins, once the world culls.
+    }
+    target.Select(GetHandle(), true, true, m_clearColor.GetPacked(), nullptr);
+    eVideoPlatform::SetMirrored(true);
+    bins->Draw(true);
+    eVideoPlatform::SetMirrored(false);
+    target.Deselect();
+    if (camera) eVideoPlatform::SetTransforms(camera);
+    eCameraBins::InvalidateKey();
+    ReleaseBins();
+    return true;
+}

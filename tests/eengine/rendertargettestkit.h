@@ -1,0 +1,70 @@
+#pragma once
+// Test helper for render targets and the textures drawn into them: the video layer of the texture
+// tests, a pool with its video child pool, objects made in it with handles, and the device's call
+// counts whether or not the test holds the lock.
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <vector>
+
+#include "ccore/cguid.h"
+#include "ccore/cobject.h"
+#include "ccore/cstaticmempool.h"
+#include "ccore/cthread.h"
+#include "eengine/efilteredtexture.h"
+#include "eengine/erendertarget.h"
+#include "eengine/evideo.h"
+#include "texturetestkit.h"
+
+class cRenderTargetTest : public cTextureVideoTest {
+protected:
+    void SetUp() override {
+        cTextureVideoTest::SetUp();
+        m_pool.AddChild(cGUID(eVideo::VIDEO_POOL_ID_FIRST, eVideo::VIDEO_POOL_ID_SECOND), &m_videoPool);
+        m_pDevice = Device();
+    }
+    void TearDown() override {
+        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) delete *it;
+        m_objects.clear();
+        cTextureVideoTest::TearDown();
+    }
+    // An object of the pool with a GUID and a handle, destroyed after the test.
+    template <class T>
+    T* Make() {
+        T* object = new (m_pool.GetAllocator()->Alloc(sizeof(T), alignof(T), "test", __LINE__)) T;
+        object->SetGUID(cGUID(0x52540000, ++m_nNext));
+        cManager::Add(object);
+        m_objects.push_back(object);
+        return object;
+    }
+    eRenderTarget* MakeTarget(int width, int height, bool depth = false, bool stencil = false) {
+        eRenderTarget* target = Make<eRenderTarget>();
+        target->m_nWidth = static_cast<int16_t>(width);
+        target->m_nHeight = static_cast<int16_t>(height);
+        target->m_bDepthBuffer = depth;
+        target->m_bUseStencilTarget = stencil;
+        target->CreateSurfaces();
+        return target;
+    }
+    eFilteredTexture* MakeFiltered(eRenderTarget* target) {
+        eFilteredTexture* texture = Make<eFilteredTexture>();
+        texture->m_hRenderTarget = target;
+        return texture;
+    }
+    // Render target 0 now (its reference let go); the test holds the lock.
+    IDirect3DSurface9* CurrentTarget() {
+        IDirect3DSurface9* surface = nullptr;
+        m_pDevice->GetRenderTarget(0, &surface);
+        if (surface) surface->Release();
+        return surface;
+    }
+    UINT Calls(const char* method) { return PlatD3D9CountCalls(m_pDevice, method); }
+    void ClearCalls() { PlatD3D9ClearCallLog(m_pDevice); }
+
+    cStaticMemPool m_pool{"RenderTargetTest", 0x20000, 0};
+    cStaticMemPool m_videoPool{"RenderTargetTestVideo", 0x4000, 0};
+    IDirect3DDevice9* m_pDevice = nullptr;
+    std::vector<cBase*> m_objects;
+    uint32_t m_nNext = 0;
+};
