@@ -11,8 +11,11 @@
 #include "common/logcapture.h"
 #include "common/pooledobjects.h"
 #include "common/recordfile.h"
+#include "eengine/efluidvolume.h"
 #include "eengine/eroomenvironment.h"
 #include "eengine/eroomgeomlink.h"
+#include "eengine/evolume.h"
+#include "eengine/evolumequery.h"
 #include "geomtestkit.h"
 #include "support/roombuilder.h"
 
@@ -203,4 +206,37 @@ TEST_F(RoomSetTest, AddingASetMovesRoomlessGeomsInAndRemovingHandsThemBack) {
     EXPECT_EQ(m_world.FindRoom(nullptr, mVector3(15, 5, 2)), nullptr);
     EXPECT_EQ(m_world.GetFirstRoomSet(), nullptr);
     for (auto& g : outside) g.reset();
+}
+
+TEST_F(RoomSetTest, WorldQueriesAndFluidTestsGoThroughTheSets) {
+    TwoRooms();
+    auto* fluid = static_cast<eFluidVolume*>(cNewObject<eFluidVolume>(&m_pool, m_pB));
+    fluid->SetTree(m_rooms.MakeBoxTree(Box(10, 0, 0, 20, 10, 1), fluid));
+    m_pB->AddFluidVolume(fluid);
+    m_rooms.AddToWorld(m_world);
+    EXPECT_TRUE(m_world.IsPointInFluid(m_pA, mVector3(15, 5, 0.5f)));
+    EXPECT_FALSE(m_world.IsPointInFluid(nullptr, mVector3(15, 5, 2)));
+    EXPECT_FALSE(m_world.IsPointInFluid(nullptr, mVector3(500, 5, 0.5f)));
+    // A volume in the door reaches both rooms and is reported once; a room-less one is tested too.
+    eVolume* door = m_objects.New<eVolume>();
+    eVolume* far = m_objects.New<eVolume>();
+    int i = 0;
+    for (eVolume* v : {door, far}) {
+        v->SetShape(eVolume::VOLUME_SPHERE, 3.0f, mVector3(1, 1, 1));
+        mMatrix4 m = mMatrix4::Identity();
+        m.m_pos = i++ == 0 ? mVector3(10, 5, 2) : mVector3(100, 5, 2);
+        v->SetTransform(m);
+        v->SetVolumeMask(1);
+        v->SetWorld(&m_world);
+        v->SetVolumeFlags(eVolume::VF_ACTIVE, 0);
+    }
+    ASSERT_NE(door->GetPrimaryRoom(), nullptr);
+    eVolumeQuery query;
+    query.Set(mVector3(9, 5, 2), mVector3(11, 5, 2), 0, 1);
+    m_world.QueryVolumes(&query, 0);
+    EXPECT_EQ(query.GetNumInside() + query.GetNumEntered(), 1);
+    query.Set(mVector3(99, 5, 2), mVector3(101, 5, 2), 0, 1);
+    m_world.QueryVolumes(&query, 0);
+    EXPECT_EQ(query.GetNumInside() + query.GetNumEntered(), 1);
+    for (eVolume* v : {door, far}) v->SetVolumeFlags(0, eVolume::VF_ACTIVE);
 }
