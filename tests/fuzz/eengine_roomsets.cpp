@@ -44,17 +44,6 @@ const std::string& ScratchPath() {
     return s_path;
 }
 
-template <class T>
-T* Make(cStaticMemPool& pool) {
-    return new (pool.GetAllocator()->Alloc(sizeof(T), alignof(T), "fuzz", __LINE__)) T();
-}
-
-template <class T>
-void Destroy(cStaticMemPool& pool, T* object) {
-    object->~T();
-    pool.GetAllocator()->Free(object);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -74,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(in.Open(ScratchPath().c_str()));
     const mVector3 points[] = {{0, 0, 0}, {1, 2, 3}, {-40, 7, 0.5f}, {99, -99, 99}};
     if (isSet) {
-        eRoomSet* set = Make<eRoomSet>(s_pool);
+        eRoomSet* set = FuzzMake<eRoomSet>(s_pool);
         const bool ok = set->Read(in, &s_pool);
         Check(!ok || version == 1 || version == 2);
         Check(set->GetNumPortals() <= eRoomSet::MAX_PORTALS || version == 2);
@@ -91,13 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             set->RemoveFromWorld();
             Check(world.GetFirstRoomSet() == nullptr && world.GetFirstRoom() == nullptr);
         }
-        Destroy(s_pool, set);
+        FuzzDestroy(s_pool, set);
     } else {
-        eRoomEnvironment* env = Make<eRoomEnvironment>(s_pool);
+        eRoomEnvironment* env = FuzzMake<eRoomEnvironment>(s_pool);
         const bool ok = env->Read(in, &s_pool);
         Check(!ok || version == 2);
         env->Cull(eWorld::NextQueryStamp(), nullptr, nullptr, nullptr);
-        Destroy(s_pool, env);
+        FuzzDestroy(s_pool, env);
     }
     if (honest && !in.IsDamaged()) {
         cReadBlock trailer(in, 1, true);
