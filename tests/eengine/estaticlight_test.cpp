@@ -143,9 +143,10 @@ TEST_F(StaticLightRecord, WrittenLightsReadBackWithTheirOwnFields) {
     eStaticSunLight sunBack;
     const std::pair<const eStaticLight*, eStaticLight*> pairs[] = {
         {&spot, &spotBack}, {&surface, &surfaceBack}, {&sky, &skyBack}, {&sun, &sunBack}};
-    for (const auto& [from, to] : pairs) {
-        WriteFile("light.lit", [&](cFile& file) { from->Write(file); });
-        ASSERT_TRUE(ReadBack(*to)) << from->GetType()->GetTypeName();
+    for (const auto& pair : pairs) {
+        const eStaticLight* from = pair.first;
+        WriteFile("light.lit", [from](cFile& file) { from->Write(file); });
+        ASSERT_TRUE(ReadBack(*pair.second)) << from->GetType()->GetTypeName();
     }
     EXPECT_FLOAT_EQ(spotBack.m_fConeAngle, 30.0f);
     EXPECT_FLOAT_EQ(spotBack.m_fIntensity, 4.0f);
