@@ -213,10 +213,13 @@ TEST_F(RoomTest, PointsNeedTheBoundsAndTheTree) {
     EXPECT_EQ(room->FindRoomAt(mVector3(6, 3, 1)), room);
     // Children join and leave the world with their container.
     m_rooms.Finish();
-    room->AddToWorld(&m_world, m_rooms.Set());
+    leaf.m_bounds = room->GetBounds();
+    h.Set(room);
+    ASSERT_TRUE(m_rooms.Set()->SetRooms(&leaf, 1, &h, 1));
+    m_rooms.Set()->AddToWorld(&m_world);
     EXPECT_EQ(child->GetWorld(), &m_world);
     EXPECT_EQ(m_world.FindRoom(nullptr, mVector3(3, 3, 1)), child);
-    room->RemoveFromWorld(&m_world);
+    m_rooms.Set()->RemoveFromWorld();
     EXPECT_EQ(child->GetWorld(), nullptr);
     EXPECT_EQ(m_world.GetFirstRoom(), nullptr);
 }
@@ -440,14 +443,12 @@ TEST_F(RoomRecordTest, RoomTreesThatDoNotStandAreRejected) {
     }
 }
 
-// Until models and room sets exist: no handle names a model template or an environment, no geom
-// is a dynamic fluid, and a stored model is skipped.
+// Until models exist: no handle names a model template, no geom is a dynamic fluid, and a stored
+// model is skipped.
 TEST_F(RoomRecordTest, SeamsAnswerNeutrally) {
     EXPECT_FALSE(eStaticModel::IsTemplate(cHandle(0x10003)));
     EXPECT_EQ(eStaticModel::Create(cHandle(0x10003), nullptr), nullptr);
     EXPECT_EQ(eDynamicFluid::FromGeom(nullptr), nullptr);
-    EXPECT_EQ(eRoomEnvironment::FromHandle(cHandle(0x10005)), nullptr);
-    EXPECT_TRUE(eRoomSet().GetRoomEnvironment().IsNull());
     RoomLayout layout;
     layout.model = true;
     WriteLayout("model", layout);

@@ -94,17 +94,6 @@ bool WriteStructuredRoom(const uint8_t* data, size_t size) {
     return true;
 }
 
-template <class T>
-T* Make(cStaticMemPool& pool) {
-    return new (pool.GetAllocator()->Alloc(sizeof(T), alignof(T), "fuzz", __LINE__)) T();
-}
-
-template <class T>
-void Destroy(cStaticMemPool& pool, T* object) {
-    object->~T();
-    pool.GetAllocator()->Free(object);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -130,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(in.Open(ScratchPath().c_str()));
     const mVector3 points[] = {{0, 0, 0}, {1, 2, 3}, {-40, 7, 0.5f}, {99, -99, 99}};
     if (isRoom) {
-        eRoom* room = Make<eRoom>(s_pool);
+        eRoom* room = FuzzMake<eRoom>(s_pool);
         const bool ok = room->Read(in, &s_pool);
         Check(structured || !ok || (version >= 1 && version <= 4));
         for (int i = 0; ok && i < room->GetNumPortals(); ++i) room->IsPortalFlipped(i);
@@ -138,9 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             room->FindRoomAt(p);
             room->IsPointInFluid(p);
         }
-        Destroy(s_pool, room);
+        FuzzDestroy(s_pool, room);
     } else {
-        eVolume* volume = Make<eVolume>(s_pool);
+        eVolume* volume = FuzzMake<eVolume>(s_pool);
         const bool ok = volume->Read(in, &s_pool);
         Check(!ok || version == 1);
         eVolumeQuery query;
@@ -148,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         volume->SetVolumeMask(0xFF);
         volume->ClassifyMove(&query);
         Check(query.GetNumEntered() <= 1 && query.GetNumInside() <= 1 && query.GetNumExited() <= 1);
-        Destroy(s_pool, volume);
+        FuzzDestroy(s_pool, volume);
     }
     if (honest && !in.IsDamaged()) {
         cReadBlock trailer(in, 1, true);

@@ -7,10 +7,24 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "ccore/cfile.h"
+#include "ccore/cmemallocator.h"
+#include "ccore/cstaticmempool.h"
+
+// An object made in the pool (as objects with arrays must live), and its end.
+template <class T>
+T* FuzzMake(cStaticMemPool& pool) {
+    return new (pool.GetAllocator()->Alloc(sizeof(T), alignof(T), "fuzz", __LINE__)) T();
+}
+template <class T>
+void FuzzDestroy(cStaticMemPool& pool, T* object) {
+    object->~T();
+    pool.GetAllocator()->Free(object);
+}
 
 // A file name in a scratch folder made once per process for the target.
 inline std::string FuzzScratchPath(const char* target, const char* file = "input.obj") {

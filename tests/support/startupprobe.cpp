@@ -39,7 +39,7 @@
 namespace {
 
 void Say(const char* format, ...) {
-    char line[512];
+    char line[4096];  // the registered-type line grows with every class
     va_list args;
     va_start(args, format);
     int n = std::vsnprintf(line, sizeof(line) - 1, format, args);

@@ -28,11 +28,13 @@ public:
     explicit cRoomBuilder(cMemPool& pool) : m_pool(pool) {
         eRoomGeomLink::InitPool();
         eRoomVolumeLink::InitPool();
+        m_pSet = static_cast<eRoomSet*>(cNewObject<eRoomSet>(&m_pool, nullptr));
     }
     cRoomBuilder(const cRoomBuilder&) = delete;
     cRoomBuilder& operator=(const cRoomBuilder&) = delete;
     ~cRoomBuilder() {
         RemoveFromWorld();
+        delete m_pSet;
         for (eRoom* room : m_rooms) delete room;
         for (ePortal* portal : m_portals) delete portal;
     }
@@ -100,21 +102,30 @@ public:
         }
     }
 
-    // Every room joins the world in the builder's room set (in the order made); the builder takes
-    // them out again.
+    // The builder's room set, one leaf holding every room (in the order made), joins the world;
+    // the builder takes it out again.
     void AddToWorld(eWorld& world) {
         m_pWorld = &world;
-        for (eRoom* room : m_rooms) room->AddToWorld(&world, &m_set);
+        eRoomTreeNode leaf;
+        leaf.m_nCountOrChild = static_cast<uint16_t>(m_rooms.size());
+        std::vector<cHandle> handles;
+        for (eRoom* room : m_rooms) {
+            leaf.m_bounds.Merge(room->GetBounds());
+            handles.emplace_back();
+            handles.back().Set(room);
+        }
+        m_pSet->SetRooms(&leaf, m_rooms.empty() ? 0 : 1, handles.data(), static_cast<int>(handles.size()));
+        m_pSet->AddToWorld(&world);
     }
     void RemoveFromWorld() {
         if (!m_pWorld) return;
-        for (eRoom* room : m_rooms) room->RemoveFromWorld(m_pWorld);
+        m_pSet->RemoveFromWorld();
         m_pWorld = nullptr;
     }
 
     const std::vector<eRoom*>& Rooms() const { return m_rooms; }
     const std::vector<ePortal*>& Portals() const { return m_portals; }
-    eRoomSet* Set() { return &m_set; }
+    eRoomSet* Set() { return m_pSet; }
 
 private:
     struct Door {
@@ -138,5 +149,5 @@ private:
     std::vector<ePortal*> m_portals;
     std::vector<std::vector<Door>> m_doors;
     eWorld* m_pWorld = nullptr;
-    eRoomSet m_set;
+    eRoomSet* m_pSet = nullptr;
 };

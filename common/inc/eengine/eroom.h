@@ -134,6 +134,7 @@ public:
     eStaticModel* GetModel() const { return m_pModel; }
     int GetNumPortals() const { return hPortals.GetSize(); }
     ePortal* GetPortal(int index) const;
+    const cArray<cHandle>& GetPortalHandles() const { return hPortals; }
     int16_t GetVisFlags(int index) const { return visFlags[index]; }
     const eRoomTree& GetRoomTree() const { return m_roomTree; }
     int GetNumFluidVolumes() const { return m_fluidVolumes.GetSize(); }

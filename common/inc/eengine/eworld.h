@@ -13,6 +13,7 @@ class eRoom;
 class eRoomSet;
 class eSound;
 class eVolume;
+class eVolumeQuery;
 class mMatrix4;
 class mVector3;
 
@@ -68,8 +69,19 @@ public:
     // Places the volume by its sphere (centre its position, radius its bounding radius).
     void UpdateVolumeLocation(eVolume* volume);
 
-    // The room holding the point, starting the search at the hint; null outside all rooms.
+    // Re-places every room-less geom and volume (after a room set arrived), in batches of at most
+    // RELOCATE_BATCH, each object once.
+    void RelocateAll();
+    static constexpr int RELOCATE_BATCH = 4096;
+
+    // The room holding the point: the hint first, then each room set's tree in ring order; null
+    // outside all rooms.
     eRoom* FindRoom(eRoom* hint, const mVector3& point) const;
+    // The fluid test of the room holding the point; false outside all rooms.
+    bool IsPointInFluid(eRoom* hint, const mVector3& point) const;
+    // Has the query's volume, or every room-less volume and those of the rooms its sphere reaches,
+    // classify the query's move; each volume once.
+    void QueryVolumes(eVolumeQuery* query, uint64_t filterId);
 
     // The environment of rooms whose own and whose set's are missing.
     void SetDefaultEnvironment(cHandle environment) { m_hDefaultEnvironment = environment; }
@@ -98,6 +110,9 @@ private:
     // Every member unlinked, with the fix-up for each.
     template <class T, class F>
     static void RingClear(T*& head, F&& onUnlinked);
+    // RelocateAll for one ring: batches of objects not yet stamped, each stamped, then placed.
+    template <class T, class Place>
+    static void RelocateRing(T*& head, Place&& place);
     // Out of whichever geom ring holds it (the head found among the rings' heads).
     void UnlinkFromGeomRing(eGeom* geom);
 

@@ -30,7 +30,8 @@ void eRoomTree::Walk(Enter&& enter, Leaf&& leaf) const {
     cStack<int32_t, MAX_PENDING> pending;
     pending.Push(0);
     int32_t index = 0;
-    while (pending.Pop(index)) {
+    // Pop reports an empty stack, so the walk ends on the emptiness test.
+    while (!pending.IsEmpty() && pending.Pop(index)) {
         const eRoomTreeNode& node = m_nodes[index];
         if (!enter(node)) continue;
         if (node.IsInternal()) {

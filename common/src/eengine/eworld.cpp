@@ -8,6 +8,7 @@
 #include "eengine/esound.h"
 #include "eengine/esounddata.h"
 #include "eengine/evolume.h"
+#include "eengine/evolumequery.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/msphere.h"
 
@@ -279,19 +280,72 @@ void eWorld::UpdateVolumeLocation(eVolume* volume) {
     if (!placed) AddVolume(volume, sphere);
 }
 
-// TODO(world): after the hint, the room sets' room trees are searched once room sets exist; until
-// then the rooms of the world's ring are asked in ring order.
 eRoom* eWorld::FindRoom(eRoom* hint, const mVector3& point) const {
     if (hint)
         if (eRoom* room = hint->FindRoomAt(point)) return room;
-    eRoom* room = m_pFirstRoom;
-    if (!room) return nullptr;
+    eRoomSet* set = m_pFirstRoomSet;
+    if (!set) return nullptr;
     do {
-        if (room != hint)
-            if (eRoom* found = room->FindRoomAt(point)) return found;
-        room = room->m_pWorldNext;
-    } while (room != m_pFirstRoom);
+        if (eRoom* found = set->FindRoomAt(point)) return found;
+        set = set->m_pWorldNext;
+    } while (set != m_pFirstRoomSet);
     return nullptr;
+}
+
+bool eWorld::IsPointInFluid(eRoom* hint, const mVector3& point) const {
+    const eRoom* room = FindRoom(hint, point);
+    return room && room->IsPointInFluid(point);
+}
+
+template <class T, class Place>
+void eWorld::RelocateRing(T*& head, Place&& place) {
+    // Re-placing changes the ring, so each batch is gathered first. Every gathered object is
+    // stamped, and one that falls back into the ring is not gathered again, so the loop ends.
+    const int stamp = NextQueryStamp();
+    T* batch[RELOCATE_BATCH];
+    for (;;) {
+        int count = 0;
+        if (T* item = head) {
+            do {
+                if (item->m_nVisitStamp != stamp) {
+                    item->m_nVisitStamp = stamp;
+                    batch[count++] = item;
+                }
+                item = item->m_pWorldNext;
+            } while (item != head && count < RELOCATE_BATCH);
+        }
+        if (count == 0) return;
+        for (int i = 0; i < count; ++i) place(batch[i]);
+    }
+}
+
+void eWorld::RelocateAll() {
+    cASSERTEXPR(cThread::InPrimary(), "cThread::InPrimary( )", nullptr);
+    RelocateRing(m_pFirstGeom, [this](eGeom* geom) {
+        geom->m_locationSphere.w = -1.0f;
+        UpdateGeomLocation(geom);
+    });
+    RelocateRing(m_pFirstVolume, [this](eVolume* volume) { UpdateVolumeLocation(volume); });
+}
+
+void eWorld::QueryVolumes(eVolumeQuery* query, uint64_t filterId) {
+    const int stamp = NextQueryStamp();
+    if (eVolume* single = query->GetSingleVolume()) {
+        single->TestQuery(stamp, query, filterId);
+        return;
+    }
+    if (eVolume* volume = m_pFirstVolume) {
+        do {
+            volume->TestQuery(stamp, query, filterId);
+            volume = volume->m_pWorldNext;
+        } while (volume != m_pFirstVolume);
+    }
+    if (eRoomSet* set = m_pFirstRoomSet) {
+        do {
+            set->QueryVolumes(stamp, query, filterId);
+            set = set->m_pWorldNext;
+        } while (set != m_pFirstRoomSet);
+    }
 }
 
 eWorldLock::eWorldLock(eWorld* world) : m_pWorld(world) { ++m_pWorld->m_nLockCount; }
