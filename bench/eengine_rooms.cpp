@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../tests/support/bsptreecells.h"
-#include "../tests/support/roombuilder.h"
+#include "../tools/roombuilder/roombuilder.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstartup.h"
 #include "ccore/cstaticmempool.h"

@@ -22,7 +22,7 @@
 #include "eengine/evolume.h"
 #include "eengine/evolumequery.h"
 #include "geomtestkit.h"
-#include "support/roombuilder.h"
+#include "roombuilder.h"
 
 namespace {
 

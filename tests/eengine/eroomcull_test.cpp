@@ -14,7 +14,7 @@
 #include "eengine/eroom.h"
 #include "geomtestkit.h"
 #include "mmath/mfrustum.h"
-#include "support/roombuilder.h"
+#include "roombuilder.h"
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include "eengine/esurfaceproperty.h"
 #include "eengine/esurfacepropertytable.h"
 #include "eengine/eworld.h"
+#include "roombuilder.h"
 
 namespace {
 
@@ -35,10 +36,12 @@ constexpr float LAYER_GAP = 1.001f;
 constexpr float SWARM_SIDE = 40.0f;
 constexpr float SWARM_SPEED = 5.0f;
 constexpr float WALL_HALF = 0.5f;
+constexpr float ROOM_MARGIN = 20.0f;
 
 class SceneGeom : public eGeom {
 public:
     explicit SceneGeom(cBase* owner = nullptr) : eGeom(owner) {}
+    using eGeom::SetRadius;
     void CopyFrom(const cBase*) override {}
     // Never drawn: the scenes have no camera.
     void Cull(int, eCamera*, const mFrustum*, eCameraBins*, uint32_t, int, eMaterial* const*,
@@ -115,7 +118,6 @@ struct PhysicsScene::Impl {
         physics->SetSubsteps(2);
         physics->SetIterations(10);
         physics->SetGravity(GRAVITY);
-        geom.SetWorld(&world);
         // The default surface record, through a property table that references resolve to.
         table = static_cast<eSurfacePropertyTable*>(cNewObject<eSurfacePropertyTable>(&pool, nullptr));
         table->SetGUID(cGUID(0x50485953, 1));
@@ -149,6 +151,7 @@ struct PhysicsScene::Impl {
     // Makes every body in order, each into the slot the storage order gives it.
     void Build(const std::vector<Spec>& specs, bool reverse) {
         const size_t n = specs.size();
+        PlaceInRoom(specs);
         auto* bodyBlock =
             static_cast<eRigidBodyState*>(Alloc(sizeof(eRigidBodyState) * n, alignof(eRigidBodyState)));
         auto* controllerBlock =
@@ -167,6 +170,29 @@ struct PhysicsScene::Impl {
         eBroadphase& broadphase = ePhysics::Get()->GetBroadphase();
         for (eRigidBodyState* body : bodies) broadphase.AddBody(body);
         for (SceneController* controller : controllers) controller->AddToPhysics(nullptr);
+    }
+
+    // One room holding the whole scene with room to move, and the bodies' geom inside it: bodies
+    // whose geom is in no room are not stepped.
+    void PlaceInRoom(const std::vector<Spec>& specs) {
+        mBox bounds;
+        for (const Spec& spec : specs) {
+            mVector3 corner;
+            corner.Sub(spec.position, spec.half);
+            bounds.AddPoint(corner);
+            corner.Add(spec.position, spec.half);
+            bounds.AddPoint(corner);
+        }
+        bounds.Grow(mVector3(ROOM_MARGIN, ROOM_MARGIN, ROOM_MARGIN));
+        rooms.AddBox(bounds);
+        rooms.Finish();
+        rooms.AddToWorld(world);
+        mMatrix4 at = mMatrix4::Identity();
+        bounds.GetCenter(at.m_pos);
+        geom.SetRadius(BOX_HALF);
+        geom.SetLocalToWorld(at);
+        geom.SetWorld(&world);
+        geom.SetGeomFlags(eGeom::GF_VISIBLE, 0);
     }
 
     void SetUp(eRigidBodyState* body, const Spec& spec) {
@@ -198,6 +224,8 @@ struct PhysicsScene::Impl {
     eConfigBase config;
     eWorld world;
     SceneGeom geom;
+    // Destroyed before the geom and the world: the rooms leave the world first.
+    cRoomBuilder rooms{pool};
     SceneSurface surface;
     eSurfacePropertyTable* table;
     eBoxShape unitBox;

@@ -1,5 +1,5 @@
 #pragma once
-// Test helper: rooms as boxes (each with a six-plane BSP tree whose inside is the box) joined by
+// Rooms as boxes (each with a six-plane BSP tree whose inside is the box) joined by
 // doors (portals in the shared wall, with the visibility entries of both rooms), all made in a
 // pool and registered so that their handles resolve. Every room sees every other portal of its
 // own through each door unless a test narrows it. The builder removes what it added to a world and
