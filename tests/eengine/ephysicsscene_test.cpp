@@ -197,7 +197,9 @@ TEST(PhysicsScene, PyramidRestsAndCanonicalizes) {
         eDynamicAABBObjectCursor o = c.GetObjects();
         const eRigidBodyState* last = nullptr;
         for (int i = 0; i < c.GetNode()->m_nObjects; ++i, o.Next(), ++seen) {
-            if (last) EXPECT_FALSE(o.Get()->GetPosition() < last->GetPosition());
+            if (last) {
+                EXPECT_FALSE(o.Get()->GetPosition() < last->GetPosition());
+            }
             last = o.Get();
         }
         for (int i = 0; i < c.GetChildCount(); ++i)
