@@ -9,12 +9,12 @@
 
 #include "mmath/mvector3.h"
 
-class eCollisionConstraint;
+struct eCollisionConstraint;
 class eCollisionResult;
 class eGeom;
 class eRigidBodyState;
 class eShape;
-class eSolverRow;
+struct eSolverRow;
 class eSolverTable;
 class eSurface;
 struct eSurfacePairRecord;

@@ -18,7 +18,7 @@ class eGeom;
 class eRigidBodyState;
 class eSimulatedController;
 class eSimulatedMotor;
-class eSimulatedState;
+struct eSimulatedState;
 
 class ePhysics {
 public:
