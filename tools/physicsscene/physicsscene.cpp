@@ -92,7 +92,7 @@ void ForEachPair(eBroadphase& broadphase, F f) {
 }
 
 // A body to be made: position, half extents, velocity, simulated.
-struct Spec {
+struct BodyPlan {
     mVector3 position;
     mVector3 half;
     mVector3 velocity;
@@ -149,9 +149,9 @@ struct PhysicsScene::Impl {
     }
 
     // Makes every body in order, each into the slot the storage order gives it.
-    void Build(const std::vector<Spec>& specs, bool reverse) {
-        const size_t n = specs.size();
-        PlaceInRoom(specs);
+    void Build(const std::vector<BodyPlan>& plans, bool reverse) {
+        const size_t n = plans.size();
+        PlaceInRoom(plans);
         auto* bodyBlock =
             static_cast<eRigidBodyState*>(Alloc(sizeof(eRigidBodyState) * n, alignof(eRigidBodyState)));
         auto* controllerBlock =
@@ -160,8 +160,8 @@ struct PhysicsScene::Impl {
             const size_t slot = reverse ? n - 1 - i : i;
             eRigidBodyState* body = new (&bodyBlock[slot]) eRigidBodyState();
             bodies.push_back(body);
-            SetUp(body, specs[i]);
-            if (!specs[i].simulated) continue;
+            SetUp(body, plans[i]);
+            if (!plans[i].simulated) continue;
             SceneController* controller = new (&controllerBlock[slot]) SceneController(nullptr);
             controllers.push_back(controller);
             body->pController = controller;
@@ -174,13 +174,13 @@ struct PhysicsScene::Impl {
 
     // One room holding the whole scene with room to move, and the bodies' geom inside it: bodies
     // whose geom is in no room are not stepped.
-    void PlaceInRoom(const std::vector<Spec>& specs) {
+    void PlaceInRoom(const std::vector<BodyPlan>& plans) {
         mBox bounds;
-        for (const Spec& spec : specs) {
+        for (const BodyPlan& plan : plans) {
             mVector3 corner;
-            corner.Sub(spec.position, spec.half);
+            corner.Sub(plan.position, plan.half);
             bounds.AddPoint(corner);
-            corner.Add(spec.position, spec.half);
+            corner.Add(plan.position, plan.half);
             bounds.AddPoint(corner);
         }
         bounds.Grow(mVector3(ROOM_MARGIN, ROOM_MARGIN, ROOM_MARGIN));
@@ -195,11 +195,11 @@ struct PhysicsScene::Impl {
         geom.SetGeomFlags(eGeom::GF_VISIBLE, 0);
     }
 
-    void SetUp(eRigidBodyState* body, const Spec& spec) {
+    void SetUp(eRigidBodyState* body, const BodyPlan& plan) {
         eBoxShape* shape = &unitBox;
-        if (spec.half != unitBox.GetHalfExtents()) {
+        if (plan.half != unitBox.GetHalfExtents()) {
             shapes.push_back(new eBoxShape());
-            shapes.back()->SetHalfExtents(spec.half);
+            shapes.back()->SetHalfExtents(plan.half);
             shape = shapes.back();
         }
         body->pGeom = &geom;
@@ -207,10 +207,10 @@ struct PhysicsScene::Impl {
         body->hSurface = &surface;
         body->collisionMask = 0xFFFFFFFFu;
         body->nSubObjectMask = 0xFFFFFFFFu;
-        body->transform.m_pos = spec.position;
-        body->vLinearVelocity = spec.velocity;
-        body->SetFlags(RBSF_INWORLD | (spec.simulated ? RBSF_SIMULATED : 0),
-                       spec.simulated ? RBSF_SLEEPING : 0);
+        body->transform.m_pos = plan.position;
+        body->vLinearVelocity = plan.velocity;
+        body->SetFlags(RBSF_INWORLD | (plan.simulated ? RBSF_SIMULATED : 0),
+                       plan.simulated ? RBSF_SLEEPING : 0);
     }
 
     void* Alloc(size_t bytes, size_t align) {
@@ -238,34 +238,35 @@ struct PhysicsScene::Impl {
 
 namespace {
 
-void AddBox(std::vector<Spec>& specs, const mVector3& position, const mVector3& velocity = mVector3::Zero()) {
-    specs.push_back({position, mVector3(BOX_HALF, BOX_HALF, BOX_HALF), velocity, true});
+void AddBox(std::vector<BodyPlan>& plans, const mVector3& position,
+            const mVector3& velocity = mVector3::Zero()) {
+    plans.push_back({position, mVector3(BOX_HALF, BOX_HALF, BOX_HALF), velocity, true});
 }
 
-void AddStatic(std::vector<Spec>& specs, const mVector3& position, const mVector3& half) {
-    specs.push_back({position, half, mVector3::Zero(), false});
+void AddStatic(std::vector<BodyPlan>& plans, const mVector3& position, const mVector3& half) {
+    plans.push_back({position, half, mVector3::Zero(), false});
 }
 
-void Pyramid(std::vector<Spec>& specs, int layers) {
+void Pyramid(std::vector<BodyPlan>& plans, int layers) {
     for (int k = 0; k < layers; ++k) {
         const int side = layers - k;
         const float offset = 0.5f * float(k) - 0.5f * float(layers - 1);
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x)
-                AddBox(specs,
+                AddBox(plans,
                        mVector3(offset + float(x), offset + float(y), BOX_HALF + LAYER_GAP * float(k)));
     }
 }
 
 // Boxes on a jittered grid inside a walled cube, flying at random; the ground is the floor.
-void Swarm(std::vector<Spec>& specs, int count, uint32_t seed) {
+void Swarm(std::vector<BodyPlan>& plans, int count, uint32_t seed) {
     const float h = 0.5f * SWARM_SIDE;
     const mVector3 side(WALL_HALF, h + 2 * WALL_HALF, h);
-    AddStatic(specs, mVector3(-h - WALL_HALF, 0, h), side);
-    AddStatic(specs, mVector3(h + WALL_HALF, 0, h), side);
-    AddStatic(specs, mVector3(0, -h - WALL_HALF, h), mVector3(h + 2 * WALL_HALF, WALL_HALF, h));
-    AddStatic(specs, mVector3(0, h + WALL_HALF, h), mVector3(h + 2 * WALL_HALF, WALL_HALF, h));
-    AddStatic(specs, mVector3(0, 0, SWARM_SIDE + WALL_HALF),
+    AddStatic(plans, mVector3(-h - WALL_HALF, 0, h), side);
+    AddStatic(plans, mVector3(h + WALL_HALF, 0, h), side);
+    AddStatic(plans, mVector3(0, -h - WALL_HALF, h), mVector3(h + 2 * WALL_HALF, WALL_HALF, h));
+    AddStatic(plans, mVector3(0, h + WALL_HALF, h), mVector3(h + 2 * WALL_HALF, WALL_HALF, h));
+    AddStatic(plans, mVector3(0, 0, SWARM_SIDE + WALL_HALF),
               mVector3(h + 2 * WALL_HALF, h + 2 * WALL_HALF, WALL_HALF));
     int cells = 1;
     while (cells * cells * cells < count) ++cells;
@@ -282,31 +283,31 @@ void Swarm(std::vector<Spec>& specs, int count, uint32_t seed) {
             v = mVector3(Uniform(rng, -1, 1), Uniform(rng, -1, 1), Uniform(rng, -1, 1));
         } while (v.LengthSq() > 1.0f);
         v.Scale(SWARM_SPEED);
-        AddBox(specs, p, v);
+        AddBox(plans, p, v);
     }
 }
 
 }  // namespace
 
 PhysicsScene::PhysicsScene(const PhysicsSceneOptions& options) {
-    std::vector<Spec> specs;
-    AddStatic(specs, mVector3(0, 0, -0.5f), mVector3(50, 50, 0.5f));
+    std::vector<BodyPlan> plans;
+    AddStatic(plans, mVector3(0, 0, -0.5f), mVector3(50, 50, 0.5f));
     m_bValid = true;
     if (options.scene == "drop") {
-        AddBox(specs, mVector3(0, 0, 5));
+        AddBox(plans, mVector3(0, 0, 5));
     } else if (options.scene == "stack") {
-        for (int i = 0; i < 10; ++i) AddBox(specs, mVector3(0, 0, BOX_HALF + LAYER_GAP * float(i)));
+        for (int i = 0; i < 10; ++i) AddBox(plans, mVector3(0, 0, BOX_HALF + LAYER_GAP * float(i)));
     } else if (options.scene == "pyramid") {
-        Pyramid(specs, options.layers);
+        Pyramid(plans, options.layers);
     } else if (options.scene == "swarm") {
-        Swarm(specs, options.count, options.seed);
+        Swarm(plans, options.count, options.seed);
     } else {
         m_bValid = false;
         return;
     }
-    m_impl = std::make_unique<Impl>(specs.size());
+    m_impl = std::make_unique<Impl>(plans.size());
     if (options.scene == "swarm") ePhysics::Get()->SetGravity(0.0f);
-    m_impl->Build(specs, options.reverseStorage);
+    m_impl->Build(plans, options.reverseStorage);
     m_bodies = m_impl->bodies;
     for (int i = 0; i < GetNumBodies(); ++i)
         if (m_bodies[size_t(i)]->HasFlags(RBSF_SIMULATED) &&
