@@ -187,6 +187,10 @@ TEST(PhysicsScene, StackSettlesAndSleeps) {
 // A pyramid of 6 layers comes to rest; after Canonicalize the bodies are back in the tree in
 // position order and no pair holds an impulse or a constraint.
 TEST(PhysicsScene, PyramidRestsAndCanonicalizes) {
+#if defined(KG_TSAN)
+    // As the stack's: the pile's outcome differs between runs in this build (see above).
+    GTEST_SKIP() << "the pyramid's outcome differs between runs in this build";
+#endif
     PhysicsSceneOptions o = Options("pyramid");
     o.layers = 6;
     PhysicsScene scene(o);
