@@ -211,17 +211,26 @@ bool StartEngine() {
 }
 
 // The largest and the mean distance between each box's start and end.
+struct Drift {
+    double most = 0.0;
+    double mean = 0.0;
+    void Report(benchmark::State& state) const {
+        state.counters["drift_max"] = most;
+        state.counters["drift_mean"] = mean;
+    }
+};
+
 template <typename Vec, typename Distance>
-void ReportDrift(benchmark::State& state, const std::vector<Vec>& start, const std::vector<Vec>& end,
-                 Distance distance) {
-    double most = 0.0, sum = 0.0;
+Drift MeasureDrift(const std::vector<Vec>& start, const std::vector<Vec>& end, Distance distance) {
+    Drift drift;
+    double sum = 0.0;
     for (size_t i = 0; i < start.size(); ++i) {
         const double d = distance(start[i], end[i]);
-        most = std::max(most, d);
+        drift.most = std::max(drift.most, d);
         sum += d;
     }
-    state.counters["drift_max"] = most;
-    state.counters["drift_mean"] = start.empty() ? 0.0 : sum / double(start.size());
+    drift.mean = start.empty() ? 0.0 : sum / double(start.size());
+    return drift;
 }
 
 // Our pyramid stepped by single 1/60 s substeps (10 ticks, one substep a frame).
@@ -253,13 +262,16 @@ struct OurPyramid {
 };
 
 void BM_Pyramid_Ours(benchmark::State& state) {
-    {
-        OurPyramid drift;
-        const std::vector<mVector3> start = drift.Positions();
-        for (int i = 0; i < DRIFT_STEPS; ++i) drift.Step();
-        ReportDrift(state, start, drift.Positions(),
-                    [](const mVector3& a, const mVector3& b) { return double(mVector3::Distance(a, b)); });
-    }
+    // Once per run: repetitions time the same span again.
+    static const Drift drift = [] {
+        OurPyramid w;
+        const std::vector<mVector3> start = w.Positions();
+        for (int i = 0; i < DRIFT_STEPS; ++i) w.Step();
+        return MeasureDrift(start, w.Positions(), [](const mVector3& a, const mVector3& b) {
+            return double(mVector3::Distance(a, b));
+        });
+    }();
+    drift.Report(state);
     OurPyramid w;
     for (auto _ : state) w.Step();
     state.counters["rows"] = double(ePhysics::Get()->GetLastSolverTable().GetNumRows());
@@ -333,13 +345,14 @@ struct BulletPyramid {
 };
 
 void BM_Pyramid_BulletDiscreteWorld(benchmark::State& state) {
-    {
-        auto drift = std::make_unique<BulletPyramid>();
-        const std::vector<btVector3> start = drift->Positions();
-        for (int i = 0; i < DRIFT_STEPS; ++i) drift->Step();
-        ReportDrift(state, start, drift->Positions(),
-                    [](const btVector3& a, const btVector3& b) { return double((b - a).length()); });
-    }
+    static const Drift drift = [] {
+        auto w = std::make_unique<BulletPyramid>();
+        const std::vector<btVector3> start = w->Positions();
+        for (int i = 0; i < DRIFT_STEPS; ++i) w->Step();
+        return MeasureDrift(start, w->Positions(),
+                            [](const btVector3& a, const btVector3& b) { return double((b - a).length()); });
+    }();
+    drift.Report(state);
     auto w = std::make_unique<BulletPyramid>();
     for (auto _ : state) w->Step();
     state.counters["awake"] = double(w->Awake());
