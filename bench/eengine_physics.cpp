@@ -4,8 +4,8 @@
 // its pairs. At the first frame both pair sets are checked against an O(n^2) overlap test.
 // The 1,240-box pyramid, one substep of 1/60 s with 10 iterations, beside Bullet's discrete dynamics
 // world with its sequential-impulse solver on the same boxes (same start, same friction and
-// restitution). Both time the same span: the first 200 substeps from rest, while every box is awake
-// (the "awake" counter is the boxes still awake after the last timed step). Each world's drift after
+// restitution). Both time the same span: the first 200 substeps from rest, before the pile
+// sleeps (the "awake" counter is the boxes still awake after the last timed step). Each world's drift after
 // 10 s (600 substeps from rest) is how far the boxes moved from where they started: the largest
 // distance ("drift_max") and the mean over all boxes ("drift_mean").
 // MergeSortList of 10^5 nodes beside std::list::sort, for the record.
