@@ -1,6 +1,7 @@
 // The world's cull for a camera: the bin rings with their layers and the world bin's far plane, the
-// camera's room (stale, or none at all with its warning), and the geom changes a geom's own cull
-// is refused while the cull holds the world.
+// camera's room (stale, or none at all with its warning), the geom changes a geom's own cull is
+// refused while the cull holds the world, and the visible sets of a 10 x 10 grid of rooms checked
+// against a brute-force frustum test and rays through the doors.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "geomtestkit.h"
 #include "mmath/mfrustum.h"
 #include "roombuilder.h"
+#include "roomgridkit.h"
 
 namespace {
 
@@ -294,6 +296,113 @@ TEST_F(WorldCullTest, CameraEffectsAddNoEntriesYet) {
     EXPECT_EQ(m_pBins->GetCount(), 1);
     m_camera.GetEffectSlots().AddToBins(&m_camera, m_pBins.get());
     EXPECT_EQ(m_pBins->GetCount(), 1);
+}
+
+// A 10 x 10 grid of rooms with 20 geoms each, and three geoms outside the grid. Every inner wall has
+// a door, except the walls of the sealed room (2, 2) and the wall between the corner room (9, 9)
+// and (9, 8); the corner's one door, to (8, 9), is closed.
+class WorldGridTest : public ::testing::Test {
+protected:
+    static constexpr int SIZE = 10, SEALED = 2, CORNER = 9;
+
+    void SetUp() override {
+        m_pGrid = std::make_unique<cRoomGrid>(m_pool, m_world, SIZE, [](int i0, int j0, int i1, int j1) {
+            const bool sealed = (i0 == SEALED && j0 == SEALED) || (i1 == SEALED && j1 == SEALED);
+            return !sealed && !(i0 == CORNER && j0 == CORNER - 1 && i1 == CORNER && j1 == CORNER);
+        });
+        m_pGrid->Door(CORNER - 1, CORNER, CORNER, CORNER)->SetActive(false);
+        m_pGrid->Fill(20);
+        for (const mVector3& at : {mVector3(-3, 45, 1), mVector3(110, 50, 2), mVector3(50, -5, 1)})
+            m_outside.push_back(m_pGrid->Add(at));
+        m_pBins = std::make_unique<eCameraBins>(0x81, &m_world);
+    }
+    void TearDown() override { m_pGrid.reset(); }
+
+    // The world's cull for a camera at the eye (its room found from there) through the view.
+    void Cull(const mVector3& eye, const mFrustum& view, float heading, float pitch) {
+        eCamera camera;
+        camera.SetWorld(&m_world, nullptr);
+        camera.SetCameraToWorld(cRoomGrid::Frame(eye, heading, pitch), true);
+        SeenGeom::s_seen.clear();
+        m_world.Cull(&camera, &view, eye, m_pBins.get(), 0, nullptr, 1.0f);
+    }
+    static bool InView(const mFrustum& view, eGeom& geom) {
+        const mSphere sphere(geom.GetLocalToWorld().m_pos, geom.GetScaledRadius());
+        return view.ClipSphere(sphere, mFrustum::CLIP_START) != mFrustum::CLIP_OUTSIDE;
+    }
+
+    cStaticMemPool m_pool{"WorldGridTest", 0x400000, 0};
+    eWorld m_world;
+    std::unique_ptr<cRoomGrid> m_pGrid;
+    std::vector<SeenGeom*> m_outside;
+    std::unique_ptr<eCameraBins> m_pBins;
+};
+
+TEST_F(WorldGridTest, FromInsideTheWalkCullsWhatTheDoorsShowAndNothingSealedOrClosedOff) {
+    struct Eye {
+        mVector3 at;
+        float heading, pitch;
+    };
+    const Eye eyes[] = {
+        {{5, 5, 1.5f}, -45.0f, 0.0f},   {{5, 5, 1.5f}, 0.0f, 10.0f},     {{45, 45, 2}, -90.0f, 0.0f},
+        {{55, 35, 1}, 180.0f, 0.0f},    {{95, 15, 1}, 90.0f, -5.0f},     {{25, 25, 1.5f}, -30.0f, 0.0f},
+        {{85, 95, 1.5f}, -90.0f, 0.0f}, {{12, 88, 2.5f}, -135.0f, 0.0f}, {{73, 61, 1}, 45.0f, 0.0f},
+        {{95, 85, 1.5f}, 0.0f, 0.0f},
+    };
+    int seenTotal = 0;
+    for (const Eye& e : eyes) {
+        SCOPED_TRACE(testing::Message() << "eye " << e.at.x << "," << e.at.y << " heading " << e.heading);
+        const mFrustum view = cRoomGrid::View(e.at, e.heading, e.pitch);
+        Cull(e.at, view, e.heading, e.pitch);
+        const eRoom* here = m_pGrid->RoomAt(e.at);
+        for (const auto& g : m_pGrid->Geoms()) {
+            const bool culled = SeenGeom::WasCulled(g.get());
+            const bool inView = InView(view, *g);
+            if (culled) {
+                EXPECT_TRUE(inView);
+            }
+            const eRoom* room = m_pGrid->RoomAt(g->GetLocalToWorld().m_pos);
+            if (!room) {
+                EXPECT_EQ(culled, inView) << "a room-less geom";
+                continue;
+            }
+            if (room != here &&
+                (room == m_pGrid->Room(SEALED, SEALED) || room == m_pGrid->Room(CORNER, CORNER))) {
+                EXPECT_FALSE(culled) << "behind no door or a closed one";
+                continue;
+            }
+            if (m_pGrid->SeenThroughDoors(*g, view, e.at)) {
+                ++seenTotal;
+                const mVector3& c = g->GetLocalToWorld().m_pos;
+                EXPECT_TRUE(culled) << "seen through the doors at " << c.x << "," << c.y << "," << c.z;
+            }
+        }
+    }
+    EXPECT_GT(seenTotal, 100);
+}
+
+TEST_F(WorldGridTest, FromOutsideAllRoomsEveryRoomsContentsInViewAreCulled) {
+    struct Eye {
+        mVector3 at;
+        float heading, pitch;
+    };
+    const Eye eyes[] = {
+        {{-5, 50, 2}, -90.0f, 0.0f},
+        {{150, 50, 2}, 90.0f, 0.0f},
+        {{50, 50, 30}, 0.0f, -60.0f},
+        {{-20, -20, 10}, -45.0f, -5.0f},
+    };
+    for (const Eye& e : eyes) {
+        SCOPED_TRACE(testing::Message() << "eye " << e.at.x << "," << e.at.y << "," << e.at.z);
+        ASSERT_EQ(m_world.FindRoom(nullptr, e.at), nullptr);
+        const mFrustum view = cRoomGrid::View(e.at, e.heading, e.pitch);
+        Cull(e.at, view, e.heading, e.pitch);
+        std::set<const eGeom*> expected;
+        for (const auto& g : m_pGrid->Geoms())
+            if (InView(view, *g)) expected.insert(g.get());
+        EXPECT_GT(expected.size(), 20u);
+        EXPECT_EQ(SeenGeom::s_seen, expected);
+    }
 }
 
 }  // namespace
