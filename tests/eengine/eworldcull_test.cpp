@@ -43,6 +43,7 @@ public:
     }
 
     void SetBins(uint32_t mask) { SetBinMask(mask); }
+    void SetRadiusForTest(float radius) { SetRadius(radius); }
 
     mVector3 m_at = mVector3::Zero();
     mPlane m_farPlane;
@@ -296,6 +297,95 @@ TEST_F(WorldCullTest, CameraEffectsAddNoEntriesYet) {
     EXPECT_EQ(m_pBins->GetCount(), 1);
     m_camera.GetEffectSlots().AddToBins(&m_camera, m_pBins.get());
     EXPECT_EQ(m_pBins->GetCount(), 1);
+}
+
+TEST_F(WorldCullTest, SmallMovesInsideTheRoomKeepTheLinksAndARadiusOfZeroIsNeverPlaced) {
+    CullingGeom* g = Add(mVector3(5, 5, 1.5f));
+    ASSERT_EQ(g->GetRoom(), m_pFirst);
+    ASSERT_FLOAT_EQ(g->GetLocationSphere().w, 0.4f + eGeom::LOCATION_SLACK);
+    const eRoomGeomLink* link = g->GetFirstRoomLink();
+    auto moveTo = [g](const mVector3& at) {
+        mMatrix4 m = mMatrix4::Identity();
+        m.m_pos = at;
+        g->SetLocalToWorld(m);
+        eGeom::UpdateAll();
+    };
+    // Within the slack: the same sphere and links.
+    moveTo(mVector3(6.5f, 5, 1.5f));
+    EXPECT_EQ(g->GetLocationSphere(), mVector3(5, 5, 1.5f));
+    EXPECT_EQ(g->GetFirstRoomLink(), link);
+    // Out of the remembered sphere: placed again where it is now.
+    moveTo(mVector3(8, 5, 1.5f));
+    EXPECT_EQ(g->GetLocationSphere(), mVector3(8, 5, 1.5f));
+    EXPECT_EQ(g->GetRoom(), m_pFirst);
+    // Within the slack but out of its room: it moves to the room it is in.
+    moveTo(mVector3(5, 5, 1.5f));
+    moveTo(mVector3(9.5f, 5, 1.5f));
+    ASSERT_EQ(g->GetLocationSphere(), mVector3(9.5f, 5, 1.5f));
+    moveTo(mVector3(10.5f, 5, 1.5f));
+    EXPECT_EQ(g->GetRoom(), m_pSecond);
+    EXPECT_EQ(g->GetLocationSphere(), mVector3(10.5f, 5, 1.5f));
+
+    CullingGeom flat;
+    flat.Initialize(nullptr, true);
+    flat.SetRadiusForTest(0.0f);
+    flat.SetWorld(&m_world);
+    flat.SetLocalToWorld(mMatrix4::Identity());
+    flat.SetGeomFlags(eGeom::GF_VISIBLE, 0);
+    eGeom::UpdateAll();
+    EXPECT_EQ(flat.GetRoom(), nullptr);
+    EXPECT_FALSE(flat.IsInWorldRing());
+    EXPECT_EQ(flat.GetFirstRoomLink(), nullptr);
+}
+
+// A camera inside a child room of its cached container room walks from the container.
+TEST(WorldCull, ACameraInAChildOfItsContainerIsCulledFromTheContainer) {
+    cStaticMemPool pool("ContainerTest", 0x40000, 0);
+    eWorld world;
+    std::vector<std::unique_ptr<CullingGeom>> geoms;
+    {
+        cRoomBuilder rooms(pool);
+        const mBox outer(mVector3(0, 0, 0), mVector3(10, 10, 4)), inner(mVector3(2, 2, 0), mVector3(4, 4, 4));
+        eRoom* container = rooms.AddBox(outer, eRoom::RF_CONTAINER);
+        eRoom* child = rooms.AddBox(inner);
+        eRoomTreeNode leaf;
+        leaf.m_nCountOrChild = 1;
+        leaf.m_bounds = inner;
+        cHandle h;
+        h.Set(child);
+        ASSERT_TRUE(container->GetRoomTreeForEdit().SetData(&leaf, 1, &h, 1));
+        rooms.Finish();
+        leaf.m_bounds = outer;
+        h.Set(container);
+        ASSERT_TRUE(rooms.Set()->SetRooms(&leaf, 1, &h, 1));
+        rooms.Set()->AddToWorld(&world);
+        for (const mVector3& at : {mVector3(8, 3, 1.5f), mVector3(3, 3.5f, 1.5f)}) {
+            auto g = std::make_unique<CullingGeom>();
+            g->Initialize(nullptr, true);
+            g->SetScaleAndFlags(0.4f, eGeom::GF_SCALEXYZ);
+            g->m_at = at;
+            mMatrix4 m = mMatrix4::Identity();
+            m.m_pos = at;
+            g->SetLocalToWorld(m);
+            g->SetGeomFlags(eGeom::GF_VISIBLE, 0);
+            g->SetWorld(&world);
+            geoms.push_back(std::move(g));
+        }
+        eGeom::UpdateAll();
+        ASSERT_EQ(geoms[0]->GetRoom(), container);
+        ASSERT_EQ(geoms[1]->GetRoom(), child);
+        eCamera camera;
+        camera.SetPerspective(70.0f, 0.1f, 100.0f);
+        mMatrix4 m = cRoomGrid::Frame(mVector3(3, 2.5f, 1.5f), -90.0f);  // in the child, along +x
+        camera.SetCameraToWorld(m, true);
+        camera.SetWorld(&world, container);
+        auto bins = std::make_unique<eCameraBins>(0x81, &world);
+        world.Cull(&camera, &camera.GetWorldFrustum(), m.m_pos, bins.get(), 0, nullptr, 1.0f);
+        EXPECT_EQ(geoms[0]->m_nCulls, 1) << "the container's geom, not reachable from the child";
+        EXPECT_EQ(camera.GetRoom(), container);
+        geoms.clear();
+        rooms.Set()->RemoveFromWorld();
+    }
 }
 
 // A 10 x 10 grid of rooms with 20 geoms each, and three geoms outside the grid. Every inner wall has
