@@ -52,6 +52,20 @@ public:
     std::function<void(CullingGeom*)> m_action;
 };
 
+// A visible geom of radius 0.4 at the point, in the world (placed at the next update).
+std::unique_ptr<CullingGeom> MakeGeom(eWorld& world, const mVector3& at, uint32_t extraFlags = 0) {
+    auto g = std::make_unique<CullingGeom>();
+    g->Initialize(nullptr, true);
+    g->SetScaleAndFlags(0.4f, eGeom::GF_SCALEXYZ);
+    g->m_at = at;
+    mMatrix4 m = mMatrix4::Identity();
+    m.m_pos = at;
+    g->SetLocalToWorld(m);
+    g->SetGeomFlags(eGeom::GF_VISIBLE | extraFlags, 0);
+    g->SetWorld(&world);
+    return g;
+}
+
 // Two 10 x 10 x 4 rooms side by side along x with a 2 x 3 door between them; the camera stands in
 // the first, looking along +x through the door, near 0.1, far 100, draw distance 30. The list takes
 // bins 0x81, as a frame's does.
@@ -84,19 +98,10 @@ protected:
         m.m_pos = eye;
         camera.SetCameraToWorld(m, true);
     }
-    // A visible geom of radius 0.4 at the point, placed in the world by it.
+    // A geom from MakeGeom, placed.
     CullingGeom* Add(const mVector3& at, uint32_t extraFlags = 0) {
-        auto g = std::make_unique<CullingGeom>();
-        g->Initialize(nullptr, true);
-        g->SetScaleAndFlags(0.4f, eGeom::GF_SCALEXYZ);
-        g->m_at = at;
-        mMatrix4 m = mMatrix4::Identity();
-        m.m_pos = at;
-        g->SetLocalToWorld(m);
-        g->SetGeomFlags(eGeom::GF_VISIBLE | extraFlags, 0);
-        g->SetWorld(&m_world);
+        m_geoms.push_back(MakeGeom(m_world, at, extraFlags));
         eGeom::UpdateAll();
-        m_geoms.push_back(std::move(g));
         return m_geoms.back().get();
     }
     void Cull(uint32_t binMask = FRAME_BINS, int redrawCount = 0, eCamera* camera = nullptr) {
@@ -359,18 +364,8 @@ TEST(WorldCull, ACameraInAChildOfItsContainerIsCulledFromTheContainer) {
         h.Set(container);
         ASSERT_TRUE(rooms.Set()->SetRooms(&leaf, 1, &h, 1));
         rooms.Set()->AddToWorld(&world);
-        for (const mVector3& at : {mVector3(8, 3, 1.5f), mVector3(3, 3.5f, 1.5f)}) {
-            auto g = std::make_unique<CullingGeom>();
-            g->Initialize(nullptr, true);
-            g->SetScaleAndFlags(0.4f, eGeom::GF_SCALEXYZ);
-            g->m_at = at;
-            mMatrix4 m = mMatrix4::Identity();
-            m.m_pos = at;
-            g->SetLocalToWorld(m);
-            g->SetGeomFlags(eGeom::GF_VISIBLE, 0);
-            g->SetWorld(&world);
-            geoms.push_back(std::move(g));
-        }
+        for (const mVector3& at : {mVector3(8, 3, 1.5f), mVector3(3, 3.5f, 1.5f)})
+            geoms.push_back(MakeGeom(world, at));
         eGeom::UpdateAll();
         ASSERT_EQ(geoms[0]->GetRoom(), container);
         ASSERT_EQ(geoms[1]->GetRoom(), child);
