@@ -25,18 +25,9 @@ constexpr uint32_t CLEAR = 0xFF203040u;
 // The reflection pass's bin; the floor is drawn in another one only.
 constexpr uint32_t REFLECTION_BIN = 8;
 
-struct cPathCase {
-    const char* options;
-    const char* name;
-};
-
-class ReflectionImageTest : public cRenderTargetTest, public ::testing::WithParamInterface<cPathCase> {
+class ReflectionImageTest : public cGLRenderTargetTest {
 protected:
-    bool UseGL() const override { return true; }
-    const char* CommandLine() const override {
-        m_sLine = "/width 96 /height 64 " + std::string(GetParam().options);
-        return m_sLine.c_str();
-    }
+    const char* ScreenSize() const override { return "/width 96 /height 64"; }
 
     void SetUp() override {
         cRenderTargetTest::SetUp();
@@ -69,17 +60,6 @@ protected:
         return m;
     }
 
-    // The target's texels as A8R8G8B8, row by row from the top.
-    std::vector<DWORD> Texels(eRenderTarget* target) {
-        std::vector<DWORD> texels(size_t(WIDTH) * HEIGHT);
-        eVideoPlatform::Lock(true);
-        IDirect3DSurface9* level = nullptr;
-        target->GetD3DTexture()->GetSurfaceLevel(0, &level);
-        EXPECT_TRUE(PlatD3D9ReadSurface(level, texels.data(), WIDTH * 4));
-        level->Release();
-        eVideoPlatform::Lock(false);
-        return texels;
-    }
     static int Count(const std::vector<DWORD>& texels, uint32_t color) {
         int n = 0;
         for (DWORD t : texels) n += (t & 0xFFFFFFu) == (color & 0xFFFFFFu);
@@ -93,7 +73,6 @@ protected:
     TestBoxGeom m_box;
     TestBoxGeom m_floor;
     eCamera m_camera;
-    mutable std::string m_sLine;
 };
 
 TEST_P(ReflectionImageTest, TheTargetShowsTheBoxMirroredInTheFloor) {
@@ -132,8 +111,6 @@ TEST_P(ReflectionImageTest, TheTargetShowsTheBoxMirroredInTheFloor) {
     EXPECT_TRUE(MatchesGolden(PngOf(reflected, WIDTH, HEIGHT), "reflection_box"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ReflectionImageTest,
-                         ::testing::Values(cPathCase{"", "Shaders"}, cPathCase{"/ffp", "Fixed"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, ReflectionImageTest, DrawPaths(), DrawPathName);
 
 }  // namespace
