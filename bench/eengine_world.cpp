@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -91,25 +92,32 @@ void RunUpdate(benchmark::State& state, bool changeRooms) {
     scene.Check(state, last);
 }
 
+// The same moves made to geoms of the same kind outside any world, each geom's room then found by
+// the brute-force search.
 void RunUpdateBruteForce(benchmark::State& state, bool changeRooms) {
     cMovingScene scene(changeRooms);
     const std::vector<eRoom*>& rooms = scene.m_grid.m_pRooms->Rooms();
-    const size_t count = scene.m_grid.m_geoms.size();
-    std::vector<mMatrix4> moved(count);
-    std::vector<eRoom*> found(count);
+    std::vector<std::unique_ptr<cGridGeom>> geoms;
+    for (const mMatrix4& home : scene.m_places[0]) {
+        geoms.push_back(std::make_unique<cGridGeom>());
+        geoms.back()->SetLocalToWorld(home);
+        geoms.back()->SetGeomFlags(eGeom::GF_VISIBLE, 0);
+    }
+    std::vector<eRoom*> found(geoms.size());
     int last = 0;
     for (auto _ : state) {
         last ^= 1;
         const std::vector<mMatrix4>& to = scene.m_places[last];
-        for (size_t i = 0; i < count; ++i) {
-            moved[i] = to[i];
-            found[i] = FindRoomBruteForce(rooms, moved[i].m_pos);
+        for (size_t i = 0; i < geoms.size(); ++i) {
+            geoms[i]->SetLocalToWorld(to[i]);
+            found[i] = FindRoomBruteForce(rooms, geoms[i]->GetLocalToWorld().m_pos);
         }
         benchmark::DoNotOptimize(found.data());
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(geoms.size()));
     int inRoom = 0;
-    for (size_t i = 0; i < count; ++i) inRoom += found[i] == scene.m_grid.CellRoom(moved[i].m_pos);
+    for (size_t i = 0; i < geoms.size(); ++i)
+        inRoom += found[i] == scene.m_grid.CellRoom(geoms[i]->GetLocalToWorld().m_pos);
     state.counters["in_room"] = inRoom;
 }
 
