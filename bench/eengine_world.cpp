@@ -1,7 +1,9 @@
 // The world: eWorld::UpdateGeomLocation for 4,000 moving geoms in the 10 x 10 grid of rooms
 // (roomgrid.h), beside a plain loop that finds each geom's room by testing every room's box and
 // tree. Once with moves that stay inside the 2.0 margin of the geoms' location spheres, once with
-// moves into the next room.
+// moves into the next room. And eWorld::Cull of the grid with 2,000 geoms for the camera in the
+// corner room, beside a brute-force mFrustum::ClipSphere of every geom: once with small doors,
+// where the walls hide most rooms, once with doors as wide as the walls, every door in view.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,11 +13,15 @@
 #include <vector>
 
 #include "eengine/ebsptree.h"
+#include "eengine/ecamera.h"
+#include "eengine/ecamerabins.h"
 #include "eengine/egeom.h"
 #include "eengine/eroom.h"
 #include "eengine/eworld.h"
 #include "mmath/mbox.h"
+#include "mmath/mfrustum.h"
 #include "mmath/mmatrix4.h"
+#include "mmath/msphere.h"
 #include "mmath/mvector3.h"
 #include "roomgrid.h"
 
@@ -126,11 +132,53 @@ void WorldUpdateInMarginBruteForce(benchmark::State& state) { RunUpdateBruteForc
 void WorldUpdateRoomChange(benchmark::State& state) { RunUpdate(state, true); }
 void WorldUpdateRoomChangeBruteForce(benchmark::State& state) { RunUpdateBruteForce(state, true); }
 
+// ---- eWorld::Cull -------------------------------------------------------------------------------
+
+constexpr int CULL_PER_ROOM = 20;
+// The frame's draw list: the screen bin and bin 0.
+constexpr uint32_t FRAME_BINS = 0x81;
+
+// The whole cull for the camera standing in the corner room: pending updates, the lock, the bin
+// rings, the portal walk from the camera's room and the room-less ring.
+void RunCull(benchmark::State& state, float doorWidth) {
+    cRoomGrid grid(doorWidth, CULL_PER_ROOM, LEAF_ROOMS);
+    auto bins = std::make_unique<eCameraBins>(FRAME_BINS, &grid.m_world);
+    eCamera camera;
+    camera.SetWorld(&grid.m_world, grid.m_grid[0][0]);
+    for (auto _ : state) {
+        cGridGeom::s_nCulled = 0;
+        grid.m_world.Cull(&camera, &grid.m_frustum, grid.m_eye, bins.get(), 0, nullptr, 1.0f);
+        benchmark::DoNotOptimize(cGridGeom::s_nCulled);
+    }
+    state.counters["culled"] = cGridGeom::s_nCulled;
+}
+
+void RunCullBruteForce(benchmark::State& state, float doorWidth) {
+    cRoomGrid grid(doorWidth, CULL_PER_ROOM, LEAF_ROOMS);
+    const std::vector<mSphere> spheres = grid.Spheres();
+    int inside = 0;
+    for (auto _ : state) {
+        inside = grid.ClipAll(spheres);
+        benchmark::DoNotOptimize(inside);
+    }
+    state.counters["culled"] = inside;
+}
+
+void WorldCullHidden(benchmark::State& state) { RunCull(state, 2.0f); }
+void WorldCullHiddenBruteForce(benchmark::State& state) { RunCullBruteForce(state, 2.0f); }
+void WorldCullOpen(benchmark::State& state) { RunCull(state, 9.8f); }
+void WorldCullOpenBruteForce(benchmark::State& state) { RunCullBruteForce(state, 9.8f); }
+
 }  // namespace
 
 BENCHMARK(WorldUpdateInMargin)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WorldUpdateInMarginBruteForce)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WorldUpdateRoomChange)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WorldUpdateRoomChangeBruteForce)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(WorldCullHidden);
+BENCHMARK(WorldCullHiddenBruteForce);
+BENCHMARK(WorldCullOpen);
+BENCHMARK(WorldCullOpenBruteForce);
 
 BENCHMARK_MAIN();
