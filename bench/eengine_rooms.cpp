@@ -100,13 +100,7 @@ void RunWalk(benchmark::State& state, float doorWidth) {
 
 void RunBruteForce(benchmark::State& state, float doorWidth) {
     cRoomGrid scene(doorWidth);
-    const std::vector<mSphere> spheres = scene.Spheres();
-    int inside = 0;
-    for (auto _ : state) {
-        inside = scene.ClipAll(spheres);
-        benchmark::DoNotOptimize(inside);
-    }
-    state.counters["culled"] = inside;
+    RunBruteForceCull(state, scene);
 }
 
 void RoomCullHidden(benchmark::State& state) { RunWalk(state, 2.0f); }

@@ -155,13 +155,7 @@ void RunCull(benchmark::State& state, float doorWidth) {
 
 void RunCullBruteForce(benchmark::State& state, float doorWidth) {
     cRoomGrid grid(doorWidth, CULL_PER_ROOM, LEAF_ROOMS);
-    const std::vector<mSphere> spheres = grid.Spheres();
-    int inside = 0;
-    for (auto _ : state) {
-        inside = grid.ClipAll(spheres);
-        benchmark::DoNotOptimize(inside);
-    }
-    state.counters["culled"] = inside;
+    RunBruteForceCull(state, grid);
 }
 
 void WorldCullHidden(benchmark::State& state) { RunCull(state, 2.0f); }

@@ -3,6 +3,8 @@
 // wall with a door at its middle, and geoms placed at random in every room, 1 unit clear of the
 // walls. The camera stands in the corner room, looking along the diagonal across the grid.
 
+#include <benchmark/benchmark.h>
+
 #include <memory>
 #include <random>
 #include <vector>
@@ -96,20 +98,6 @@ struct cRoomGrid {
         return view;
     }
 
-    // Every geom's sphere, for the brute-force cull.
-    std::vector<mSphere> Spheres() const {
-        std::vector<mSphere> spheres;
-        for (const auto& g : m_geoms)
-            spheres.push_back(mSphere(g->GetLocalToWorld().m_pos, g->GetScaledRadius()));
-        return spheres;
-    }
-    // The brute-force cull: how many of the spheres the frustum does not turn away.
-    int ClipAll(const std::vector<mSphere>& spheres) const {
-        int inside = 0;
-        for (const mSphere& s : spheres) inside += m_frustum.ClipSphere(s, mFrustum::CLIP_START) != 0;
-        return inside;
-    }
-
     // The room of the grid cell that holds the point (the walls belong to the lower cell).
     eRoom* CellRoom(const mVector3& p) const {
         const int i = static_cast<int>(p.x / GRID_CELL), j = static_cast<int>(p.y / GRID_CELL);
@@ -137,3 +125,18 @@ private:
         m_pRooms->Finish();
     }
 };
+
+// The cull benchmarks' baseline: every geom's sphere clipped against the grid's frustum; the count
+// the frustum does not turn away.
+inline void RunBruteForceCull(benchmark::State& state, cRoomGrid& grid) {
+    std::vector<mSphere> spheres;
+    for (const auto& g : grid.m_geoms)
+        spheres.push_back(mSphere(g->GetLocalToWorld().m_pos, g->GetScaledRadius()));
+    int inside = 0;
+    for (auto _ : state) {
+        inside = 0;
+        for (const mSphere& s : spheres) inside += grid.m_frustum.ClipSphere(s, mFrustum::CLIP_START) != 0;
+        benchmark::DoNotOptimize(inside);
+    }
+    state.counters["culled"] = inside;
+}
