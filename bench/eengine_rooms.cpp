@@ -87,7 +87,7 @@ BENCHMARK(BspCellsBruteForce)->Unit(benchmark::kMillisecond);
 namespace {
 
 void RunWalk(benchmark::State& state, float doorWidth) {
-    cRoomGrid scene(doorWidth);
+    cGridScene scene(doorWidth);
     eRoom* room = scene.m_grid[0][0];
     for (auto _ : state) {
         cGridGeom::s_nCulled = 0;
@@ -99,7 +99,7 @@ void RunWalk(benchmark::State& state, float doorWidth) {
 }
 
 void RunBruteForce(benchmark::State& state, float doorWidth) {
-    cRoomGrid scene(doorWidth);
+    cGridScene scene(doorWidth);
     RunBruteForceCull(state, scene);
 }
 

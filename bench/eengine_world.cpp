@@ -45,7 +45,7 @@ eRoom* FindRoomBruteForce(const std::vector<eRoom*>& rooms, const mVector3& p) {
 // spot 1.0 away in the same room (inside the margin) or the same spot in the room across the wall
 // next to it (columns 0-1, 2-3, ... swap).
 struct cMovingScene {
-    cRoomGrid m_grid{2.0f, MOVING_PER_ROOM, LEAF_ROOMS};
+    cGridScene m_grid{2.0f, MOVING_PER_ROOM, LEAF_ROOMS};
     std::vector<mMatrix4> m_places[2];
 
     explicit cMovingScene(bool changeRooms) {
@@ -141,7 +141,7 @@ constexpr uint32_t FRAME_BINS = 0x81;
 // The whole cull for the camera standing in the corner room: pending updates, the lock, the bin
 // rings, the portal walk from the camera's room and the room-less ring.
 void RunCull(benchmark::State& state, float doorWidth) {
-    cRoomGrid grid(doorWidth, CULL_PER_ROOM, LEAF_ROOMS);
+    cGridScene grid(doorWidth, CULL_PER_ROOM, LEAF_ROOMS);
     auto bins = std::make_unique<eCameraBins>(FRAME_BINS, &grid.m_world);
     eCamera camera;
     camera.SetWorld(&grid.m_world, grid.m_grid[0][0]);
@@ -154,7 +154,7 @@ void RunCull(benchmark::State& state, float doorWidth) {
 }
 
 void RunCullBruteForce(benchmark::State& state, float doorWidth) {
-    cRoomGrid grid(doorWidth, CULL_PER_ROOM, LEAF_ROOMS);
+    cGridScene grid(doorWidth, CULL_PER_ROOM, LEAF_ROOMS);
     RunBruteForceCull(state, grid);
 }
 

@@ -43,7 +43,7 @@ public:
     static inline int s_nCulled = 0;
 };
 
-struct cRoomGrid {
+struct cGridScene {
     cStaticMemPool m_pool{"BenchRooms", 0x400000, 0};
     eWorld m_world;
     std::unique_ptr<cRoomBuilder> m_pRooms;
@@ -55,7 +55,7 @@ struct cRoomGrid {
 
     // Doors of the given width (up to the wall's 10) and geomsPerRoom geoms in each room; the room
     // set's tree as cRoomBuilder::AddToWorld makes it with leafRooms.
-    explicit cRoomGrid(float doorWidth, int geomsPerRoom = 20, int leafRooms = 0) {
+    explicit cGridScene(float doorWidth, int geomsPerRoom = 20, int leafRooms = 0) {
         static const bool s_bStarted =
             (cStartup::Run(cStartup::GetCoreList()), cStartup::Run(eStartup::GetEngineList()), true);
         (void)s_bStarted;
@@ -82,7 +82,7 @@ struct cRoomGrid {
         local.SetPerspective(90.0f, 60.0f, 0.1f, 200.0f);
         m_frustum.Transform(local, View());
     }
-    ~cRoomGrid() {
+    ~cGridScene() {
         m_geoms.clear();
         m_pRooms.reset();
     }
@@ -128,7 +128,7 @@ private:
 
 // The cull benchmarks' baseline: every geom's sphere clipped against the grid's frustum; the count
 // the frustum does not turn away.
-inline void RunBruteForceCull(benchmark::State& state, cRoomGrid& grid) {
+inline void RunBruteForceCull(benchmark::State& state, cGridScene& grid) {
     std::vector<mSphere> spheres;
     for (const auto& g : grid.m_geoms)
         spheres.push_back(mSphere(g->GetLocalToWorld().m_pos, g->GetScaledRadius()));
