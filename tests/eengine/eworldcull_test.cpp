@@ -1,6 +1,7 @@
 // The world's cull for a camera: the bin rings with their layers and the world bin's far plane, the
-// camera's room (stale, or none at all with its warning), and the geom changes a geom's own cull
-// is refused while the cull holds the world.
+// camera's room (stale, or none at all with its warning), the geom changes a geom's own cull is
+// refused while the cull holds the world, and the visible sets of a 10 x 10 grid of rooms checked
+// against a brute-force frustum test and rays through the doors.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "geomtestkit.h"
 #include "mmath/mfrustum.h"
 #include "roombuilder.h"
+#include "roomgridkit.h"
 
 namespace {
 
@@ -41,6 +43,7 @@ public:
     }
 
     void SetBins(uint32_t mask) { SetBinMask(mask); }
+    void SetRadiusForTest(float radius) { SetRadius(radius); }
 
     mVector3 m_at = mVector3::Zero();
     mPlane m_farPlane;
@@ -48,6 +51,20 @@ public:
     int m_nRedrawCount = -1;
     std::function<void(CullingGeom*)> m_action;
 };
+
+// A visible geom of radius 0.4 at the point, in the world (placed at the next update).
+std::unique_ptr<CullingGeom> MakeGeom(eWorld& world, const mVector3& at, uint32_t extraFlags = 0) {
+    auto g = std::make_unique<CullingGeom>();
+    g->Initialize(nullptr, true);
+    g->SetScaleAndFlags(0.4f, eGeom::GF_SCALEXYZ);
+    g->m_at = at;
+    mMatrix4 m = mMatrix4::Identity();
+    m.m_pos = at;
+    g->SetLocalToWorld(m);
+    g->SetGeomFlags(eGeom::GF_VISIBLE | extraFlags, 0);
+    g->SetWorld(&world);
+    return g;
+}
 
 // Two 10 x 10 x 4 rooms side by side along x with a 2 x 3 door between them; the camera stands in
 // the first, looking along +x through the door, near 0.1, far 100, draw distance 30. The list takes
@@ -81,19 +98,10 @@ protected:
         m.m_pos = eye;
         camera.SetCameraToWorld(m, true);
     }
-    // A visible geom of radius 0.4 at the point, placed in the world by it.
+    // A geom from MakeGeom, placed.
     CullingGeom* Add(const mVector3& at, uint32_t extraFlags = 0) {
-        auto g = std::make_unique<CullingGeom>();
-        g->Initialize(nullptr, true);
-        g->SetScaleAndFlags(0.4f, eGeom::GF_SCALEXYZ);
-        g->m_at = at;
-        mMatrix4 m = mMatrix4::Identity();
-        m.m_pos = at;
-        g->SetLocalToWorld(m);
-        g->SetGeomFlags(eGeom::GF_VISIBLE | extraFlags, 0);
-        g->SetWorld(&m_world);
+        m_geoms.push_back(MakeGeom(m_world, at, extraFlags));
         eGeom::UpdateAll();
-        m_geoms.push_back(std::move(g));
         return m_geoms.back().get();
     }
     void Cull(uint32_t binMask = FRAME_BINS, int redrawCount = 0, eCamera* camera = nullptr) {
@@ -294,6 +302,192 @@ TEST_F(WorldCullTest, CameraEffectsAddNoEntriesYet) {
     EXPECT_EQ(m_pBins->GetCount(), 1);
     m_camera.GetEffectSlots().AddToBins(&m_camera, m_pBins.get());
     EXPECT_EQ(m_pBins->GetCount(), 1);
+}
+
+TEST_F(WorldCullTest, SmallMovesInsideTheRoomKeepTheLinksAndARadiusOfZeroIsNeverPlaced) {
+    CullingGeom* g = Add(mVector3(5, 5, 1.5f));
+    ASSERT_EQ(g->GetRoom(), m_pFirst);
+    ASSERT_FLOAT_EQ(g->GetLocationSphere().w, 0.4f + eGeom::LOCATION_SLACK);
+    const eRoomGeomLink* link = g->GetFirstRoomLink();
+    auto moveTo = [g](const mVector3& at) {
+        mMatrix4 m = mMatrix4::Identity();
+        m.m_pos = at;
+        g->SetLocalToWorld(m);
+        eGeom::UpdateAll();
+    };
+    // Within the slack: the same sphere and links.
+    moveTo(mVector3(6.5f, 5, 1.5f));
+    EXPECT_EQ(g->GetLocationSphere(), mVector3(5, 5, 1.5f));
+    EXPECT_EQ(g->GetFirstRoomLink(), link);
+    // Out of the remembered sphere: placed again where it is now.
+    moveTo(mVector3(8, 5, 1.5f));
+    EXPECT_EQ(g->GetLocationSphere(), mVector3(8, 5, 1.5f));
+    EXPECT_EQ(g->GetRoom(), m_pFirst);
+    // Within the slack but out of its room: it moves to the room it is in.
+    moveTo(mVector3(5, 5, 1.5f));
+    moveTo(mVector3(9.5f, 5, 1.5f));
+    ASSERT_EQ(g->GetLocationSphere(), mVector3(9.5f, 5, 1.5f));
+    moveTo(mVector3(10.5f, 5, 1.5f));
+    EXPECT_EQ(g->GetRoom(), m_pSecond);
+    EXPECT_EQ(g->GetLocationSphere(), mVector3(10.5f, 5, 1.5f));
+
+    CullingGeom flat;
+    flat.Initialize(nullptr, true);
+    flat.SetRadiusForTest(0.0f);
+    flat.SetWorld(&m_world);
+    flat.SetLocalToWorld(mMatrix4::Identity());
+    flat.SetGeomFlags(eGeom::GF_VISIBLE, 0);
+    eGeom::UpdateAll();
+    EXPECT_EQ(flat.GetRoom(), nullptr);
+    EXPECT_FALSE(flat.IsInWorldRing());
+    EXPECT_EQ(flat.GetFirstRoomLink(), nullptr);
+}
+
+// A camera inside a child room of its cached container room walks from the container.
+TEST(WorldCull, ACameraInAChildOfItsContainerIsCulledFromTheContainer) {
+    cStaticMemPool pool("ContainerTest", 0x40000, 0);
+    eWorld world;
+    std::vector<std::unique_ptr<CullingGeom>> geoms;
+    {
+        cRoomBuilder rooms(pool);
+        const mBox outer(mVector3(0, 0, 0), mVector3(10, 10, 4)), inner(mVector3(2, 2, 0), mVector3(4, 4, 4));
+        eRoom* container = rooms.AddBox(outer, eRoom::RF_CONTAINER);
+        eRoom* child = rooms.AddBox(inner);
+        eRoomTreeNode leaf;
+        leaf.m_nCountOrChild = 1;
+        leaf.m_bounds = inner;
+        cHandle h;
+        h.Set(child);
+        ASSERT_TRUE(container->GetRoomTreeForEdit().SetData(&leaf, 1, &h, 1));
+        rooms.Finish();
+        leaf.m_bounds = outer;
+        h.Set(container);
+        ASSERT_TRUE(rooms.Set()->SetRooms(&leaf, 1, &h, 1));
+        rooms.Set()->AddToWorld(&world);
+        for (const mVector3& at : {mVector3(8, 3, 1.5f), mVector3(3, 3.5f, 1.5f)})
+            geoms.push_back(MakeGeom(world, at));
+        eGeom::UpdateAll();
+        ASSERT_EQ(geoms[0]->GetRoom(), container);
+        ASSERT_EQ(geoms[1]->GetRoom(), child);
+        eCamera camera;
+        camera.SetPerspective(70.0f, 0.1f, 100.0f);
+        mMatrix4 m = cRoomGrid::Frame(mVector3(3, 2.5f, 1.5f), -90.0f);  // in the child, along +x
+        camera.SetCameraToWorld(m, true);
+        camera.SetWorld(&world, container);
+        auto bins = std::make_unique<eCameraBins>(0x81, &world);
+        world.Cull(&camera, &camera.GetWorldFrustum(), m.m_pos, bins.get(), 0, nullptr, 1.0f);
+        EXPECT_EQ(geoms[0]->m_nCulls, 1) << "the container's geom, not reachable from the child";
+        EXPECT_EQ(camera.GetRoom(), container);
+        geoms.clear();
+        rooms.Set()->RemoveFromWorld();
+    }
+}
+
+// A 10 x 10 grid of rooms with 20 geoms each, and three geoms outside the grid. Every inner wall has
+// a door, except the walls of the sealed room (2, 2) and the wall between the corner room (9, 9)
+// and (9, 8); the corner's one door, to (8, 9), is closed.
+class WorldGridTest : public ::testing::Test {
+protected:
+    static constexpr int SIZE = 10, SEALED = 2, CORNER = 9;
+
+    void SetUp() override {
+        m_pGrid = std::make_unique<cRoomGrid>(m_pool, m_world, SIZE, [](int i0, int j0, int i1, int j1) {
+            const bool sealed = (i0 == SEALED && j0 == SEALED) || (i1 == SEALED && j1 == SEALED);
+            return !sealed && !(i0 == CORNER && j0 == CORNER - 1 && i1 == CORNER && j1 == CORNER);
+        });
+        m_pGrid->Door(CORNER - 1, CORNER, CORNER, CORNER)->SetActive(false);
+        m_pGrid->Fill(20);
+        for (const mVector3& at : {mVector3(-3, 45, 1), mVector3(110, 50, 2), mVector3(50, -5, 1)})
+            m_outside.push_back(m_pGrid->Add(at));
+        m_pBins = std::make_unique<eCameraBins>(0x81, &m_world);
+    }
+    void TearDown() override { m_pGrid.reset(); }
+
+    // The world's cull for a camera at the eye (its room found from there) through the view.
+    void Cull(const mVector3& eye, const mFrustum& view, float heading, float pitch) {
+        eCamera camera;
+        camera.SetWorld(&m_world, nullptr);
+        camera.SetCameraToWorld(cRoomGrid::Frame(eye, heading, pitch), true);
+        SeenGeom::s_seen.clear();
+        m_world.Cull(&camera, &view, eye, m_pBins.get(), 0, nullptr, 1.0f);
+    }
+    static bool InView(const mFrustum& view, eGeom& geom) {
+        const mSphere sphere(geom.GetLocalToWorld().m_pos, geom.GetScaledRadius());
+        return view.ClipSphere(sphere, mFrustum::CLIP_START) != mFrustum::CLIP_OUTSIDE;
+    }
+
+    cStaticMemPool m_pool{"WorldGridTest", 0x400000, 0};
+    eWorld m_world;
+    std::unique_ptr<cRoomGrid> m_pGrid;
+    std::vector<SeenGeom*> m_outside;
+    std::unique_ptr<eCameraBins> m_pBins;
+};
+
+TEST_F(WorldGridTest, FromInsideTheWalkCullsWhatTheDoorsShowAndNothingSealedOrClosedOff) {
+    struct Eye {
+        mVector3 at;
+        float heading, pitch;
+    };
+    const Eye eyes[] = {
+        {{5, 5, 1.5f}, -45.0f, 0.0f},   {{5, 5, 1.5f}, 0.0f, 10.0f},     {{45, 45, 2}, -90.0f, 0.0f},
+        {{55, 35, 1}, 180.0f, 0.0f},    {{95, 15, 1}, 90.0f, -5.0f},     {{25, 25, 1.5f}, -30.0f, 0.0f},
+        {{85, 95, 1.5f}, -90.0f, 0.0f}, {{12, 88, 2.5f}, -135.0f, 0.0f}, {{73, 61, 1}, 45.0f, 0.0f},
+        {{95, 85, 1.5f}, 0.0f, 0.0f},
+    };
+    int seenTotal = 0;
+    for (const Eye& e : eyes) {
+        SCOPED_TRACE(testing::Message() << "eye " << e.at.x << "," << e.at.y << " heading " << e.heading);
+        const mFrustum view = cRoomGrid::View(e.at, e.heading, e.pitch);
+        Cull(e.at, view, e.heading, e.pitch);
+        const eRoom* here = m_pGrid->RoomAt(e.at);
+        for (const auto& g : m_pGrid->Geoms()) {
+            const bool culled = SeenGeom::WasCulled(g.get());
+            const bool inView = InView(view, *g);
+            if (culled) {
+                EXPECT_TRUE(inView);
+            }
+            const eRoom* room = m_pGrid->RoomAt(g->GetLocalToWorld().m_pos);
+            if (!room) {
+                EXPECT_EQ(culled, inView) << "a room-less geom";
+                continue;
+            }
+            if (room != here &&
+                (room == m_pGrid->Room(SEALED, SEALED) || room == m_pGrid->Room(CORNER, CORNER))) {
+                EXPECT_FALSE(culled) << "behind no door or a closed one";
+                continue;
+            }
+            if (m_pGrid->SeenThroughDoors(*g, view, e.at)) {
+                ++seenTotal;
+                const mVector3& c = g->GetLocalToWorld().m_pos;
+                EXPECT_TRUE(culled) << "seen through the doors at " << c.x << "," << c.y << "," << c.z;
+            }
+        }
+    }
+    EXPECT_GT(seenTotal, 100);
+}
+
+TEST_F(WorldGridTest, FromOutsideAllRoomsEveryRoomsContentsInViewAreCulled) {
+    struct Eye {
+        mVector3 at;
+        float heading, pitch;
+    };
+    const Eye eyes[] = {
+        {{-5, 50, 2}, -90.0f, 0.0f},
+        {{150, 50, 2}, 90.0f, 0.0f},
+        {{50, 50, 30}, 0.0f, -60.0f},
+        {{-20, -20, 10}, -45.0f, -5.0f},
+    };
+    for (const Eye& e : eyes) {
+        SCOPED_TRACE(testing::Message() << "eye " << e.at.x << "," << e.at.y << "," << e.at.z);
+        ASSERT_EQ(m_world.FindRoom(nullptr, e.at), nullptr);
+        const mFrustum view = cRoomGrid::View(e.at, e.heading, e.pitch);
+        Cull(e.at, view, e.heading, e.pitch);
+        std::set<const eGeom*> expected;
+        for (const auto& g : m_pGrid->Geoms())
+            if (InView(view, *g)) expected.insert(g.get());
+        EXPECT_GT(expected.size(), 20u);
+        EXPECT_EQ(SeenGeom::s_seen, expected);
+    }
 }
 
 }  // namespace
