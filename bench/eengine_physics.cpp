@@ -3,12 +3,16 @@
 // beside Bullet's btDbvtBroadphase given the same enlarged boxes on the same frames and asked for
 // its pairs. At the first frame both pair sets are checked against an O(n^2) overlap test.
 // The 1,240-box pyramid, one substep of 1/60 s with 10 iterations, beside Bullet's discrete dynamics
-// world with its sequential-impulse solver on the same boxes; each world's drift after 10 s (the
-// largest distance a box moved from its start) is reported as a counter.
+// world with its sequential-impulse solver on the same boxes (same start, same friction and
+// restitution). Both time the same span: the first 200 substeps from rest, before the pile
+// sleeps (the "awake" counter is the boxes still awake after the last timed step). Each world's drift after
+// 10 s (600 substeps from rest) is how far the boxes moved from where they started: the largest
+// distance ("drift_max") and the mean over all boxes ("drift_mean").
 // MergeSortList of 10^5 nodes beside std::list::sort, for the record.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <list>
 #include <memory>
@@ -196,13 +200,37 @@ BENCHMARK(BM_Broadphase_BulletDbvt)->Iterations(FRAMES)->Unit(benchmark::kMillis
 #endif
 
 constexpr int PYRAMID_LAYERS = 15;
-constexpr int DRIFT_STEPS = 600;  // 10 s of 1/60 s substeps
+constexpr int PYRAMID_STEPS = 200;  // the timed span: the first substeps from rest
+constexpr int DRIFT_STEPS = 600;    // 10 s of 1/60 s substeps
 
 // The type records and the narrow phase's contact table, once.
 bool StartEngine() {
     cStartup::Run(cStartup::GetCoreList());
     cStartup::Run(eStartup::GetEngineList());
     return true;
+}
+
+// The largest and the mean distance between each box's start and end.
+struct Drift {
+    double most = 0.0;
+    double mean = 0.0;
+    void Report(benchmark::State& state) const {
+        state.counters["drift_max"] = most;
+        state.counters["drift_mean"] = mean;
+    }
+};
+
+template <typename Vec, typename Distance>
+Drift MeasureDrift(const std::vector<Vec>& start, const std::vector<Vec>& end, Distance distance) {
+    Drift drift;
+    double sum = 0.0;
+    for (size_t i = 0; i < start.size(); ++i) {
+        const double d = distance(start[i], end[i]);
+        drift.most = std::max(drift.most, d);
+        sum += d;
+    }
+    drift.mean = start.empty() ? 0.0 : sum / double(start.size());
+    return drift;
 }
 
 // Our pyramid stepped by single 1/60 s substeps (10 ticks, one substep a frame).
@@ -217,34 +245,39 @@ struct OurPyramid {
         return o;
     }
     void Step() { ePhysics::Get()->Update(cTime(10)); }
-    // The largest distance a box has moved from where it started.
-    double Drift(const std::vector<mVector3>& start) const {
-        double drift = 0.0;
-        for (int i = 0; i < scene.GetNumBodies(); ++i)
-            drift = std::max(drift,
-                             double(mVector3::Distance(scene.GetBody(i)->GetPosition(), start[size_t(i)])));
-        return drift;
-    }
+    // The boxes, the static ground left out.
     std::vector<mVector3> Positions() const {
         std::vector<mVector3> out;
-        for (int i = 0; i < scene.GetNumBodies(); ++i) out.push_back(scene.GetBody(i)->GetPosition());
+        for (int i = 0; i < scene.GetNumBodies(); ++i)
+            if (scene.GetBody(i)->HasFlags(RBSF_SIMULATED)) out.push_back(scene.GetBody(i)->GetPosition());
         return out;
+    }
+    int Awake() const {
+        int n = 0;
+        for (int i = 0; i < scene.GetNumBodies(); ++i)
+            if (scene.GetBody(i)->HasFlags(RBSF_SIMULATED) && !scene.GetBody(i)->HasFlags(RBSF_SLEEPING)) ++n;
+        return n;
     }
     PhysicsScene scene;
 };
 
 void BM_Pyramid_Ours(benchmark::State& state) {
-    {
-        OurPyramid drift;
-        const std::vector<mVector3> start = drift.Positions();
-        for (int i = 0; i < DRIFT_STEPS; ++i) drift.Step();
-        state.counters["drift_10s"] = drift.Drift(start);
-    }
+    // Once per run: repetitions time the same span again.
+    static const Drift drift = [] {
+        OurPyramid w;
+        const std::vector<mVector3> start = w.Positions();
+        for (int i = 0; i < DRIFT_STEPS; ++i) w.Step();
+        return MeasureDrift(start, w.Positions(), [](const mVector3& a, const mVector3& b) {
+            return double(mVector3::Distance(a, b));
+        });
+    }();
+    drift.Report(state);
     OurPyramid w;
     for (auto _ : state) w.Step();
     state.counters["rows"] = double(ePhysics::Get()->GetLastSolverTable().GetNumRows());
+    state.counters["awake"] = double(w.Awake());
 }
-BENCHMARK(BM_Pyramid_Ours)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pyramid_Ours)->Iterations(PYRAMID_STEPS)->Unit(benchmark::kMillisecond);
 
 #if defined(KG_BENCH_BULLET)
 // The same boxes in Bullet: 10 iterations, warm starting on, split impulse off, one fixed substep.
@@ -278,16 +311,26 @@ struct BulletPyramid {
         states.push_back(
             std::make_unique<btDefaultMotionState>(btTransform(btQuaternion::getIdentity(), position)));
         btRigidBody::btRigidBodyConstructionInfo info(mass, states.back().get(), shape, inertia);
-        info.m_friction = 0.5f;
-        info.m_restitution = 0.3f;
+        // Bullet multiplies the two bodies' values: each body gets the root of ours, so that every
+        // pair has our default surface record's friction 0.5 and restitution 0.3.
+        info.m_friction = std::sqrt(0.5f);
+        info.m_restitution = std::sqrt(0.3f);
         bodies.push_back(std::make_unique<btRigidBody>(info));
         world.addRigidBody(bodies.back().get());
     }
     void Step() { world.stepSimulation(1.0f / 60.0f, 0); }
+    // The boxes, the static ground left out.
     std::vector<btVector3> Positions() const {
         std::vector<btVector3> out;
-        for (const auto& b : bodies) out.push_back(b->getWorldTransform().getOrigin());
+        for (const auto& b : bodies)
+            if (!b->isStaticObject()) out.push_back(b->getWorldTransform().getOrigin());
         return out;
+    }
+    int Awake() const {
+        int n = 0;
+        for (const auto& b : bodies)
+            if (!b->isStaticObject() && b->isActive()) ++n;
+        return n;
     }
 
     btDefaultCollisionConfiguration configuration;
@@ -302,19 +345,19 @@ struct BulletPyramid {
 };
 
 void BM_Pyramid_BulletDiscreteWorld(benchmark::State& state) {
-    {
-        auto drift = std::make_unique<BulletPyramid>();
-        const std::vector<btVector3> start = drift->Positions();
-        for (int i = 0; i < DRIFT_STEPS; ++i) drift->Step();
-        const std::vector<btVector3> end = drift->Positions();
-        double most = 0.0;
-        for (size_t i = 0; i < start.size(); ++i) most = std::max(most, double((end[i] - start[i]).length()));
-        state.counters["drift_10s"] = most;
-    }
+    static const Drift drift = [] {
+        auto w = std::make_unique<BulletPyramid>();
+        const std::vector<btVector3> start = w->Positions();
+        for (int i = 0; i < DRIFT_STEPS; ++i) w->Step();
+        return MeasureDrift(start, w->Positions(),
+                            [](const btVector3& a, const btVector3& b) { return double((b - a).length()); });
+    }();
+    drift.Report(state);
     auto w = std::make_unique<BulletPyramid>();
     for (auto _ : state) w->Step();
+    state.counters["awake"] = double(w->Awake());
 }
-BENCHMARK(BM_Pyramid_BulletDiscreteWorld)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Pyramid_BulletDiscreteWorld)->Iterations(PYRAMID_STEPS)->Unit(benchmark::kMillisecond);
 #endif
 
 struct Node {

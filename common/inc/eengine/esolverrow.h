@@ -1,8 +1,8 @@
 #pragma once
 // One constraint row of the substep's solver table: a direction along which the relative velocity
 // (or pseudo-velocity, or angular velocity) of two bodies is driven to a target by an accumulated
-// impulse, kept non-negative or bounded by the impulses of other rows. Each row carries the
-// routines of its kind, so a sweep is one flat loop.
+// impulse, kept non-negative or bounded by the impulses of other rows. The row's kind chooses its
+// measure and apply routines, called directly so that a sweep is one flat loop.
 
 #include <cstdint>
 
@@ -19,9 +19,6 @@ struct alignas(16) eSolverRow {
     };
     // A row whose impulse moves less than this changes nothing.
     static constexpr float MIN_CHANGE = 0.0001f;
-
-    using MeasureFunc = mVector3 (*)(const eSolverRow& row);
-    using ApplyFunc = void (*)(const eSolverRow& row, float change);
 
     // (vA + R_A (wA x rA)) - (vB + R_B (wB x rB)); B's term absent without B.
     static mVector3 MeasurePointVelocity(const eSolverRow& row);
@@ -40,6 +37,11 @@ struct alignas(16) eSolverRow {
     // which is then applied.
     bool Solve();
     float GetImpulse() const { return *pImpulse; }
+    // The kind's measure: pseudo-velocity for penetration, angular velocity for torsion and rolling,
+    // point velocity otherwise.
+    void Measure(mVector3& out) const;
+    // The kind's apply: pseudo-velocity for penetration, velocity otherwise.
+    void Apply(float change) const;
 
     mVector3 vLinearA;   // A's linear velocity change per unit impulse
     mVector3 vLinearB;   // B's, applied with the opposite sign
@@ -58,6 +60,4 @@ struct alignas(16) eSolverRow {
     uint8_t nKind;
     eRigidBodyState* pA;
     eRigidBodyState* pB;  // null against static geometry
-    MeasureFunc pMeasure;
-    ApplyFunc pApply;
 };

@@ -7,18 +7,34 @@
 namespace {
 
 // v + R (w x r) of one body.
-mVector3 PointVelocity(const eRigidBodyState& body, const mVector3& arm) {
-    mVector3 turn, world;
+void PointVelocity(const eRigidBodyState& body, const mVector3& arm, mVector3& world) {
+    mVector3 turn;
     turn.Cross(body.vAngularVelocity, arm);
     world.Rotate(turn, body.transform);
     world += body.vLinearVelocity;
-    return world;
 }
 
-mVector3 WorldSpin(const eRigidBodyState& body) {
-    mVector3 world;
-    world.Rotate(body.vAngularVelocity, body.transform);
-    return world;
+// The measures write their vectors out rather than return them: a vector returned from a call
+// that is not inlined comes back in two halves, and reading it whole stalls the sweep.
+void MeasurePoint(const eSolverRow& row, mVector3& v) {
+    PointVelocity(*row.pA, row.vArmA, v);
+    if (!row.pB) return;
+    mVector3 b;
+    PointVelocity(*row.pB, row.vArmB, b);
+    v -= b;
+}
+
+void MeasureAngular(const eSolverRow& row, mVector3& w) {
+    w.Rotate(row.pA->vAngularVelocity, row.pA->transform);
+    if (!row.pB) return;
+    mVector3 b;
+    b.Rotate(row.pB->vAngularVelocity, row.pB->transform);
+    w -= b;
+}
+
+void MeasurePseudo(const eSolverRow& row, mVector3& v) {
+    v = row.pA->HasFlags(RBSF_SIMULATED) ? row.pA->vPseudoVelocity : mVector3::Zero();
+    if (row.pB && row.pB->HasFlags(RBSF_SIMULATED)) v -= row.pB->vPseudoVelocity;
 }
 
 void AddVelocity(eRigidBodyState* body, const mVector3& linear, const mVector3& angular, float scale) {
@@ -39,20 +55,20 @@ void AddPseudoVelocity(eRigidBodyState* body, const mVector3& linear, float scal
 }  // namespace
 
 mVector3 eSolverRow::MeasurePointVelocity(const eSolverRow& row) {
-    mVector3 v = PointVelocity(*row.pA, row.vArmA);
-    if (row.pB) v -= PointVelocity(*row.pB, row.vArmB);
+    mVector3 v;
+    MeasurePoint(row, v);
     return v;
 }
 
 mVector3 eSolverRow::MeasureAngularVelocity(const eSolverRow& row) {
-    mVector3 w = WorldSpin(*row.pA);
-    if (row.pB) w -= WorldSpin(*row.pB);
+    mVector3 w;
+    MeasureAngular(row, w);
     return w;
 }
 
 mVector3 eSolverRow::MeasurePseudoVelocity(const eSolverRow& row) {
-    mVector3 v = row.pA->HasFlags(RBSF_SIMULATED) ? row.pA->vPseudoVelocity : mVector3::Zero();
-    if (row.pB && row.pB->HasFlags(RBSF_SIMULATED)) v -= row.pB->vPseudoVelocity;
+    mVector3 v;
+    MeasurePseudo(row, v);
     return v;
 }
 
@@ -66,8 +82,31 @@ void eSolverRow::ApplyPseudoVelocity(const eSolverRow& row, float change) {
     AddPseudoVelocity(row.pB, row.vLinearB, -change);
 }
 
+void eSolverRow::Measure(mVector3& out) const {
+    switch (nKind) {
+        case KIND_PENETRATION:
+            MeasurePseudo(*this, out);
+            break;
+        case KIND_ANGULAR:
+            MeasureAngular(*this, out);
+            break;
+        default:
+            MeasurePoint(*this, out);
+            break;
+    }
+}
+
+void eSolverRow::Apply(float change) const {
+    if (nKind == KIND_PENETRATION)
+        ApplyPseudoVelocity(*this, change);
+    else
+        ApplyVelocity(*this, change);
+}
+
 bool eSolverRow::Solve() {
-    const float delta = (fTarget - pMeasure(*this).Dot(vAxis)) * fEffectiveMass;
+    mVector3 measure;
+    Measure(measure);
+    const float delta = (fTarget - measure.Dot(vAxis)) * fEffectiveMass;
     const float old = *pImpulse;
     float next = old + delta;
     if (!pBounds) {
@@ -81,6 +120,6 @@ bool eSolverRow::Solve() {
     *pImpulse = next;
     const float change = next - old;
     if (change <= MIN_CHANGE && change >= -MIN_CHANGE) return false;
-    pApply(*this, change);
+    Apply(change);
     return true;
 }

@@ -151,20 +151,6 @@ eSolverRow* eSolverTable::AddRow(const mVector3& axis, float target, float effec
     row.nKind = kind;
     row.pA = a;
     row.pB = b;
-    switch (kind) {
-        case eSolverRow::KIND_PENETRATION:
-            row.pMeasure = &eSolverRow::MeasurePseudoVelocity;
-            row.pApply = &eSolverRow::ApplyPseudoVelocity;
-            break;
-        case eSolverRow::KIND_ANGULAR:
-            row.pMeasure = &eSolverRow::MeasureAngularVelocity;
-            row.pApply = &eSolverRow::ApplyVelocity;
-            break;
-        default:
-            row.pMeasure = &eSolverRow::MeasurePointVelocity;
-            row.pApply = &eSolverRow::ApplyVelocity;
-            break;
-    }
     return &row;
 }
 
