@@ -177,8 +177,12 @@ TEST(PhysicsScene, StackSettlesAndSleeps) {
     for (int f = 0; f < 300; ++f) scene.Frame();
     EXPECT_LT(scene.GetTopDrop(), 0.02f);
     EXPECT_LT(scene.GetMaxDepth(), 0.005f);
-    // Goal 0.01 J a body; measured 0.014: the stack sinks up to 0.22 in its first ten frames while
-    // the warm-started impulses build up, and the position correction pushes it back up.
+    // Goal 0.01 J a body; measured 0.014. Boxes only touch once they overlap, so the 0.001 gaps
+    // close one layer per substep while the boxes above fall on: from the fifth box up they land
+    // faster than the restitution threshold and bounce, the boxes around the sixth trade contacts
+    // every substep, and the stack sinks up to 0.3 in 15 frames at any iteration count. It comes to
+    // rest with boxes tilted by up to 0.7 degrees, held on faces that still count as flat, and the
+    // tilts are the rise. The figure follows that chaos: a gap of 1.0005 instead gives 0.1 a body.
     EXPECT_LE(scene.GetEnergyGain(), 0.015 * 10);
     EXPECT_EQ(scene.GetSleeping(), 10);
     EXPECT_EQ(scene.GetHash(), 0xf77d00a7e522db55ull);
