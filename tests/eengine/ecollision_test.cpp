@@ -288,6 +288,24 @@ TEST(eCollisionFailures, UnsupportedPairsAndRefusedFeaturesGiveNothing) {
     }
 }
 
+// A square turned across another is cut to an octagon, whose later crossings sit past the clipped
+// face's four points: their keys must not read the face's unset index slots, whatever they hold.
+TEST(eCollisionFaceFace, CrossingKeysIgnoreTheClippedFacesUnsetSlots) {
+    const Support a = Square(1.0f, 0.0f, 1);
+    const std::vector<mVector3> turned = {mVector3(0.0f, -1.3f, -0.01f), mVector3(1.3f, 0.0f, -0.01f),
+                                          mVector3(0.0f, 1.3f, -0.01f), mVector3(-1.3f, 0.0f, -0.01f)};
+    eCollisionFeatureContact out[2][64];
+    int counts[2];
+    for (int run = 0; run < 2; ++run) {
+        Support b = Face(turned, 2);
+        for (int k = 4; k < Support::MAX_VERTS; ++k) b.nIndices[k] = run ? 0x5A5A5A5A + k : -k;
+        counts[run] = eCollision::GetFaceFaceContacts(a, b, out[run]);
+    }
+    ASSERT_EQ(counts[0], 8);
+    ASSERT_EQ(counts[1], 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(out[0][i].key, out[1][i].key) << i;
+}
+
 // Two 64-gons meet in 128 corners and a 64-gon crosses a circle 128 times: the lists stop at 64.
 TEST(eCollisionLimits, ClipAndCircleListsStopAt64) {
     eCollisionFeatureContact out[64];

@@ -90,12 +90,6 @@ TEST(PhysicsScene, SwarmPairsAreTheOverlapsOfTheDumpedBoxes) {
 }
 
 TEST(PhysicsScene, RunsRepeatWhateverTheMemoryOrder) {
-#if defined(KG_TSAN)
-    // Under the ThreadSanitizer build a stack stepped twice does not come out the same: something
-    // still reaches the step that is not the same from run to run there. Until it is found, the
-    // checks that hold the stack to one exact outcome run in the other builds only.
-    GTEST_SKIP() << "the stack's outcome differs between runs in this build";
-#endif
     std::string dumps[3];
     uint64_t hashes[3];
     int run = 0;
@@ -114,12 +108,6 @@ TEST(PhysicsScene, RunsRepeatWhateverTheMemoryOrder) {
 // The runner prints the summary with the hash last, the same for either memory order, and refuses
 // bad values.
 TEST(PhysicsScene, TheRunnerPrintsTheSameSummaryForEitherStorage) {
-#if defined(KG_TSAN)
-    // Under the ThreadSanitizer build a stack stepped twice does not come out the same: something
-    // still reaches the step that is not the same from run to run there. Until it is found, the
-    // checks that hold the stack to one exact outcome run in the other builds only.
-    GTEST_SKIP() << "the stack's outcome differs between runs in this build";
-#endif
     auto Run = [](const std::string& args, int& status) {
         const std::string command = std::string(KG_PHYSICS_SCENE) + " " + args + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
@@ -167,12 +155,6 @@ TEST(PhysicsScene, DropFallsFreelyThenRestsOnTheGround) {
 
 // A stack of 10 settles and sleeps, with a hash that pins the whole run.
 TEST(PhysicsScene, StackSettlesAndSleeps) {
-#if defined(KG_TSAN)
-    // Under the ThreadSanitizer build a stack stepped twice does not come out the same: something
-    // still reaches the step that is not the same from run to run there. Until it is found, the
-    // checks that hold the stack to one exact outcome run in the other builds only.
-    GTEST_SKIP() << "the stack's outcome differs between runs in this build";
-#endif
     PhysicsScene scene(Options("stack"));
     for (int f = 0; f < 300; ++f) scene.Frame();
     EXPECT_LT(scene.GetTopDrop(), 0.02f);
@@ -190,10 +172,6 @@ TEST(PhysicsScene, StackSettlesAndSleeps) {
 // A pyramid of 6 layers comes to rest; after Canonicalize the bodies are back in the tree in
 // position order and no pair holds an impulse or a constraint.
 TEST(PhysicsScene, PyramidRestsAndCanonicalizes) {
-#if defined(KG_TSAN)
-    // As the stack's: the pile's outcome differs between runs in this build (see above).
-    GTEST_SKIP() << "the pyramid's outcome differs between runs in this build";
-#endif
     PhysicsSceneOptions o = Options("pyramid");
     o.layers = 6;
     PhysicsScene scene(o);

@@ -45,7 +45,8 @@ public:
     const mVector3& GetPoint(int k) const { return vVerts[nIndices[k & (MAX_VERTS - 1)] & (MAX_VERTS - 1)]; }
     // The feature's vertex count bounded by the arrays.
     int GetCount() const { return nCount < 0 ? 0 : (nCount > MAX_VERTS ? MAX_VERTS : nCount); }
-    // The vertex index of feature vertex k, as keys record it.
+    // The vertex index of feature vertex k (below the count: slots past it are never set), as keys
+    // record it.
     int GetIndex(int k) const { return nIndices[k & (MAX_VERTS - 1)]; }
 
     mVector3 vVerts[MAX_VERTS];

@@ -117,6 +117,12 @@ struct ClipEntry {
     uint32_t words;
 };
 
+// Q's vertex index at a position of the clip list. Crossings from earlier sides push the list past
+// Q's own points, where Q has no index: those positions name themselves, never an unset slot.
+int IndexAt(const Support& q, int position) {
+    return position < q.GetCount() ? q.GetIndex(position) : position;
+}
+
 // One side plane of the clip: keeps the entries inside, adds the crossings of an enabled edge.
 int ClipBySide(const Support& p, const Support& q, int j, bool enabled, const mVector3& e, float d,
                const ClipEntry* in, int count, ClipEntry* out) {
@@ -133,7 +139,7 @@ int ClipBySide(const Support& p, const Support& q, int j, bool enabled, const mV
         x.Lerp(in[i].point, in[next].point, side[i] / (side[i] - side[next]));
         out[n].point = x;
         out[n++].words = Words(Word(Support::TYPE_EDGE, p.GetIndex(j), p.GetIndex(j + 1 < pc ? j + 1 : 0)),
-                               Word(Support::TYPE_EDGE, q.GetIndex(i), q.GetIndex(next)));
+                               Word(Support::TYPE_EDGE, IndexAt(q, i), IndexAt(q, next)));
     }
     return n;
 }
