@@ -191,7 +191,9 @@ TEST(PhysicsScene, PyramidRestsAndCanonicalizes) {
             for (float impulse : p->fFrictionImpulse) EXPECT_EQ(impulse, 0.0f);
         }
     }
-    // Each node's ring holds its bodies in position order.
+    // Each node's ring holds its bodies in the position order they were reinserted in. A split whose
+    // objects all fall on one side keeps them in the node behind its straddlers, so a ring is at most
+    // two sorted runs.
     std::vector<eDynamicAABBCursor> stack{bp.GetAABBTree().Root()};
     int seen = 0;
     while (!stack.empty()) {
@@ -199,12 +201,12 @@ TEST(PhysicsScene, PyramidRestsAndCanonicalizes) {
         stack.pop_back();
         eDynamicAABBObjectCursor o = c.GetObjects();
         const eRigidBodyState* last = nullptr;
+        int runs = 1;
         for (int i = 0; i < c.GetNode()->m_nObjects; ++i, o.Next(), ++seen) {
-            if (last) {
-                EXPECT_FALSE(o.Get()->GetPosition() < last->GetPosition());
-            }
+            if (last && o.Get()->GetPosition() < last->GetPosition()) ++runs;
             last = o.Get();
         }
+        EXPECT_LE(runs, 2);
         for (int i = 0; i < c.GetChildCount(); ++i)
             if (c.GetChild(i).IsValid()) stack.push_back(c.GetChild(i));
     }

@@ -131,7 +131,8 @@ TEST_F(SolverTable, PenetrationTargetsAndSharing) {
     // still takes the whole correction.
     box->vPseudoVelocity = mVector3::Zero();
     table.Clear();
-    eSolverRow* row = table.AddPenetrationRow(keyframed, box, -UP, mVector3(0, 0, 1), mVector3(0, 0, 1), 0.011f);
+    eSolverRow* row =
+        table.AddPenetrationRow(keyframed, box, -UP, mVector3(0, 0, 1), mVector3(0, 0, 1), 0.011f);
     EXPECT_FLOAT_EQ(row->fEffectiveMass, 1.0f);
     table.Solve(1);
     EXPECT_TRUE(box->vPseudoVelocity.ApproxEqual(mVector3(0, 0, 0.6f), 1e-5f));
