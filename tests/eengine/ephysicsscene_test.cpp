@@ -159,11 +159,12 @@ TEST(PhysicsScene, StackSettlesAndSleeps) {
     for (int f = 0; f < 300; ++f) scene.Frame();
     EXPECT_LT(scene.GetTopDrop(), 0.02f);
     EXPECT_LT(scene.GetMaxDepth(), 0.005f);
-    // Goal 0.01 J a body; measured 0.108. Boxes only touch once they overlap, so the 0.001 gaps
-    // close one layer per substep while the boxes above fall on: from the fifth box up they land
-    // faster than the restitution threshold and bounce, and the stack sinks up to 0.3 in 15 frames
-    // at any iteration count. It comes to rest with boxes tilted, held on faces that still count as
-    // flat, and the tilts are the rise. The figure follows that chaos from gap to gap.
+    // Goal 0.01 J a body; measured 0.108 (0.107 to 0.145 at gaps from 1.0005 to 1.002). The 0.001
+    // gaps make contacts appear only once boxes overlap, one layer per substep, so from the fifth box
+    // up they land faster than the restitution threshold and bounce. The boxes come to rest tilted by
+    // up to the half degree at which a face still counts as flat, and such a face's contacts all take
+    // the pair's one depth, so each box stands on its low corners up to 0.005 above the one below:
+    // those heights are the rise.
     EXPECT_LE(scene.GetEnergyGain(), 0.11 * 10);
     EXPECT_EQ(scene.GetSleeping(), 10);
     EXPECT_EQ(scene.GetHash(), 0xf4c3aa90c3edf576ull);
