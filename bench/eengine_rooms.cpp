@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "../tests/support/bsptreecells.h"
-#include "../tools/roombuilder/roombuilder.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstartup.h"
 #include "ccore/cstaticmempool.h"
@@ -23,6 +22,7 @@
 #include "mmath/mfrustum.h"
 #include "mmath/msphere.h"
 #include "mmath/mvector3.h"
+#include "roomgrid.h"
 
 namespace {
 
@@ -86,119 +86,21 @@ BENCHMARK(BspCellsBruteForce)->Unit(benchmark::kMillisecond);
 // ---- The portal walk ----
 namespace {
 
-constexpr int CULL_GRID = 10;
-constexpr float CULL_CELL = 10.0f;
-constexpr int GEOMS_PER_ROOM = 20;
-
-// Counts the culls it is offered, once per stamp.
-class CullGeom : public eGeom {
-public:
-    CullGeom() {
-        SetRadius(0.4f);
-        SetBinMask(0xFF);
-    }
-    void CopyFrom(const cBase*) override {}
-    void Cull(int stamp, eCamera*, const mFrustum*, eCameraBins*, uint32_t, int, eMaterial* const*,
-              float) override {
-        if (stamp == GetVisitStamp()) return;
-        SetVisitStamp(stamp);
-        ++s_nCulled;
-    }
-    void Draw(const eDrawInfo&) override {}
-    static inline int s_nCulled = 0;
-};
-
-struct cGridScene {
-    cStaticMemPool m_pool{"BenchRooms", 0x400000, 0};
-    eWorld m_world;
-    std::unique_ptr<cRoomBuilder> m_pRooms;
-    eRoom* m_grid[CULL_GRID][CULL_GRID] = {};
-    std::vector<std::unique_ptr<CullGeom>> m_geoms;
-    std::unique_ptr<eCameraBins> m_pBins;
-    mVector3 m_eye;
-    mFrustum m_frustum;
-
-    // Doors of the given width (up to the wall's 10) at each inner wall's middle.
-    explicit cGridScene(float doorWidth) {
-        static const bool s_bStarted =
-            (cStartup::Run(cStartup::GetCoreList()), cStartup::Run(eStartup::GetEngineList()), true);
-        (void)s_bStarted;
-        m_pRooms = std::make_unique<cRoomBuilder>(m_pool);
-        m_pBins = std::make_unique<eCameraBins>(0xFF, &m_world);
-        for (int j = 0; j < CULL_GRID; ++j)
-            for (int i = 0; i < CULL_GRID; ++i)
-                m_grid[j][i] = m_pRooms->AddBox(mBox(mVector3(i * CULL_CELL, j * CULL_CELL, 0),
-                                                     mVector3((i + 1) * CULL_CELL, (j + 1) * CULL_CELL, 4)));
-        const float low = 0.5f * (CULL_CELL - doorWidth);
-        for (int j = 0; j < CULL_GRID; ++j)
-            for (int i = 0; i < CULL_GRID; ++i) {
-                if (i + 1 < CULL_GRID)
-                    m_pRooms->AddDoor(m_grid[j][i], m_grid[j][i + 1],
-                                      mVector3((i + 1) * CULL_CELL, j * CULL_CELL + low, 0),
-                                      mVector3(0, 1, 0), doorWidth, 3.5f);
-                if (j + 1 < CULL_GRID)
-                    m_pRooms->AddDoor(m_grid[j][i], m_grid[j + 1][i],
-                                      mVector3(i * CULL_CELL + low + doorWidth, (j + 1) * CULL_CELL, 0),
-                                      mVector3(-1, 0, 0), doorWidth, 3.5f);
-            }
-        m_pRooms->Finish();
-        m_pRooms->AddToWorld(m_world);
-        std::mt19937 random(7);
-        std::uniform_real_distribution<float> u(1.0f, CULL_CELL - 1.0f), h(0.5f, 3.0f);
-        for (int j = 0; j < CULL_GRID; ++j)
-            for (int i = 0; i < CULL_GRID; ++i)
-                for (int k = 0; k < GEOMS_PER_ROOM; ++k) {
-                    auto g = std::make_unique<CullGeom>();
-                    mMatrix4 m = mMatrix4::Identity();
-                    m.m_pos = mVector3(i * CULL_CELL + u(random), j * CULL_CELL + u(random), h(random));
-                    g->SetWorld(&m_world);
-                    g->SetLocalToWorld(m);
-                    g->SetGeomFlags(eGeom::GF_VISIBLE, 0);
-                    m_geoms.push_back(std::move(g));
-                }
-        eGeom::UpdateAll();
-        // In the corner room, looking along the diagonal across the grid.
-        m_eye = mVector3(3, 3, 1.5f);
-        mFrustum local;
-        local.SetPerspective(90.0f, 60.0f, 0.1f, 200.0f);
-        mMatrix4 view = mMatrix4::Identity();
-        mVector3 forward;
-        forward.SetHeading(-45.0f);
-        view.m_rows[1] = forward;
-        view.m_rows[0].Cross(forward, mVector3(0, 0, 1));
-        view.m_pos = m_eye;
-        m_frustum.Transform(local, view);
-    }
-    ~cGridScene() {
-        m_geoms.clear();
-        m_pRooms.reset();
-    }
-};
-
 void RunWalk(benchmark::State& state, float doorWidth) {
     cGridScene scene(doorWidth);
     eRoom* room = scene.m_grid[0][0];
     for (auto _ : state) {
-        CullGeom::s_nCulled = 0;
+        cGridGeom::s_nCulled = 0;
         room->Cull(eWorld::NextQueryStamp(), nullptr, scene.m_pBins.get(), &scene.m_frustum, scene.m_eye,
                    nullptr, nullptr, 0, nullptr, 1.0f);
-        benchmark::DoNotOptimize(CullGeom::s_nCulled);
+        benchmark::DoNotOptimize(cGridGeom::s_nCulled);
     }
-    state.counters["culled"] = CullGeom::s_nCulled;
+    state.counters["culled"] = cGridGeom::s_nCulled;
 }
 
 void RunBruteForce(benchmark::State& state, float doorWidth) {
     cGridScene scene(doorWidth);
-    std::vector<mSphere> spheres;
-    for (const auto& g : scene.m_geoms)
-        spheres.push_back(mSphere(g->GetLocalToWorld().m_pos, g->GetScaledRadius()));
-    int inside = 0;
-    for (auto _ : state) {
-        inside = 0;
-        for (const mSphere& s : spheres) inside += scene.m_frustum.ClipSphere(s, mFrustum::CLIP_START) != 0;
-        benchmark::DoNotOptimize(inside);
-    }
-    state.counters["culled"] = inside;
+    RunBruteForceCull(state, scene);
 }
 
 void RoomCullHidden(benchmark::State& state) { RunWalk(state, 2.0f); }

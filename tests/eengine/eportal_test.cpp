@@ -189,10 +189,15 @@ TEST_F(PortalTest, ClipsNeverWritePastTheirBuffer) {
     for (int i = 0; i < mFrustum::NUM_PLANES; ++i)
         EXPECT_EQ(narrowed.GetPlane(i).GetVector(), view.GetPlane(i).GetVector()) << i;
 
-    // Vertices on the plane are dropped unless they are crossings.
+    // Vertices on the plane are dropped when nothing lies in front (the square only touches the
+    // plane, or lies in it) and kept when the rest does: an edge in the plane loses no opening.
     const mVector3 square[4] = {{-1, 0, 0}, {1, 0, 0}, {1, 0, 2}, {-1, 0, 2}};
     EXPECT_FALSE(ePortal::ClipPolygon(mPlane(mVector3(0, 0, 1), 2.0f), square, 4, out, count));
     EXPECT_EQ(count, 0);
+    EXPECT_FALSE(ePortal::ClipPolygon(mPlane(mVector3(0, 1, 0), 0.0f), square, 4, out, count));
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(ePortal::ClipPolygon(mPlane(mVector3(0, 0, -1), -2.0f), square, 4, out, count));
+    EXPECT_EQ(count, 4);
     EXPECT_TRUE(ePortal::ClipPolygon(mPlane(mVector3(0, 0, 1), 1.0f), square, 4, out, count));
     EXPECT_EQ(count, 4);
     EXPECT_EQ(out[0].z, 1.0f);

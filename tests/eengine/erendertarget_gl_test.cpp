@@ -32,20 +32,8 @@ eImageRGBA Checker(int size) {
     return image;
 }
 
-struct cBlurCase {
-    const char* options;
-    const char* name;
-};
-
-class BlurImageTest : public cRenderTargetTest, public ::testing::WithParamInterface<cBlurCase> {
+class BlurImageTest : public cGLRenderTargetTest {
 protected:
-    bool UseGL() const override { return true; }
-    const char* CommandLine() const override {
-        m_sLine = "/width 64 /height 64 " + m_sOptions;
-        return m_sLine.c_str();
-    }
-    bool Shaders() const { return m_sOptions.empty(); }
-
     void SetUp() override {
         cRenderTargetTest::SetUp();
         eTextureMap source;
@@ -76,14 +64,7 @@ protected:
         eVideoPlatform::BeginScene();
         blur.Apply(cHandle(), nullptr, nullptr);
         eVideoPlatform::EndScene();
-        std::vector<DWORD> texels(size_t(width) * height);
-        eVideoPlatform::Lock(true);
-        IDirect3DSurface9* level = nullptr;
-        output->GetD3DTexture()->GetSurfaceLevel(0, &level);
-        EXPECT_TRUE(PlatD3D9ReadSurface(level, texels.data(), width * 4));
-        level->Release();
-        eVideoPlatform::Lock(false);
-        return texels;
+        return Texels(output);
     }
 
     // The largest channel difference from the four-sample sum each path computes: with shaders
@@ -115,8 +96,6 @@ protected:
     }
 
     eTextureMap* m_pInput = nullptr;
-    std::string m_sOptions = GetParam().options;
-    mutable std::string m_sLine;
 };
 
 TEST_P(BlurImageTest, EachTexelIsTheTintedMeanOfItsDiagonalSamples) {
@@ -153,8 +132,6 @@ TEST_P(BlurImageTest, PathsAgreeOnATargetThatIsNotSquare) {
     EXPECT_LE(worst, 4);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, BlurImageTest,
-                         ::testing::Values(cBlurCase{"", "Shaders"}, cBlurCase{"/ffp", "Fixed"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, BlurImageTest, DrawPaths(), DrawPathName);
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <string>
 #include <vector>
 
 #include "ccore/cguid.h"
 #include "ccore/cobject.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/cthread.h"
+#include "d3d9/d3d9.h"
 #include "eengine/efilteredtexture.h"
 #include "eengine/erendertarget.h"
 #include "eengine/evideo.h"
@@ -59,6 +61,17 @@ protected:
         if (surface) surface->Release();
         return surface;
     }
+    // Level 0 of the target as A8R8G8B8 texels, row by row from the top; the lock is free.
+    std::vector<DWORD> Texels(eRenderTarget* target) {
+        std::vector<DWORD> texels(size_t(target->m_nWidth) * target->m_nHeight);
+        eVideoPlatform::Lock(true);
+        IDirect3DSurface9* level = nullptr;
+        target->GetD3DTexture()->GetSurfaceLevel(0, &level);
+        EXPECT_TRUE(PlatD3D9ReadSurface(level, texels.data(), target->m_nWidth * 4));
+        level->Release();
+        eVideoPlatform::Lock(false);
+        return texels;
+    }
     UINT Calls(const char* method) { return PlatD3D9CountCalls(m_pDevice, method); }
     void ClearCalls() { PlatD3D9ClearCallLog(m_pDevice); }
 
@@ -67,4 +80,29 @@ protected:
     IDirect3DDevice9* m_pDevice = nullptr;
     std::vector<cBase*> m_objects;
     uint32_t m_nNext = 0;
+};
+
+// The OpenGL backend's two drawing paths, for tests run on each: the options added to the command
+// line and the instance's name.
+struct cDrawPath {
+    const char* options;
+    const char* name;
+};
+inline auto DrawPaths() { return ::testing::Values(cDrawPath{"", "Shaders"}, cDrawPath{"/ffp", "Fixed"}); }
+inline std::string DrawPathName(const ::testing::TestParamInfo<cDrawPath>& info) { return info.param.name; }
+
+// Render targets on the OpenGL backend, on the path of the parameter (or of m_sOptions, which a
+// test may change before it starts the layer again), with the screen size the test chooses.
+class cGLRenderTargetTest : public cRenderTargetTest, public ::testing::WithParamInterface<cDrawPath> {
+protected:
+    bool UseGL() const override { return true; }
+    const char* CommandLine() const override {
+        m_sLine = std::string(ScreenSize()) + " " + m_sOptions;
+        return m_sLine.c_str();
+    }
+    virtual const char* ScreenSize() const { return "/width 64 /height 64"; }
+    bool Shaders() const { return m_sOptions.empty(); }
+
+    std::string m_sOptions = GetParam().options;
+    mutable std::string m_sLine;
 };

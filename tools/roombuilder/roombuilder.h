@@ -5,6 +5,7 @@
 // own through each door unless a test narrows it. The builder removes what it added to a world and
 // deletes everything it made.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -102,19 +103,22 @@ public:
         }
     }
 
-    // The builder's room set, one leaf holding every room (in the order made), joins the world;
-    // the builder takes it out again.
-    void AddToWorld(eWorld& world) {
+    // The builder's room set joins the world; the builder takes it out again. Its tree is one leaf
+    // holding every room (in the order made) or, with leafRooms above 0, split at the median of
+    // its longest axis down to leaves of at most leafRooms rooms, as a map's set is.
+    void AddToWorld(eWorld& world, int leafRooms = 0) {
         m_pWorld = &world;
-        eRoomTreeNode leaf;
-        leaf.m_nCountOrChild = static_cast<uint16_t>(m_rooms.size());
+        std::vector<eRoom*> order = m_rooms;
+        std::vector<eRoomTreeNode> nodes(1);
+        const size_t leaf = leafRooms > 0 ? static_cast<size_t>(leafRooms) : order.size();
+        BuildNode(nodes, 0, order, 0, order.size(), leaf);
         std::vector<cHandle> handles;
-        for (eRoom* room : m_rooms) {
-            leaf.m_bounds.Merge(room->GetBounds());
+        for (eRoom* room : order) {
             handles.emplace_back();
             handles.back().Set(room);
         }
-        m_pSet->SetRooms(&leaf, m_rooms.empty() ? 0 : 1, handles.data(), static_cast<int>(handles.size()));
+        m_pSet->SetRooms(nodes.data(), m_rooms.empty() ? 0 : static_cast<int>(nodes.size()), handles.data(),
+                         static_cast<int>(handles.size()));
         m_pSet->AddToWorld(&world);
     }
     void RemoveFromWorld() {
@@ -133,6 +137,33 @@ private:
         bool back;
     };
 
+    // Node index covers order[begin, end): a leaf when it has at most leaf rooms, else two
+    // children (appended) holding the halves along the longest axis.
+    static void BuildNode(std::vector<eRoomTreeNode>& nodes, size_t index, std::vector<eRoom*>& order,
+                          size_t begin, size_t end, size_t leaf) {
+        mBox bounds;
+        for (size_t i = begin; i < end; ++i) bounds.Merge(order[i]->GetBounds());
+        nodes[index].m_bounds = bounds;
+        if (end - begin <= leaf) {
+            nodes[index].m_nFirst = static_cast<uint16_t>(begin);
+            nodes[index].m_nCountOrChild = static_cast<uint16_t>(end - begin);
+            return;
+        }
+        mVector3 size;
+        size.Sub(bounds.m_max, bounds.m_min);
+        const int axis = size.x >= size.y && size.x >= size.z ? 0 : (size.y >= size.z ? 1 : 2);
+        const size_t middle = begin + (end - begin) / 2;
+        std::nth_element(order.begin() + begin, order.begin() + middle, order.begin() + end,
+                         [axis](const eRoom* a, const eRoom* b) {
+                             return a->GetBounds().m_min[axis] + a->GetBounds().m_max[axis] <
+                                    b->GetBounds().m_min[axis] + b->GetBounds().m_max[axis];
+                         });
+        const size_t child = nodes.size();
+        nodes.resize(child + 2);
+        nodes[index].m_nCountOrChild = static_cast<uint16_t>(eRoomTreeNode::INTERNAL | child);
+        BuildNode(nodes, child, order, begin, middle, leaf);
+        BuildNode(nodes, child + 1, order, middle, end, leaf);
+    }
     std::vector<Door>& DoorsOf(eRoom* room) {
         for (size_t i = 0; i < m_rooms.size(); ++i)
             if (m_rooms[i] == room) return m_doors[i];

@@ -74,6 +74,8 @@ public:
     // Bins of geoms and materials without bins of their own: every bin but the screen's.
     static constexpr uint32_t ALL_BINS = 0x7F;
     static constexpr uint32_t BIN_SCREEN = 0x80;
+    // Render switch: every geom is offered to a list whatever its bin bits.
+    static constexpr uint32_t RENDER_ALL_BINS = 0x2000;
 
     // Empty, override off with layer 2, no cameras or render target, viewport 0.
     eCameraBins(uint32_t binMask, eWorld* world);
@@ -102,6 +104,11 @@ public:
     // Entries added in the layer for the viewport.
     int GetLayerCount(int layer, int viewport) const;
     uint32_t GetBinMask() const { return m_nBinMask; }
+    // True when a geom with these bin bits is offered to the list: a bit shared with the mask, or
+    // the RENDER_ALL_BINS switch on.
+    bool TakesBins(uint32_t binBits) const {
+        return (binBits & m_nBinMask) != 0 || (s_nRenderFlags & RENDER_ALL_BINS) != 0;
+    }
     int GetViewportIndex() const { return m_nViewport; }
     int GetCount() const { return m_nCount; }
     int GetCameraCount() const { return m_nCameras; }

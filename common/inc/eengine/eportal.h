@@ -71,10 +71,11 @@ public:
     // false when the opening lies outside the frustum's sides or is seen edge-on. An opening whose
     // clip would overflow the vertex buffers gives the frustum unnarrowed.
     bool ClipFrustum(const mVector3& eye, const mFrustum& frustum, bool flipped, mFrustum& out) const;
-    // One plane of that clip: the vertices strictly in front, and the crossings of edges whose ends
-    // lie strictly on opposite sides. True when more than 2 remain. A polygon that would need more
-    // than EPORTAL_CLIP_MAXVERTS asserts "nOut <= EPORTAL_CLIP_MAXVERTS", writes nothing past the
-    // buffer and gives CLIP_OVERFLOW as its count.
+    // One plane of that clip: the vertices strictly in front, those on the plane when any vertex is
+    // in front, and the crossings of edges whose ends lie strictly on opposite sides. True when more
+    // than 2 remain. A polygon that would need more than EPORTAL_CLIP_MAXVERTS asserts
+    // "nOut <= EPORTAL_CLIP_MAXVERTS", writes nothing past the buffer and gives CLIP_OVERFLOW as its
+    // count.
     static bool ClipPolygon(const mPlane& plane, const mVector3* in, int count, mVector3* out, int& outCount);
     // True when the sphere reaches the opening's rectangle, tested axis by axis in the portal's frame.
     bool TouchesSphere(const mSphere& sphere) const;

@@ -8,12 +8,16 @@
 
 #include "ccore/chandle.h"
 
+class eCamera;
+class eCameraBins;
 class eGeom;
+class eMaterial;
 class eRoom;
 class eRoomSet;
 class eSound;
 class eVolume;
 class eVolumeQuery;
+class mFrustum;
 class mMatrix4;
 class mVector3;
 
@@ -22,6 +26,10 @@ public:
     // The bin rings: bin 2 holds the world-bin geoms, bin 1 the weather effects.
     static constexpr int WGB_MAXBINS = 3;
     static constexpr int WGB_WORLD = 2;
+    // A list with this bin takes no bin rings.
+    static constexpr uint32_t BIN_NOWORLDBINS = 0x10;
+    // The profiler's warning line while a camera stands outside all rooms.
+    static constexpr const char* OUTSIDE_WARNING = "Performance warning: Camera is outside all rooms";
 
     eWorld() = default;
     eWorld(const eWorld&) = delete;
@@ -83,6 +91,15 @@ public:
     // classify the query's move; each volume once.
     void QueryVolumes(eVolumeQuery* query, uint64_t filterId);
 
+    // Fills the draw list with what the camera at eye sees through the frustum, the world locked
+    // throughout: for an ordinary pass (no redraw materials) whose list lacks bin 0x10 the three
+    // bins first (layers 0 and 6, then the world bin's geoms at most the draw distance beyond the
+    // near plane); the rooms seen from the camera's room through portals, or with the camera
+    // outside all rooms every room by the frustum alone; the room-less geoms; and for an ordinary
+    // pass whose list has the screen bin the camera's effects.
+    void Cull(eCamera* camera, const mFrustum* frustum, const mVector3& eye, eCameraBins* bins,
+              int redrawCount, eMaterial* const* redrawMaterials, float fade);
+
     // The environment of rooms whose own and whose set's are missing.
     void SetDefaultEnvironment(cHandle environment) { m_hDefaultEnvironment = environment; }
     cHandle GetDefaultEnvironment() const { return m_hDefaultEnvironment; }
@@ -107,6 +124,9 @@ private:
     static void RingAppend(T*& head, T* item);
     template <class T>
     static void RingUnlink(T*& head, T* item);
+    // Calls fn for each member of a ring, from its head; fn may not change the ring.
+    template <class T, class F>
+    static void ForEachInRing(T* head, F&& fn);
     // Every member unlinked, with the fix-up for each.
     template <class T, class F>
     static void RingClear(T*& head, F&& onUnlinked);
@@ -115,6 +135,12 @@ private:
     static void RelocateRing(T*& head, Place&& place);
     // Out of whichever geom ring holds it (the head found among the rings' heads).
     void UnlinkFromGeomRing(eGeom* geom);
+    // The parts of Cull: the bin rings, the rooms, and the room-less ring.
+    void CullBins(int stamp, eCamera* camera, const mFrustum* frustum, eCameraBins* bins, float fade);
+    void CullRooms(int stamp, eCamera* camera, const mFrustum* frustum, const mVector3& eye,
+                   eCameraBins* bins, int redrawCount, eMaterial* const* redrawMaterials, float fade);
+    void CullOutside(int stamp, eCamera* camera, const mFrustum* frustum, eCameraBins* bins, int redrawCount,
+                     eMaterial* const* redrawMaterials, float fade);
 
     eGeom* m_pFirstGeom = nullptr;
     eGeom* m_pFirstBinGeom[WGB_MAXBINS] = {};

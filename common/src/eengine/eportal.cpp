@@ -127,12 +127,16 @@ void ePortal::DetachRoom(const cHandleT<eRoom>& room, bool backSide) {
 }
 
 bool ePortal::ClipPolygon(const mPlane& plane, const mVector3* in, int count, mVector3* out, int& outCount) {
+    // A vertex on the plane stays when some other vertex lies inside: an edge lying in the plane is
+    // still part of an opening that is in view, while an opening wholly in the plane is edge-on.
+    bool anyInside = false;
+    for (int i = 0; i < count && !anyInside; ++i) anyInside = plane.GetDistance(in[i]) > 0.0f;
     int nOut = 0;
     for (int i = 0; i < count; ++i) {
         const mVector3& v = in[i];
         const mVector3& next = in[i + 1 < count ? i + 1 : 0];
         const float dv = plane.GetDistance(v), dn = plane.GetDistance(next);
-        const bool keep = dv > 0.0f;
+        const bool keep = dv > 0.0f || (dv == 0.0f && anyInside);
         const bool crosses = (dv > 0.0f && dn < 0.0f) || (dv < 0.0f && dn > 0.0f);
         // Every write is checked first: only a concave or twisted polygon can need more room.
         if (nOut + int(keep) + int(crosses) > EPORTAL_CLIP_MAXVERTS) {

@@ -33,8 +33,6 @@ cCLASS_STARTUP(eRoomGroup);
 
 namespace {
 
-// Render switch: every geom is offered whatever its bin bits.
-constexpr uint32_t RENDER_ALL_BINS = 0x2000;
 // Each stored fluid volume of versions 2 and 3 is a block of at least its header and end.
 constexpr uint32_t FLUID_BLOCK_MIN_BYTES = 16;
 
@@ -51,10 +49,6 @@ void ForEachLink(TLink* head, F&& fn) {
 }
 
 mSphere SphereOf(eGeom* geom, const mVector3& position) { return mSphere(position, geom->GetScaledRadius()); }
-
-bool BinsMatch(uint32_t binMask, const eCameraBins* bins) {
-    return (binMask & bins->GetBinMask()) || (eCameraBins::GetRenderFlags() & RENDER_ALL_BINS);
-}
 
 }  // namespace
 
@@ -436,13 +430,13 @@ void eRoom::CullContents(int stamp, eCamera* camera, const mFrustum* frustum, eC
     ForEachLink(m_pGeomList, [&](eRoomGeomLink* link) {
         cASSERTEXPR(link->pRoom == this, "pLink->pRoom == this", nullptr);
         eGeom* geom = link->pGeom;
-        if (geom->GetVisitStamp() == stamp || !BinsMatch(geom->GetBinMask(), bins)) return;
+        if (geom->GetVisitStamp() == stamp || !bins->TakesBins(geom->GetBinMask())) return;
         const int clip =
             frustum->ClipSphere(SphereOf(geom, geom->m_localToWorld.m_pos), mFrustum::CLIP_START);
         if (clip != mFrustum::CLIP_OUTSIDE)
             geom->Cull(stamp, camera, frustum, bins, clip, redrawCount, redrawMaterials, fade);
     });
-    if (m_pModel && BinsMatch(m_pModel->GetBinMask(), bins))
+    if (m_pModel && bins->TakesBins(m_pModel->GetBinMask()))
         m_pModel->Cull(stamp, camera, frustum, bins, mFrustum::CLIP_START, redrawCount, redrawMaterials,
                        fade);
     if (m_nQueryStamp == stamp) return;

@@ -1,7 +1,12 @@
 #include "eengine/eworld.h"
 
 #include "ccore/cassert.h"
+#include "ccore/cprofilegroup.h"
+#include "ccore/cprofiler.h"
+#include "ccore/cprofilescope.h"
 #include "ccore/cthread.h"
+#include "eengine/ecamera.h"
+#include "eengine/ecamerabins.h"
 #include "eengine/egeom.h"
 #include "eengine/eroom.h"
 #include "eengine/eroomset.h"
@@ -9,8 +14,21 @@
 #include "eengine/esounddata.h"
 #include "eengine/evolume.h"
 #include "eengine/evolumequery.h"
+#include "mmath/mfrustum.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/msphere.h"
+
+namespace {
+
+// The layer override of each bin ring while it is culled: bin 0 in layer 0, the weather of bin 1
+// in layer 6, and the world bin with its materials' own layers.
+struct BinLayer {
+    bool bOverride;
+    int nLayer;
+};
+constexpr BinLayer BIN_LAYERS[eWorld::WGB_MAXBINS] = {{true, 0}, {true, 6}, {false, 2}};
+
+}  // namespace
 
 template <class T>
 void eWorld::RingAppend(T*& head, T* item) {
@@ -38,6 +56,17 @@ void eWorld::RingUnlink(T*& head, T* item) {
         item->m_pWorldNext->m_pWorldPrev = item->m_pWorldPrev;
     }
     item->m_pWorldPrev = item->m_pWorldNext = nullptr;
+}
+
+template <class T, class F>
+void eWorld::ForEachInRing(T* head, F&& fn) {
+    T* item = head;
+    if (!item) return;
+    do {
+        T* next = item->m_pWorldNext;
+        fn(item);
+        item = next;
+    } while (item != head);
 }
 
 template <class T, class F>
@@ -334,18 +363,67 @@ void eWorld::QueryVolumes(eVolumeQuery* query, uint64_t filterId) {
         single->TestQuery(stamp, query, filterId);
         return;
     }
-    if (eVolume* volume = m_pFirstVolume) {
-        do {
-            volume->TestQuery(stamp, query, filterId);
-            volume = volume->m_pWorldNext;
-        } while (volume != m_pFirstVolume);
+    ForEachInRing(m_pFirstVolume, [&](eVolume* volume) { volume->TestQuery(stamp, query, filterId); });
+    ForEachInRing(m_pFirstRoomSet, [&](eRoomSet* set) { set->QueryVolumes(stamp, query, filterId); });
+}
+
+void eWorld::Cull(eCamera* camera, const mFrustum* frustum, const mVector3& eye, eCameraBins* bins,
+                  int redrawCount, eMaterial* const* redrawMaterials, float fade) {
+    static cProfileGroup s_profile("Cull");
+    cProfileScope scope(&s_profile);
+    eGeom::UpdateAll();
+    eWorldLock lock(this);
+    const int stamp = NextQueryStamp();
+    const bool ordinary = redrawCount == 0;
+    if (ordinary && !(bins->GetBinMask() & BIN_NOWORLDBINS)) CullBins(stamp, camera, frustum, bins, fade);
+    CullRooms(stamp, camera, frustum, eye, bins, redrawCount, redrawMaterials, fade);
+    CullOutside(stamp, camera, frustum, bins, redrawCount, redrawMaterials, fade);
+    if (ordinary && (bins->GetBinMask() & eCameraBins::BIN_SCREEN))
+        camera->GetEffectSlots().AddToBins(camera, bins);
+}
+
+void eWorld::CullBins(int stamp, eCamera* camera, const mFrustum* frustum, eCameraBins* bins, float fade) {
+    // World-bin geoms (sky domes, decals) end at the draw distance, whatever the camera's far plane.
+    mFrustum limited = *frustum;
+    mPlane& farPlane = limited.GetPlane(mFrustum::PLANE_FAR);
+    farPlane.SetD(-(frustum->GetPlane(mFrustum::PLANE_NEAR).GetD() + camera->GetDrawDistance()));
+    for (int bin = 0; bin < WGB_MAXBINS; ++bin) {
+        bins->SetSortMode(BIN_LAYERS[bin].bOverride, BIN_LAYERS[bin].nLayer);
+        ForEachInRing(m_pFirstBinGeom[bin], [&](eGeom* geom) {
+            if (!bins->TakesBins(geom->GetBinMask())) return;
+            const mFrustum* view = (geom->GetGeomFlags() & eGeom::GF_WORLDBIN) ? &limited : frustum;
+            geom->Cull(stamp, camera, view, bins, mFrustum::CLIP_START, 0, nullptr, fade);
+        });
     }
-    if (eRoomSet* set = m_pFirstRoomSet) {
-        do {
-            set->QueryVolumes(stamp, query, filterId);
-            set = set->m_pWorldNext;
-        } while (set != m_pFirstRoomSet);
+}
+
+void eWorld::CullRooms(int stamp, eCamera* camera, const mFrustum* frustum, const mVector3& eye,
+                       eCameraBins* bins, int redrawCount, eMaterial* const* redrawMaterials, float fade) {
+    // A cached room that no longer holds the camera is replaced for this cull only.
+    eRoom* room = camera->GetRoom();
+    if (room && !room->FindRoomAt(eye)) room = FindRoom(nullptr, eye);
+    if (room) {
+        room->Cull(stamp, camera, bins, frustum, eye, nullptr, nullptr, redrawCount, redrawMaterials, fade);
+        return;
     }
+    static cProfiler* s_pOutsideLine = nullptr;
+    if (!s_pOutsideLine) s_pOutsideLine = new cProfiler(cProfiler::LEVEL_WARNING);
+    s_pOutsideLine->SetText(OUTSIDE_WARNING);
+    ForEachInRing(m_pFirstRoomSet, [&](eRoomSet* set) {
+        set->CullRooms(stamp, camera, frustum, bins, redrawCount, redrawMaterials, fade);
+    });
+}
+
+void eWorld::CullOutside(int stamp, eCamera* camera, const mFrustum* frustum, eCameraBins* bins,
+                         int redrawCount, eMaterial* const* redrawMaterials, float fade) {
+    ForEachInRing(m_pFirstGeom, [&](eGeom* geom) {
+        if (!bins->TakesBins(geom->GetBinMask())) return;
+        const mSphere sphere(geom->m_localToWorld.m_pos, geom->GetScaledRadius());
+        const int clip = frustum->ClipSphere(sphere, mFrustum::CLIP_START);
+        if (clip != mFrustum::CLIP_OUTSIDE)
+            geom->Cull(stamp, camera, frustum, bins, static_cast<uint32_t>(clip), redrawCount,
+                       redrawMaterials, fade);
+    });
 }
 
 eWorldLock::eWorldLock(eWorld* world) : m_pWorld(world) { ++m_pWorld->m_nLockCount; }

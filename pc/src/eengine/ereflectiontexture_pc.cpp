@@ -8,6 +8,7 @@
 #include "eengine/ereflectiontexture.h"
 #include "eengine/erendertarget.h"
 #include "eengine/evideo_pc.h"
+#include "eengine/eworld.h"
 #include "mmath/mmatrix4.h"
 
 namespace {
@@ -46,8 +47,9 @@ bool eReflectionTexture::Fill(eRenderTarget& target, eCamera* camera, eWorld* wo
         mirrored.SetWorld(camera->GetWorld(), camera->GetRoom());
         mirrored.SetCameraToWorld(cameraToWorld, true);
         eVideoPlatform::SetTransforms(&mirrored);
-        // TODO(world): eWorld::Cull of the world from the mirrored camera (its world frustum, its
-        // position, scale 1.0) into the bins, once the world culls.
+        if (world)
+            world->Cull(&mirrored, &mirrored.GetWorldFrustum(), mirrored.GetCameraToWorld().m_pos, bins, 0,
+                        nullptr, 1.0f);
     }
     target.Select(GetHandle(), true, true, m_clearColor.GetPacked(), nullptr);
     eVideoPlatform::SetMirrored(true);
