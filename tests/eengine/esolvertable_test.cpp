@@ -127,6 +127,16 @@ TEST_F(SolverTable, PenetrationTargetsAndSharing) {
         }
     }
     EXPECT_EQ(keyframed->vPseudoVelocity, mVector3::Zero());
+    // Pairs order their bodies by serial, so a body that nothing moves can be A: the simulated B
+    // still takes the whole correction.
+    box->vPseudoVelocity = mVector3::Zero();
+    table.Clear();
+    eSolverRow* row =
+        table.AddPenetrationRow(keyframed, box, -UP, mVector3(0, 0, 1), mVector3(0, 0, 1), 0.011f);
+    EXPECT_FLOAT_EQ(row->fEffectiveMass, 1.0f);
+    table.Solve(1);
+    EXPECT_TRUE(box->vPseudoVelocity.ApproxEqual(mVector3(0, 0, 0.6f), 1e-5f));
+    EXPECT_EQ(keyframed->vPseudoVelocity, mVector3::Zero());
 }
 
 // A box sliding on the ground under a normal impulse of 2: friction 0.5 holds every friction row

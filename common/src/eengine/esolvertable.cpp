@@ -179,8 +179,10 @@ eSolverRow* eSolverTable::AddPenetrationRow(eRigidBodyState* a, eRigidBodyState*
     const Parts parts = bodies.Linear(n);
     const float excess = depth - PENETRATION_SLOP;
     const float target = (excess > 0.0f ? excess : 0.0f) * 30.0f * float(ePhysics::GetCurrentSubsteps());
-    // Two simulated bodies share the correction.
-    const float shared = b && b->HasFlags(RBSF_SIMULATED) ? 1.0f : 0.0f;
+    // Two simulated bodies share the correction; against a static or keyframed body, whichever side
+    // it stands on, the simulated one takes all of it.
+    const bool both = a && a->HasFlags(RBSF_SIMULATED) && b && b->HasFlags(RBSF_SIMULATED);
+    const float shared = both ? 1.0f : 0.0f;
     return AddRow(bodies, parts, n, target, 1.0f / (1.0f + shared), 0.0f, nullptr, nullptr, 0,
                   eSolverRow::KIND_PENETRATION);
 }
