@@ -1,6 +1,6 @@
 // The draw bins beside their baselines:
 //   QuickSort of a full list (32,768 entries of random keys, layers, depths, two viewports and a
-//   few materials, shaders and geoms) with eDrawInfo::Compare, beside std::sort with the same
+//   few materials, shaders and geoms) with eCameraBinsDraw::Compare, beside std::sort with the same
 //   comparator (each run sorts a fresh copy of the same entries);
 //   AddDrawInfo filling a whole list, beside push_back of the same records into a reserved vector.
 #include <benchmark/benchmark.h>
@@ -14,6 +14,7 @@
 #include "ccore/csort.h"
 #include "ccore/cstartup.h"
 #include "eengine/ecamerabins.h"
+#include "eengine/ecamerabinsdraw.h"
 #include "eengine/egeom.h"
 #include "eengine/egeommtl.h"
 #include "eengine/estartup.h"
@@ -95,7 +96,7 @@ void BM_QuickSortDrawInfo(benchmark::State& state) {
     std::vector<eDrawInfo> entries(COUNT);
     for (auto _ : state) {
         std::copy(&scene.m_filled->GetEntry(0), &scene.m_filled->GetEntry(0) + COUNT, entries.begin());
-        QuickSort(entries.data(), COUNT, &eDrawInfo::Compare);
+        QuickSort(entries.data(), COUNT, &eCameraBinsDraw::Compare);
         benchmark::DoNotOptimize(entries.data());
     }
     state.SetItemsProcessed(state.iterations() * COUNT);
@@ -108,7 +109,7 @@ void BM_StdSortDrawInfo(benchmark::State& state) {
     for (auto _ : state) {
         std::copy(&scene.m_filled->GetEntry(0), &scene.m_filled->GetEntry(0) + COUNT, entries.begin());
         std::sort(entries.begin(), entries.end(),
-                  [](const eDrawInfo& a, const eDrawInfo& b) { return eDrawInfo::Compare(a, b) < 0; });
+                  [](const eDrawInfo& a, const eDrawInfo& b) { return eCameraBinsDraw::Compare(a, b) < 0; });
         benchmark::DoNotOptimize(entries.data());
     }
     state.SetItemsProcessed(state.iterations() * COUNT);

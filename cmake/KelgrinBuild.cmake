@@ -54,10 +54,11 @@ function(kg_include_root target folder path)
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
-# kg_boundary(name FOLDERS own... SOURCES dir... DEPS lib...): records what the boundary check
-# allows the files of a library: its own header folders and those of the libraries it links.
+# kg_boundary(name FOLDERS own... SOURCES dir-or-file... DEPS lib... [ENGINE lib...]): records what the
+# boundary check allows the files of a library: its own header folders and those of the libraries it
+# links; for an engine library, ENGINE names the engine libraries whose headers it may include.
 function(kg_boundary name)
-  cmake_parse_arguments(B "" "" "FOLDERS;SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(B "" "" "FOLDERS;SOURCES;DEPS;ENGINE" ${ARGN})
   set(allowed ${B_FOLDERS})
   foreach(dep ${B_DEPS})
     get_property(dep_allowed GLOBAL PROPERTY KG_ALLOWED_${dep})
@@ -68,7 +69,8 @@ function(kg_boundary name)
   set_property(GLOBAL APPEND PROPERTY KG_HEADER_FOLDERS ${B_FOLDERS})
   list(JOIN B_SOURCES "," sources)
   list(JOIN allowed "," folders)
-  set_property(GLOBAL APPEND PROPERTY KG_BOUNDARY_LINES "${name}|${sources}|${folders}")
+  list(JOIN B_ENGINE "," engine)
+  set_property(GLOBAL APPEND PROPERTY KG_BOUNDARY_LINES "${name}|${sources}|${folders}|${engine}")
 endfunction()
 
 # kg_sources(out dir...): every .cpp under the folders that exist.
@@ -106,30 +108,183 @@ function(kg_add_module name)
   kg_boundary(${name} FOLDERS ${name} SOURCES common/inc/${name} pc/inc/${name} ${M_DIRS} DEPS ${M_DEPS})
 endfunction()
 
-# kg_write_boundaries(file): the table that cmake/checkboundaries.cmake reads, one library a line.
+# The engine's libraries share the flat engine folders; each is a list of files (cmake/modules/eengine.cmake).
+set(KG_ENGINE_FOLDERS common/inc/eengine common/src/eengine pc/inc/eengine pc/src/eengine dtw/src/eengine)
+set(KG_ENGINE_LISTS cmake/modules/eengine.cmake)
+set_property(GLOBAL PROPERTY KG_ENGINE_LIBRARIES "")
+
+# kg_engine_files(out): every header and source of the engine folders, root-relative. A new file makes
+# the build configure again, so that the ownership check below sees it.
+function(kg_engine_files out)
+  set(patterns)
+  foreach(d ${KG_ENGINE_FOLDERS})
+    list(APPEND patterns ${KG_ROOT}/${d}/*.h ${KG_ROOT}/${d}/*.cpp)
+  endforeach()
+  file(GLOB files CONFIGURE_DEPENDS RELATIVE ${KG_ROOT} ${patterns})
+  list(SORT files)
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# kg_engine_claim(library kind entries...): the files that the entries name, each claimed for the
+# library (kind FILES: the engine folders; TESTS or KITS: tests/eengine). An entry is a file's name:
+# without extension it names every file of that name (a class's header and source), with one only
+# that file. The claims are checked whole by kg_check_engine_files.
+function(kg_engine_claim out library kind)
+  if(kind STREQUAL "FILES")
+    kg_engine_files(pool)
+  else()
+    file(GLOB_RECURSE pool CONFIGURE_DEPENDS RELATIVE ${KG_ROOT} ${KG_ROOT}/tests/eengine/*.cpp)
+  endif()
+  set(claimed)
+  foreach(entry ${ARGN})
+    set(found)
+    foreach(f ${pool})
+      get_filename_component(name ${f} NAME)
+      get_filename_component(stem ${f} NAME_WE)
+      if(entry STREQUAL name OR entry STREQUAL stem)
+        list(APPEND found ${f})
+      endif()
+    endforeach()
+    if(NOT found)
+      set_property(GLOBAL APPEND PROPERTY KG_ENGINE_PROBLEMS
+        "${KG_ENGINE_LISTS}: ${library} lists ${entry} under ${kind}, and no such file exists")
+    endif()
+    foreach(f ${found})
+      get_property(owner GLOBAL PROPERTY KG_ENGINE_OWNER_${f})
+      if(owner)
+        set_property(GLOBAL APPEND PROPERTY KG_ENGINE_PROBLEMS
+          "${f} is listed by both ${owner} and ${library} in ${KG_ENGINE_LISTS}: keep it in one")
+      else()
+        set_property(GLOBAL PROPERTY KG_ENGINE_OWNER_${f} "${library} ${kind}")
+      endif()
+    endforeach()
+    list(APPEND claimed ${found})
+  endforeach()
+  set(${out} ${claimed} PARENT_SCOPE)
+endfunction()
+
+# kg_add_engine_library(name DEPS lib... [STARTUP sublist] FILES entry... [TESTS entry...] [KITS entry...]):
+# the static library of one engine subsystem from the files of its FILES (see kg_engine_claim), with
+# an include root of its own that holds links to its headers alone, so that its files and those of
+# the libraries above it see its headers and nothing of the libraries it does not link. STARTUP names
+# its start-up sub-list (eStartup::<sublist>, eengine/estartup.h). TESTS are its test files in
+# tests/eengine, built into kg_tests_<name> (kg_add_engine_tests); KITS are the helpers there
+# that its tests and those of the libraries above it share.
+function(kg_add_engine_library name)
+  cmake_parse_arguments(E "" "STARTUP" "DEPS;FILES;TESTS;KITS" ${ARGN})
+  kg_engine_claim(files ${name} FILES ${E_FILES})
+  kg_engine_claim(tests ${name} TESTS ${E_TESTS})
+  kg_engine_claim(kits ${name} KITS ${E_KITS})
+  set(sources ${files})
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(TRANSFORM sources PREPEND ${KG_ROOT}/)
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC kg_engine_options ${E_DEPS})
+  # A fresh root each configure: a header that changed library leaves no link behind.
+  set(root ${KG_INCLUDE_ROOTS}/${name})
+  file(REMOVE_RECURSE ${root})
+  set(headers ${files})
+  list(FILTER headers INCLUDE REGEX "\\.h$")
+  set(parents)
+  foreach(h ${headers})
+    get_filename_component(dir ${h} DIRECTORY)   # common/inc/eengine
+    get_filename_component(parent ${dir} DIRECTORY)
+    get_filename_component(hname ${h} NAME)
+    file(MAKE_DIRECTORY ${root}/${dir})
+    file(CREATE_LINK ${KG_ROOT}/${h} ${root}/${dir}/${hname} SYMBOLIC)
+    list(APPEND parents ${parent})
+    set_property(GLOBAL APPEND PROPERTY KG_ENGINE_HEADER_LINES "set(KG_ENGINE_HEADER_${hname} ${name})")
+  endforeach()
+  list(REMOVE_DUPLICATES parents)
+  foreach(parent ${parents})
+    target_include_directories(${name} PUBLIC ${root}/${parent})
+  endforeach()
+  # What the boundary check allows its files: the engine folder, the folders of what it links, and
+  # among the engine's headers those of its own library and the engine libraries below it.
+  set(engine ${name})
+  foreach(dep ${E_DEPS})
+    get_property(below GLOBAL PROPERTY KG_ENGINE_BELOW_${dep})
+    list(APPEND engine ${below})
+  endforeach()
+  list(REMOVE_DUPLICATES engine)
+  set_property(GLOBAL PROPERTY KG_ENGINE_BELOW_${name} ${engine})
+  kg_boundary(${name} FOLDERS eengine SOURCES ${files} DEPS ${E_DEPS} ENGINE ${engine})
+  set_property(GLOBAL APPEND PROPERTY KG_ENGINE_LIBRARIES ${name})
+  set_property(GLOBAL PROPERTY KG_ENGINE_STARTUP_${name} ${E_STARTUP})
+  set_property(GLOBAL PROPERTY KG_ENGINE_TESTS_${name} ${tests})
+  set_property(GLOBAL PROPERTY KG_ENGINE_KITS_${name} ${kits})
+endfunction()
+
+# kg_check_engine_files(): every header and source of the engine folders belongs to exactly one engine
+# library, and every .cpp under tests/eengine to exactly one library's TESTS or KITS; configure
+# fails otherwise, naming each file and where it goes.
+function(kg_check_engine_files)
+  get_property(problems GLOBAL PROPERTY KG_ENGINE_PROBLEMS)
+  kg_engine_files(files)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS RELATIVE ${KG_ROOT} ${KG_ROOT}/tests/eengine/*.cpp)
+  foreach(f ${files} ${tests})
+    get_property(owner GLOBAL PROPERTY KG_ENGINE_OWNER_${f})
+    if(owner)
+      continue()
+    endif()
+    get_filename_component(stem ${f} NAME_WE)
+    if(f MATCHES "^tests/")
+      set(where "the TESTS (or, for a helper the tests share, the KITS) of the library it tests")
+    else()
+      set(where "the FILES of the library of its class")
+    endif()
+    list(APPEND problems "${f} is in no engine library: add ${stem} to ${where} in ${KG_ENGINE_LISTS}")
+  endforeach()
+  if(problems)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "Engine files outside the engine libraries' lists:\n  ${text}")
+  endif()
+endfunction()
+
+# kg_write_engine_archives(file): the table that cmake/checksymbols.cmake reads: each engine library's
+# archive and the engine libraries it may take symbols from (itself and those below it).
+function(kg_write_engine_archives file)
+  get_property(libraries GLOBAL PROPERTY KG_ENGINE_LIBRARIES)
+  set(text "")
+  foreach(lib ${libraries})
+    get_property(below GLOBAL PROPERTY KG_ENGINE_BELOW_${lib})
+    list(JOIN below "," below)
+    string(APPEND text "list(APPEND KG_ENGINE_ARCHIVES \"${lib}|$<TARGET_FILE:${lib}>|${below}\")\n")
+  endforeach()
+  file(GENERATE OUTPUT ${file} CONTENT "${text}")
+endfunction()
+
+# kg_write_boundaries(file): the table that cmake/checkboundaries.cmake reads, one library a line,
+# and the library of every engine header.
 function(kg_write_boundaries file)
   get_property(lines GLOBAL PROPERTY KG_BOUNDARY_LINES)
   get_property(folders GLOBAL PROPERTY KG_HEADER_FOLDERS)
+  get_property(headers GLOBAL PROPERTY KG_ENGINE_HEADER_LINES)
   list(REMOVE_DUPLICATES folders)
   set(text "set(KG_HEADER_FOLDERS \"${folders}\")\n")
   foreach(line ${lines})
     string(APPEND text "list(APPEND KG_LIBRARIES \"${line}\")\n")
   endforeach()
+  foreach(line ${headers})
+    string(APPEND text "${line}\n")
+  endforeach()
   file(WRITE ${file} "${text}")
 endfunction()
 
-# kg_add_test_module(module DEPS lib... [STARTUP CORE|ENGINE|GAMECORE] [FILES dir/pattern]): one
-# GoogleTest binary kg_tests_<module> from
+# kg_add_test_module(module DEPS lib... [STARTUP CORE|ENGINE|ENGINE_LISTS|GAMECORE] [FILES dir/pattern...]):
+# one GoogleTest binary kg_tests_<module> from
 # tests/<module>/*.cpp. With STARTUP its main runs the start-up lists of the core and of the modules
-# up to the one named before the tests, as the program does before WinMain.
+# up to the one named before the tests, as the program does before WinMain (ENGINE_LISTS: the engine
+# sub-lists that KG_TEST_ENGINE_LISTS names).
 # FILES dir/pattern takes the sources from elsewhere (the platform interfaces share tests/platform).
 # LAUNCHER script runs every test through the script (which exits 77 to skip).
 function(kg_add_test_module module)
-  cmake_parse_arguments(T "" "STARTUP;FILES;LAUNCHER" "DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "STARTUP;LAUNCHER" "DEPS;FILES" ${ARGN})
   if(NOT T_FILES)
     set(T_FILES ${module}/*.cpp)
   endif()
-  file(GLOB srcs CONFIGURE_DEPENDS ${KG_ROOT}/tests/${T_FILES})
+  list(TRANSFORM T_FILES PREPEND ${KG_ROOT}/tests/)
+  file(GLOB srcs CONFIGURE_DEPENDS ${T_FILES})
   if(NOT srcs)
     return()
   endif()
@@ -148,6 +303,47 @@ function(kg_add_test_module module)
   endif()
   gtest_discover_tests(kg_tests_${module} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "KG_TEST_RUN=1" LABELS ${module} SKIP_RETURN_CODE 77)
+endfunction()
+
+# kg_add_engine_tests(): kg_tests_<library> for each engine library with TESTS, from them and the KITS
+# of its own library and of the engine libraries below it, linking only those libraries; its main
+# runs the core's list and then the start-up sub-lists of those libraries, in the libraries' order.
+# Its tests carry the label <library>.
+function(kg_add_engine_tests)
+  get_property(libraries GLOBAL PROPERTY KG_ENGINE_LIBRARIES)
+  foreach(lib ${libraries})
+    get_property(kits GLOBAL PROPERTY KG_ENGINE_KITS_${lib})
+    if(kits)
+      list(TRANSFORM kits PREPEND ${KG_ROOT}/)
+      add_library(kg_testkit_${lib} OBJECT ${kits})
+      target_include_directories(kg_testkit_${lib} PRIVATE ${KG_ROOT}/tests)
+      target_link_libraries(kg_testkit_${lib} PRIVATE kg_options ${lib} GTest::gmock)
+    endif()
+  endforeach()
+  foreach(lib ${libraries})
+    get_property(tests GLOBAL PROPERTY KG_ENGINE_TESTS_${lib})
+    if(NOT tests)
+      continue()
+    endif()
+    get_property(below GLOBAL PROPERTY KG_ENGINE_BELOW_${lib})
+    set(lists)
+    set(kits)
+    foreach(l ${libraries})
+      if(l IN_LIST below)
+        get_property(sublist GLOBAL PROPERTY KG_ENGINE_STARTUP_${l})
+        if(sublist)
+          list(APPEND lists "&eStartup::${sublist}")
+        endif()
+        if(TARGET kg_testkit_${l})
+          list(APPEND kits kg_testkit_${l})
+        endif()
+      endif()
+    endforeach()
+    list(TRANSFORM tests REPLACE "^tests/" "")
+    kg_add_test_module(${lib} FILES ${tests} DEPS ${lib} ${kits} STARTUP ENGINE_LISTS)
+    list(JOIN lists "," lists)
+    target_compile_definitions(kg_tests_${lib} PRIVATE "KG_TEST_ENGINE_LISTS=${lists}")
+  endforeach()
 endfunction()
 
 # kg_add_bench(file DEPS lib...): one Google Benchmark binary.

@@ -1,9 +1,10 @@
 cmake_minimum_required(VERSION 3.25)
-# The core's and the math library's programs load no device library: none of the outside libraries
-# of the platform's device interfaces shows in their ldd.
+# Programs that stand below the device interfaces (the core's and the math library's tests, the
+# world's and physics' tests, the physics scene runner) load no device library: none of the outside
+# libraries of the platform's device interfaces shows in their ldd.
 #   cmake "-DPROGRAMS=<a>;<b>" -P cmake/checklinks.cmake
 set(devices "libGL[.-]" "libGLX" "libOpenGL" "libEGL" "libSDL2" "libopenal" "libavformat" "libavcodec"
-  "libswscale" "libavutil")
+  "libswscale" "libavutil" "libpng")
 foreach(program ${PROGRAMS})
   execute_process(COMMAND ldd ${program} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT result EQUAL 0)

@@ -13,6 +13,7 @@
 #include "common/pooledobjects.h"
 #include "common/recordfile.h"
 #include "eengine/eboxshape.h"
+#include "eengine/eworldshapequery.h"
 #include "mmath/mmatrix4.h"
 #include "support/bsptreecells.h"
 
@@ -84,31 +85,35 @@ TEST_F(BspTreeTest, HalfSpacePointsAndShapes) {
                  {-1.5f, eBspTree::SHAPE_INSIDE},
                  {1.5f, eBspTree::SHAPE_OUTSIDE},
                  {-1.0f, eBspTree::SHAPE_INSIDE}};
-    for (const Case& c : cases) EXPECT_EQ(tree->ClassifyShape(*box, At(5, 5, c.z)), c.expected) << c.z;
+    for (const Case& c : cases)
+        EXPECT_EQ(eWorldShapeQuery::ClassifyShape(*tree, *box, At(5, 5, c.z)), c.expected) << c.z;
 }
 
 TEST_F(BspTreeTest, FluidSurfaceUnderABody) {
     const eBspTree* water = Water();
     const eBoxShape* box = Box(1.0f);
     mPlane surface(mVector3(9, 9, 9), 9);
-    EXPECT_EQ(water->FindFluidSurface(mMatrix4::Identity(), *box, At(2, 3, 0.0f), &surface),
-              eBspTree::SHAPE_ACROSS);
+    EXPECT_EQ(
+        eWorldShapeQuery::FindFluidSurface(*water, mMatrix4::Identity(), *box, At(2, 3, 0.0f), &surface),
+        eBspTree::SHAPE_ACROSS);
     EXPECT_FLOAT_EQ(surface.GetNormal().z, -1.0f);
     EXPECT_FLOAT_EQ(surface.GetD(), 0.0f);
 
     // The tree placed 5 units up: the plane comes back in world space.
-    EXPECT_EQ(water->FindFluidSurface(At(10, 0, 5), *box, At(2, 3, 5.5f), &surface), eBspTree::SHAPE_ACROSS);
+    EXPECT_EQ(eWorldShapeQuery::FindFluidSurface(*water, At(10, 0, 5), *box, At(2, 3, 5.5f), &surface),
+              eBspTree::SHAPE_ACROSS);
     EXPECT_FLOAT_EQ(surface.GetNormal().z, -1.0f);
     EXPECT_NEAR(surface.GetDistance(mVector3(0, 0, 5)), 0.0f, 1e-4f);
-    EXPECT_EQ(water->FindFluidSurface(At(10, 0, 5), *box, At(2, 3, 5.5f), nullptr), eBspTree::SHAPE_ACROSS);
-    EXPECT_EQ(water->FindFluidSurface(mMatrix4::Identity(), *box, At(0, 0, -3), &surface),
+    EXPECT_EQ(eWorldShapeQuery::FindFluidSurface(*water, At(10, 0, 5), *box, At(2, 3, 5.5f), nullptr),
+              eBspTree::SHAPE_ACROSS);
+    EXPECT_EQ(eWorldShapeQuery::FindFluidSurface(*water, mMatrix4::Identity(), *box, At(0, 0, -3), &surface),
               eBspTree::SHAPE_INSIDE);
 
     // Inside where x >= 0: a vertical line never leaves the inside, so nothing is found.
     const eBspTree* wall = Tree({{0, OUT, IN}}, {mPlane(mVector3(1, 0, 0), 0.0f)});
     surface.Set(mVector3(9, 9, 9), 9);
-    EXPECT_EQ(wall->ClassifyShape(*box, At(0.5f, 0, 0)), eBspTree::SHAPE_ACROSS);
-    EXPECT_EQ(wall->FindFluidSurface(mMatrix4::Identity(), *box, At(0.5f, 0, 0), &surface),
+    EXPECT_EQ(eWorldShapeQuery::ClassifyShape(*wall, *box, At(0.5f, 0, 0)), eBspTree::SHAPE_ACROSS);
+    EXPECT_EQ(eWorldShapeQuery::FindFluidSurface(*wall, mMatrix4::Identity(), *box, At(0.5f, 0, 0), &surface),
               eBspTree::SHAPE_INSIDE);
     EXPECT_FLOAT_EQ(surface.GetD(), 9.0f) << "untouched";
 }
@@ -165,7 +170,7 @@ TEST_F(BspTreeTest, MalformedLeavesAssertAndCountByTheirSide) {
     EXPECT_FALSE(backIn->IsPointInside(mVector3(0, 0, -1)));
     EXPECT_TRUE(log.Asserted("pNode->nLeft != eBspNode::NODE_INSIDE"));
     log.Clear();
-    EXPECT_EQ(backIn->ClassifyShape(*Box(1.0f), At(0, 0, 0)), eBspTree::SHAPE_ACROSS);
+    EXPECT_EQ(eWorldShapeQuery::ClassifyShape(*backIn, *Box(1.0f), At(0, 0, 0)), eBspTree::SHAPE_ACROSS);
     EXPECT_TRUE(log.Asserted("node.nLeft != eBspNode::NODE_INSIDE"));
 
     // Subtrees shared by both sides of every node: a shape across all planes is still classified
@@ -176,7 +181,7 @@ TEST_F(BspTreeTest, MalformedLeavesAssertAndCountByTheirSide) {
         nodes.push_back({0, i + 1 < eBspTree::MAX_NODES ? next : OUT, next});
     }
     const eBspTree* shared = Tree(nodes, {mPlane(mVector3(0, 0, 1), 0.0f)});
-    EXPECT_EQ(shared->ClassifyShape(*Box(1.0f), At(0, 0, 0)), eBspTree::SHAPE_ACROSS);
+    EXPECT_EQ(eWorldShapeQuery::ClassifyShape(*shared, *Box(1.0f), At(0, 0, 0)), eBspTree::SHAPE_ACROSS);
 }
 
 TEST_F(BspTreeTest, RecordRoundTripsWithItsPlatformBlock) {

@@ -2,6 +2,7 @@
 // list), the sort order against a brute-force stable sort, and the draw loop's state changes
 // counted on the recording device.
 #include "eengine/ecamerabins.h"
+#include "eengine/ecamerabinsdraw.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "eengine/epassthroughshader_pc.h"
 #include "eengine/evertexshader_pc.h"
 #include "eengine/evideo.h"
+#include "geommtltestkit.h"
 #include "geomtestkit.h"
 #include "videotestkit.h"
 
@@ -157,14 +159,15 @@ std::vector<std::pair<int, int>> SortRandomEntries(unsigned addressSeed) {
     }
     EXPECT_EQ(bins->GetCount(), COUNT);
     std::vector<eDrawInfo> expected(&bins->GetEntry(0), &bins->GetEntry(0) + COUNT);
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const eDrawInfo& a, const eDrawInfo& b) { return eDrawInfo::Compare(a, b) < 0; });
-    bins->Sort();
+    std::stable_sort(expected.begin(), expected.end(), [](const eDrawInfo& a, const eDrawInfo& b) {
+        return eCameraBinsDraw::Compare(a, b) < 0;
+    });
+    eCameraBinsDraw::Sort(*bins);
     std::vector<std::pair<int, int>> order;
     int mismatches = 0;
     for (int i = 0; i < COUNT; ++i) {
         const eDrawInfo& e = bins->GetEntry(i);
-        mismatches += eDrawInfo::Compare(e, expected[i]) != 0;
+        mismatches += eCameraBinsDraw::Compare(e, expected[i]) != 0;
         order.emplace_back(geoms.IndexOf(e.m_pGeom), e.m_nSubIndex);
     }
     EXPECT_EQ(mismatches, 0);
@@ -220,7 +223,7 @@ protected:
     }
     void DrawScene(eCameraBins& bins) {
         StartScene();
-        bins.Draw(false);
+        eCameraBinsDraw::Draw(bins, false);
         eVideoPlatform::EndScene();
     }
 
@@ -247,7 +250,7 @@ protected:
         device->GetRenderState(D3DRS_COLORWRITEENABLE, &s.colorWrite);
         s.clears = static_cast<int>(PlatD3D9CountCalls(device, "Clear"));
         s.viewports = static_cast<int>(PlatD3D9CountCalls(device, "SetViewport"));
-        s.lastGeom = eCameraBins::GetLastGeom();
+        s.lastGeom = eCameraBinsDraw::GetLastGeom();
         s.shader = eVertexShader::GetCurrent();
         s_states.push_back(s);
         if (s_pAfterSnapshot) s_pAfterSnapshot();
@@ -359,7 +362,7 @@ TEST_F(CameraBinsDrawTest, AFullListDrawsItsFirstEntriesAndFourCameras) {
     TestDynamicGeom::s_pDrawHook = nullptr;
     TestDynamicGeom::s_drawn.reserve(eCameraBins::MAX_ENTRIES);
     StartScene();
-    bins->Draw(true);
+    eCameraBinsDraw::Draw(*bins, true);
     eVideoPlatform::EndScene();
     EXPECT_EQ(TestDynamicGeom::s_drawn.size(), static_cast<size_t>(eCameraBins::MAX_ENTRIES));
     // Sorted, so each camera's entries draw together: one viewport per camera.

@@ -15,17 +15,24 @@
 #include "common/logcapture.h"
 #include "common/recordfile.h"
 #include "common/scratchdir.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/evideoslots.h"
 
 namespace {
 
+// The present interval the configuration hands to the video layer's slot (no video layer here).
+double s_fPresentInterval = 0.0;
+
 // Records written to and read from object files; a trailer after each block shows that the reader
-// ends exactly behind it. The frame step and present interval go back to their start-up values.
+// ends exactly behind it. The frame step goes back to its start-up value, the slot to empty.
 class EngineConfig : public cRecordFileTest {
 protected:
+    void SetUp() override {
+        s_fPresentInterval = 0.0;
+        eVideoSlots::Fill(nullptr, [](double seconds) { s_fPresentInterval = seconds; });
+    }
     void TearDown() override {
         cTime::SetFrameStep(20);
-        eVideoPlatform::SetMinPresentInterval(eConfigBase::PRESENT_INTERVAL_30);
+        eVideoSlots::Fill(nullptr, nullptr);
     }
 };
 
@@ -71,7 +78,7 @@ TEST_F(EngineConfig, RoundTripAppliesSixtyHertz) {
     EXPECT_EQ(config.m_n3DChannels, 30);
     EXPECT_EQ(config.m_nCollisionConstraints, 7);
     EXPECT_EQ(cTime::GetFrameStep().GetTicks(), 10);
-    EXPECT_EQ(eVideoPlatform::GetMinPresentInterval(), 0.016683350016683352);
+    EXPECT_EQ(s_fPresentInterval, 0.016683350016683352);
 
     // Made by id as the game configuration does; a second live record asserts.
     cLogCapture log;
@@ -131,7 +138,7 @@ TEST_F(EngineConfig, OlderVersionsKeepDefaults) {
         EXPECT_EQ(config.m_nAabbTreeNodes, version >= 3 ? 6 : 500);
         EXPECT_EQ(config.m_nCollisionConstraints, version >= 3 ? 8 : 1000);
         EXPECT_EQ(cTime::GetFrameStep().GetTicks(), 20);
-        EXPECT_EQ(eVideoPlatform::GetMinPresentInterval(), 0.033366700033366704);
+        EXPECT_EQ(s_fPresentInterval, 0.033366700033366704);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "common/recordfile.h"
 #include "eengine/eboxshape.h"
 #include "eengine/epoint.h"
+#include "eengine/eworldshapequery.h"
 #include "mmath/mbox.h"
 #include "mmath/mfrustum.h"
 #include "mmath/msphere.h"
@@ -225,15 +226,15 @@ TEST_F(PortalTest, SphereBoxAndShapeTests) {
     box->SetHalfExtents(mVector3(0.5f, 0.5f, 0.5f));
     mMatrix4 at = mMatrix4::Identity();
     at.m_pos.Set(0, 10, 0);
-    EXPECT_TRUE(door->OverlapsShape(*box, at, 0.0f, false));
+    EXPECT_TRUE(eWorldShapeQuery::OverlapsShape(*door, *box, at, 0.0f, false));
     at.m_pos.Set(0.8f, 10, 0);
-    EXPECT_TRUE(door->OverlapsShape(*box, at, 0.0f, true));
+    EXPECT_TRUE(eWorldShapeQuery::OverlapsShape(*door, *box, at, 0.0f, true));
     at.m_pos.Set(0.8f, 12, 0);
-    EXPECT_FALSE(door->OverlapsShape(*box, at, 0.0f, false));
+    EXPECT_FALSE(eWorldShapeQuery::OverlapsShape(*door, *box, at, 0.0f, false));
     at.m_pos.Set(2.0f, 10, 0);
-    EXPECT_FALSE(door->OverlapsShape(*box, at, 0.0f, false)) << "beside the opening";
+    EXPECT_FALSE(eWorldShapeQuery::OverlapsShape(*door, *box, at, 0.0f, false)) << "beside the opening";
     at.m_pos.Set(2.0f, 10, 0);
-    EXPECT_TRUE(door->OverlapsShape(*box, at, 1.0f, false)) << "within the margin";
+    EXPECT_TRUE(eWorldShapeQuery::OverlapsShape(*door, *box, at, 1.0f, false)) << "within the margin";
 }
 
 TEST_F(PortalTest, RecordRoundTrips) {

@@ -12,6 +12,7 @@
 #include "ccore/cstaticmempool.h"
 #include "d3d9/d3d9.h"
 #include "eengine/ecamerabins.h"
+#include "eengine/ecamerabinsdraw.h"
 #include "eengine/ereflectiontexture.h"
 #include "eengine/eworld.h"
 #include "platform/d3d9png.h"
@@ -98,7 +99,7 @@ TEST_P(ReflectionImageTest, TheTargetShowsTheBoxMirroredInTheFloor) {
     below.Cull(0, &m_camera, &m_camera.GetWorldFrustum(), bins.get(), mFrustum::CLIP_START, 0, nullptr, 1.0f);
     eVideoPlatform::BeginScene();
     reference->Select(cHandle(), true, true, CLEAR, nullptr);
-    bins->Draw(true);
+    eCameraBinsDraw::Draw(*bins, true);
     reference->Deselect();
     eVideoPlatform::EndScene();
     const std::vector<DWORD> upsideDown = Texels(reference);

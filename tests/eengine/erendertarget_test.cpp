@@ -18,6 +18,7 @@
 #include "d3d9/d3d9.h"
 #include "eengine/eblurfilter.h"
 #include "eengine/ecamerabins.h"
+#include "eengine/ecamerabinsdraw.h"
 #include "eengine/efilteredtexture.h"
 #include "eengine/eframebuffertexture.h"
 #include "eengine/ereflectiontexture.h"
@@ -303,7 +304,7 @@ TEST_F(RenderTargetTest, CamerasDrawIntoTheirRenderTargets) {
     IDirect3DSurface9* back = CurrentTarget();
     eVideoPlatform::SetColorWriteAlpha(false, true);
     ClearCalls();
-    bins->Draw(false);
+    eCameraBinsDraw::Draw(*bins, false);
     EXPECT_EQ(Calls("SetRenderTarget"), 2u);
     EXPECT_FALSE(target->IsSelected());
     EXPECT_EQ(CurrentTarget(), back);

@@ -12,13 +12,11 @@
 #include "common/logcapture.h"
 #include "common/pooledobjects.h"
 #include "common/recordfile.h"
-#include "eengine/edynamicfluid.h"
 #include "eengine/efluidvolume.h"
 #include "eengine/eroomenvironment.h"
 #include "eengine/eroomgeomlink.h"
 #include "eengine/eroomset.h"
 #include "eengine/eroomvolumelink.h"
-#include "eengine/estaticmodel.h"
 #include "eengine/evolume.h"
 #include "eengine/evolumequery.h"
 #include "geomtestkit.h"
@@ -443,12 +441,9 @@ TEST_F(RoomRecordTest, RoomTreesThatDoNotStandAreRejected) {
     }
 }
 
-// Until models exist: no handle names a model template, no geom is a dynamic fluid, and a stored
-// model is skipped.
+// Until models exist: no handle names a model template, no geom is a dynamic fluid (the models'
+// seams themselves: estaticmodel_test.cpp), and a stored model is skipped.
 TEST_F(RoomRecordTest, SeamsAnswerNeutrally) {
-    EXPECT_FALSE(eStaticModel::IsTemplate(cHandle(0x10003)));
-    EXPECT_EQ(eStaticModel::Create(cHandle(0x10003), nullptr), nullptr);
-    EXPECT_EQ(eDynamicFluid::FromGeom(nullptr), nullptr);
     RoomLayout layout;
     layout.model = true;
     WriteLayout("model", layout);

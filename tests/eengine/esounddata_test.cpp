@@ -11,6 +11,7 @@
 #include "common/scratchdir.h"
 #include "eengine/esound.h"
 #include "eengine/eworld.h"
+#include "eengine/eworldsounds.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(SoundDataTest, ASoundWithoutDataIsNotActivatedAndRangeZeroIsNeverHeard) {
     ASSERT_TRUE(sound.SetSoundFlags(eSound::SF_ACTIVE, 0));
     EXPECT_TRUE(sound.GetSoundFlags() & eSound::SF_RESTARTED);
     eSound* out[4];
-    EXPECT_EQ(scene.GetAudibleSounds(1, &eAudio::GetIdentityListener(), 4, out), 0);
+    EXPECT_EQ(eWorldSounds::GetAudible(scene, 1, &eAudio::GetIdentityListener(), 4, out), 0);
     sound.SetFrequencyOffset(0.5f);
     ASSERT_TRUE(sound.SetSoundFlags(0, eSound::SF_ACTIVE));
     EXPECT_EQ(scene.GetSoundCount(), 0);

@@ -22,6 +22,7 @@
 #include "eengine/estaticspotlight.h"
 #include "eengine/estaticsunlight.h"
 #include "eengine/estaticsurfacelight.h"
+#include "eengine/esunlensflare.h"
 #include "mmath/mscalar.h"
 
 namespace {
@@ -286,18 +287,18 @@ TEST(StaticLight, SunTravelsAlongItsHeadingAndDrawsItsFlareBehindTheCamera) {
     mMatrix4 place = mMatrix4::Identity();
     place[3].Set(10.0f, 20.0f, 30.0f);
     camera.SetCameraToWorld(place, true);
-    sun.DrawLensFlare(nullptr, &camera, &screen);  // no flare: nothing
+    eSunLensFlare::Draw(sun, nullptr, &camera, &screen);  // no flare: nothing
     {
         eLensFlare flare;
         ASSERT_TRUE(cManager::Add(&flare));
         sun.m_hLensFlare = &flare;
-        sun.DrawLensFlare(nullptr, &camera, &screen);
-        sun.DrawLensFlare(nullptr, &camera, &screen);
+        eSunLensFlare::Draw(sun, nullptr, &camera, &screen);
+        eSunLensFlare::Draw(sun, nullptr, &camera, &screen);
         EXPECT_EQ(flare.GetDrawCount(), 2);
         EXPECT_TRUE(flare.GetLastSource().ApproxEqual(mVector3(10.0f, 20.0f - 1024.0f, 30.0f), 1e-3f));
         EXPECT_TRUE(flare.GetLastDirection().ApproxEqual(mVector3(0, 1, 0), 1e-6f));
         sun.m_bLensFlare = false;
-        sun.DrawLensFlare(nullptr, &camera, &screen);
+        eSunLensFlare::Draw(sun, nullptr, &camera, &screen);
         EXPECT_EQ(flare.GetDrawCount(), 2);
         sun.m_bLensFlare = true;
     }
@@ -305,7 +306,7 @@ TEST(StaticLight, SunTravelsAlongItsHeadingAndDrawsItsFlareBehindTheCamera) {
     EXPECT_EQ(sun.m_hLensFlare.Get(), nullptr);
     eLensFlare later;
     ASSERT_TRUE(cManager::Add(&later));
-    sun.DrawLensFlare(nullptr, &camera, &screen);
+    eSunLensFlare::Draw(sun, nullptr, &camera, &screen);
     EXPECT_EQ(later.GetDrawCount(), 0);
 }
 

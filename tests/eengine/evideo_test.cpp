@@ -23,6 +23,7 @@
 #include "eengine/einputjoystick.h"
 #include "eengine/evideo.h"
 #include "eengine/evideo_pc.h"
+#include "eengine/evideoslots.h"
 #include "mmath/mcolor.h"
 #include "mmath/msphere.h"
 #include "platform/d3d9fixture.h"
@@ -770,6 +771,20 @@ TEST_F(VideoDeath, DeviceAndResourceFailuresEndTheProcess) {
             eVideoPlatform::Reset(eVideoPlatform::GetWindow(), 320, 240, false, true, false);
         },
         ::testing::ExitedWithCode(1), "Unable to reinitialize Direct3D Device!");
+}
+
+// The video layer's start-up fills the slots of the libraries below it: they read its back-buffer
+// size and set its present interval.
+TEST(VideoSlots, TheVideoLayerFillsTheSlotsAtStartUp) {
+    int width = 0, height = 0, screenWidth = -1, screenHeight = -1;
+    eVideoSlots::GetScreenSize(&width, &height);
+    eVideoPlatform::GetScreenSize(&screenWidth, &screenHeight);
+    EXPECT_EQ(width, screenWidth);
+    EXPECT_EQ(height, screenHeight);
+    const double before = eVideoPlatform::GetMinPresentInterval();
+    eVideoSlots::SetMinPresentInterval(0.25);
+    EXPECT_EQ(eVideoPlatform::GetMinPresentInterval(), 0.25);
+    eVideoPlatform::SetMinPresentInterval(before);
 }
 
 }  // namespace

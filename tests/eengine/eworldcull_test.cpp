@@ -18,6 +18,7 @@
 #include "eengine/eroom.h"
 #include "eengine/eroomgeomlink.h"
 #include "eengine/eworld.h"
+#include "geommtltestkit.h"
 #include "geomtestkit.h"
 #include "mmath/mfrustum.h"
 #include "roombuilder.h"

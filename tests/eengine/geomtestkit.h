@@ -9,9 +9,9 @@
 #include "ccore/cmanager.h"
 #include "eengine/ecamerabins.h"
 #include "eengine/edynamicgeom.h"
-#include "eengine/egeommtl.h"
 #include "eengine/egeomtemplate.h"
 
+class eGeomMtl;
 class eVertexShader;
 
 class TestDynamicGeom : public eDynamicGeom {
@@ -89,14 +89,4 @@ public:
 
     cType* m_pInstanceType = nullptr;  // TestDynamicGeom when null
     float m_fTestRadius = 1.0f;
-};
-
-// A geom material that counts its begins and ends.
-class TestGeomMtl : public eGeomMtl {
-public:
-    void Begin(eCamera*, eWorld*) override { ++m_nBegins; }
-    void End() override { ++m_nEnds; }
-
-    int m_nBegins = 0;
-    int m_nEnds = 0;
 };

@@ -23,6 +23,7 @@
 #include "eengine/ebsptree.h"
 #include "eengine/efluidvolume.h"
 #include "eengine/eportal.h"
+#include "eengine/eworldshapequery.h"
 #include "fuzzinput.h"
 #include "mmath/mbox.h"
 #include "mmath/mfrustum.h"
@@ -89,10 +90,10 @@ void QueryTree(const eBspTree& tree, const eBoxShape& box) {
         mMatrix4 at = mMatrix4::Identity();
         at.m_pos.Set(t, -t * 0.5f, t * 0.25f);
         tree.IsPointInside(at.m_pos);
-        const int shape = tree.ClassifyShape(box, at);
+        const int shape = eWorldShapeQuery::ClassifyShape(tree, box, at);
         Check(shape >= eBspTree::SHAPE_INSIDE && shape <= eBspTree::SHAPE_OUTSIDE);
         mPlane surface;
-        tree.FindFluidSurface(mMatrix4::Identity(), box, at, &surface);
+        eWorldShapeQuery::FindFluidSurface(tree, mMatrix4::Identity(), box, at, &surface);
     }
 }
 
@@ -106,7 +107,7 @@ void QueryPortal(const ePortal& portal, const eBoxShape& box) {
     }
     portal.TouchesSphere(mSphere(mVector3(1, 2, 3), 4.0f));
     portal.OverlapsBox(mBox(mVector3(-10, -10, -10), mVector3(10, 10, 10)));
-    portal.OverlapsShape(box, mMatrix4::Identity(), 0.5f, false);
+    eWorldShapeQuery::OverlapsShape(portal, box, mMatrix4::Identity(), 0.5f, false);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "eengine/estaticspotlight.h"
 #include "eengine/estaticsunlight.h"
 #include "eengine/estaticsurfacelight.h"
+#include "eengine/esunlensflare.h"
 #include "fuzzinput.h"
 
 namespace {
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Evaluate(*light);
     if (auto* sun = DynamicCast<eStaticSunLight>(light)) {
         eCamera camera, screen;
-        sun->DrawLensFlare(nullptr, &camera, &screen);
+        eSunLensFlare::Draw(*sun, nullptr, &camera, &screen);
     }
     delete light;
     return 0;

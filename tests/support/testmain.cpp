@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include "ccore/cstartup.h"
-#if defined(KG_TEST_STARTUP_ENGINE) || defined(KG_TEST_STARTUP_GAMECORE)
+#if defined(KG_TEST_STARTUP_ENGINE) || defined(KG_TEST_STARTUP_GAMECORE) || \
+    defined(KG_TEST_STARTUP_ENGINE_LISTS)
 #include "eengine/estartup.h"
 #endif
 #if defined(KG_TEST_STARTUP_GAMECORE)
@@ -22,6 +24,10 @@ void RunStartup() {
     cStartup::Run(cStartup::GetCoreList());
 #if defined(KG_TEST_STARTUP_ENGINE) || defined(KG_TEST_STARTUP_GAMECORE)
     cStartup::Run(eStartup::GetEngineList());
+#endif
+#if defined(KG_TEST_STARTUP_ENGINE_LISTS)
+    // An engine library's tests: the sub-lists of the engine libraries it links, in their order.
+    for (const cStartupList* list : {KG_TEST_ENGINE_LISTS}) cStartup::Run(*list);
 #endif
 #if defined(KG_TEST_STARTUP_GAMECORE)
     cStartup::Run(gcStartup::GetGameCoreList());

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "ccore/cstartup.h"
@@ -70,7 +71,9 @@ int main(int argc, char** argv) {
     }
     if (options.scene.empty()) return Usage("--scene is required");
     cStartup::Run(cStartup::GetCoreList());
-    cStartup::Run(eStartup::GetEngineList());
+    // Physics and what it stands on: the program links no video, audio or models.
+    for (const cStartupList* list : {&eStartup::BASE, &eStartup::WORLD, &eStartup::PHYSICS})
+        cStartup::Run(*list);
     PhysicsScene scene(options);
     if (!scene.IsValid()) return Usage(("unknown scene: " + options.scene).c_str());
     for (long f = 0; f < frames; ++f) scene.Frame();

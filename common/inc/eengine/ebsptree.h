@@ -18,8 +18,6 @@
 #include "mmath/mplane.h"
 
 class cReadBlock;
-class eShape;
-class mMatrix4;
 class mVector3;
 
 // The back side (signed distance below 0) goes to nLeft, the front side to nRight. Inside cells
@@ -41,7 +39,7 @@ public:
     static constexpr uint32_t PLATFORM_VERSION = 1;
     static constexpr int MAX_NODES = 254;
     static constexpr int MAX_PLANES = 256;
-    // ClassifyShape's answers.
+    // The answers of a shape's classification against the cells (eWorldShapeQuery).
     static constexpr int SHAPE_INSIDE = 0;
     static constexpr int SHAPE_ACROSS = 1;
     static constexpr int SHAPE_OUTSIDE = 2;
@@ -74,18 +72,11 @@ public:
 
     // True when the point lies in an inside cell; a point on a plane goes to its front side.
     bool IsPointInside(const mVector3& point) const;
-    // SHAPE_INSIDE, SHAPE_ACROSS or SHAPE_OUTSIDE for the shape under the shape-to-tree transform.
-    int ClassifyShape(const eShape& shape, const mMatrix4& shapeToTree) const;
     // From the node, the crossing of the segment out of the inside nearest to the reference point:
     // when one is nearer than bestDistSq (squared), sets it, found and the crossing's plane index.
     // startPlane and endPlane name the planes the segment's ends lie on, -1 for none.
     void FindSegmentExit(int node, const mVector3& reference, const mVector3& start, const mVector3& end,
                          int startPlane, int endPlane, bool& found, float& bestDistSq, int& plane) const;
-    // ClassifyShape of the body in the tree's frame; with an out plane and a result other than
-    // SHAPE_INSIDE, the plane (in world space) that a line straight down through the body or one of
-    // four points a body's size beside it leaves the inside by. No such plane answers SHAPE_INSIDE.
-    int FindFluidSurface(const mMatrix4& treeToWorld, const eShape& shape, const mMatrix4& bodyTransform,
-                         mPlane* surface) const;
 
     const cArray<eBspNode>& GetNodes() const { return m_nodes; }
     const cArray<mPlane>& GetPlanes() const { return m_planes; }
@@ -100,8 +91,6 @@ private:
     // Reads a count and checks it against the limit and the bytes it needs; fails the block if not.
     static bool ReadCount(cReadBlock& block, int limit, uint32_t itemBytes, int& count);
     void ReadPlatformBlock(cFile& file);
-    void Classify(int node, const eShape& shape, const mMatrix4& shapeToTree, uint8_t* visited, bool& inside,
-                  bool& outside) const;
 
     cArray<eBspNode> m_nodes;
     cArray<mPlane> m_planes;

@@ -1,9 +1,11 @@
 #pragma once
 // The per-pass draw list: culling adds one eDrawInfo per visible piece of geometry (its material,
-// geom and camera, and a 16-bit state key); Draw sorts the entries so that state changes are few
-// and submits them in order, switching camera, fog, layer, material, blend state, alpha writes,
-// vertex shader and render target only where the order crosses a change. One list serves a frame
-// of up to four viewport cameras or one special pass. Main thread only.
+// geom and camera, and a 16-bit state key). The video layer's half (eCameraBinsDraw,
+// ecamerabinsdraw.h) sorts the entries so that state changes are few and submits them. One list
+// serves a frame of up to four viewport cameras or one special pass. Main thread only.
+//
+// What an entry takes from its material (eGeomMtl, the renderer's class) comes through a reader that
+// the renderer installs at start-up; the world's cull needs none of it.
 //
 // The entries are held inline (32,768 of them, about 1.5 MB): a list lives on the main thread's
 // stack or in a member, never on a worker's stack.
@@ -14,7 +16,6 @@
 
 class eGeom;
 class eGeomMtl;
-class eRenderTarget;
 class eVertexShader;
 class eWorld;
 
@@ -45,9 +46,6 @@ public:
         return (key & SF_LAYER_MASK) == 0 || (key & (SF_FADED | SF_BLENDED)) != 0;
     }
     bool WritesAlpha() const { return (m_nKey & SF_WRITEALPHA) != 0; }
-    // Ascending: viewport; layer 0 by order of adding; key; depth for depth-sorted keys; then
-    // texture index, vertex shader, material and geom (by construction serial) and sub-index.
-    static int Compare(const eDrawInfo& a, const eDrawInfo& b);
 
     uint16_t m_nKey;
     uint16_t m_nTextureIndex;
@@ -70,6 +68,8 @@ public:
     static constexpr int MAX_CAMERAS = 4;
     static constexpr int MAX_VIEWPORTS = 5;
     static constexpr int DEFAULT_LAYER = 2;
+    // The layers a material can name (eGeomMtl::MAX_LAYERS); each has its counts.
+    static constexpr int MAX_LAYERS = 7;
     static constexpr uint32_t DEFAULT_RENDER_FLAGS = 0xFFFF1FFF;
     // Bins of geoms and materials without bins of their own: every bin but the screen's.
     static constexpr uint32_t ALL_BINS = 0x7F;
@@ -77,7 +77,17 @@ public:
     // Render switch: every geom is offered to a list whatever its bin bits.
     static constexpr uint32_t RENDER_ALL_BINS = 0x2000;
 
-    // Empty, override off with layer 2, no cameras or render target, viewport 0.
+    // What an entry takes from its material.
+    struct MaterialDraw {
+        bool bNeverDrawn = false;
+        uint16_t nFlagKey = 0;   // SF_WRITEALPHA for destination alpha, SF_OPAQUE without alpha test
+        uint16_t nBlendKey = 0;  // SF_BLENDED for a blend mode other than opaque
+        int nLayer = DEFAULT_LAYER;
+        uint16_t nTextureIndex = 0;  // the handle index of its first texture; 0 without one
+    };
+    using MaterialReader = void (*)(const eGeomMtl* material, MaterialDraw& out);
+
+    // Empty, override off with layer 2, no cameras, viewport 0.
     eCameraBins(uint32_t binMask, eWorld* world);
     eCameraBins(const eCameraBins&) = delete;
     eCameraBins& operator=(const eCameraBins&) = delete;
@@ -86,7 +96,9 @@ public:
     // for new entries. A fifth camera is reported and not stored.
     void AddCamera(eCamera* camera, int viewport);
     // A new entry, or null: bins outside the mask, a full list ("Draw Bin Fill!") or a material
-    // that is never drawn. The layer is the material's (2 without one) or the override's.
+    // that is never drawn. The layer is the material's (2 without one) or the override's. A material
+    // before the renderer installed its reader asserts "s_pMaterialReader != NULL" and counts as
+    // none.
     eDrawInfo* AddDrawInfo(eGeomMtl* material, eVertexShader* shader, uint32_t binBits, uint16_t key,
                            eCamera* camera, eGeom* geom, uint16_t subIndex, float depth, float alpha,
                            float fade);
@@ -114,33 +126,23 @@ public:
     int GetCameraCount() const { return m_nCameras; }
     eWorld* GetWorld() const { return m_pWorld; }
     const eDrawInfo& GetEntry(int i) const { return m_entries[i]; }
-
-    // Sorts when asked, then submits every entry (see the type's comment); ends the last material.
-    void Draw(bool sort);
-    // Sorts the entries with QuickSort under Compare.
-    void Sort();
+    // The entries in place, for the submission to sort and draw.
+    eDrawInfo* GetEntries() { return m_entries; }
 
     // The process-wide render switches; only the map's debugging switches change them.
     static uint32_t GetRenderFlags() { return s_nRenderFlags; }
     static void SetRenderFlags(uint32_t flags) { s_nRenderFlags = flags; }
 
-    // The draw-state cache shared by every list. The next entry re-applies blending and alpha
-    // writes.
-    static void InvalidateKey() { s_nLastKey = 0xFFFF; }
-    // The next entry with a vertex shader binds it.
-    static void InvalidateVertexShader() { s_pVertexShader = nullptr; }
-    // The geom of the entry drawn last; null at the start of a Draw and after a camera switch.
-    static eGeom* GetLastGeom() { return s_pLastGeom; }
-    static void InvalidateLastGeom() { s_pLastGeom = nullptr; }
+    // The renderer's start-up: how an entry reads its material.
+    static void SetMaterialReader(MaterialReader reader) { s_pMaterialReader = reader; }
 
 private:
-    // The shared tail of both adds; key already holds the caller's and the material's bits.
-    eDrawInfo* CreateEntry(eGeomMtl* material, eVertexShader* shader, uint16_t key, int layer,
-                           eCamera* camera, eGeom* geom, uint16_t subIndex, float depth, float alpha,
-                           float fade);
-    void SwitchCamera(eCamera* camera);
-    void SwitchLayer(const eDrawInfo& entry, int layer);
-    void ApplyKey(uint16_t key);
+    // The material's part of an entry; the defaults without a material.
+    static MaterialDraw ReadMaterial(const eGeomMtl* material);
+    // The shared tail of both adds; key already holds the caller's and the material's flag bits.
+    eDrawInfo* CreateEntry(eGeomMtl* material, const MaterialDraw& drawn, uint16_t key, int layer,
+                           eVertexShader* shader, eCamera* camera, eGeom* geom, uint16_t subIndex,
+                           float depth, float alpha, float fade);
 
     eWorld* m_pWorld;
     uint16_t m_nBinMask;
@@ -150,16 +152,10 @@ private:
     int m_nCameras = 0;
     eCamera* m_pCameras[MAX_CAMERAS] = {};
     eCamera m_screenCameras[MAX_CAMERAS];
-    eRenderTarget* m_pRenderTarget = nullptr;
-    int m_nLayerCounts[7][MAX_VIEWPORTS] = {};
+    int m_nLayerCounts[MAX_LAYERS][MAX_VIEWPORTS] = {};
     int m_nViewport = 0;
     eDrawInfo m_entries[MAX_ENTRIES];
 
     static inline uint32_t s_nRenderFlags = DEFAULT_RENDER_FLAGS;
-    static inline eCamera* s_pCamera = nullptr;
-    static inline eGeom* s_pLastGeom = nullptr;
-    static inline eVertexShader* s_pVertexShader = nullptr;
-    static inline uint16_t s_nLastKey = 0xFFFF;
-    static inline int s_nLastLayer = -1;
-    static inline int s_nStencilSwitches = 0;
+    static inline MaterialReader s_pMaterialReader = nullptr;
 };

@@ -18,7 +18,6 @@
 #include "mmath/mvector3.h"
 
 class eRoom;
-class eShape;
 class mBox;
 class mFrustum;
 class mSphere;
@@ -81,10 +80,9 @@ public:
     bool TouchesSphere(const mSphere& sphere) const;
     // True when the box of the four corners overlaps the box (touching counts).
     bool OverlapsBox(const mBox& box) const;
-    // True when the shape under its transform meets the opening as two triangles (0 1 2 and 0 2 3,
-    // or 0 2 1 and 0 3 2 with reversed), the rectangle first grown by the margin on every side.
-    bool OverlapsShape(const eShape& shape, const mMatrix4& shapeTransform, float margin,
-                       bool reversed) const;
+    // The corners grown by the margin in the portal's frame, in corner order (physics tests shapes
+    // against the grown opening: eWorldShapeQuery).
+    void GetGrownCorners(float margin, mVector3* corners) const;
 
     const mVector3& GetCorner(int i) const { return m_corners[i & 3]; }
     const mPlane& GetPlane() const { return m_plane; }
@@ -96,9 +94,6 @@ public:
     void SetGeometry(const mMatrix4& frame, float width, float height);
 
 private:
-    // The corners grown by the margin in the portal's frame, in corner order.
-    void GetGrownCorners(float margin, mVector3* corners) const;
-
     mVector3 m_corners[4];
     mPlane m_plane;
     mMatrix4 m_frame;

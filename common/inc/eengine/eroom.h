@@ -36,7 +36,7 @@ class eRoomEnvironment;
 class eRoomGeomLink;
 class eRoomSet;
 class eRoomVolumeLink;
-class eStaticModel;
+class eStaticGeom;
 class eVolume;
 class eVolumeQuery;
 class eWorld;
@@ -95,6 +95,16 @@ public:
     eRoom* FindRoomAt(const mVector3& point);
     // True when the point lies in a fluid volume of the room or in a linked dynamic fluid.
     bool IsPointInFluid(const mVector3& point) const;
+
+    // What rooms ask the models: whether a handle names a static model template, the room's model
+    // made from one, and whether a geom is a dynamic fluid holding a point. The models install them
+    // at start-up; until then no handle names a template and no geom is a dynamic fluid.
+    struct ModelHooks {
+        bool (*pIsStaticModelTemplate)(cHandle hTemplate);
+        eStaticGeom* (*pCreateStaticModel)(cHandle hTemplate, cBase* owner);
+        bool (*pIsPointInDynamicFluid)(const eGeom* geom, const mVector3& point);
+    };
+    static void SetModelHooks(const ModelHooks& hooks) { s_modelHooks = hooks; }
     // The room's own environment; without one, the set's when asked, else the world's default.
     cHandle GetRoomEnvironment(bool useRoomSet) const;
     // The sign of visibility entry n: the room lies on portal n's back side.
@@ -131,7 +141,8 @@ public:
     const mMatrix4& GetFrame() const { return m_frame; }
     eBspTree* GetBspTree() const { return m_pBspTree; }
     eLightGrid* GetLightGrid() const { return m_pLightGrid; }
-    eStaticModel* GetModel() const { return m_pModel; }
+    // The room's static model (an eStaticModel); null without one.
+    eStaticGeom* GetModel() const { return m_pModel; }
     int GetNumPortals() const { return hPortals.GetSize(); }
     ePortal* GetPortal(int index) const;
     const cArray<cHandle>& GetPortalHandles() const { return hPortals; }
@@ -198,7 +209,9 @@ private:
     eRoom* m_pWorldNext = nullptr;
     eRoomGeomLink* m_pGeomList = nullptr;
     eRoomVolumeLink* m_pVolumeList = nullptr;
-    eStaticModel* m_pModel = nullptr;
+    eStaticGeom* m_pModel = nullptr;
+
+    static inline ModelHooks s_modelHooks = {};
 };
 
 // The group of eRoom: id 541, "RoomGroup".

@@ -2,14 +2,12 @@
 // A directional light: parallel rays travelling along the heading and pitch, and optionally a lens
 // flare drawn against them. Type "eStaticSunLight", "Directional Light", id 79. Its record is a
 // version-2 block (version 2 only): the eStaticLight block, the heading and pitch (floats,
-// degrees) and the lens flare as a reference. Whether the flare is drawn is not stored.
+// degrees) and the lens flare as a reference. Whether the flare is drawn is not stored. The flare
+// (an eLensFlare) and its drawing are the models' (eSunLensFlare, esunlensflare.h).
 
 #include "ccore/chandle.h"
-#include "eengine/elensflare.h"
+#include "ccore/cobject.h"
 #include "eengine/estaticlight.h"
-
-class eCamera;
-class eWorld;
 
 class eStaticSunLight : public eStaticLight {
 public:
@@ -42,13 +40,10 @@ public:
 
     // The unit direction in which the light travels.
     mVector3 GetDirection() const;
-    // Draws the flare for one viewport, 1024 units from the camera against the light's direction,
-    // when the flare resolves and drawing it is on; nothing otherwise.
-    void DrawLensFlare(eWorld* world, eCamera* camera, eCamera* screenCamera) const;
 
     float m_fHeading = 0.0f;
     float m_fPitch = 0.0f;
-    cHandleT<eLensFlare> m_hLensFlare;
+    cHandleT<cObject> m_hLensFlare;  // an eLensFlare
     bool m_bLensFlare = true;
 
 private:

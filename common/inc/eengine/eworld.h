@@ -2,7 +2,10 @@
 // The world of a running map: the rings of its room sets, rooms, room-less geoms (the outside ring
 // and three bin rings), room-less volumes and positional sounds; the query stamp; the default room
 // environment; and the lock that refuses geom changes during a cull. Every ring is circular and
-// intrusive (two links inside each member); nothing is allocated. Main thread only.
+// intrusive (two links inside each member); nothing is allocated. Main thread only. The sound ring
+// runs through the sounds' own links, which are the audio system's: it links, unlinks and walks
+// the ring (eWorldSounds, eworldsounds.h), and releases the sounds a world leaves behind through a
+// hook that it installs at start-up.
 
 #include <cstdint>
 
@@ -41,14 +44,14 @@ public:
     // The next value of the process-wide query stamp (the first is 1).
     static int NextQueryStamp();
 
-    // Links the sound at the ring's end (nothing when it is linked already).
-    void AddSound(eSound* sound);
-    // Unlinks the sound and stops its channel.
-    void RemoveSound(eSound* sound);
-    // Walks the ring from its head: a sound whose data has a maximum distance above 0 and lies
-    // within it of some listener's position is appended to out; one that no listener hears but that
-    // owns a playing channel is stopped. Ends at the ring's end or with max sounds; their count.
-    int GetAudibleSounds(int listenerCount, const mMatrix4* listeners, int max, eSound** out);
+    // The sound ring's head and count, as the audio system sets them.
+    void SetSoundRing(eSound* first, int count) {
+        m_pFirstSound = first;
+        m_nSounds = count;
+    }
+    // The audio system's start-up: empties the sound ring of a world that goes, leaving each sound
+    // in no world.
+    static void SetSoundRelease(void (*release)(eWorld& world)) { s_pReleaseSounds = release; }
 
     // The room ring (rooms add themselves as they enter the world).
     void AddRoom(eRoom* room);
@@ -154,6 +157,7 @@ private:
 
     // Unsigned, so that it wraps rather than overflows.
     static inline uint32_t s_nQueryStamp = 1;
+    static inline void (*s_pReleaseSounds)(eWorld& world) = nullptr;
 };
 
 // Holds the world locked for its scope: geoms may not be added, moved or removed meanwhile.

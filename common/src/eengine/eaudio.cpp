@@ -15,6 +15,7 @@
 #include "eengine/esound.h"
 #include "eengine/esounddata.h"
 #include "eengine/eworld.h"
+#include "eengine/eworldsounds.h"
 #include "mmath/mmatrix4.h"
 
 eAudioChannel* eAudio::s_pChannels = nullptr;
@@ -128,7 +129,7 @@ void eAudio::Update(cTime dt, int listenerCount, const mMatrix4* listeners, eWor
         cASSERT(nMaxSounds >= s_nChannels);
         eSound* sounds[MAX_SOUNDS];
         const int wanted = s_nChannels < nMaxSounds ? s_nChannels : nMaxSounds;
-        const int count = world->GetAudibleSounds(listenerCount, listeners, wanted, sounds);
+        const int count = eWorldSounds::GetAudible(*world, listenerCount, listeners, wanted, sounds);
         for (int i = 0; i < count; ++i) sounds[i]->StartIfNeeded();
     }
     if (s_pChannels)

@@ -1,13 +1,11 @@
-// The start-up sub-list of audio, input, movies and save storage.
+// The start-up sub-list of audio: sounds, sound data and the world's sound ring.
 #include "ccore/cstartup.h"
 #include "eengine/estartup.h"
+#include "eengine/eworldsounds.h"
 
-// The type records and globals, in the order of their files.
-constexpr cStartupFunc eAUDIO_INPUT_ROUTINES[] = {
-    cSTARTUP_CLASS(eSound),
-    cSTARTUP_CLASS(eSoundData),
-    cSTARTUP_CLASS(eSoundDataGroup),
-    cSTARTUP_CLASS(eSoundDataMap),
+// The world's release of its sounds, then the type records and globals, in the order of their files.
+constexpr cStartupFunc eAUDIO_ROUTINES[] = {
+    &eWorldSounds::InstallRelease,   cSTARTUP_CLASS(eSound),        cSTARTUP_CLASS(eSoundData),
+    cSTARTUP_CLASS(eSoundDataGroup), cSTARTUP_CLASS(eSoundDataMap),
 };
-constinit const cStartupList eStartup::AUDIO_INPUT =
-    cMakeStartupList("audio and input", eAUDIO_INPUT_ROUTINES);
+constinit const cStartupList eStartup::AUDIO = cMakeStartupList("audio", eAUDIO_ROUTINES);

@@ -9,9 +9,6 @@
 #include "ccore/crecord.h"
 #include "ccore/cwriteblock.h"
 #include "eengine/eplatformblock.h"
-#include "eengine/eshape.h"
-#include "mmath/mbox.h"
-#include "mmath/mmatrix4.h"
 #include "mmath/mvector3.h"
 
 cCLASS_TYPE(eBspTree, "BspTree", 602, cBase);
@@ -220,44 +217,6 @@ bool eBspTree::IsPointInside(const mVector3& point) const {
     }
 }
 
-void eBspTree::Classify(int node, const eShape& shape, const mMatrix4& shapeToTree, uint8_t* visited,
-                        bool& inside, bool& outside) const {
-    // A node shared by two paths answers the same for one shape: it is visited once.
-    if (visited[node]) return;
-    visited[node] = 1;
-    const eBspNode& n = m_nodes[node];
-    const mPlane& plane = m_planes[n.nPlane];
-    float lo = 0.0f, hi = 0.0f;
-    shape.GetProjectionInterval(plane.GetNormal(), shapeToTree, lo, hi);
-    const float d = plane.GetD();
-    const bool front = d <= lo && d <= hi;
-    const bool back = !front && d >= lo && d >= hi;
-    if (!back) {
-        cASSERTEXPR(n.nRight != eBspNode::NODE_OUTSIDE, "node.nRight != eBspNode::NODE_OUTSIDE", nullptr);
-        if (IsLeaf(n.nRight))
-            inside = true;
-        else
-            Classify(n.nRight, shape, shapeToTree, visited, inside, outside);
-    }
-    if (!front) {
-        cASSERTEXPR(n.nLeft != eBspNode::NODE_INSIDE, "node.nLeft != eBspNode::NODE_INSIDE", nullptr);
-        if (IsLeaf(n.nLeft))
-            outside = true;
-        else
-            Classify(n.nLeft, shape, shapeToTree, visited, inside, outside);
-    }
-}
-
-int eBspTree::ClassifyShape(const eShape& shape, const mMatrix4& shapeToTree) const {
-    bool inside = false, outside = false;
-    if (m_nodes.GetSize() > 0) {
-        uint8_t visited[MAX_NODES] = {};
-        Classify(0, shape, shapeToTree, visited, inside, outside);
-    }
-    if (!inside) return SHAPE_OUTSIDE;
-    return outside ? SHAPE_ACROSS : SHAPE_INSIDE;
-}
-
 namespace {
 
 // A crossing nearer to the reference than the best so far becomes the best.
@@ -315,42 +274,4 @@ void eBspTree::FindSegmentExit(int node, const mVector3& reference, const mVecto
     } else {
         FindSegmentExit(n.nLeft, reference, start, cross, startPlane, here, found, bestDistSq, plane);
     }
-}
-
-int eBspTree::FindFluidSurface(const mMatrix4& treeToWorld, const eShape& shape,
-                               const mMatrix4& bodyTransform, mPlane* surface) const {
-    mMatrix4 bodyToTree;
-    bodyToTree.SetRelative(bodyTransform, treeToWorld);
-    const int result = ClassifyShape(shape, bodyToTree);
-    if (!surface || result == SHAPE_INSIDE) return result;
-    mBox bounds;
-    shape.ComputeAABB(bounds, mMatrix4::Identity());
-    mVector3 size;
-    size.Sub(bounds.m_max, bounds.m_min);
-    const float factors[5][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    mVector3 down;
-    down.UnRotate(mVector3(0.0f, 0.0f, -1.0f), treeToWorld);
-    mVector3 reach;
-    reach.SetScaled(down, 2048.0f);
-    for (const auto& f : factors) {
-        const mVector3 offset(size.x * f[0], size.y * f[1], 0.0f);
-        mVector3 turned;
-        turned.UnRotate(offset, bodyTransform);
-        mVector3 world;
-        world.Add(bodyTransform.m_pos, turned);
-        mVector3 probe;
-        probe.InverseTransform(world, treeToWorld);
-        mVector3 from, to;
-        from.Sub(probe, reach);
-        to.Add(probe, reach);
-        bool found = false;
-        float bestDistSq = 3.4028235e38f;
-        int plane = -1;
-        FindSegmentExit(0, probe, from, to, -1, -1, found, bestDistSq, plane);
-        if (found && plane >= 0 && plane < m_planes.GetSize()) {
-            surface->Transform(m_planes[plane], treeToWorld);
-            return result;
-        }
-    }
-    return SHAPE_INSIDE;
 }

@@ -6,8 +6,7 @@
 
 #include "ccore/cassert.h"
 #include "eengine/eengineconfig.h"
-#include "eengine/evideo.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/evideoslots.h"
 #include "eengine/eworld.h"
 #include "mmath/mscalar.h"
 
@@ -32,7 +31,7 @@ void VirtualScreenSize(const eConfigBase& config, int* width, int* height) {
     int virtualWidth = 0, virtualHeight = 0;
     config.GetResolution(&virtualWidth, &virtualHeight);
     if (config.m_bFitAspect) {
-        eVideo::FitAspect(virtualWidth, virtualHeight, width, height);
+        eVideoSlots::FitAspect(virtualWidth, virtualHeight, width, height);
         return;
     }
     *width = virtualWidth;
@@ -71,7 +70,7 @@ void eCamera::SetViewport(const eViewport* rect, bool refresh) {
     if (rect)
         viewport = *rect;
     else
-        eVideoPlatform::GetScreenSize(&viewport.nWidth, &viewport.nHeight);
+        eVideoSlots::GetScreenSize(&viewport.nWidth, &viewport.nHeight);
     cASSERTEXPR(viewport.nWidth > 0 && viewport.nHeight > 0,
                 "m_viewport.nWidth > 0 && m_viewport.nHeight > 0", nullptr);
     // An empty rectangle has no aspect; the old one stays.

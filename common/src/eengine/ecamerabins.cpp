@@ -1,31 +1,8 @@
 #include "eengine/ecamerabins.h"
 
 #include "ccore/cassert.h"
-#include "ccore/cobject.h"
-#include "ccore/cprofilegroup.h"
-#include "ccore/cprofilescope.h"
-#include "ccore/csort.h"
-#include "eengine/egeom.h"
-#include "eengine/egeommtl.h"
-#include "eengine/erendertarget.h"
-#include "eengine/evertexshader_pc.h"
-#include "eengine/evideo.h"
-#include "eengine/evideo_pc.h"
 
 namespace {
-
-// The layers the layer counts have room for; key bits 9-11 can also hold 7.
-constexpr int COUNTED_LAYERS = eGeomMtl::MAX_LAYERS;
-
-template <class T>
-int Order(T a, T b) {
-    return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-bool LayerHasFog(int layer) { return layer >= 1 && layer <= 3; }
-
-uint32_t SerialOf(const eVertexShader* shader) { return shader ? shader->GetSerial() : 0; }
-uint32_t SerialOf(const eGeomMtl* material) { return material ? material->GetSerial() : 0; }
 
 // value x scale truncated toward zero, held in the field's range.
 template <class T>
@@ -37,19 +14,6 @@ T Truncated(float value, float scale, float lo, float hi) {
 }
 
 }  // namespace
-
-int eDrawInfo::Compare(const eDrawInfo& a, const eDrawInfo& b) {
-    if (a.m_nViewport != b.m_nViewport) return Order(a.m_nViewport, b.m_nViewport);
-    if (a.GetLayer() == 0 && b.GetLayer() == 0) return Order(a.m_nSequence, b.m_nSequence);
-    if (a.m_nKey != b.m_nKey) return Order(a.m_nKey, b.m_nKey);
-    if (a.m_nKey & SF_DEPTHSORT) return Order(a.m_nDepth, b.m_nDepth);
-    if (a.m_nTextureIndex != b.m_nTextureIndex) return Order(a.m_nTextureIndex, b.m_nTextureIndex);
-    if (a.m_pVertexShader != b.m_pVertexShader)
-        return Order(SerialOf(a.m_pVertexShader), SerialOf(b.m_pVertexShader));
-    if (a.m_pMaterial != b.m_pMaterial) return Order(SerialOf(a.m_pMaterial), SerialOf(b.m_pMaterial));
-    if (a.m_pGeom != b.m_pGeom) return Order(a.m_pGeom->GetSerial(), b.m_pGeom->GetSerial());
-    return Order(a.m_nSubIndex, b.m_nSubIndex);
-}
 
 eCameraBins::eCameraBins(uint32_t binMask, eWorld* world)
     : m_pWorld(world), m_nBinMask(static_cast<uint16_t>(binMask)) {}
@@ -66,29 +30,35 @@ void eCameraBins::AddCamera(eCamera* camera, int viewport) {
     ++m_nCameras;
 }
 
+eCameraBins::MaterialDraw eCameraBins::ReadMaterial(const eGeomMtl* material) {
+    MaterialDraw drawn;
+    if (!material) return drawn;
+    cASSERTEXPR(s_pMaterialReader != nullptr, "s_pMaterialReader != NULL", nullptr);
+    if (s_pMaterialReader) s_pMaterialReader(material, drawn);
+    return drawn;
+}
+
 eDrawInfo* eCameraBins::AddDrawInfo(eGeomMtl* material, eVertexShader* shader, uint32_t binBits, uint16_t key,
                                     eCamera* camera, eGeom* geom, uint16_t subIndex, float depth, float alpha,
                                     float fade) {
     if (!(binBits & m_nBinMask)) return nullptr;
-    int layer = DEFAULT_LAYER;
-    if (material) {
-        if (material->m_nFlags & eGeomMtl::GMF_NEVERDRAWN) return nullptr;
-        if (material->m_nFlags & eGeomMtl::GMF_DESTALPHA) key |= eDrawInfo::SF_WRITEALPHA;
-        if (!(material->m_nFlags & eGeomMtl::GMF_ALPHATEST)) key |= eDrawInfo::SF_OPAQUE;
-        layer = material->m_nLayer;
-    }
-    return CreateEntry(material, shader, key, layer, camera, geom, subIndex, depth, alpha, fade);
+    const MaterialDraw drawn = ReadMaterial(material);
+    if (drawn.bNeverDrawn) return nullptr;
+    key |= drawn.nFlagKey;
+    return CreateEntry(material, drawn, key, drawn.nLayer, shader, camera, geom, subIndex, depth, alpha,
+                       fade);
 }
 
 eDrawInfo* eCameraBins::AddScreenDrawInfo(eGeomMtl* material, eVertexShader* shader, uint16_t key, int layer,
                                           eCamera* camera, eGeom* geom, uint16_t subIndex, float depth,
                                           float alpha, float fade) {
-    return CreateEntry(material, shader, key, layer, camera, geom, subIndex, depth, alpha, fade);
+    return CreateEntry(material, ReadMaterial(material), key, layer, shader, camera, geom, subIndex, depth,
+                       alpha, fade);
 }
 
-eDrawInfo* eCameraBins::CreateEntry(eGeomMtl* material, eVertexShader* shader, uint16_t key, int layer,
-                                    eCamera* camera, eGeom* geom, uint16_t subIndex, float depth, float alpha,
-                                    float fade) {
+eDrawInfo* eCameraBins::CreateEntry(eGeomMtl* material, const MaterialDraw& drawn, uint16_t key, int layer,
+                                    eVertexShader* shader, eCamera* camera, eGeom* geom, uint16_t subIndex,
+                                    float depth, float alpha, float fade) {
     if (m_nCount >= MAX_ENTRIES) {
         cREPORT("Draw Bin Fill!");
         return nullptr;
@@ -100,14 +70,10 @@ eDrawInfo* eCameraBins::CreateEntry(eGeomMtl* material, eVertexShader* shader, u
     entry.m_nKey = key;
     entry.SetLayer(layer);
     // A layer the counts have no room for (7, or a bad material's) is drawn but not counted.
-    if (layer >= 0 && layer < COUNTED_LAYERS) ++m_nLayerCounts[layer][m_nViewport];
+    if (layer >= 0 && layer < MAX_LAYERS) ++m_nLayerCounts[layer][m_nViewport];
     if (alpha < 1.0f) entry.m_nKey |= eDrawInfo::SF_FADED;
-    entry.m_nTextureIndex = 0;
-    if (material) {
-        if (material->m_nBlendMode != 0) entry.m_nKey |= eDrawInfo::SF_BLENDED;
-        const cHandle& texture = material->m_hTextures[0];
-        if (texture.Get()) entry.m_nTextureIndex = static_cast<uint16_t>(texture.GetIndex());
-    }
+    entry.m_nKey |= drawn.nBlendKey;
+    entry.m_nTextureIndex = drawn.nTextureIndex;
     entry.m_pVertexShader = shader;
     entry.m_nSubIndex = subIndex;
     entry.m_pMaterial = material;
@@ -128,80 +94,7 @@ eCamera* eCameraBins::FindScreenCamera(const eCamera* camera) {
 }
 
 int eCameraBins::GetLayerCount(int layer, int viewport) const {
-    cASSERTEXPR(layer >= 0 && layer < eGeomMtl::MAX_LAYERS, "nLayer >= 0 && nLayer < eGeomMtl::MAX_LAYERS",
-                nullptr);
-    if (layer < 0 || layer >= COUNTED_LAYERS || viewport < 0 || viewport >= MAX_VIEWPORTS) return 0;
+    cASSERTEXPR(layer >= 0 && layer < MAX_LAYERS, "nLayer >= 0 && nLayer < eGeomMtl::MAX_LAYERS", nullptr);
+    if (layer < 0 || layer >= MAX_LAYERS || viewport < 0 || viewport >= MAX_VIEWPORTS) return 0;
     return m_nLayerCounts[layer][viewport];
-}
-
-void eCameraBins::Sort() { QuickSort(m_entries, static_cast<unsigned int>(m_nCount), &eDrawInfo::Compare); }
-
-void eCameraBins::Draw(bool sort) {
-    if (m_nCount == 0) return;
-    if (sort) {
-        static cProfileGroup s_profile("Sort");
-        cProfileScope scope(&s_profile);
-        Sort();
-    }
-    s_pCamera = nullptr;
-    s_pLastGeom = nullptr;
-    s_pVertexShader = nullptr;
-    s_nLastKey = 0xFFFF;
-    s_nLastLayer = -1;
-    eVideo::s_nStats[eVideo::STAT_DRAW_INFOS] += m_nCount;
-    s_nStencilSwitches = 0;
-    for (int i = 0; i < m_nCount; ++i) {
-        eDrawInfo& entry = m_entries[i];
-        if (entry.m_pCamera != s_pCamera) SwitchCamera(entry.m_pCamera);
-        const int layer = entry.GetLayer();
-        if (layer != s_nLastLayer) SwitchLayer(entry, layer);
-        if (entry.m_pMaterial) entry.m_pMaterial->Select(entry.m_pCamera, m_pWorld);
-        if (entry.m_nKey != s_nLastKey) ApplyKey(entry.m_nKey);
-        if (m_pRenderTarget && m_pRenderTarget->m_bWriteAlpha)
-            eVideoPlatform::SetColorWriteAlpha(true, false);
-        if (entry.m_pVertexShader && entry.m_pVertexShader != s_pVertexShader) {
-            eVertexShader::Set(entry.m_pCamera, entry.m_pVertexShader);
-            s_pVertexShader = entry.m_pVertexShader;
-        }
-        entry.m_pGeom->Draw(entry);
-        s_pLastGeom = entry.m_pGeom;
-    }
-    eMaterial::EndCurrent();
-    if (m_pRenderTarget) {
-        m_pRenderTarget->Deselect();
-        m_pRenderTarget = nullptr;
-    }
-}
-
-void eCameraBins::SwitchCamera(eCamera* camera) {
-    eVideoPlatform::SetTransforms(camera);
-    // The new camera's fog only where the layer drawn has fog: a switch inside layer 4, say, must
-    // not turn fog on for its overlays.
-    eVideoPlatform::SetFog(LayerHasFog(s_nLastLayer) ? camera : nullptr);
-    eRenderTarget* target = eRenderTarget::FromHandle(camera->GetRenderTarget());
-    if (target != eRenderTarget::GetSelected() && target != m_pRenderTarget) {
-        if (m_pRenderTarget) m_pRenderTarget->Deselect();
-        if (target) target->Select(cHandle(), false, false, 0, nullptr);
-        m_pRenderTarget = target;
-    }
-    eVideoPlatform::SetViewport(&camera->GetViewport());
-    s_pCamera = camera;
-    s_pLastGeom = nullptr;
-}
-
-void eCameraBins::SwitchLayer(const eDrawInfo& entry, int layer) {
-    eVideoPlatform::SetFog(LayerHasFog(layer) ? entry.m_pCamera : nullptr);
-    if (layer == 4 || layer == 5) {
-        eVideoPlatform::ClearStencil(s_nStencilSwitches != 0);
-        ++s_nStencilSwitches;
-    } else {
-        s_nStencilSwitches = 0;
-    }
-    s_nLastLayer = layer;
-}
-
-void eCameraBins::ApplyKey(uint16_t key) {
-    eVideoPlatform::SetAlphaBlend(eDrawInfo::NeedsBlending(key));
-    eVideoPlatform::SetColorWriteAlpha((key & eDrawInfo::SF_WRITEALPHA) || !(m_nBinMask & BIN_SCREEN), false);
-    s_nLastKey = key;
 }

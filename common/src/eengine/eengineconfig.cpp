@@ -4,7 +4,7 @@
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
 #include "ccore/ctime.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/evideoslots.h"
 
 using E = eConfigBase;
 
@@ -57,7 +57,7 @@ void eConfigBase::Initialize(cMemPool* pool, bool callBase) {
     if (callBase) cBase::Initialize(pool, callBase);
     bool sixty = m_nFrameRateMode == 1;
     cTime::SetFrameStep(sixty ? cTime::TICKS_PER_SECOND / 60 : cTime::TICKS_PER_SECOND / 30);
-    eVideoPlatform::SetMinPresentInterval(sixty ? PRESENT_INTERVAL_60 : PRESENT_INTERVAL_30);
+    eVideoSlots::SetMinPresentInterval(sixty ? PRESENT_INTERVAL_60 : PRESENT_INTERVAL_30);
 }
 
 // The frame step and present interval follow the data at once.

@@ -1,9 +1,14 @@
-// The start-up sub-list of models, animation and effects.
+// The start-up sub-list of models, animation, effects and skins.
 #include "ccore/cstartup.h"
+#include "eengine/emodelhooks.h"
 #include "eengine/estartup.h"
 
-// TODO(models and effects): the further type records and globals, in the order of their files.
+// The world's hooks into the models, then the type records and globals, in the order of their files.
+// TODO(models and effects): the further type records and globals.
 constexpr cStartupFunc eMODEL_ROUTINES[] = {
+    &eModelHooks::Install,
     cSTARTUP_CLASS(eLensFlare),
+    cSTARTUP_CLASS(eSkin),
+    cSTARTUP_CLASS(eSkinGroup),
 };
 constinit const cStartupList eStartup::MODELS = cMakeStartupList("models and effects", eMODEL_ROUTINES);

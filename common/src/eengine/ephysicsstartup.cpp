@@ -6,11 +6,26 @@
 
 // The type records and globals, in the order of their files.
 constexpr cStartupFunc ePHYSICS_ROUTINES[] = {
-    &eCollision::InitContactTable,        cSTARTUP_CLASS(eShape),         cSTARTUP_CLASS(eSphereShape),
-    cSTARTUP_CLASS(eMultiSphereShape),    cSTARTUP_CLASS(eBoxShape),      cSTARTUP_CLASS(eCapsuleShape),
-    cSTARTUP_CLASS(eCylinderShape),       cSTARTUP_CLASS(eTriangleShape), cSTARTUP_CLASS(eConvexHullShape),
-    cSTARTUP_CLASS(eCompoundShape),       cSTARTUP_CLASS(eMeshShape),     cSTARTUP_CLASS(ePhysicsController),
+    &eCollision::InitContactTable,
+    cSTARTUP_CLASS(eShape),
+    cSTARTUP_CLASS(eSphereShape),
+    cSTARTUP_CLASS(eMultiSphereShape),
+    cSTARTUP_CLASS(eBoxShape),
+    cSTARTUP_CLASS(eCapsuleShape),
+    cSTARTUP_CLASS(eCylinderShape),
+    cSTARTUP_CLASS(eTriangleShape),
+    cSTARTUP_CLASS(eConvexHullShape),
+    cSTARTUP_CLASS(eCompoundShape),
+    cSTARTUP_CLASS(eMeshShape),
+    cSTARTUP_CLASS(ePhysicsController),
     cSTARTUP_CLASS(eSimulatedController),
+    cSTARTUP_CLASS(eSurface),
+    cSTARTUP_CLASS(eSurfaceGroup),
+    cSTARTUP_CLASS(eSurfaceProperty),
+    cSTARTUP_CLASS(eSurfacePropertyTable),
+    cSTARTUP_CLASS(eSurfacePropertyTableGroup),
+    cSTARTUP_CLASS(eSurfaceSet),
+    cSTARTUP_CLASS(eSurfaceSetGroup),
 };
 
 constinit const cStartupList eStartup::PHYSICS = cMakeStartupList("physics", ePHYSICS_ROUTINES);

@@ -7,9 +7,6 @@
 #include "ccore/creadblock.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/ecollisionresult.h"
-#include "eengine/eshape.h"
-#include "eengine/etriangleshape.h"
 #include "mmath/mbox.h"
 #include "mmath/mfrustum.h"
 #include "mmath/msphere.h"
@@ -239,23 +236,4 @@ void ePortal::GetGrownCorners(float margin, mVector3* corners) const {
         corners[i].SetWeightedSum(x, du, z, dw);
         corners[i] += m_corners[i];
     }
-}
-
-bool ePortal::OverlapsShape(const eShape& shape, const mMatrix4& shapeTransform, float margin,
-                            bool reversed) const {
-    mVector3 corners[4];
-    if (margin != 0.0f) {
-        GetGrownCorners(margin, corners);
-    } else {
-        for (int i = 0; i < 4; ++i) corners[i] = m_corners[i];
-    }
-    const int order[2][2][3] = {{{0, 1, 2}, {0, 2, 3}}, {{0, 2, 1}, {0, 3, 2}}};
-    const mMatrix4 identity = mMatrix4::Identity();
-    for (const auto& t : order[reversed ? 1 : 0]) {
-        eTriangleShape triangle;
-        triangle.SetVertices(corners[t[0]], corners[t[1]], corners[t[2]]);
-        eCollisionResult result;
-        if (shape.Collide(triangle, 0, 0, shapeTransform, identity, result)) return true;
-    }
-    return false;
 }

@@ -1,6 +1,10 @@
 // The start-up sub-list of rendering: materials, textures, render targets and the Direct3D 9 layer.
 #include "ccore/cstartup.h"
+#include "eengine/ecamerabinsdraw.h"
 #include "eengine/estartup.h"
+
+// The slots through which the libraries below the video layer reach it.
+void eVideoSlotsFill();
 
 // The device-resource registrations, built in the order of their creation, release and end of frame.
 void eDynamicVertCacheVideoRegister();
@@ -15,8 +19,11 @@ void ePassThroughShaderRegister();
 void eBlurFilterShaderRegister();
 void eFrameBufferTextureShaderRegister();
 
-// The type records and globals, in the order of their files, then the device-resource registrations.
+// The slots and hooks that the libraries below fill from here, the type records and globals in the
+// order of their files, then the device-resource registrations.
 constexpr cStartupFunc eRENDERING_ROUTINES[] = {
+    &eVideoSlotsFill,
+    &eCameraBinsDraw::InstallMaterialReader,
     cSTARTUP_CLASS(eBlurFilter),
     cSTARTUP_CLASS(eBumpOffsetMap),
     cSTARTUP_CLASS(eFilteredTexture),
@@ -31,15 +38,6 @@ constexpr cStartupFunc eRENDERING_ROUTINES[] = {
     cSTARTUP_CLASS(eReflectionTexture),
     cSTARTUP_CLASS(eRenderTarget),
     cSTARTUP_CLASS(eShadowVolumeTexture),
-    cSTARTUP_CLASS(eSkin),
-    cSTARTUP_CLASS(eSkinGroup),
-    cSTARTUP_CLASS(eSurface),
-    cSTARTUP_CLASS(eSurfaceGroup),
-    cSTARTUP_CLASS(eSurfaceProperty),
-    cSTARTUP_CLASS(eSurfacePropertyTable),
-    cSTARTUP_CLASS(eSurfacePropertyTableGroup),
-    cSTARTUP_CLASS(eSurfaceSet),
-    cSTARTUP_CLASS(eSurfaceSetGroup),
     cSTARTUP_CLASS(eTexCoordGen),
     cSTARTUP_CLASS(eTexture),
     cSTARTUP_CLASS(eTextureFilter),

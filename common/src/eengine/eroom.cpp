@@ -13,7 +13,6 @@
 #include "ccore/cwriteblock.h"
 #include "eengine/ebsptree.h"
 #include "eengine/ecamerabins.h"
-#include "eengine/edynamicfluid.h"
 #include "eengine/efluidvolume.h"
 #include "eengine/egeom.h"
 #include "eengine/elightgrid.h"
@@ -22,7 +21,6 @@
 #include "eengine/eroomgeomlink.h"
 #include "eengine/eroomset.h"
 #include "eengine/eroomvolumelink.h"
-#include "eengine/estaticmodel.h"
 #include "eengine/evolume.h"
 #include "eengine/eworld.h"
 #include "mmath/mfrustum.h"
@@ -153,10 +151,11 @@ void eRoom::ReadModel(cReadBlock& block, cMemPool*) {
 
 void eRoom::Initialize(cMemPool* pool, bool callBase) {
     if (callBase) cObject::Initialize(pool, true);
-    const bool isTemplate = hMeshTemplate.IsNull() || eStaticModel::IsTemplate(hMeshTemplate);
+    const bool isTemplate = hMeshTemplate.IsNull() || (s_modelHooks.pIsStaticModelTemplate &&
+                                                       s_modelHooks.pIsStaticModelTemplate(hMeshTemplate));
     cASSERTEXPR(isTemplate, "!hMeshTemplate || hMeshTemplate->IsA( eStaticModelTemplate::Type( ) )", nullptr);
-    if (!m_pModel && isTemplate && !hMeshTemplate.IsNull())
-        m_pModel = eStaticModel::Create(hMeshTemplate, this);
+    if (!m_pModel && isTemplate && !hMeshTemplate.IsNull() && s_modelHooks.pCreateStaticModel)
+        m_pModel = s_modelHooks.pCreateStaticModel(hMeshTemplate, this);
     if (!m_pModel) return;
     m_pModel->SetLocalToWorld(m_frame);
     m_pModel->SetGeomFlags(eGeom::GF_VISIBLE, eGeom::GF_SCALEXYZ);
@@ -270,8 +269,8 @@ bool eRoom::IsPointInFluid(const mVector3& point) const {
     bool wet = false;
     ForEachLink(m_pGeomList, [&](eRoomGeomLink* link) {
         cASSERTEXPR(link->pRoom == this, "pGeomLink->pRoom == this", nullptr);
-        const eDynamicFluid* fluid = eDynamicFluid::FromGeom(link->pGeom);
-        wet = wet || (fluid && fluid->IsPointInFluid(point));
+        wet = wet || (s_modelHooks.pIsPointInDynamicFluid &&
+                      s_modelHooks.pIsPointInDynamicFluid(link->pGeom, point));
     });
     return wet;
 }

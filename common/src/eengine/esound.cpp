@@ -11,6 +11,7 @@
 #include "eengine/eaudio.h"
 #include "eengine/esounddata.h"
 #include "eengine/eworld.h"
+#include "eengine/eworldsounds.h"
 
 cCLASS_NOCOPY(eSound, "Sound", 93, cRecord<eSound, cBase, eSound::VERSION, eSound::VERSION>);
 
@@ -22,7 +23,7 @@ eSound* eSound::Create(cMemPool* pool, cBase* owner) {
 eSound::eSound(cBase* owner) : cBase(owner) {}
 
 eSound::~eSound() {
-    if (m_pWorld) m_pWorld->RemoveSound(this);
+    if (m_pWorld) eWorldSounds::Remove(*m_pWorld, this);
     Stop();
 }
 
@@ -60,10 +61,10 @@ bool eSound::SetSoundFlags(uint16_t nFlagsOn, uint16_t nFlagsOff) {
     if ((flags & SF_ACTIVE) && !m_hSoundData.Get()) return false;
     m_nFlags = flags;
     if ((flags & SF_ACTIVE) && !(old & SF_ACTIVE)) {
-        if (m_pWorld) m_pWorld->AddSound(this);
+        if (m_pWorld) eWorldSounds::Add(*m_pWorld, this);
         m_nFlags |= SF_RESTARTED;
     } else if (!(flags & SF_ACTIVE) && (old & SF_ACTIVE)) {
-        if (m_pWorld) m_pWorld->RemoveSound(this);
+        if (m_pWorld) eWorldSounds::Remove(*m_pWorld, this);
         m_fFrequencyOffset = 0.0f;
     }
     return true;

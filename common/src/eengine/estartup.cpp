@@ -4,9 +4,9 @@
 
 namespace {
 
-// One sub-list per subsystem, in subsystem order; each subsystem fills its own.
-constexpr const cStartupList* SUBLISTS[] = {&eStartup::RENDERING, &eStartup::WORLD, &eStartup::MODELS,
-                                            &eStartup::PHYSICS, &eStartup::AUDIO_INPUT};
+// One sub-list per engine library, in the libraries' order; each library fills its own.
+constexpr const cStartupList* SUBLISTS[] = {&eStartup::BASE,      &eStartup::WORLD, &eStartup::PHYSICS,
+                                            &eStartup::RENDERING, &eStartup::AUDIO, &eStartup::MODELS};
 
 constexpr cStartupList ENGINE_LIST = cMakeStartupList("engine", SUBLISTS);
 

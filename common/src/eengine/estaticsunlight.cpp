@@ -3,7 +3,6 @@
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/crecord.h"
-#include "eengine/ecamera.h"
 
 cCLASS_NOCOPY(eStaticSunLight, "Directional Light", 79,
               cRecord<eStaticSunLight, eStaticLight, eStaticSunLight::VERSION, eStaticSunLight::VERSION,
@@ -29,13 +28,4 @@ void eStaticSunLight::PrepareSample(eStaticLightSample& sample, mVector3&, const
 void eStaticSunLight::ComputeLight(mVector3& color, const mVector3& normal, const eStaticLightSample& sample,
                                    const mVector3&) const {
     LightFromInfinity(color, normal, sample);
-}
-
-void eStaticSunLight::DrawLensFlare(eWorld* world, eCamera* camera, eCamera* screenCamera) const {
-    eLensFlare* flare = m_hLensFlare.Get();
-    if (!flare || !m_bLensFlare || !camera) return;
-    const mVector3 direction = GetDirection();
-    mVector3 source = camera->GetCameraToWorld()[3];
-    source.AddScaled(direction, -FLARE_DISTANCE);
-    flare->Draw(world, camera, screenCamera, source, direction);
 }

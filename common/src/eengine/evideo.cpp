@@ -10,6 +10,7 @@
 #include "eengine/eengineconfig.h"
 #include "eengine/einputjoystick.h"
 #include "eengine/evideo_pc.h"
+#include "eengine/evideoslots.h"
 
 namespace {
 
@@ -135,16 +136,7 @@ void eVideo::GetVirtualScreenSize(int* width, int* height) {
 }
 
 void eVideo::FitAspect(int targetWidth, int targetHeight, int* width, int* height) {
-    if (*width <= 0 || *height <= 0 || targetHeight <= 0) return;
-    float screen = static_cast<float>(*width) / static_cast<float>(*height);
-    float target = static_cast<float>(targetWidth) / static_cast<float>(targetHeight);
-    if (screen < target) {
-        *height = static_cast<int>(static_cast<int64_t>(targetWidth) * *height / *width);
-        *width = targetWidth;
-    } else {
-        *width = static_cast<int>(static_cast<int64_t>(targetHeight) * *width / *height);
-        *height = targetHeight;
-    }
+    eVideoSlots::FitAspect(targetWidth, targetHeight, width, height);
 }
 
 void eVideo::ResetFrame() {

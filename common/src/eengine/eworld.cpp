@@ -10,8 +10,6 @@
 #include "eengine/egeom.h"
 #include "eengine/eroom.h"
 #include "eengine/eroomset.h"
-#include "eengine/esound.h"
-#include "eengine/esounddata.h"
 #include "eengine/evolume.h"
 #include "eengine/evolumequery.h"
 #include "mmath/mfrustum.h"
@@ -92,68 +90,10 @@ eWorld::~eWorld() {
     RingClear(m_pFirstGeom, forget);
     for (eGeom*& head : m_pFirstBinGeom) RingClear(head, forget);
     RingClear(m_pFirstVolume, [](eVolume* volume) { volume->m_pWorld = nullptr; });
-    while (m_pFirstSound) {
-        eSound* sound = m_pFirstSound;
-        RemoveSound(sound);
-        sound->SetWorld(nullptr);
-    }
+    if (m_pFirstSound && s_pReleaseSounds) s_pReleaseSounds(*this);
 }
 
 int eWorld::NextQueryStamp() { return static_cast<int>(s_nQueryStamp++); }
-
-void eWorld::AddSound(eSound* sound) {
-    if (!sound || sound->m_pNext) return;
-    if (!m_pFirstSound) {
-        sound->m_pPrev = sound->m_pNext = sound;
-        m_pFirstSound = sound;
-    } else {
-        eSound* tail = m_pFirstSound->m_pPrev;
-        sound->m_pPrev = tail;
-        sound->m_pNext = m_pFirstSound;
-        tail->m_pNext = sound;
-        m_pFirstSound->m_pPrev = sound;
-    }
-    ++m_nSounds;
-}
-
-void eWorld::RemoveSound(eSound* sound) {
-    if (!sound || !sound->m_pNext) return;
-    if (sound->m_pNext == sound) {
-        m_pFirstSound = nullptr;
-    } else {
-        sound->m_pPrev->m_pNext = sound->m_pNext;
-        sound->m_pNext->m_pPrev = sound->m_pPrev;
-        if (m_pFirstSound == sound) m_pFirstSound = sound->m_pNext;
-    }
-    sound->m_pPrev = sound->m_pNext = nullptr;
-    --m_nSounds;
-    sound->Stop();
-}
-
-int eWorld::GetAudibleSounds(int listenerCount, const mMatrix4* listeners, int max, eSound** out) {
-    int count = 0;
-    eSound* pSound = m_pFirstSound;
-    // Stopping a one-shot deactivates it and takes it out of the ring, so the walk counts its steps
-    // and takes each next link first.
-    for (int left = m_nSounds; left > 0 && pSound && count < max; --left) {
-        eSound* next = pSound->m_pNext;
-        cASSERTEXPR(pSound->GetSoundFlags() & eSound::SF_ACTIVE,
-                    "pSound->GetSoundFlags( ) & eSound::SF_ACTIVE", nullptr);
-        const eSoundData* data = pSound->GetSoundData();
-        const float range = data ? data->GetMaxDistance() : 0.0f;
-        bool audible = false;
-        for (int i = 0; i < listenerCount && range > 0.0f && !audible; ++i)
-            audible = mVector3::DistanceSq(pSound->GetPosition(), listeners[i].m_pos) <= range * range;
-        if (audible) {
-            out[count++] = pSound;
-        } else if (pSound->IsPlaying()) {
-            pSound->Stop();
-        }
-        if (!next->m_pNext) break;  // a ring of one that was just emptied
-        pSound = next;
-    }
-    return count;
-}
 
 void eWorld::AddRoom(eRoom* room) {
     cASSERTEXPR(cThread::InPrimary(), "cThread::InPrimary( )", nullptr);

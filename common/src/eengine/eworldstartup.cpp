@@ -6,7 +6,6 @@
 // The type records and globals, in the order of their files.
 constexpr cStartupFunc eWORLD_ROUTINES[] = {
     cSTARTUP_CLASS(eDynamicGeom),
-    cSTARTUP_CLASS(eConfigBase),
     cSTARTUP_CLASS(eGeom),
     cSTARTUP_CLASS(eStaticGeom),
     cSTARTUP_CLASS(eGeomTemplate),

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "eengine/evideoslots.h"
 #include "eengine/eviewport.h"
 #include "win32/winwindow.h"
 
@@ -31,8 +32,8 @@ class eVideoPlatform {
 public:
     static constexpr uint32_t UNLOCKED = 0xFFFFFFFFu;
     static constexpr int NUM_STAGES = 4;
-    static constexpr int DEFAULT_WIDTH = 640;
-    static constexpr int DEFAULT_HEIGHT = 480;
+    static constexpr int DEFAULT_WIDTH = eVideoSlots::DEFAULT_WIDTH;
+    static constexpr int DEFAULT_HEIGHT = eVideoSlots::DEFAULT_HEIGHT;
     static constexpr int MIN_SIZE = 4;
     // Video flags.
     static constexpr uint32_t VIDEO_VERTEX_SHADERS = 0x1;

@@ -1,7 +1,7 @@
 // The blur's drawing: one quad through its shaders, or four additive quads through the fixed stages.
 #include "d3d9/d3d9.h"
 #include "eengine/eblurfilter.h"
-#include "eengine/ecamerabins.h"
+#include "eengine/ecamerabinsdraw.h"
 #include "eengine/epixelshader_pc.h"
 #include "eengine/erendertarget.h"
 #include "eengine/eshadertokens.h"
@@ -62,8 +62,8 @@ void eBlurFilter::Apply(cHandle output, eCamera* camera, eWorld* world) {
     target->Deselect();
     if (camera) eVideoPlatform::SetTransforms(camera);
     eVideoPlatform::SetFog(camera);
-    eCameraBins::InvalidateKey();
-    eCameraBins::InvalidateVertexShader();
+    eCameraBinsDraw::InvalidateKey();
+    eCameraBinsDraw::InvalidateVertexShader();
     BlurStates().Restore();
 }
 

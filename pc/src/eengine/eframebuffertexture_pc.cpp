@@ -3,7 +3,7 @@
 #include "ccore/cassert.h"
 #include "d3d9/d3d9.h"
 #include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
+#include "eengine/ecamerabinsdraw.h"
 #include "eengine/eframebuffertexture.h"
 #include "eengine/epixelshader_pc.h"
 #include "eengine/erendertarget.h"
@@ -54,8 +54,8 @@ bool eFrameBufferTexture::Fill(eRenderTarget& target, eCamera* camera, eWorld*) 
         target.Select(GetHandle(), false, false, 0, nullptr);
         target.Deselect();
     }
-    eCameraBins::InvalidateKey();
-    eCameraBins::InvalidateVertexShader();
+    eCameraBinsDraw::InvalidateKey();
+    eCameraBinsDraw::InvalidateVertexShader();
     return true;
 }
 

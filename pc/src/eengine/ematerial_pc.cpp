@@ -3,7 +3,7 @@
 
 #include "ccore/cmemallocator.h"
 #include "ccore/cmempool.h"
-#include "eengine/ecamerabins.h"
+#include "eengine/ecamerabinsdraw.h"
 #include "eengine/ematerial.h"
 #include "eengine/estateblock_pc.h"
 #include "eengine/etexture.h"
@@ -17,9 +17,9 @@ void eMaterial::BindViewTextures(eCamera* camera, eWorld* world) {
             eVideoPlatform::UnbindTexture(texture);
             s_pViewCamera = camera;
         }
-        eCameraBins::InvalidateLastGeom();
+        eCameraBinsDraw::InvalidateLastGeom();
         eVideoPlatform::SetTexture(texture, stage, camera, world);
-        eCameraBins::InvalidateLastGeom();
+        eCameraBinsDraw::InvalidateLastGeom();
     }
 }
 

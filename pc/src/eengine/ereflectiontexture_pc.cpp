@@ -5,6 +5,7 @@
 #include "ccore/cassert.h"
 #include "eengine/ecamera.h"
 #include "eengine/ecamerabins.h"
+#include "eengine/ecamerabinsdraw.h"
 #include "eengine/ereflectiontexture.h"
 #include "eengine/erendertarget.h"
 #include "eengine/evideo_pc.h"
@@ -53,11 +54,11 @@ bool eReflectionTexture::Fill(eRenderTarget& target, eCamera* camera, eWorld* wo
     }
     target.Select(GetHandle(), true, true, m_clearColor.GetPacked(), nullptr);
     eVideoPlatform::SetMirrored(true);
-    bins->Draw(true);
+    eCameraBinsDraw::Draw(*bins, true);
     eVideoPlatform::SetMirrored(false);
     target.Deselect();
     if (camera) eVideoPlatform::SetTransforms(camera);
-    eCameraBins::InvalidateKey();
+    eCameraBinsDraw::InvalidateKey();
     ReleaseBins();
     return true;
 }

@@ -19,6 +19,7 @@
 #include "eengine/eengineconfig.h"
 #include "eengine/erendertarget.h"
 #include "eengine/evideo.h"
+#include "eengine/evideoslots.h"
 #include "win32/winmodule.h"
 #include "win32/winuser.h"
 
@@ -456,4 +457,10 @@ IDirect3DDevice9* eVideoPlatform::GetDevice() {
     cASSERTEXPR(s_nLockedThreadId == cThread::GetCurrentThreadId(),
                 "s_nLockedThreadId == cThread::GetCurrentThreadId( )", nullptr);
     return s_pD3DDevice;
+}
+
+// The video layer's start-up: the engine libraries below it read the screen size and set the present
+// interval through their slots.
+void eVideoSlotsFill() {
+    eVideoSlots::Fill(&eVideoPlatform::GetScreenSize, &eVideoPlatform::SetMinPresentInterval);
 }

@@ -1,0 +1,131 @@
+#include "eengine/ecamerabinsdraw.h"
+
+#include "ccore/cobject.h"
+#include "ccore/cprofilegroup.h"
+#include "ccore/cprofilescope.h"
+#include "ccore/csort.h"
+#include "eengine/ecamerabins.h"
+#include "eengine/egeom.h"
+#include "eengine/egeommtl.h"
+#include "eengine/erendertarget.h"
+#include "eengine/evertexshader_pc.h"
+#include "eengine/evideo.h"
+#include "eengine/evideo_pc.h"
+
+static_assert(eCameraBins::MAX_LAYERS == eGeomMtl::MAX_LAYERS,
+              "the lists count every layer a material names");
+
+namespace {
+
+template <class T>
+int Order(T a, T b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+bool LayerHasFog(int layer) { return layer >= 1 && layer <= 3; }
+
+uint32_t SerialOf(const eVertexShader* shader) { return shader ? shader->GetSerial() : 0; }
+uint32_t SerialOf(const eGeomMtl* material) { return material ? material->GetSerial() : 0; }
+
+void ReadMaterial(const eGeomMtl* material, eCameraBins::MaterialDraw& out) {
+    out.bNeverDrawn = (material->m_nFlags & eGeomMtl::GMF_NEVERDRAWN) != 0;
+    out.nFlagKey = 0;
+    if (material->m_nFlags & eGeomMtl::GMF_DESTALPHA) out.nFlagKey |= eDrawInfo::SF_WRITEALPHA;
+    if (!(material->m_nFlags & eGeomMtl::GMF_ALPHATEST)) out.nFlagKey |= eDrawInfo::SF_OPAQUE;
+    out.nBlendKey = material->m_nBlendMode != 0 ? eDrawInfo::SF_BLENDED : 0;
+    out.nLayer = material->m_nLayer;
+    const cHandle& texture = material->m_hTextures[0];
+    out.nTextureIndex = texture.Get() ? static_cast<uint16_t>(texture.GetIndex()) : 0;
+}
+
+}  // namespace
+
+void eCameraBinsDraw::InstallMaterialReader() { eCameraBins::SetMaterialReader(&ReadMaterial); }
+
+int eCameraBinsDraw::Compare(const eDrawInfo& a, const eDrawInfo& b) {
+    if (a.m_nViewport != b.m_nViewport) return Order(a.m_nViewport, b.m_nViewport);
+    if (a.GetLayer() == 0 && b.GetLayer() == 0) return Order(a.m_nSequence, b.m_nSequence);
+    if (a.m_nKey != b.m_nKey) return Order(a.m_nKey, b.m_nKey);
+    if (a.m_nKey & eDrawInfo::SF_DEPTHSORT) return Order(a.m_nDepth, b.m_nDepth);
+    if (a.m_nTextureIndex != b.m_nTextureIndex) return Order(a.m_nTextureIndex, b.m_nTextureIndex);
+    if (a.m_pVertexShader != b.m_pVertexShader)
+        return Order(SerialOf(a.m_pVertexShader), SerialOf(b.m_pVertexShader));
+    if (a.m_pMaterial != b.m_pMaterial) return Order(SerialOf(a.m_pMaterial), SerialOf(b.m_pMaterial));
+    if (a.m_pGeom != b.m_pGeom) return Order(a.m_pGeom->GetSerial(), b.m_pGeom->GetSerial());
+    return Order(a.m_nSubIndex, b.m_nSubIndex);
+}
+
+void eCameraBinsDraw::Sort(eCameraBins& bins) {
+    QuickSort(bins.GetEntries(), static_cast<unsigned int>(bins.GetCount()), &Compare);
+}
+
+void eCameraBinsDraw::Draw(eCameraBins& bins, bool sort) {
+    const int count = bins.GetCount();
+    if (count == 0) return;
+    if (sort) {
+        static cProfileGroup s_profile("Sort");
+        cProfileScope scope(&s_profile);
+        Sort(bins);
+    }
+    s_pCamera = nullptr;
+    s_pLastGeom = nullptr;
+    s_pVertexShader = nullptr;
+    s_nLastKey = 0xFFFF;
+    s_nLastLayer = -1;
+    eVideo::s_nStats[eVideo::STAT_DRAW_INFOS] += count;
+    s_nStencilSwitches = 0;
+    cTarget target;
+    eDrawInfo* entries = bins.GetEntries();
+    for (int i = 0; i < count; ++i) {
+        eDrawInfo& entry = entries[i];
+        if (entry.m_pCamera != s_pCamera) SwitchCamera(entry.m_pCamera, target);
+        const int layer = entry.GetLayer();
+        if (layer != s_nLastLayer) SwitchLayer(entry, layer);
+        if (entry.m_pMaterial) entry.m_pMaterial->Select(entry.m_pCamera, bins.GetWorld());
+        if (entry.m_nKey != s_nLastKey) ApplyKey(entry.m_nKey, bins.GetBinMask());
+        if (target.m_pSelected && target.m_pSelected->m_bWriteAlpha)
+            eVideoPlatform::SetColorWriteAlpha(true, false);
+        if (entry.m_pVertexShader && entry.m_pVertexShader != s_pVertexShader) {
+            eVertexShader::Set(entry.m_pCamera, entry.m_pVertexShader);
+            s_pVertexShader = entry.m_pVertexShader;
+        }
+        entry.m_pGeom->Draw(entry);
+        s_pLastGeom = entry.m_pGeom;
+    }
+    eMaterial::EndCurrent();
+    if (target.m_pSelected) target.m_pSelected->Deselect();
+}
+
+void eCameraBinsDraw::SwitchCamera(eCamera* camera, cTarget& selected) {
+    eVideoPlatform::SetTransforms(camera);
+    // The new camera's fog only where the layer drawn has fog: a switch inside layer 4, say, must
+    // not turn fog on for its overlays.
+    eVideoPlatform::SetFog(LayerHasFog(s_nLastLayer) ? camera : nullptr);
+    eRenderTarget* target = eRenderTarget::FromHandle(camera->GetRenderTarget());
+    if (target != eRenderTarget::GetSelected() && target != selected.m_pSelected) {
+        if (selected.m_pSelected) selected.m_pSelected->Deselect();
+        if (target) target->Select(cHandle(), false, false, 0, nullptr);
+        selected.m_pSelected = target;
+    }
+    eVideoPlatform::SetViewport(&camera->GetViewport());
+    s_pCamera = camera;
+    s_pLastGeom = nullptr;
+}
+
+void eCameraBinsDraw::SwitchLayer(const eDrawInfo& entry, int layer) {
+    eVideoPlatform::SetFog(LayerHasFog(layer) ? entry.m_pCamera : nullptr);
+    if (layer == 4 || layer == 5) {
+        eVideoPlatform::ClearStencil(s_nStencilSwitches != 0);
+        ++s_nStencilSwitches;
+    } else {
+        s_nStencilSwitches = 0;
+    }
+    s_nLastLayer = layer;
+}
+
+void eCameraBinsDraw::ApplyKey(uint16_t key, uint32_t binMask) {
+    eVideoPlatform::SetAlphaBlend(eDrawInfo::NeedsBlending(key));
+    eVideoPlatform::SetColorWriteAlpha(
+        (key & eDrawInfo::SF_WRITEALPHA) || !(binMask & eCameraBins::BIN_SCREEN), false);
+    s_nLastKey = key;
+}

@@ -1,0 +1,26 @@
+#include "eengine/emodelhooks.h"
+
+#include "eengine/edynamicfluid.h"
+#include "eengine/eroom.h"
+#include "eengine/estaticmodel.h"
+
+namespace {
+
+eStaticGeom* CreateStaticModel(cHandle hTemplate, cBase* owner) {
+    return eStaticModel::Create(hTemplate, owner);
+}
+
+bool IsPointInDynamicFluid(const eGeom* geom, const mVector3& point) {
+    const eDynamicFluid* fluid = eDynamicFluid::FromGeom(geom);
+    return fluid && fluid->IsPointInFluid(point);
+}
+
+}  // namespace
+
+void eModelHooks::Install() {
+    eRoom::ModelHooks hooks = {};
+    hooks.pIsStaticModelTemplate = &eStaticModel::IsTemplate;
+    hooks.pCreateStaticModel = &CreateStaticModel;
+    hooks.pIsPointInDynamicFluid = &IsPointInDynamicFluid;
+    eRoom::SetModelHooks(hooks);
+}
