@@ -2,6 +2,7 @@
 // states, the lock, resets, gamma, the state caches, scenes, the paced present and the stenciling
 // target; and the video facade's registry, end of frame and screen sizes.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <xmmintrin.h>
 
 #include <atomic>
@@ -510,6 +511,28 @@ TEST_F(Video, PresentKeepsTheCadenceAndRestartsAfterASlowFrame) {
     EXPECT_GE(s_nNow - slow, interval);
     EXPECT_LT(s_nNow - slow, interval + 2 * cCore::SecondsToTicks(0.0001) + 1);
     EXPECT_EQ(Calls("Present"), 103u);
+}
+
+// On the real clock the wait before a present sleeps, so that pacing costs little processor time,
+// and the presents still keep their cadence.
+TEST_F(Video, PacedPresentsOnTheRealClockSleepThroughTheWait) {
+    eVideoPlatform::SetClock(nullptr);
+    eVideoPlatform::SetYield(nullptr);
+    ASSERT_TRUE(Start());
+    eVideoPlatform::Present();  // the cadence starts here
+    rusage before{}, after{};
+    getrusage(RUSAGE_THREAD, &before);
+    const uint64_t start = cCore::GetTicks();
+    constexpr int FRAMES = 30;
+    for (int i = 0; i < FRAMES; ++i) eVideoPlatform::Present();
+    const double wall = cCore::TicksToSeconds(cCore::GetTicks() - start);
+    getrusage(RUSAGE_THREAD, &after);
+    auto Seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    const double cpu = Seconds(after.ru_utime) - Seconds(before.ru_utime) + Seconds(after.ru_stime) -
+                       Seconds(before.ru_stime);
+    EXPECT_GE(wall, FRAMES / 29.97 - 0.001);
+    // Spinning took the whole core; sleeping takes a few percent (a wide margin for loaded machines).
+    EXPECT_LT(cpu, 0.2 * wall) << "cpu " << cpu << " s in " << wall << " s";
 }
 
 TEST_F(Video, ALostDeviceWaitsUntilItCanBeReset) {
