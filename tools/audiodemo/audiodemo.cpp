@@ -23,6 +23,7 @@
 #include "ccore/cstartup.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/ctype.h"
+#include "dsound/dsoundplat.h"
 #include "eengine/eaudio.h"
 #include "eengine/eaudioplatform.h"
 #include "eengine/esound.h"
@@ -166,7 +167,12 @@ public:
                                 : "no sound device started, so nothing can be heard (--wav PATH writes the "
                                   "sound into a file instead)");
         m_bAudio = true;
-        if (wavPath) std::printf("writing the sound into %s: nothing is heard\n", wavPath);
+        if (wavPath)
+            std::printf("writing the sound into %s: nothing is heard\n", wavPath);
+        else if (PlatIsSoundSilent())
+            std::printf(
+                "no sound device: the demo runs, but nothing is heard (--wav PATH writes the sound "
+                "into a file)\n");
 
         eSoundDataMap* pieces[2];
         for (int i = 0; i < 2; ++i) {
