@@ -1,15 +1,102 @@
-# Runs the program with ARGS and checks its exit code and that its log holds each text of EXPECT.
+cmake_minimum_required(VERSION 3.25)
+# Runs a program with ARGS and checks its exit code and that its output holds each text of EXPECT.
 # cmake -DPROGRAM=<path> -DARGS=<a;b> -DEXIT_CODE=<n> -DEXPECT=<text> -P kelgrin_run_test.cmake
 # D3D9_FAIL: the stand-in's failure list, entries separated by commas (a semicolon cannot pass).
+# SCRATCH: a folder emptied before the run; "%SCRATCH%" in ARGS, EXPECT_FILES and NO_FILES stands for it.
+# COPY_PROGRAM: run a copy of the program placed in SCRATCH (nothing beside it).
+# EXPECT_ONCE: texts that must occur exactly once. REJECT: texts that must not occur.
+# EXPECT_STDERR: texts that must stand on standard error.
+# EXPECT_FILES: files that must exist after the run. NO_FILES: a glob that must match nothing.
+# FULL_DISK: run inside a mount namespace with a full 64 KB tmpfs mounted on SCRATCH/full
+#   (needs root; otherwise it prints "SKIPPED:"), and any PNG left there is reported as "left behind".
+# ENV: NAME=VALUE pairs set for the run.
+foreach(pair IN LISTS ENV)
+  string(FIND "${pair}" "=" at)
+  string(SUBSTRING "${pair}" 0 ${at} name)
+  math(EXPR at "${at} + 1")
+  string(SUBSTRING "${pair}" ${at} -1 value)
+  set(ENV{${name}} "${value}")
+endforeach()
 if(DEFINED D3D9_FAIL)
   string(REPLACE "," ";" failures "${D3D9_FAIL}")
   set(ENV{KG_D3D9_FAIL} "${failures}")
 endif()
-execute_process(COMMAND ${PROGRAM} ${ARGS} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err
-  TIMEOUT 30)
+if(DEFINED SCRATCH)
+  file(REMOVE_RECURSE "${SCRATCH}")
+  file(MAKE_DIRECTORY "${SCRATCH}")
+  foreach(list ARGS EXPECT_FILES NO_FILES EXPECT EXPECT_ONCE EXPECT_STDERR REJECT)
+    string(REPLACE "%SCRATCH%" "${SCRATCH}" ${list} "${${list}}")
+  endforeach()
+endif()
+set(program "${PROGRAM}")
+if(COPY_PROGRAM)
+  file(COPY "${PROGRAM}" DESTINATION "${SCRATCH}")
+  get_filename_component(name "${PROGRAM}" NAME)
+  set(program "${SCRATCH}/${name}")
+endif()
+set(command ${program} ${ARGS})
+if(FULL_DISK)
+  find_program(UNSHARE unshare)
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT UNSHARE OR NOT uid STREQUAL "0")
+    message("SKIPPED: a full disk needs root and unshare")
+    return()
+  endif()
+  file(MAKE_DIRECTORY "${SCRATCH}/full")
+  # The mount lives only as long as the namespace; the filler takes every block of it.
+  # (Lines, not semicolons: a semicolon would split the list.)
+  set(script [[
+mount -t tmpfs -o size=64k tmpfs "$0" || exit 77
+head -c 1M /dev/zero > "$0/filler" 2>/dev/null
+"$@"
+rc=$?
+find "$0" -name '*.png' -printf 'left behind: %p\n'
+exit $rc
+]])
+  set(command ${UNSHARE} --mount --propagation private sh -c "${script}" "${SCRATCH}/full" ${command})
+endif()
+execute_process(COMMAND ${command} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+if(code STREQUAL "77" AND FULL_DISK)
+  message("SKIPPED: no tmpfs can be mounted here:\n${out}${err}")
+  return()
+endif()
+set(all "${out}${err}")
+if(NOT code STREQUAL "${EXIT_CODE}")
+  message(FATAL_ERROR "exit code ${code} (expected ${EXIT_CODE}):\n${all}")
+endif()
 foreach(text IN LISTS EXPECT)
-  string(FIND "${out}${err}" "${text}" at)
-  if(NOT code STREQUAL "${EXIT_CODE}" OR at EQUAL -1)
-    message(FATAL_ERROR "exit code ${code} (expected ${EXIT_CODE}); wanted \"${text}\" in:\n${out}${err}")
+  string(FIND "${all}" "${text}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "wanted \"${text}\" in:\n${all}")
   endif()
 endforeach()
+foreach(text IN LISTS EXPECT_STDERR)
+  string(FIND "${err}" "${text}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "wanted \"${text}\" on standard error in:\n${err}")
+  endif()
+endforeach()
+foreach(text IN LISTS EXPECT_ONCE)
+  string(FIND "${all}" "${text}" first)
+  string(FIND "${all}" "${text}" last REVERSE)
+  if(first EQUAL -1 OR NOT first EQUAL last)
+    message(FATAL_ERROR "wanted \"${text}\" exactly once in:\n${all}")
+  endif()
+endforeach()
+foreach(text IN LISTS REJECT)
+  string(FIND "${all}" "${text}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "did not want \"${text}\" in:\n${all}")
+  endif()
+endforeach()
+foreach(path IN LISTS EXPECT_FILES)
+  if(NOT EXISTS "${path}")
+    message(FATAL_ERROR "no file ${path} after the run:\n${all}")
+  endif()
+endforeach()
+if(DEFINED NO_FILES)
+  file(GLOB_RECURSE left "${NO_FILES}")
+  if(left)
+    message(FATAL_ERROR "files left that should not be: ${left}\n${all}")
+  endif()
+endif()

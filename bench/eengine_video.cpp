@@ -1,7 +1,12 @@
-// The video layer's present pacing on the real clock beside a std::this_thread::sleep_until loop,
-// and its cached state settings beside the uncached device calls they save.
+// The video layer's present pacing on the real clock beside a std::this_thread::sleep_until loop
+// (cadence) and a clock_nanosleep loop (processor time), and its cached state settings beside the
+// uncached device calls they save.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <cmath>
@@ -63,6 +68,69 @@ void BM_SleepUntilPacing(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SleepUntilPacing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Processor time (user and system, this thread) per second of wall time.
+struct CpuMeter {
+    rusage start{};
+    timespec wall{};
+    CpuMeter() {
+        getrusage(RUSAGE_THREAD, &start);
+        clock_gettime(CLOCK_MONOTONIC, &wall);
+    }
+    double PerSecond() const {
+        rusage now{};
+        timespec end{};
+        getrusage(RUSAGE_THREAD, &now);
+        clock_gettime(CLOCK_MONOTONIC, &end);
+        auto Seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+        const double cpu =
+            Seconds(now.ru_utime) - Seconds(start.ru_utime) + Seconds(now.ru_stime) - Seconds(start.ru_stime);
+        const double seconds =
+            static_cast<double>(end.tv_sec - wall.tv_sec) + (end.tv_nsec - wall.tv_nsec) / 1e9;
+        return cpu / seconds;
+    }
+};
+
+// Paced presents at 30 Hz: the processor time they take beside a clock_nanosleep loop hitting the
+// same deadlines.
+void BM_PresentPacingCpu(benchmark::State& state) {
+    StartVideo();
+    for (auto _ : state) {
+        eVideoPlatform::RestartCadence();
+        eVideoPlatform::Present();
+        CpuMeter meter;
+        double first = 0, last = 0;
+        for (int i = 0; i < FRAMES; ++i) {
+            eVideoPlatform::Present();
+            last = cCore::TicksToSeconds(cCore::GetTicks());
+            if (i == 0) first = last;
+        }
+        state.counters["cpu_per_s"] = meter.PerSecond();
+        Report(state, first, last);
+    }
+}
+BENCHMARK(BM_PresentPacingCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ClockNanosleepPacingCpu(benchmark::State& state) {
+    const long interval = static_cast<long>(INTERVAL * 1e9);
+    for (auto _ : state) {
+        timespec next{};
+        clock_gettime(CLOCK_MONOTONIC, &next);
+        CpuMeter meter;
+        double first = 0, last = 0;
+        for (int i = 0; i < FRAMES; ++i) {
+            next.tv_nsec += interval;
+            if (next.tv_nsec >= 1000000000L) next.tv_nsec -= 1000000000L, ++next.tv_sec;
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) == EINTR) {
+            }
+            last = cCore::TicksToSeconds(cCore::GetTicks());
+            if (i == 0) first = last;
+        }
+        state.counters["cpu_per_s"] = meter.PerSecond();
+        Report(state, first, last);
+    }
+}
+BENCHMARK(BM_ClockNanosleepPacingCpu)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Repeated settings: the caches answer without a device call.
 void BM_CachedRepeats(benchmark::State& state) {

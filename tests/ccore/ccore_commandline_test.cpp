@@ -8,6 +8,7 @@
 #include "ccore/ccore.h"
 #include "ccore/cfilesystem.h"
 #include "ccore/cfixedstring.h"
+#include "ccore/coption.h"
 #include "ccore/cpath.h"
 #include "common/logcapture.h"
 
@@ -49,6 +50,105 @@ TEST(CoreCommandLine, OptionLookups) {
     cCore::SetCommandLine(nullptr);
     EXPECT_EQ(log.Lines().back().text, "Command line: ???");
     EXPECT_FALSE(cCore::GetOption("map"));
+}
+
+// Lines as a person types them: values kept as typed for paths, options only where one can start,
+// numbers checked, help words, mistyped names, over-long lines; each with the log lines it leaves.
+TEST(CoreCommandLine, LinesAsTypedGiveTheirOptionsAndLogLines) {
+    static const cCore::cOptionInfo s_known[] = {
+        {"frames", "N", ""}, {"framedump", "FOLDER", ""}, {"width", "N", ""}, {"map", "NAME", ""}};
+    const std::string longLine = "/framedump " + std::string(250, 'x') + " /frames 3";
+    const struct {
+        std::string line;
+        const char* name;
+        bool found;
+        const char* lower;  // GetOption
+        const char* typed;  // GetOptionAsTyped
+        int number;         // GetOptionInt from 0 to 1000 (for "frames"); -1 when not set
+        const char* log;    // a line the lookups and the checks leave, or ""
+        bool help;
+        int unknown;
+    } cases[] = {
+        {"/framedump Frames", "framedump", true, "frames", "Frames", -1, "", false, 0},
+        {"/framedump \"My Frames\" /frames 30", "framedump", true, "my frames", "My Frames", -1, "", false,
+         0},
+        {"/framedump \"My Frames\" /frames 30", "frames", true, "30", "30", 30, "", false, 0},
+        {"/FrameDump=Out/Dir", "framedump", true, "out/dir", "Out/Dir", -1, "", false, 0},
+        // A path value holding "/frames" is no option.
+        {"/framedump out/frames /frames 30", "frames", true, "30", "30", 30, "", false, 0},
+        {"/framedump out/frames", "frames", false, "", "", -1, "", false, 0},
+        {"/map \"a /frames 3\"", "frames", false, "", "", -1, "", false, 0},
+        {"\"/framedump=A B\"", "framedump", true, "a", "A", -1, "", false, 0},
+        {"/frames abc", "frames", true, "abc", "abc", -1,
+         "Option \"/frames\": \"abc\" is not a whole number from 0 to 1000", false, 0},
+        {"/frames -1", "frames", true, "-1", "-1", -1,
+         "Option \"/frames\": \"-1\" is not a whole number from 0 to 1000", false, 0},
+        {"/frames 1e9", "frames", true, "1e9", "1e9", -1,
+         "Option \"/frames\": \"1e9\" is not a whole number from 0 to 1000", false, 0},
+        {"/frames 99999999999999999999", "frames", true, "99999999999999999999", "99999999999999999999", -1,
+         "is not a whole number from 0 to 1000", false, 0},
+        {"/frames", "frames", true, "", "", -1, "Option \"/frames\": \"\" is not a whole number", false, 0},
+        {"/frames +7", "frames", true, "+7", "+7", 7, "", false, 0},
+        {longLine, "frames", false, "", "", -1,
+         "Command line longer than 255 characters; options past it are not seen", false, 0},
+        {"--help", "help", false, "", "", -1, "", true, 0},
+        {"/map x -h", "map", true, "x", "x", -1, "", true, 0},
+        {"/?", "map", false, "", "", -1, "", true, 1},
+        {"/map --helpful", "map", true, "--helpful", "--helpful", -1, "", false, 0},
+        {"/map \"--help\"", "map", true, "--help", "--help", -1, "", false, 0},
+        {"/fram 3 /Width 4 /frames 1", "frames", true, "1", "1", 1,
+         "Unknown option \"/fram\"; --help lists the options", false, 1},
+    };
+    for (const auto& c : cases) {
+        cLogCapture log;
+        cCore::SetCommandLine(c.line.c_str());
+        cFixedString lower, typed;
+        EXPECT_EQ(cCore::GetOption(c.name, &lower), c.found) << c.line << " / " << c.name;
+        EXPECT_STREQ(lower.c_str(), c.lower) << c.line << " / " << c.name;
+        EXPECT_EQ(cCore::GetOptionAsTyped(c.name, &typed), c.found) << c.line << " / " << c.name;
+        EXPECT_STREQ(typed.c_str(), c.typed) << c.line << " / " << c.name;
+        if (std::string(c.name) == "frames") {
+            int number = -1;
+            const cCore::eOptionValue result = cCore::GetOptionInt(c.name, 0, 1000, &number);
+            EXPECT_EQ(number, c.number) << c.line;
+            EXPECT_EQ(result, !c.found        ? cCore::OPTION_ABSENT
+                              : c.number >= 0 ? cCore::OPTION_SET
+                                              : cCore::OPTION_INVALID)
+                << c.line;
+        }
+        EXPECT_EQ(cCore::IsHelpRequested(c.line.c_str()), c.help) << c.line;
+        EXPECT_EQ(cCore::WarnUnknownOptions(c.line.c_str(), s_known, 4), c.unknown) << c.line;
+        EXPECT_EQ(log.Lines()[0].text, "Command line: " + c.line.substr(0, 500));
+        if (*c.log) {
+            EXPECT_EQ(log.Count(c.log), 1) << c.line;
+        }
+        // One line for the command line, one for each thing said of it (an unknown name's is c.log).
+        const size_t said = c.unknown > 0 ? static_cast<size_t>(c.unknown) : *c.log ? 1u : 0u;
+        EXPECT_EQ(log.Lines().size(), 1 + said) << c.line;
+    }
+    cCore::SetCommandLine(nullptr);
+}
+
+TEST(CoreCommandLine, NumbersWithAFraction) {
+    const struct {
+        const char* line;
+        cCore::eOptionValue result;
+        float value;
+    } cases[] = {
+        {"/gamma 0.25", cCore::OPTION_SET, 0.25f},     {"/gamma 1", cCore::OPTION_SET, 1.0f},
+        {"/gamma 2", cCore::OPTION_INVALID, -1.0f},    {"/gamma nan", cCore::OPTION_INVALID, -1.0f},
+        {"/gamma 0.5x", cCore::OPTION_INVALID, -1.0f}, {"/gamma", cCore::OPTION_INVALID, -1.0f},
+        {"/demo", cCore::OPTION_ABSENT, -1.0f},
+    };
+    for (const auto& c : cases) {
+        cLogCapture log;
+        cCore::SetCommandLine(c.line);
+        float value = -1.0f;
+        EXPECT_EQ(cCore::GetOptionFloat("gamma", 0.0f, 1.0f, &value), c.result) << c.line;
+        EXPECT_EQ(value, c.value) << c.line;
+        EXPECT_EQ(log.Contains("Option \"/gamma\":", LOG_ERROR), c.result == cCore::OPTION_INVALID) << c.line;
+    }
+    cCore::SetCommandLine(nullptr);
 }
 
 TEST(CoreCommandLine, LongLinesAreCutAt255Characters) {

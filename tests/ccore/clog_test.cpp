@@ -152,7 +152,7 @@ TEST(FatalErrorDeathTest, SkipsExitHandlers) {
             std::atexit([] { std::fputs("exit handler ran\n", stderr); });
             cFatalError("stop");
         },
-        ::testing::ExitedWithCode(1), "^\\[Error\\] stop\n$");
+        ::testing::ExitedWithCode(1), "^\\[Error\\] stop\n\\[Info   \\] Exit code 1\n$");
 }
 
 }  // namespace

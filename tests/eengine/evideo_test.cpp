@@ -2,10 +2,12 @@
 // states, the lock, resets, gamma, the state caches, scenes, the paced present and the stenciling
 // target; and the video facade's registry, end of frame and screen sizes.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <xmmintrin.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -511,6 +513,43 @@ TEST_F(Video, PresentKeepsTheCadenceAndRestartsAfterASlowFrame) {
     EXPECT_GE(s_nNow - slow, interval);
     EXPECT_LT(s_nNow - slow, interval + 2 * cCore::SecondsToTicks(0.0001) + 1);
     EXPECT_EQ(Calls("Present"), 103u);
+}
+
+// Processor time of this thread (user and system), in seconds.
+double ThreadCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    auto Seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+// On the real clock the wait before a present sleeps, so that pacing costs little processor time,
+// and the presents still keep their cadence. The presents' own work is measured apart, unpaced.
+TEST_F(Video, PacedPresentsOnTheRealClockSleepThroughTheWait) {
+    eVideoPlatform::SetClock(nullptr);
+    eVideoPlatform::SetYield(nullptr);
+    ASSERT_TRUE(Start());
+    constexpr int FRAMES = 30;
+    auto Run = [&](double interval, double* wall) {
+        eVideoPlatform::SetMinPresentInterval(interval);
+        eVideoPlatform::RestartCadence();
+        eVideoPlatform::Present();  // the cadence starts here
+        const double cpu = ThreadCpuSeconds();
+        const uint64_t start = cCore::GetTicks();
+        for (int i = 0; i < FRAMES; ++i) eVideoPlatform::Present();
+        *wall = cCore::TicksToSeconds(cCore::GetTicks() - start);
+        return ThreadCpuSeconds() - cpu;
+    };
+    double wall = 0.0, unpacedWall = 0.0;
+    const double unpaced = Run(0.0, &unpacedWall);
+    const double paced = Run(1.0 / 29.97, &wall);
+    eVideoPlatform::SetMinPresentInterval(1.0 / 29.97);
+    const double pacing = paced > unpaced ? paced - unpaced : 0.0;
+    std::printf("pacing at 29.97 Hz: %.1f%% of a core (presents' own work %.1f%%)\n", 100.0 * pacing / wall,
+                100.0 * unpaced / wall);
+    EXPECT_GE(wall, FRAMES / 29.97 - 0.001);
+    // Spinning took the whole core; sleeping takes a few percent (a wide margin for loaded machines).
+    EXPECT_LT(pacing, 0.2 * wall) << "cpu " << paced << " s in " << wall << " s";
 }
 
 TEST_F(Video, ALostDeviceWaitsUntilItCanBeReset) {

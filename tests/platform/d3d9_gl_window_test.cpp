@@ -1,6 +1,7 @@
 // The OpenGL backend with a display: under an Xvfb the test starts itself, a presented frame shows
 // in a window with the device window's title, through the gamma ramp, and closing that window posts
-// WM_CLOSE. Skipped where Xvfb cannot start.
+// WM_CLOSE; the window opens centred and wholly on the screen, and a display that does not answer
+// is said and drawn without. Skipped where Xvfb cannot start.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -32,14 +33,14 @@ const char TITLE[] = "Kelgrin window test";
 // An Xvfb on a display number it picks itself, ended with the test.
 class VirtualDisplay {
 public:
-    bool Start() {
+    bool Start(const char* screen = "320x240x24") {
         int fds[2];
         if (pipe(fds) != 0) return false;
         m_pid = fork();
         if (m_pid == 0) {
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -206,6 +207,92 @@ TEST(D3D9GLWindow, PresentedFramesShowInTheWindowAndClosingItPostsWmClose) {
     PlatSetDebugOutputSink(previous);
     PlatD3D9ResetHooks();
     std::filesystem::remove_all(folder);
+}
+
+// The window's rectangle on the root window, once the server has mapped it.
+bool WindowRectangle(Display* display, Window window, int* x, int* y, int* width, int* height) {
+    for (int i = 0; i < 100; ++i) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable) {
+            Window child;
+            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, x, y, &child);
+            *width = a.width;
+            *height = a.height;
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST(D3D9GLWindow, TheWindowOpensAtTheBackBuffersSizeCentredAndWhollyOnTheScreen) {
+    g_bWindowSystemUsed = true;
+    VirtualDisplay xvfb;
+    if (!xvfb.Start("1024x768x24")) GTEST_SKIP() << "Xvfb cannot start here";
+    setenv("DISPLAY", xvfb.Name().c_str(), 1);
+    Display* display = XOpenDisplay(xvfb.Name().c_str());
+    ASSERT_NE(display, nullptr);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = Proc;
+    wc.lpszClassName = "D3D9GLWindowPlacement";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    const struct { UINT width, height; } sizes[] = {{1024, 768}, {640, 480}};
+    for (const auto& size : sizes) {
+        PlatD3D9ResetHooks();
+        HWND window =
+            CreateWindowExA(0, wc.lpszClassName, TITLE, 0, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+        IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS p = D3D9TestParameters(size.width, size.height);
+        p.hDeviceWindow = window;
+        IDirect3DDevice9* device = nullptr;
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x44, &p, &device), D3D_OK);
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+        XSync(display, False);
+        Window shown = FindWindow(display, DefaultRootWindow(display));
+        ASSERT_NE(shown, 0u) << "no window titled " << TITLE;
+        int x = -1, y = -1, width = 0, height = 0;
+        ASSERT_TRUE(WindowRectangle(display, shown, &x, &y, &width, &height));
+        EXPECT_EQ(width, static_cast<int>(size.width));
+        EXPECT_EQ(height, static_cast<int>(size.height));
+        EXPECT_GE(x, 0) << size.width;
+        EXPECT_GE(y, 0) << size.width;
+        EXPECT_LE(x + width, 1024) << size.width;
+        EXPECT_LE(y + height, 768) << size.width;
+        EXPECT_NEAR(x, (1024 - width) / 2, 1) << size.width;
+        EXPECT_NEAR(y, (768 - height) / 2, 1) << size.width;
+        EXPECT_EQ(device->Release(), 0u);
+        EXPECT_EQ(d3d->Release(), 0u);
+        DestroyWindow(window);
+    }
+    UnregisterClassA(wc.lpszClassName, nullptr);
+    XCloseDisplay(display);
+    unsetenv("DISPLAY");
+    PlatD3D9ResetHooks();
+}
+
+// A display named but not answering: said in the log, and the device draws headless.
+TEST(D3D9GLWindow, ADisplayThatDoesNotAnswerIsSaidAndDrawnWithout) {
+    g_bWindowSystemUsed = true;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string keptWayland = wayland ? wayland : "";
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("DISPLAY", ":4093", 1);  // no server listens there
+    PlatD3D9ResetHooks();
+    D3D9TestLog().clear();
+    PlatDebugSink previous = PlatSetDebugOutputSink(D3D9TestSink);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS p = D3D9TestParameters();
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x44, &p, &device), D3D_OK);
+    EXPECT_NE(D3D9TestLog().find("no window ("), std::string::npos) << D3D9TestLog();
+    EXPECT_NE(D3D9TestLog().find("): drawing headless"), std::string::npos) << D3D9TestLog();
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(device->Release(), 0u);
+    EXPECT_EQ(d3d->Release(), 0u);
+    PlatSetDebugOutputSink(previous);
+    unsetenv("DISPLAY");
+    if (!keptWayland.empty()) setenv("WAYLAND_DISPLAY", keptWayland.c_str(), 1);
+    PlatD3D9ResetHooks();
 }
 
 }  // namespace

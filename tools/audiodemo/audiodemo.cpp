@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "ccore/cstartup.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/ctype.h"
+#include "dsound/dsoundplat.h"
 #include "eengine/eaudio.h"
 #include "eengine/eaudioplatform.h"
 #include "eengine/esound.h"
@@ -72,9 +74,29 @@ private:
 
 LRESULT CALLBACK DemoWindowProc(HWND w, UINT m, WPARAM a, LPARAM b) { return DefWindowProcA(w, m, a, b); }
 
+constexpr char USAGE[] =
+    "usage: kg_audio_demo [--seconds N] [--wav PATH]\n"
+    "Plays two cross-fading music pieces and a one-shot circling the listener for N seconds (8 unless\n"
+    "--seconds says, 1 to 120) on the default sound device, or writes what would be heard into the wave\n"
+    "file PATH instead (nothing is heard then).\n";
+
 int Usage(const char* why) {
-    std::fprintf(stderr, "kg_audio_demo: %s\nusage: kg_audio_demo [--seconds N] [--wav PATH]\n", why);
+    std::fprintf(stderr, "kg_audio_demo: %s\n%s", why, USAGE);
     return 2;
+}
+
+// The wave file is made before the run, so that a path that cannot be written ends it at once.
+bool CanWrite(const char* path) {
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+// The wave backend wrote more than a header.
+bool WroteSound(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0 && info.st_size > 44;
 }
 
 // The sound library reads its settings from a file: a path with a line break or other control
@@ -140,8 +162,17 @@ public:
         RegisterClassA(&wc);
         m_window = CreateWindowExA(0, "KelgrinAudioDemo", "Kelgrin audio demo", 0, 0, 0, 64, 64, nullptr,
                                    nullptr, nullptr, nullptr);
-        if (!eAudioPlatform::Init(m_window)) return Fail("the sound device did not start");
+        if (!eAudioPlatform::Init(m_window))
+            return Fail(wavPath ? "the sound library's wave-file backend did not start"
+                                : "no sound device started, so nothing can be heard (--wav PATH writes the "
+                                  "sound into a file instead)");
         m_bAudio = true;
+        if (wavPath)
+            std::printf("writing the sound into %s: nothing is heard\n", wavPath);
+        else if (PlatIsSoundSilent())
+            std::printf(
+                "no sound device: the demo runs, but nothing is heard (--wav PATH writes the sound "
+                "into a file)\n");
 
         eSoundDataMap* pieces[2];
         for (int i = 0; i < 2; ++i) {
@@ -194,6 +225,11 @@ public:
         if (sound.GetSoundFlags() & eSound::SF_ACTIVE) sound.SetSoundFlags(0, eSound::SF_ACTIVE);
         std::printf("done: %d updates in %d s\n", frames, m_nSeconds);
         Close();
+        if (wavPath && !WroteSound(wavPath)) {
+            std::fprintf(stderr, "kg_audio_demo: %s holds no sound: the sound library could not write it\n",
+                         wavPath);
+            return 1;
+        }
         if (wavPath) std::printf("wrote %s\n", wavPath);
         return 0;
     }
@@ -271,6 +307,12 @@ int main(int argc, char** argv) {
     const char* wav = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
+        if ((arg == "--seconds" || arg == "--wav") && i + 1 >= argc)
+            return Usage((arg + " needs a value").c_str());
         if (arg == "--seconds" && i + 1 < argc) {
             char* end = nullptr;
             const long value = std::strtol(argv[++i], &end, 10);
@@ -279,6 +321,10 @@ int main(int argc, char** argv) {
         } else if (arg == "--wav" && i + 1 < argc) {
             wav = argv[++i];
             if (!IsPlainPath(wav)) return Usage("--wav takes a path without control characters");
+            if (!CanWrite(wav)) {
+                std::fprintf(stderr, "kg_audio_demo: cannot write %s: %s\n", wav, std::strerror(errno));
+                return 1;
+            }
         } else {
             return Usage(("unknown argument: " + arg).c_str());
         }

@@ -1,11 +1,22 @@
 // Writes the demo content's data.pak: every file under the content folders, GUID-named files as such.
 #include <cstdio>
+#include <cstring>
 
 #include "cpackwriter.h"
 
+namespace {
+constexpr char USAGE[] =
+    "usage: kg_demopack <content folder>... <data.pak>\n"
+    "Packs every file under the content folders into data.pak (GUID-named files as such).\n";
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <content folder>... <data.pak>\n", argv[0]);
+        std::fputs(USAGE, stderr);
         return 2;
     }
     cPackWriter writer;

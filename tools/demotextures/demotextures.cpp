@@ -2,6 +2,7 @@
 // demo pack: a 64 x 64 DXT1 checker with its mips and a 16 x 16 A8R8G8B8 gradient without. The
 // Final build writes no records, so there it writes nothing and the demo pack goes without them.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "ccore/cfile.h"
@@ -57,9 +58,17 @@ bool WriteMap(const std::string& folder, const char* name, int8_t format, bool m
 
 }  // namespace
 
+constexpr char USAGE[] =
+    "usage: kg_demotextures <folder>\n"
+    "Writes the demo texture maps into <folder>/Textures (the folders are made).\n";
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fputs(USAGE, stderr);
         return 2;
     }
     cStartup::Run(cStartup::GetCoreList());

@@ -2,6 +2,7 @@
 // by lookup paths (NUL-separated), so that every seed links, indexes and answers lookups.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,9 +64,17 @@ bool WriteSeed(const std::string& folder, const cSeed& seed) {
 
 }  // namespace
 
+constexpr char USAGE[] =
+    "usage: kg_packseeds <seed folder>\n"
+    "Writes the pack-file fuzz target's seed inputs into the existing <seed folder>.\n";
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fputs(USAGE, stderr);
         return 2;
     }
     const cSeed seeds[] = {

@@ -308,6 +308,7 @@ bool cPackWriter::WriteFile(const std::string& hostPath) const {
     if (!f) return Fail("cannot write [" + hostPath + "]");
     bool ok = std::fwrite(pack.data(), 1, pack.size(), f) == pack.size();
     ok = std::fclose(f) == 0 && ok;
+    if (!ok) std::remove(hostPath.c_str());  // a cut pack would pass for a damaged one
     return ok ? true : Fail("cannot write [" + hostPath + "]");
 }
 

@@ -1,6 +1,7 @@
 // kg_physics_scene --scene drop|stack|pyramid|swarm [--frames N] [--layers L] [--count N] [--seed S]
 // [--reverse-storage] [--bodies] [--dump FILE]: steps a scene of unit boxes headless and prints its
-// summary (one "name value" line per figure, the state's hash last).
+// summary: a line for a person, then one "name value unit" line per figure, the state's hash last.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,12 +18,14 @@ constexpr long MAX_FRAMES = 1000000;
 constexpr long MAX_LAYERS = 40;
 constexpr long MAX_COUNT = 20000;
 
+constexpr char USAGE[] =
+    "usage: kg_physics_scene --scene drop|stack|pyramid|swarm [--frames N] [--layers L] [--count N] "
+    "[--seed S] [--reverse-storage] [--bodies] [--dump FILE]\n"
+    "Steps a scene of unit boxes headless, 30 frames a second (600 frames unless --frames says), and\n"
+    "prints a summary line, then one \"name value unit\" line per figure with the state's hash last.\n";
+
 int Usage(const char* why) {
-    std::fprintf(
-        stderr,
-        "kg_physics_scene: %s\nusage: kg_physics_scene --scene drop|stack|pyramid|swarm [--frames N] "
-        "[--layers L] [--count N] [--seed S] [--reverse-storage] [--bodies] [--dump FILE]\n",
-        why);
+    std::fprintf(stderr, "kg_physics_scene: %s\n%s", why, USAGE);
     return 2;
 }
 
@@ -39,13 +42,20 @@ bool ParseNumber(const char* text, long lo, long hi, long& out) {
 
 int main(int argc, char** argv) {
     PhysicsSceneOptions options;
-    long frames = 1;
+    long frames = 600;  // long enough for every scene to settle
     bool bodies = false;
     const char* dump = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         long value = 0;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
+        const bool takesValue = arg == "--scene" || arg == "--frames" || arg == "--layers" ||
+                                arg == "--count" || arg == "--seed" || arg == "--dump";
+        if (takesValue && !hasValue) return Usage((arg + " needs a value").c_str());
         if (arg == "--scene" && hasValue) {
             options.scene = argv[++i];
         } else if (arg == "--frames" && hasValue) {
@@ -70,22 +80,31 @@ int main(int argc, char** argv) {
         }
     }
     if (options.scene.empty()) return Usage("--scene is required");
+    // The dump's file is opened first: a path that cannot be written ends the run before it starts.
+    FILE* out = dump ? std::fopen(dump, "w") : nullptr;
+    if (dump && !out) {
+        std::fprintf(stderr, "kg_physics_scene: cannot write %s: %s\n", dump, std::strerror(errno));
+        return 1;
+    }
     cStartup::Run(cStartup::GetCoreList());
     // Physics and what it stands on: the program links no video, audio or models.
     for (const cStartupList* list : {&eStartup::BASE, &eStartup::WORLD, &eStartup::PHYSICS})
         cStartup::Run(*list);
     PhysicsScene scene(options);
-    if (!scene.IsValid()) return Usage(("unknown scene: " + options.scene).c_str());
+    if (!scene.IsValid()) {
+        if (out) std::fclose(out), std::remove(dump);
+        return Usage(("unknown scene: " + options.scene).c_str());
+    }
     for (long f = 0; f < frames; ++f) scene.Frame();
     if (bodies) scene.PrintBodies(stdout);
-    if (dump) {
-        FILE* out = std::fopen(dump, "w");
-        if (!out) {
-            std::fprintf(stderr, "kg_physics_scene: cannot write %s\n", dump);
+    if (out) {
+        scene.Dump(out);
+        const bool failed = std::ferror(out) != 0;
+        if (std::fclose(out) != 0 || failed) {
+            std::fprintf(stderr, "kg_physics_scene: cannot write %s: %s\n", dump, std::strerror(errno));
+            std::remove(dump);
             return 1;
         }
-        scene.Dump(out);
-        std::fclose(out);
     }
     scene.PrintSummary(stdout);
     return 0;

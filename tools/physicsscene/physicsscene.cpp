@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <random>
+#include <string>
 
 #include "ccore/cguid.h"
 #include "ccore/cmanager.h"
@@ -415,15 +416,36 @@ void PhysicsScene::Dump(FILE* out) const {
     });
 }
 
+namespace {
+
+// 1240 as "1,240".
+std::string Grouped(long value) {
+    std::string digits = std::to_string(value < 0 ? -value : value), text;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+        text += digits[i];
+    }
+    return value < 0 ? "-" + text : text;
+}
+
+}  // namespace
+
 void PhysicsScene::PrintSummary(FILE* out) const {
+    // Body 0 is the ground; the rest are the boxes.
+    const int boxes = GetNumBodies() > 0 ? GetNumBodies() - 1 : 0;
+    const double seconds = m_nFrames * FRAME_TICKS / 600.0;
+    std::fprintf(out,
+                 "%s boxes, %s asleep after %s frames (%.1f s), energy gain %.2f J, top box moved %.1f mm\n",
+                 Grouped(boxes).c_str(), Grouped(GetSleeping()).c_str(), Grouped(m_nFrames).c_str(), seconds,
+                 m_fEnergyGain, GetTopDrop() * 1000.0);
     std::fprintf(out, "bodies %d\n", GetNumBodies());
     std::fprintf(out, "frames %d\n", m_nFrames);
     std::fprintf(out, "pairs %d\n", ePhysics::Get()->GetBroadphase().GetNumPairs());
     std::fprintf(out, "rows %d\n", GetRows());
-    std::fprintf(out, "max_depth %.6f\n", GetMaxDepth());
-    std::fprintf(out, "kinetic %.6f\n", GetKinetic());
-    std::fprintf(out, "energy_gain %.6f\n", m_fEnergyGain);
-    std::fprintf(out, "top_drop %.6f\n", GetTopDrop());
+    std::fprintf(out, "max_depth %.6f m\n", GetMaxDepth());
+    std::fprintf(out, "kinetic %.6f J\n", GetKinetic());
+    std::fprintf(out, "energy_gain %.6f J\n", m_fEnergyGain);
+    std::fprintf(out, "top_drop %.6f m\n", GetTopDrop());
     std::fprintf(out, "sleeping %d\n", GetSleeping());
     std::fprintf(out, "hash %016" PRIx64 "\n", GetHash());
 }

@@ -77,10 +77,10 @@ bool GetFileError();
 // True when the path's attributes can be read (a file or a directory on disk).
 bool FileExists(const char* path);
 
-// Logs "Command line: %s" ("???" for null) and keeps the pointer, not a copy.
+// Logs "Command line: %s" ("???" for null), warns of a line over 255 characters; keeps the pointer.
 void SetCommandLine(const char* commandLine);
-// True when "/name" stands on the command line (any case) followed by its end, a blank or '='; the
-// value after it, in lower case and cut to 255 characters, goes to value when given.
+// True when "/name" stands where an option starts (line start or after a blank, unquoted; any case)
+// before the end, a blank or '='; the value after it, lower case, cut to 255, goes to value if given.
 bool GetOption(const char* name, cFixedString* value = nullptr);
 
 void SetRestartRequested(bool requested);

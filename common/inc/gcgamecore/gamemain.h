@@ -4,5 +4,5 @@
 #include "win32/wintypes.h"
 
 // Runs each start-up step only when all before it succeeded, the game loop when all did, and always
-// the whole shutdown, destroying the main window last. True when every start-up step succeeded.
+// the whole shutdown, destroying the main window last. True when start-up and the run both succeeded.
 bool GameMain(HINSTANCE instance, LPSTR commandLine, HICON icon);

@@ -63,6 +63,7 @@ bool cAssertFailed(const char* expr, const char* msg, const char* file, int line
 void cFatalError(const char* text) {
     ShowCursor(TRUE);
     MessageBoxA(cCore::GetWindow(), text, "Error", MB_OK | MB_ICONEXCLAMATION);
+    cLogInfo("Exit code %d", 1);  // the closing line of every run
     // Ends at once, without the shutdown; a fatal error is a failure to whoever started us.
     TerminateProcess(GetCurrentProcess(), 1);
     _Exit(1);

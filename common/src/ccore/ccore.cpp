@@ -1,7 +1,11 @@
 #include "ccore/ccore.h"
 
+#include <cstdint>
+#include <cstdlib>
+
 #include "ccore/cfixedstring.h"
 #include "ccore/clog.h"
+#include "ccore/coption.h"
 #include "ccore/cstrutil.h"
 
 namespace {
@@ -30,13 +34,33 @@ constexpr cBuildDate BUILD_DATE(__DATE__, __TIME__);
 bool IsBlank(char c) { return c == ' '; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The first hit of name in line that stands after a '/' and before the end, a blank or '='.
-const char* FindOption(const char* line, const char* name) {
-    for (const char* hit = cStrFindString(line, name); hit; hit = cStrFindString(hit + 1, name)) {
-        char after = hit[cStrLength(name)];
-        if (hit > line && hit[-1] == '/' && (after == 0 || IsBlank(after) || after == '=')) return hit;
+// Calls found with each place of line where an option can start (at the start of the line or after
+// a blank, outside a quoted value), the '/' skipped, until it returns true; that place or null.
+template <class Found>
+const char* ForEachOption(const char* line, Found found) {
+    bool quoted = false;
+    for (const char* p = line; *p; ++p) {
+        if (*p == '"') quoted = !quoted;
+        // An argument quoted whole ("/name=a b") opens its quote right before the slash.
+        const bool opensArgument = quoted && p > line && p[-1] == '"' && (p - 1 == line || IsBlank(p[-2]));
+        if ((quoted && !opensArgument) || *p != '/' || (p > line && !IsBlank(p[-1]) && !opensArgument))
+            continue;
+        if (found(p + 1)) return p + 1;
     }
     return nullptr;
+}
+
+bool EndsName(char c) { return c == 0 || IsBlank(c) || c == '=' || c == '"'; }
+
+// The first "/name" of line where an option can start, followed by the end, a blank or '='.
+const char* FindOption(const char* line, const char* name) {
+    const int length = cStrLength(name);
+    return ForEachOption(line, [&](const char* hit) {
+        int n = 0;
+        while (n < length && hit[n] == name[n]) ++n;
+        char after = hit[n];
+        return n == length && (after == 0 || IsBlank(after) || after == '=');
+    });
 }
 
 void ReadValue(const char* p, cFixedString* value) {
@@ -51,28 +75,116 @@ void ReadValue(const char* p, cFixedString* value) {
     out[n] = 0;
 }
 
-}  // namespace
-
-void cCore::SetCommandLine(const char* commandLine) {
-    cLogInfo("Command line: %s", commandLine ? commandLine : "???");
-    s_sCommandLine = commandLine;
-}
-
-bool cCore::GetOption(const char* name, cFixedString* value) {
+// The option's value, in lower case or as typed; both look in the same 255 characters.
+bool LookUp(const char* name, cFixedString* value, bool keepCase) {
     if (!s_sCommandLine) return false;
     if (value) value->Clear();
     if (!name || !*name) return false;
     // Working copies, cut at 255 characters: the command line comes from outside.
-    cFixedString line, option;
-    cStrCopyN(line.GetBuffer(), s_sCommandLine, cFixedString::cFIXEDSTRING_SIZE);
+    cFixedString typed, line, option;
+    cStrCopyN(typed.GetBuffer(), s_sCommandLine, cFixedString::cFIXEDSTRING_SIZE);
     cStrCopyN(option.GetBuffer(), name, cFixedString::cFIXEDSTRING_SIZE);
+    line = typed;
     cStrToLower(line.GetBuffer());
     cStrToLower(option.GetBuffer());
     const char* hit = FindOption(line.c_str(), option.c_str());
     if (!hit) return false;
     const char* after = hit + option.GetLength();
-    if (*after && value) ReadValue(after, value);
+    if (!*after || !value) return true;
+    // Lower-casing moves no character, so the value as typed stands at the same place.
+    ReadValue(keepCase ? typed.c_str() + (after - line.c_str()) : after, value);
     return true;
+}
+
+// The whole text is the number: optional sign, digits, nothing after.
+bool ParseWhole(const char* text, long long* number) {
+    const char* p = text;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    if (!IsDigit(*p)) return false;
+    long long n = 0;
+    for (; IsDigit(*p); ++p) {
+        if (n > (INT64_MAX - 9) / 10) return false;  // far beyond any option's range
+        n = n * 10 + (*p - '0');
+    }
+    if (*p) return false;
+    *number = negative ? -n : n;
+    return true;
+}
+
+}  // namespace
+
+void cCore::SetCommandLine(const char* commandLine) {
+    cLogInfo("Command line: %s", commandLine ? commandLine : "???");
+    s_sCommandLine = commandLine;
+    if (commandLine && cStrLength(commandLine) >= cFixedString::cFIXEDSTRING_SIZE)
+        cLogWarning("Command line longer than %d characters; options past it are not seen",
+                    cFixedString::cFIXEDSTRING_SIZE - 1);
+}
+
+bool cCore::GetOption(const char* name, cFixedString* value) { return LookUp(name, value, false); }
+
+bool cCore::GetOptionAsTyped(const char* name, cFixedString* value) { return LookUp(name, value, true); }
+
+bool cCore::IsHelpRequested(const char* line) {
+    static const char* const s_words[] = {"--help", "-h", "/?"};
+    bool quoted = false;
+    for (const char* p = line; p && *p; ++p) {
+        if (*p == '"') quoted = !quoted;
+        if (quoted || (p > line && !IsBlank(p[-1]))) continue;
+        for (const char* word : s_words) {
+            const int length = cStrLength(word);
+            if (cStrCompareN(p, word, length) == 0 && (p[length] == 0 || IsBlank(p[length]))) return true;
+        }
+    }
+    return false;
+}
+
+int cCore::WarnUnknownOptions(const char* line, const cOptionInfo* options, int count) {
+    if (!line) return 0;
+    cFixedString copy;
+    cStrCopyN(copy.GetBuffer(), line, cFixedString::cFIXEDSTRING_SIZE);
+    int unknown = 0;
+    ForEachOption(copy.c_str(), [&](const char* hit) {
+        int length = 0;
+        while (!EndsName(hit[length])) ++length;
+        for (int i = 0; i < count; ++i)
+            if (cStrLength(options[i].sName) == length &&
+                cStrCompareN(hit, options[i].sName, length, true) == 0)
+                return false;
+        cLogWarning("Unknown option \"/%.*s\"; --help lists the options", length, hit);
+        ++unknown;
+        return false;
+    });
+    return unknown;
+}
+
+cCore::eOptionValue cCore::GetOptionInt(const char* name, int minimum, int maximum, int* value) {
+    cFixedString text;
+    if (!GetOption(name, &text)) return OPTION_ABSENT;
+    long long number = 0;
+    if (!ParseWhole(text.c_str(), &number) || number < minimum || number > maximum) {
+        cLogError("Option \"/%s\": \"%s\" is not a whole number from %d to %d", name, text.c_str(), minimum,
+                  maximum);
+        return OPTION_INVALID;
+    }
+    if (value) *value = static_cast<int>(number);
+    return OPTION_SET;
+}
+
+cCore::eOptionValue cCore::GetOptionFloat(const char* name, float minimum, float maximum, float* value) {
+    cFixedString text;
+    if (!GetOption(name, &text)) return OPTION_ABSENT;
+    char* end = nullptr;
+    const float number = std::strtof(text.c_str(), &end);
+    // NaN fails both comparisons.
+    if (text.GetLength() == 0 || *end || !(number >= minimum && number <= maximum)) {
+        cLogError("Option \"/%s\": \"%s\" is not a number from %g to %g", name, text.c_str(),
+                  static_cast<double>(minimum), static_cast<double>(maximum));
+        return OPTION_INVALID;
+    }
+    if (value) *value = number;
+    return OPTION_SET;
 }
 
 void cCore::SetRestartRequested(bool requested) { s_bRestartRequested = requested; }

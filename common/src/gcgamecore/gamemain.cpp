@@ -1,13 +1,14 @@
 #include "gcgamecore/gamemain.h"
 
+#include <climits>
 #include <cmath>
-#include <cstdlib>
 
 #include "ccore/ccore.h"
 #include "ccore/cfile.h"
 #include "ccore/cfilesystem.h"
 #include "ccore/cfixedstring.h"
 #include "ccore/clog.h"
+#include "ccore/coption.h"
 #include "ccore/cstaticmempool.h"
 #include "d3d9/d3d9.h"
 #include "d3d9/d3d9plat.h"
@@ -110,12 +111,17 @@ void ShutDown() {
 
 // TODO(game and maps): gcGame::MainLoop replaces this placeholder: cleared frames at the present's
 // cadence, each with the sweeping quad, until the window closes or the "frames" option's count is
-// reached.
-void PlaceholderLoop() {
+// reached. False when the run failed: a "frames" value that is no count, or frames that were to be
+// dumped and could not be.
+bool PlaceholderLoop() {
     cFixedString value;
-    if (cCore::GetOption("framedump", &value) && value.GetLength() > 0) PlatD3D9SetFrameDump(value.c_str());
-    long frames = cCore::GetOption("frames", &value) ? std::strtol(value.c_str(), nullptr, 10) : -1;
-    for (long frame = 0; frames < 0 || frame < frames; ++frame) {
+    // A folder on disk: its name keeps the case it was typed in.
+    const bool dump = cCore::GetOptionAsTyped("framedump", &value) && value.GetLength() > 0;
+    if (dump) PlatD3D9SetFrameDump(value.c_str());
+    int frames = -1;
+    // An endless run is no stand-in for a count that could not be read.
+    if (cCore::GetOptionInt("frames", 0, INT_MAX, &frames) == cCore::OPTION_INVALID) return false;
+    for (int frame = 0; frames < 0 || frame < frames; ++frame) {
         if (!cCore::PumpMessages()) break;
         eVideoPlatform::BeginScene();
         eVideoPlatform::Clear(true, true, PLACEHOLDER_CLEAR_COLOR, 1.0f, nullptr);
@@ -123,18 +129,19 @@ void PlaceholderLoop() {
         eVideoPlatform::EndScene();
         eVideoPlatform::Present();
     }
+    return !PlatD3D9FrameDumpFailed();
 }
 
 }  // namespace
 
 bool GameMain(HINSTANCE, LPSTR commandLine, HICON icon) {
-    bool started = StartUp(commandLine, icon);
-    if (started) {
+    bool ok = StartUp(commandLine, icon);
+    if (ok) {
         cDefaultContent content;
         content.Load();
-        PlaceholderLoop();
+        ok = PlaceholderLoop();
     }
     ShutDown();
     DestroyWindow(cCore::GetWindow());
-    return started;
+    return ok;
 }

@@ -204,7 +204,11 @@ bool cFileSystem::Init() {
     cFixedString path;
     path.Format("%s/%s", DataRoot().c_str(), PACK_NAME);
     cFileSystemFile* file = Open(path.c_str());
-    if (!file) return true;  // no pack: every file from disk
+    if (!file) {  // no pack: every file from disk
+        cLogWarning("No %s found beside the program at [%s]; reading files from [%s]", PACK_NAME,
+                    path.c_str(), DataRoot().c_str());
+        return true;
+    }
     bool ok = LoadPack(file, path.c_str());
     if (Pack().IsLoaded()) {
         Pack().SetPackFile(file);

@@ -2,10 +2,10 @@
 // gamma and settings.
 #include "eengine/evideo_pc.h"
 
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 
 #include "ccore/cassert.h"
 #include "ccore/ccore.h"
@@ -13,6 +13,7 @@
 #include "ccore/ccriticalsection.h"
 #include "ccore/cfixedstring.h"
 #include "ccore/clog.h"
+#include "ccore/coption.h"
 #include "ccore/cregistrykey.h"
 #include "ccore/cthread.h"
 #include "d3d9/d3d9.h"
@@ -38,20 +39,8 @@ cCriticalSection& DeviceLock() {
 
 [[noreturn]] void Fatal(const char* text) { cFatalError(text); }
 
-// The option's value as a number; false when the option is absent.
-bool OptionInt(const char* name, int* value) {
-    cFixedString text;
-    if (!cCore::GetOption(name, &text)) return false;
-    *value = std::atoi(text.c_str());
-    return true;
-}
-
-bool OptionFloat(const char* name, float* value) {
-    cFixedString text;
-    if (!cCore::GetOption(name, &text)) return false;
-    *value = std::strtof(text.c_str(), nullptr);
-    return true;
-}
+// Largest back-buffer side the command line may ask for; the device's texture limit is checked later.
+constexpr int MAX_OPTION_SIZE = 65536;
 
 const char* DeviceError(HRESULT hr) {
     switch (hr) {
@@ -91,9 +80,10 @@ bool eVideoPlatform::Init(HICON icon, WNDPROC windowProc) {
         key.ReadInt("Height", &height);
         key.ReadFloat("Gamma", &gamma);
     }
-    OptionFloat("gamma", &gamma);
-    OptionInt("width", &width);
-    OptionInt("height", &height);
+    // A malformed value is reported and the size or gamma from before it kept.
+    cCore::GetOptionFloat("gamma", 0.0f, 1.0f, &gamma);
+    cCore::GetOptionInt("width", MIN_SIZE, MAX_OPTION_SIZE, &width);
+    cCore::GetOptionInt("height", MIN_SIZE, MAX_OPTION_SIZE, &height);
     s_fGamma = std::isnan(gamma) ? 0.5f : gamma;
 
     char caption[512];  // a product name of up to 255 characters fits
@@ -230,7 +220,8 @@ void eVideoPlatform::CreateDevice(D3DPRESENT_PARAMETERS* parameters) {
     cASSERT(s_pD3DDevice == NULL);
     UINT adapter = 0;
     int option = 0;
-    if (OptionInt("adapter", &option)) {
+    // Numbers outside the adapters are the report below; only a malformed one is the option's error.
+    if (cCore::GetOptionInt("adapter", INT_MIN, INT_MAX, &option) == cCore::OPTION_SET) {
         int count = static_cast<int>(s_pD3D->GetAdapterCount());
         if (option - 1 >= 0 && option - 1 < count) {
             adapter = static_cast<UINT>(option - 1);

@@ -11,6 +11,7 @@
 #include "eengine/ematerial.h"
 #include "eengine/evideo.h"
 #include "eengine/evideo_pc.h"
+#include "win32/wintime.h"
 
 namespace {
 
@@ -26,12 +27,31 @@ uint64_t IntervalTicks() {
     return ticks > 0 ? static_cast<uint64_t>(ticks) : 0;
 }
 
-// Yields until the minimum interval since the reference has passed; true when it had to wait.
+// A sleep of whole milliseconds ends this long before the deadline at the latest; yielding covers
+// the rest, so that a late wake-up of the scheduler does not move the present.
+constexpr double SLEEP_MARGIN_SECONDS = 0.001;
+
+// Sleeps through most of the wait on the real clock (a test's clock only moves when it yields).
+void SleepUntilNearly(uint64_t reference, uint64_t interval) {
+    if (s_pClock || s_pYield) return;
+    const uint64_t margin = static_cast<uint64_t>(cCore::SecondsToTicks(SLEEP_MARGIN_SECONDS));
+    for (;;) {
+        const uint64_t elapsed = Now() - reference;
+        if (elapsed + margin >= interval) return;
+        const DWORD milliseconds =
+            static_cast<DWORD>(cCore::TicksToSeconds(interval - elapsed - margin) * 1000.0);
+        if (milliseconds == 0) return;
+        Sleep(milliseconds);
+    }
+}
+
+// Waits until the minimum interval since the reference has passed; true when it had to wait.
 bool WaitForCadence(uint64_t reference, uint64_t interval) {
     if (Now() - reference >= interval) {
         YieldOnce();
         return false;
     }
+    SleepUntilNearly(reference, interval);
     while (Now() - reference < interval) YieldOnce();
     return true;
 }

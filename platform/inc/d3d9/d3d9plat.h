@@ -56,8 +56,12 @@ UINT PlatD3D9ReportLiveObjects();
 BOOL PlatD3D9SetBackend(const char* name);
 
 // With a folder, every Present writes <folder>/frame-NNNNNN.png (from 000001, 8-bit RGB); an empty
-// or null folder stops. Without a call, KG_FRAMEDUMP gives the folder at CreateDevice.
+// or null folder stops. Without a call, KG_FRAMEDUMP gives the folder at CreateDevice. The folder
+// and its missing parents are made at the first frame. A frame that cannot be written is logged
+// once with the reason and leaves no file, and that device writes no more frames into the folder.
 void PlatD3D9SetFrameDump(const char* folder);
+// True once a frame of this process could not be dumped (until PlatD3D9ResetHooks).
+BOOL PlatD3D9FrameDumpFailed();
 
 // The surface as A8R8G8B8 rows of the given pitch (at least width x 4); false for formats that
 // cannot be read back.

@@ -15,6 +15,8 @@ void PlatRenderSound(UINT frames);
 // The capture so far: interleaved left and right samples, frames of them.
 const int16_t* PlatGetSoundCapture(UINT* frames);
 void PlatClearSoundCapture();
+// TRUE when the newest device object found no sound device and plays into silence at the real rate.
+BOOL PlatIsSoundSilent();
 
 // The next call of that name fails with DSERR_GENERIC: "DirectSoundCreate8", "SetCooperativeLevel",
 // "CreateSoundBuffer", "DuplicateSoundBuffer", "SetFormat", "Play", "Stop", "Lock", "Unlock",

@@ -193,11 +193,22 @@ HRESULT PlatD3D9Device::Present(const RECT* source, const RECT* dest, HWND windo
 void PlatD3D9Device::DumpFrame() {
     PlatD3D9Settings settings = PlatD3D9CurrentSettings();
     const std::string& folder = settings.bFrameDumpSet ? settings.frameDump : m_frameDump;
-    if (folder.empty()) return;
+    if (folder.empty() || folder == m_failedFolder) return;
     char name[32];
     std::snprintf(name, sizeof(name), "/frame-%06u.png", ++m_nFrame);
-    m_core->backend->ReadBack(m_pBackBuffer);
-    PlatD3D9WritePng(folder + name, m_pBackBuffer);
+    std::string reason;
+    bool ok = folder == m_madeFolder || PlatD3D9MakeFolders(folder, &reason);
+    if (ok) m_madeFolder = folder;
+    if (ok) {
+        m_core->backend->ReadBack(m_pBackBuffer);
+        ok = PlatD3D9WritePng(folder + name, m_pBackBuffer, &reason);
+    }
+    if (ok) return;
+    // Said once: every later frame would fail the same way.
+    PlatD3D9Log("Present", "frame dump: cannot write \"%s%s\" (%s); no more frames are written",
+                folder.c_str(), name, reason.c_str());
+    m_failedFolder = folder;
+    PlatD3D9NoteFrameDumpFailed();
 }
 
 HRESULT PlatD3D9Device::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type,

@@ -132,6 +132,8 @@ private:
     eLost m_eLost = LOST_NO;
     D3DGAMMARAMP m_gamma;
     std::string m_frameDump;
+    std::string m_madeFolder;       // the dump folder last made (or found) on disk
+    std::string m_failedFolder;     // a dump folder that failed: no more frames go there
     HWND m_hFocusWindow = nullptr;  // shows the frames when the parameters name no device window
     UINT m_nFrame = 0;
     int m_nSharers = 0;
@@ -141,5 +143,7 @@ inline PlatD3D9Device* PlatD3D9DeviceOf(IDirect3DDevice9* device) {
     return static_cast<PlatD3D9Device*>(device);
 }
 
-// Writes the surface as an 8-bit RGB PNG; false, logged, when it cannot.
-bool PlatD3D9WritePng(const std::string& path, PlatD3D9Surface* surface);
+// Writes the surface as an 8-bit RGB PNG; false with the reason when it cannot, leaving no file.
+bool PlatD3D9WritePng(const std::string& path, PlatD3D9Surface* surface, std::string* reason);
+// Makes the folder and each missing parent on its path; false with the reason when one cannot be made.
+bool PlatD3D9MakeFolders(const std::string& folder, std::string* reason);

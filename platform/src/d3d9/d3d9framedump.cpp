@@ -2,8 +2,12 @@
 
 #include <png.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "d3d9calllog.h"
@@ -12,15 +16,23 @@
 
 namespace {
 
+// What made a write fail: the library's message and the system's error at that moment.
+struct WriteFailure {
+    int nError = 0;
+    const char* sMessage = nullptr;
+};
+
 void PngError(png_structp png, png_const_charp message) {
-    PlatD3D9Log("Present", "frame dump: %s", message);
+    auto* failure = static_cast<WriteFailure*>(png_get_error_ptr(png));
+    failure->nError = errno;
+    failure->sMessage = message;  // libpng's own texts are static
     png_longjmp(png, 1);
 }
 void PngWarning(png_structp, png_const_charp) {}
 
 // Plain C state only between setjmp and the writes: libpng reports errors by a long jump.
-bool WriteRows(FILE* file, UINT width, UINT height, png_bytep* rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+bool WriteRows(FILE* file, UINT width, UINT height, png_bytep* rows, WriteFailure* failure) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, PngError, PngWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     if (!info || setjmp(png_jmpbuf(png))) {
@@ -37,9 +49,14 @@ bool WriteRows(FILE* file, UINT width, UINT height, png_bytep* rows) {
     return true;
 }
 
+std::string Reason(const WriteFailure& failure) {
+    if (failure.nError) return std::strerror(failure.nError);
+    return failure.sMessage ? failure.sMessage : "unknown error";
+}
+
 }  // namespace
 
-bool PlatD3D9WritePng(const std::string& path, PlatD3D9Surface* surface) {
+bool PlatD3D9WritePng(const std::string& path, PlatD3D9Surface* surface, std::string* reason) {
     UINT width = surface->Width(), height = surface->Height();
     std::vector<png_byte> rgb(static_cast<size_t>(width) * height * 3);
     std::vector<png_bytep> rows(height);
@@ -54,9 +71,28 @@ bool PlatD3D9WritePng(const std::string& path, PlatD3D9Surface* surface) {
         }
     }
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return PlatD3D9Log("Present", "frame dump: cannot open \"%s\"", path.c_str()), false;
-    bool ok = WriteRows(file, width, height, rows.data());
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) PlatD3D9Log("Present", "frame dump: cannot write \"%s\"", path.c_str());
-    return ok;
+    if (!file) return *reason = std::string("cannot open: ") + std::strerror(errno), false;
+    WriteFailure failure;
+    errno = 0;
+    bool ok = WriteRows(file, width, height, rows.data(), &failure);
+    // What stdio still holds reaches the disk here, and a full disk shows only then.
+    if (ok && std::fflush(file) != 0) ok = false, failure.nError = errno;
+    if (std::fclose(file) != 0 && ok) ok = false, failure.nError = errno;
+    if (ok) return true;
+    std::remove(path.c_str());  // a cut PNG would pass for a frame
+    *reason = Reason(failure);
+    return false;
+}
+
+bool PlatD3D9MakeFolders(const std::string& folder, std::string* reason) {
+    // Each parent in turn, then the folder: only what the path given names is made.
+    for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+        const std::string part = folder.substr(0, at);
+        struct stat info;
+        if (!part.empty() && stat(part.c_str(), &info) != 0 && mkdir(part.c_str(), 0777) != 0 &&
+            errno != EEXIST)
+            return *reason = "cannot make \"" + part + "\": " + std::strerror(errno), false;
+        if (at == std::string::npos) break;
+    }
+    return true;
 }

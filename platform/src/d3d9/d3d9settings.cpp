@@ -15,6 +15,7 @@ struct Settings {
     std::mutex mutex;
     PlatD3D9Settings values;
     std::set<std::pair<DWORD, DWORD>> formats;  // (format, usage)
+    bool bFrameDumpFailed = false;              // for the whole process, until the hooks reset
     Settings() { Reset(); }
     void Reset();
 };
@@ -138,11 +139,24 @@ void PlatD3D9SetFrameDump(const char* folder) {
     s.values.bFrameDumpSet = true;
 }
 
+void PlatD3D9NoteFrameDumpFailed() {
+    Settings& s = TheSettings();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.bFrameDumpFailed = true;
+}
+
+BOOL PlatD3D9FrameDumpFailed() {
+    Settings& s = TheSettings();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    return s.bFrameDumpFailed ? TRUE : FALSE;
+}
+
 void PlatD3D9ResetHooks() {
     {
         Settings& s = TheSettings();
         std::lock_guard<std::mutex> guard(s.mutex);
         s.Reset();
+        s.bFrameDumpFailed = false;
     }
     PlatD3D9ClearFailures();
 }

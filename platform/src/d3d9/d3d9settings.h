@@ -19,5 +19,7 @@ struct PlatD3D9Settings {
 PlatD3D9Settings PlatD3D9CurrentSettings();
 // True when the format is accepted for the usage (0, D3DUSAGE_RENDERTARGET or D3DUSAGE_DEPTHSTENCIL).
 bool PlatD3D9FormatSupported(D3DFORMAT format, DWORD usage);
+// Remembers that a frame could not be dumped (PlatD3D9FrameDumpFailed answers it).
+void PlatD3D9NoteFrameDumpFailed();
 // KG_D3D9_FAIL's failures, queued once per process.
 void PlatD3D9QueueEnvironmentFailures();

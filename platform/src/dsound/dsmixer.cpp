@@ -20,6 +20,7 @@ struct Hooks {
     std::vector<std::string> m_failures;
     DWORD m_nLockSize = 0;
     bool m_bLoopback = false;
+    bool m_bSilent = false;  // the newest device object found no sound device
     std::vector<int16_t> m_capture;
 };
 
@@ -93,6 +94,7 @@ std::vector<Mixer*>& Mixer::All() {
 
 std::shared_ptr<Mixer> Mixer::Open(bool loopback) {
     std::shared_ptr<Mixer> mixer(new Mixer());
+    bool silent = false;
     if (loopback) {
         if (!mixer->OpenDevice(true)) return nullptr;
     } else if (mixer->OpenDevice(false)) {
@@ -102,8 +104,10 @@ std::shared_ptr<Mixer> Mixer::Open(bool loopback) {
         if (!mixer->OpenDevice(true)) return nullptr;
         mixer->m_bLoopback = false;
         mixer->StartFeeding(true);
+        silent = true;
     }
     std::lock_guard<std::recursive_mutex> guard(GetLock());
+    GetHooks().m_bSilent = silent;
     All().push_back(mixer.get());
     return mixer;
 }
@@ -269,6 +273,11 @@ void PlatResetSoundHooks() {
     hooks.m_nLockSize = 0;
     hooks.m_bLoopback = false;
     hooks.m_capture.clear();
+}
+
+BOOL PlatIsSoundSilent() {
+    std::lock_guard<std::recursive_mutex> guard(GetLock());
+    return GetHooks().m_bSilent ? TRUE : FALSE;
 }
 
 UINT PlatGetLiveSoundBuffers() { return Buffer::s_nLive.load(); }

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "d3d9glcontext.h"
 #include "win32/winuser.h"
 #include "win32/winwindow.h"
@@ -28,6 +30,8 @@ public:
 private:
     PlatD3D9GLWindow() = default;
     void HandleEvents();
+    // Centres the window of that client size on the screen it opens on.
+    void Place(int width, int height);
 
     SDL_Window* m_pWindow = nullptr;
     SDL_GLContext m_context = nullptr;
@@ -37,6 +41,13 @@ private:
 std::unique_ptr<PlatD3D9GLContext> PlatD3D9GLWindow::Make(std::string* reason) {
     // Ctrl-C and SIGTERM keep ending the program as they did; SDL would turn them into quit events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Only the display the environment names: left to itself SDL would try other video drivers
+    // (off-screen, the console) when that display does not answer. SDL_VIDEODRIVER still wins.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    const bool hasWayland = wayland && *wayland, hasX11 = x11 && *x11;
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, hasWayland ? (hasX11 ? "wayland,x11" : "wayland") : "x11",
+                            SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return *reason = SDL_GetError(), nullptr;
     std::unique_ptr<PlatD3D9GLWindow> created(new PlatD3D9GLWindow);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -78,9 +89,29 @@ void PlatD3D9GLWindow::Show(HWND window, UINT width, UINT height, bool vsync) {
     if (window) GetWindowTextA(window, title, sizeof(title));
     SDL_SetWindowTitle(m_pWindow, title);
     SDL_SetWindowSize(m_pWindow, static_cast<int>(width), static_cast<int>(height));
+    Place(static_cast<int>(width), static_cast<int>(height));
     SDL_ShowWindow(m_pWindow);
     // Not every driver has a swap interval; frames are then swapped at once.
     SDL_GL_SetSwapInterval(vsync ? 1 : 0);
+}
+
+void PlatD3D9GLWindow::Place(int width, int height) {
+    int display = SDL_GetWindowDisplayIndex(m_pWindow);
+    if (display < 0) display = 0;
+    SDL_Rect area;
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0 && SDL_GetDisplayBounds(display, &area) != 0) {
+        SDL_SetWindowPosition(m_pWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        return;
+    }
+    // The frame around the client area, where the window manager has told it (0 before the first show).
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(m_pWindow, &top, &left, &bottom, &right);
+    const int outerWidth = width + left + right, outerHeight = height + top + bottom;
+    // Centred; a window larger than the screen keeps its top-left corner (and its title) on it.
+    int x = area.x + (area.w - outerWidth) / 2, y = area.y + (area.h - outerHeight) / 2;
+    if (x < area.x) x = area.x;
+    if (y < area.y) y = area.y;
+    SDL_SetWindowPosition(m_pWindow, x + left, y + top);
 }
 
 void PlatD3D9GLWindow::Swap() {
