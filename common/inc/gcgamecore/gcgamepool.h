@@ -18,6 +18,8 @@ public:
     // Releases the region there is and makes one of a size-byte budget, inside start when given
     // (16-aligned memory of the creator, never released here); false when it cannot be made.
     bool CreateRegion(uint32_t size, void* start);
+    // Releases the region without a leak report: what it held was handed back with its memory.
+    void DestroyRegion() { m_allocator.Destroy(); }
 
 private:
     cDynamicMemAllocator m_allocator;

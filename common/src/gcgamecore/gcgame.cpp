@@ -5,6 +5,7 @@
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/clog.h"
+#include "ccore/cmemsanitizer.h"
 #include "ccore/crandom.h"
 #include "ccore/creadblock.h"
 #include "ccore/crecordvisit.h"
@@ -182,6 +183,15 @@ gcGame::~gcGame() {
     gcMap::DeleteCurrent();
     ReleaseStreaming();
     DeleteGroups();
+    // The slots' regions go before their parents', which then start afresh for their own report.
+    for (int slot = 0; slot < NUM_CINEMATIC_SLOTS; ++slot) {
+        m_aCinematicPools[slot].DestroyRegion();
+        m_aCinematicVideoPools[slot].DestroyRegion();
+        m_aCinematicAudioPools[slot].DestroyRegion();
+    }
+    m_loadingPool.GetAllocator()->Reset();
+    m_loadingVideoPool.GetAllocator()->Reset();
+    m_loadingAudioPool.GetAllocator()->Reset();
     if (cMemPool* pool = cMemPool::GetPool(this); pool && pool->GetFactory() == this)
         pool->SetFactory(nullptr);
     if (s_pGame == this) s_pGame = nullptr;
@@ -213,6 +223,8 @@ void gcGame::CreateSlotRegions() {
     for (int kind = 0; kind < 3; ++kind) {
         cMemAllocator* parent = parents[kind]->GetAllocator();
         uint8_t* start = parent->GetStart();
+        // The slots fill their regions at once: the parent's poisoned free memory is theirs now.
+        if (start) cMEM_UNPOISON(start, parent->GetAllocatedSize());
         for (int slot = 0; slot < NUM_CINEMATIC_SLOTS && start; ++slot) {
             slots[kind][slot].CreateRegion(parent->GetLimit() / 2, start);
             start += slots[kind][slot].GetAllocator()->GetAllocatedSize();
