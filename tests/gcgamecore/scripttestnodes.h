@@ -180,7 +180,7 @@ class tDoParamProbe : public gcExpressionT<tDoParamProbe, gcAction> {
 public:
     static constexpr const char* TYPE_NAME = "tDoParamProbe";
     static constexpr const char* DISPLAY_NAME = "Param Probe";
-    static constexpr int TYPE_ID = TESTTYPE_STATEINFO_FIRST;
+    static constexpr int TYPE_ID = TESTTYPE_PARAMPROBE;
 
     explicit tDoParamProbe(cBase* owner = nullptr) : gcExpressionT(owner) {}
     float Execute() override {
@@ -197,7 +197,7 @@ class tDoDecline : public gcExpressionT<tDoDecline, gcAction> {
 public:
     static constexpr const char* TYPE_NAME = "tDoDecline";
     static constexpr const char* DISPLAY_NAME = "Decline";
-    static constexpr int TYPE_ID = TESTTYPE_STATEINFO_FIRST + 1;
+    static constexpr int TYPE_ID = TESTTYPE_DECLINE;
 
     explicit tDoDecline(cBase* owner = nullptr) : gcExpressionT(owner) {}
     float Execute() override {
@@ -215,7 +215,7 @@ class tDoChangeState : public gcExpressionT<tDoChangeState, gcAction> {
 public:
     static constexpr const char* TYPE_NAME = "tDoChangeState";
     static constexpr const char* DISPLAY_NAME = "Change State";
-    static constexpr int TYPE_ID = TESTTYPE_STATEINFO_FIRST + 2;
+    static constexpr int TYPE_ID = TESTTYPE_CHANGESTATE;
 
     explicit tDoChangeState(cBase* owner = nullptr) : gcExpressionT(owner) {}
     float Execute() override {
@@ -231,3 +231,21 @@ public:
     struct Record;
 };
 struct tDoChangeState::Record : cRecord<tDoChangeState, gcAction, 1, 1> {};
+
+// Sends the message being dispatched again to the state info being dispatched.
+class tDoSendAgain : public gcExpressionT<tDoSendAgain, gcAction> {
+public:
+    static constexpr const char* TYPE_NAME = "tDoSendAgain";
+    static constexpr const char* DISPLAY_NAME = "Send Again";
+    static constexpr int TYPE_ID = TESTTYPE_SENDAGAIN;
+
+    explicit tDoSendAgain(cBase* owner = nullptr) : gcExpressionT(owner) {}
+    float Execute() override {
+        gcStateInfo* info = gcStateInfo::GetDispatchingInfo();
+        if (!info) return 0.0f;
+        const gcEnumerationEntryRef message = gcStateInfo::GetDispatchMessage();
+        return info->SendMessage(message, *gcScriptContext::GetEventParams(), *gcScriptContext::GetFrame());
+    }
+    struct Record;
+};
+struct tDoSendAgain::Record : cRecord<tDoSendAgain, gcAction, 1, 1> {};
