@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "ccore/cbitstream.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/crandom.h"
 #include "ccore/cstreamops.h"
 #include "eengine/euser.h"
 #include "gamefixture.h"
 #include "gcgamecore/gcgamesettings.h"
+#include "gcgamecore/gcstateinfo.h"
+#include "gcgamecore/gcstatemachine.h"
 #include "gcgamecore/gcuidialog.h"
 
 namespace {
@@ -545,6 +552,80 @@ TEST_F(LoadingScreenTest, CopyIsNotImplemented) {
     screen->CopyFrom(screen);
     EXPECT_TRUE(log.Asserted("gc_bAssertFalse", "Not implemented"));
     delete screen;
+}
+
+// -- Fuzz seeds -----------------------------------------------------------------------------------
+
+// The seeds of the game fuzz target, written by the classes' own Write: the mode byte, then the
+// record without the file's header (or the bit stream). Each is read back here; with
+// KG_FUZZ_SEEDS set they are written into that folder (tests/fuzz/corpus/gcgamecore_game).
+class GameFuzzSeedTest : public GameTest {
+protected:
+    std::vector<uint8_t> Record(const cBase& object) {
+        const std::string path = m_dir / "record";
+        {
+            cFile file;
+            EXPECT_TRUE(file.Create(path.c_str()));
+            object.Write(file);
+            file.Close();
+        }
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return std::vector<uint8_t>(bytes.begin() + 8, bytes.end());
+    }
+    bool ReadBack(cBase& object, const std::vector<uint8_t>& record, cMemPool* pool) {
+        const std::string path = m_dir / "readback";
+        {
+            cFile file;
+            EXPECT_TRUE(file.Create(path.c_str()));
+            file.Write(record.data(), static_cast<uint32_t>(record.size()));
+            file.Close();
+        }
+        cFile file;
+        EXPECT_TRUE(file.Open(path.c_str()));
+        const bool ok = object.Read(file, pool);
+        file.Close();
+        return ok;
+    }
+    void Seed(const char* name, uint8_t mode, const std::vector<uint8_t>& bytes) {
+        const char* folder = std::getenv("KG_FUZZ_SEEDS");
+        std::ofstream out(std::string(folder ? folder : m_dir.Path().c_str()) + "/" + name, std::ios::binary);
+        out.put(static_cast<char>(mode));
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+};
+
+TEST_F(GameFuzzSeedTest, SeedsReadBack) {
+    gcGame& game = Game();
+    game.m_maps.Add(cGUID(0x3A, 1));
+    game.m_firstMapGUID = cGUID(0x3A, 1);
+    game.m_loadingScreens.Add(cGUID(0x15, 1));
+    const std::vector<uint8_t> configuration = Record(*gcConfiguration::Get());
+    const std::vector<uint8_t> gameRecord = Record(game);
+    cLogCapture log;
+    EXPECT_TRUE(ReadBack(*gcConfiguration::Get(), configuration, cMemPool::GetGlobal()));
+    EXPECT_TRUE(ReadBack(game, gameRecord, &m_gamePool));
+    EXPECT_EQ(game.GetMapGUID(), cGUID(0x3A, 1));
+    auto* screen = static_cast<gcLoadingScreen*>(cNewObject<gcLoadingScreen>(&game.GetLoadingPool(), &game));
+    const std::vector<uint8_t> screenRecord = Record(*screen);
+    EXPECT_TRUE(ReadBack(*screen, screenRecord, &game.GetLoadingPool()));
+    EXPECT_TRUE(log.Assertions().empty());
+    Seed("configuration", 0, configuration);
+    Seed("game", 1, gameRecord);
+    Seed("loading_screen", 2, screenRecord);
+    // A run state: the second state current, a timer of 77 ticks.
+    std::vector<uint8_t> bits(32, 0);
+    cBitStreamWriter writer(bits.data(), static_cast<int>(bits.size()), false);
+    writer.TransferBool(false);
+    writer.TransferU(0xF022 ^ 0x5A, 32, false);
+    writer.TransferU(1, 32, true);
+    writer.TransferU(0, 32, false);
+    writer.TransferU(0, 32, true);
+    writer.TransferBool(false);
+    writer.TransferS(77, 32, true);
+    writer.TransferBool(true);
+    bits.resize(static_cast<size_t>(writer.GetNumBytes()));
+    Seed("state_info", 3, bits);
 }
 
 }  // namespace
