@@ -108,22 +108,22 @@ TEST_F(GameConstructionTest, MembersGroupsAndPools) {
     ASSERT_TRUE(game.GetLoadingPool().FindChild(gcGame::GetAudioKey(), child));
     EXPECT_EQ(child, &game.GetLoadingAudioPool());
     // The slot regions halve their parents' regions.
-    cMemPool* parents[3] = {&game.GetLoadingPool(), &game.GetLoadingVideoPool(), &game.GetLoadingAudioPool()};
+    gcGamePool* parents[3] = {&game.GetLoadingPool(), &game.GetLoadingVideoPool(),
+                              &game.GetLoadingAudioPool()};
     for (int kind = 0; kind < 3; ++kind) {
         SCOPED_TRACE(kind);
-        cMemAllocator* parent = parents[kind]->GetAllocator();
-        cMemPool* slots[2] = {&game.GetCinematicSlotPool(0), &game.GetCinematicSlotPool(1)};
+        gcGamePool* slots[2] = {&game.GetCinematicSlotPool(0), &game.GetCinematicSlotPool(1)};
         if (kind == 1)
             slots[0] = &game.GetCinematicSlotVideoPool(0), slots[1] = &game.GetCinematicSlotVideoPool(1);
         if (kind == 2)
             slots[0] = &game.GetCinematicSlotAudioPool(0), slots[1] = &game.GetCinematicSlotAudioPool(1);
-        cMemAllocator* a = slots[0]->GetAllocator();
-        cMemAllocator* b = slots[1]->GetAllocator();
-        EXPECT_EQ(a->GetStart(), parent->GetStart());
-        EXPECT_EQ(b->GetStart(), a->GetStart() + a->GetAllocatedSize());
-        EXPECT_EQ(a->GetAllocatedSize(), b->GetAllocatedSize());
-        EXPECT_LE(2 * a->GetAllocatedSize(), parent->GetAllocatedSize());
-        EXPECT_GT(2 * a->GetAllocatedSize() + 1024, parent->GetAllocatedSize());
+        const uint32_t parentSize = parents[kind]->GetAllocator()->GetAllocatedSize();
+        const uint32_t size = slots[0]->GetAllocator()->GetAllocatedSize();
+        EXPECT_EQ(slots[0]->GetRegionStart(), parents[kind]->GetRegionStart());
+        EXPECT_EQ(slots[1]->GetRegionStart(), slots[0]->GetRegionStart() + size);
+        EXPECT_EQ(slots[1]->GetAllocator()->GetAllocatedSize(), size);
+        EXPECT_LE(2 * size, parentSize);
+        EXPECT_GT(2 * size + 1024, parentSize);
     }
     EXPECT_STREQ(game.GetCinematicSlotPool(1).GetName(), "Cinematic[1]");
     EXPECT_STREQ(game.GetCinematicSlotAudioPool(0).GetName(), "CinematicAudio[0]");

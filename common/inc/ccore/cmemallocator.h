@@ -69,8 +69,6 @@ public:
     uint32_t GetLimit() const { return m_nLimit; }
     // The region's size in bytes.
     uint32_t GetAllocatedSize() const { return m_nAllocatedSize; }
-    // The region's first byte; null without a region.
-    uint8_t* GetStart() const { return m_pStart; }
     uint32_t GetFlags() const { return m_nAllocatorFlags; }
     const char* GetName() const { return m_pName; }
     // count x itemSize zeroed bytes through Alloc; null (nothing cleared) when it fails or overflows.

@@ -162,12 +162,12 @@ public:
     // Pools, by role.
     cMemPool& GetGameVideoPool() { return m_gameVideoPool; }
     cMemPool& GetGameAudioPool() { return m_gameAudioPool; }
-    cMemPool& GetLoadingPool() { return m_loadingPool; }
-    cMemPool& GetLoadingVideoPool() { return m_loadingVideoPool; }
-    cMemPool& GetLoadingAudioPool() { return m_loadingAudioPool; }
-    cMemPool& GetCinematicSlotPool(int slot) { return m_aCinematicPools[slot & 1]; }
-    cMemPool& GetCinematicSlotVideoPool(int slot) { return m_aCinematicVideoPools[slot & 1]; }
-    cMemPool& GetCinematicSlotAudioPool(int slot) { return m_aCinematicAudioPools[slot & 1]; }
+    gcGamePool& GetLoadingPool() { return m_loadingPool; }
+    gcGamePool& GetLoadingVideoPool() { return m_loadingVideoPool; }
+    gcGamePool& GetLoadingAudioPool() { return m_loadingAudioPool; }
+    gcGamePool& GetCinematicSlotPool(int slot) { return m_aCinematicPools[slot & 1]; }
+    gcGamePool& GetCinematicSlotVideoPool(int slot) { return m_aCinematicVideoPools[slot & 1]; }
+    gcGamePool& GetCinematicSlotAudioPool(int slot) { return m_aCinematicAudioPools[slot & 1]; }
     gcGamePool& GetMapPool() { return m_mapPool; }
     gcGamePool& GetMapAudioPool() { return m_mapAudioPool; }
     gcGamePool& GetMapVideoPool() { return m_mapVideoPool; }
@@ -210,9 +210,9 @@ private:
     cGroup* m_apGroups[NUM_GROUPS] = {};
     cStaticMemPool m_gameVideoPool;
     cStaticMemPool m_gameAudioPool;
-    cStaticMemPool m_loadingPool;
-    cStaticMemPool m_loadingVideoPool;
-    cStaticMemPool m_loadingAudioPool;
+    gcGamePool m_loadingPool;
+    gcGamePool m_loadingVideoPool;
+    gcGamePool m_loadingAudioPool;
     gcGamePool m_aCinematicPools[NUM_CINEMATIC_SLOTS];
     gcGamePool m_aCinematicVideoPools[NUM_CINEMATIC_SLOTS];
     gcGamePool m_aCinematicAudioPools[NUM_CINEMATIC_SLOTS];

@@ -1,7 +1,7 @@
 #pragma once
-// A game pool whose region is made (and made again) after the pool: the per-map pools, whose size
-// each map sets, and the streamed-cinematic slot pools, whose regions lie inside their parent
-// pools' memory.
+// A game pool over a dynamic allocator of its own whose region can be made again after the pool:
+// the loading pools, whose halves hold the streamed-cinematic slots' regions, the slot pools
+// themselves, and the per-map pools, whose size each map sets.
 
 #include <cstdint>
 
@@ -20,7 +20,16 @@ public:
     bool CreateRegion(uint32_t size, void* start);
     // Releases the region without a leak report: what it held was handed back with its memory.
     void DestroyRegion() { m_allocator.Destroy(); }
+    // The region's first byte; null without a region.
+    uint8_t* GetRegionStart() const { return m_allocator.GetRegionStart(); }
 
 private:
-    cDynamicMemAllocator m_allocator;
+    // The dynamic allocator, telling where its region starts.
+    class Allocator : public cDynamicMemAllocator {
+    public:
+        explicit Allocator(const char* name) : cDynamicMemAllocator(name, 0, 0) {}
+        uint8_t* GetRegionStart() const { return m_pStart; }
+    };
+
+    Allocator m_allocator;
 };

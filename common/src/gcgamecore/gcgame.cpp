@@ -1,7 +1,5 @@
 #include "gcgamecore/gcgame.h"
 
-#include <new>
-
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/clog.h"
@@ -31,6 +29,7 @@
 #include "gcgamecore/gceventparams.h"
 #include "gcgamecore/gcexternalvariable.h"
 #include "gcgamecore/gcfunction.h"
+#include "gcgamecore/gcgroupmaker.h"
 #include "gcgamecore/gcloadingscreen.h"
 #include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcplatform.h"
@@ -94,46 +93,36 @@ const char* const gcGame::EVENT_NAMES[NUM_EVENTS] = {
 
 namespace {
 
-using GroupMaker = cGroup* (*)(cMemPool* pool, cBase* owner);
-
-// A group of the class in the pool, 16-byte aligned at least, with the owner.
-template <class G, bool KEEP = false>
-cGroup* MakeGroup(cMemPool* pool, cBase* owner) {
-    constexpr uint32_t ALIGN = alignof(G) > 16 ? static_cast<uint32_t>(alignof(G)) : 16u;
-    void* memory = pool->GetAllocator()->Alloc(sizeof(G), ALIGN, cSOURCE_FILE, __LINE__);
-    return memory ? new (memory) G(owner, KEEP) : nullptr;
-}
-
 // The game's groups in slot order; null where the group's class does not exist yet.
-constexpr GroupMaker GROUP_MAKERS[gcGame::NUM_GROUPS] = {
-    &MakeGroup<eTextureGroup>,
-    &MakeGroup<eMaterialGroup>,
-    &MakeGroup<eSoundDataGroup>,
-    &MakeGroup<eMaterialSetGroup>,
+constexpr gcGroupMaker GROUP_MAKERS[gcGame::NUM_GROUPS] = {
+    &gcMakeGroup<eTextureGroup>,
+    &gcMakeGroup<eMaterialGroup>,
+    &gcMakeGroup<eSoundDataGroup>,
+    &gcMakeGroup<eMaterialSetGroup>,
     nullptr,  // TODO(models): eMeshGroup
-    &MakeGroup<gcFunctionGroup>,
-    &MakeGroup<gcVariableGroup>,
-    &MakeGroup<gcConstantGroup>,
-    &MakeGroup<gcUIDialogGroup>,
+    &gcMakeGroup<gcFunctionGroup>,
+    &gcMakeGroup<gcVariableGroup>,
+    &gcMakeGroup<gcConstantGroup>,
+    &gcMakeGroup<gcUIDialogGroup>,
     nullptr,  // TODO(effects): eSpriteGroup
-    &MakeGroup<gcEnumerationGroup>,
-    &MakeGroup<gcStateMachineGroup>,
-    &MakeGroup<gcStringTableGroup>,
+    &gcMakeGroup<gcEnumerationGroup>,
+    &gcMakeGroup<gcStateMachineGroup>,
+    &gcMakeGroup<gcStringTableGroup>,
     nullptr,  // TODO(effects): eFontGroup
-    &MakeGroup<gcExternalVariableGroup, true>,
+    &gcMakeGroup<gcExternalVariableGroup, true>,
     nullptr,  // TODO(effects): eCameraEffectGroup
-    &MakeGroup<gcTableTemplateGroup>,
+    &gcMakeGroup<gcTableTemplateGroup>,
     nullptr,  // TODO(cinematics): gcExternalCinematicGroup
     nullptr,  // TODO(models): eAnimationGroup
-    &MakeGroup<gcEntityCustomAnimationGroup>,
-    &MakeGroup<eSurfaceGroup>,
-    &MakeGroup<eSurfaceSetGroup>,
-    &MakeGroup<eSkinGroup>,
-    &MakeGroup<eGeomTemplateGroup>,
-    &MakeGroup<gcEntityTemplateGroup>,
+    &gcMakeGroup<gcEntityCustomAnimationGroup>,
+    &gcMakeGroup<eSurfaceGroup>,
+    &gcMakeGroup<eSurfaceSetGroup>,
+    &gcMakeGroup<eSkinGroup>,
+    &gcMakeGroup<eGeomTemplateGroup>,
+    &gcMakeGroup<gcEntityTemplateGroup>,
     nullptr,  // TODO(effects): eLensFlareGroup
-    &MakeGroup<gcEntityCustomAttackGroup>,
-    &MakeGroup<eSurfacePropertyTableGroup>,
+    &gcMakeGroup<gcEntityCustomAttackGroup>,
+    &gcMakeGroup<eSurfacePropertyTableGroup>,
 };
 
 // The configured size of a field as a host budget; 0 without a configuration.
@@ -155,9 +144,9 @@ gcGame::gcGame(cBase* owner)
     : cFactory(owner),
       m_gameVideoPool("Game Video", Budget(&gcConfig::m_nGameVideoSize), 0),
       m_gameAudioPool("Game Audio", AudioBudget(&gcConfig::m_nGameAudioSeconds), 0),
-      m_loadingPool("Loading/Cinematic", Budget(&gcConfig::m_nLoadingPoolSize), 0),
-      m_loadingVideoPool("Loading/Cinematic Video", Budget(&gcConfig::m_nLoadingVideoSize), 0),
-      m_loadingAudioPool("Loading/Cinematic Audio", AudioBudget(&gcConfig::m_nLoadingAudioSeconds), 0),
+      m_loadingPool("Loading/Cinematic", Budget(&gcConfig::m_nLoadingPoolSize)),
+      m_loadingVideoPool("Loading/Cinematic Video", Budget(&gcConfig::m_nLoadingVideoSize)),
+      m_loadingAudioPool("Loading/Cinematic Audio", AudioBudget(&gcConfig::m_nLoadingAudioSeconds)),
       m_aCinematicPools{{"Cinematic[0]"}, {"Cinematic[1]"}},
       m_aCinematicVideoPools{{"CinematicVideo[0]"}, {"CinematicVideo[1]"}},
       m_aCinematicAudioPools{{"CinematicAudio[0]"}, {"CinematicAudio[1]"}},
@@ -218,11 +207,11 @@ void gcGame::RegisterPools() {
 // Each slot's regions lie in the halves of their parents' regions: a parent and its slots are
 // never in use together.
 void gcGame::CreateSlotRegions() {
-    cMemPool* parents[3] = {&m_loadingPool, &m_loadingVideoPool, &m_loadingAudioPool};
+    gcGamePool* parents[3] = {&m_loadingPool, &m_loadingVideoPool, &m_loadingAudioPool};
     gcGamePool* slots[3] = {m_aCinematicPools, m_aCinematicVideoPools, m_aCinematicAudioPools};
     for (int kind = 0; kind < 3; ++kind) {
         cMemAllocator* parent = parents[kind]->GetAllocator();
-        uint8_t* start = parent->GetStart();
+        uint8_t* start = parents[kind]->GetRegionStart();
         // The slots fill their regions at once: the parent's poisoned free memory is theirs now.
         if (start) cMEM_UNPOISON(start, parent->GetAllocatedSize());
         for (int slot = 0; slot < NUM_CINEMATIC_SLOTS && start; ++slot) {
@@ -238,12 +227,7 @@ void gcGame::CreateSlotRegions() {
     ReleaseStreaming();
 }
 
-void gcGame::CreateGroups() {
-    cMemPool* pool = cMemPool::GetPool(this);
-    if (!pool) pool = cMemPool::GetGlobal();
-    for (int i = 0; i < NUM_GROUPS; ++i)
-        m_apGroups[i] = GROUP_MAKERS[i] ? GROUP_MAKERS[i](pool, this) : nullptr;
-}
+void gcGame::CreateGroups() { gcMakeGroups(GROUP_MAKERS, NUM_GROUPS, m_apGroups, this); }
 
 cGroup** gcGame::GetGroups(int& count) const {
     count = NUM_GROUPS;

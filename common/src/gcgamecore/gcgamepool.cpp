@@ -1,7 +1,7 @@
 #include "gcgamecore/gcgamepool.h"
 
 gcGamePool::gcGamePool(const char* name, uint32_t size)
-    : cMemPool(&m_allocator, name, false), m_allocator(GetName(), 0, 0) {
+    : cMemPool(&m_allocator, name, false), m_allocator(GetName()) {
     Link();
     if (size) CreateRegion(size, nullptr);
 }

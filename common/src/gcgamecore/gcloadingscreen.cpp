@@ -1,7 +1,5 @@
 #include "gcgamecore/gcloadingscreen.h"
 
-#include <new>
-
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/creadblock.h"
@@ -21,6 +19,7 @@
 #include "gcgamecore/gcenumeration.h"
 #include "gcgamecore/gcfunction.h"
 #include "gcgamecore/gcgame.h"
+#include "gcgamecore/gcgroupmaker.h"
 #include "gcgamecore/gcstatemachine.h"
 #include "gcgamecore/gcstringtable.h"
 #include "gcgamecore/gcuidialog.h"
@@ -31,37 +30,28 @@ gcLoadingScreen* gcLoadingScreen::s_pLoadingScreen = nullptr;
 
 namespace {
 
-using GroupMaker = cGroup* (*)(cMemPool* pool, cBase* owner);
-
-template <class G>
-cGroup* MakeGroup(cMemPool* pool, cBase* owner) {
-    constexpr uint32_t ALIGN = alignof(G) > 16 ? static_cast<uint32_t>(alignof(G)) : 16u;
-    void* memory = pool->GetAllocator()->Alloc(sizeof(G), ALIGN, cSOURCE_FILE, __LINE__);
-    return memory ? new (memory) G(owner, false) : nullptr;
-}
-
 // The loading screen's groups in slot order; null where the group's class does not exist yet.
-constexpr GroupMaker GROUP_MAKERS[gcLoadingScreen::NUM_GROUPS] = {
-    &MakeGroup<eTextureGroup>,
-    &MakeGroup<eMaterialGroup>,
+constexpr gcGroupMaker GROUP_MAKERS[gcLoadingScreen::NUM_GROUPS] = {
+    &gcMakeGroup<eTextureGroup>,
+    &gcMakeGroup<eMaterialGroup>,
     nullptr,  // TODO(effects): eSpriteGroup
-    &MakeGroup<gcUIDialogGroup>,
-    &MakeGroup<gcFunctionGroup>,
-    &MakeGroup<gcStringTableGroup>,
-    &MakeGroup<eSoundDataGroup>,
+    &gcMakeGroup<gcUIDialogGroup>,
+    &gcMakeGroup<gcFunctionGroup>,
+    &gcMakeGroup<gcStringTableGroup>,
+    &gcMakeGroup<eSoundDataGroup>,
     nullptr,  // TODO(effects): eFontGroup
     nullptr,  // TODO(models): eAnimationGroup
-    &MakeGroup<gcEntityCustomAnimationGroup>,
-    &MakeGroup<eMaterialSetGroup>,
+    &gcMakeGroup<gcEntityCustomAnimationGroup>,
+    &gcMakeGroup<eMaterialSetGroup>,
     nullptr,  // TODO(models): eMeshGroup
-    &MakeGroup<eSurfaceGroup>,
-    &MakeGroup<eSurfaceSetGroup>,
-    &MakeGroup<eSkinGroup>,
-    &MakeGroup<gcConstantGroup>,
-    &MakeGroup<gcEnumerationGroup>,
-    &MakeGroup<gcStateMachineGroup>,
-    &MakeGroup<eGeomTemplateGroup>,
-    &MakeGroup<gcEntityTemplateGroup>,
+    &gcMakeGroup<eSurfaceGroup>,
+    &gcMakeGroup<eSurfaceSetGroup>,
+    &gcMakeGroup<eSkinGroup>,
+    &gcMakeGroup<gcConstantGroup>,
+    &gcMakeGroup<gcEnumerationGroup>,
+    &gcMakeGroup<gcStateMachineGroup>,
+    &gcMakeGroup<eGeomTemplateGroup>,
+    &gcMakeGroup<gcEntityTemplateGroup>,
 };
 
 }  // namespace
@@ -70,10 +60,7 @@ gcLoadingScreen::gcLoadingScreen(cBase* owner) : cFactory(owner) {
     cASSERT(s_pLoadingScreen == NULL);
     s_pLoadingScreen = this;
     ForEachPool([](cMemPool* pool, gcLoadingScreen* screen) { pool->SetFactory(screen); });
-    cMemPool* pool = cMemPool::GetPool(this);
-    if (!pool) pool = cMemPool::GetGlobal();
-    for (int i = 0; i < NUM_GROUPS; ++i)
-        m_apGroups[i] = GROUP_MAKERS[i] ? GROUP_MAKERS[i](pool, this) : nullptr;
+    gcMakeGroups(GROUP_MAKERS, NUM_GROUPS, m_apGroups, this);
 }
 
 gcLoadingScreen::~gcLoadingScreen() {
