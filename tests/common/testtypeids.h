@@ -62,6 +62,11 @@ enum : int {
     TESTTYPE_GAMEDATA_FIRST = 726,     // ..729
     TESTTYPE_SCRIPTRUN_FIRST = 736,    // ..742
     TESTTYPE_GEOM_FIRST = 745,         // ..748
+    // The state-info probes, in the ids the table leaves free.
+    TESTTYPE_PARAMPROBE = 699,
+    TESTTYPE_DECLINE = 735,
+    TESTTYPE_CHANGESTATE = 744,
+    TESTTYPE_SENDAGAIN = 749,
     TESTTYPE_GROUPFACTORY = 698,
     TESTTYPE_LAST_VALID = 749,
 };

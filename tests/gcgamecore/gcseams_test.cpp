@@ -4,10 +4,18 @@
 
 #include "ccore/cstaticmempool.h"
 #include "ccore/ctype.h"
+#include "common/logcapture.h"
+#include "eengine/euser.h"
+#include "gcgamecore/gcbackgroundloader.h"
 #include "gcgamecore/gcdolog.h"
 #include "gcgamecore/gcentity.h"
 #include "gcgamecore/gcentitytemplate.h"
+#include "gcgamecore/gcgamesettings.h"
+#include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcnetgame.h"
+#include "gcgamecore/gcplatform.h"
+#include "gcgamecore/gcprofile.h"
+#include "gcgamecore/gcstreamedcinematic.h"
 #include "gcgamecore/gcui.h"
 #include "gcgamecore/gcuidialog.h"
 #include "gcgamecore/gcuiwidget.h"
@@ -22,7 +30,8 @@ TEST(GameCoreSeams, StartupRegistersTheRows) {
     std::set<int> registered;
     for (const cType* type : cScanTypes().m_registered)
         if (!cIsTestTypeId(type->GetTypeId())) registered.insert(type->GetTypeId());
-    for (int id : {106, 107, 108, 109, 113, 129, 132, 137, 139, 140, 141, 142, 143, 406, 407, 461, 462}) {
+    for (int id : {100, 106, 107, 108, 109, 113, 129, 132, 137, 139, 140,
+                   141, 142, 143, 399, 406, 407, 435, 440, 461, 462, 653}) {
         SCOPED_TRACE(id);
         ASSERT_TRUE(registered.count(id));
         EXPECT_EQ(cCompareTypeRecord(*cFindTypeRow(id), cType::Get(id)), "");
@@ -146,6 +155,61 @@ TEST(GameCoreSeams, Network) {
         {"connections", gcNetGame::GetNumConnections() == 0},
     };
     for (const auto& a : answers) EXPECT_TRUE(a.ok) << a.what;
+}
+
+TEST(GameCoreSeams, SettingsMapsLoaderAndCinematics) {
+    gcGameSettings settings;
+    settings.Initialize(nullptr, true);
+    settings.ListStoredProfiles();
+    settings.SetRequests(gcGameSettings::REQUEST_SAVE | gcGameSettings::REQUEST_RESTORE | 0x4);
+    settings.ProcessRequests();
+    gcProfile profile;
+    gcStreamedCinematic::Delete(0);
+    gcStreamedCinematic::Delete(1);
+    gcMap::DeleteCurrent();
+    const struct {
+        const char* what;
+        bool ok;
+    } answers[] = {
+        {"stored profiles", settings.GetNumStoredProfiles() == 0},
+        {"newest profile", settings.GetNewestStoredProfile() == -1},
+        {"current profile", settings.GetCurrentProfile() == nullptr},
+        {"requests kept", settings.GetRequests() == 0x7},
+        {"restoring game", !settings.IsRestoringGame()},
+        {"restoring profile", !settings.IsRestoringProfile()},
+        {"profile load", !profile.Load()},
+        {"map", gcMap::Get() == nullptr},
+        {"game job", !gcBackgroundLoader::IsGameJobRunning()},
+        {"cinematic 0", gcStreamedCinematic::Get(0) == nullptr},
+        {"cinematic 1", gcStreamedCinematic::Get(1) == nullptr},
+    };
+    for (const auto& a : answers) EXPECT_TRUE(a.ok) << a.what;
+    settings.ClearRequests();
+    EXPECT_EQ(settings.GetRequests(), 0x4u);
+}
+
+TEST(GameCoreSeams, UserStatus) {
+    eUser::SetCurrentUser(1);
+    eUser::SetStatus3(1, true);
+    eUser::SetStatus5(2, true);
+    const struct {
+        int kind;
+        int user;
+        float answer;
+    } cases[] = {
+        {6, 3, 1.0f}, {3, 1, 1.0f}, {3, -1, 1.0f}, {3, 2, 0.0f}, {5, 2, 1.0f},  {5, -1, 0.0f},
+        {1, 1, 0.0f}, {7, 1, 0.0f}, {14, 1, 0.0f}, {0, 1, 0.0f}, {15, 1, 0.0f}, {-1, 1, 0.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gcGetUserStatus(c.kind, c.user), c.answer) << c.kind << "/" << c.user;
+    {
+        cLogCapture log;
+        EXPECT_EQ(gcGetUserStatus(3, 4), 0.0f);
+        EXPECT_TRUE(log.Asserted("nUserId >= 0 && nUserId < EUSER_MAX_USERS"));
+    }
+    eUser::SetStatus3(1, false);
+    eUser::SetStatus5(2, false);
+    eUser::SetCurrentUser(0);
 }
 
 }  // namespace

@@ -11,10 +11,13 @@
 #include "gcgamecore/gcaction.h"
 #include "gcgamecore/gcenumeration.h"
 #include "gcgamecore/gcevent.h"
+#include "gcgamecore/gceventparams.h"
 #include "gcgamecore/gcexpressionlist.h"
 #include "gcgamecore/gcexpressiont.h"
 #include "gcgamecore/gcscriptcontext.h"
 #include "gcgamecore/gcscriptframe.h"
+#include "gcgamecore/gcstateinfo.h"
+#include "gcgamecore/gcstateref.h"
 #include "gcgamecore/gcvalue.h"
 #include "gcgamecore/gcvalueref.h"
 
@@ -171,3 +174,78 @@ public:
     struct Record;
 };
 struct tDoRaise::Record : cRecord<tDoRaise, gcAction, 1, 1> {};
+
+// Logs "P" and the frame's first parameter as an integer.
+class tDoParamProbe : public gcExpressionT<tDoParamProbe, gcAction> {
+public:
+    static constexpr const char* TYPE_NAME = "tDoParamProbe";
+    static constexpr const char* DISPLAY_NAME = "Param Probe";
+    static constexpr int TYPE_ID = TESTTYPE_PARAMPROBE;
+
+    explicit tDoParamProbe(cBase* owner = nullptr) : gcExpressionT(owner) {}
+    float Execute() override {
+        ProbeRuns().push_back("P" +
+                              std::to_string(static_cast<int>(gcScriptContext::GetFrame()->fParams[0])));
+        return 1.0f;
+    }
+    struct Record;
+};
+struct tDoParamProbe::Record : cRecord<tDoParamProbe, gcAction, 1, 1> {};
+
+// Logs its tag and declines the message: the params' handled flag is cleared.
+class tDoDecline : public gcExpressionT<tDoDecline, gcAction> {
+public:
+    static constexpr const char* TYPE_NAME = "tDoDecline";
+    static constexpr const char* DISPLAY_NAME = "Decline";
+    static constexpr int TYPE_ID = TESTTYPE_DECLINE;
+
+    explicit tDoDecline(cBase* owner = nullptr) : gcExpressionT(owner) {}
+    float Execute() override {
+        ProbeRuns().push_back(std::string(1, static_cast<char>(m_nTag)));
+        gcScriptContext::GetEventParams()->bHandled = false;
+        return 0.0f;
+    }
+    int32_t m_nTag = 'd';
+    struct Record;
+};
+struct tDoDecline::Record : cRecord<tDoDecline, gcAction, 1, 1, cField<&tDoDecline::m_nTag>> {};
+
+// Requests a change of the state info being dispatched to m_target (forced with m_bForce).
+class tDoChangeState : public gcExpressionT<tDoChangeState, gcAction> {
+public:
+    static constexpr const char* TYPE_NAME = "tDoChangeState";
+    static constexpr const char* DISPLAY_NAME = "Change State";
+    static constexpr int TYPE_ID = TESTTYPE_CHANGESTATE;
+
+    explicit tDoChangeState(cBase* owner = nullptr) : gcExpressionT(owner) {}
+    float Execute() override {
+        gcStateInfo* info = gcStateInfo::GetDispatchingInfo();
+        if (!info) return 0.0f;
+        ProbeRuns().push_back(">");
+        info->ChangeState(m_target, *gcScriptContext::GetEventParams(), *gcScriptContext::GetFrame(),
+                          cTime(-1), m_bForce);
+        return 1.0f;
+    }
+    gcStateRef m_target;
+    bool m_bForce = false;
+    struct Record;
+};
+struct tDoChangeState::Record : cRecord<tDoChangeState, gcAction, 1, 1> {};
+
+// Sends the message being dispatched again to the state info being dispatched.
+class tDoSendAgain : public gcExpressionT<tDoSendAgain, gcAction> {
+public:
+    static constexpr const char* TYPE_NAME = "tDoSendAgain";
+    static constexpr const char* DISPLAY_NAME = "Send Again";
+    static constexpr int TYPE_ID = TESTTYPE_SENDAGAIN;
+
+    explicit tDoSendAgain(cBase* owner = nullptr) : gcExpressionT(owner) {}
+    float Execute() override {
+        gcStateInfo* info = gcStateInfo::GetDispatchingInfo();
+        if (!info) return 0.0f;
+        const gcEnumerationEntryRef message = gcStateInfo::GetDispatchMessage();
+        return info->SendMessage(message, *gcScriptContext::GetEventParams(), *gcScriptContext::GetFrame());
+    }
+    struct Record;
+};
+struct tDoSendAgain::Record : cRecord<tDoSendAgain, gcAction, 1, 1> {};

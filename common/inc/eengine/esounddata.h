@@ -27,6 +27,10 @@ public:
     static constexpr const char* TYPE_EXTENSION = "snd";
     static constexpr uint32_t TYPE_FLAGS = 1;
     static constexpr uint32_t PLATFORM_VERSION = 1;
+    // The key under which a loading pool keeps its audio child pool, the one that holds the
+    // samples of the sound data loaded into it ("KGAU", "DIO1"; fixed: pools are found by it).
+    static constexpr uint32_t AUDIO_POOL_ID_FIRST = 0x4B474155u;
+    static constexpr uint32_t AUDIO_POOL_ID_SECOND = 0x44494F31u;
 
     static cType* Type();
 

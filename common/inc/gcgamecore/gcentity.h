@@ -10,6 +10,7 @@
 #include "ccore/cobject.h"
 #include "ccore/csubhandle.h"
 #include "ccore/ctime.h"
+#include "gcgamecore/gcstateinfo.h"
 
 class gcEntityTemplate;
 class gcEnumeration;
@@ -66,8 +67,12 @@ public:
     bool HasAnySearchCategory(int count, const EntryRef* entries) const;
     // Objects held under the relationship, at most maxCount of them into objects.
     int GetRelationshipObjects(const EntryRef& entry, int maxCount, cObject** objects) const;
-    // Sends the built-in system message of that index to the entity; true when it was handled.
+    // Sends the game's system message of that index through the entity's state info; true when a
+    // handler took it (false without params, frame or a bound machine).
     bool HandleSystemMessage(int a, int b, int message, gcEventParams* params, gcScriptFrame* frame);
+    // TODO(entities): the state info of the entity's controller; one of its own until controllers
+    // exist.
+    gcStateInfo& GetStateInfo() { return m_stateInfo; }
 
     // TODO(entities): control ownership; this machine controls every entity (owner 0, the server).
     bool IsLocallyControlled() const { return true; }
@@ -81,6 +86,7 @@ protected:
     uint32_t m_nEntityFlags = 0;
     // The player record the entity belongs to; -1 for none.
     int32_t m_nPlayerIndex = -1;
+    gcStateInfo m_stateInfo;
 };
 
 cGROUP_CLASS(gcEntityGroup, gcEntity, 141);

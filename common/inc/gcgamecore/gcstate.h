@@ -11,8 +11,13 @@
 
 #include "ccore/cbasearray.h"
 #include "ccore/cnamed.h"
+#include "gcgamecore/gcenumerationentryref.h"
 #include "gcgamecore/gcstatehandler.h"
 #include "gcgamecore/gcstateref.h"
+
+class gcEventParams;
+class gcScriptFrame;
+class gcStateInfo;
 
 class gcState : public cNamed {
 public:
@@ -51,6 +56,10 @@ public:
     bool ChainReaches(const gcStateRef& target) const;
     // True when a state reached through the parents (not this one) is hParentState (asserted set).
     bool Overrides(const gcStateRef& hParentState) const;
+    // Runs the first handler for the message (moving it one place forward, so that frequent
+    // messages are found early) with handled set; false when the state has none.
+    bool HandleMessage(const gcEnumerationEntryRef& message, gcStateInfo& info, gcEventParams& params,
+                       gcScriptFrame& frame, float& result, bool& handlerFound);
     // Editing: the message of handler i ("<none>" for an empty slot), nothing outside the slots.
     void GetHandlerMessageName(int i, char* out, int size) const;
 

@@ -17,6 +17,9 @@
 #include "gcgamecore/gcstateref.h"
 
 class gcEvent;
+class gcEventParams;
+class gcScriptFrame;
+class gcStateInfo;
 class gcValue;
 
 class gcStateHandlerBase : public cBase {
@@ -52,6 +55,14 @@ public:
     // Every field, deep copies of script and time; a function or target that named the machine
     // containing the source names the machine containing this handler.
     void CopyFrom(const cBase* source) override;
+
+    // Runs the handler for the info's dispatch: the time value (when there is one) in seconds
+    // gives the state timer (0 seconds one tick) or the change's timer; kinds 2 and 3 request the
+    // change (3 also to the current state) and answer true; 0 raises the state function, 1 the
+    // own script, each answering the params' handled flag; 4 answers true. Another kind or a
+    // function that does not resolve reports "State [%s] has invalid handler for message [%s]" and
+    // answers false.
+    bool Handle(gcStateInfo& info, gcEventParams& params, gcScriptFrame& frame, float& result);
 
     gcEnumerationEntryRef m_Message;
     int32_t m_nKind = KIND_HANDLED;

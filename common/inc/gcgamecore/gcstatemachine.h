@@ -24,6 +24,10 @@
 #include "gcgamecore/gcstatefunction.h"
 #include "gcgamecore/gcstateref.h"
 
+class gcEventParams;
+class gcScriptFrame;
+class gcStateInfo;
+
 class gcStateMachine : public cObject {
 public:
     static constexpr const char* TYPE_DIRECTORY = "StateMachines";
@@ -84,6 +88,11 @@ public:
     bool HasSubItem(gcStateFunctionId id, int offset) const { return GetSubItem(id, offset) != nullptr; }
     gcStateFunction* GetSubItem(gcStateFunctionId id, int offset) const;
     gcStateFunctionRef GetSubHandle(gcStateFunctionId id, int offset) const;
+
+    // Runs the first default handler for the message that applies to the info's current state
+    // (moving it one place forward) with handled set; false when none does.
+    bool HandleMessage(const gcEnumerationEntryRef& message, gcStateInfo& info, gcEventParams& params,
+                       gcScriptFrame& frame, float& result, bool& handlerFound);
 
     // The base's table size; 0 without a base.
     int GetInheritedCount() const;

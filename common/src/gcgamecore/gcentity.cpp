@@ -1,6 +1,8 @@
 #include "gcgamecore/gcentity.h"
 
 #include "ccore/cclass.h"
+#include "gcgamecore/gceventparams.h"
+#include "gcgamecore/gcgame.h"
 #include "gcgamecore/gcobjectpart.h"
 
 cCLASS_TYPE(gcEntity, "Entity", 140, cObject);
@@ -25,4 +27,12 @@ bool gcEntity::HasCategory(const EntryRef&) const { return false; }
 bool gcEntity::HasRelationship(const EntryRef&) const { return false; }
 bool gcEntity::HasAnySearchCategory(int, const EntryRef*) const { return false; }
 int gcEntity::GetRelationshipObjects(const EntryRef&, int, cObject**) const { return 0; }
-bool gcEntity::HandleSystemMessage(int, int, int, gcEventParams*, gcScriptFrame*) { return false; }
+bool gcEntity::HandleSystemMessage(int, int, int message, gcEventParams* params, gcScriptFrame* frame) {
+    gcStateInfo& info = GetStateInfo();
+    if (!params || !frame || !info.GetStateMachine()) return false;
+    gcEnumerationEntryRef entry;
+    gcGame::GetSystemMessage(entry, message);
+    bool taken = false;
+    info.SendMessage(entry, *params, *frame, &taken);
+    return taken;
+}

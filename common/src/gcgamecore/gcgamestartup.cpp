@@ -2,5 +2,10 @@
 #include "ccore/cstartup.h"
 #include "gcgamecore/gcstartup.h"
 
-// TODO(game and maps): the type records and globals, in the order of their files.
-constinit const cStartupList gcStartup::GAME = {"game and maps"};
+// The type records, in the order of their files.
+// TODO(game and maps): the further type records and globals, in the order of their files.
+constexpr cStartupFunc gcGAME_ROUTINES[] = {
+    cSTARTUP_CLASS(gcConfig),       cSTARTUP_CLASS(gcConfiguration), cSTARTUP_CLASS(gcGame),
+    cSTARTUP_CLASS(gcGameSettings), cSTARTUP_CLASS(gcLoadingScreen),
+};
+constinit const cStartupList gcStartup::GAME = cMakeStartupList("game and maps", gcGAME_ROUTINES);

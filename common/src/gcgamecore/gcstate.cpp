@@ -1,9 +1,11 @@
 #include "gcgamecore/gcstate.h"
 
+#include <utility>
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
 #include "ccore/cstrutil.h"
 #include "gcgamecore/gcenumeration.h"
+#include "gcgamecore/gceventparams.h"
 #include "gcgamecore/gcstatemachine.h"
 
 cCLASS(gcState, "State", 181,
@@ -56,4 +58,17 @@ void gcState::GetHandlerMessageName(int i, char* out, int size) const {
         handler->m_Message.Describe(out, size, false);
     else
         cStrCopyN(out, "<none>", size);
+}
+
+bool gcState::HandleMessage(const gcEnumerationEntryRef& message, gcStateInfo& info, gcEventParams& params,
+                            gcScriptFrame& frame, float& result, bool& handlerFound) {
+    params.bHandled = true;
+    for (int i = 0; i < m_Handlers.GetSize(); ++i) {
+        gcStateHandler* handler = m_Handlers[i];
+        if (!handler || handler->m_Message != message) continue;
+        if (i > 0) std::swap(m_Handlers[i], m_Handlers[i - 1]);
+        handlerFound = true;
+        return handler->Handle(info, params, frame, result);
+    }
+    return false;
 }

@@ -1,10 +1,15 @@
 #include "gcgamecore/gcstatehandlerbase.h"
 
 #include "ccore/cclass.h"
+#include "ccore/clog.h"
 #include "ccore/crecord.h"
 #include "ccore/cstrutil.h"
 #include "gcgamecore/gcenumeration.h"
+#include "gcgamecore/gceventparams.h"
+#include "gcgamecore/gcscriptcontext.h"
 #include "gcgamecore/gcscriptfield.h"
+#include "gcgamecore/gcscriptframe.h"
+#include "gcgamecore/gcstateinfo.h"
 #include "gcgamecore/gcstatemachine.h"
 #include "gcgamecore/gcvalue.h"
 
@@ -81,3 +86,46 @@ void gcStateHandlerBase::Describe(char* out, int size) const {
     cStrCatFormatN(out, size, ": %s", detail);
 }
 #endif
+
+bool gcStateHandlerBase::Handle(gcStateInfo& info, gcEventParams& params, gcScriptFrame& frame,
+                                float& result) {
+    cTime timer(-1);
+    gcValue* time = m_pTime.Get();
+    if (time) {
+        gcScriptContext context(&params, &frame, gcScriptContext::GetCurrentEvent());
+        timer = cTime::FromSeconds(time->Execute());
+    }
+    if (m_nKind == KIND_CHANGESTATE || m_nKind == KIND_FORCECHANGESTATE) {
+        info.ChangeState(m_TargetState, params, frame, timer, m_nKind == KIND_FORCECHANGESTATE);
+        result = 0.0f;
+        return true;
+    }
+    gcEvent* script = nullptr;
+    if (m_nKind == KIND_FUNCTION) {
+        gcStateFunction* function = m_Function.GetItem();
+        script = function ? &function->GetEvent() : nullptr;
+    } else if (m_nKind == KIND_SCRIPT) {
+        script = m_pScript.Get();
+    }
+    const bool known =
+        m_nKind == KIND_SCRIPT || m_nKind == KIND_HANDLED || (m_nKind == KIND_FUNCTION && script);
+    if (!known) {
+        char state[256];
+        char message[256];
+        cLogWarning("State [%s] has invalid handler for message [%s]",
+                    info.GetCurrentState().Describe(state, sizeof(state), false),
+                    m_Message.Describe(message, sizeof(message), false));
+        result = 0.0f;
+        return false;
+    }
+    if (time) info.SetStateTimer(timer.GetTicks() == 0 ? cTime(1) : timer);
+    if (m_nKind == KIND_HANDLED) {
+        params.bHandled = true;
+        return true;
+    }
+    if (script) {
+        gcScriptFrame copy = frame;
+        result = script->Raise(params, copy);
+    }
+    return params.bHandled;
+}

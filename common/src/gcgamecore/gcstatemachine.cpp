@@ -1,10 +1,13 @@
 #include "gcgamecore/gcstatemachine.h"
 
+#include <utility>
 #include "ccore/cclass.h"
 #include "ccore/clog.h"
 #include "ccore/cnewobject.h"
 #include "ccore/crecord.h"
 #include "ccore/cstrutil.h"
+#include "gcgamecore/gceventparams.h"
+#include "gcgamecore/gcstateinfo.h"
 
 // The state slots of version 4: per slot whether it holds a state and, when it does, the state's
 // id and parent, so that the states array reads into the states they name.
@@ -310,3 +313,18 @@ gcStateRef gcStateMachine::GetStateChoice(int i) const {
 void gcStateMachine::AssignStateIds() { AssignIds(m_States); }
 
 void gcStateMachine::AssignFunctionIds() { AssignIds(m_Functions); }
+
+bool gcStateMachine::HandleMessage(const gcEnumerationEntryRef& message, gcStateInfo& info,
+                                   gcEventParams& params, gcScriptFrame& frame, float& result,
+                                   bool& handlerFound) {
+    params.bHandled = true;
+    for (int i = 0; i < m_DefaultHandlers.GetSize(); ++i) {
+        gcStateDefaultHandler* handler = m_DefaultHandlers[i];
+        if (!handler || handler->m_Message != message || !handler->AppliesTo(info.GetCurrentState()))
+            continue;
+        if (i > 0) std::swap(m_DefaultHandlers[i], m_DefaultHandlers[i - 1]);
+        handlerFound = true;
+        return handler->Handle(info, params, frame, result);
+    }
+    return false;
+}

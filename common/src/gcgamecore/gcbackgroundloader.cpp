@@ -1,0 +1,3 @@
+#include "gcgamecore/gcbackgroundloader.h"
+
+bool gcBackgroundLoader::IsGameJobRunning() { return false; }

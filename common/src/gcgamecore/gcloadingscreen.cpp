@@ -1,0 +1,118 @@
+#include "gcgamecore/gcloadingscreen.h"
+
+#include "ccore/cassert.h"
+#include "ccore/cclass.h"
+#include "ccore/creadblock.h"
+#include "ccore/crecordvisit.h"
+#include "ccore/cstreamops.h"
+#include "ccore/cwriteblock.h"
+#include "eengine/egeomtemplate.h"
+#include "eengine/ematerial.h"
+#include "eengine/eskin.h"
+#include "eengine/esounddata.h"
+#include "eengine/esurface.h"
+#include "eengine/esurfaceset.h"
+#include "eengine/etexture.h"
+#include "gcgamecore/gcconstant.h"
+#include "gcgamecore/gcentitycustomanimation.h"
+#include "gcgamecore/gcentitytemplate.h"
+#include "gcgamecore/gcenumeration.h"
+#include "gcgamecore/gcfunction.h"
+#include "gcgamecore/gcgame.h"
+#include "gcgamecore/gcgroupmaker.h"
+#include "gcgamecore/gcstatemachine.h"
+#include "gcgamecore/gcstringtable.h"
+#include "gcgamecore/gcuidialog.h"
+
+cCLASS_TYPE(gcLoadingScreen, "Loading Screen", 399, cFactory);
+
+gcLoadingScreen* gcLoadingScreen::s_pLoadingScreen = nullptr;
+
+namespace {
+
+// The loading screen's groups in slot order; null where the group's class does not exist yet.
+constexpr gcGroupMaker GROUP_MAKERS[gcLoadingScreen::NUM_GROUPS] = {
+    &gcMakeGroup<eTextureGroup>,
+    &gcMakeGroup<eMaterialGroup>,
+    nullptr,  // TODO(effects): eSpriteGroup
+    &gcMakeGroup<gcUIDialogGroup>,
+    &gcMakeGroup<gcFunctionGroup>,
+    &gcMakeGroup<gcStringTableGroup>,
+    &gcMakeGroup<eSoundDataGroup>,
+    nullptr,  // TODO(effects): eFontGroup
+    nullptr,  // TODO(models): eAnimationGroup
+    &gcMakeGroup<gcEntityCustomAnimationGroup>,
+    &gcMakeGroup<eMaterialSetGroup>,
+    nullptr,  // TODO(models): eMeshGroup
+    &gcMakeGroup<eSurfaceGroup>,
+    &gcMakeGroup<eSurfaceSetGroup>,
+    &gcMakeGroup<eSkinGroup>,
+    &gcMakeGroup<gcConstantGroup>,
+    &gcMakeGroup<gcEnumerationGroup>,
+    &gcMakeGroup<gcStateMachineGroup>,
+    &gcMakeGroup<eGeomTemplateGroup>,
+    &gcMakeGroup<gcEntityTemplateGroup>,
+};
+
+}  // namespace
+
+gcLoadingScreen::gcLoadingScreen(cBase* owner) : cFactory(owner) {
+    cASSERT(s_pLoadingScreen == NULL);
+    s_pLoadingScreen = this;
+    ForEachPool([](cMemPool* pool, gcLoadingScreen* screen) { pool->SetFactory(screen); });
+    gcMakeGroups(GROUP_MAKERS, NUM_GROUPS, m_apGroups, this);
+}
+
+gcLoadingScreen::~gcLoadingScreen() {
+    DeleteGroups();
+    ForEachPool([](cMemPool* pool, gcLoadingScreen* screen) {
+        if (pool->GetFactory() == screen) pool->SetFactory(nullptr);
+    });
+    if (s_pLoadingScreen == this) s_pLoadingScreen = nullptr;
+}
+
+void gcLoadingScreen::ForEachPool(void (*apply)(cMemPool* pool, gcLoadingScreen* screen)) {
+    cMemPool* pool = cMemPool::GetPool(this);
+    if (!pool) return;
+    apply(pool, this);
+    cMemPool* child = nullptr;
+    if (pool->FindChild(gcGame::GetVideoKey(), child)) apply(child, this);
+    if (pool->FindChild(gcGame::GetAudioKey(), child)) apply(child, this);
+}
+
+cGroup** gcLoadingScreen::GetGroups(int& count) const {
+    count = NUM_GROUPS;
+    return const_cast<cGroup**>(m_apGroups);
+}
+
+void gcLoadingScreen::CopyFrom(const cBase*) { cASSERTFALSE("Not implemented"); }
+
+bool gcLoadingScreen::ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
+                              uint32_t options) {
+    const bool result = cFactory::ForEach(mark, parent, visitor, userValue, options);
+    cRecordVisit(mark, this, visitor, userValue, options).Reference(m_hDialog);
+    return result;
+}
+
+#if !defined(KG_FINAL)
+void gcLoadingScreen::Write(cFile& file) const {
+    cWriteBlock block(file, VERSION);
+    cFactory::Write(file);
+    WriteGroups(block);
+    block << m_hDialog;
+    block.End();
+}
+#endif
+
+bool gcLoadingScreen::Read(cFile& file, cMemPool* pool) {
+    cReadBlock block(file, VERSION, true);
+    bool ok = block.IsVersion(OLDEST) && cFactory::Read(file, pool);
+    if (ok && block.GetVersion() >= 2) ok = ReadGroups(block, pool);
+    if (ok) {
+        block >> m_hDialog;
+        ok = !block.HasFailed();
+    }
+    if (!ok) block.ReadFailed(Type()->GetTypeName(), OLDEST);
+    block.End();
+    return ok;
+}

@@ -1,0 +1,3 @@
+#include "gcgamecore/gcprofile.h"
+
+bool gcProfile::Load() { return false; }

@@ -1,0 +1,4 @@
+#include "gcgamecore/gcstreamedcinematic.h"
+
+gcStreamedCinematic* gcStreamedCinematic::Get(int) { return nullptr; }
+void gcStreamedCinematic::Delete(int slot) { delete Get(slot); }
