@@ -95,9 +95,9 @@ bool eFont::Read(cFile& file, cMemPool* pool) {
     if (version == VERSION) {
         block >> m_pages;
     } else {
-        cHandleT<eSpriteMtl> page;
-        block >> page;
-        m_pages.SetSize(1, page);
+        // Read in place: a reference resolves in the pool that holds the handle.
+        m_pages.SetSize(1, cHandleT<eSpriteMtl>());
+        if (m_pages.GetSize() == 1) block >> m_pages[0];
     }
     block >> m_fScale >> m_fSize >> m_fLineHeight >> m_nReserved >> m_fBaseline;
     if (version == VERSION) {
@@ -464,7 +464,7 @@ void eFont::Walk(Pass& pass, const eFontDrawParams& params, const char16_t* text
         pass.caretSet = true;
         pass.caret = pass.pen;
     };
-    for (; text[i] && i < layout.nEnd; ++i) {
+    for (; text[i] && (i < layout.nEnd || i == layout.nCut); ++i) {
         if (i == layout.nCut) {
             caretAt(i);
             for (int k = 0; k < 3; ++k) DrawGlyph(pass, DOT, k == 0 && i == lineStart, true);
