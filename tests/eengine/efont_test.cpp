@@ -506,7 +506,9 @@ TEST_F(FontTest, FindGlyphIsTheBinarySearch) {
         const bool present = it != glyphs.end() && it->m_nCode == code;
         const eFontGlyph* found = font->FindGlyph(code);
         ASSERT_EQ(found != nullptr, present) << code;
-        if (found) EXPECT_EQ(found - font->m_glyphs.GetData(), it - glyphs.begin());
+        if (found) {
+            EXPECT_EQ(found - font->m_glyphs.GetData(), it - glyphs.begin());
+        }
     }
 }
 

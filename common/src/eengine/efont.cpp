@@ -301,6 +301,8 @@ void eFont::LayoutText(const char16_t* text, uint32_t flags, float limit, Layout
             const eFontGlyph* dot = FindGlyph(DOT);
             if (dot && PageDraws(dot->m_nPage)) out->pageGlyphs[dot->m_nPage] += 3;
             out->nCut = i;
+            t += m_fEllipsisWidth;  // the line ends in the dots: its width holds them
+            lastSpacing = 0.0f;
             break;
         } else {
             t += e;
