@@ -14,7 +14,6 @@
 #include "common/logcapture.h"
 #include "eengine/ecamerabins.h"
 #include "eengine/esprite.h"
-#include "grouptestfactory.h"
 #include "spritetestkit.h"
 
 namespace {
@@ -322,48 +321,12 @@ class FontRecordTest : public FontTest {
 protected:
     void SetUp() override {
         FontTest::SetUp();
-        m_pFactory = cGroupTestFactory::Install(&m_pool, cGUID(0x464E5400, 1));
-        ASSERT_NE(m_pFactory, nullptr);
-        m_pFactory->AddGroup<eMaterialGroup>(&m_pool);
-    }
-    void TearDown() override {
-        m_pool.SetFactory(nullptr);
-        delete m_pFactory;
-        FontTest::TearDown();
-    }
-    TestSpriteMtl* GroupedMaterial(eTexture* texture) {
-        void* memory = m_pool.GetAllocator()->Alloc(sizeof(TestSpriteMtl), 16, "test", __LINE__);
-        TestSpriteMtl* material = new (memory) TestSpriteMtl();
-        material->m_hTextures[0] = texture;
-        cGroup* group = m_pFactory->FindGroup(material->GetType());
-        EXPECT_TRUE(group && group->AddObject(material, cGUID(0x464E5000, ++m_nGrouped), false, true));
-        return material;
-    }
-    std::string PathOf(const char* name) const { return m_dir / name; }
-    template <class F>
-    void WriteFile(const char* name, F&& content) {
-        cFile file;
-        ASSERT_TRUE(file.Create(PathOf(name).c_str()));
-        content(file);
-        cWriteBlock trailer(file, 1);
-        trailer.WriteU32(0xF0F0);
-        trailer.End();
-        file.Close();
-    }
-    bool ReadFile(const char* name, eFont& font) {
-        cFile file;
-        EXPECT_TRUE(file.Open(PathOf(name).c_str()));
-        const bool ok = font.Read(file, &m_pool);
-        cReadBlock trailer(file, 1, true);
-        EXPECT_EQ(trailer.ReadU32(), 0xF0F0u);
-        trailer.End();
-        file.Close();
-        return ok;
+        InstallMaterialGroup();
     }
     // An old record: one page, scale 2, size 12, line height 18, reserved 5, baseline -3 and the
     // fixed table, glyph i with metrics from i.
     void WriteOld(const char* name, uint32_t version, eSpriteMtl* page) {
-        WriteFile(name, [&](cFile& file) {
+        WriteRecord(name, [&](cFile& file) {
             eFont named;
             named.SetName("Old");
             cWriteBlock block(file, version);
@@ -393,9 +356,6 @@ protected:
             block.End();
         });
     }
-
-    cGroupTestFactory* m_pFactory = nullptr;
-    uint32_t m_nGrouped = 0;
 };
 
 TEST_F(FontRecordTest, OldVersionsReadTheirFixedTables) {
@@ -415,7 +375,7 @@ TEST_F(FontRecordTest, OldVersionsReadTheirFixedTables) {
     for (const auto& c : cases) {
         WriteOld("old.fnt", c.version, c.page);
         eFont& font = *Make<eFont>();
-        ASSERT_TRUE(ReadFile("old.fnt", font)) << c.version;
+        ASSERT_TRUE(ReadRecord("old.fnt", font)) << c.version;
         ASSERT_EQ(font.m_glyphs.GetSize(), 256);
         ASSERT_EQ(font.m_pages.GetSize(), 1);
         EXPECT_EQ(font.m_fScale, 2.0f);
@@ -452,9 +412,9 @@ TEST_F(FontRecordTest, VersionEightRoundTripsSortedAndOthersFail) {
     font.m_glyphs.SetSize(5, eFontGlyph());
     for (int i = 0; i < 5; ++i) font.m_glyphs[i] = glyphs[i];
     font.m_glyphs[0].m_nX = 0xF123;
-    WriteFile("v8.fnt", [&](cFile& file) { font.Write(file); });
+    WriteRecord("v8.fnt", [&](cFile& file) { font.Write(file); });
     eFont& read = *Make<eFont>();
-    ASSERT_TRUE(ReadFile("v8.fnt", read));
+    ASSERT_TRUE(ReadRecord("v8.fnt", read));
     EXPECT_STREQ(read.GetName(), "Body");
     EXPECT_EQ(read.m_fScale, 1.5f);
     EXPECT_EQ(read.m_nReserved, -9);
@@ -477,14 +437,14 @@ TEST_F(FontRecordTest, VersionEightRoundTripsSortedAndOthersFail) {
 
     for (uint32_t version : {4u, 9u}) {
         cLogCapture log;
-        WriteFile("bad.fnt", [&](cFile& file) {
+        WriteRecord("bad.fnt", [&](cFile& file) {
             cWriteBlock block(file, version);
             font.cObject::Write(file);
             block.WriteU32(0);
             block.End();
         });
         eFont& bad = *Make<eFont>();
-        EXPECT_FALSE(ReadFile("bad.fnt", bad));
+        EXPECT_FALSE(ReadRecord("bad.fnt", bad));
         const std::string message =
             "Read failed for object of type: [eFont]. FileVersion: [" + std::to_string(version) + "/5]";
         EXPECT_TRUE(log.Contains(message)) << message;

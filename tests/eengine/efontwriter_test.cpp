@@ -12,7 +12,6 @@
 #include "ccore/cfile.h"
 #include "eengine/efont.h"
 #include "eengine/etexturemap.h"
-#include "grouptestfactory.h"
 #include "spritetestkit.h"
 
 namespace {
@@ -69,11 +68,8 @@ TEST_F(FontWriterTest, CellsArePackedApartInsideTheirPagesAndSorted) {
 }
 
 TEST_F(FontWriterTest, TheFilesReadBackWithTheRasterisedMetrics) {
-    cGroupTestFactory* factory = cGroupTestFactory::Install(&m_pool, cGUID(0x46575400, 1));
-    factory->AddGroup<eMaterialGroup>(&m_pool);
-    void* memory = m_pool.GetAllocator()->Alloc(sizeof(TestSpriteMtl), 16, "test", __LINE__);
-    TestSpriteMtl* page = new (memory) TestSpriteMtl();
-    ASSERT_TRUE(factory->FindGroup(page->GetType())->AddObject(page, cGUID(0x46575000, 1), false, true));
+    InstallMaterialGroup();
+    TestSpriteMtl* page = GroupedMaterial(nullptr);
     const std::string folder = m_dir / "out";
     std::string error;
     ASSERT_TRUE(eWriteFontFiles(folder, m_baked, "Body", {page}, &error)) << error;
@@ -105,8 +101,6 @@ TEST_F(FontWriterTest, TheFilesReadBackWithTheRasterisedMetrics) {
         ASSERT_NE(got, nullptr);
         EXPECT_EQ(std::memcmp(got, &want, sizeof want), 0) << want.m_nCode;
     }
-    m_pool.SetFactory(nullptr);
-    delete factory;
 }
 
 TEST(FontWriterTool, WritesTheFontAndRefusesBadArguments) {

@@ -11,7 +11,6 @@
 #include "eengine/ecamerabins.h"
 #include "eengine/einputcursor.h"
 #include "eengine/einputmouse.h"
-#include "grouptestfactory.h"
 #include "spritetestkit.h"
 
 namespace {
@@ -238,30 +237,11 @@ class SpriteRecordTest : public cSpriteTest {
 protected:
     void SetUp() override {
         cSpriteTest::SetUp();
-        m_pFactory = cGroupTestFactory::Install(&m_pool, cGUID(0x53505200, 1));
-        ASSERT_NE(m_pFactory, nullptr);
-        m_pFactory->AddGroup<eMaterialGroup>(&m_pool);
+        InstallMaterialGroup();
     }
-    void TearDown() override {
-        m_pool.SetFactory(nullptr);
-        delete m_pFactory;
-        cSpriteTest::TearDown();
-    }
-    // A material in the factory's group, so that references to it resolve.
-    TestSpriteMtl* GroupedMaterial(eTexture* texture) {
-        void* memory = m_pool.GetAllocator()->Alloc(sizeof(TestSpriteMtl), 16, "test", __LINE__);
-        TestSpriteMtl* material = new (memory) TestSpriteMtl();
-        material->m_hTextures[0] = texture;
-        cGroup* group = m_pFactory->FindGroup(material->GetType());
-        EXPECT_TRUE(group && group->AddObject(material, cGUID(0x53505000, ++m_nGrouped), false, true));
-        return material;
-    }
-    std::string PathOf(const char* name) const { return m_dir / name; }
     // A sprite record of the version, its corners as given.
     void WriteSprite(const char* name, uint32_t version, eSpriteMtl* material, const mVector2& uvMin) {
-        cFile file;
-        ASSERT_TRUE(file.Create(PathOf(name).c_str()));
-        {
+        WriteRecord(name, [&](cFile& file) {
             eSprite named;
             named.SetName("Arrow");
             cWriteBlock block(file, version);
@@ -271,32 +251,15 @@ protected:
             cHandleT<eSpriteMtl> handle = material;
             block << handle << uvMin << V(128, 64) << V(3, 4);
             block.End();
-        }
-        cWriteBlock trailer(file, 1);
-        trailer.WriteU32(0xBEEF);
-        trailer.End();
-        file.Close();
+        });
     }
-    bool ReadSprite(const char* name, eSprite& sprite) {
-        cFile file;
-        EXPECT_TRUE(file.Open(PathOf(name).c_str()));
-        const bool ok = sprite.Read(file, &m_pool);
-        cReadBlock trailer(file, 1, true);
-        EXPECT_EQ(trailer.ReadU32(), 0xBEEFu);
-        trailer.End();
-        file.Close();
-        return ok;
-    }
-
-    cGroupTestFactory* m_pFactory = nullptr;
-    uint32_t m_nGrouped = 0;
 };
 
 TEST_F(SpriteRecordTest, VersionThreeStoresTexels) {
     TestSpriteMtl* textured = GroupedMaterial(MakeTexture(256, 128));
     WriteSprite("v3.spr", 3, textured, V(64, 32));
     eSprite& sprite = *Make<eSprite>();
-    ASSERT_TRUE(ReadSprite("v3.spr", sprite));
+    ASSERT_TRUE(ReadRecord("v3.spr", sprite));
     EXPECT_EQ(sprite.m_nMode, 1);
     EXPECT_EQ(sprite.m_vUVMin.x, 0.25f);
     EXPECT_EQ(sprite.m_vUVMin.y, 0.25f);
@@ -306,7 +269,7 @@ TEST_F(SpriteRecordTest, VersionThreeStoresTexels) {
 
     WriteSprite("bare.spr", 3, GroupedMaterial(nullptr), V(64, 32));
     eSprite& bare = *Make<eSprite>();
-    ASSERT_TRUE(ReadSprite("bare.spr", bare));
+    ASSERT_TRUE(ReadRecord("bare.spr", bare));
     ASSERT_NE(bare.m_hMaterial.Get(), nullptr);
     EXPECT_EQ(bare.m_vUVMin.x, 64.0f);
     EXPECT_EQ(bare.m_vUVMin.y, 32.0f);
@@ -321,17 +284,9 @@ TEST_F(SpriteRecordTest, VersionFourRoundTripsAndOthersFail) {
     sprite.m_vUVMin = V(0.125f, 0.25f);
     sprite.m_vUVMax = V(0.5f, 0.75f);
     sprite.m_vPivot = V(4, -4);
-    {
-        cFile file;
-        ASSERT_TRUE(file.Create(PathOf("v4.spr").c_str()));
-        sprite.Write(file);
-        cWriteBlock trailer(file, 1);
-        trailer.WriteU32(0xBEEF);
-        trailer.End();
-        file.Close();
-    }
+    WriteRecord("v4.spr", [&](cFile& file) { sprite.Write(file); });
     eSprite& read = *Make<eSprite>();
-    ASSERT_TRUE(ReadSprite("v4.spr", read));
+    ASSERT_TRUE(ReadRecord("v4.spr", read));
     EXPECT_STREQ(read.GetName(), "Cursor");
     EXPECT_EQ(read.m_nMode, 2);
     EXPECT_EQ(read.m_hMaterial.Get(), sprite.m_hMaterial.Get());
@@ -348,7 +303,7 @@ TEST_F(SpriteRecordTest, VersionFourRoundTripsAndOthersFail) {
         cLogCapture log;
         WriteSprite("bad.spr", version, nullptr, V(1, 1));
         eSprite bad;
-        EXPECT_FALSE(ReadSprite("bad.spr", bad));
+        EXPECT_FALSE(ReadRecord("bad.spr", bad));
         const std::string message =
             "Read failed for object of type: [eSprite]. FileVersion: [" + std::to_string(version) + "/3]";
         EXPECT_TRUE(log.Contains(message)) << message;

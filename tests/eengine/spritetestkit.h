@@ -22,6 +22,7 @@
 #include "eengine/evertexbuffer_pc.h"
 #include "eengine/evertexshader_pc.h"
 #include "eengine/evideo_pc.h"
+#include "grouptestfactory.h"
 #include "mmath/mmatrix44.h"
 #include "rendertargettestkit.h"
 
@@ -132,6 +133,8 @@ struct SpriteVertex {
 
 class cSpriteTest : public cRenderTargetTest {
 protected:
+    static constexpr uint32_t RECORD_TRAILER = 0x5EA1ED00;
+
     void SetUp() override {
         TestSpriteMtl::PixelShader();  // made with the device's shaders
         cRenderTargetTest::SetUp();
@@ -142,7 +145,47 @@ protected:
         eMaterial::EndCurrent();
         m_pDevice->EndScene();
         eVideoPlatform::Lock(false);
+        if (m_pFactory) {
+            m_pool.SetFactory(nullptr);
+            delete m_pFactory;  // and the grouped materials
+        }
         cRenderTargetTest::TearDown();
+    }
+    // A factory on the pool with a material group, so that records' material references resolve.
+    void InstallMaterialGroup() {
+        m_pFactory = cGroupTestFactory::Install(&m_pool, cGUID(0x53505200, 1));
+        ASSERT_NE(m_pFactory, nullptr);
+        m_pFactory->AddGroup<eMaterialGroup>(&m_pool);
+    }
+    // A material in that group under a fresh GUID.
+    TestSpriteMtl* GroupedMaterial(eTexture* texture) {
+        void* memory = m_pool.GetAllocator()->Alloc(sizeof(TestSpriteMtl), 16, "test", __LINE__);
+        TestSpriteMtl* material = new (memory) TestSpriteMtl();
+        material->m_hTextures[0] = texture;
+        cGroup* group = m_pFactory->FindGroup(material->GetType());
+        EXPECT_TRUE(group && group->AddObject(material, cGUID(0x53505000, ++m_nGrouped), false, true));
+        return material;
+    }
+    // What the function writes, then a trailer block; the record read back, the trailer checked.
+    template <class F>
+    void WriteRecord(const char* name, F&& content) {
+        cFile file;
+        ASSERT_TRUE(file.Create(Path(name).c_str()));
+        content(file);
+        cWriteBlock trailer(file, 1);
+        trailer.WriteU32(RECORD_TRAILER);
+        trailer.End();
+        file.Close();
+    }
+    bool ReadRecord(const char* name, cBase& object) {
+        cFile file;
+        EXPECT_TRUE(file.Open(Path(name).c_str()));
+        const bool ok = object.Read(file, &m_pool);
+        cReadBlock trailer(file, 1, true);
+        EXPECT_EQ(trailer.ReadU32(), RECORD_TRAILER);
+        trailer.End();
+        file.Close();
+        return ok;
     }
     // A texture of the size without texels, for what only reads its size.
     eTextureMap* MakeTexture(int width, int height, uint8_t filter = 1) {
@@ -172,4 +215,7 @@ protected:
         }
         return out;
     }
+
+    cGroupTestFactory* m_pFactory = nullptr;
+    uint32_t m_nGrouped = 0;
 };
