@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 .PHONY: fuzz run test final bench setup tsan clean
 
 # Baseline libraries that only the benchmarks link.
-BENCH_PACKAGES := libbullet-dev libdeflate-dev librecast-dev libode-dev libnanoflann-dev
+BENCH_PACKAGES := libbullet-dev libdeflate-dev librecast-dev libode-dev libnanoflann-dev libstb-dev
 
 setup:
 	@missing=""; for p in $(PACKAGES); do \
