@@ -164,3 +164,9 @@ kg_bench_bullet(bench_eengine_physics)
 if(TARGET bench_eengine_physics)
   target_link_libraries(bench_eengine_physics PRIVATE kg_physicsscene)
 endif()
+
+# bench_eengine_font: stb_truetype's baked-font path as the baseline (benchmark only, libstb-dev).
+if(TARGET bench_eengine_font)
+  find_library(KG_STB_LIBRARY stb REQUIRED)
+  target_link_libraries(bench_eengine_font PRIVATE ${KG_STB_LIBRARY})
+endif()

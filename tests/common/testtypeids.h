@@ -17,7 +17,8 @@
 // 726..729   game data: strings, sets, tables and state machines (tests/gcgamecore)
 // 730..733   materials and textures (tests/eengine)
 // 698        a factory of the groups a test chooses (tests/eengine)
-// 699, 734..735   free for further suites (725 is a real class)
+// 735        the sprite tests' material (tests/eengine)
+// 699        free for further suites (725 is a real class)
 // 736..742   script runtime: events, lists and handlers (tests/gcgamecore)
 // 744        the audio demo tool's factory (tools/audiodemo)
 // 745..748   geoms, templates and draw bins (tests/eengine)
@@ -58,6 +59,7 @@ enum : int {
     TESTTYPE_STARTUP_FIRST = 712,      // ..719
     TESTTYPE_MATERIALS_FIRST = 730,    // ..733
     TESTTYPE_FILTER = 734,             // a counting texture filter
+    TESTTYPE_SPRITEMTL = 735,          // the sprite tests' material
     TESTTYPE_SCRIPTNODES_FIRST = 720,  // ..724
     TESTTYPE_GAMEDATA_FIRST = 726,     // ..729
     TESTTYPE_SCRIPTRUN_FIRST = 736,    // ..742

@@ -172,7 +172,7 @@ TEST_F(Pads, RightStickMovesTheCursorByTheCursorSpeed) {
     EXPECT_TRUE(eInputJoystick::HasCursorMoved(0));
     FrameWith(id, Rest());
     EXPECT_FALSE(eInputJoystick::HasCursorMoved(0));
-    // No sprite resolves until sprites exist: nothing is drawn.
+    // No cursor sprite is set: nothing is drawn.
     EXPECT_EQ(eInputJoystick::DrawCursors(), 0);
 }
 

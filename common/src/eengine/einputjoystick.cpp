@@ -4,6 +4,7 @@
 
 #include "ccore/cassert.h"
 #include "eengine/einput.h"
+#include "eengine/einputcursor.h"
 #include "eengine/einputjoystickplatform.h"
 #include "mmath/mscalar.h"
 
@@ -29,8 +30,7 @@ void CountDown(cTime* timer, cTime dt) {
     *timer = cTime(left > 0 ? left : 0);
 }
 
-// TODO(models and effects): resolve the sprite handle and draw it at the point less its hotspot.
-bool DrawSprite(cHandle, float, float) { return false; }
+bool DrawSprite(cHandle sprite, float x, float y) { return eInputCursor::Draw(sprite, x, y); }
 
 }  // namespace
 

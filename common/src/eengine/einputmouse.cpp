@@ -4,6 +4,7 @@
 
 #include "ccore/cassert.h"
 #include "eengine/einput.h"
+#include "eengine/einputcursor.h"
 #include "eengine/einputmouseplatform.h"
 
 namespace {
@@ -12,8 +13,7 @@ const eInputButton s_restButton;
 
 int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-// TODO(models and effects): resolve the sprite handle and draw it at the point less its hotspot.
-bool DrawSprite(cHandle, float, float) { return false; }
+bool DrawSprite(cHandle sprite, float x, float y) { return eInputCursor::Draw(sprite, x, y); }
 
 // TODO(rendering): select the material with the colour and draw the line list of the eight
 // white vertices in the screen's x-z plane through the primitive builder.

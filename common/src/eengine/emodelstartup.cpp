@@ -3,10 +3,14 @@
 #include "eengine/emodelhooks.h"
 #include "eengine/estartup.h"
 
+void eSpriteCursorRegister();
+
 // The world's hooks into the models, then the type records and globals, in the order of their files.
 // TODO(models and effects): the further type records and globals.
 constexpr cStartupFunc eMODEL_ROUTINES[] = {
     &eModelHooks::Install,
+    cSTARTUP_CLASS(eSpriteMtl), cSTARTUP_CLASS(eSprite), cSTARTUP_CLASS(eSpriteGroup),
+    &eSpriteCursorRegister,     cSTARTUP_CLASS(eFont),   cSTARTUP_CLASS(eFontGroup),
     cSTARTUP_CLASS(eLensFlare),
     cSTARTUP_CLASS(eSkin),
     cSTARTUP_CLASS(eSkinGroup),

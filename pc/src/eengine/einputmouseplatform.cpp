@@ -3,14 +3,14 @@
 #include "ccore/ccore.h"
 #include "dinput/dinput.h"
 #include "eengine/einput.h"
+#include "eengine/einputcursor.h"
 #include "eengine/einputjoystickplatform.h"
 #include "eengine/einputmouse.h"
 #include "win32/wininput.h"
 
 namespace {
 
-// TODO(models and effects): whether the cursor sprite handle resolves to a sprite.
-bool SpriteResolves(cHandle) { return false; }
+bool SpriteResolves(cHandle sprite) { return eInputCursor::Resolves(sprite); }
 
 }  // namespace
 

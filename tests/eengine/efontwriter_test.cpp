@@ -1,0 +1,122 @@
+// The font writer: DejaVu Sans at 16 px, codes 32-126, rasterised, packed and written; the font and
+// its page read back with the metrics it rasterised, cells apart and inside their page, sorted.
+#include "efontwriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "ccore/cfile.h"
+#include "eengine/efont.h"
+#include "eengine/etexturemap.h"
+#include "spritetestkit.h"
+
+namespace {
+
+class FontWriterTest : public cSpriteTest {
+protected:
+    void SetUp() override {
+        cSpriteTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(eBakeFont(KG_TEST_TTF, 16, 32, 126, &m_baked, &error)) << error;
+    }
+    eBakedFont m_baked;
+};
+
+TEST_F(FontWriterTest, CellsArePackedApartInsideTheirPagesAndSorted) {
+    ASSERT_EQ(m_baked.glyphs.size(), 95u);
+    ASSERT_FALSE(m_baked.pages.empty());
+    EXPECT_EQ(m_baked.fSize, 16.0f);
+    EXPECT_GT(m_baked.fLineHeight, 16.0f);
+    const auto& g = m_baked.glyphs;
+    for (size_t i = 0; i < g.size(); ++i) {
+        if (i) {
+            EXPECT_LT(g[i - 1].m_nCode, g[i].m_nCode);
+        }
+        EXPECT_LT(g[i].m_nPage, m_baked.pages.size());
+        EXPECT_LE(g[i].m_nX + g[i].m_nWidth, eBakedFont::PAGE_SIZE) << g[i].m_nCode;
+        EXPECT_LE(g[i].m_nY + g[i].m_nHeight, eBakedFont::PAGE_SIZE) << g[i].m_nCode;
+        for (size_t j = i + 1; j < g.size(); ++j) {
+            if (g[i].m_nPage != g[j].m_nPage || !g[i].m_nWidth || !g[j].m_nWidth) continue;
+            const bool apart =
+                g[i].m_nX + g[i].m_nWidth <= g[j].m_nX || g[j].m_nX + g[j].m_nWidth <= g[i].m_nX ||
+                g[i].m_nY + g[i].m_nHeight <= g[j].m_nY || g[j].m_nY + g[j].m_nHeight <= g[i].m_nY;
+            EXPECT_TRUE(apart) << g[i].m_nCode << " " << g[j].m_nCode;
+        }
+    }
+    // 'W' is wider than 'i', the space draws nothing and 'g' reaches below the baseline.
+    auto find = [&](char16_t c) {
+        return std::find_if(g.begin(), g.end(), [c](const eFontGlyph& x) { return x.m_nCode == c; });
+    };
+    EXPECT_GT(find(u'W')->m_nAdvance, find(u'i')->m_nAdvance);
+    EXPECT_EQ(find(u' ')->m_nWidth, 0);
+    EXPECT_LT(find(u'g')->m_nYOffset, 0);
+    // A cell holds its glyph's coverage.
+    const eFontGlyph& m = *find(u'M');
+    int covered = 0;
+    for (int y = 0; y < m.m_nHeight; ++y)
+        for (int x = 0; x < m.m_nWidth; ++x)
+            covered += m_baked.pages[m.m_nPage].At(m.m_nX + x, m.m_nY + y)[3] > 128;
+    EXPECT_GT(covered, m.m_nWidth * m.m_nHeight / 4);
+    std::string error;
+    eBakedFont none;
+    EXPECT_FALSE(eBakeFont("/nonexistent.ttf", 16, 32, 126, &none, &error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(FontWriterTest, TheFilesReadBackWithTheRasterisedMetrics) {
+    InstallMaterialGroup();
+    TestSpriteMtl* page = GroupedMaterial(nullptr);
+    const std::string folder = m_dir / "out";
+    std::string error;
+    ASSERT_TRUE(eWriteFontFiles(folder, m_baked, "Body", {page}, &error)) << error;
+
+    eTextureMap* texture = Make<eTextureMap>();
+    cFile file;
+    ASSERT_TRUE(file.Open((folder + "/Textures/Body_page0.txr").c_str()));
+    eVideoPlatform::Lock(false);
+    ASSERT_TRUE(texture->Read(file, &m_pool));
+    eVideoPlatform::Lock(true);
+    file.Close();
+    EXPECT_EQ(texture->m_nWidth, eBakedFont::PAGE_SIZE);
+    EXPECT_EQ(texture->m_nFormat, eTexture::FORMAT_A8R8G8B8);
+    EXPECT_STREQ(texture->GetName(), "Body_page0");
+    page->m_hTextures[0] = texture;
+
+    eFont* font = Make<eFont>();
+    ASSERT_TRUE(file.Open((folder + "/Fonts/Body.fnt").c_str()));
+    ASSERT_TRUE(font->Read(file, &m_pool));
+    file.Close();
+    EXPECT_STREQ(font->GetName(), "Body");
+    EXPECT_EQ(font->m_fLineHeight, m_baked.fLineHeight);
+    EXPECT_EQ(font->m_fBaseline, m_baked.fBaseline);
+    ASSERT_EQ(font->m_pages.GetSize(), static_cast<int>(m_baked.pages.size()));
+    EXPECT_EQ(font->m_pages[0].Get(), page);
+    ASSERT_EQ(font->m_glyphs.GetSize(), static_cast<int>(m_baked.glyphs.size()));
+    for (const eFontGlyph& want : m_baked.glyphs) {
+        const eFontGlyph* got = font->FindGlyph(want.m_nCode);
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(std::memcmp(got, &want, sizeof want), 0) << want.m_nCode;
+    }
+}
+
+TEST(FontWriterTool, WritesTheFontAndRefusesBadArguments) {
+    cScratchDir dir;
+    const std::string tool = KG_FONTWRITER;
+    const std::string out = dir / "tool";
+    const std::string ok =
+        tool + " --ttf " KG_TEST_TTF " --size 16 --first 32 --last 126 --out " + out + " > /dev/null";
+    EXPECT_EQ(std::system(ok.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(out + "/Fonts/Font.fnt"));
+    EXPECT_TRUE(std::filesystem::exists(out + "/Textures/Font_page0.txr"));
+    for (const char* bad :
+         {" --size 0 --first 32 --last 126", " --size 16 --first 50 --last 40", " --size x"}) {
+        const std::string line = tool + " --ttf " KG_TEST_TTF + bad + " --out " + out + " 2> /dev/null";
+        EXPECT_NE(std::system(line.c_str()), 0) << bad;
+    }
+}
+
+}  // namespace
