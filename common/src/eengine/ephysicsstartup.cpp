@@ -6,10 +6,22 @@
 
 // The type records and globals, in the order of their files.
 constexpr cStartupFunc ePHYSICS_ROUTINES[] = {
-    &eCollision::InitContactTable,        cSTARTUP_CLASS(eShape),         cSTARTUP_CLASS(eSphereShape),
-    cSTARTUP_CLASS(eMultiSphereShape),    cSTARTUP_CLASS(eBoxShape),      cSTARTUP_CLASS(eCapsuleShape),
-    cSTARTUP_CLASS(eCylinderShape),       cSTARTUP_CLASS(eTriangleShape), cSTARTUP_CLASS(eConvexHullShape),
-    cSTARTUP_CLASS(eCompoundShape),       cSTARTUP_CLASS(eMeshShape),     cSTARTUP_CLASS(ePhysicsController),
+    &eCollision::InitContactTable,
+    cSTARTUP_CLASS(eShape),
+    cSTARTUP_CLASS(eSphereShape),
+    cSTARTUP_CLASS(eMultiSphereShape),
+    cSTARTUP_CLASS(eBoxShape),
+    cSTARTUP_CLASS(eCapsuleShape),
+    cSTARTUP_CLASS(eCylinderShape),
+    cSTARTUP_CLASS(eTriangleShape),
+    cSTARTUP_CLASS(eConvexHullShape),
+    cSTARTUP_CLASS(eCompoundShape),
+    cSTARTUP_CLASS(eMeshShape),
+    cSTARTUP_CLASS(ePhysicsController),
+    cSTARTUP_CLASS(ePhysicsControllerTemplate),
+    cSTARTUP_CLASS(ePhysicsControllerConfig),
+    cSTARTUP_CLASS(ePhysicsConstraintConfig),
+    cSTARTUP_CLASS(ePhysicsMotorConfig),
     cSTARTUP_CLASS(eSimulatedController),
 };
 
