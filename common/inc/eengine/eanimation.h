@@ -113,8 +113,9 @@ public:
     bool Sample(cTime time, float weight, eNodePose* poses, int poseCount, eMorphWeights* morph,
                 bool partialSlot) const;
     // The node's motion from time a to time b, in the node's own frame at a: the translation and
-    // rotation replace out at weight 1.0 and are blended into it otherwise. Across the loop point
-    // the motion to the end and from the start are added. Asserts on a node outside the animation.
+    // rotation replace out at weight 1.0 and are blended into it otherwise. When b's wrapped time
+    // comes before a's, the motion to the end and from the start are added. Asserts on a node outside the
+    // animation.
     void GetNodeDelta(int node, cTime a, cTime b, float weight, mVector3& translation, mQuat& rotation) const;
 
     int GetNumFrames() const { return nFrames; }

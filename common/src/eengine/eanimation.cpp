@@ -220,7 +220,8 @@ void eAnimation::GetNodeDelta(int node, cTime a, cTime b, float weight, mVector3
     const mVector3 ta = SampleTranslation(at, flags, keysA), tb = SampleTranslation(at, flags, keysB);
     mVector3 d;
     mQuat r;
-    if (keysB.nA < keysA.nA) {
+    // Wrapped between a and b: compared by time, since both may fall inside one frame.
+    if (WrapTime(b).GetTicks() < WrapTime(a).GetTicks()) {
         Keys first, last;
         last.nA = last.nB = nFrames - 1;
         const mQuat q0 = SampleRotation(at, flags, first), qn = SampleRotation(at, flags, last);
