@@ -119,10 +119,10 @@ eAnimation::Keys eAnimation::GetKeys(cTime time) const {
     // A zero frame time with a length would divide by zero: frame 0 as for a zero length.
     if (length <= 0 || frame <= 0 || nFrames < 1) return keys;
     const int32_t ticks = WrapTime(time).GetTicks();
-    const float x = float(ticks) / float(frame);
-    keys.nA = int(x);
+    // The frame by integer division: a float quotient of a long time would not fit an int.
+    keys.nA = int(ticks / frame);
     keys.nB = nFrames > 1 && ticks != length ? keys.nA + 1 : keys.nA;
-    keys.fT = x - float(keys.nA);
+    keys.fT = float(ticks % frame) / float(frame);
     // A length other than (nFrames - 1) frames would read past the node's run.
     const int last = nFrames - 1;
     if (keys.nB > last) {
