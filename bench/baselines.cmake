@@ -164,3 +164,9 @@ kg_bench_bullet(bench_eengine_physics)
 if(TARGET bench_eengine_physics)
   target_link_libraries(bench_eengine_physics PRIVATE kg_physicsscene)
 endif()
+
+# bench_eengine_animation: GLM's slerp and mix as the decode floor (header only), and the mesh and
+# animation builders for its data.
+if(TARGET bench_eengine_animation)
+  target_link_libraries(bench_eengine_animation PRIVATE kg_meshbuilder)
+endif()
