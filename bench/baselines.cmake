@@ -170,3 +170,9 @@ if(TARGET bench_eengine_font)
   find_library(KG_STB_LIBRARY stb REQUIRED)
   target_link_libraries(bench_eengine_font PRIVATE ${KG_STB_LIBRARY})
 endif()
+
+# bench_eengine_animation: GLM's slerp and mix as the decode floor (header only), and the mesh and
+# animation builders for its data.
+if(TARGET bench_eengine_animation)
+  target_link_libraries(bench_eengine_animation PRIVATE kg_meshbuilder)
+endif()

@@ -15,10 +15,10 @@
 // 712..719   start-up and exit order
 // 720..724   script node bases and their class pattern (tests/gcgamecore)
 // 726..729   game data: strings, sets, tables and state machines (tests/gcgamecore)
-// 730..733   materials and textures (tests/eengine)
+// 730..731   materials and textures (tests/eengine)
+// 732..733, 699, 735   physics controllers, templates and configs (tests/eengine)
 // 698        a factory of the groups a test chooses (tests/eengine)
-// 735        the sprite tests' material (tests/eengine)
-// 699        free for further suites (725 is a real class)
+// 98         the sprite tests' material (tests/eengine)
 // 736..742   script runtime: events, lists and handlers (tests/gcgamecore)
 // 744        the audio demo tool's factory (tools/audiodemo)
 // 745..748   geoms, templates and draw bins (tests/eengine)
@@ -57,9 +57,13 @@ enum : int {
     TESTTYPE_NAV_FIRST = 708,          // ..709
     TESTTYPE_AUDIO_FIRST = 710,        // ..711
     TESTTYPE_STARTUP_FIRST = 712,      // ..719
-    TESTTYPE_MATERIALS_FIRST = 730,    // ..733
+    TESTTYPE_MATERIALS_FIRST = 730,    // ..731
+    TESTTYPE_CONSTRAINTCONFIG = 732,
+    TESTTYPE_MOTORCONFIG = 733,
+    TESTTYPE_CONTROLLER = 699,
+    TESTTYPE_CONTROLLERCONFIG = 735,
     TESTTYPE_FILTER = 734,             // a counting texture filter
-    TESTTYPE_SPRITEMTL = 735,          // the sprite tests' material
+    TESTTYPE_SPRITEMTL = 98,           // the sprite tests' material
     TESTTYPE_SCRIPTNODES_FIRST = 720,  // ..724
     TESTTYPE_GAMEDATA_FIRST = 726,     // ..729
     TESTTYPE_SCRIPTRUN_FIRST = 736,    // ..742

@@ -4,10 +4,8 @@
 // impulses, and enters and leaves the simulation with its model. Angular quantities are in the
 // body's own frame, everything else in world coordinates. Type "ePhysicsController",
 // "PhysicsController", id 562, never made by id; its record is a version-1 block holding only the
-// cBase part. Main thread only.
-//
-// TODO(simulated bodies): the templates and configs (ePhysicsControllerTemplate::CreateController,
-// the config and template records) come with the simulated-bodies issue.
+// cBase part. Controllers are made from their templates (ePhysicsControllerTemplate::
+// CreateController). Main thread only.
 
 #include <cstdint>
 

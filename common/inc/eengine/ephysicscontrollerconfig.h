@@ -1,10 +1,29 @@
 #pragma once
-// The settings of one physical sub-object of a controller template.
-// TODO(simulated bodies): the collider name, GetName, the type record and the version-1 record.
+// The settings of one physical sub-object of a controller template, named after its collider.
+// Type "ePhysicsControllerConfig", id 573, parent cBase, never made by id. Its record is a
+// version-1 block (1 only): the cBase part, then m_name. Copying is left to each concrete config,
+// which calls this class's copy for the name.
 
-#include "ccore/cbase.h"
+#include <cstdint>
 
-class ePhysicsControllerConfig : public cBase {
+#include "eengine/ephysicsnamedconfig.h"
+
+class ePhysicsControllerConfig : public ePhysicsNamedConfig {
 public:
-    explicit ePhysicsControllerConfig(cBase* owner = nullptr) : cBase(owner) {}
+    static constexpr uint32_t VERSION = 1;
+
+    static cType* Type();
+
+    explicit ePhysicsControllerConfig(cBase* owner = nullptr) : ePhysicsNamedConfig(owner) {}
+
+    cType* GetType() const override;
+#if !defined(KG_FINAL)
+    void Write(cFile& file) const override;
+#endif
+    bool Read(cFile& file, cMemPool* pool) override;
+    // Pure; the body copies m_name from a config of this class.
+    void CopyFrom(const cBase* source) override = 0;
+
+private:
+    struct Record;
 };

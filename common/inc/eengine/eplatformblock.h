@@ -2,6 +2,8 @@
 // The nested platform block that a class with platform data reads inside its own block, after its
 // common fields, with a version of its own.
 
+#include <cstdint>
+
 class cFile;
 class cReadBlock;
 
@@ -12,3 +14,6 @@ bool ePlatformBlockFits(cFile& file, const char* typeName);
 // "Platform read failed for object of type: [%s]. FileVersion: [%i/%i]" (the type name, the
 // version, 1) and is skipped; a damaged block is false as it is (the block reader reported it).
 bool ePlatformBlockReadable(cReadBlock& block, const char* typeName);
+// The same for a class that reads the versions from oldest to the block's code version: any other
+// version reports (the version, oldest) and is skipped.
+bool ePlatformBlockReadable(cReadBlock& block, const char* typeName, uint32_t oldest);

@@ -9,6 +9,11 @@ class eSimulatedControllerTemplate : public ePhysicsControllerTemplate {
 public:
     explicit eSimulatedControllerTemplate(cBase* owner = nullptr) : ePhysicsControllerTemplate(owner) {}
 
+    // Keeps the handle only.
+    void SetMesh(const cHandleT<eDynamicMesh>& mesh) override;
+    // eSimulatedController.
+    cType* GetControllerType() const override;
+
     float GetGravityFactor() const { return m_fGravityFactor; }
     void SetGravityFactor(float factor) { m_fGravityFactor = factor; }
 

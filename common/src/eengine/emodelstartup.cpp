@@ -9,10 +9,12 @@ void eSpriteCursorRegister();
 // TODO(models and effects): the further type records and globals.
 constexpr cStartupFunc eMODEL_ROUTINES[] = {
     &eModelHooks::Install,
+    cSTARTUP_CLASS(eAnimation),  cSTARTUP_CLASS(eAnimationGroup), cSTARTUP_CLASS(eDynamicMesh),
     cSTARTUP_CLASS(eSpriteMtl), cSTARTUP_CLASS(eSprite), cSTARTUP_CLASS(eSpriteGroup),
     &eSpriteCursorRegister,     cSTARTUP_CLASS(eFont),   cSTARTUP_CLASS(eFontGroup),
-    cSTARTUP_CLASS(eLensFlare),
+    cSTARTUP_CLASS(eLensFlare),  cSTARTUP_CLASS(eMesh),           cSTARTUP_CLASS(eMeshGroup),
     cSTARTUP_CLASS(eSkin),
     cSTARTUP_CLASS(eSkinGroup),
+    cSTARTUP_CLASS(eStaticMesh),
 };
 constinit const cStartupList eStartup::MODELS = cMakeStartupList("models and effects", eMODEL_ROUTINES);

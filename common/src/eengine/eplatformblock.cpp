@@ -10,11 +10,12 @@
 
 namespace {
 
-void ReportPlatformReadFailed([[maybe_unused]] const char* typeName, [[maybe_unused]] uint32_t version) {
+void ReportPlatformReadFailed([[maybe_unused]] const char* typeName, [[maybe_unused]] uint32_t version,
+                              [[maybe_unused]] uint32_t shown = 1) {
 #if !defined(KG_FINAL)
     char text[160];
     std::snprintf(text, sizeof(text), "Platform read failed for object of type: [%s]. FileVersion: [%i/%i]",
-                  typeName, static_cast<int>(version), 1);
+                  typeName, static_cast<int>(version), static_cast<int>(shown));
     cASSERTFALSE(text);
 #endif
 }
@@ -33,6 +34,14 @@ bool ePlatformBlockReadable(cReadBlock& block, const char* typeName) {
     if (block.HasFailed()) return false;
     if (block.GetVersion() != 0) return true;
     ReportPlatformReadFailed(typeName, 0);
+    block.Skip();
+    return false;
+}
+
+bool ePlatformBlockReadable(cReadBlock& block, const char* typeName, uint32_t oldest) {
+    if (block.HasFailed()) return false;
+    if (block.IsVersion(oldest)) return true;
+    ReportPlatformReadFailed(typeName, block.GetVersion(), oldest);
     block.Skip();
     return false;
 }
