@@ -15,7 +15,7 @@
 // 712..719   start-up and exit order
 // 720..724   script node bases and their class pattern (tests/gcgamecore)
 // 726..729   game data: strings, sets, tables and state machines (tests/gcgamecore)
-// 730..733   materials and textures (tests/eengine)
+// 730..733   materials and textures (tests/eengine; 732 the test settings of model materials)
 // 698        a factory of the groups a test chooses (tests/eengine)
 // 699, 734..735   free for further suites (725 is a real class)
 // 736..742   script runtime: events, lists and handlers (tests/gcgamecore)

@@ -14,11 +14,14 @@ void ePassThroughShaderRegister();
 // The render-target textures' and filters' built-in shaders.
 void eBlurFilterShaderRegister();
 void eFrameBufferTextureShaderRegister();
+// The model materials' programs.
+void eModelShadersRegister();
 
 // The type records and globals, in the order of their files, then the device-resource registrations.
 constexpr cStartupFunc eRENDERING_ROUTINES[] = {
     cSTARTUP_CLASS(eBlurFilter),
     cSTARTUP_CLASS(eBumpOffsetMap),
+    cSTARTUP_CLASS(eExtrudedShadowVolumeModelMtl),
     cSTARTUP_CLASS(eFilteredTexture),
     cSTARTUP_CLASS(eFrameBufferTexture),
     cSTARTUP_CLASS(eGeomMtl),
@@ -28,9 +31,15 @@ constexpr cStartupFunc eRENDERING_ROUTINES[] = {
     cSTARTUP_CLASS(eMaterialSet),
     cSTARTUP_CLASS(eMaterialSetGroup),
     cSTARTUP_CLASS(eMaterialXboxSettings),
+    cSTARTUP_CLASS(eModelMtl),
+    cSTARTUP_CLASS(eModelMtlSet),
+    cSTARTUP_CLASS(eOnePassModelMtl),
     cSTARTUP_CLASS(eReflectionTexture),
     cSTARTUP_CLASS(eRenderTarget),
+    cSTARTUP_CLASS(eShadowFillModelMtl),
+    cSTARTUP_CLASS(eShadowVolumeModelMtl),
     cSTARTUP_CLASS(eShadowVolumeTexture),
+    cSTARTUP_CLASS(eSilhouetteModelMtl),
     cSTARTUP_CLASS(eSkin),
     cSTARTUP_CLASS(eSkinGroup),
     cSTARTUP_CLASS(eSurface),
@@ -45,6 +54,7 @@ constexpr cStartupFunc eRENDERING_ROUTINES[] = {
     cSTARTUP_CLASS(eTextureFilter),
     cSTARTUP_CLASS(eTextureGroup),
     cSTARTUP_CLASS(eTextureMap),
+    cSTARTUP_CLASS(eTwoPassModelMtl),
     cSTARTUP_CLASS(eVirtualTexture),
     &eDynamicVertCacheVideoRegister,
     &eHeightmapTemplateDataVideoRegister,
@@ -55,5 +65,6 @@ constexpr cStartupFunc eRENDERING_ROUTINES[] = {
     &ePassThroughShaderRegister,
     &eBlurFilterShaderRegister,
     &eFrameBufferTextureShaderRegister,
+    &eModelShadersRegister,
 };
 constinit const cStartupList eStartup::RENDERING = cMakeStartupList("rendering", eRENDERING_ROUTINES);
