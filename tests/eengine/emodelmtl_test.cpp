@@ -209,8 +209,8 @@ TEST_F(FixedModelMtlTest, TheWorldTransformAndTheDirectionalLight) {
     m_pDevice->GetMaterial(&surface);
     const float emissive[3] = {surface.Emissive.r, surface.Emissive.g, surface.Emissive.b};
     for (int j = 0; j < 3; ++j) {
-        EXPECT_NEAR(direction[j], key[0] * (&m[j].x)[0] + key[1] * (&m[j].x)[1] + key[2] * (&m[j].x)[2],
-                    TOLERANCE);
+        // In world space: the device turns the normals by the world transform.
+        EXPECT_NEAR(direction[j], key[j], TOLERANCE);
         const double c = Channel(0xFF8040C0u, 16 - 8 * j);
         // Packed colours: each channel truncated to whole 1/255 steps.
         EXPECT_NEAR(diffuse[j], std::floor(0.4 * c * 255.0 + 1e-4) / 255.0, TOLERANCE);

@@ -151,6 +151,9 @@ void eModelMtl::SetMeshConstants(const eDrawInfo& info, const mMatrix4& localToW
         SetVertexConstants(29, lighting, 3);
         return;
     }
+    // The fixed pipeline turns normals into world space itself: its light stays in world space, so
+    // that turned meshes are lit as on the shader path.
+    direction = KEY_LIGHT;
     direction.w = 0.0f;
     eVideoPlatform::SetDirectionalLight(
         materialColor, PackedFloats(0.0f, lighting[4], lighting[5], lighting[6]),
