@@ -11,6 +11,7 @@
 
 #include "eengine/eonepassmodelmtl.h"
 #include "eengine/eshadowvolumemodelmtl.h"
+#include "eengine/esilhouettemodelmtl.h"
 #include "eengine/etexturemap.h"
 #include "eengine/etwopassmodelmtl.h"
 #include "eengine/evertexshader_pc.h"
@@ -184,6 +185,59 @@ protected:
     int m_nTextures = 0;
 };
 
+// A unit sphere about the origin, its normals its positions, triangles wound counter-clockwise seen
+// from outside.
+std::vector<cVertex> Sphere(int slices, int stacks) {
+    std::vector<cVertex> out;
+    const auto at = [&](int i, int j) {
+        const double a = 2.0 * M_PI * i / slices, b = M_PI * j / stacks - M_PI / 2;
+        const mVector3 p(float(std::cos(b) * std::cos(a)), float(std::cos(b) * std::sin(a)),
+                         float(std::sin(b)));
+        return cVertex{p, p, float(i) / float(slices), float(j) / float(stacks), 0xFFFFFFFFu};
+    };
+    for (int j = 0; j < stacks; ++j)
+        for (int i = 0; i < slices; ++i) {
+            const cVertex a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            for (const cVertex& v : {a, b, c, a, c, d}) out.push_back(v);
+        }
+    return out;
+}
+
+// A box of half size 1 about the origin, each face its own normal and a whole texture.
+std::vector<cVertex> Box() {
+    std::vector<cVertex> box;
+    for (int face = 0; face < 6; ++face) {
+        const int axis = face / 2;
+        const float sign = (face & 1) ? 1.0f : -1.0f;
+        mVector3 n = mVector3::Zero();
+        n[axis] = sign;
+        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+        cVertex corners[4];
+        const float us[4] = {-1, 1, 1, -1}, vs[4] = {-1, -1, 1, 1};
+        for (int i = 0; i < 4; ++i) {
+            mVector3 p = mVector3::Zero();
+            p[axis] = sign;
+            p[u] = us[i] * sign;
+            p[v] = vs[i];
+            corners[i] = cVertex{p, n, (us[i] + 1) * 0.5f, (vs[i] + 1) * 0.5f, 0xFFFFFFFFu};
+        }
+        for (int i : {0, 1, 2, 0, 2, 3}) box.push_back(corners[i]);
+    }
+    return box;
+}
+
+// Turned so that three faces of a box show, in front of the camera.
+mMatrix4 ShowingThreeFaces() {
+    mMatrix4 turn;
+    mVector3 forward;
+    forward.SetHeading(35.0f);
+    forward.z = -0.5f;
+    forward.Normalize();
+    turn.SetLookDirection(forward);
+    turn.m_pos = mVector3(0, 1.5f, 0);
+    return turn;
+}
+
 double Ch(uint32_t color, int c) { return double((color >> (16 - 8 * c)) & 0xFF) / 255.0; }
 
 // Each pixel of a flat quad is c24 x (c30 x d + c31), d = max(-n . light, 0), on a white texture.
@@ -313,31 +367,8 @@ TEST_P(ModelImageTest, LitTexturedBoxGolden) {
     material->m_hTextures[0] =
         Texture(0, 8, [](int x, int y) { return ((x + y) & 1) ? 0xFFE0C040u : 0xFF4060E0u; });
     material->m_emissive = mColor(0x00202020u);
-    std::vector<cVertex> box;
-    for (int face = 0; face < 6; ++face) {
-        const int axis = face / 2;
-        const float sign = (face & 1) ? 1.0f : -1.0f;
-        mVector3 n = mVector3::Zero();
-        n[axis] = sign;
-        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-        cVertex corners[4];
-        const float us[4] = {-1, 1, 1, -1}, vs[4] = {-1, -1, 1, 1};
-        for (int i = 0; i < 4; ++i) {
-            mVector3 p = mVector3::Zero();
-            p[axis] = sign;
-            p[u] = us[i] * sign;
-            p[v] = vs[i];
-            corners[i] = cVertex{p, n, (us[i] + 1) * 0.5f, (vs[i] + 1) * 0.5f, 0xFFFFFFFFu};
-        }
-        for (int i : {0, 1, 2, 0, 2, 3}) box.push_back(corners[i]);
-    }
-    mMatrix4 turn;
-    mVector3 forward;
-    forward.SetHeading(35.0f);
-    forward.z = -0.5f;
-    forward.Normalize();
-    turn.SetLookDirection(forward);
-    turn.m_pos = mVector3(0, 1.5f, 0);
+    const std::vector<cVertex> box = Box();
+    const mMatrix4 turn = ShowingThreeFaces();
     const std::vector<DWORD> pixels = Frame(
         [&] {
             Draw(material, box, 2, 0xFFFFFFFFu, eModelMtl::MESH_LOAD_TRANSFORMS | eModelMtl::MESH_LIGHT_FIXED,
@@ -352,6 +383,102 @@ TEST_P(ModelImageTest, LitTexturedBoxGolden) {
         ASSERT_TRUE(ReadPng(std::string(KG_GOLDEN_DIR) + "/modelmtl_onepass_box.png", &golden));
         EXPECT_TRUE(ImagesMatch(PngOf(pixels, SIZE, SIZE), golden));
     }
+}
+
+// A sphere map (one-pass mode 2) on a sphere: a texture whose red and green are u and v reads back
+// u = 0.5 + 0.5 n.x and v = 0.5 - 0.5 n.y of the view-space normal.
+TEST_P(ModelImageTest, SphereMapFollowsTheViewSpaceNormal) {
+    eOnePassModelMtl* material = Make<eOnePassModelMtl>();
+    material->m_hTextures[0] =
+        Texture(0, 256, [](int x, int y) { return 0xFF000000u | uint32_t(x) << 16 | uint32_t(y) << 8; });
+    material->m_nTexCoordMode = eOnePassModelMtl::TEXCOORD_SPHEREMAP;
+    material->m_emissive = mColor(0xFFFFFFFFu);  // lit white
+    material->PrepareForPlatform();
+    const std::vector<DWORD> pixels = Frame([&] { Draw(material, Sphere(48, 24), 2, 0xFF000000u); });
+    const cMat view = MatOf(m_camera.GetView()), projection = MatOf(m_camera.GetProjection());
+    int checked = 0;
+    for (int py = 26; py <= 38; py += 4)
+        for (int px = 26; px <= 38; px += 4) {
+            // The ray through the pixel (its centre on whole coordinates, as Direct3D 9 puts it), in
+            // view space (looking along -z), then turned into world space.
+            const double r[3] = {(px / 32.0 - 1.0) / projection[0][0], (1.0 - py / 32.0) / projection[1][1],
+                                 -1.0};
+            double d[3] = {0, 0, 0};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) d[i] += view[i][j] * r[j];
+            const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            for (double& x : d) x /= len;
+            const double o[3] = {0.0, -4.0, 0.0};
+            const double b = o[0] * d[0] + o[1] * d[1] + o[2] * d[2];
+            const double disc = b * b - (16.0 - 1.0);
+            ASSERT_GT(disc, 0.0);
+            const double k = -b - std::sqrt(disc);
+            double n[3], v[3] = {0, 0, 0};
+            for (int i = 0; i < 3; ++i) n[i] = o[i] + k * d[i];
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i) v[j] += n[i] * view[i][j];
+            const double u = 0.5 + 0.5 * v[0], w = 0.5 - 0.5 * v[1];
+            const DWORD got = pixels[size_t(py) * SIZE + px];
+            EXPECT_NEAR(double(got >> 16 & 0xFF), u * 256.0 - 0.5, 2.0) << px << "," << py;
+            EXPECT_NEAR(double(got >> 8 & 0xFF), w * 256.0 - 0.5, 2.0) << px << "," << py;
+            ++checked;
+        }
+    EXPECT_EQ(checked, 16);
+}
+
+// A two-pass box whose second layer is a sphere map (mode 3), added to the first.
+TEST_P(ModelImageTest, TwoPassSphereMappedBoxGolden) {
+    eTwoPassModelMtl* material = Make<eTwoPassModelMtl>();
+    material->m_hTextures[0] =
+        Texture(0, 8, [](int x, int y) { return ((x + y) & 1) ? 0xFF804020u : 0xFF203060u; });
+    material->m_hTextures[1] = Texture(0, 16, [](int x, int y) {
+        return 0x80000000u | uint32_t(x * 16) << 16 | uint32_t(y * 16) << 8 | 0x40u;
+    });
+    material->m_nTexCoordMode = eTwoPassModelMtl::TEXCOORD_SPHEREMAP;
+    material->m_emissive = mColor(0x00404040u);
+    material->PrepareForPlatform();
+    const std::vector<DWORD> pixels = Frame(
+        [&] {
+            Draw(material, Box(), 2, 0xFFFFFFFFu,
+                 eModelMtl::MESH_LOAD_TRANSFORMS | eModelMtl::MESH_LIGHT_FIXED, ShowingThreeFaces());
+        },
+        0xFF203040u);
+    EXPECT_TRUE(MatchesGolden(PngOf(pixels, SIZE, SIZE),
+                              (std::string("modelmtl_twopass_box_") + GetParam().name).c_str()));
+}
+
+// The outline: back faces pushed out by the silhouette's width around a lit sphere.
+TEST_P(ModelImageTest, SilhouetteOutlineGolden) {
+    if (!Shaders()) GTEST_SKIP() << "the fixed-function path extrudes on the CPU, in the model drawing";
+    eOnePassModelMtl* body = Make<eOnePassModelMtl>();
+    body->m_hTextures[0] = Texture(0xFFE0A060u);
+    eSilhouetteModelMtl* outline = Make<eSilhouetteModelMtl>();
+    outline->m_hTextures[0] = Texture(0xFFFFFFFFu);
+    outline->m_color = mColor(0xFF100818u);
+    outline->m_fNearWidth = outline->m_fFarWidth = 0.15f;
+    outline->PrepareForPlatform();
+    m_info.m_nDepth = 20;
+    const mMatrix4 at = [] {
+        mMatrix4 m = mMatrix4::Identity();
+        m.m_pos = mVector3(0, 1, 0);
+        return m;
+    }();
+    const std::vector<cVertex> sphere = Sphere(32, 16);
+    const std::vector<DWORD> pixels = Frame(
+        [&] {
+            Draw(body, sphere, 2, 0xFFFFFFFFu, eModelMtl::MESH_LOAD_TRANSFORMS, at);
+            Draw(outline, sphere, 2, 0xFFFFFFFFu, eModelMtl::MESH_LOAD_TRANSFORMS, at);
+        },
+        0xFFC0D0E0u);
+    // A dark ring around the body: the middle row goes background, outline, body, outline, background.
+    std::string row;
+    for (int x = 0; x < SIZE; ++x) {
+        const DWORD p = pixels[32 * SIZE + x] & 0xFFFFFFu;
+        const char c = p == 0xC0D0E0u ? '.' : (p >> 16 & 0xFF) < 0x30 ? '#' : 'o';
+        if (row.empty() || row.back() != c) row += c;
+    }
+    EXPECT_EQ(row, ".#o#.");
+    EXPECT_TRUE(MatchesGolden(PngOf(pixels, SIZE, SIZE), "modelmtl_silhouette_sphere"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ModelImageTest, DrawPaths(), DrawPathName);

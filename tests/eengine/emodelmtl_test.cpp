@@ -801,3 +801,59 @@ INSTANTIATE_TEST_SUITE_P(Materials, FixedSetUpTest, ::testing::ValuesIn(FIXED_CA
                          });
 
 }  // namespace
+
+namespace {
+
+// The model-material fuzz target's seeds are these records: the class's index, then the object
+// file after its header. KG_UPDATE_SEEDS=1 rewrites them; otherwise they must still match.
+TEST_F(ModelMtlRecordTest, FuzzSeedsAreTheClassesOwnRecords) {
+    eTextureMap* texture = Make<eTextureMap>();
+    texture->SetName("Seed");
+    auto* one = Make<eOnePassModelMtl>();
+    one->m_nTexCoordMode = eOnePassModelMtl::TEXCOORD_GENERATED;
+    one->PrepareForPlatform();
+    one->m_hTextures[0] = texture;
+    auto* two = Make<eTwoPassModelMtl>();
+    two->m_nTexCoordMode = eTwoPassModelMtl::TEXCOORD_BOTH;
+    two->m_nCombineMode = eTwoPassModelMtl::COMBINE_BLEND;
+    auto* volume = Make<eShadowVolumeModelMtl>();
+    volume->m_bFirstLayer = false;
+    auto* outline = Make<eSilhouetteModelMtl>();
+    outline->m_hTextures[0] = texture;
+    auto* set = Make<eModelMtlSet>();
+    set->m_materials.Add(one);
+    const std::pair<const char*, cBase*> seeds[] = {{"onepass", one},
+                                                    {"twopass", two},
+                                                    {"shadowfill", Make<eShadowFillModelMtl>()},
+                                                    {"shadowvolume", volume},
+                                                    {"extruded", Make<eExtrudedShadowVolumeModelMtl>()},
+                                                    {"silhouette", outline},
+                                                    {"set", set}};
+    const std::string corpus = std::string(KG_GOLDEN_DIR) + "/../../fuzz/corpus/eengine_modelmtl/";
+    const char* update = std::getenv("KG_UPDATE_SEEDS");
+    for (size_t i = 0; i < std::size(seeds); ++i) {
+        WriteFile("seed.mtl", [&](cFile& file) { seeds[i].second->Write(file); });
+        std::FILE* f = std::fopen(Path("seed.mtl").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        std::string bytes(1, char(i));
+        std::fseek(f, 8, SEEK_SET);  // the object-file header
+        for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(char(c));
+        std::fclose(f);
+        const std::string path = corpus + seeds[i].first;
+        if (update && std::string(update) == "1") {
+            f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr) << path;
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+            continue;
+        }
+        f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr) << path;
+        std::string stored;
+        for (int c; (c = std::fgetc(f)) != EOF;) stored.push_back(char(c));
+        std::fclose(f);
+        EXPECT_EQ(stored, bytes) << seeds[i].first;
+    }
+}
+
+}  // namespace
