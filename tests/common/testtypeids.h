@@ -15,10 +15,11 @@
 // 712..719   start-up and exit order
 // 720..724   script node bases and their class pattern (tests/gcgamecore)
 // 726..729   game data: strings, sets, tables and state machines (tests/gcgamecore)
-// 730..731   materials and textures (tests/eengine)
+// 730..731   materials and textures (tests/eengine; 264 the test settings of model materials)
 // 732..733, 699, 735   physics controllers, templates and configs (tests/eengine)
 // 698        a factory of the groups a test chooses (tests/eengine)
 // 98         the sprite tests' material (tests/eengine)
+// 198, 199, 204, 219   the state-info probes (tests/gcgamecore)
 // 736..742   script runtime: events, lists and handlers (tests/gcgamecore)
 // 744        the audio demo tool's factory (tools/audiodemo)
 // 745..748   geoms, templates and draw bins (tests/eengine)
@@ -63,16 +64,17 @@ enum : int {
     TESTTYPE_CONTROLLER = 699,
     TESTTYPE_CONTROLLERCONFIG = 735,
     TESTTYPE_FILTER = 734,             // a counting texture filter
+    TESTTYPE_MODELMTLSETTINGS = 264,   // the model materials' test settings
     TESTTYPE_SPRITEMTL = 98,           // the sprite tests' material
     TESTTYPE_SCRIPTNODES_FIRST = 720,  // ..724
     TESTTYPE_GAMEDATA_FIRST = 726,     // ..729
     TESTTYPE_SCRIPTRUN_FIRST = 736,    // ..742
     TESTTYPE_GEOM_FIRST = 745,         // ..748
     // The state-info probes, in the ids the table leaves free.
-    TESTTYPE_PARAMPROBE = 699,
-    TESTTYPE_DECLINE = 735,
-    TESTTYPE_CHANGESTATE = 744,
-    TESTTYPE_SENDAGAIN = 749,
+    TESTTYPE_PARAMPROBE = 198,
+    TESTTYPE_DECLINE = 199,
+    TESTTYPE_CHANGESTATE = 204,
+    TESTTYPE_SENDAGAIN = 219,
     TESTTYPE_GROUPFACTORY = 698,
     TESTTYPE_LAST_VALID = 749,
 };

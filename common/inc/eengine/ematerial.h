@@ -68,9 +68,10 @@ public:
     // is not the one they were last prepared for, then bound to stage 0 or 1 for this camera.
     void BindViewTextures(eCamera* camera, eWorld* world);
 
-    // The state block, made in this material's pool with the given values when it has none (the
-    // concrete class fills it when it prepares its platform record); null when the pool is full.
-    eStateBlock* CreateStateBlock();
+    // The state block, made in the pool (this material's when none is given) with the given values
+    // when it has none (the concrete class fills it when it prepares its platform record); null when
+    // the pool is full.
+    eStateBlock* CreateStateBlock(cMemPool* pool = nullptr);
     eStateBlock* GetStateBlock() const { return m_pMaterialData; }
     // Process-wide construction order; the draw bins break ties with it.
     uint32_t GetSerial() const { return m_nSerial; }

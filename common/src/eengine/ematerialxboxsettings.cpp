@@ -9,4 +9,7 @@ cCLASS_NOCOPY(
 
 eMaterialXboxSettings::eMaterialXboxSettings(cBase* owner) : cBase(owner) {}
 
-bool eMaterialXboxSettings::IsEnabled() const { return true; }
+bool eMaterialXboxSettings::IsConfigured() const { return true; }
+
+// Nothing of its own to copy; subclasses copy through it.
+void eMaterialXboxSettings::CopyFrom(const cBase*) {}

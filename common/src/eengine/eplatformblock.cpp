@@ -22,26 +22,30 @@ void ReportPlatformReadFailed([[maybe_unused]] const char* typeName, [[maybe_unu
 
 }  // namespace
 
-bool ePlatformBlockFits(cFile& file, const char* typeName) {
+bool ePlatformBlockFits(cFile& file, const char* typeName, uint32_t current) {
     // A block is a 12-byte header and a 4-byte end magic.
     if (!file.IsDamaged() && uint64_t(cAlign4(file.GetCurrentPos())) + 16 <= file.GetBlockLimit())
         return true;
-    ReportPlatformReadFailed(typeName, 0);
+    ReportPlatformReadFailed(typeName, 0, current);
     return false;
 }
 
 bool ePlatformBlockReadable(cReadBlock& block, const char* typeName) {
-    if (block.HasFailed()) return false;
-    if (block.GetVersion() != 0) return true;
-    ReportPlatformReadFailed(typeName, 0);
-    block.Skip();
-    return false;
+    return ePlatformBlockReadable(block, typeName, 1, 1);
 }
 
 bool ePlatformBlockReadable(cReadBlock& block, const char* typeName, uint32_t oldest) {
     if (block.HasFailed()) return false;
     if (block.IsVersion(oldest)) return true;
     ReportPlatformReadFailed(typeName, block.GetVersion(), oldest);
+    block.Skip();
+    return false;
+}
+
+bool ePlatformBlockReadable(cReadBlock& block, const char* typeName, uint32_t oldest, uint32_t current) {
+    if (block.HasFailed()) return false;
+    if (block.GetVersion() >= oldest) return true;
+    ReportPlatformReadFailed(typeName, block.GetVersion(), current);
     block.Skip();
     return false;
 }

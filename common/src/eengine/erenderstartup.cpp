@@ -18,6 +18,8 @@ void ePassThroughShaderRegister();
 // The render-target textures' and filters' built-in shaders.
 void eBlurFilterShaderRegister();
 void eFrameBufferTextureShaderRegister();
+// The model materials' programs.
+void eModelShadersRegister();
 
 // The slots and hooks that the libraries below fill from here, the type records and globals in the
 // order of their files, then the device-resource registrations.
@@ -26,6 +28,7 @@ constexpr cStartupFunc eRENDERING_ROUTINES[] = {
     &eCameraBinsDraw::InstallMaterialReader,
     cSTARTUP_CLASS(eBlurFilter),
     cSTARTUP_CLASS(eBumpOffsetMap),
+    cSTARTUP_CLASS(eExtrudedShadowVolumeModelMtl),
     cSTARTUP_CLASS(eFilteredTexture),
     cSTARTUP_CLASS(eFrameBufferTexture),
     cSTARTUP_CLASS(eGeomMtl),
@@ -35,14 +38,21 @@ constexpr cStartupFunc eRENDERING_ROUTINES[] = {
     cSTARTUP_CLASS(eMaterialSet),
     cSTARTUP_CLASS(eMaterialSetGroup),
     cSTARTUP_CLASS(eMaterialXboxSettings),
+    cSTARTUP_CLASS(eModelMtl),
+    cSTARTUP_CLASS(eModelMtlSet),
+    cSTARTUP_CLASS(eOnePassModelMtl),
     cSTARTUP_CLASS(eReflectionTexture),
     cSTARTUP_CLASS(eRenderTarget),
+    cSTARTUP_CLASS(eShadowFillModelMtl),
+    cSTARTUP_CLASS(eShadowVolumeModelMtl),
     cSTARTUP_CLASS(eShadowVolumeTexture),
+    cSTARTUP_CLASS(eSilhouetteModelMtl),
     cSTARTUP_CLASS(eTexCoordGen),
     cSTARTUP_CLASS(eTexture),
     cSTARTUP_CLASS(eTextureFilter),
     cSTARTUP_CLASS(eTextureGroup),
     cSTARTUP_CLASS(eTextureMap),
+    cSTARTUP_CLASS(eTwoPassModelMtl),
     cSTARTUP_CLASS(eVirtualTexture),
     &eDynamicVertCacheVideoRegister,
     &eHeightmapTemplateDataVideoRegister,
@@ -53,5 +63,6 @@ constexpr cStartupFunc eRENDERING_ROUTINES[] = {
     &ePassThroughShaderRegister,
     &eBlurFilterShaderRegister,
     &eFrameBufferTextureShaderRegister,
+    &eModelShadersRegister,
 };
 constinit const cStartupList eStartup::RENDERING = cMakeStartupList("rendering", eRENDERING_ROUTINES);

@@ -99,7 +99,8 @@ public:
     // Ends the process with the first missing capability's message; true otherwise.
     static bool CheckCaps();
     // Every render state to its default except six, sampler filters linear, stage bump values,
-    // stages unbound, the alpha-blend cache false and the colour-write-alpha cache true.
+    // stages unbound, the alpha-blend cache false, the colour-write-alpha cache true and the fog
+    // camera forgotten.
     static void SetDefaultRenderStates();
 
     // Render-state operations; each rewrites the device only when the setting changes.

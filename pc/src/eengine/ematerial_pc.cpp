@@ -23,9 +23,9 @@ void eMaterial::BindViewTextures(eCamera* camera, eWorld* world) {
     }
 }
 
-eStateBlock* eMaterial::CreateStateBlock() {
+eStateBlock* eMaterial::CreateStateBlock(cMemPool* pool) {
     if (m_pMaterialData) return m_pMaterialData;
-    cMemPool* pool = cMemPool::GetPool(this);
+    if (!pool) pool = cMemPool::GetPool(this);
     if (!pool) pool = cMemPool::GetGlobal();
     void* memory = pool->GetAllocator()->Alloc(
         sizeof(eStateBlock), alignof(eStateBlock) < 4 ? 4 : alignof(eStateBlock), cSOURCE_FILE, __LINE__);

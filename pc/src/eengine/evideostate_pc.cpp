@@ -190,6 +190,9 @@ void eVideoPlatform::SetDefaultRenderStates() {
     }
     s_bAlphaBlend = false;
     s_bColorWriteAlpha = true;
+    // The device's fog is back to its defaults: a camera cached from before (perhaps gone, its
+    // address reused) must not make the next SetFog skip.
+    s_pFogCamera = nullptr;
 }
 
 void eVideoPlatform::SetViewport(const eViewport* rect) {

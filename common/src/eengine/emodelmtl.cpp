@@ -1,0 +1,114 @@
+#include "eengine/emodelmtl.h"
+
+#include "ccore/cclass.h"
+#include "ccore/clog.h"
+#include "ccore/cmempool.h"
+#include "ccore/creadblock.h"
+#include "ccore/crecord.h"
+#include "ccore/ctype.h"
+#include "ccore/cwriteblock.h"
+#include "eengine/ematerialxboxsettings.h"
+#include "eengine/eplatformblock.h"
+#include "eengine/etexcoordgen.h"
+
+cCLASS_NOCOPY(eModelMtl, "Model Material", 19,
+              cRecord<eModelMtl, eGeomMtl, eModelMtl::VERSION, eModelMtl::VERSION,
+                      cField<&eModelMtl::m_color>, cField<&eModelMtl::m_emissive>>);
+
+cCLASS(eModelMtlSet, "Model Material Set", 37,
+       cRecord<eModelMtlSet, eGeomMtlSet, eModelMtlSet::VERSION, eModelMtlSet::VERSION>);
+
+eModelMtl::eModelMtl(cBase* owner) : eGeomMtl(owner) {}
+
+void eModelMtl::CopyFrom(const cBase* source) {
+    const eModelMtl* from = DynamicCast<eModelMtl>(source);
+    if (!from || from == this) return;
+    eGeomMtl::CopyFrom(source);
+    m_color = from->m_color;
+    m_emissive = from->m_emissive;
+    m_pPlainVertexShader = from->m_pPlainVertexShader;
+}
+
+cMemPool* eModelMtl::GetOwnPool() const {
+    cMemPool* pool = cMemPool::GetPool(this);
+    return pool ? pool : cMemPool::GetGlobal();
+}
+
+void eModelMtl::ClearShaders() {
+    m_pVertexShader = nullptr;
+    m_pPlainVertexShader = nullptr;
+    m_pPixelShader = nullptr;
+}
+
+bool eModelMtl::ConfigureFromSettings(eMaterialXboxSettings* settings) {
+    ClearShaders();
+    if (!settings) return false;
+    settings->Configure(this);
+    return HasAllShaders();
+}
+
+void eModelMtl::ReadSettingsBlock(cReadBlock& block, cMemPool* pool, eMaterialXboxSettings*& settings,
+                                  const char* typeName) {
+    constexpr uint32_t PLATFORM_VERSION = 2;
+    if (block.HasFailed() || !ePlatformBlockFits(block.GetFile(), typeName, PLATFORM_VERSION)) return;
+    cReadBlock platform(block.GetFile(), PLATFORM_VERSION, true);
+    bool ok = true;
+    if (ePlatformBlockReadable(platform, typeName, PLATFORM_VERSION, PLATFORM_VERSION))
+        ok = eReadOwnedBase(platform, pool, this, reinterpret_cast<cBase*&>(settings),
+                            eMaterialXboxSettings::Type());
+    platform.End();
+    if (!ok) block.FailBlock();
+}
+
+#if !defined(KG_FINAL)
+void eModelMtl::WriteSettingsBlock(cFile& file, const eMaterialXboxSettings* settings) {
+    cWriteBlock platform(file, 2);
+    platform.WriteObjectRef(settings);
+    platform.End();
+}
+#endif
+
+void eModelMtl::ReportSettings(const eMaterialXboxSettings* settings) const {
+    if (!settings || settings->IsConfigured()) return;
+    cLogError(
+        "Material [%s] uses xbox settings type [%s], but it is not configured correctly. Please remove the "
+        "xbox settings or configure it correctly.",
+        GetName(), settings->GetType()->GetDisplayName());
+}
+
+bool eModelMtl::ReadEmptyPlatformBlock(cReadBlock& block, uint32_t current) {
+    const char* typeName = GetType()->GetTypeName();
+    if (block.HasFailed() || !ePlatformBlockFits(block.GetFile(), typeName, current)) return false;
+    cReadBlock platform(block.GetFile(), current, true);
+    const bool readable = ePlatformBlockReadable(platform, typeName, 1, current);
+    if (readable) platform.Skip();
+    platform.End();
+    return readable;
+}
+
+#if !defined(KG_FINAL)
+void eModelMtl::WriteEmptyPlatformBlock(cFile& file, uint32_t version) {
+    cWriteBlock platform(file, version);
+    platform.End();
+}
+#endif
+
+bool eModelMtl::IsIdentity(const eTexCoordGen& generator) {
+    if (generator.m_nMode != eTexCoordGen::MODE_TRANSFORM) return false;
+    for (int i = 0; i < eTexCoordGen::NUM_WAVES; ++i) {
+        const mWave& wave = generator.m_waves[i];
+        const bool scale = i == eTexCoordGen::WAVE_SCALEU || i == eTexCoordGen::WAVE_SCALEV;
+        if (wave.m_nType != (scale ? 1u : 0u) || wave.m_fBase != 0.0f || wave.m_fAmplitude != 1.0f ||
+            wave.m_fPhase != 0.0f || wave.m_fFrequency != 1.0f)
+            return false;
+    }
+    return true;
+}
+
+bool eReadOwnedBase(cReadBlock& block, cMemPool* pool, cBase* owner, cBase*& slot, const cType* required) {
+    if (block.ReadObject(pool, owner, slot, required)) return true;
+    block.FailBlock();
+    return false;
+}
+
+eModelMtlSet::eModelMtlSet(cBase* owner) : eGeomMtlSet(owner) {}

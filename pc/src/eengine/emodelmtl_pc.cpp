@@ -1,0 +1,230 @@
+// The model materials' shared PC part: the state block every model material applies, the per-mesh
+// constants on both drawing paths, and the fixed-function stage helpers.
+#include <algorithm>
+
+#include "d3d9/d3d9.h"
+#include "eengine/ecamera.h"
+#include "eengine/ecamerabins.h"
+#include "eengine/egeom.h"
+#include "eengine/emodelmtl.h"
+#include "eengine/estateblock_pc.h"
+#include "eengine/etexcoordgen.h"
+#include "eengine/evideo.h"
+#include "eengine/evideo_pc.h"
+#include "mmath/mmatrix44.h"
+
+namespace {
+
+// The key light's direction in world space; object space rotates it by the mesh's inverse rotation.
+const mVector3 KEY_LIGHT(-0.57735f, 0.57735f, -0.57735f);
+constexpr float KEY_DIFFUSE = 0.4f;
+constexpr float KEY_AMBIENT = 0.6f;
+
+void ColorFloats(mColor color, float* out) { color.GetARGB(out[3], out[0], out[1], out[2]); }
+
+mMatrix44 Identity44() { return mMatrix44(mMatrix4::Identity()); }
+
+// The first three rows of m scaled by s.x, s.y and s.z.
+mMatrix44 ScaledRows(const mMatrix44& m, const float* s) {
+    mMatrix44 scaled = m;
+    for (int row = 0; row < 3; ++row)
+        for (int i = 0; i < 4; ++i) (&scaled[row].x)[i] *= s[row];
+    return scaled;
+}
+
+void SetVertexConstants(int first, const float* values, int count) {
+    eVideoPlatform::GetDevice()->SetVertexShaderConstantF(UINT(first), values, UINT(count));
+}
+
+// Step one of the per-mesh constants: the transforms, camera-centred geoms at the camera.
+void LoadTransforms(const eDrawInfo& info, const mMatrix4& localToWorld, float positionScale, uint32_t flags,
+                    bool shaders) {
+    eGeom* geom = info.m_pGeom;
+    eCamera* camera = info.m_pCamera;
+    const uint32_t geomFlags = geom ? geom->GetGeomFlags() : 0u;
+    const float scale = geom ? geom->GetScale() : 1.0f;
+    float s[3];
+    for (int i = 0; i < 3; ++i) {
+        s[i] = (geomFlags & (eGeom::GF_SCALEX << i)) ? scale : 1.0f;
+        if (shaders) s[i] *= positionScale;
+    }
+    const mMatrix44 m(localToWorld);
+    mMatrix44 w = m;
+    const bool centred = (geomFlags & eGeom::GF_CAMERACENTERED) != 0 && camera;
+    if (centred) {
+        w[3] = camera->GetCameraToWorld().m_pos;
+        w[3].w = 1.0f;
+    }
+    const mMatrix44 sw = ScaledRows(w, s);
+    if (!shaders) {
+        eVideoPlatform::SetWorldTransform(sw);
+        return;
+    }
+    if (!camera) return;
+    mMatrix44 out;
+    out.SetMultiplyTranspose(sw, camera->GetViewProjection());
+    SetVertexConstants(0, out.Floats(), 4);
+    if ((flags & eModelMtl::MESH_PROJECTION) && !centred) {
+        out.SetTranspose(camera->GetProjection());
+        SetVertexConstants(34, out.Floats(), 4);
+    }
+    out.SetMultiplyTranspose(ScaledRows(m, s), camera->GetView());
+    SetVertexConstants(4, out.Floats(), 4);
+    out.SetMultiplyTranspose(m, camera->GetView());
+    SetVertexConstants(8, out.Floats(), 4);
+}
+
+// The camera's ambient colour, black without a camera.
+mVector3 CameraAmbient(const eCamera* camera) {
+    return camera ? camera->GetAmbientColor() : mVector3::Zero();
+}
+
+mColor PackedFloats(float a, float r, float g, float b) {
+    mColor color;
+    color.SetFloat(a, r, g, b);
+    return color;
+}
+
+}  // namespace
+
+void eModelMtl::BuildStateBlock() {
+    cMemPool* videoPool = eVideo::GetVideoPool(this);
+    eStateBlock* block = GetStateBlock();
+    if (!block) {
+        block = CreateStateBlock(videoPool);
+        if (!block) return;
+    }
+    if (block->GetVertexConstantCount() != 2 || block->GetVertexFirstRegister() != 23)
+        block->SetVertexShaderConstants(2, 23);
+    float* constants = block->GetVertexConstants();
+    if (constants) {
+        const float dequantise[4] = {1.0f, 1.0f / 16384.0f, 1.0f / 1024.0f, 1.0f};
+        std::copy(dequantise, dequantise + 4, constants);
+        ColorFloats(m_color, constants + 4);
+    }
+    block->SetBlendMode(m_nBlendMode);
+    block->SetAlphaTest((m_nFlags & GMF_ALPHATEST) != 0);
+    block->SetDepth((m_nFlags & GMF_NODEPTHTEST) ? D3DZB_FALSE : D3DZB_TRUE,
+                    (m_nFlags & GMF_NODEPTHWRITE) ? FALSE : TRUE, D3DCMP_LESSEQUAL);
+}
+
+void eModelMtl::SetMeshConstants(const eDrawInfo& info, const mMatrix4& localToWorld, float positionScale,
+                                 uint32_t flags, mColor light) {
+    IDirect3DDevice9* device = eVideoPlatform::GetDevice();
+    const bool shaders = eVideoPlatform::HasVertexShaders();
+    if (flags & MESH_LOAD_TRANSFORMS) LoadTransforms(info, localToWorld, positionScale, flags, shaders);
+    if (m_nFlags & GMF_ALPHATEST)
+        device->SetRenderState(D3DRS_ALPHAREF, static_cast<DWORD>(static_cast<int>(info.m_fAlpha * 63.0f)));
+    if (shaders) {
+        const float c28[4] = {info.m_fAlpha, 1.0f, 1.0f, 0.0f};
+        SetVertexConstants(28, c28, 1);
+    }
+    if (flags & MESH_UNLIT) return;
+    float c[4], e[4];
+    ColorFloats(light, c);
+    ColorFloats(m_emissive, e);
+    const mVector3 a = CameraAmbient(info.m_pCamera);
+    mColor materialColor = m_color;
+    materialColor.ScaleAlpha(info.m_fAlpha);
+    if (!shaders && !(flags & MESH_LIGHT_FIXED)) {
+        const mColor emissive =
+            PackedFloats(e[3], std::clamp(e[0] + a.x, 0.0f, 1.0f), std::clamp(e[1] + a.y, 0.0f, 1.0f),
+                         std::clamp(e[2] + a.z, 0.0f, 1.0f));
+        eVideoPlatform::SetUnlit(materialColor, emissive);
+        return;
+    }
+    // Direction, diffuse and ambient: c29 to c31.
+    float lighting[12];
+    mVector3 direction;
+    direction.InverseRotate(KEY_LIGHT, localToWorld);
+    const float ambient[3] = {KEY_AMBIENT * c[0] + e[0] + a.x, KEY_AMBIENT * c[1] + e[1] + a.y,
+                              KEY_AMBIENT * c[2] + e[2] + a.z};
+    for (int i = 0; i < 3; ++i) {
+        lighting[i] = (&direction.x)[i];
+        lighting[4 + i] = KEY_DIFFUSE * c[i];
+        lighting[8 + i] = std::clamp(ambient[i], 0.0f, 1.0f);
+    }
+    lighting[3] = 1.0f;
+    lighting[7] = 0.0f;
+    lighting[11] = 1.0f;
+    if (shaders) {
+        SetVertexConstants(29, lighting, 3);
+        return;
+    }
+    // The fixed pipeline turns normals into world space itself: its light stays in world space, so
+    // that turned meshes are lit as on the shader path.
+    direction = KEY_LIGHT;
+    direction.w = 0.0f;
+    eVideoPlatform::SetDirectionalLight(
+        materialColor, PackedFloats(0.0f, lighting[4], lighting[5], lighting[6]),
+        PackedFloats(1.0f, lighting[8], lighting[9], lighting[10]), direction);
+}
+
+void eModelMtl::ApplyStateBlock() const {
+    if (const eStateBlock* block = GetStateBlock()) block->Apply();
+}
+
+void eModelMtl::RestoreStateBlock() const {
+    if (const eStateBlock* block = GetStateBlock()) block->Restore();
+}
+
+void eModelMtl::SetSidedCullMode() const { eVideoPlatform::SetCullMode(m_nDoubleSided == 1 ? 0 : 1); }
+
+void eModelMtl::SetStage(int stage, uint32_t colorOp, uint32_t colorArg1, uint32_t colorArg2,
+                         uint32_t alphaOp, uint32_t alphaArg1, uint32_t alphaArg2) {
+    IDirect3DDevice9* device = eVideoPlatform::GetDevice();
+    const DWORD s = static_cast<DWORD>(stage);
+    device->SetTextureStageState(s, D3DTSS_COLOROP, colorOp);
+    device->SetTextureStageState(s, D3DTSS_COLORARG1, colorArg1);
+    device->SetTextureStageState(s, D3DTSS_COLORARG2, colorArg2);
+    device->SetTextureStageState(s, D3DTSS_ALPHAOP, alphaOp);
+    device->SetTextureStageState(s, D3DTSS_ALPHAARG1, alphaArg1);
+    device->SetTextureStageState(s, D3DTSS_ALPHAARG2, alphaArg2);
+}
+
+void eModelMtl::DisableStage(int stage) {
+    IDirect3DDevice9* device = eVideoPlatform::GetDevice();
+    device->SetTextureStageState(static_cast<DWORD>(stage), D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device->SetTextureStageState(static_cast<DWORD>(stage), D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+}
+
+void eModelMtl::SetTextureTransform(int stage, const mMatrix44* matrix, uint32_t transformFlags,
+                                    uint32_t coordIndex) {
+    IDirect3DDevice9* device = eVideoPlatform::GetDevice();
+    if (matrix) {
+        D3DMATRIX m;
+        std::copy(matrix->Floats(), matrix->Floats() + 16, &m.m[0][0]);
+        device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), &m);
+    }
+    device->SetTextureStageState(static_cast<DWORD>(stage), D3DTSS_TEXTURETRANSFORMFLAGS, transformFlags);
+    device->SetTextureStageState(static_cast<DWORD>(stage), D3DTSS_TEXCOORDINDEX, coordIndex);
+}
+
+void eModelMtl::SphereMapMatrix(mMatrix44& out) {
+    out = Identity44();
+    out[0].x = 0.5f;
+    out[1].y = -0.5f;
+    out[3].x = 0.5f;
+    out[3].y = 0.5f;
+}
+
+void eModelMtl::SetSphereMapConstants(int firstRegister) {
+    const float rows[8] = {0.5f, 0.0f, 0.0f, 0.5f, 0.0f, -0.5f, 0.0f, 0.5f};
+    SetVertexConstants(firstRegister, rows, 2);
+}
+
+void eModelMtl::SetGeneratorConstants(const eTexCoordGen& generator, int firstRegister) {
+    mMatrix44 m = Identity44();
+    generator.Evaluate(eTexCoordGen::s_globalTime, m);
+    m.SetTranspose(m);
+    SetVertexConstants(firstRegister, m.Floats(), 4);
+}
+
+void eModelMtl::SetGeneratorTransform(const eTexCoordGen& generator, int stage) {
+    mMatrix44 m = Identity44();
+    generator.Evaluate(eTexCoordGen::s_globalTime, m);
+    // Two coordinates are (u, v, 1): the translation rides in row 2.
+    m[2].x = m[3].x;
+    m[2].y = m[3].y;
+    SetTextureTransform(stage, &m, D3DTTFF_COUNT2, 0);
+}

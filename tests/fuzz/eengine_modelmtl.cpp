@@ -1,0 +1,166 @@
+// Fuzz target: the model materials' records (one-pass, two-pass, shadow fill, shadow volume,
+// extruded shadow volume, silhouette) and the model material set over hostile bytes, with their
+// platform blocks and owned objects, then each preparation and a Begin, DrawMesh and End on the
+// Direct3D 9 stand-in's null device, on the shader path. The input's first byte chooses the class
+// (modulo seven); the rest follows the object-file header. Invariants: no read outside the file,
+// modes within their ranges after a read, owned objects of their own class only, the state block
+// built, and a material that draws as far as its shaders let it.
+// Runs in CI: 5000
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "ccore/ccore.h"
+#include "ccore/ccoretypes.h"
+#include "ccore/cfile.h"
+#include "ccore/cguid.h"
+#include "ccore/clog.h"
+#include "ccore/cstaticmempool.h"
+#include "d3d9/d3d9plat.h"
+#include "eengine/ecamera.h"
+#include "eengine/ecamerabins.h"
+#include "eengine/eextrudedshadowvolumemodelmtl.h"
+#include "eengine/ematerialxboxsettings.h"
+#include "eengine/emodelmtl.h"
+#include "eengine/eonepassmodelmtl.h"
+#include "eengine/eshadowfillmodelmtl.h"
+#include "eengine/eshadowvolumemodelmtl.h"
+#include "eengine/esilhouettemodelmtl.h"
+#include "eengine/etexcoordgen.h"
+#include "eengine/etwopassmodelmtl.h"
+#include "eengine/evideo.h"
+#include "eengine/evideo_pc.h"
+#include "fuzzinput.h"
+#include "win32/windows.h"
+
+void eModelShadersRegister();
+
+namespace {
+
+void Quiet(uint32_t, int, const char*) {}
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+const std::string& ScratchPath() {
+    static const std::string s_path = FuzzScratchPath("modelmtl", "material.mtl");
+    return s_path;
+}
+
+bool SetUp() {
+    cLogSetOutput(Quiet);
+    cCoreRegisterTypes();
+    eTexCoordGen::Type();
+    eModelMtlSet::Type();
+    eOnePassModelMtl::Type();
+    eTwoPassModelMtl::Type();
+    eShadowFillModelMtl::Type();
+    eShadowVolumeModelMtl::Type();
+    eExtrudedShadowVolumeModelMtl::Type();
+    eSilhouetteModelMtl::Type();
+    eModelShadersRegister();
+    PlatD3D9SetBackend("null");
+    cCore::SetCommandLine("/width 64 /height 48");
+    if (!eVideoPlatform::Init(nullptr, DefWindowProcA)) return false;
+    eVideo::SetCurrentViewport(eViewport{0, 0, 64, 48});
+    return true;
+}
+
+cStaticMemPool& Pool() {
+    static cStaticMemPool s_pool("FuzzModelMtl", 0x40000, 0);
+    static cStaticMemPool s_videoPool("FuzzModelMtlVideo", 0x8000, 0);
+    static bool s_bLinked =
+        (s_pool.AddChild(cGUID(eVideo::VIDEO_POOL_ID_FIRST, eVideo::VIDEO_POOL_ID_SECOND), &s_videoPool),
+         true);
+    (void)s_bLinked;
+    return s_pool;
+}
+
+template <class T>
+T* Read(cFile& in, bool* ok) {
+    T* material = FuzzMake<T>(Pool());
+    *ok = material->Read(in, &Pool());
+    return material;
+}
+
+// Begin, one mesh and End, as the draw bins and the model drawing run them.
+void Draw(eModelMtl& material) {
+    static eCamera s_camera;
+    eDrawInfo info{};
+    info.m_pCamera = &s_camera;
+    info.m_fAlpha = 0.5f;
+    info.m_nDepth = 12;
+    eVideoPlatform::Lock(true);
+    material.Begin(&s_camera, nullptr);
+    material.DrawMesh(info, mMatrix4::Identity(), 1.0f / 128.0f,
+                      eModelMtl::MESH_LOAD_TRANSFORMS | eModelMtl::MESH_PROJECTION, mColor(0xFF808080u));
+    material.End();
+    eVideoPlatform::Lock(false);
+}
+
+void CheckOnePass(const eOnePassModelMtl& m) {
+    Check(m.m_nTexCoordMode < eOnePassModelMtl::NUM_TEXCOORD_MODES);
+    Check((m.m_pTexCoordGen != nullptr) == (m.m_nTexCoordMode == eOnePassModelMtl::TEXCOORD_GENERATED));
+    Check(!m.m_pTexCoordGen || m.m_pTexCoordGen->IsA(eTexCoordGen::Type()));
+    Check(!m.m_pXboxSettings || m.m_pXboxSettings->IsA(eMaterialXboxSettings::Type()));
+}
+
+void CheckTwoPass(const eTwoPassModelMtl& m) {
+    Check(m.m_nTexCoordMode < eTwoPassModelMtl::NUM_TEXCOORD_MODES);
+    Check(m.m_nCombineMode < eTwoPassModelMtl::NUM_COMBINE_MODES);
+    Check(m.m_nBlendMode == (m.m_nCombineMode == eTwoPassModelMtl::COMBINE_ADDITIVE ? 2 : 0));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool s_bVideo = SetUp();
+    Check(s_bVideo);
+    if (size < 1 || size > 0x10000) return 0;
+    Check(WriteFuzzObjectFile(ScratchPath(), data + 1, size - 1));
+    cFile in;
+    Check(in.Open(ScratchPath().c_str()));
+    bool ok = false;
+    eModelMtl* material = nullptr;
+    switch (data[0] % 7) {
+        case 0: {
+            auto* m = Read<eOnePassModelMtl>(in, &ok);
+            if (ok) CheckOnePass(*m);
+            material = m;
+            break;
+        }
+        case 1: {
+            auto* m = Read<eTwoPassModelMtl>(in, &ok);
+            if (ok) CheckTwoPass(*m);
+            material = m;
+            break;
+        }
+        case 2:
+            material = Read<eShadowFillModelMtl>(in, &ok);
+            break;
+        case 3:
+            material = Read<eShadowVolumeModelMtl>(in, &ok);
+            break;
+        case 4:
+            material = Read<eExtrudedShadowVolumeModelMtl>(in, &ok);
+            break;
+        case 5:
+            material = Read<eSilhouetteModelMtl>(in, &ok);
+            break;
+        default: {
+            eModelMtlSet* set = FuzzMake<eModelMtlSet>(Pool());
+            set->Read(in, &Pool());
+            delete set;
+            break;
+        }
+    }
+    in.Close(false);
+    if (material) {
+        Check(material->GetStateBlock() != nullptr);
+        Draw(*material);
+        delete material;
+    }
+    return 0;
+}
