@@ -12,6 +12,7 @@
 #include "ccore/cstaticmempool.h"
 #include "ccore/cwriteblock.h"
 #include "ccore/objecttestclasses.h"
+#include "fuzz/fuzzcoreobjects.h"
 #include "fuzz/fuzzrecordkit.h"
 
 namespace {
@@ -118,6 +119,24 @@ FUZZ_SEEDS(ccore_objectrefs) {
     things->DeleteAll();
     assets->DeleteAll();
     Pool().SetFactory(nullptr);
+    delete factory;
+}
+// The first byte picks the class (fuzzcoreobjects.h): the subscribers as made, and a factory whose
+// thing group holds two things.
+FUZZ_SEEDS(ccore_subscribers) {
+    RegisterObjectTestTypes();
+    cFuzzListSubscriber list;
+    seeds.Add("list", Join({0}, ObjectBody(list)));
+    cLanguageSubscriber language;
+    seeds.Add("language", Join({1}, ObjectBody(language)));
+    cFuzzFactory* factory = static_cast<cFuzzFactory*>(cNewObject<cFuzzFactory>(&Pool(), nullptr));
+    factory->SetName("SeedFactory");
+    factory->SetGUID(cGUID(0xFAC, 2));
+    int count = 0;
+    cGroup* things = factory->GetGroups(count)[0];
+    things->CreateObject(cTestThing::Type(), cGUID(4, 1), &Pool(), false, false)->SetName("One");
+    things->CreateObject(cTestThing::Type(), cGUID(4, 2), &Pool(), false, false)->SetName("Two");
+    seeds.Add("factory", Join({2}, ObjectBody(*factory)));
     delete factory;
 }
 #endif

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <type_traits>
 #include <vector>
 
 #include "ccore/cnewobject.h"
+#include "ccore/cobject.h"
 #include "ccore/cstaticmempool.h"
 #include "eengine/eblurfilter.h"
 #include "eengine/eboxshape.h"
@@ -53,6 +55,7 @@
 #include "eengine/ewavefile.h"
 #include "enavmeshbuilder.h"
 #include "etexturewriter.h"
+#include "fuzz/fuzzengineobjects.h"
 #include "fuzzseeds.h"
 
 #if !defined(KG_FINAL)
@@ -337,20 +340,30 @@ FUZZ_SEEDS(eengine_navigation) {
     seeds.Add("point", Join({2}, ObjectBody(point)));
 }
 
+// The wave writer's file of n samples, whole.
+static cSeedBytes WaveFile(int n) {
+    const std::string path = (std::filesystem::temp_directory_path() / "kg_fuzzseeds_wave.wav").string();
+    std::vector<int16_t> samples(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) samples[size_t(i)] = int16_t(std::lround(8000.0 * std::sin(0.3 * i)));
+    eWaveFile wave;
+    if (!wave.OpenWrite(path.c_str())) return {};
+    wave.Write(samples.data(), int32_t(samples.size() * sizeof(int16_t)));
+    wave.Close();
+    std::ifstream in(path, std::ios::binary);
+    cSeedBytes bytes((std::istreambuf_iterator<char>(in)), {});
+    std::filesystem::remove(path);
+    return bytes;
+}
+
 // The wave writer's files, whole: no samples, a few, and many.
 FUZZ_SEEDS(eengine_wavefile) {
-    const std::string path = (std::filesystem::temp_directory_path() / "kg_fuzzseeds_wave.wav").string();
-    for (int n : {0, 5, 300}) {
-        std::vector<int16_t> samples(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) samples[size_t(i)] = int16_t(std::lround(8000.0 * std::sin(0.3 * i)));
-        eWaveFile wave;
-        if (!wave.OpenWrite(path.c_str())) return seeds.Add("unwritable", {});
-        wave.Write(samples.data(), int32_t(samples.size() * sizeof(int16_t)));
-        wave.Close();
-        std::ifstream in(path, std::ios::binary);
-        seeds.Add("mono_" + std::to_string(n), cSeedBytes((std::istreambuf_iterator<char>(in)), {}));
-    }
-    std::filesystem::remove(path);
+    for (int n : {0, 5, 300}) seeds.Add("mono_" + std::to_string(n), WaveFile(n));
+}
+
+// The start byte and loop flag (two bytes), then the wave writer's file.
+FUZZ_SEEDS(eengine_music) {
+    seeds.Add("mono_from_start", Join({0, 0}, WaveFile(400)));
+    seeds.Add("mono_looping_from_100", Join({100, 0x80}, WaveFile(64)));
 }
 
 // Mode: bits 5 and 6 the reader (tree, fluid volume, -, portal), the version in the low three bits.
@@ -434,5 +447,16 @@ FUZZ_SEEDS(eengine_engineconfig) {
     config.m_bFullScreen = true;
     config.m_nDisplayMode = 2;
     AddRecord(seeds, "config", uint8_t(OuterBlock(config).version), config);
+}
+// The first byte picks the class (fuzzengineobjects.h); each is written as made, named where it
+// has a name.
+FUZZ_SEEDS(eengine_objects) {
+    FuzzForEachKind<cFuzzEngineKinds>([&seeds]<class T>(size_t kind) {
+        T* object = Make<T>();
+        if constexpr (std::is_base_of_v<cObject, T>) object->SetName("Seed");
+        seeds.Add(std::to_string(kind) + "_" + object->GetType()->GetTypeName(),
+                  Join({uint8_t(kind)}, ObjectBody(*object)));
+        delete object;
+    });
 }
 #endif

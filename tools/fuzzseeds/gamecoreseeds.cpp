@@ -1,10 +1,13 @@
 // The seeds of the game core's fuzz targets: script records (events, enumerations, message handlers,
 // desired entries) and game data (string tables, table templates), each written by its class's Write.
 #include <string>
+#include <type_traits>
 
 #include "ccore/cmanager.h"
+#include "ccore/cnamed.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
+#include "fuzz/fuzzgamecoreobjects.h"
 #include "fuzzseeds.h"
 #include "gcgamecore/gcdesiredenumerationentry.h"
 #include "gcgamecore/gcdolog.h"
@@ -108,5 +111,16 @@ FUZZ_SEEDS(gcgamecore_gamedata) {
     seeds.Add("tabletemplate", Join({1}, ObjectBody(*table)));
     delete table;
     delete names;
+}
+// The first byte picks the class (fuzzgamecoreobjects.h); each is written as made, named where it
+// has a name.
+FUZZ_SEEDS(gcgamecore_objects) {
+    FuzzForEachKind<cFuzzGameCoreKinds>([&seeds]<class T>(size_t kind) {
+        T* object = Make<T>();
+        if constexpr (std::is_base_of_v<cNamed, T>) object->SetName("Seed");
+        seeds.Add(std::to_string(kind) + "_" + object->GetType()->GetTypeName(),
+                  Join({uint8_t(kind)}, ObjectBody(*object)));
+        delete object;
+    });
 }
 #endif
