@@ -31,8 +31,7 @@ void Quiet(uint32_t, int, const char*) {}
 
 struct cWorld {
     cWorld() {
-        char folder[] = "/tmp/kg_fuzz_objectrefs_XXXXXX";
-        root = mkdtemp(folder) ? folder : "/tmp";
+        root = FuzzScratchDir("objectrefs");
         input = root + "/input.obj";
         cFileSystem::SetDataRoot(root.c_str());
         factory = NewTestFactory(&pool, cGUID(0xF022, 1));

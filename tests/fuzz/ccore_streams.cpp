@@ -3,6 +3,7 @@
 // block, into a record of arrays that already hold items: floats, arrays of 8-bit values, names
 // and 16-bit values. Invariants: no array ends up holding more items than the input had room for
 // (a refused count leaves the array as it was), and every block the reads took is freed.
+// No seeds: the record is the target's own field list, read through both streams alike.
 
 #include <unistd.h>
 

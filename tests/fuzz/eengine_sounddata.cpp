@@ -8,6 +8,7 @@
 // file, only the outer version 2 reads, lengths stay finite at any scale, a buffer is made only
 // for a playable format and a byte count the block holds, and none outlives its object.
 // Runs in CI: 5000
+// Reads records
 
 #include <cstdint>
 #include <cstdio>

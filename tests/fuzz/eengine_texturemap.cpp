@@ -5,6 +5,7 @@
 // Invariants: no read outside the file, only the versions each reader takes succeed, the next
 // block still reads, and the generator evaluates to finite cells.
 // Runs in CI: 5000
+// Reads records
 
 #include <cmath>
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Fuzz target: wave files from hostile bytes. The input is the whole file; an opened file reads its
 // data in small steps and seeks inside it. Invariants: an opened file is PCM, never reads more
 // bytes than its data size, and its data size never exceeds the file.
+// Reads records
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,7 @@
 #pragma once
 // What the object-file fuzz targets share: a scratch file per target and the input written behind
-// an object-file header, so that every input opens and reaches the readers.
+// an object-file header, so that every input opens and reaches the readers. The scratch folder
+// (fuzzscratch.h) goes at exit.
 
 #include <stdlib.h>
 
@@ -14,6 +15,7 @@
 #include "ccore/cfile.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/cstaticmempool.h"
+#include "fuzzscratch.h"
 
 // An object made in the pool (as objects with arrays must live), and its end.
 template <class T>
@@ -24,13 +26,6 @@ template <class T>
 void FuzzDestroy(cStaticMemPool& pool, T* object) {
     object->~T();
     pool.GetAllocator()->Free(object);
-}
-
-// A file name in a scratch folder made once per process for the target.
-inline std::string FuzzScratchPath(const char* target, const char* file = "input.obj") {
-    std::string folder = std::string("/tmp/kg_fuzz_") + target + "_XXXXXX";
-    std::string dir = mkdtemp(folder.data()) ? folder : "/tmp";
-    return dir + "/" + file;
 }
 
 // The header (the stripped form on request) and the input; false when the file cannot be written.

@@ -1,6 +1,9 @@
 #pragma once
 // What the network fuzz targets share: a listening server socket and a client connected to it over
-// an in-memory network, rebuilt whenever an input ended the connection. Log output is dropped.
+// an in-memory network, made for one input and destroyed with it, so that nothing an earlier input
+// left behind (connection state, queued datagrams, allocations) changes what the next one does: a
+// finding replays on its own, and the leak check sees each input's allocations go. Log output is
+// dropped.
 
 #include <cstdint>
 
@@ -12,19 +15,25 @@
 
 class cFuzzNet {
 public:
+    // Both sockets, the client connected to the server.
     cFuzzNet() {
         cLogSetOutput(&Quiet, 0);
         cTestMsg::MsgType();
         cTestOobMsg::MsgType();
         nwMsgConnectionAccepted::MsgType();
+        Build();
     }
+    ~cFuzzNet() {
+        nwSocket::Destroy(m_hServer);
+        nwSocket::Destroy(m_hClient);
+    }
+    cFuzzNet(const cFuzzNet&) = delete;
+    cFuzzNet& operator=(const cFuzzNet&) = delete;
 
-    // The server's connection to the client, connected; rebuilt when gone.
+    // The server's connection to the client; null when it did not connect.
     nwConnection* Connected() {
         nwConnection* c = m_hServer.IsEmpty() ? nullptr : nwSocket::FromHandle(m_hServer)->GetConnectionAt(0);
-        if (c && c->GetStatus() == nwConnection::CS_CONNECTED) return c;
-        Rebuild();
-        return m_hServer.IsEmpty() ? nullptr : nwSocket::FromHandle(m_hServer)->GetConnectionAt(0);
+        return c && c->GetStatus() == nwConnection::CS_CONNECTED ? c : nullptr;
     }
     nwSocket* Server() { return nwSocket::FromHandle(m_hServer); }
     cMemNetwork& Network() { return m_network; }
@@ -43,10 +52,7 @@ public:
 private:
     static void Quiet(uint32_t, int, const char*) {}
 
-    void Rebuild() {
-        nwSocket::Destroy(m_hServer);
-        nwSocket::Destroy(m_hClient);
-        m_network = cMemNetwork();
+    void Build() {
         auto* server = cMemTransport::Make(m_network, 1);
         auto* client = cMemTransport::Make(m_network, 2);
         nwAddress serverAddress = m_server = server->GetAddress();

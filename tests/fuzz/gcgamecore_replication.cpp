@@ -1,6 +1,7 @@
 // Fuzz target: the replication reader over hostile state, acknowledgement and save-game bytes. The
 // first byte chooses the operation; the rest is the stream, in a buffer of exactly its size. The
-// object reads groups of mixed fields, as replicate operations do.
+// object reads groups of mixed fields, as replicate operations do. Each input meets a connection,
+// a state and a counter of its own (fuzznet.h), so that a finding replays on its own.
 
 #include <cstdint>
 #include <cstring>
@@ -34,10 +35,10 @@ struct cFuzzState {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static cFuzzNet s_net;
-    static cFuzzState s_state;
+    cFuzzState state;
     if (size < 1) return 0;
-    nwConnection* connection = s_net.Connected();
+    cFuzzNet net;  // made for this input alone
+    nwConnection* connection = net.Connected();
     if (!connection) return 0;
     static const int OPS[] = {gcReplication::RVOP_NET_READ, gcReplication::RVOP_NET_READ_CRC,
                               gcReplication::RVOP_MEMCARD_READ};
@@ -46,12 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto bytes = std::make_unique<uint8_t[]>(n ? n : 1);
     if (n) std::memcpy(bytes.get(), data + 1, n);
     cBitStreamReader reader(n ? bytes.get() : nullptr, static_cast<int>(n));
-    gcReplication::SetCounter(static_cast<uint16_t>(gcReplication::GetCounter() + (data[0] >> 2)));
+    // The counter comes from this input alone, so that a finding replays on its own.
+    gcReplication::SetCounter(static_cast<uint16_t>(data[0] >> 2));
     gcReplication r(op);
     if (op == gcReplication::RVOP_MEMCARD_READ)
         r.SetInStream(&reader);
     else
         r.InitNetRead(&reader, connection->GetHandle(), (data[0] & 0x80) != 0, (data[0] & 0x40) != 0);
-    r.Replicate(&s_state);
+    r.Replicate(&state);
     return 0;
 }

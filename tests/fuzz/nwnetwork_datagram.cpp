@@ -10,18 +10,18 @@
 #include "fuzznet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static cFuzzNet s_net;
     if (size < 2 || size > 1401) return 0;
-    nwConnection* connection = s_net.Connected();
+    cFuzzNet net;  // made for this input alone
+    nwConnection* connection = net.Connected();
     if (!connection) return 0;
     bool known = (data[0] & 1) != 0;
     size_t n = size - 1;
     auto datagram = std::make_unique<uint8_t[]>(n);
     std::memcpy(datagram.get(), data + 1, n);
     datagram[0] = 0xE8;  // the transport lets only tagged datagrams through
-    nwAddress from = s_net.ClientAddress();
+    nwAddress from = net.ClientAddress();
     if (!known) from.address[7] ^= 0x40;  // another machine
-    s_net.Server()->HandleDatagram(datagram.get(), static_cast<int>(n), from);
-    s_net.Step();
+    net.Server()->HandleDatagram(datagram.get(), static_cast<int>(n), from);
+    net.Step();
     return 0;
 }

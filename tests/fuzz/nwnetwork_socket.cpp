@@ -9,15 +9,15 @@
 #include "fuzznet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static cFuzzNet s_net;
     if (size < 1 || size > 1400) return 0;
-    if (!s_net.Connected()) return 0;
-    nwAddress from = s_net.ClientAddress();
+    cFuzzNet net;  // made for this input alone
+    if (!net.Connected()) return 0;
+    nwAddress from = net.ClientAddress();
     int machine = data[0] & 3;
     if (machine) from.address[7] = static_cast<uint8_t>(from.address[7] + 16 * machine);
     std::vector<uint8_t> datagram(data, data + size);
     datagram[0] = 0xE8;  // the transport lets only tagged datagrams through
-    s_net.Network().Inject(from, s_net.ServerAddress(), datagram);
-    s_net.Step();
+    net.Network().Inject(from, net.ServerAddress(), datagram);
+    net.Step();
     return 0;
 }

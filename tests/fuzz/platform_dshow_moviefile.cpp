@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../platform/src/dshow/dshowfile.h"
+#include "fuzzscratch.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void Check(bool condition) {
 }
 
 const std::string& Path() {
-    static const std::string s_path = "/tmp/kg_fuzz_movie_" + std::to_string(getpid()) + ".wmv";
+    static const std::string s_path = FuzzScratchPath("movie", "input.wmv");
     return s_path;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../platform/src/win32/winregfile.h"
+#include "fuzzscratch.h"
 #include "win32/windows.h"
 
 namespace {
@@ -23,12 +24,7 @@ void Check(bool condition) {
 void Quiet(const char*) {}
 
 std::string ScratchFile(int n) {
-    static std::string s_dir = [] {
-        char pattern[] = "/tmp/kg_fuzz_registry_XXXXXX";
-        Check(mkdtemp(pattern) != nullptr);
-        return std::string(pattern);
-    }();
-    return s_dir + "/registry" + std::to_string(n) + ".txt";
+    return FuzzScratchPath("registry", ("registry" + std::to_string(n) + ".txt").c_str());
 }
 
 // The stand-in's view of a key matches the tree, a few levels deep.

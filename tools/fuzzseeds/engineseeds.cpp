@@ -1,0 +1,462 @@
+// The seeds of the engine's fuzz targets: shapes, lights, textures, templates, navigation, rooms,
+// surfaces, sounds and wave files, each written by its class's Write (or the wave writer).
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <type_traits>
+#include <vector>
+
+#include "ccore/cnewobject.h"
+#include "ccore/cobject.h"
+#include "ccore/cstaticmempool.h"
+#include "eengine/eblurfilter.h"
+#include "eengine/eboxshape.h"
+#include "eengine/ebsptree.h"
+#include "eengine/ebumpoffsetmap.h"
+#include "eengine/ecapsuleshape.h"
+#include "eengine/ecompoundshape.h"
+#include "eengine/econvexhullshape.h"
+#include "eengine/ecylindershape.h"
+#include "eengine/eengineconfig.h"
+#include "eengine/efilteredtexture.h"
+#include "eengine/efluidvolume.h"
+#include "eengine/eframebuffertexture.h"
+#include "eengine/egeomtemplate.h"
+#include "eengine/elightgrid.h"
+#include "eengine/emeshshape.h"
+#include "eengine/emultisphereshape.h"
+#include "eengine/enavmesh.h"
+#include "eengine/epath.h"
+#include "eengine/epoint.h"
+#include "eengine/eportal.h"
+#include "eengine/ereflectiontexture.h"
+#include "eengine/erendertarget.h"
+#include "eengine/eroom.h"
+#include "eengine/eroomenvironment.h"
+#include "eengine/eroomset.h"
+#include "eengine/eshadowvolumetexture.h"
+#include "eengine/eskin.h"
+#include "eengine/esounddatamap.h"
+#include "eengine/esphereshape.h"
+#include "eengine/estaticpointlight.h"
+#include "eengine/estaticskylight.h"
+#include "eengine/estaticspotlight.h"
+#include "eengine/estaticsunlight.h"
+#include "eengine/estaticsurfacelight.h"
+#include "eengine/esurface.h"
+#include "eengine/esurfacepropertytable.h"
+#include "eengine/esurfaceset.h"
+#include "eengine/etexcoordgen.h"
+#include "eengine/etexturemap.h"
+#include "eengine/etriangleshape.h"
+#include "eengine/evolume.h"
+#include "eengine/ewavefile.h"
+#include "enavmeshbuilder.h"
+#include "etexturewriter.h"
+#include "fuzz/fuzzengineobjects.h"
+#include "fuzzseeds.h"
+
+#if !defined(KG_FINAL)
+namespace {
+
+cStaticMemPool& Pool() {
+    static cStaticMemPool s_pool("FuzzSeeds", 0x400000, 0);
+    return s_pool;
+}
+
+template <class T>
+T* Make(cBase* owner = nullptr) {
+    return static_cast<T*>(cNewObject<T>(&Pool(), owner));
+}
+
+// The form of the targets that write the outer block themselves: a mode byte, then the content.
+void AddRecord(cSeedFolder& seeds, const std::string& name, uint8_t mode, const cBase& object) {
+    seeds.Add(name, Join({mode}, OuterBlock(object).content));
+}
+
+mMatrix4 Placed(float x, float y, float z) {
+    mMatrix4 m = mMatrix4::Identity();
+    m.SetAxisAngle(mVector3(0.0f, 0.6f, 0.8f), 0.7f);
+    m.m_pos.Set(x, y, z, 1.0f);
+    return m;
+}
+
+// Two groups of floor triangles under a root node, so that every array of the record is filled.
+void FillMesh(eMeshShape& mesh, int cells) {
+    std::vector<mVector3> verts;
+    std::vector<mPlane> planes;
+    std::vector<eMeshShape::Triangle> triangles;
+    for (int y = 0; y <= 1; ++y)
+        for (int x = 0; x <= cells; ++x) verts.emplace_back(float(x), float(y), 0.1f * float(x));
+    const uint16_t row = uint16_t(cells + 1);
+    for (int x = 0; x < cells; ++x) {
+        const uint16_t a = uint16_t(x), b = uint16_t(x + 1), c = uint16_t(x + 1 + row), d = uint16_t(x + row);
+        const uint16_t tris[2][3] = {{a, b, c}, {a, c, d}};
+        for (const auto& t : tris) {
+            mVector3 e1, e2, n;
+            e1.Sub(verts[t[1]], verts[t[0]]);
+            e2.Sub(verts[t[2]], verts[t[0]]);
+            n.Cross(e1, e2);
+            n.Normalize();
+            planes.push_back(mPlane(n, n.Dot(verts[t[0]])));
+            triangles.push_back({{t[0], t[1], t[2]}, uint16_t(planes.size() - 1), uint16_t(x == 0 ? 7 : 5)});
+        }
+    }
+    mBox root;
+    root.SetEmpty();
+    for (const mVector3& v : verts) root.AddPoint(v);
+    std::vector<mBox> boxes = {root};
+    std::vector<eMeshShape::Group> groups;
+    const int count = int(triangles.size()), half = (count + 1) / 2;
+    for (int first = 0; first < count; first += half) {
+        const int n = count - first < half ? count - first : half;
+        mBox box;
+        box.SetEmpty();
+        for (int t = first; t < first + n; ++t)
+            for (uint16_t v : triangles[t].nVerts) box.AddPoint(verts[v]);
+        boxes.push_back(box);
+        const bool last = first + n >= count;
+        groups.push_back({uint8_t(n | (last ? eMeshShape::GROUP_LAST : 0)), uint8_t(groups.size()),
+                          uint16_t(first), uint16_t(boxes.size() - 1)});
+    }
+    const std::vector<eMeshShape::Node> nodes = {{0, 0}};
+    mesh.SetShapeName("SeedMesh");
+    mesh.SetData({verts.data(), int(verts.size()), planes.data(), int(planes.size()), triangles.data(),
+                  int(triangles.size()), boxes.data(), int(boxes.size()), nodes.data(), int(nodes.size()),
+                  groups.data(), int(groups.size()), uint16_t(groups.size()), root});
+}
+
+}  // namespace
+
+FUZZ_SEEDS(eengine_meshshape) {
+    for (int cells : {1, 3, 12}) {
+        eMeshShape* mesh = Make<eMeshShape>();
+        FillMesh(*mesh, cells);
+        seeds.Add("floor_" + std::to_string(cells), ObjectBody(*mesh));
+        delete mesh;
+    }
+}
+
+// The target's kinds, in its order: sphere, multisphere, box, capsule, cylinder, triangle, convex
+// hull, compound.
+FUZZ_SEEDS(eengine_shapes) {
+    eSphereShape* sphere = Make<eSphereShape>();
+    sphere->SetRadius(0.75f);
+    sphere->SetShapeName("Ball");
+    seeds.Add("sphere", Join({0}, ObjectBody(*sphere)));
+    eMultiSphereShape* multi = Make<eMultiSphereShape>();
+    multi->Set(0.5f, 1.0f);
+    seeds.Add("multisphere", Join({1}, ObjectBody(*multi)));
+    eBoxShape* box = Make<eBoxShape>();
+    box->SetHalfExtents(mVector3(1.0f, 0.5f, 0.25f));
+    box->SetLocalTransform(Placed(0.5f, 0.0f, 0.0f));
+    seeds.Add("box", Join({2}, ObjectBody(*box)));
+    eCapsuleShape* capsule = Make<eCapsuleShape>();
+    capsule->Set(0.4f, 0.9f);
+    seeds.Add("capsule", Join({3}, ObjectBody(*capsule)));
+    eCylinderShape* cylinder = Make<eCylinderShape>();
+    cylinder->Set(0.6f, 0.8f);
+    seeds.Add("cylinder", Join({4}, ObjectBody(*cylinder)));
+    eTriangleShape* triangle = Make<eTriangleShape>();
+    triangle->SetVertices(mVector3(0, 0, 0), mVector3(1, 0, 0), mVector3(0, 1, 0));
+    triangle->SetEdgeFlags(5);
+    seeds.Add("triangle", Join({5}, ObjectBody(*triangle)));
+    eConvexHullShape* hull = Make<eConvexHullShape>();
+    hull->SetCylinder(0.5f, 1.0f);
+    seeds.Add("convexhull", Join({6}, ObjectBody(*hull)));
+    eCompoundShape* compound = Make<eCompoundShape>();
+    eSphereShape* child = Make<eSphereShape>(compound);
+    child->SetRadius(0.25f);
+    child->SetLocalTransform(Placed(0.0f, 0.0f, 1.0f));
+    compound->AddChild(child);
+    eBoxShape* childBox = Make<eBoxShape>(compound);
+    childBox->SetHalfExtents(mVector3(0.5f, 0.5f, 0.5f));
+    compound->AddChild(childBox);
+    seeds.Add("compound", Join({7}, ObjectBody(*compound)));
+    for (eShape* shape :
+         std::initializer_list<eShape*>{sphere, multi, box, capsule, cylinder, triangle, hull, compound})
+        delete shape;
+}
+
+// Mode: the kind in the low three bits, the version in bits 4 to 6.
+FUZZ_SEEDS(eengine_staticlight) {
+    auto add = [&seeds](const char* name, uint8_t kind, eStaticLight& light) {
+        light.SetName(name);
+        light.m_fIntensity = 2.5f;
+        light.m_color = mColor(0xFF80C0FFu);
+        light.m_localToWorld = Placed(1.0f, 2.0f, 3.0f);
+        const cSeedBlock block = OuterBlock(light);
+        seeds.Add(name, Join({uint8_t(kind | (block.version << 4))}, block.content));
+    };
+    eStaticPointLight point;
+    add("point", 0, point);
+    eStaticSpotLight spot;
+    spot.m_fConeAngle = 45.0f;
+    add("spot", 1, spot);
+    eStaticSurfaceLight surface;
+    surface.m_size = mVector2(2.0f, 0.5f);
+    add("surface", 2, surface);
+    eStaticSkyLight sky;
+    sky.m_fSpread = 120.0f;
+    add("sky", 3, sky);
+    eStaticSunLight sun;
+    sun.m_fHeading = 30.0f;
+    sun.m_fPitch = -45.0f;
+    add("directional", 4, sun);
+}
+
+// Mode: the reader in the low three bits (target, filtered, frame buffer, reflection, shadow volume,
+// blur), the version in bits 4 to 6.
+FUZZ_SEEDS(eengine_rendertarget) {
+    auto add = [&seeds](const char* name, uint8_t reader, const cBase& object) {
+        const cSeedBlock block = OuterBlock(object);
+        seeds.Add(name, Join({uint8_t(reader | (block.version << 4))}, block.content));
+    };
+    eRenderTarget* target = Make<eRenderTarget>();
+    target->SetName("SeedTarget");
+    target->m_nWidth = 32;
+    target->m_nHeight = 16;
+    target->m_nFormat = eTexture::FORMAT_A8R8G8B8;
+    target->m_bDepthBuffer = true;
+    target->m_bWriteAlpha = true;
+    add("target", 0, *target);
+    eFilteredTexture* filtered = Make<eFilteredTexture>();
+    eBlurFilter* filter = Make<eBlurFilter>(filtered);
+    filter->m_fRadius = 0.25f;
+    filtered->m_filters.Add(filter);
+    add("filtered", 1, *filtered);
+    eFrameBufferTexture frame;
+    frame.m_bOpaqueAlpha = false;
+    add("framebuffer", 2, frame);
+    eReflectionTexture reflection;
+    reflection.m_planeNormal = mVector3(0, 0, 1);
+    reflection.m_fPlaneD = 0.5f;
+    add("reflection", 3, reflection);
+    eShadowVolumeTexture shadow;
+    add("shadowvolume", 4, shadow);
+    eBlurFilter blur;
+    blur.m_fIntensity = 0.5f;
+    blur.m_color = mColor(0x80FF0000u);
+    add("blur", 5, blur);
+    delete filtered;
+    delete target;
+}
+
+// Mode: the reader in the low two bits (texture map, bump-offset map, generator, geom material),
+// the version in bits 2 to 4. The texture maps carry texels in their platform block.
+FUZZ_SEEDS(eengine_texturemap) {
+    auto add = [&seeds](const std::string& name, uint8_t reader, const cSeedBytes& file) {
+        const uint32_t end = file.size() >= 20 ? *reinterpret_cast<const uint32_t*>(&file[12]) : 0;
+        const uint32_t version = file.size() >= 20 ? *reinterpret_cast<const uint32_t*>(&file[16]) : 0;
+        if (end < 20 || end > file.size()) return seeds.Add(name, {});
+        seeds.Add(name, Join({uint8_t(reader | (version << 2))},
+                             cSeedBytes(file.begin() + 20, file.begin() + end)));
+    };
+    struct cMap {
+        const char* name;
+        int8_t format;
+        bool mips;
+        int size;
+    };
+    for (const cMap& m : {cMap{"map_dxt1_mips", eTexture::FORMAT_DXT1, true, 8},
+                          cMap{"map_dxt5", eTexture::FORMAT_DXT5, false, 4},
+                          cMap{"map_argb", eTexture::FORMAT_A8R8G8B8, true, 4}}) {
+        eImageRGBA image(m.size, m.size);
+        for (int y = 0; y < image.nHeight; ++y)
+            for (int x = 0; x < image.nWidth; ++x) {
+                uint8_t* t = image.At(x, y);
+                t[0] = uint8_t(x * 32), t[1] = uint8_t(y * 32), t[2] = 128, t[3] = uint8_t(255 - x * 16);
+            }
+        eTextureMap map;
+        map.SetName(m.name);
+        map.m_nFormat = m.format;
+        map.m_bMipMapped = m.mips;
+        add(m.name, 0, WrittenFile([&](cFile& file) { eWriteTextureMap(file, map, image); }));
+    }
+    eTextureMap empty;
+    add("map_without_image", 0, ObjectFile(empty));
+    eBumpOffsetMap bump;
+    bump.m_fBumpScale = 0.5f;
+    add("bumpoffset", 1, ObjectFile(bump));
+    eTexCoordGen frames;
+    frames.m_nMode = eTexCoordGen::MODE_FRAME;
+    frames.m_nColumns = 4;
+    frames.m_nRows = 2;
+    frames.m_nLastFrame = 7;
+    frames.m_nFrameRate = 12;
+    add("generator_frames", 2, ObjectFile(frames));
+    eTexCoordGen waves;
+    waves.m_bGlobalTime = false;
+    add("generator_waves", 2, ObjectFile(waves));
+}
+
+// Mode: the version in the low three bits.
+FUZZ_SEEDS(eengine_geomtemplate) {
+    struct cTemplate : eDynamicGeomTemplate {
+        cType* GetInstanceType() const override { return nullptr; }
+    };
+    cTemplate plain;
+    plain.SetName("Fading");
+    AddRecord(seeds, "dynamic", eDynamicGeomTemplate::VERSION, plain);
+    cTemplate near;
+    near.m_fNearFadeEnd = 4.0f;
+    near.m_bCameraYCull = true;
+    near.m_nFadeAxes = 3;
+    near.m_fFadeRange = 10.0f;
+    AddRecord(seeds, "dynamic_near", eDynamicGeomTemplate::VERSION, near);
+}
+
+// Mode: 0 a nav mesh, 1 a path, 2 a point (modulo six), each behind the target's header.
+FUZZ_SEEDS(eengine_navigation) {
+    eNavMesh* floor = Make<eNavMesh>();
+    floor->SetName("SeedFloor");
+    eNavMeshBuilder::Build(*floor, eNavMeshBuilder::Grid(mVector3(0, 0, 0), 3, 2, 1.0f), mVector3(0, 0, 0));
+    seeds.Add("mesh_grid", Join({0}, ObjectBody(*floor)));
+    eNavMesh* holed = Make<eNavMesh>();
+    eNavMeshBuilder::Build(
+        *holed,
+        eNavMeshBuilder::Grid(mVector3(-2, -2, 1), 4, 4, 1.0f, [](int x, int y) { return x == 1 && y == 2; }),
+        mVector3(0, 0, 0));
+    eNavMesh* beside = Make<eNavMesh>();
+    eNavMeshBuilder::Build(*beside, eNavMeshBuilder::Grid(mVector3(2, -2, 1), 2, 4, 1.0f), mVector3(0, 0, 0));
+    eNavMeshBuilder::LinkPortals(*holed, *beside);
+    seeds.Add("mesh_portals", Join({0}, ObjectBody(*holed)));
+    delete beside;
+    delete holed;
+    delete floor;
+    ePath* path = Make<ePath>();
+    path->SetName("SeedPath");
+    path->AddPoint(mVector3(0, 0, 0), 0.0f);
+    path->AddPoint(mVector3(4, 0, 0), 15.0f);
+    path->AddPoint(mVector3(4, 3, 1), -30.0f);
+    path->RecomputeLengths();
+    seeds.Add("path", Join({1}, ObjectBody(*path)));
+    delete path;
+    ePoint point;
+    point.SetName("SeedPoint");
+    point.m_transform = Placed(3, 2, 1);
+    seeds.Add("point", Join({2}, ObjectBody(point)));
+}
+
+// The wave writer's file of n samples, whole.
+static cSeedBytes WaveFile(int n) {
+    const std::string path = (std::filesystem::temp_directory_path() / "kg_fuzzseeds_wave.wav").string();
+    std::vector<int16_t> samples(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) samples[size_t(i)] = int16_t(std::lround(8000.0 * std::sin(0.3 * i)));
+    eWaveFile wave;
+    if (!wave.OpenWrite(path.c_str())) return {};
+    wave.Write(samples.data(), int32_t(samples.size() * sizeof(int16_t)));
+    wave.Close();
+    std::ifstream in(path, std::ios::binary);
+    cSeedBytes bytes((std::istreambuf_iterator<char>(in)), {});
+    std::filesystem::remove(path);
+    return bytes;
+}
+
+// The wave writer's files, whole: no samples, a few, and many.
+FUZZ_SEEDS(eengine_wavefile) {
+    for (int n : {0, 5, 300}) seeds.Add("mono_" + std::to_string(n), WaveFile(n));
+}
+
+// The start byte and loop flag (two bytes), then the wave writer's file.
+FUZZ_SEEDS(eengine_music) {
+    seeds.Add("mono_from_start", Join({0, 0}, WaveFile(400)));
+    seeds.Add("mono_looping_from_100", Join({100, 0x80}, WaveFile(64)));
+}
+
+// Mode: bits 5 and 6 the reader (tree, fluid volume, -, portal), the version in the low three bits.
+FUZZ_SEEDS(eengine_bsp) {
+    eBspTree* tree = Make<eBspTree>();
+    AddRecord(seeds, "tree_empty", eBspTree::VERSION, *tree);
+    eFluidVolume* fluid = Make<eFluidVolume>();
+    fluid->SetDensity(2.0f);
+    fluid->SetDrag(0.5f);
+    AddRecord(seeds, "fluid", uint8_t(0x20 | eFluidVolume::VERSION), *fluid);
+    ePortal* portal = Make<ePortal>();
+    portal->SetGeometry(Placed(1, 1, 0), 2.0f, 3.0f);
+    AddRecord(seeds, "portal", uint8_t(0x60 | ePortal::VERSION), *portal);
+    delete portal;
+    delete fluid;
+    delete tree;
+}
+
+// Mode: the version in the low three bits.
+FUZZ_SEEDS(eengine_lightgrid) {
+    eLightGrid grid;
+    AddRecord(seeds, "empty", 2, grid);
+}
+
+// Mode: bit 5 a room (else a volume), the version in the low three bits.
+FUZZ_SEEDS(eengine_rooms) {
+    eRoom* room = Make<eRoom>();
+    room->SetFrame(Placed(0, 0, 0));
+    room->SetShape(1, mBox(mVector3(-1, -1, -1), mVector3(1, 1, 1)), nullptr);
+    const cSeedBlock block = OuterBlock(*room);
+    seeds.Add("room", Join({uint8_t(0x20 | block.version)}, block.content));
+    delete room;
+    eVolume* volume = Make<eVolume>();
+    volume->SetShape(1, 2.0f, mVector3(1, 2, 3));
+    volume->SetTransform(Placed(0, 1, 0));
+    AddRecord(seeds, "volume", uint8_t(OuterBlock(*volume).version), *volume);
+    delete volume;
+}
+
+// Mode: bit 5 a room set (else an environment), the version in the low three bits.
+FUZZ_SEEDS(eengine_roomsets) {
+    eRoomSet* set = Make<eRoomSet>();
+    AddRecord(seeds, "roomset", uint8_t(0x20 | OuterBlock(*set).version), *set);
+    delete set;
+    eRoomEnvironment* environment = Make<eRoomEnvironment>();
+    AddRecord(seeds, "environment", uint8_t(OuterBlock(*environment).version), *environment);
+    delete environment;
+}
+
+// Mode: the class in the low two bits (surface, property table, surface set, skin), the version in
+// bits 4 to 7.
+FUZZ_SEEDS(eengine_surfaces) {
+    auto add = [&seeds](const char* name, uint8_t kind, const cBase& object) {
+        const cSeedBlock block = OuterBlock(object);
+        seeds.Add(name, Join({uint8_t(kind | (block.version << 4))}, block.content));
+    };
+    struct cSurface : eSurface {
+        void CopyFrom(const cBase* source) override { eSurface::CopyFrom(source); }
+    };
+    cSurface surface;
+    add("surface", 0, surface);
+    eSurfacePropertyTable* table = Make<eSurfacePropertyTable>();
+    add("propertytable", 1, *table);
+    delete table;
+    eSurfaceSet set;
+    add("surfaceset", 2, set);
+    eSkin skin;
+    add("skin", 3, skin);
+}
+
+// Mode: the version in the low three bits.
+FUZZ_SEEDS(eengine_sounddata) {
+    eSoundDataMap sound;
+    sound.SetName("SeedSound");
+    AddRecord(seeds, "sound", uint8_t(OuterBlock(sound).version), sound);
+}
+
+// Mode: the version in the low three bits.
+FUZZ_SEEDS(eengine_engineconfig) {
+    eConfigBase config;
+    config.m_bFullScreen = true;
+    config.m_nDisplayMode = 2;
+    AddRecord(seeds, "config", uint8_t(OuterBlock(config).version), config);
+}
+// The first byte picks the class (fuzzengineobjects.h); each is written as made, named where it
+// has a name.
+FUZZ_SEEDS(eengine_objects) {
+    FuzzForEachKind<cFuzzEngineKinds>([&seeds]<class T>(size_t kind) {
+        T* object = Make<T>();
+        if constexpr (std::is_base_of_v<cObject, T>) object->SetName("Seed");
+        seeds.Add(std::to_string(kind) + "_" + object->GetType()->GetTypeName(),
+                  Join({uint8_t(kind)}, ObjectBody(*object)));
+        delete object;
+    });
+}
+#endif
