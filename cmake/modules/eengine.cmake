@@ -122,9 +122,12 @@ kg_add_engine_library(ephysics DEPS eworld STARTUP PHYSICS
     emultispherehandlervolume
     emultisphereshape
     ephysics
+    ephysicsconstraintconfig
     ephysicscontroller
     ephysicscontrollerconfig
     ephysicscontrollertemplate
+    ephysicsmotorconfig
+    ephysicsnamedconfig
     ephysicsstartup
     erigidbodystate
     eshape
@@ -158,6 +161,7 @@ kg_add_engine_library(ephysics DEPS eworld STARTUP PHYSICS
     econtactcollector_test
     edynamicaabbtree_test
     enarrowphase_test
+    ephysicscontrollertemplate_test
     ephysicsscene_test
     ephysicsstep_test
     eportal_test
@@ -171,6 +175,7 @@ kg_add_engine_library(einput DEPS ebase platform_dinput
   FILES
     einput
     einputbutton
+    einputcursor
     einputjoystick
     einputjoystickmapping
     einputjoystickplatform
@@ -198,6 +203,8 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     ebumpoffsetmap_pc
     ecamerabinsdraw
     edynamicvertcache_pc
+    eextrudedshadowvolumemodelmtl
+    eextrudedshadowvolumemodelmtl_pc
     efilteredtexture
     eframebuffertexture
     eframebuffertexture_pc
@@ -205,6 +212,11 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     ematerial
     ematerial_pc
     ematerialxboxsettings
+    emodelmtl
+    emodelmtl_pc
+    emodelshaders_pc
+    eonepassmodelmtl
+    eonepassmodelmtl_pc
     epassthroughshader_pc
     epixelshader_pc
     eprimbuilder_pc
@@ -215,8 +227,14 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     erendertarget_pc
     erendertargetdata
     eshadertokens
+    eshadowfillmodelmtl
+    eshadowfillmodelmtl_pc
+    eshadowvolumemodelmtl
+    eshadowvolumemodelmtl_pc
     eshadowvolumetexture
     eshadowvolumetexture_pc
+    esilhouettemodelmtl
+    esilhouettemodelmtl_pc
     estateblock_pc
     etexcoordgen
     etexture
@@ -224,6 +242,8 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     etexturemap
     etexturemap_pc
     etexturemapdata
+    etwopassmodelmtl
+    etwopassmodelmtl_pc
     evertexbuffer_pc
     evertexshader_pc
     evideo
@@ -235,6 +255,8 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
   TESTS
     ecamerabins_test
     ematerial_test
+    emodelmtl_gl_test
+    emodelmtl_test
     eprimbuilder_test
     ereflectiontexture_gl_test
     erendertarget_gl_test
@@ -245,7 +267,9 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     etexture_test
     evertexbuffer_test
     evideo_test
-    eworldcull_test)
+    eworldcull_test
+  KITS
+    modelmtltestkit)
 
 # eaudio: audio, sounds, sound data and its platform reader, wave files and the world's sound ring,
 # over the sound and multimedia stand-ins.
@@ -298,14 +322,31 @@ kg_add_engine_library(emovie DEPS erender eaudio esave platform_dshow
 # drawing halves of models and effects, skins, and the world's hooks into them.
 kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
   FILES
+    eanimation
     edynamicfluid
+    edynamicmesh
+    efont
+    efontdrawparams
+    efontglyph
     elensflare
+    emesh
+    emesh_pc
+    emeshshadowdata
     emodelhooks
     emodelstartup
     eskin
+    esprite
+    espritemtl
+    estaticmesh
     estaticmodel
     esunlensflare
   TESTS
+    eanimation_test
+    efont_test
+    efontwriter_test
+    emesh_test
+    esprite_gl_test
+    esprite_test
     estaticlight_test
     estaticmodel_test
     esurface_test)
