@@ -3,6 +3,8 @@
 
 PACKAGES := cmake ninja-build g++ ccache libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libglm-dev libexpat1-dev libpng-dev libsdl2-dev iproute2 libopenal-dev sox libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri xvfb libx11-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libsquish-dev libccd-dev libswresample-dev libfreetype-dev fonts-dejavu-core
 JOBS ?= $(shell nproc)
+# Extra cache settings for every configuration, e.g. CMAKE_ARGS=-DKG_PCH=ON (as CI does).
+CMAKE_ARGS ?=
 
 .PHONY: fuzz run test final bench setup tsan clean
 
@@ -20,28 +22,29 @@ setup:
 	fi
 
 test: setup
-	cmake --preset debug
+	cmake --preset debug $(CMAKE_ARGS)
 	cmake --build --preset debug -j $(JOBS)
 	ctest --preset debug -j $(JOBS)
 
 run: setup
-	cmake --preset release
+	cmake --preset release $(CMAKE_ARGS)
 	cmake --build --preset release -j $(JOBS) --target kelgrin kg_demo_data
 	./build/release/app/kelgrin $$([ -z "$$DISPLAY" ] && echo /frames 300)
 
 final: setup
-	cmake --preset final
+	cmake --preset final $(CMAKE_ARGS)
 	cmake --build --preset final -j $(JOBS)
 
 bench: setup
 	@$(MAKE) --no-print-directory setup PACKAGES="$(BENCH_PACKAGES)"
-	cmake --preset release
+	cmake --preset release $(CMAKE_ARGS)
 	cmake --build --preset release -j $(JOBS)
 
+# Only the test binaries of code that runs threads (tests/CMakeLists.txt says which).
 tsan: setup
-	cmake --preset tsan
-	cmake --build --preset tsan -j $(JOBS)
-	ctest --preset tsan -j $(JOBS)
+	cmake --preset tsan $(CMAKE_ARGS)
+	cmake --build --preset tsan -j $(JOBS) --target kg_tsan_tests
+	ctest --preset tsan -j $(JOBS) -L "$$(cat build/tsan/kg_tsan_labels.txt)"
 
 clean:
 	rm -rf build
@@ -50,6 +53,6 @@ clean:
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 fuzz: setup
 	@$(MAKE) --no-print-directory setup PACKAGES="$(FUZZ_PACKAGES)"
-	cmake --preset fuzz
-	cmake --build --preset fuzz -j $(JOBS)
+	cmake --preset fuzz $(CMAKE_ARGS)
+	cmake --build --preset fuzz -j $(JOBS) --target kg_fuzz_targets
 	ctest --preset fuzz -j $(JOBS)

@@ -624,7 +624,7 @@ TEST_F(ModelMtlTest, TheNextLayerOfVolumesFollowsTheFirst) {
     }
     TestDynamicGeom::s_drawn.clear();
     eVideoPlatform::BeginScene();
-    bins.Draw(true);
+    eCameraBinsDraw::Draw(bins, true);
     eVideoPlatform::EndScene();
     ASSERT_EQ(TestDynamicGeom::s_drawn.size(), 3u);
     EXPECT_EQ(TestDynamicGeom::s_drawn[0].GetLayer(), 4);

@@ -4,6 +4,7 @@
 // read into the slots of a thing group and an asset group). Invariants: no read outside the file,
 // every object in the factory's groups is registered under its handle, and once both objects are
 // gone the pool holds what it held before.
+// Runs in CI: 5000
 
 #include <cstdint>
 #include <cstdlib>
@@ -34,22 +35,6 @@ void CheckGroups(const cFactory& factory) {
             if (o->GetHandle().Get() != o) std::abort();
 }
 
-template <class T>
-void ReadOne(cStaticMemPool& pool) {
-    T* object = FuzzMake<T>(pool);
-    {
-        cFile file;
-        if (!file.Open(ScratchPath().c_str())) std::abort();
-        object->Read(file, &pool);
-        file.Close(false);
-    }
-    if constexpr (std::is_base_of_v<cFactory, T>) CheckGroups(*object);
-    T* copy = FuzzMake<T>(pool);
-    copy->CopyFrom(object);
-    FuzzDestroy(pool, copy);
-    FuzzDestroy(pool, object);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -59,7 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 0x10000) return 0;
     if (!WriteFuzzObjectFile(ScratchPath(), data + 1, size - 1)) return 0;
     const uint32_t used = s_pool.GetAllocator()->GetUsedSize();
-    FuzzVisitKind<cFuzzCoreKinds>(data[0], [&]<class T>() { ReadOne<T>(s_pool); });
+    FuzzVisitKind<cFuzzCoreKinds>(data[0], [&]<class T>() {
+        FuzzReadAndCopy<T>(s_pool, ScratchPath(), [](T& object) {
+            if constexpr (std::is_base_of_v<cFactory, T>) CheckGroups(object);
+        });
+    });
     if (s_pool.GetAllocator()->GetUsedSize() != used) std::abort();
     return 0;
 }

@@ -19,12 +19,10 @@
 #include "ccore/cmanager.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
-#include "dsound/dsoundplat.h"
 #include "eengine/eaudio.h"
 #include "eengine/eaudiofader.h"
-#include "eengine/eaudioplatform.h"
 #include "eengine/esounddatamap.h"
-#include "win32/winwindow.h"
+#include "fuzzaudio.h"
 
 namespace {
 
@@ -36,22 +34,11 @@ void Check(bool condition) {
 
 bool InRange(float level) { return level >= 0.0f && level <= 1.0f; }
 
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-    return DefWindowProcA(window, message, w, l);
-}
-
 bool SetUp() {
     cLogSetOutput(Quiet);
     cCoreRegisterTypes();
     eSoundDataMap::Type();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = WindowProc;
-    wc.lpszClassName = "FuzzAudioState";
-    RegisterClassA(&wc);
-    HWND window =
-        CreateWindowExA(0, "FuzzAudioState", "f", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
-    PlatSetSoundLoopback(TRUE);
-    if (!eAudioPlatform::Init(window)) return false;
+    if (!FuzzStartAudio()) return false;
     // Sound data that a handle in the record may name: GUID (0xA0D10, 1), a second long.
     static cStaticMemPool s_pool("FuzzAudioState", 0x10000, 0);
     auto* data = static_cast<eSoundDataMap*>(cNewObject<eSoundDataMap>(&s_pool, nullptr));

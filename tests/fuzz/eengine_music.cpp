@@ -14,11 +14,9 @@
 
 #include "ccore/ccoretypes.h"
 #include "ccore/clog.h"
-#include "dsound/dsoundplat.h"
-#include "eengine/eaudioplatform.h"
 #include "eengine/eaudiostreamer.h"
+#include "fuzzaudio.h"
 #include "fuzzscratch.h"
-#include "win32/winwindow.h"
 
 namespace {
 
@@ -28,20 +26,10 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-    return DefWindowProcA(window, message, w, l);
-}
-
 bool SetUp() {
     cLogSetOutput(Quiet);
     cCoreRegisterTypes();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = WindowProc;
-    wc.lpszClassName = "FuzzMusic";
-    RegisterClassA(&wc);
-    HWND window = CreateWindowExA(0, "FuzzMusic", "f", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
-    PlatSetSoundLoopback(TRUE);
-    return eAudioPlatform::Init(window);
+    return FuzzStartAudio();
 }
 
 // One service of the main thread and the worker's run it started.

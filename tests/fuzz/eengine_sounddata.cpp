@@ -26,6 +26,7 @@
 #include "eengine/eaudioplatform.h"
 #include "eengine/esounddatamap.h"
 #include "eengine/esoundplatformdata.h"
+#include "fuzzaudio.h"
 #include "fuzzinput.h"
 #include "win32/winwindow.h"
 
@@ -49,21 +50,11 @@ void Put(std::vector<uint8_t>& out, uint32_t word) {
     out.insert(out.end(), b, b + 4);
 }
 
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-    return DefWindowProcA(window, message, w, l);
-}
-
 bool SetUp() {
     cLogSetOutput(Quiet);
     cCoreRegisterTypes();
     eSoundDataMap::Type();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = WindowProc;
-    wc.lpszClassName = "FuzzSound";
-    RegisterClassA(&wc);
-    HWND window = CreateWindowExA(0, "FuzzSound", "f", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
-    PlatSetSoundLoopback(TRUE);
-    return eAudioPlatform::Init(window);
+    return FuzzStartAudio();
 }
 
 // A well-formed record whose platform block holds the input behind its first two bytes.

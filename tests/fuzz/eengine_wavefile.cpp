@@ -2,6 +2,7 @@
 // data in small steps and seeks inside it. Invariants: an opened file is PCM, never reads more
 // bytes than its data size, and its data size never exceeds the file.
 // Reads records
+// Runs in CI: 10000
 
 #include <cstdint>
 #include <cstdio>

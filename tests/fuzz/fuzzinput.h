@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -26,6 +27,24 @@ template <class T>
 void FuzzDestroy(cStaticMemPool& pool, T* object) {
     object->~T();
     pool.GetAllocator()->Free(object);
+}
+
+// Reads the object file at the path into a T made in the pool, hands it to check, copies it into
+// a fresh T, and destroys both: the objects fuzz targets' reading, whatever the class.
+template <class T, class F>
+void FuzzReadAndCopy(cStaticMemPool& pool, const std::string& path, F&& check) {
+    T* object = FuzzMake<T>(pool);
+    {
+        cFile file;
+        if (!file.Open(path.c_str())) std::abort();
+        object->Read(file, &pool);
+        file.Close(false);
+    }
+    check(*object);
+    T* copy = FuzzMake<T>(pool);
+    copy->CopyFrom(object);
+    FuzzDestroy(pool, copy);
+    FuzzDestroy(pool, object);
 }
 
 // The header (the stripped form on request) and the input; false when the file cannot be written.

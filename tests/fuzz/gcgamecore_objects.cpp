@@ -26,21 +26,6 @@ const std::string& ScratchPath() {
     return s_path;
 }
 
-template <class T>
-void ReadOne(cStaticMemPool& pool) {
-    T* object = FuzzMake<T>(pool);
-    {
-        cFile file;
-        if (!file.Open(ScratchPath().c_str())) std::abort();
-        object->Read(file, &pool);
-        file.Close(false);
-    }
-    T* copy = FuzzMake<T>(pool);
-    copy->CopyFrom(object);
-    FuzzDestroy(pool, copy);
-    FuzzDestroy(pool, object);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 0x10000) return 0;
     if (!WriteFuzzObjectFile(ScratchPath(), data + 1, size - 1)) return 0;
     const uint32_t used = s_pool.GetAllocator()->GetUsedSize();
-    FuzzVisitKind<cFuzzGameCoreKinds>(data[0], [&]<class T>() { ReadOne<T>(s_pool); });
+    FuzzVisitKind<cFuzzGameCoreKinds>(
+        data[0], [&]<class T>() { FuzzReadAndCopy<T>(s_pool, ScratchPath(), [](T&) {}); });
     if (s_pool.GetAllocator()->GetUsedSize() != used) std::abort();
     return 0;
 }

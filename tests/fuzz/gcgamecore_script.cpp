@@ -3,6 +3,7 @@
 // header, or event params and a frame on a bit stream in a buffer of exactly the input's size.
 // Invariants: no read outside the file, the stream or the receiving text, the text stays
 // terminated, what was read can be queried and run, and every object made is freed.
+// Runs in CI: 10000
 
 #include <cstdint>
 #include <cstdlib>
@@ -60,7 +61,9 @@ void ReadRecord(cMemPool* pool) {
     } else if constexpr (std::is_same_v<T, gcEnumeration>) {
         char name[64];
         const int n = object->GetNumEntries();
-        for (int i = -1; i <= 2; ++i) object->GetEntryName(n - i, name, sizeof(name));
+        // Around the end, one past it included (a numeric enumeration may count up to INT_MAX).
+        for (int i = -1; i <= 2; ++i)
+            if (int64_t(n) - i <= INT32_MAX) object->GetEntryName(n - i, name, sizeof(name));
         gcEnumerationEntryRef first = object->GetEntry(0);
         object->OffsetEntry(first.GetItemPair(), n);
         object->IsValidEntry(first.GetItemPair(), 1);

@@ -17,16 +17,6 @@
 
 namespace {
 
-cStaticMemPool& Pool() {
-    static cStaticMemPool s_pool("FuzzSeedsCore", 0x80000, 0);
-    return s_pool;
-}
-
-template <class T>
-T* Make(cBase* owner = nullptr) {
-    return static_cast<T*>(T::Type()->New(&Pool(), owner));
-}
-
 // Arrays live in pools: the array's holder is made in one.
 class cSeedOwner : public cBase {
 public:
@@ -39,10 +29,10 @@ public:
 
 // The first byte's low bits say which of the record and its copy start with children.
 FUZZ_SEEDS(ccore_record) {
-    cFuzzRecord* bare = Make<cFuzzRecord>();
+    cFuzzRecord* bare = SeedMake<cFuzzRecord>();
     bare->SetName("Bare");
     seeds.Add("bare", Join({0}, ObjectBody(*bare)));
-    cFuzzRecord* full = Make<cFuzzRecord>();
+    cFuzzRecord* full = SeedMake<cFuzzRecord>();
     full->SetName("Full");
     full->m_nCount = 3;
     full->m_label = cName("Label");
@@ -50,12 +40,12 @@ FUZZ_SEEDS(ccore_record) {
     full->m_weights.SetSize(3, 0.5f);
     full->m_part.m_nValue = 7;
     full->m_part.m_name = cName("Part");
-    full->m_pOwned = Make<cFuzzPart>(full);
+    full->m_pOwned = SeedMake<cFuzzPart>(full);
     full->m_pOwned->m_nValue = 11;
-    full->m_pChild.Set(Make<cFuzzPart>(full));
-    full->m_items.Add(Make<cFuzzPart>());
+    full->m_pChild.Set(SeedMake<cFuzzPart>(full));
+    full->m_items.Add(SeedMake<cFuzzPart>());
     full->m_items.Add(nullptr);
-    full->m_items.Add(Make<cFuzzPart>());
+    full->m_items.Add(SeedMake<cFuzzPart>());
     seeds.Add("full", Join({0}, ObjectBody(*full)));
     seeds.Add("full_into_children", Join({3}, ObjectBody(*full)));
     delete full;
@@ -66,10 +56,10 @@ FUZZ_SEEDS(ccore_record) {
 // says how many items the array already holds.
 FUZZ_SEEDS(ccore_basearray) {
     for (int n : {0, 1, 3}) {
-        cSeedOwner* owner = static_cast<cSeedOwner*>(cNewObject<cSeedOwner>(&Pool(), nullptr));
+        cSeedOwner* owner = static_cast<cSeedOwner*>(cNewObject<cSeedOwner>(&SeedPool(), nullptr));
         cBaseArray<cNamed>& items = owner->m_items;
         for (int i = 0; i < n; ++i) {
-            cNamed* item = Make<cNamed>();
+            cNamed* item = SeedMake<cNamed>();
             item->SetName(("Item" + std::to_string(i)).c_str());
             items.Add(i == 1 ? nullptr : item);
             if (i == 1) delete item;
@@ -98,13 +88,13 @@ FUZZ_SEEDS(ccore_coreconfig) {
 // The first byte chooses the reader: 0 the things' group record, 1 the assets' (own files).
 FUZZ_SEEDS(ccore_objectrefs) {
     RegisterObjectTestTypes();
-    cTestFactory* factory = NewTestFactory(&Pool(), cGUID(0xF022, 1));
+    cTestFactory* factory = NewTestFactory(&SeedPool(), cGUID(0xF022, 1));
     cTestThingGroup* things = factory->AddGroup<cTestThingGroup>();
     cTestAssetGroup* assets = factory->AddGroup<cTestAssetGroup>();
     auto* left = static_cast<cTestThing*>(
-        things->CreateObject(cTestThing::Type(), cGUID(3, 3), &Pool(), false, false));
+        things->CreateObject(cTestThing::Type(), cGUID(3, 3), &SeedPool(), false, false));
     auto* right = static_cast<cTestThing*>(
-        things->CreateObject(cTestThing::Type(), cGUID(3, 1), &Pool(), false, false));
+        things->CreateObject(cTestThing::Type(), cGUID(3, 1), &SeedPool(), false, false));
     left->SetName("Left");
     right->SetName("Right");
     left->m_nValue = 5;
@@ -112,13 +102,13 @@ FUZZ_SEEDS(ccore_objectrefs) {
     right->m_hRef.Set(left);
     seeds.Add("things", Join({0}, ObjectBody(*things)));
     auto* asset = static_cast<cTestAsset*>(
-        assets->CreateObject(cTestAsset::Type(), cGUID(1, 1), &Pool(), false, false));
+        assets->CreateObject(cTestAsset::Type(), cGUID(1, 1), &SeedPool(), false, false));
     asset->SetName("Asset");
     asset->m_hRef.Set(left);
     seeds.Add("assets", Join({1}, ObjectBody(*assets)));
     things->DeleteAll();
     assets->DeleteAll();
-    Pool().SetFactory(nullptr);
+    SeedPool().SetFactory(nullptr);
     delete factory;
 }
 // The first byte picks the class (fuzzcoreobjects.h): the subscribers as made, and a factory whose
@@ -129,13 +119,13 @@ FUZZ_SEEDS(ccore_subscribers) {
     seeds.Add("list", Join({0}, ObjectBody(list)));
     cLanguageSubscriber language;
     seeds.Add("language", Join({1}, ObjectBody(language)));
-    cFuzzFactory* factory = static_cast<cFuzzFactory*>(cNewObject<cFuzzFactory>(&Pool(), nullptr));
+    cFuzzFactory* factory = static_cast<cFuzzFactory*>(cNewObject<cFuzzFactory>(&SeedPool(), nullptr));
     factory->SetName("SeedFactory");
     factory->SetGUID(cGUID(0xFAC, 2));
     int count = 0;
     cGroup* things = factory->GetGroups(count)[0];
-    things->CreateObject(cTestThing::Type(), cGUID(4, 1), &Pool(), false, false)->SetName("One");
-    things->CreateObject(cTestThing::Type(), cGUID(4, 2), &Pool(), false, false)->SetName("Two");
+    things->CreateObject(cTestThing::Type(), cGUID(4, 1), &SeedPool(), false, false)->SetName("One");
+    things->CreateObject(cTestThing::Type(), cGUID(4, 2), &SeedPool(), false, false)->SetName("Two");
     seeds.Add("factory", Join({2}, ObjectBody(*factory)));
     delete factory;
 }

@@ -61,16 +61,6 @@
 #if !defined(KG_FINAL)
 namespace {
 
-cStaticMemPool& Pool() {
-    static cStaticMemPool s_pool("FuzzSeeds", 0x400000, 0);
-    return s_pool;
-}
-
-template <class T>
-T* Make(cBase* owner = nullptr) {
-    return static_cast<T*>(cNewObject<T>(&Pool(), owner));
-}
-
 // The form of the targets that write the outer block themselves: a mode byte, then the content.
 void AddRecord(cSeedFolder& seeds, const std::string& name, uint8_t mode, const cBase& object) {
     seeds.Add(name, Join({mode}, OuterBlock(object).content));
@@ -132,7 +122,7 @@ void FillMesh(eMeshShape& mesh, int cells) {
 
 FUZZ_SEEDS(eengine_meshshape) {
     for (int cells : {1, 3, 12}) {
-        eMeshShape* mesh = Make<eMeshShape>();
+        eMeshShape* mesh = SeedMake<eMeshShape>();
         FillMesh(*mesh, cells);
         seeds.Add("floor_" + std::to_string(cells), ObjectBody(*mesh));
         delete mesh;
@@ -142,36 +132,36 @@ FUZZ_SEEDS(eengine_meshshape) {
 // The target's kinds, in its order: sphere, multisphere, box, capsule, cylinder, triangle, convex
 // hull, compound.
 FUZZ_SEEDS(eengine_shapes) {
-    eSphereShape* sphere = Make<eSphereShape>();
+    eSphereShape* sphere = SeedMake<eSphereShape>();
     sphere->SetRadius(0.75f);
     sphere->SetShapeName("Ball");
     seeds.Add("sphere", Join({0}, ObjectBody(*sphere)));
-    eMultiSphereShape* multi = Make<eMultiSphereShape>();
+    eMultiSphereShape* multi = SeedMake<eMultiSphereShape>();
     multi->Set(0.5f, 1.0f);
     seeds.Add("multisphere", Join({1}, ObjectBody(*multi)));
-    eBoxShape* box = Make<eBoxShape>();
+    eBoxShape* box = SeedMake<eBoxShape>();
     box->SetHalfExtents(mVector3(1.0f, 0.5f, 0.25f));
     box->SetLocalTransform(Placed(0.5f, 0.0f, 0.0f));
     seeds.Add("box", Join({2}, ObjectBody(*box)));
-    eCapsuleShape* capsule = Make<eCapsuleShape>();
+    eCapsuleShape* capsule = SeedMake<eCapsuleShape>();
     capsule->Set(0.4f, 0.9f);
     seeds.Add("capsule", Join({3}, ObjectBody(*capsule)));
-    eCylinderShape* cylinder = Make<eCylinderShape>();
+    eCylinderShape* cylinder = SeedMake<eCylinderShape>();
     cylinder->Set(0.6f, 0.8f);
     seeds.Add("cylinder", Join({4}, ObjectBody(*cylinder)));
-    eTriangleShape* triangle = Make<eTriangleShape>();
+    eTriangleShape* triangle = SeedMake<eTriangleShape>();
     triangle->SetVertices(mVector3(0, 0, 0), mVector3(1, 0, 0), mVector3(0, 1, 0));
     triangle->SetEdgeFlags(5);
     seeds.Add("triangle", Join({5}, ObjectBody(*triangle)));
-    eConvexHullShape* hull = Make<eConvexHullShape>();
+    eConvexHullShape* hull = SeedMake<eConvexHullShape>();
     hull->SetCylinder(0.5f, 1.0f);
     seeds.Add("convexhull", Join({6}, ObjectBody(*hull)));
-    eCompoundShape* compound = Make<eCompoundShape>();
-    eSphereShape* child = Make<eSphereShape>(compound);
+    eCompoundShape* compound = SeedMake<eCompoundShape>();
+    eSphereShape* child = SeedMake<eSphereShape>(compound);
     child->SetRadius(0.25f);
     child->SetLocalTransform(Placed(0.0f, 0.0f, 1.0f));
     compound->AddChild(child);
-    eBoxShape* childBox = Make<eBoxShape>(compound);
+    eBoxShape* childBox = SeedMake<eBoxShape>(compound);
     childBox->SetHalfExtents(mVector3(0.5f, 0.5f, 0.5f));
     compound->AddChild(childBox);
     seeds.Add("compound", Join({7}, ObjectBody(*compound)));
@@ -214,7 +204,7 @@ FUZZ_SEEDS(eengine_rendertarget) {
         const cSeedBlock block = OuterBlock(object);
         seeds.Add(name, Join({uint8_t(reader | (block.version << 4))}, block.content));
     };
-    eRenderTarget* target = Make<eRenderTarget>();
+    eRenderTarget* target = SeedMake<eRenderTarget>();
     target->SetName("SeedTarget");
     target->m_nWidth = 32;
     target->m_nHeight = 16;
@@ -222,8 +212,8 @@ FUZZ_SEEDS(eengine_rendertarget) {
     target->m_bDepthBuffer = true;
     target->m_bWriteAlpha = true;
     add("target", 0, *target);
-    eFilteredTexture* filtered = Make<eFilteredTexture>();
-    eBlurFilter* filter = Make<eBlurFilter>(filtered);
+    eFilteredTexture* filtered = SeedMake<eFilteredTexture>();
+    eBlurFilter* filter = SeedMake<eBlurFilter>(filtered);
     filter->m_fRadius = 0.25f;
     filtered->m_filters.Add(filter);
     add("filtered", 1, *filtered);
@@ -310,23 +300,23 @@ FUZZ_SEEDS(eengine_geomtemplate) {
 
 // Mode: 0 a nav mesh, 1 a path, 2 a point (modulo six), each behind the target's header.
 FUZZ_SEEDS(eengine_navigation) {
-    eNavMesh* floor = Make<eNavMesh>();
+    eNavMesh* floor = SeedMake<eNavMesh>();
     floor->SetName("SeedFloor");
     eNavMeshBuilder::Build(*floor, eNavMeshBuilder::Grid(mVector3(0, 0, 0), 3, 2, 1.0f), mVector3(0, 0, 0));
     seeds.Add("mesh_grid", Join({0}, ObjectBody(*floor)));
-    eNavMesh* holed = Make<eNavMesh>();
+    eNavMesh* holed = SeedMake<eNavMesh>();
     eNavMeshBuilder::Build(
         *holed,
         eNavMeshBuilder::Grid(mVector3(-2, -2, 1), 4, 4, 1.0f, [](int x, int y) { return x == 1 && y == 2; }),
         mVector3(0, 0, 0));
-    eNavMesh* beside = Make<eNavMesh>();
+    eNavMesh* beside = SeedMake<eNavMesh>();
     eNavMeshBuilder::Build(*beside, eNavMeshBuilder::Grid(mVector3(2, -2, 1), 2, 4, 1.0f), mVector3(0, 0, 0));
     eNavMeshBuilder::LinkPortals(*holed, *beside);
     seeds.Add("mesh_portals", Join({0}, ObjectBody(*holed)));
     delete beside;
     delete holed;
     delete floor;
-    ePath* path = Make<ePath>();
+    ePath* path = SeedMake<ePath>();
     path->SetName("SeedPath");
     path->AddPoint(mVector3(0, 0, 0), 0.0f);
     path->AddPoint(mVector3(4, 0, 0), 15.0f);
@@ -368,13 +358,13 @@ FUZZ_SEEDS(eengine_music) {
 
 // Mode: bits 5 and 6 the reader (tree, fluid volume, -, portal), the version in the low three bits.
 FUZZ_SEEDS(eengine_bsp) {
-    eBspTree* tree = Make<eBspTree>();
+    eBspTree* tree = SeedMake<eBspTree>();
     AddRecord(seeds, "tree_empty", eBspTree::VERSION, *tree);
-    eFluidVolume* fluid = Make<eFluidVolume>();
+    eFluidVolume* fluid = SeedMake<eFluidVolume>();
     fluid->SetDensity(2.0f);
     fluid->SetDrag(0.5f);
     AddRecord(seeds, "fluid", uint8_t(0x20 | eFluidVolume::VERSION), *fluid);
-    ePortal* portal = Make<ePortal>();
+    ePortal* portal = SeedMake<ePortal>();
     portal->SetGeometry(Placed(1, 1, 0), 2.0f, 3.0f);
     AddRecord(seeds, "portal", uint8_t(0x60 | ePortal::VERSION), *portal);
     delete portal;
@@ -390,13 +380,13 @@ FUZZ_SEEDS(eengine_lightgrid) {
 
 // Mode: bit 5 a room (else a volume), the version in the low three bits.
 FUZZ_SEEDS(eengine_rooms) {
-    eRoom* room = Make<eRoom>();
+    eRoom* room = SeedMake<eRoom>();
     room->SetFrame(Placed(0, 0, 0));
     room->SetShape(1, mBox(mVector3(-1, -1, -1), mVector3(1, 1, 1)), nullptr);
     const cSeedBlock block = OuterBlock(*room);
     seeds.Add("room", Join({uint8_t(0x20 | block.version)}, block.content));
     delete room;
-    eVolume* volume = Make<eVolume>();
+    eVolume* volume = SeedMake<eVolume>();
     volume->SetShape(1, 2.0f, mVector3(1, 2, 3));
     volume->SetTransform(Placed(0, 1, 0));
     AddRecord(seeds, "volume", uint8_t(OuterBlock(*volume).version), *volume);
@@ -405,10 +395,10 @@ FUZZ_SEEDS(eengine_rooms) {
 
 // Mode: bit 5 a room set (else an environment), the version in the low three bits.
 FUZZ_SEEDS(eengine_roomsets) {
-    eRoomSet* set = Make<eRoomSet>();
+    eRoomSet* set = SeedMake<eRoomSet>();
     AddRecord(seeds, "roomset", uint8_t(0x20 | OuterBlock(*set).version), *set);
     delete set;
-    eRoomEnvironment* environment = Make<eRoomEnvironment>();
+    eRoomEnvironment* environment = SeedMake<eRoomEnvironment>();
     AddRecord(seeds, "environment", uint8_t(OuterBlock(*environment).version), *environment);
     delete environment;
 }
@@ -425,7 +415,7 @@ FUZZ_SEEDS(eengine_surfaces) {
     };
     cSurface surface;
     add("surface", 0, surface);
-    eSurfacePropertyTable* table = Make<eSurfacePropertyTable>();
+    eSurfacePropertyTable* table = SeedMake<eSurfacePropertyTable>();
     add("propertytable", 1, *table);
     delete table;
     eSurfaceSet set;
@@ -452,7 +442,7 @@ FUZZ_SEEDS(eengine_engineconfig) {
 // has a name.
 FUZZ_SEEDS(eengine_objects) {
     FuzzForEachKind<cFuzzEngineKinds>([&seeds]<class T>(size_t kind) {
-        T* object = Make<T>();
+        T* object = SeedMake<T>();
         if constexpr (std::is_base_of_v<cObject, T>) object->SetName("Seed");
         seeds.Add(std::to_string(kind) + "_" + object->GetType()->GetTypeName(),
                   Join({uint8_t(kind)}, ObjectBody(*object)));

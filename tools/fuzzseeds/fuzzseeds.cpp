@@ -38,6 +38,11 @@ void Quiet(uint32_t, int, const char*) {}
 
 }  // namespace
 
+cStaticMemPool& SeedPool() {
+    static cStaticMemPool s_pool("FuzzSeeds", 0x400000, 0);
+    return s_pool;
+}
+
 std::vector<cSeedTarget>& SeedTargets() {
     static std::vector<cSeedTarget> s_targets;
     return s_targets;

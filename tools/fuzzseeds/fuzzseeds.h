@@ -11,6 +11,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "ccore/cnewobject.h"
+#include "ccore/cstaticmempool.h"
+
 class cBase;
 class cFile;
 
@@ -29,6 +32,14 @@ private:
     bool m_bOk = true;
     int m_nCount = 0;
 };
+
+// The pool the seeds' objects are made in (objects with arrays must live in one), and an object of
+// T made there.
+cStaticMemPool& SeedPool();
+template <class T>
+T* SeedMake(cBase* owner = nullptr) {
+    return static_cast<T*>(cNewObject<T>(&SeedPool(), owner));
+}
 
 // A scratch object file: the whole file as written by the function.
 template <class F>

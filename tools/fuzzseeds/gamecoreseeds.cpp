@@ -25,21 +25,11 @@
 #if !defined(KG_FINAL)
 namespace {
 
-cStaticMemPool& Pool() {
-    static cStaticMemPool s_pool("FuzzSeedsGameCore", 0x200000, 0);
-    return s_pool;
-}
-
-template <class T>
-T* Make(cBase* owner = nullptr) {
-    return static_cast<T*>(cNewObject<T>(&Pool(), owner));
-}
-
 gcEnumeration* MakeEnumeration(int n, bool numeric) {
-    gcEnumeration* names = Make<gcEnumeration>();
+    gcEnumeration* names = SeedMake<gcEnumeration>();
     names->SetName(numeric ? "Numbers" : "Names");
     for (int i = 0; i < n; ++i) {
-        gcEnumerationEntry* entry = Make<gcEnumerationEntry>(names);
+        gcEnumerationEntry* entry = SeedMake<gcEnumerationEntry>(names);
         entry->SetName(("Entry" + std::to_string(i)).c_str());
         entry->m_bReplicated = uint8_t(i & 1);
         gcEnumerationEntryRef ref;
@@ -54,21 +44,21 @@ gcEnumeration* MakeEnumeration(int n, bool numeric) {
 // The first byte chooses the reader: 0 an event, 1 an enumeration, 2 a message handler, 3 a desired
 // entry.
 FUZZ_SEEDS(gcgamecore_script) {
-    gcEvent* event = Make<gcEvent>();
-    event->GetList().Append(Make<gcDoLog>(event));
-    event->GetList().Append(Make<gcDoLog>(event));
+    gcEvent* event = SeedMake<gcEvent>();
+    event->GetList().Append(SeedMake<gcDoLog>(event));
+    event->GetList().Append(SeedMake<gcDoLog>(event));
     seeds.Add("event", Join({0}, ObjectBody(*event)));
     for (int n : {1, 4}) {
         gcEnumeration* names = MakeEnumeration(n, n == 4);
         seeds.Add("enumeration_" + std::to_string(n), Join({1}, ObjectBody(*names)));
         delete names;
     }
-    gcMessageHandler* handler = Make<gcMessageHandler>();
-    gcEvent* script = Make<gcEvent>(handler);
-    script->GetList().Append(Make<gcDoLog>(script));
+    gcMessageHandler* handler = SeedMake<gcMessageHandler>();
+    gcEvent* script = SeedMake<gcEvent>(handler);
+    script->GetList().Append(SeedMake<gcDoLog>(script));
     handler->m_pScript.Set(script);
     seeds.Add("handler", Join({2}, ObjectBody(*handler)));
-    gcDesiredEnumerationEntry* desired = Make<gcDesiredEnumerationEntry>();
+    gcDesiredEnumerationEntry* desired = SeedMake<gcDesiredEnumerationEntry>();
     desired->m_Selection.m_nKind = gcDesiredEnumerationEntry::ENUMSEL_INITIATOR;
     desired->m_Selection.m_nBound = gcDesiredEnumerationEntry::BOUND_LAST;
     seeds.Add("desired", Join({3}, ObjectBody(*desired)));
@@ -80,7 +70,7 @@ FUZZ_SEEDS(gcgamecore_script) {
 // The first byte chooses the reader: 0 a string table, 1 a table template (3, a state machine, has
 // seeds of its own).
 FUZZ_SEEDS(gcgamecore_gamedata) {
-    gcStringTable* strings = Make<gcStringTable>();
+    gcStringTable* strings = SeedMake<gcStringTable>();
     strings->SetName("Strings");
     strings->SetNumStrings(4);
     strings->SetString(0, u"Hello");
@@ -90,19 +80,19 @@ FUZZ_SEEDS(gcgamecore_gamedata) {
     seeds.Add("stringtable", Join({0}, ObjectBody(*strings)));
     delete strings;
 
-    gcTableTemplate* table = Make<gcTableTemplate>();
+    gcTableTemplate* table = SeedMake<gcTableTemplate>();
     table->SetName("Table");
     // Handles resolve only to objects in the handle table.
     gcEnumeration* names = MakeEnumeration(3, false);
     names->SetGUID(cGUID(0xF022, 1));
     cManager::Add(names);
     table->m_hColumnNames = names;
-    table->Initialize(&Pool(), false);
-    table->SetColumn(0, Make<gcTableColumnByte>(table));
-    gcTableColumnStringBuffer* buffers = Make<gcTableColumnStringBuffer>(table);
+    table->Initialize(&SeedPool(), false);
+    table->SetColumn(0, SeedMake<gcTableColumnByte>(table));
+    gcTableColumnStringBuffer* buffers = SeedMake<gcTableColumnStringBuffer>(table);
     buffers->m_nMaxLength = 8;
     table->SetColumn(1, buffers);
-    table->SetColumn(2, Make<gcTableColumnFloat>(table));
+    table->SetColumn(2, SeedMake<gcTableColumnFloat>(table));
     table->SetNumRows(3);
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < table->GetNumColumns(); ++c)
@@ -116,7 +106,7 @@ FUZZ_SEEDS(gcgamecore_gamedata) {
 // has a name.
 FUZZ_SEEDS(gcgamecore_objects) {
     FuzzForEachKind<cFuzzGameCoreKinds>([&seeds]<class T>(size_t kind) {
-        T* object = Make<T>();
+        T* object = SeedMake<T>();
         if constexpr (std::is_base_of_v<cNamed, T>) object->SetName("Seed");
         seeds.Add(std::to_string(kind) + "_" + object->GetType()->GetTypeName(),
                   Join({uint8_t(kind)}, ObjectBody(*object)));
