@@ -10,6 +10,7 @@
 #include "ccore/cnewobject.h"
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
+#include "eengine/ecamerabinsdraw.h"
 #include "eengine/eextrudedshadowvolumemodelmtl.h"
 #include "eengine/emodelshaders_pc.h"
 #include "eengine/eonepassmodelmtl.h"
