@@ -3,6 +3,7 @@
 // preparations and their messages, and the shadow and silhouette rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -855,6 +856,32 @@ TEST_F(ModelMtlRecordTest, FuzzSeedsAreTheClassesOwnRecords) {
         std::fclose(f);
         EXPECT_EQ(stored, bytes) << seeds[i].first;
     }
+}
+
+}  // namespace
+
+namespace {
+
+bool Collect(cBase*, cBase* object, uintptr_t user) {
+    reinterpret_cast<std::vector<cBase*>*>(user)->push_back(object);
+    return true;
+}
+
+// A visit reaches the owned generator and settings, and the two-pass material's generators.
+TEST_F(ModelMtlRecordTest, VisitsReachWhatTheMaterialsOwn) {
+    auto* one = Make<eOnePassModelMtl>();
+    one->m_nTexCoordMode = eOnePassModelMtl::TEXCOORD_GENERATED;
+    one->PrepareForPlatform();
+    one->m_pXboxSettings = static_cast<cTestXboxSettings*>(cNewObject<cTestXboxSettings>(&m_pool, one));
+    std::vector<cBase*> seen;
+    one->ForEach(0, nullptr, &Collect, reinterpret_cast<uintptr_t>(&seen), 0);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), one->m_pTexCoordGen), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), one->m_pXboxSettings), seen.end());
+    auto* two = Make<eTwoPassModelMtl>();
+    seen.clear();
+    two->ForEach(0, nullptr, &Collect, reinterpret_cast<uintptr_t>(&seen), 0);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), &two->m_texCoordGen0), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), &two->m_texCoordGen1), seen.end());
 }
 
 }  // namespace

@@ -72,6 +72,8 @@ protected:
     // The state block's Apply and Restore; nothing for a material without one.
     void ApplyStateBlock() const;
     void RestoreStateBlock() const;
+    // Shader path: c31 = 0, so that flat materials colour exactly c24; nothing on the fixed path.
+    static void ClearAmbientConstant();
     // No culling for a double-sided material, else back faces culled.
     void SetSidedCullMode() const;
     // The material's pool (the global one for a material outside every pool).

@@ -53,9 +53,11 @@ void eModelMtl::ReadSettingsBlock(cReadBlock& block, cMemPool* pool, eMaterialXb
     if (block.HasFailed() || !ePlatformBlockFits(block.GetFile(), typeName, PLATFORM_VERSION)) return;
     cReadBlock platform(block.GetFile(), PLATFORM_VERSION, true);
     bool ok = true;
-    if (ePlatformBlockReadable(platform, typeName, PLATFORM_VERSION, PLATFORM_VERSION))
-        ok = eReadOwnedBase(platform, pool, this, reinterpret_cast<cBase*&>(settings),
-                            eMaterialXboxSettings::Type());
+    if (ePlatformBlockReadable(platform, typeName, PLATFORM_VERSION, PLATFORM_VERSION)) {
+        cBase* object = settings;
+        ok = eReadOwnedBase(platform, pool, this, object, eMaterialXboxSettings::Type());
+        settings = static_cast<eMaterialXboxSettings*>(object);
+    }
     platform.End();
     if (!ok) block.FailBlock();
 }

@@ -37,8 +37,8 @@ void SetVertexConstants(int first, const float* values, int count) {
 }
 
 // Step one of the per-mesh constants: the transforms, camera-centred geoms at the camera.
-void LoadTransforms(const eDrawInfo& info, const mMatrix4& localToWorld, float positionScale, uint32_t flags,
-                    bool shaders) {
+void LoadTransforms(IDirect3DDevice9* device, const eDrawInfo& info, const mMatrix4& localToWorld,
+                    float positionScale, uint32_t flags, bool shaders) {
     eGeom* geom = info.m_pGeom;
     eCamera* camera = info.m_pCamera;
     const uint32_t geomFlags = geom ? geom->GetGeomFlags() : 0u;
@@ -49,29 +49,29 @@ void LoadTransforms(const eDrawInfo& info, const mMatrix4& localToWorld, float p
         if (shaders) s[i] *= positionScale;
     }
     const mMatrix44 m(localToWorld);
-    mMatrix44 w = m;
+    const mMatrix44 sm = ScaledRows(m, s);
     const bool centred = (geomFlags & eGeom::GF_CAMERACENTERED) != 0 && camera;
+    mMatrix44 sw = sm;
     if (centred) {
-        w[3] = camera->GetCameraToWorld().m_pos;
-        w[3].w = 1.0f;
+        sw[3] = camera->GetCameraToWorld().m_pos;
+        sw[3].w = 1.0f;
     }
-    const mMatrix44 sw = ScaledRows(w, s);
     if (!shaders) {
         eVideoPlatform::SetWorldTransform(sw);
         return;
     }
     if (!camera) return;
-    mMatrix44 out;
-    out.SetMultiplyTranspose(sw, camera->GetViewProjection());
-    SetVertexConstants(0, out.Floats(), 4);
+    mMatrix44 out[3];
+    out[0].SetMultiplyTranspose(sw, camera->GetViewProjection());
+    const mMatrix44& view = camera->GetView();
+    out[1].SetMultiplyTranspose(sm, view);
+    out[2].SetMultiplyTranspose(m, view);
+    // c0-c11 in one call.
+    device->SetVertexShaderConstantF(0, out[0].Floats(), 12);
     if ((flags & eModelMtl::MESH_PROJECTION) && !centred) {
-        out.SetTranspose(camera->GetProjection());
-        SetVertexConstants(34, out.Floats(), 4);
+        out[0].SetTranspose(camera->GetProjection());
+        device->SetVertexShaderConstantF(34, out[0].Floats(), 4);
     }
-    out.SetMultiplyTranspose(ScaledRows(m, s), camera->GetView());
-    SetVertexConstants(4, out.Floats(), 4);
-    out.SetMultiplyTranspose(m, camera->GetView());
-    SetVertexConstants(8, out.Floats(), 4);
 }
 
 // The camera's ambient colour, black without a camera.
@@ -112,12 +112,13 @@ void eModelMtl::SetMeshConstants(const eDrawInfo& info, const mMatrix4& localToW
                                  uint32_t flags, mColor light) {
     IDirect3DDevice9* device = eVideoPlatform::GetDevice();
     const bool shaders = eVideoPlatform::HasVertexShaders();
-    if (flags & MESH_LOAD_TRANSFORMS) LoadTransforms(info, localToWorld, positionScale, flags, shaders);
+    if (flags & MESH_LOAD_TRANSFORMS)
+        LoadTransforms(device, info, localToWorld, positionScale, flags, shaders);
     if (m_nFlags & GMF_ALPHATEST)
         device->SetRenderState(D3DRS_ALPHAREF, static_cast<DWORD>(static_cast<int>(info.m_fAlpha * 63.0f)));
     if (shaders) {
         const float c28[4] = {info.m_fAlpha, 1.0f, 1.0f, 0.0f};
-        SetVertexConstants(28, c28, 1);
+        device->SetVertexShaderConstantF(28, c28, 1);
     }
     if (flags & MESH_UNLIT) return;
     float c[4], e[4];
@@ -148,7 +149,7 @@ void eModelMtl::SetMeshConstants(const eDrawInfo& info, const mMatrix4& localToW
     lighting[7] = 0.0f;
     lighting[11] = 1.0f;
     if (shaders) {
-        SetVertexConstants(29, lighting, 3);
+        device->SetVertexShaderConstantF(29, lighting, 3);
         return;
     }
     // The fixed pipeline turns normals into world space itself: its light stays in world space, so
@@ -166,6 +167,12 @@ void eModelMtl::ApplyStateBlock() const {
 
 void eModelMtl::RestoreStateBlock() const {
     if (const eStateBlock* block = GetStateBlock()) block->Restore();
+}
+
+void eModelMtl::ClearAmbientConstant() {
+    if (!eVideoPlatform::HasVertexShaders()) return;
+    const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    SetVertexConstants(31, none, 1);
 }
 
 void eModelMtl::SetSidedCullMode() const { eVideoPlatform::SetCullMode(m_nDoubleSided == 1 ? 0 : 1); }

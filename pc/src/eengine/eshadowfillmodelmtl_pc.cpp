@@ -30,7 +30,5 @@ void eShadowFillModelMtl::End() { RestoreStateBlock(); }
 void eShadowFillModelMtl::DrawMesh(const eDrawInfo& info, const mMatrix4& localToWorld, float positionScale,
                                    uint32_t flags, mColor light) {
     SetMeshConstants(info, localToWorld, positionScale, flags, light);
-    if (!eVideoPlatform::HasVertexShaders()) return;
-    const float noAmbient[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    eVideoPlatform::GetDevice()->SetVertexShaderConstantF(31, noAmbient, 1);
+    ClearAmbientConstant();
 }
