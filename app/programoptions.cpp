@@ -11,9 +11,9 @@ namespace {
 const cCore::cOptionInfo s_options[] = {
     {"frames", "N", "present N frames, then end (0 to 2147483647; without it the run ends with its window)"},
     {"framedump", "FOLDER", "write every presented frame as FOLDER/frame-NNNNNN.png (the folder is made)"},
-    {"width", "N", "back-buffer width in pixels (4 to 65536, within the device's texture limit)"},
-    {"height", "N", "back-buffer height in pixels (4 to 65536, within the device's texture limit)"},
-    {"gamma", "G", "display gamma from 0 to 1 (0.5 when neither this nor the registry sets it)"},
+    {"width", "N", "back-buffer width in pixels (4 up to the device's texture limit; 640 otherwise)"},
+    {"height", "N", "back-buffer height in pixels (4 up to the device's texture limit; 480 otherwise)"},
+    {"gamma", "G", "display gamma, brought into 0 to 1 (0.5 when neither this nor the registry sets it)"},
     {"fullscreen", nullptr, "run full screen"},
     {"windowed", nullptr, "run in a window (fullscreen wins when both are given)"},
     {"adapter", "N", "the display adapter, counted from 1"},

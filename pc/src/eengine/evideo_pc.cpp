@@ -2,6 +2,7 @@
 // gamma and settings.
 #include "eengine/evideo_pc.h"
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -38,9 +39,6 @@ cCriticalSection& DeviceLock() {
 }
 
 [[noreturn]] void Fatal(const char* text) { cFatalError(text); }
-
-// Largest back-buffer side the command line may ask for; the device's texture limit is checked later.
-constexpr int MAX_OPTION_SIZE = 65536;
 
 const char* DeviceError(HRESULT hr) {
     switch (hr) {
@@ -80,10 +78,11 @@ bool eVideoPlatform::Init(HICON icon, WNDPROC windowProc) {
         key.ReadInt("Height", &height);
         key.ReadFloat("Gamma", &gamma);
     }
-    // A malformed value is reported and the size or gamma from before it kept.
-    cCore::GetOptionFloat("gamma", 0.0f, 1.0f, &gamma);
-    cCore::GetOptionInt("width", MIN_SIZE, MAX_OPTION_SIZE, &width);
-    cCore::GetOptionInt("height", MIN_SIZE, MAX_OPTION_SIZE, &height);
+    // A malformed value is reported and the size or gamma from before it kept; numbers outside the
+    // range are SetGamma's and CheckSize's to bring back.
+    cCore::GetOptionFloat("gamma", -FLT_MAX, FLT_MAX, &gamma);
+    cCore::GetOptionInt("width", INT_MIN, INT_MAX, &width);
+    cCore::GetOptionInt("height", INT_MIN, INT_MAX, &height);
     s_fGamma = std::isnan(gamma) ? 0.5f : gamma;
 
     char caption[512];  // a product name of up to 255 characters fits
