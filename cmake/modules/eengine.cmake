@@ -235,6 +235,7 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     eshadowvolumetexture_pc
     esilhouettemodelmtl
     esilhouettemodelmtl_pc
+    espritemtl
     estateblock_pc
     etexcoordgen
     etexture
@@ -336,7 +337,6 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     emodelstartup
     eskin
     esprite
-    espritemtl
     estaticmesh
     estaticmodel
     esunlensflare
