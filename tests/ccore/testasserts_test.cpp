@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ccore/cassert.h"
+#include "ccore/clog.h"
 
 namespace {
 
@@ -16,6 +17,9 @@ void FireNothing() {}
 TEST(TestAsserts, AnAssertionFailsTheTestWithItsText) {
     EXPECT_NONFATAL_FAILURE(FirePlanted(), "Assert( false ) planted");
     EXPECT_NONFATAL_FAILURE(cASSERT(2 < 1), "Assert( 2 < 1 )");
+    // Both were meant: the marker that the log check (.ci/checkassertlogs) looks for.
+    cLogRaw("[Assert Expected]");
+    cLogRaw("[Assert Expected]");
 }
 
 TEST(TestAsserts, ExpectAssertsPassesOnlyOnTheTextItNames) {
