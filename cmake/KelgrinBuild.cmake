@@ -316,6 +316,14 @@ function(kg_add_test_module module)
   endif()
   gtest_discover_tests(kg_tests_${module} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "KG_TEST_RUN=1" LABELS ${module} SKIP_RETURN_CODE 77)
+  # The whole binary in one process, shuffled, under three seeds: state that one test leaves for
+  # another shows where it lives. Labelled "whole", which only the test preset "whole" runs.
+  foreach(seed 1 2 3)
+    add_test(NAME whole.kg_tests_${module}.seed${seed}
+      COMMAND kg_tests_${module} --gtest_shuffle --gtest_random_seed=${seed})
+    set_tests_properties(whole.kg_tests_${module}.seed${seed} PROPERTIES
+      ENVIRONMENT "KG_TEST_RUN=1" LABELS whole SKIP_RETURN_CODE 77 TIMEOUT 3000)
+  endforeach()
 endfunction()
 
 # kg_add_engine_tests(): kg_tests_<library> for each engine library with TESTS, from them and the KITS

@@ -214,6 +214,29 @@ TEST(eAudioDevice, GainsPanVolumeAndFrequency) {
     EXPECT_EQ(eAudioPlatform::ComputeFrequency(22050, std::nanf("")), 100u);
 }
 
+// With two listeners each speaker takes the larger of their gains, not the sum: the sound 5 right
+// of one listener and 5 left of the other is at a quarter on every speaker.
+TEST(eAudioDevice, SeveralListenersTakeTheLargestGainPerSpeaker) {
+    cAudioTestWorld world;
+    eSoundDataMap* data = world.Voiced("hum", 1200, true);
+    eSound sound;
+    sound.SetSoundData(data);
+    sound.SetPosition(mVector3(5.0f, 0.0f, 0.0f));
+    sound.SetFrequencyScale(1.0f);
+    const int channel = PlayData(data, true, 1.0f, cTime(), &sound);
+    sound.SetChannel(channel);
+    mMatrix4 listeners[2] = {eAudio::GetIdentityListener(), eAudio::GetIdentityListener()};
+    listeners[1].m_pos = mVector3(10.0f, 0.0f, 0.0f);
+    float gains[4];
+    eAudio::GetChannel(channel)->ComputeSpeakerGains(2, listeners, gains);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(gains[i], 0.25f, 1e-6f) << i;
+    // Out of range of the second: the first's gains alone.
+    listeners[1].m_pos = mVector3(100.0f, 0.0f, 0.0f);
+    eAudio::GetChannel(channel)->ComputeSpeakerGains(2, listeners, gains);
+    const float want[4] = {1.0f / 12, 1.0f / 4, 1.0f / 12, 1.0f / 4};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(gains[i], want[i], 1e-6f) << i;
+}
+
 TEST(eAudioDevice, EachInitFailureIsReportedAndADuplicateThatFailsIsReleased) {
     cLogCapture log;
     for (const char* call :

@@ -78,6 +78,7 @@ protected:
         m_pFactory = new (memory) cMaterialTestFactory(&m_pool);
         m_pFactory->SetGUID(cGUID(0x4D544C00, 1));
         m_pool.SetFactory(m_pFactory);
+        m_view.SetGUID(cGUID(0x4D544C00, 2));
         cManager::Add(&m_view);
     }
     void TearDown() override {

@@ -85,6 +85,7 @@ protected:
         m_bVideo = false;
         eVideoPlatform::Shutdown();
         DestroyWindow(eVideoPlatform::GetWindow());
+        eVideoPlatform::ResetState();
         UnregisterClassA(Caption().c_str(), nullptr);
         cCore::SetWindow(nullptr);
         cCore::SetCommandLine(nullptr);

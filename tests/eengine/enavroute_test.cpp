@@ -276,6 +276,43 @@ TEST(eNavSteering, AcrossMeshesItSteersThroughThePortal) {
     EXPECT_EQ(left->FindPortalTo(V(0.5f, 0.5f), third, 0, nullptr, 255), nullptr);
 }
 
+// Several portals lead towards the target: the nearest one is taken, directly and through a mesh
+// between.
+TEST(eNavSteering, OfSeveralPortalsTheNearestIsTaken) {
+    cNavTestWorld world;
+    eNavMesh* left = world.Mesh("left", eNavMeshBuilder::Grid(V(0, 0), 3, 3, 1.0f));
+    eNavMesh* column = world.Mesh("column", eNavMeshBuilder::Grid(V(3, 0), 1, 3, 1.0f));
+    ASSERT_EQ(eNavMeshBuilder::LinkPortals(*left, *column), 3);
+    auto portalY = [](const eNavMesh* mesh, const eNavPortal* portal) {
+        mVector3 at;
+        mesh->GetEdgeMidpoint(portal->m_nSourceTri, portal->m_nEdge, at);
+        return at.y + mesh->GetOrigin().y;
+    };
+    for (float y : {0.3f, 1.5f, 2.7f}) {
+        const eNavPortal* portal = left->FindPortalTo(V(0.5f, y), column, 0, nullptr, 255);
+        ASSERT_NE(portal, nullptr) << y;
+        EXPECT_NEAR(portalY(left, portal), std::floor(y) + 0.5f, 1e-5f) << y;
+    }
+    // Two meshes lead on to the target, the lower one nearer from the bottom row.
+    eNavMesh* start = world.Mesh("start", eNavMeshBuilder::Grid(V(0, 0), 3, 3, 1.0f));
+    eNavMesh* low = world.Mesh("low", eNavMeshBuilder::Grid(V(3, 0), 1, 1, 1.0f));
+    eNavMesh* high = world.Mesh("high", eNavMeshBuilder::Grid(V(3, 2), 1, 1, 1.0f));
+    eNavMesh* target = world.Mesh("target", eNavMeshBuilder::Grid(V(4, 0), 1, 3, 1.0f));
+    ASSERT_EQ(eNavMeshBuilder::LinkPortals(*start, *low), 1);
+    ASSERT_EQ(eNavMeshBuilder::LinkPortals(*start, *high), 1);
+    ASSERT_EQ(eNavMeshBuilder::LinkPortals(*low, *target), 1);
+    ASSERT_EQ(eNavMeshBuilder::LinkPortals(*high, *target), 1);
+    for (float y : {0.3f, 2.7f}) {
+        float cost = 0;
+        const eNavPortal* via = start->FindPortalTo(V(0.5f, y), target, 2, &cost, 255);
+        ASSERT_NE(via, nullptr) << y;
+        EXPECT_EQ(via->m_hTarget.Get(), y < 1.5f ? low : high) << y;
+    }
+    mVector3 dir;
+    ASSERT_TRUE(eNavMesh::GetDirectionTo(dir, At(start, V(0.5f, 0.3f)), At(target, V(4.5f, 1.5f)), 8, 0.0f));
+    EXPECT_LT(dir.y, 0.25f);
+}
+
 TEST(eNavDistance, GroundDistanceOnOneMeshAndAcrossMeshes) {
     cNavTestWorld world;
     eNavMesh* low = world.Mesh("low", eNavMeshBuilder::Grid(V(0, 0, 1), 2, 2, 1.0f), V(0, 0, 1));

@@ -353,7 +353,13 @@ TEST(eShape, CollideHandsTheOtherShapeBsViewOfTheArguments) {
     const RecordingShape other{};
     const mMatrix4 tA = At(1, 0, 0), tB = At(0, 2, 0);
     eCollisionResult result;
-    sphere.Collide(other, 3, 4, tA, tB, result);
+    {
+        // The recording shape answers through the base's routines, which assert that they are not
+        // reached for real shapes.
+        cLogCapture log;
+        sphere.Collide(other, 3, 4, tA, tB, result);
+        EXPECT_TRUE(log.Asserted("gc_bAssertFalse", "never called"));
+    }
     EXPECT_EQ(other.m_pOther, &sphere);
     EXPECT_EQ(other.m_nOwnSub, 4u);
     EXPECT_EQ(other.m_nOtherSub, 3u);

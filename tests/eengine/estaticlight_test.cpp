@@ -166,6 +166,7 @@ TEST(StaticLight, KindsAreMadeByIdAndCopyTheirFields) {
     ASSERT_NE(sun, nullptr);
     EXPECT_EQ(sun->GetNumSamples(), 1);
     eLensFlare flare;
+    flare.SetGUID(cGUID(0x4C464C00, 1));
     ASSERT_TRUE(cManager::Add(&flare));
     eStaticSunLight source;
     source.m_fHeading = 45.0f;
@@ -290,6 +291,7 @@ TEST(StaticLight, SunTravelsAlongItsHeadingAndDrawsItsFlareBehindTheCamera) {
     eSunLensFlare::Draw(sun, nullptr, &camera, &screen);  // no flare: nothing
     {
         eLensFlare flare;
+        flare.SetGUID(cGUID(0x4C464C00, 2));
         ASSERT_TRUE(cManager::Add(&flare));
         sun.m_hLensFlare = &flare;
         eSunLensFlare::Draw(sun, nullptr, &camera, &screen);
@@ -305,6 +307,7 @@ TEST(StaticLight, SunTravelsAlongItsHeadingAndDrawsItsFlareBehindTheCamera) {
     // The flare is gone: its handle is stale, and a flare made since is not drawn through it.
     EXPECT_EQ(sun.m_hLensFlare.Get(), nullptr);
     eLensFlare later;
+    later.SetGUID(cGUID(0x4C464C00, 3));
     ASSERT_TRUE(cManager::Add(&later));
     eSunLensFlare::Draw(sun, nullptr, &camera, &screen);
     EXPECT_EQ(later.GetDrawCount(), 0);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "d3d9/d3d9plat.h"
 #include "eengine/ecamera.h"
 #include "eengine/eengineconfig.h"
+#include "eengine/einput.h"
 #include "eengine/einputjoystick.h"
 #include "eengine/evideo.h"
 #include "eengine/evideo_pc.h"
@@ -69,6 +71,7 @@ protected:
     }
     void TearDown() override {
         Stop();
+        eVideoPlatform::ResetState();
         eVideoPlatform::SetClock(nullptr);
         eVideoPlatform::SetYield(nullptr);
         cCore::SetCommandLine(nullptr);
@@ -450,6 +453,60 @@ TEST_F(Video, CachesMakeOneDeviceCallPerChange) {
     device->GetRenderState(D3DRS_FOGENABLE, &value);
     EXPECT_EQ(value, FALSE);
     eVideoPlatform::Lock(false);
+}
+
+// The fog cache holds a camera's address: a device reset or a new camera at a destroyed one's
+// address must set the fog again.
+TEST_F(Video, FogIsSetAgainAfterAResetAndForANewCameraAtAnOldAddress) {
+    ASSERT_TRUE(Start());
+    auto fogColor = [] {
+        eVideoPlatform::Lock(true);
+        DWORD value = 0;
+        eVideoPlatform::GetDevice()->GetRenderState(D3DRS_FOGCOLOR, &value);
+        eVideoPlatform::Lock(false);
+        return value;
+    };
+    auto setFog = [](const eCamera* camera) {
+        eVideoPlatform::Lock(true);
+        eVideoPlatform::SetFog(camera);
+        eVideoPlatform::Lock(false);
+    };
+    alignas(eCamera) unsigned char storage[sizeof(eCamera)];
+    eCamera* camera = new (storage) eCamera;
+    camera->SetFog(true, 0xFF102030u, 10.0f, 50.0f);
+    setFog(camera);
+    EXPECT_EQ(fogColor(), 0xFF102030u);
+    ASSERT_TRUE(eVideoPlatform::Reset(eVideoPlatform::GetWindow(), 640, 480, false, true, false));
+    EXPECT_EQ(fogColor(), 0u);
+    setFog(camera);
+    EXPECT_EQ(fogColor(), 0xFF102030u);
+    camera->~eCamera();
+    camera = new (storage) eCamera;
+    camera->SetFog(true, 0xFF405060u, 10.0f, 50.0f);
+    setFog(camera);
+    EXPECT_EQ(fogColor(), 0xFF405060u);
+    // After a shutdown the new device starts from the defaults.
+    Stop();
+    ASSERT_TRUE(Start());
+    setFog(camera);
+    EXPECT_EQ(fogColor(), 0xFF405060u);
+    camera->~eCamera();
+}
+
+// The input layer's cursor range, window size and full-screen flag are the video layer's.
+TEST_F(Video, InputReadsTheScreenOfTheVideoLayer) {
+    ASSERT_TRUE(Start("/width 800 /height 600"));
+    int width = 0, height = 0, virtualWidth = 0, virtualHeight = 0;
+    eInput::GetBackBufferSize(&width, &height);
+    EXPECT_EQ(width * 10000 + height, 8000600);
+    EXPECT_FALSE(eInput::IsFullScreen());
+    eInput::GetVirtualScreenSize(&width, &height);
+    eVideo::GetVirtualScreenSize(&virtualWidth, &virtualHeight);
+    EXPECT_EQ(width * 10000 + height, virtualWidth * 10000 + virtualHeight);
+    ASSERT_TRUE(eVideoPlatform::Reset(eVideoPlatform::GetWindow(), 1024, 768, true, false, false));
+    eInput::GetBackBufferSize(&width, &height);
+    EXPECT_EQ(width * 10000 + height, 10240768);
+    EXPECT_TRUE(eInput::IsFullScreen());
 }
 
 TEST_F(Video, LightSetUps) {

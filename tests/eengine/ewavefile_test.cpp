@@ -121,7 +121,7 @@ TEST_F(WaveFileTest, RefusesBadFilesWithTheirTexts) {
         {Riff(floatFormat), "Only PCM sounds are currently supported! ["},
         {Riff(noFormat), "Searching the input file for for the 'fmt ' chunk failed.! ["},
         {Riff(noData), "Search of the input file for the 'data' chunk failed.! ["},
-        {Riff(noData, "AVI "), "Read the MMIO failed.! ["},
+        {Riff(noData, "AVI "), "Check to make sure this is a valid wave file failed.! ["},
         {Riff(noData, "WAVE", "RIFX"), "Read the MMIO failed.! ["},
         {Bytes{'R', 'I', 'F'}, "Read the MMIO failed.! ["},
     };

@@ -86,6 +86,7 @@ protected:
         if (m_bStarted) {
             eVideoPlatform::Shutdown();
             DestroyWindow(eVideoPlatform::GetWindow());
+            eVideoPlatform::ResetState();
             const std::string caption =
                 std::string(cConfigBase::DEFAULT_PRODUCT) + " (dtw) [" + cCore::GetBuildDate() + "] ";
             UnregisterClassA(caption.c_str(), nullptr);

@@ -148,10 +148,12 @@ TEST(Frustum, GettersAssertOnTheWrongKindAndStillAnswer) {
         EXPECT_TRUE(log.Asserted("mApproxEqual( 1.0f, np.GetNormal( ).y )", transformed));
     }
     {
-        // A zero frustum has nothing to divide by; the getters stay finite.
+        // A zero frustum has nothing to divide by (and no untransformed planes); the getters stay
+        // finite.
         cLogCapture log;
         mFrustum zero;
         zero.GetPerspective(a[0], a[1], a[2], a[3], a[4], a[5]);
+        EXPECT_TRUE(log.Asserted("mApproxEqual( 1.0f, np.GetNormal( ).y )", transformed));
         for (float x : a) EXPECT_TRUE(std::isfinite(x));
     }
 }

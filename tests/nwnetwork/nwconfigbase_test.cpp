@@ -82,6 +82,7 @@ TEST_F(NetworkConfig, RefusesOtherVersionsAndKeepsThirtyTwoByteTexts) {
         cLogCapture log;
         EXPECT_FALSE(ReadFile("v2.obj", config));
         EXPECT_TRUE(log.Contains("Read failed for object of type: [nwConfigBase]. FileVersion: [2/1]"));
+        EXPECT_TRUE(log.Asserted("nVersion <= nCodeVersion"));
     }
     EXPECT_EQ(config.m_nGameVersion, 101);
     ASSERT_TRUE(ReadFile("full.obj", config));

@@ -143,6 +143,28 @@ TEST_F(ConnectionTest, ReliableBlocksAreDeliveredOnceAndInOrder) {
     EXPECT_EQ(Received(), (std::vector<std::string>{"m2", "m3", "m4", "m5"}));
 }
 
+// The reliable channel's window is the unreliable one's: 255 ahead is buffered until the blocks
+// before it arrive, 256 ahead is stale and never delivered.
+TEST_F(ConnectionTest, ReliableBlocksAStaleWindowAheadAreDropped) {
+    Connect();
+    auto inject = [&](int seq, const std::string& text) {
+        cWireBuilder b;
+        Inject(b.Tag().Data(2, seq, TestBlock(text)).Bytes());
+        Step(1, false);
+    };
+    // The acceptance was the server's block 1.
+    inject(1 + 256, "stale");
+    inject(1 + 255, "edge");
+    EXPECT_TRUE(Received().empty());
+    for (int seq = 2; seq <= 255; ++seq) inject(seq, "m");
+    std::vector<std::string> want(254, "m");
+    want.push_back("edge");
+    EXPECT_EQ(Received(), want);
+    inject(257, "new");
+    want.push_back("new");
+    EXPECT_EQ(Received(), want);
+}
+
 TEST_F(ConnectionTest, UnacknowledgedBlocksAreResentEvery240TicksWithoutLimit) {
     Connect();
     m_network.Log().clear();

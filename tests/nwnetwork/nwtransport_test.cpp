@@ -11,6 +11,7 @@
 #include "common/memtransport.h"
 #include "nwnetwork/nwnetwork.h"
 #include "nwnetwork/nwtransportudp.h"
+#include "support/testasserts.h"
 #include "winsock/winsock.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST(Transport, AddressTextRoundTripsAndRejectsAnythingElse) {
     nwAddress other = a;
     other.transportType = 7;
     std::strcpy(text, "junk");
-    EXPECT_FALSE(udp.AddressToText(other, text, sizeof(text)));
+    EXPECT_ASSERTS(EXPECT_FALSE(udp.AddressToText(other, text, sizeof(text))), "NWTT_UDP");
     EXPECT_STREQ(text, "");
 }
 
@@ -112,6 +113,41 @@ TEST(TransportUDP, ForeignDatagramsGoToTheCallbackNotTheSocket) {
     EXPECT_EQ(std::string(text), "127.0.0.1:" + std::to_string(client.port));
     ASSERT_EQ(s_foreign.size(), 1u);
     EXPECT_EQ(s_foreign[0], (std::vector<uint8_t>{0x17, 1, 2}));
+    nwNetwork::Delete(server.transport);
+    nwNetwork::Delete(client.transport);
+}
+
+// A datagram longer than 1,400 bytes is dropped and counted, not delivered cut to 1,400; the
+// longest allowed one arrives whole.
+TEST(TransportUDP, DatagramsLongerThan1400BytesAreDroppedAndCounted) {
+    Bound server = OpenOnFreePort(), client = OpenOnFreePort();
+    ASSERT_TRUE(server.transport && client.transport);
+    server.transport->SetForeignPacketCallback(&OnForeign);
+    s_foreign.clear();
+    nwAddress to = nwTransportUDP::MakeAddress(0x7F000001u, server.port);
+    std::vector<uint8_t> tooLong(1401, 0xAA), longest(1400, 0x55);
+    tooLong[0] = longest[0] = 0xE8;
+    for (std::vector<uint8_t>* bytes : {&tooLong, &longest}) {
+        cBitStreamWriter w(bytes->data(), static_cast<int>(bytes->size()));
+        w.Advance(static_cast<int>(bytes->size()) * 8);
+        ASSERT_TRUE(client.transport->Send(to, w));
+    }
+    uint8_t buffer[1400] = {};
+    cBitStreamReader reader(buffer, sizeof(buffer));
+    nwAddress from;
+    int size = 0;
+    bool got = false;
+    for (int i = 0; i < 2000 && !got; ++i) {
+        got = server.transport->Receive(reader, from, size);
+        if (!got) usleep(1000);
+    }
+    ASSERT_TRUE(got);
+    EXPECT_EQ(size, 1400);
+    EXPECT_EQ(buffer[1], 0x55);
+    EXPECT_EQ(buffer[1399], 0x55);
+    EXPECT_EQ(server.transport->GetMalformedCount(), 1);
+    EXPECT_TRUE(s_foreign.empty());
+    EXPECT_FALSE(server.transport->Receive(reader, from, size));
     nwNetwork::Delete(server.transport);
     nwNetwork::Delete(client.transport);
 }

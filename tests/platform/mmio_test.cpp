@@ -65,6 +65,14 @@ TEST_F(MmioTest, CreatedChunksReadBackThroughDescendAndAscend) {
     EXPECT_EQ(mmioDescend(in, &none, &parent, MMIO_FINDCHUNK), MMIOERR_CHUNKNOTFOUND);
     EXPECT_EQ(mmioSeek(in, 0, SEEK_END), 34);
     EXPECT_EQ(mmioSeek(in, -40, SEEK_CUR), -1);
+    // A form type of 0 finds the RIFF chunk of any form; another form type finds nothing.
+    EXPECT_EQ(mmioSeek(in, 0, SEEK_SET), 0);
+    MMCKINFO any{};
+    ASSERT_EQ(mmioDescend(in, &any, nullptr, MMIO_FINDRIFF), MMSYSERR_NOERROR);
+    EXPECT_EQ(any.fccType, mmioFOURCC('T', 'E', 'S', 'T'));
+    EXPECT_EQ(mmioSeek(in, 0, SEEK_SET), 0);
+    MMCKINFO wave{0, 0, mmioFOURCC('W', 'A', 'V', 'E'), 0, 0};
+    EXPECT_EQ(mmioDescend(in, &wave, nullptr, MMIO_FINDRIFF), MMIOERR_CHUNKNOTFOUND);
     mmioClose(in, 0);
 }
 

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "ccore/cstartup.h"
+#include "support/testasserts.h"
 #if defined(KG_TEST_STARTUP_ENGINE) || defined(KG_TEST_STARTUP_GAMECORE) || \
     defined(KG_TEST_STARTUP_ENGINE_LISTS)
 #include "eengine/estartup.h"
@@ -46,5 +47,9 @@ int main(int argc, char** argv) {
     // Start-up leaves the task pool's worker running: a death test starts the program again rather
     // than forking a process with threads.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    return RUN_ALL_TESTS();
+    // From here on an assertion fails the test it fires in (support/testasserts.h).
+    cTestAsserts::Install();
+    const int result = RUN_ALL_TESTS();
+    cTestAsserts::Uninstall();
+    return result;
 }

@@ -36,6 +36,8 @@ public:
 
     eCamera();
     eCamera(const eCamera&) = default;
+    // The video layer forgets the camera as the one whose fog it holds.
+    ~eCamera();
     // Copies every field, the effect slots as a whole.
     eCamera& operator=(const eCamera&) = default;
 

@@ -42,6 +42,8 @@ void VirtualScreenSize(const eConfigBase& config, int* width, int* height) {
 
 eCamera::eCamera() { Reset(); }
 
+eCamera::~eCamera() { eVideoPlatform::ForgetFogCamera(this); }
+
 void eCamera::Reset() {
     const eConfigBase* config = eConfigBase::Instance();
     m_nFlags = FLAG_DIRTY;

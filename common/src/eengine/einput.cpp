@@ -5,6 +5,8 @@
 #include "eengine/einputjoystick.h"
 #include "eengine/einputkeyboard.h"
 #include "eengine/einputmouse.h"
+#include "eengine/evideo.h"
+#include "eengine/evideo_pc.h"
 
 bool eInput::Init() {
     if (!eInputJoystick::Init() || !eInputMouse::Init() || !eInputKeyboard::Init()) return false;
@@ -91,17 +93,8 @@ float eInput::GetCursorSpeed() {
     return config ? config->m_fStickCursorSpeed : 0.12f;
 }
 
-// TODO(rendering): eVideo::GetVirtualScreenSize.
-void eInput::GetVirtualScreenSize(int* width, int* height) {
-    *width = 640;
-    *height = 480;
-}
+void eInput::GetVirtualScreenSize(int* width, int* height) { eVideo::GetVirtualScreenSize(width, height); }
 
-// TODO(rendering): the video layer's back-buffer size.
-void eInput::GetBackBufferSize(int* width, int* height) {
-    *width = 640;
-    *height = 480;
-}
+void eInput::GetBackBufferSize(int* width, int* height) { eVideoPlatform::GetScreenSize(width, height); }
 
-// TODO(rendering): the video layer's full-screen flag.
-bool eInput::IsFullScreen() { return false; }
+bool eInput::IsFullScreen() { return eVideoPlatform::IsFullscreen(); }

@@ -2,5 +2,5 @@
 #include "ccore/cstartup.h"
 #include "gcgamecore/gcstartup.h"
 
-// TODO(networking): the type records and globals, in the order of their files.
+// TODO(network game): the type records and globals, in the order of their files.
 constinit const cStartupList gcStartup::NETWORK = {"game network"};

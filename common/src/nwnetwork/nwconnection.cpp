@@ -41,6 +41,13 @@ constexpr int DATA_HEADER_BYTES = 3;
 
 int Pad4(int n) { return (n + 3) & ~3; }
 
+// How far a received sequence number is ahead of the channel's last one: 0 for a repeat, and for a
+// number the stale window or more ahead, which with 10-bit numbers is an old block, not a new one.
+int SequenceAhead(int sequence, int lastReceived) {
+    const int d = (sequence - lastReceived) & SEQ_MASK;
+    return d < STALE_WINDOW ? d : 0;
+}
+
 // Records are read and written through memcpy: the buffers hold them packed, and a record's
 // place is only known to be a multiple of 4 from the start.
 template <class T>
@@ -436,8 +443,8 @@ void nwConnection::HandleData(int channel, cBitStreamReader& reader) {
 }
 
 void nwConnection::ReceiveUnreliable(nwChannel& channel, int sequence, const uint8_t* bytes, int size) {
-    int d = (sequence - channel.m_nLastReceived) & SEQ_MASK;
-    if (d == 0 || d >= STALE_WINDOW) return;
+    const int d = SequenceAhead(sequence, channel.m_nLastReceived);
+    if (d == 0) return;
     channel.m_nLost += d - 1;
     channel.m_nLastReceived = sequence;
     DeliverBlock(bytes, size, false);
@@ -445,8 +452,8 @@ void nwConnection::ReceiveUnreliable(nwChannel& channel, int sequence, const uin
 
 void nwConnection::ReceiveReliable(int sequence, const uint8_t* bytes, int size) {
     nwChannel& ch = m_channels[RELIABLE_CHANNEL];
-    int d = (sequence - ch.m_nLastReceived) & SEQ_MASK;
-    if (d == 0 || d >= STALE_WINDOW) return;
+    const int d = SequenceAhead(sequence, ch.m_nLastReceived);
+    if (d == 0) return;
     if (d != 1) {
         InsertReliable(sequence, bytes, size);
         return;

@@ -55,6 +55,9 @@ public:
     static bool Reset(HWND window, int width, int height, bool fullscreen, bool force, bool resizeWindow);
     // Width, Height and Gamma (its bits) to the registry section "Video".
     static void SaveSettings();
+    // After a shutdown: back to the settings and caches of a process that never started the layer
+    // (640 x 480 windowed, gamma 0.5, mode 0), for a process that starts it more than once.
+    static void ResetState();
 
     // Gamma in 0..1 (NaN as 0.5), applied as a ramp only with full-screen gamma.
     static void SetGamma(float gamma);
@@ -99,8 +102,8 @@ public:
     // Ends the process with the first missing capability's message; true otherwise.
     static bool CheckCaps();
     // Every render state to its default except six, sampler filters linear, stage bump values,
-    // stages unbound, the alpha-blend cache false, the colour-write-alpha cache true and the fog
-    // camera forgotten.
+    // stages unbound, the alpha-blend cache false, the colour-write-alpha cache true and no fog
+    // camera cached.
     static void SetDefaultRenderStates();
 
     // Render-state operations; each rewrites the device only when the setting changes.
@@ -118,6 +121,9 @@ public:
     static void SetWorldTransform(const mMatrix44& matrix);
     // The camera's fog (null switches fog off); rebuilt only when the camera changes.
     static void SetFog(const eCamera* camera);
+    // The next SetFog rebuilds when the cached camera is this one (any camera with null): for a
+    // camera that goes away or changes its fog, since another may take its address.
+    static void ForgetFogCamera(const eCamera* camera);
     static void SetAlphaBlend(bool on);
     // Colour writes with (0xF) or without (0x7) alpha.
     static void SetColorWriteAlpha(bool on, bool force);
@@ -212,6 +218,7 @@ private:
     static inline bool s_bAlphaBlend = false;
     static inline bool s_bColorWriteAlpha = true;
     static inline const eCamera* s_pFogCamera = nullptr;
+    static inline bool s_bFogCameraKnown = false;  // whether the device has s_pFogCamera's fog
     static inline const void* s_pStageTextures[NUM_STAGES] = {};
 
     static inline int s_nStencilDepth = 0;

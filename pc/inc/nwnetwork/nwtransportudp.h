@@ -20,6 +20,8 @@ public:
     bool IsOpen() const { return m_socket != winsock::INVALID_SOCKET; }
     winsock::SOCKET GetSocket() const { return m_socket; }
     void SetForeignPacketCallback(ForeignPacketFunc callback) { m_pForeignPacketCallback = callback; }
+    // Datagrams dropped for being longer than a datagram may be (or than the reader's buffer).
+    int GetMalformedCount() const { return m_nMalformed; }
 
     // "a.b.c.d:port".
     bool AddressToText(const nwAddress& address, char* text, int length) override;
@@ -38,4 +40,5 @@ private:
 
     winsock::SOCKET m_socket = winsock::INVALID_SOCKET;
     ForeignPacketFunc m_pForeignPacketCallback = nullptr;
+    int m_nMalformed = 0;
 };

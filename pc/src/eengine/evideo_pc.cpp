@@ -307,6 +307,7 @@ bool eVideoPlatform::CheckCaps() {
 }
 
 void eVideoPlatform::Shutdown() {
+    ForgetFogCamera(nullptr);
     if (!s_pD3D) return;
     Lock(true);
     ReleaseStencil();
@@ -321,6 +322,23 @@ void eVideoPlatform::Shutdown() {
     s_pD3D->Release();
     s_pD3D = nullptr;
     Lock(false);
+}
+
+void eVideoPlatform::ResetState() {
+    cASSERT(!s_pD3D && !s_pD3DDevice);
+    s_nWidth = s_nStencilWidth = DEFAULT_WIDTH;
+    s_nHeight = s_nStencilHeight = DEFAULT_HEIGHT;
+    s_bFullscreen = false;
+    s_nVideoFlags = 0;
+    s_fGamma = 0.5f;
+    s_nVideoMode = 0;
+    s_viewport = eViewport();
+    s_scissor = eViewport{0, 0, DEFAULT_WIDTH, DEFAULT_HEIGHT};
+    s_bMirrored = false;
+    s_bAlphaBlend = false;
+    s_bColorWriteAlpha = true;
+    ForgetFogCamera(nullptr);
+    for (const void*& texture : s_pStageTextures) texture = nullptr;
 }
 
 bool eVideoPlatform::Reset(HWND window, int width, int height, bool fullscreen, bool force,

@@ -190,9 +190,7 @@ void eVideoPlatform::SetDefaultRenderStates() {
     }
     s_bAlphaBlend = false;
     s_bColorWriteAlpha = true;
-    // The device's fog is back to its defaults: a camera cached from before (perhaps gone, its
-    // address reused) must not make the next SetFog skip.
-    s_pFogCamera = nullptr;
+    ForgetFogCamera(nullptr);
 }
 
 void eVideoPlatform::SetViewport(const eViewport* rect) {
@@ -240,9 +238,14 @@ void eVideoPlatform::SetWorldTransform(const mMatrix44& matrix) {
     GetDevice()->SetTransform(D3DTS_WORLD, &m);
 }
 
+void eVideoPlatform::ForgetFogCamera(const eCamera* camera) {
+    if (!camera || camera == s_pFogCamera) s_bFogCameraKnown = false;
+}
+
 void eVideoPlatform::SetFog(const eCamera* camera) {
-    if (camera == s_pFogCamera) return;
+    if (s_bFogCameraKnown && camera == s_pFogCamera) return;
     s_pFogCamera = camera;
+    s_bFogCameraKnown = true;
     IDirect3DDevice9* device = GetDevice();
     if (!camera) {
         device->SetRenderState(D3DRS_FOGENABLE, FALSE);

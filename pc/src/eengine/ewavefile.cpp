@@ -39,8 +39,8 @@ bool eWaveFile::OpenRead(const char* name) {
     m_nDataSize = m_nRemaining = 0;
     m_hmmio = mmioOpenA(const_cast<char*>(name), nullptr, MMIO_ALLOCBUF | MMIO_READ);
     if (!m_hmmio) return Fail("NULL == m_hmmio.", name);
+    // Any form: a RIFF file of another form fails the form check below, not the descend.
     m_RiffChunk = {};
-    m_RiffChunk.fccType = FOURCC_WAVE;
     if (mmioDescend(m_hmmio, &m_RiffChunk, nullptr, MMIO_FINDRIFF) != MMSYSERR_NOERROR)
         return Fail("Read the MMIO failed.", name);
     if (m_RiffChunk.ckid != FOURCC_RIFF || m_RiffChunk.fccType != FOURCC_WAVE)

@@ -5,6 +5,7 @@
 
 #include "ccore/cassert.h"
 #include "ccore/cbitstream.h"
+#include "ccore/cnumeric.h"
 #include "ccore/csourcepath.h"
 #include "nwnetwork/nwconfig.h"
 #include "nwnetwork/nwnetwork.h"
@@ -132,20 +133,27 @@ bool nwTransportUDP::SendTo(const nwAddress& address, cBitStreamWriter& writer) 
 bool nwTransportUDP::ReceiveFrom(cBitStreamReader& reader, nwAddress& address, int& size) {
     if (m_socket == INVALID_SOCKET) return false;
     auto* buffer = const_cast<uint8_t*>(reader.GetBuffer());
-    int capacity = reader.GetBufferSize();
+    const int capacity = Min(reader.GetBufferSize(), NWCFG_DATAGRAM_SIZE);
+    // A byte more than a datagram may hold: a longer one shows as such instead of arriving cut.
+    uint8_t datagram[NWCFG_DATAGRAM_SIZE + 1];
     for (;;) {
         int fromLength = sizeof(sockaddr_in);
-        int n = recvfrom(m_socket, reinterpret_cast<char*>(buffer), capacity, 0,
+        int n = recvfrom(m_socket, reinterpret_cast<char*>(datagram), capacity + 1, 0,
                          reinterpret_cast<sockaddr*>(address.address), &fromLength);
         if (n == SOCKET_ERROR) return false;
-        if (n >= 1 && n <= NWCFG_DATAGRAM_SIZE && buffer[0] == NW_PACKET_TAG) {
+        if (n > capacity) {
+            ++m_nMalformed;
+            continue;
+        }
+        if (n >= 1 && datagram[0] == NW_PACKET_TAG) {
+            std::memcpy(buffer, datagram, static_cast<size_t>(n));
             size = n;
             address.transportType = NWTT_UDP;
             reader.SetOffset(8);
             return true;
         }
         if (m_pForeignPacketCallback)
-            m_pForeignPacketCallback(buffer, n, reinterpret_cast<const sockaddr*>(address.address));
+            m_pForeignPacketCallback(datagram, n, reinterpret_cast<const sockaddr*>(address.address));
     }
 }
 

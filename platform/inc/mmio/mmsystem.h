@@ -90,8 +90,9 @@ LONG mmioWrite(HMMIO mmio, const char* buffer, LONG count);
 // The new position (SEEK_SET, SEEK_CUR, SEEK_END), or -1 for a position below 0 or past 4 GB.
 LONG mmioSeek(HMMIO mmio, LONG offset, int origin);
 // Reads the chunk header at the position, or with MMIO_FINDCHUNK / MMIO_FINDRIFF / MMIO_FINDLIST
-// searches, inside the parent when given, for the chunk whose id (and form type) ck names; the
-// position is then its first data byte (past the form type). MMIOERR_CHUNKNOTFOUND when none.
+// searches, inside the parent when given, for the chunk whose id (and form type, any form when 0)
+// ck names; the position is then its first data byte (past the form type). MMIOERR_CHUNKNOTFOUND
+// when none.
 MMRESULT mmioDescend(HMMIO mmio, LPMMCKINFO ck, const MMCKINFO* parent, UINT flags);
 // Moves past the end of the chunk (and its pad byte); a chunk created here first gets its size
 // written from the position and a pad byte when odd.

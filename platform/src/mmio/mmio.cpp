@@ -52,9 +52,11 @@ bool ReadHeader(HMMIO mmio, MMCKINFO* ck) {
     return true;
 }
 
+// A form type of 0 asks for any form.
 bool Matches(const MMCKINFO& found, const MMCKINFO& wanted, UINT flags) {
-    if (flags & MMIO_FINDRIFF) return found.ckid == FOURCC_RIFF && found.fccType == wanted.fccType;
-    if (flags & MMIO_FINDLIST) return found.ckid == FOURCC_LIST && found.fccType == wanted.fccType;
+    const bool form = !wanted.fccType || found.fccType == wanted.fccType;
+    if (flags & MMIO_FINDRIFF) return found.ckid == FOURCC_RIFF && form;
+    if (flags & MMIO_FINDLIST) return found.ckid == FOURCC_LIST && form;
     return found.ckid == wanted.ckid;
 }
 
