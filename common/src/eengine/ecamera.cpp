@@ -42,7 +42,7 @@ void VirtualScreenSize(const eConfigBase& config, int* width, int* height) {
 
 eCamera::eCamera() { Reset(); }
 
-eCamera::~eCamera() { eVideoPlatform::ForgetFogCamera(this); }
+eCamera::~eCamera() { eVideoSlots::OnCameraGone(this); }
 
 void eCamera::Reset() {
     const eConfigBase* config = eConfigBase::Instance();

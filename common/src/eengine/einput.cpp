@@ -5,8 +5,7 @@
 #include "eengine/einputjoystick.h"
 #include "eengine/einputkeyboard.h"
 #include "eengine/einputmouse.h"
-#include "eengine/evideo.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/evideoslots.h"
 
 bool eInput::Init() {
     if (!eInputJoystick::Init() || !eInputMouse::Init() || !eInputKeyboard::Init()) return false;
@@ -93,8 +92,8 @@ float eInput::GetCursorSpeed() {
     return config ? config->m_fStickCursorSpeed : 0.12f;
 }
 
-void eInput::GetVirtualScreenSize(int* width, int* height) { eVideo::GetVirtualScreenSize(width, height); }
+void eInput::GetVirtualScreenSize(int* width, int* height) { eVideoSlots::GetVirtualScreenSize(width, height); }
 
-void eInput::GetBackBufferSize(int* width, int* height) { eVideoPlatform::GetScreenSize(width, height); }
+void eInput::GetBackBufferSize(int* width, int* height) { eVideoSlots::GetScreenSize(width, height); }
 
-bool eInput::IsFullScreen() { return eVideoPlatform::IsFullscreen(); }
+bool eInput::IsFullScreen() { return eVideoSlots::IsFullScreen(); }

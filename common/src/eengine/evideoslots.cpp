@@ -7,6 +7,27 @@ void eVideoSlots::Fill(ScreenSizeFunc screenSize, PresentIntervalFunc presentInt
     s_pPresentInterval = presentInterval;
 }
 
+void eVideoSlots::FillMore(ScreenSizeFunc virtualScreenSize, FullScreenFunc fullScreen, CameraGoneFunc cameraGone) {
+    s_pVirtualScreenSize = virtualScreenSize;
+    s_pFullScreen = fullScreen;
+    s_pCameraGone = cameraGone;
+}
+
+void eVideoSlots::GetVirtualScreenSize(int* width, int* height) {
+    if (s_pVirtualScreenSize) {
+        s_pVirtualScreenSize(width, height);
+        return;
+    }
+    if (width) *width = DEFAULT_WIDTH;
+    if (height) *height = DEFAULT_HEIGHT;
+}
+
+bool eVideoSlots::IsFullScreen() { return s_pFullScreen && s_pFullScreen(); }
+
+void eVideoSlots::OnCameraGone(const eCamera* camera) {
+    if (s_pCameraGone) s_pCameraGone(camera);
+}
+
 void eVideoSlots::GetScreenSize(int* width, int* height) {
     if (s_pScreenSize) {
         s_pScreenSize(width, height);

@@ -471,4 +471,5 @@ IDirect3DDevice9* eVideoPlatform::GetDevice() {
 // interval through their slots.
 void eVideoSlotsFill() {
     eVideoSlots::Fill(&eVideoPlatform::GetScreenSize, &eVideoPlatform::SetMinPresentInterval);
+    eVideoSlots::FillMore(&eVideo::GetVirtualScreenSize, &eVideoPlatform::IsFullscreen, &eVideoPlatform::ForgetFogCamera);
 }
