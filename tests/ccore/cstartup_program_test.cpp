@@ -74,7 +74,6 @@ TEST(ProgramStartup, StateBeforeWinMain) {
     ASSERT_EQ(buildId.size(), 1u);
     EXPECT_EQ(std::stoul(buildId[0]) & 1u, 1u);
     EXPECT_TRUE(run.Has(
-    EXPECT_TRUE(run.Has(
         "registered 1 2 3 4 5 10 11 12 13 14 15 16 17 18 19 20 22 23 24 25 26 27 28 31 32 33 34 "
         "35 36 37 38 39 40 42 46 47 56 57 58 59 60 61 62 63 64 65 67 68 69 70 71 73 74 75 76 77 "
         "78 79 80 92 93 100 105 106 107 108 109 113 116 117 121 122 123 124 128 129 132 135 136 "
