@@ -15,9 +15,8 @@
 #include "d3d9png.h"
 #include "d3d9testkit.h"
 
-// Mesa keeps thread-local blocks that LeakSanitizer's thread scan trips over; what they hold is the
-// dynamic loader's own bookkeeping. The software rasteriser's own worker threads are not
-// instrumented, so ThreadSanitizer sees their hand-offs as races.
+// The software rasteriser's own worker threads are not instrumented, so ThreadSanitizer sees their
+// hand-offs as races.
 bool g_bWindowSystemUsed = false;
 
 #if defined(KG_TSAN)
@@ -26,7 +25,6 @@ extern "C" const char* __tsan_default_suppressions() {
     return "race:swrast_dri.so\nrace:libSDL2\nrace:libX11\nrace:libxcb\nrace:libGLX\nrace:libdbus-1\n";
 }
 #else
-extern "C" const char* __lsan_default_options() { return "use_tls=0"; }
 // Read at the leak check, when the process ends. The window system's libraries (SDL's video, the
 // desktop bus, X) keep blocks for the process, some of which the quick unwinder can place no
 // further than the allocator: a process that used a window accepts those too.

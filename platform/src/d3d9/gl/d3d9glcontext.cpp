@@ -9,6 +9,26 @@
 
 #include "../d3d9calllog.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PLAT_D3D9_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLAT_D3D9_ASAN 1
+#endif
+#endif
+
+#if defined(PLAT_D3D9_ASAN)
+// The driver reaches its LLVM's thread-locals through __tls_get_addr, and the loader keeps each such
+// block on the heap. The sanitizer runtime that we build with guesses a block's bounds from the
+// words before it whenever the block starts 16 bytes into a page; there those words are the
+// allocator's own chunk header, so it records a range that is no memory at all, and the leak check
+// at exit faults scanning it. Where the block falls depends only on what was allocated before it
+// (registering more shader programs at start-up moved it there). The loader's vector points at each
+// block, so the leak check still reaches what they hold without the guess. An ASAN_OPTIONS setting
+// still overrides this default.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
+
 namespace {
 
 // One display for the process: initialising EGL loads the driver, which costs far more than a
