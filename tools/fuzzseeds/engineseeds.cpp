@@ -37,7 +37,9 @@
 #include "eengine/eroomenvironment.h"
 #include "eengine/eroomset.h"
 #include "eengine/eshadowvolumetexture.h"
+#include "eengine/efont.h"
 #include "eengine/eskin.h"
+#include "eengine/esprite.h"
 #include "eengine/esounddatamap.h"
 #include "eengine/esphereshape.h"
 #include "eengine/estaticpointlight.h"
@@ -429,6 +431,39 @@ FUZZ_SEEDS(eengine_sounddata) {
     eSoundDataMap sound;
     sound.SetName("SeedSound");
     AddRecord(seeds, "sound", uint8_t(OuterBlock(sound).version), sound);
+}
+
+// Mode: the version in bits 4 to 6, bit 3 clear for an honest block end.
+FUZZ_SEEDS(eengine_sprite) {
+    eSprite* sprite = SeedMake<eSprite>();
+    const cSeedBlock plain = OuterBlock(*sprite);
+    seeds.Add("sprite", Join({uint8_t(plain.version << 4)}, plain.content));
+    sprite->m_nMode = 2;
+    sprite->SetUVMinFromTexels(4, 8);
+    sprite->SetUVMaxFromTexels(60, 56);
+    const cSeedBlock mapped = OuterBlock(*sprite);
+    seeds.Add("sprite_mapped", Join({uint8_t(mapped.version << 4)}, mapped.content));
+    delete sprite;
+}
+
+// Mode: the version less 5 in bits 4 and 5, bit 3 clear for an honest block end.
+FUZZ_SEEDS(eengine_font) {
+    eFont* font = SeedMake<eFont>();
+    const cSeedBlock empty = OuterBlock(*font);
+    seeds.Add("font_empty", Join({uint8_t((empty.version - 5) << 4)}, empty.content));
+    for (uint16_t code = 'A'; code <= 'D'; ++code) {
+        eFontGlyph glyph;
+        glyph.m_nCode = code;
+        glyph.m_nX = static_cast<uint16_t>((code - 'A') * 12);
+        glyph.m_nWidth = 10;
+        glyph.m_nHeight = 14;
+        glyph.m_nAdvance = 11;
+        glyph.m_nPage = static_cast<uint8_t>(code & 1);
+        font->m_glyphs.Add(glyph);
+    }
+    const cSeedBlock glyphs = OuterBlock(*font);
+    seeds.Add("font_glyphs", Join({uint8_t((glyphs.version - 5) << 4)}, glyphs.content));
+    delete font;
 }
 
 // Mode: the version in the low three bits.
