@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -146,6 +149,7 @@ TEST_F(PrimBuilder, ConfiguredCountsAreBounded) {
 
 TEST_F(PrimBuilder, BuiltVerticesAndTheirDraws) {
     StartLogged();
+    std::fill(std::begin(eVideo::s_nStats), std::end(eVideo::s_nStats), 0);  // the draws of the tests before
     cLogCapture log;
     ePrimBuilder quads;
     ASSERT_TRUE(quads.BeginQuads(1));

@@ -30,7 +30,8 @@ std::vector<Case> Cases() {
     add("data size past the datagram", pastDatagram.Tag().Data(0, 1, TestBlock("lost"), 900));
     cWireBuilder unknownType;
     cWireBuilder block;
-    block.Msg(61, TestBody("unregistered")).Msg(60, TestBody("after"));
+    // 63: no test registers it (61 is the out-of-band test type, which other tests register).
+    block.Msg(63, TestBody("unregistered")).Msg(60, TestBody("after"));
     add("unregistered type id", unknownType.Tag().Data(0, 2, block.Bytes()));
     cWireBuilder typeZero;
     cWireBuilder block0;

@@ -23,6 +23,7 @@ TEST(D3D9Create, OnlySdkVersion32AndInjectedFailures) {
 
 TEST(D3D9Create, QueuedCreateDeviceFailuresComeInOrderThenSuccess) {
     PlatD3D9ResetHooks();
+    PlatD3D9ClearCallLog(nullptr);  // the Direct3D objects' calls of the tests before
     IDirect3D9* d3d = Direct3DCreate9(32);
     ASSERT_NE(d3d, nullptr);
     const HRESULT results[] = {D3DERR_OUTOFVIDEOMEMORY, D3DERR_NOTAVAILABLE, D3DERR_INVALIDCALL};
