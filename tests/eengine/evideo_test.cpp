@@ -583,6 +583,9 @@ double ThreadCpuSeconds() {
 // On the real clock the wait before a present sleeps, so that pacing costs little processor time,
 // and the presents still keep their cadence. The presents' own work is measured apart, unpaced.
 TEST_F(Video, PacedPresentsOnTheRealClockSleepThroughTheWait) {
+#if defined(KG_TSAN)
+    GTEST_SKIP() << "processor-time figures mean nothing under ThreadSanitizer's slowdown";
+#endif
     eVideoPlatform::SetClock(nullptr);
     eVideoPlatform::SetYield(nullptr);
     ASSERT_TRUE(Start());
