@@ -68,6 +68,21 @@ TEST(Camera, ProjectionDepthsViewAndScreen) {
     EXPECT_FLOAT_EQ(camera.GetOrthoSize(), 640.0f);
 }
 
+TEST(Camera, SortAndScaledDistances) {
+    eCamera camera;
+    camera.SetPerspective(75.0f, 0.5f, 100.0f);
+    mMatrix4 m = mMatrix4::Identity();
+    m.m_pos = mVector3(1.0f, 2.0f, 3.0f);
+    camera.SetCameraToWorld(m, true);
+    const mVector3 p(4.0f, 6.0f, 3.0f);
+    EXPECT_NEAR(camera.GetSortDistance(p), 5.0f, 1e-5f);
+    EXPECT_NEAR(camera.GetScaledDistance(p), 5.0f * camera.GetDistanceScale(), 1e-5f);
+    // Orthographic cameras sort everything at 0.
+    camera.SetOrthoSize(10.0f);
+    EXPECT_EQ(camera.GetSortDistance(p), 0.0f);
+    EXPECT_EQ(camera.GetScaledDistance(p), 0.0f);
+}
+
 TEST(Camera, TrackingAndGuards) {
     eCamera camera;
     mMatrix4 m = mMatrix4::Identity();

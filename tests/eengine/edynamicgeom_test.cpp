@@ -171,6 +171,18 @@ TEST_F(HierarchyTest, CullHierarchyVisitsGeomsOfTheTemplateClass) {
     m_root.DetachAllChildren();
 }
 
+TEST(DynamicGeomFade, FadeFactorFallsOverItsRangeAndARangeOfZeroIsAnEdge) {
+    const struct {
+        float limit, distance, range, expected;
+    } cases[] = {
+        {100, 50, 20, 1.0f},  {100, 100, 20, 1.0f}, {100, 110, 20, 0.5f},    {100, 120, 20, 0.0f},
+        {100, 500, 20, 0.0f}, {100, 100, 0, 1.0f},  {100, 100.01f, 0, 0.0f}, {100, 5, 0, 1.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(ComputeFadeFactor(c.limit, c.distance, c.range), c.expected, 1e-5f)
+            << c.limit << " " << c.distance << " " << c.range;
+}
+
 TEST(DynamicGeomFade, DistanceNearFarAndAxes) {
     TestDynamicGeomTemplate settings;
     settings.Register();

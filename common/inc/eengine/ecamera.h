@@ -98,6 +98,11 @@ public:
     const mFrustum& GetWorldFrustum() const { return m_worldFrustum; }
     float GetDrawDistance() const { return m_fDrawDistance; }
     float GetDistanceScale() const { return m_fDistanceScale; }
+    // The distance from the camera to point, for sorting: 0 for an orthographic camera.
+    float GetSortDistance(const mVector3& point) const;
+    // The sort distance times the distance scale (the field of view's zoom), for distance fades
+    // and level choices.
+    float GetScaledDistance(const mVector3& point) const { return GetSortDistance(point) * m_fDistanceScale; }
     const mVector3& GetVelocity() const { return m_velocity; }
     float GetTurnRate() const { return m_fTurnRate; }
     const mVector3& GetAmbientColor() const { return m_ambientColor; }

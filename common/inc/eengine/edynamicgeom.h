@@ -13,6 +13,15 @@
 #include "eengine/egeom.h"
 #include "mmath/mcolor.h"
 
+// The far fade: 1 up to limit, then falling to 0 over range. A range of 0 (or less) is a hard edge:
+// 1 up to the limit and 0 beyond it.
+inline float ComputeFadeFactor(float limit, float distance, float range) {
+    if (distance <= limit) return 1.0f;
+    if (range <= 0.0f) return 0.0f;
+    const float f = (limit + range - distance) / range;
+    return f > 0.0f ? f : 0.0f;
+}
+
 class eDynamicGeom : public eGeom {
 public:
     // m_nDynamicFlags.

@@ -133,6 +133,11 @@ void eCamera::SetOrthoSize(float size) {
     SetFrustum(frustum);
 }
 
+float eCamera::GetSortDistance(const mVector3& point) const {
+    if (m_frustum.IsOrtho()) return 0.0f;
+    return mVector3::Distance(m_cameraToWorld.m_pos, point);
+}
+
 float eCamera::GetOrthoSize() const {
     cASSERTEXPR(m_frustum.IsOrtho(), "m_frustum.IsOrtho( )", nullptr);
     float width, height;

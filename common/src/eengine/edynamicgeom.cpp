@@ -118,8 +118,7 @@ float eDynamicGeom::ComputeFade(const eCamera* camera, float fade) {
     const float start = settings->m_fFarFadeStart, range = settings->m_fFadeRange;
     if (d >= start + range) return 0.0f;
     float farFade = 1.0f;
-    if (!(cameraFlags & eCamera::FLAG_NO_FAR_FADE) && d > start)
-        farFade = Max(0.0f, (start + range - d) / range);
+    if (!(cameraFlags & eCamera::FLAG_NO_FAR_FADE) && d > start) farFade = ComputeFadeFactor(start, d, range);
     float nearFade = 1.0f;
     const float nearEnd = settings->m_fNearFadeEnd;
     if (nearTests && nearEnd != 0.0f) {
