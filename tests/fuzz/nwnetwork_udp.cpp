@@ -1,9 +1,10 @@
 // Fuzz target: the UDP transport's receive over a real loopback socket. For every input a fresh
 // transport is opened on a port the system picks, and the input is sent to it from a plain socket
 // on 127.0.0.1 as one datagram (the first byte made the protocol's tag unless its low bit is set).
-// Invariants: only a datagram carrying the tag is taken, and then with its sender's address, a size
-// of 1 to the datagram size and exactly the bytes sent; any other datagram goes to the foreign
-// packet callback with exactly its bytes; the receive never writes past the reader's buffer.
+// Invariants: only a datagram of 1 to the datagram size carrying the tag is taken, and then with
+// its sender's address and exactly the bytes sent; a longer one is dropped (neither taken nor handed
+// on) and counted as malformed; any other datagram goes to the foreign packet callback with exactly
+// its bytes; the receive never writes past the reader's buffer.
 // Runs in CI: 20000
 
 #include <cstdint>
@@ -82,17 +83,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int received = 0;
     const bool taken = transport.Receive(reader, from, received);
     Check(buffer[NWCFG_DATAGRAM_SIZE] == 0x5A);
-    const size_t kept = datagram.size() < size_t(NWCFG_DATAGRAM_SIZE) ? datagram.size() : NWCFG_DATAGRAM_SIZE;
+    const bool oversized = datagram.size() > size_t(NWCFG_DATAGRAM_SIZE);
     if (taken) {
-        Check(sent && datagram[0] == nwTransport::NW_PACKET_TAG);
-        Check(received >= 1 && received <= NWCFG_DATAGRAM_SIZE && size_t(received) == kept);
-        Check(std::memcmp(buffer.get(), datagram.data(), kept) == 0);
+        Check(sent && !oversized && datagram[0] == nwTransport::NW_PACKET_TAG);
+        Check(received >= 1 && size_t(received) == datagram.size());
+        Check(std::memcmp(buffer.get(), datagram.data(), datagram.size()) == 0);
         Check(from == nwTransportUDP::MakeAddress(INADDR_LOOPBACK, PortOf(sender)));
         Check(Foreign().empty());
     } else if (sent && ready.revents & POLLIN) {
-        Check(datagram[0] != nwTransport::NW_PACKET_TAG || datagram.size() > size_t(NWCFG_DATAGRAM_SIZE));
-        Check(Foreign().size() == 1 && Foreign()[0].size() == kept &&
-              std::memcmp(Foreign()[0].data(), datagram.data(), kept) == 0);
+        if (oversized) {
+            Check(Foreign().empty() && transport.GetMalformedCount() == 1);
+        } else {
+            Check(datagram[0] != nwTransport::NW_PACKET_TAG);
+            Check(Foreign().size() == 1 && Foreign()[0].size() == datagram.size() &&
+                  std::memcmp(Foreign()[0].data(), datagram.data(), datagram.size()) == 0);
+        }
     }
     close(sender);
     return 0;
