@@ -2,6 +2,7 @@
 // rest is the stream, copied into a buffer of exactly its size so that any read outside it is
 // caught. Invariants: reads never leave the buffer, strings are terminated, and a reader that
 // has not underrun has consumed no more than it has.
+// Assertions are findings
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,6 +5,7 @@
 // next input. Invariants: a pack loads only with a header that parses, a file in the pack lies
 // inside data.pak, every file reads exactly its size, and every file given back can be had again.
 // Runs in CI: 3000
+// Assertions are findings
 
 #include <cstdint>
 #include <cstdio>

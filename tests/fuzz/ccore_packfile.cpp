@@ -2,6 +2,7 @@
 // damaged directory must be refused; a linked one must index within its bound and answer every
 // lookup as the plain scan does. The seeds (corpus/ccore_packfile, written by tools/fuzzseeds) are
 // packs of the pack writer with paths behind them, so mutations start from directories that link.
+// Assertions are findings
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>

@@ -6,6 +6,7 @@
 // stopped and updated away after each input, so the next one starts from silence. Invariants: no
 // read outside the stream, levels and targets stay within 0 to 1, a fade ends, and no channel
 // outlives its input.
+// Assertions are findings
 
 #include <cmath>
 #include <cstdint>

@@ -2,6 +2,7 @@
 // stored as the controller's value go through LoadMapping, then a Poll with a state made from the
 // same bytes; whatever is read, every raw stays in the record and nothing divides by zero.
 // Runs in CI: 5000
+// Assertions are findings
 
 #include <stdlib.h>
 

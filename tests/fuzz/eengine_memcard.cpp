@@ -3,6 +3,7 @@
 // fixed expectation. Invariants: a load that succeeds gave exactly the stored size with a matching
 // CRC, and no read goes past the caller's buffer (the sanitizers watch it).
 // Runs in CI: 5000
+// Assertions are findings
 
 #include <cstdint>
 #include <cstdio>

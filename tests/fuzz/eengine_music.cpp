@@ -6,6 +6,7 @@
 // streamer's, no read leaves the file or the buffer halves, and a given-back piece is closed.
 // Reads records
 // Runs in CI: 2000
+// Assertions are findings
 
 #include <cstdint>
 #include <cstdio>

@@ -3,6 +3,7 @@
 // bytes than its data size, and its data size never exceeds the file.
 // Reads records
 // Runs in CI: 10000
+// Assertions are findings
 
 #include <cstdint>
 #include <cstdio>

@@ -2,6 +2,7 @@
 // first byte chooses the operation; the rest is the stream, in a buffer of exactly its size. The
 // object reads groups of mixed fields, as replicate operations do. Each input meets a connection,
 // a state and a counter of its own (fuzznet.h), so that a finding replays on its own.
+// Assertions are findings
 
 #include <cstdint>
 #include <cstring>

@@ -6,6 +6,7 @@
 // on) and counted as malformed; any other datagram goes to the foreign packet callback with exactly
 // its bytes; the receive never writes past the reader's buffer.
 // Runs in CI: 20000
+// Assertions are findings
 
 #include <cstdint>
 #include <cstdlib>
