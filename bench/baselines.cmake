@@ -176,3 +176,14 @@ endif()
 if(TARGET bench_eengine_animation)
   target_link_libraries(bench_eengine_animation PRIVATE kg_meshbuilder)
 endif()
+
+# The benchmark start-up's self-check: a clean benchmark passes, each kind of report fails.
+add_executable(bench_support_selftest ${CMAKE_CURRENT_SOURCE_DIR}/support/benchwatch_selftest.cpp
+                                      ${CMAKE_CURRENT_SOURCE_DIR}/support/benchmain.cpp)
+target_include_directories(bench_support_selftest PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+target_link_libraries(bench_support_selftest PRIVATE kg_options ccore benchmark::benchmark)
+add_test(NAME bench.WatchPassesACleanBenchmark COMMAND bench_support_selftest --benchmark_filter=BM_Clean)
+foreach(kind Warns Asserts Refused)
+  add_test(NAME bench.WatchFails${kind} COMMAND bench_support_selftest --benchmark_filter=BM_${kind})
+  set_tests_properties(bench.WatchFails${kind} PROPERTIES PASS_REGULAR_EXPRESSION "ERROR OCCURRED: 'logged [1-9]")
+endforeach()

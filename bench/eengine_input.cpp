@@ -64,5 +64,3 @@ void RecordsMemcpy(benchmark::State& state) {
 BENCHMARK(RecordsMemcpy);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -312,5 +312,3 @@ BENCHMARK(BulletBoxBox);
 #endif
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -159,6 +161,38 @@ TEST_F(BspTreeTest, RandomPointsAgreeWithTheInsideCells) {
         EXPECT_GT(inside, 0) << seed;
         EXPECT_LT(inside, 20000) << seed;
     }
+}
+
+// Every point within a point's inside clearance is inside; points outside or on a plane have none.
+TEST_F(BspTreeTest, EveryPointWithinTheClearanceIsInside) {
+    const eBspTree* water = Water();
+    EXPECT_NEAR(water->GetInsideClearance(mVector3(3, 1, -2)), 2.0f, 0.01f);
+    EXPECT_LT(water->GetInsideClearance(mVector3(3, 1, -2)), 2.0f) << "short of the plane";
+    EXPECT_EQ(water->GetInsideClearance(mVector3(0, 0, 2)), 0.0f) << "outside";
+    EXPECT_EQ(water->GetInsideClearance(mVector3(0, 0, 0)), 0.0f) << "on the plane";
+    EXPECT_EQ(New<eBspTree>()->GetInsideClearance(mVector3(0, 0, -1)), 0.0f) << "empty tree";
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> u(-12.0f, 12.0f), unit(-1.0f, 1.0f);
+    int cleared = 0;
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        const cBspTreeCells::Tree built = cBspTreeCells::Random(40, 10.0f, seed);
+        const eBspTree* tree = Tree(built.nodes, built.planes);
+        for (int n = 0; n < 4000; ++n) {
+            const mVector3 centre(u(random), u(random), u(random));
+            const float clearance = tree->GetInsideClearance(centre);
+            if (clearance <= 0.0f) continue;
+            ++cleared;
+            ASSERT_TRUE(tree->IsPointInside(centre)) << seed << " " << n;
+            for (int k = 0; k < 16; ++k) {
+                mVector3 d(unit(random), unit(random), unit(random));
+                if (d.LengthSq() < 1e-6f) continue;
+                mVector3 edge;  // on the clearance's edge
+                edge.SetAddScaled(centre, d, clearance / std::sqrt(d.LengthSq()));
+                ASSERT_TRUE(tree->IsPointInside(edge)) << seed << " " << n;
+            }
+        }
+    }
+    EXPECT_GT(cleared, 100);
 }
 
 TEST_F(BspTreeTest, MalformedLeavesAssertAndCountByTheirSide) {

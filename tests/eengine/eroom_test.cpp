@@ -189,6 +189,27 @@ TEST_F(RoomTest, LeavingTheWorldHandsContentsToTheWorldRings) {
     m_pA->AddToWorld(&m_world, m_rooms.Set());
 }
 
+// Moves inside the remembered sphere keep the geom where it is, also once the room's clearance about
+// it is known; a change of the room's shape drops the clearance.
+TEST_F(RoomTest, SmallMovesStayUntilTheRoomChangesShape) {
+    m_pA = m_rooms.AddBox(Box(0, 0, 0, 10, 10, 10));
+    m_rooms.Finish();
+    m_rooms.AddToWorld(m_world);
+    auto g = Geom(mVector3(5, 5, 5), 0.5f);
+    ASSERT_EQ(g->GetRoom(), m_pA);
+    const mVector3 placed = g->GetLocationSphere();
+    for (float x : {5.5f, 6.0f, 5.2f}) {
+        g->SetLocalToWorld(At(mVector3(x, 5, 5)));
+        EXPECT_EQ(g->GetRoom(), m_pA) << x;
+        EXPECT_EQ(g->GetLocationSphere().x, placed.x) << "not re-placed";
+    }
+    // The room shrinks past the geom: the next small move finds it outside.
+    m_pA->SetShape(m_pA->GetRoomFlags(), Box(0, 0, 0, 5.8f, 10, 10), m_pA->GetBspTree());
+    g->SetLocalToWorld(At(mVector3(6.0f, 5, 5)));
+    EXPECT_EQ(g->GetRoom(), nullptr);
+    EXPECT_EQ(g->GetLocationSphere().x, 6.0f) << "re-placed";
+}
+
 TEST_F(RoomTest, PointsNeedTheBoundsAndTheTree) {
     // Bounds larger than the tree's box: the corner is in the bounds, not in the room.
     eRoom* room = m_rooms.AddBox(Box(0, 0, 0, 10, 10, 4));

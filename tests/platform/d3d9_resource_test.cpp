@@ -55,6 +55,15 @@ TEST_F(D3D9Test, DiscardGivesFreshStorageOfDynamicBuffers) {
     EXPECT_EQ(static_cast<BYTE*>(fresh)[0], 0xCD);
     EXPECT_EQ(static_cast<BYTE*>(fresh)[63], 0xCD);
 #endif
+    EXPECT_NE(fresh, first) << "the first storage may still be read by the device";
+    ib->Unlock();
+    // Once nothing but the buffer holds the storage it gave up, the next discard takes it back.
+    void* again = nullptr;
+    ASSERT_EQ(ib->Lock(0, 0, &again, D3DLOCK_DISCARD), D3D_OK);
+    EXPECT_EQ(again, first);
+#if defined(KG_DEBUG)
+    EXPECT_EQ(static_cast<BYTE*>(again)[0], 0xCD) << "stale bytes still show";
+#endif
     ib->Unlock();
     EXPECT_EQ(ib->Release(), 0u);
     EXPECT_EQ(m_pDevice->CreateIndexBuffer(64, 0, D3DFMT_D16, D3DPOOL_DEFAULT, &ib, nullptr),

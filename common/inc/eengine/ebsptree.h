@@ -72,6 +72,9 @@ public:
 
     // True when the point lies in an inside cell; a point on a plane goes to its front side.
     bool IsPointInside(const mVector3& point) const;
+    // For a point inside: a radius, short of the nearest plane on its walk by more than rounding,
+    // within which IsPointInside holds for every point. 0 for a point outside or on a plane.
+    float GetInsideClearance(const mVector3& point) const;
     // From the node, the crossing of the segment out of the inside nearest to the reference point:
     // when one is nearer than bestDistSq (squared), sets it, found and the crossing's plane index.
     // startPlane and endPlane name the planes the segment's ends lie on, -1 for none.

@@ -170,6 +170,11 @@ private:
     int m_nVisitStamp = 0;
     uint8_t m_nGeomFlags = GF_SCALEXYZ;
     uint8_t m_nBinMask = 0;
+    // 1 + a radius about m_locationSphere's centre, in 1/256 units rounded down, inside which every
+    // point is in m_pPrimaryRoom, so a small move there needs no point lookup; 0 when not yet
+    // known. Cleared whenever the room, the sphere or the room's shape changes.
+    uint16_t m_nLocationClearance = 0;
+    static constexpr float CLEARANCE_UNITS = 256.0f;
     uint32_t m_nSerial;
 
     static inline eGeom* s_pFirstUpdate = nullptr;

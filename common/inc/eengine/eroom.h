@@ -93,6 +93,9 @@ public:
 
     // The child (for a container) or this room when it holds the point; null otherwise.
     eRoom* FindRoomAt(const mVector3& point);
+    // A radius about the point within which FindRoomAt gives this room for every point (no
+    // children, inside the bounds and the tree's cell, short of rounding); 0 when there is none.
+    float GetInsideClearance(const mVector3& point) const;
     // True when the point lies in a fluid volume of the room or in a linked dynamic fluid.
     bool IsPointInFluid(const mVector3& point) const;
 
@@ -165,6 +168,8 @@ private:
     friend class eWorld;
 
     void ReadBody(cReadBlock& block, cMemPool* pool);
+    // The geoms linked here lose the clearance the world keeps for them: the room's shape changed.
+    void ForgetClearances();
     bool ReadFluidVolumes(cReadBlock& block, cMemPool* pool);
     void ReadModel(cReadBlock& block, cMemPool* pool);
     void FreeOwned();

@@ -121,6 +121,11 @@ public:
 private:
     friend class eWorldLock;
 
+    // The new centre lies within the clearance kept for the geom's remembered sphere.
+    static bool StaysInClearance(const eGeom* geom, const mVector3& centre);
+    // Keeps the room's clearance about the remembered sphere's centre, rounded down, unless known.
+    static void KeepClearance(eGeom* geom, const eRoom* room);
+
     // The rings of geoms, rooms, room sets and volumes run through each member's m_pWorldPrev and
     // m_pWorldNext: appended at the tail, or unlinked (nothing when the member is in no ring).
     template <class T>

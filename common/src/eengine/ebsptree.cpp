@@ -1,5 +1,7 @@
 #include "eengine/ebsptree.h"
 
+#include <cmath>
+
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
@@ -9,6 +11,7 @@
 #include "ccore/crecord.h"
 #include "ccore/cwriteblock.h"
 #include "eengine/eplatformblock.h"
+#include "mmath/mlimits.h"
 #include "mmath/mvector3.h"
 
 cCLASS_TYPE(eBspTree, "BspTree", 602, cBase);
@@ -189,6 +192,28 @@ void eBspTree::CopyFrom(const cBase* source) {
     m_planes = other->m_planes;
     if (m_nodes.GetSize() != other->m_nodes.GetSize() || m_planes.GetSize() != other->m_planes.GetSize())
         Clear();
+}
+
+float eBspTree::GetInsideClearance(const mVector3& point) const {
+    if (m_nodes.GetSize() == 0) return 0.0f;
+    const eBspNode* nodes = m_nodes.GetData();
+    const mPlane* planes = m_planes.GetData();
+    const eBspNode* pNode = nodes;
+    float clearance = mFLOAT_MAX;
+    for (;;) {
+        const mPlane& plane = planes[pNode->nPlane];
+        const mVector3& normal = plane.GetNormal();
+        const float distance = normal.Dot(point) - plane.GetD();
+        // The distance along an unnormalised plane, less a margin well past float rounding.
+        const float slack = 1e-4f * (1.0f + std::fabs(plane.GetD()) + std::fabs(distance));
+        const float away = (std::fabs(distance) - slack) / (std::sqrt(normal.Dot(normal)) * 1.001f);
+        if (!(away > 0.0f)) return 0.0f;
+        clearance = away < clearance ? away : clearance;
+        const bool front = distance > 0.0f;
+        const uint8_t child = front ? pNode->nRight : pNode->nLeft;
+        if (IsLeaf(child)) return front ? clearance : 0.0f;
+        pNode = nodes + child;
+    }
 }
 
 bool eBspTree::IsPointInside(const mVector3& point) const {

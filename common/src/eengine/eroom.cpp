@@ -1,5 +1,7 @@
 #include "eengine/eroom.h"
 
+#include <cmath>
+
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
@@ -113,6 +115,7 @@ bool eRoom::Read(cFile& file, cMemPool* pool) {
 
 void eRoom::ReadBody(cReadBlock& block, cMemPool* pool) {
     const uint32_t version = block.GetVersion();
+    ForgetClearances();
     block >> m_nRoomFlags >> m_bounds;
     if (version >= 4) {
         block.ReadObject(pool, this, m_pBspTree);
@@ -177,6 +180,7 @@ bool eRoom::ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t 
 void eRoom::CopyFrom(const cBase* source) {
     const eRoom* from = DynamicCast<eRoom>(source);
     if (!from || from == this) return;
+    ForgetClearances();
     cObject::CopyFrom(source);
     m_frame = from->m_frame;
     m_nRoomFlags = from->m_nRoomFlags;
@@ -198,7 +202,12 @@ void eRoom::CopyFrom(const cBase* source) {
     if (from->m_pModel) Initialize(cMemPool::GetPool(this), false);
 }
 
+void eRoom::ForgetClearances() {
+    ForEachLink(m_pGeomList, [](eRoomGeomLink* link) { link->pGeom->m_nLocationClearance = 0; });
+}
+
 void eRoom::SetShape(uint32_t roomFlags, const mBox& bounds, eBspTree* tree) {
+    ForgetClearances();
     m_nRoomFlags = roomFlags;
     m_bounds = bounds;
     if (tree != m_pBspTree) delete m_pBspTree;
@@ -260,6 +269,18 @@ eRoom* eRoom::FindRoomAt(const mVector3& point) {
     return m_pBspTree && m_pBspTree->IsPointInside(point) ? this : nullptr;
 }
 
+float eRoom::GetInsideClearance(const mVector3& point) const {
+    if ((m_nRoomFlags & RF_CONTAINER) || !m_pBspTree) return 0.0f;
+    float clearance = m_pBspTree->GetInsideClearance(point);
+    for (int axis = 0; axis < 3 && clearance > 0.0f; ++axis) {
+        const float slack = 1e-4f * (1.0f + std::fabs(point[axis]));
+        const float low = point[axis] - m_bounds.m_min[axis] - slack;
+        const float high = m_bounds.m_max[axis] - point[axis] - slack;
+        clearance = std::fmin(clearance, std::fmin(low, high));
+    }
+    return clearance > 0.0f ? clearance : 0.0f;
+}
+
 bool eRoom::IsPointInFluid(const mVector3& point) const {
     // The inside of a fluid tree is the fluid.
     for (int i = 0; i < m_fluidVolumes.GetSize(); ++i) {
@@ -299,6 +320,7 @@ struct eRoom::cGeomLinks {
     static Link*& ObjectRing(eGeom* geom) { return geom->m_pFirstRoomLink; }
     static eGeom*& ObjectOf(Link* link) { return link->pGeom; }
     static eRoom*& PrimaryRoom(eGeom* geom) { return geom->m_pPrimaryRoom; }
+    static void Relinked(eGeom* geom) { geom->m_nLocationClearance = 0; }
     static void ToWorld(eWorld* world, eGeom* geom) {
         mVector3 sphere = geom->m_localToWorld.m_pos;
         sphere.w = geom->GetScaledRadius();
@@ -320,6 +342,7 @@ struct eRoom::cVolumeLinks {
     static Link*& ObjectRing(eVolume* volume) { return volume->m_pFirstRoomLink; }
     static eVolume*& ObjectOf(Link* link) { return link->pVolume; }
     static eRoom*& PrimaryRoom(eVolume* volume) { return volume->m_pPrimaryRoom; }
+    static void Relinked(eVolume*) {}
     static void ToWorld(eWorld* world, eVolume* volume) {
         mVector3 sphere = volume->GetTransform().m_pos;
         sphere.w = volume->GetRadius();
@@ -337,6 +360,7 @@ bool eRoom::Place(typename K::Object* object, const mSphere& sphere) {
         UnlinkAll<K>(object);
         return false;
     }
+    K::Relinked(object);
     K::PrimaryRoom(object) = this;
     return true;
 }
@@ -385,6 +409,7 @@ void eRoom::Remove(typename K::Object* object) {
     cASSERTEXPR(K::PrimaryRoom(object) == this, K::PRIMARY, nullptr);
     if (K::PrimaryRoom(object) != this) return;
     UnlinkAll<K>(object);
+    K::Relinked(object);
     K::PrimaryRoom(object) = nullptr;
 }
 

@@ -177,6 +177,18 @@ void eWorld::UnlinkFromGeomRing(eGeom* geom) {
     RingUnlink(*head, geom);
 }
 
+bool eWorld::StaysInClearance(const eGeom* geom, const mVector3& centre) {
+    if (geom->m_nLocationClearance <= 1) return false;
+    const float clearance = static_cast<float>(geom->m_nLocationClearance - 1) / eGeom::CLEARANCE_UNITS;
+    return mVector3::DistanceSq(centre, geom->m_locationSphere) < clearance * clearance;
+}
+
+void eWorld::KeepClearance(eGeom* geom, const eRoom* room) {
+    if (geom->m_nLocationClearance != 0) return;  // known, too small for this move
+    const float clearance = room->GetInsideClearance(geom->m_locationSphere) * eGeom::CLEARANCE_UNITS;
+    geom->m_nLocationClearance = static_cast<uint16_t>(1.0f + (clearance < 65534.0f ? clearance : 65534.0f));
+}
+
 void eWorld::UpdateGeomLocation(eGeom* geom) {
     cASSERTEXPR(geom->GetGeomFlags() & eGeom::GF_VISIBLE, "pGeom->GetGeomFlags( ) & eGeom::GF_VISIBLE",
                 nullptr);
@@ -193,14 +205,20 @@ void eWorld::UpdateGeomLocation(eGeom* geom) {
     sphere.w = geom->GetScaledRadius();
     if (!(sphere.w > 0.0f)) return;
     eRoom* oldRoom = geom->m_pPrimaryRoom;
-    const bool atHome = oldRoom && oldRoom->FindRoomAt(sphere) == oldRoom;
     const mSphere located(geom->m_locationSphere, geom->m_locationSphere.w);
-    // Small moves inside the remembered sphere cost nothing.
-    if (located.GetRadius() > 0.0f && located.Classify(mSphere(sphere, sphere.w)) == mVolume::FULL &&
-        (atHome || !oldRoom))
+    const bool inside =
+        located.GetRadius() > 0.0f && located.Classify(mSphere(sphere, sphere.w)) == mVolume::FULL;
+    // Small moves inside the remembered sphere cost nothing; within the clearance kept about its
+    // centre, not even the room's point lookup.
+    if (inside && (!oldRoom || StaysInClearance(geom, sphere))) return;
+    const bool atHome = oldRoom && oldRoom->FindRoomAt(sphere) == oldRoom;
+    if (inside && atHome) {
+        KeepClearance(geom, oldRoom);
         return;
+    }
     geom->m_locationSphere = sphere;
     geom->m_locationSphere.w = sphere.w + eGeom::LOCATION_SLACK;
+    geom->m_nLocationClearance = 0;
     bool placed = false;
     if (atHome) {
         placed = oldRoom->AddGeom(geom, mSphere(sphere, sphere.w));

@@ -41,15 +41,18 @@ public:
 
     // Writes one vertex and moves the cursors on.
     void AddVertex(const mVector3& position, const mColor& color, const mVector2& uv) {
-        // The colour and texture-coordinate cursors run 12 and 16 bytes behind the position's: one
-        // 24-byte store writes all three.
-        const struct {
-            float x, y, z;
-            uint32_t color;
-            float u, v;
-        } vertex = {position.x, position.y, position.z, color.GetPacked(), uv.x, uv.y};
-        static_assert(sizeof(vertex) == VERTEX_SIZE);
-        std::memcpy(m_pCurPos, &vertex, sizeof(vertex));
+        // The colour and texture-coordinate cursors run 12 and 16 bytes behind the position's: the
+        // vertex goes out as three 8-byte words (x y, z colour, u v). Stores of a word type cannot
+        // alias the cursors, so a run of vertices keeps them in registers.
+        uint64_t xy, uvWord;
+        uint32_t z;
+        std::memcpy(&xy, &position.x, sizeof(xy));
+        std::memcpy(&z, &position.z, sizeof(z));
+        std::memcpy(&uvWord, &uv.x, sizeof(uvWord));
+        uint64_t* words = reinterpret_cast<uint64_t*>(m_pCurPos);
+        words[0] = xy;
+        words[1] = z | static_cast<uint64_t>(color.GetPacked()) << 32;
+        words[2] = uvWord;
         m_pCurPos += VERTEX_SIZE;
         m_pCurColor += VERTEX_SIZE;
         m_pCurUV += VERTEX_SIZE;

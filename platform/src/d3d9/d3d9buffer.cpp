@@ -14,6 +14,12 @@ PlatD3D9Buffer::PlatD3D9Buffer(PlatD3D9CoreRef core, std::string creator, D3DRES
       m_eFormat(format),
       m_nFvf(fvf) {}
 
+std::shared_ptr<std::vector<BYTE>> PlatD3D9Buffer::Rename() {
+    // Only this buffer holds the spare: no backend or draw still reads it, so its bytes may go.
+    if (m_spare && m_spare.use_count() == 1) return std::move(m_spare);
+    return std::make_shared<std::vector<BYTE>>(m_nLength);
+}
+
 HRESULT PlatD3D9Buffer::LockBytes(UINT offset, UINT size, void** data, DWORD flags) {
     PlatD3D9Core& core = Core();
     std::lock_guard<std::mutex> guard(core.mutex);
@@ -31,7 +37,8 @@ HRESULT PlatD3D9Buffer::LockBytes(UINT offset, UINT size, void** data, DWORD fla
         return PlatD3D9Log("Lock", "D3DLOCK_DISCARD on a static buffer"), D3DERR_INVALIDCALL;
     if (flags & D3DLOCK_DISCARD) {
         std::shared_ptr<std::vector<BYTE>> old = std::move(m_storage);
-        m_storage = std::make_shared<std::vector<BYTE>>(m_nLength);
+        m_storage = Rename();
+        m_spare = old;
 #if defined(KG_DEBUG)
         std::memset(m_storage->data(), 0xCD, m_nLength);  // stale reads show
 #endif

@@ -22,7 +22,12 @@ public:
     virtual IDirect3DResource9* Interface() = 0;
 
 private:
+    // Fresh bytes for a discard: the last storage discarded when nothing else holds it any more
+    // (as a driver recycles a renamed buffer), else a new one.
+    std::shared_ptr<std::vector<BYTE>> Rename();
+
     std::shared_ptr<std::vector<BYTE>> m_storage;
+    std::shared_ptr<std::vector<BYTE>> m_spare;  // the last discarded storage
     UINT m_nLength;
     D3DFORMAT m_eFormat;
     DWORD m_nFvf;
