@@ -139,22 +139,24 @@ void Pass(cBenchState& s, nwConnectionHandle h, bool full, int advance = 1) {
     benchmark::DoNotOptimize(out.GetOffset());
 }
 
-// Unchanged groups after their three sends, inside the update delay: presence bits only.
+// Unchanged groups after their three sends, over successive steps with the game's update delay of
+// 30 and the counter advancing as the game advances it: 29 steps of presence bits, then one that
+// writes every group again, checks its checksum and drops it.
 void BM_Replicate_Unchanged(benchmark::State& state) {
     cBenchLink link;
     cBenchState s;
     for (int i = 0; i < 200; ++i) Pass(s, link.m_hConnection, false);
-    for (auto _ : state) Pass(s, link.m_hConnection, false, 0);
+    for (auto _ : state) Pass(s, link.m_hConnection, false);
     state.SetItemsProcessed(state.iterations() * GROUPS);
 }
 
-// The same over successive steps with the game's update delay of 30: 29 steps of presence bits,
-// then one that checks every group's checksum.
-void BM_Replicate_UnchangedAveraged(benchmark::State& state) {
+// The same with the counter held inside the update delay, so that no checksum step runs: the cost
+// of the presence bits alone.
+void BM_Replicate_UnchangedCounterHeld(benchmark::State& state) {
     cBenchLink link;
     cBenchState s;
     for (int i = 0; i < 200; ++i) Pass(s, link.m_hConnection, false);
-    for (auto _ : state) Pass(s, link.m_hConnection, false);
+    for (auto _ : state) Pass(s, link.m_hConnection, false, 0);
     state.SetItemsProcessed(state.iterations() * GROUPS);
 }
 
@@ -180,7 +182,7 @@ void BM_Replicate_Full(benchmark::State& state) {
 BENCHMARK(BM_GroupCrc_cCrc32Bits);
 BENCHMARK(BM_GroupCrc_zlib);
 BENCHMARK(BM_Replicate_Unchanged);
-BENCHMARK(BM_Replicate_UnchangedAveraged);
+BENCHMARK(BM_Replicate_UnchangedCounterHeld);
 BENCHMARK(BM_Replicate_UnchangedEveryStep);
 BENCHMARK(BM_Replicate_Full);
 

@@ -1,5 +1,6 @@
 // Small messages from a server socket to a connected client over real UDP on 127.0.0.1, beside a
-// raw sendto/recvfrom loop that sends the same payloads as datagrams of their own.
+// raw sendto/recvfrom loop that packs the same payloads into datagrams flushed at the same points,
+// and (a second figure) one that sends each payload as a datagram of its own.
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
@@ -126,44 +127,80 @@ int OpenBound() {
     return fd;
 }
 
-// The same payloads, each its own datagram, received in the same batches.
-void BM_Sockets_RawUdp(benchmark::State& state) {
-    int sender = OpenBound(), receiver = OpenBound();
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(PortOf(receiver));
-    uint8_t payload[PAYLOAD], in[1400];
-    int64_t lost = 0;
-    auto drain = [&](int& received) {
+// A raw sender and receiver on 127.0.0.1; each datagram holds whole payloads, counted on arrival.
+struct cRawLink {
+    cRawLink() : m_sender(OpenBound()), m_receiver(OpenBound()) {
+        m_to.sin_family = AF_INET;
+        m_to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_to.sin_port = htons(PortOf(m_receiver));
+    }
+    ~cRawLink() {
+        close(m_sender);
+        close(m_receiver);
+    }
+    void Send(const uint8_t* bytes, size_t n) {
+        sendto(m_sender, bytes, n, 0, reinterpret_cast<const sockaddr*>(&m_to), sizeof(m_to));
+    }
+    // Receives what is queued; the payloads that arrived.
+    int Drain() {
         sockaddr_in from{};
         socklen_t n = sizeof(from);
-        bool any = false;
-        while (recvfrom(receiver, in, sizeof(in), 0, reinterpret_cast<sockaddr*>(&from), &n) == PAYLOAD) {
-            ++received;
-            any = true;
-        }
-        return any;
-    };
-    for (auto _ : state) {
         int received = 0;
-        for (uint32_t i = 0; i < MESSAGES; ++i) {
-            std::memcpy(payload, &i, 4);
-            const uint32_t word = 0x5EEDF00Du;
-            std::memcpy(payload + 4, &word, 4);
-            sendto(sender, payload, PAYLOAD, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
-            if (i % BATCH == BATCH - 1) drain(received);
-        }
-        for (int idle = 0; received < MESSAGES && idle < 1000; ++idle) drain(received);
-        lost += MESSAGES - received;
+        for (ssize_t got;
+             (got = recvfrom(m_receiver, m_in, sizeof(m_in), 0, reinterpret_cast<sockaddr*>(&from), &n)) > 0;)
+            received += static_cast<int>(got / PAYLOAD);
+        return received;
     }
-    state.counters["lost"] = static_cast<double>(lost);
-    state.SetItemsProcessed(state.iterations() * MESSAGES);
-    close(sender);
-    close(receiver);
+    int m_sender, m_receiver;
+    sockaddr_in m_to{};
+    uint8_t m_in[2048];
+};
+
+void PutPayload(uint8_t* at, uint32_t i) {
+    const uint32_t word = 0x5EEDF00Du;
+    std::memcpy(at, &i, 4);
+    std::memcpy(at + 4, &word, 4);
 }
 
+// Sends MESSAGES payloads, packed up to `perDatagram` a datagram and flushed every BATCH, as the
+// connection flushes; the payloads lost.
+int64_t RawRound(cRawLink& link, int perDatagram) {
+    uint8_t packet[1400];
+    int packed = 0, received = 0;
+    auto flush = [&] {
+        if (packed) link.Send(packet, static_cast<size_t>(packed) * PAYLOAD);
+        packed = 0;
+    };
+    for (uint32_t i = 0; i < MESSAGES; ++i) {
+        PutPayload(packet + packed * PAYLOAD, i);
+        if (++packed == perDatagram) flush();
+        if (i % BATCH == BATCH - 1) {
+            flush();
+            received += link.Drain();
+        }
+    }
+    flush();
+    for (int idle = 0; received < MESSAGES && idle < 1000; ++idle) received += link.Drain();
+    return MESSAGES - received;
+}
+
+void RawUdp(benchmark::State& state, int perDatagram) {
+    cRawLink link;
+    int64_t lost = 0;
+    for (auto _ : state) lost += RawRound(link, perDatagram);
+    state.counters["lost"] = static_cast<double>(lost);
+    state.SetItemsProcessed(state.iterations() * MESSAGES);
+}
+
+// Baseline: the same payloads packed as the connection packs them (as many as a 1,400-byte
+// datagram holds, each batch flushed at its end).
+void BM_Sockets_RawUdpBatched(benchmark::State& state) { RawUdp(state, 1400 / PAYLOAD); }
+
+// Second figure: each payload a datagram of its own, received in the same batches.
+void BM_Sockets_RawUdp(benchmark::State& state) { RawUdp(state, 1); }
+
 BENCHMARK(BM_Sockets_SmallMessages)->UseRealTime();
+BENCHMARK(BM_Sockets_RawUdpBatched)->UseRealTime();
 BENCHMARK(BM_Sockets_RawUdp)->UseRealTime();
 
 }  // namespace

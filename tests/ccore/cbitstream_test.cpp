@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -406,6 +407,116 @@ TEST(BitStream, RandomFieldsMatchAPlainWriterAndReadBack) {
             r.SetOffset(f.at);
             ASSERT_EQ(r.ReadU(f.bits), f.value);
         }
+    }
+}
+
+// Presence bits (runs of 0s and 1s through TransferBool), fields and rewinds, as the replication
+// passes write them, against the bit-by-bit writer: a 0 that only moves the cursor must leave the
+// same bytes as one that is stored.
+TEST(BitStream, FlagsFieldsAndRewindsMatchAPlainWriter) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 1000; ++round) {
+        int size = 1 + rng() % 64;
+        std::vector<uint8_t> fast(size), slow(size);
+        for (int i = 0; i < size; ++i) fast[i] = slow[i] = static_cast<uint8_t>(rng());
+        cBitStreamWriter w(fast.data(), size);
+        cReferenceWriter ref{slow, 0};
+        for (int step = 0; step < 400; ++step) {
+            uint32_t pick = rng() % 16;
+            if (pick == 0 && w.GetOffset() > 0) {
+                int to = rng() % (w.GetOffset() + 1);
+                w.SetOffset(to);
+                ref.offset = to;
+            } else if (pick == 1) {
+                w.Flush();
+            } else if (pick < 4) {
+                int bits = 1 + rng() % 32;
+                uint32_t value = static_cast<uint32_t>(rng()) & (~0u >> (32 - bits));
+                if (w.GetOffset() + bits > size * 8) break;
+                ASSERT_TRUE(w.TransferU(value, bits));
+                ref.Put(value, bits);
+            } else {
+                bool flag = pick < 6;
+                if (w.GetOffset() + 1 > size * 8) break;
+                ASSERT_TRUE(w.TransferBool(flag));
+                ref.Put(flag ? 1u : 0u, 1);
+            }
+            ASSERT_EQ(w.GetOffset(), ref.offset);
+        }
+        ASSERT_EQ(std::vector<uint8_t>(w.GetBuffer(), w.GetBuffer() + size), ref.bytes) << "round " << round;
+    }
+}
+
+// Fields that start in a buffer's last 8 bytes, read against the bits one by one (zeros past the
+// end, which set the underrun flag).
+TEST(BitStream, FieldsAtTheBufferEndReadAsTheirBits) {
+    std::mt19937 rng(17);
+    for (int size = 1; size <= 24; ++size) {
+        auto buffer = std::make_unique<uint8_t[]>(static_cast<size_t>(size));  // exact: ASan sees overreads
+        for (int i = 0; i < size; ++i) buffer[i] = static_cast<uint8_t>(rng());
+        auto bit = [&](int64_t k) { return k < size * 8 ? (buffer[k / 8] >> (k % 8)) & 1u : 0u; };
+        for (int at = std::max(0, size * 8 - 80); at < size * 8 + 8; ++at)
+            for (int bits = 1; bits <= 32; ++bits) {
+                cBitStreamReader r(buffer.get(), size);
+                r.SetOffset(std::min(at, size * 8));
+                uint32_t expected = 0;
+                for (int i = 0; i < bits; ++i) expected |= bit(r.GetOffset() + i) << i;
+                bool under = r.GetOffset() + bits > size * 8;
+                ASSERT_EQ(r.ReadU(bits), expected) << size << " " << at << " " << bits;
+                ASSERT_EQ(r.IsUnderrun(), under);
+            }
+    }
+}
+
+// Quantizing scales by a power of two and rounds halves away from zero: the same integers as
+// std::round of std::ldexp, and the reader's values as std::ldexp of what it read.
+TEST(BitStream, QuantizingMatchesTheLibraryRounding) {
+    auto reference = [](float value, int fracBits) {
+        double v = std::ldexp(static_cast<double>(value), fracBits);
+        if (!(v == v)) return int32_t(0);
+        v = std::round(v);
+        if (v <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+        if (v >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+        return static_cast<int32_t>(v);
+    };
+    std::mt19937 rng(5);
+    std::vector<float> values = {0.0f,
+                                 -0.0f,
+                                 0.5f,
+                                 -0.5f,
+                                 1.5f,
+                                 -2.5f,
+                                 0.49999997f,
+                                 1e-30f,
+                                 3e38f,
+                                 -3e38f,
+                                 std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN(),
+                                 2147483520.0f,
+                                 -2147483648.0f};
+    for (int i = 0; i < 20000; ++i) {
+        float scale = std::ldexp(1.0f, static_cast<int>(rng() % 48) - 24);
+        values.push_back(static_cast<float>(static_cast<int32_t>(rng())) / 65536.0f * scale);
+        // Exact halves after scaling.
+        values.push_back(std::ldexp(static_cast<float>(static_cast<int>(rng() % 20001) - 10000) + 0.5f,
+                                    -static_cast<int>(rng() % 20)));
+    }
+    for (float value : values)
+        for (int fracBits = 0; fracBits <= 31; ++fracBits)
+            ASSERT_EQ(cBitStreamQuantize(value, fracBits), reference(value, fracBits))
+                << value << " with " << fracBits << " fraction bits";
+    for (int round = 0; round < 2000; ++round) {
+        uint8_t buffer[8];
+        int fracBits = static_cast<int>(rng() % 32), intBits = 1 + static_cast<int>(rng() % (32 - fracBits));
+        int32_t q = static_cast<int32_t>(rng()) >> (32 - intBits - fracBits);
+        {
+            cBitStreamWriter w(buffer, sizeof(buffer));
+            w.TransferS(q, intBits + fracBits);
+        }
+        cBitStreamReader r(buffer, sizeof(buffer));
+        ASSERT_EQ(r.ReadQuantized(intBits, fracBits),
+                  static_cast<float>(std::ldexp(static_cast<double>(q), -fracBits)));
     }
 }
 

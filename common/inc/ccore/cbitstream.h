@@ -107,10 +107,7 @@ public:
         return m_pBuffer;
     }
     // Moves the cursor (asserting it stays within the buffer).
-    void SetOffset(int bitOffset) {
-        MoveCursor(bitOffset);
-        DropWord();
-    }
+    void SetOffset(int bitOffset);
     // Folds the CRC, then moves the cursor and the CRC mark to the offset.
     void ResetOffset(int bitOffset);
     // A flag the stream never reads: the replication layer marks written records with it.
@@ -121,6 +118,9 @@ private:
     // Bytes from the scratch word's first for the fast path: the word it stores and the one after.
     static constexpr int FAST_BYTES = 8;
 
+    // Makes the scratch word at the cursor when the fast path can take it from there; false (no
+    // word) within the buffer's last 7 bytes. The pending bits are flushed.
+    bool OpenWord();
     // Where n bits go when the fast path cannot take them (no scratch word, or the buffer's last
     // 7 bytes); false on overflow.
     bool PutBitsSlow(uint32_t value, int n);
@@ -188,8 +188,10 @@ private:
         std::memcpy(m_pAt, &low, 4);       // above the cursor this clears bytes the flush puts back
         std::memcpy(&next, m_pAt + 4, 4);  // never stored yet: the next word's original
         uint32_t full = static_cast<uint32_t>(count) >> 5;  // 1 when the word is complete
-        // Which fields complete a word depends on the data: a select, not a branch.
-        m_nWordOriginal = __builtin_expect_with_probability(full, 1, 0.5) ? next : m_nWordOriginal;
+        // Which fields complete a word depends on the widths: a masked select, which the compiler
+        // keeps free of a branch (a conditional form becomes a mispredicted jump).
+        const uint32_t take = 0u - full;
+        m_nWordOriginal = (next & take) | (m_nWordOriginal & ~take);
         m_nScratch = bits >> (full << 5);
         m_pAt += full << 2;
         m_nCount = count & 31;
@@ -350,7 +352,17 @@ inline bool cBitStreamWriter::cRun::TransferQuantized(float value, int intBits, 
 }
 
 // The writer's own transfers are runs of one field.
-inline bool cBitStreamWriter::TransferBool(bool value) { return cRun(*this).TransferBool(value); }
+inline bool cBitStreamWriter::TransferBool(bool value) {
+    // A 0 that does not complete the scratch word changes none of its bits (they are zeros above
+    // the cursor): the cursor moves, and the next store or flush puts the word down.
+    if (!value && reinterpret_cast<uintptr_t>(m_pWordAt) <= m_nLastFast && m_nWordBits < 31) {
+        ++m_nWordBits;
+        ++m_nOffset;
+        m_bDirty = true;
+        return true;
+    }
+    return cRun(*this).TransferBool(value);
+}
 inline bool cBitStreamWriter::TransferU(uint32_t value, int nBits, bool shortForm) {
     return cRun(*this).TransferU(value, nBits, shortForm);
 }

@@ -72,11 +72,9 @@ private:
     // the update delay: the common case, which costs only its 0 bit. Every condition that
     // BeginWriteGroupChecked asserts holds here.
     bool IsRecent(const gcReplicationGroup* group, int nUpdateDelay) const {
-        if (m_op != RVOP_NET_WRITE || m_bFull || !group || !m_pOutStream || m_pCurGroup ||
-            static_cast<unsigned>(m_nConnection) >= static_cast<unsigned>(NWCFG_MAX_CONNECTIONS))
-            return false;
-        return group->m_nCrcs[m_nConnection] != 0 &&
-               static_cast<uint8_t>(m_nNow - group->m_nStamps[m_nConnection]) < nUpdateDelay &&
+        const int c = m_nSkipSlot;
+        if (c < 0 || !group || m_pCurGroup) return false;
+        return group->m_nCrcs[c] != 0 && static_cast<uint8_t>(m_nNow - group->m_nStamps[c]) < nUpdateDelay &&
                nUpdateDelay < 127;
     }
     cBitStreamWriter* SkipGroup() {
@@ -93,6 +91,9 @@ private:
     int m_nStreamOffset = -1;
     int m_nConnection = -1;
     gcReplicationGroup* m_pCurGroup = nullptr;
+    // The connection slot while the pass is a state write (not full) with a stream and a slot, the
+    // passes whose recent groups take the inline skip; -1 otherwise.
+    int m_nSkipSlot = -1;
     bool m_bFull = true;
     bool m_bLowByte = true;
     // The counter's low byte when the pass began.

@@ -17,14 +17,21 @@ int AddSaturated(int a, int64_t b) {
     return static_cast<int>(std::min<int64_t>(static_cast<int64_t>(a) + b, INT_MAX));
 }
 
-// Rounds halves away from zero, clamped to the 32-bit range (NaN gives 0).
+// Rounds halves away from zero, clamped to the 32-bit range (NaN gives 0). Inside 2^40 the
+// integer part and the fraction are exact, so this is std::round without the library call.
 int32_t RoundToInt(double v) {
     if (!(v == v)) return 0;
-    v = std::round(v);
-    if (v <= static_cast<double>(INT32_MIN)) return INT32_MIN;
-    if (v >= static_cast<double>(INT32_MAX)) return INT32_MAX;
-    return static_cast<int32_t>(v);
+    constexpr double LIMIT = 1099511627776.0;  // 2^40
+    if (v <= -LIMIT) return INT32_MIN;
+    if (v >= LIMIT) return INT32_MAX;
+    int64_t i = static_cast<int64_t>(v);
+    double fraction = v - static_cast<double>(i);
+    i += static_cast<int64_t>(fraction >= 0.5) - static_cast<int64_t>(fraction <= -0.5);
+    return static_cast<int32_t>(std::clamp<int64_t>(i, INT32_MIN, INT32_MAX));
 }
+
+// 2^e for e in -31..31, exact: a power of two scales a double without rounding, as ldexp does.
+double Pow2(int e) { return std::bit_cast<double>(static_cast<uint64_t>(1023 + e) << 52); }
 
 }  // namespace
 
@@ -37,7 +44,7 @@ int cBitStreamCheckBits(int nBits) {
 void cBitStreamWarnRange() { cREPORT("BitStream::Transfer - Value out of range"); }
 
 int32_t cBitStreamQuantize(float value, int fracBits) {
-    return RoundToInt(std::ldexp(static_cast<double>(value), fracBits));
+    return RoundToInt(static_cast<double>(value) * Pow2(std::clamp(fracBits, 0, 31)));
 }
 
 // -- cBitStream ---------------------------------------------------------------------------
@@ -77,13 +84,19 @@ bool cBitStreamWriter::PutBitsSlow(uint32_t value, int n) {
         Advance(n);
         return false;
     }
-    Flush();
-    int at = m_nOffset >> 3;
-    if (at + FAST_BYTES > m_nBufferSize) {
+    if (!OpenWord()) {
         StoreBitsDirect(value, n);
         return true;
     }
-    // Far enough from the end: a scratch word at the cursor's byte, then the fast path.
+    cRun run(*this);
+    return run.PutBits(value, n);
+}
+
+bool cBitStreamWriter::OpenWord() {
+    Flush();
+    int at = m_nOffset >> 3;
+    if (at + FAST_BYTES > m_nBufferSize) return false;
+    // Far enough from the end: a scratch word at the cursor's byte for the fast path.
     uint32_t word;
     std::memcpy(&word, m_pBuffer + at, 4);
     m_pWordAt = m_pBuffer + at;
@@ -91,8 +104,15 @@ bool cBitStreamWriter::PutBitsSlow(uint32_t value, int n) {
     m_nWordOriginal = word;
     m_nScratch = word & ((1u << m_nWordBits) - 1);
     m_nLastFast = reinterpret_cast<uintptr_t>(m_pBuffer + (m_nBufferSize - FAST_BYTES));
-    cRun run(*this);
-    return run.PutBits(value, n);
+    return true;
+}
+
+void cBitStreamWriter::SetOffset(int bitOffset) {
+    MoveCursor(bitOffset);
+    DropWord();
+    // A rewind is mostly followed by a write (a dropped record's 0 bit): the word is made now, so
+    // that write takes the fast path.
+    if (!m_bOverflow) OpenWord();
 }
 
 void cBitStreamWriter::FlushWord() const {
@@ -207,6 +227,15 @@ uint32_t cBitStreamReader::GetBitsSlow(int n) {
     int c = m_nOffset;
     int64_t end = static_cast<int64_t>(c) + n, limit = static_cast<int64_t>(m_nBufferSize) * 8;
     if (end > limit) m_bUnderrun = true;
+    if (m_nBufferSize >= 8 && c < limit) {
+        // In the last 8 bytes: the buffer's last word, shifted so the cursor's byte comes first;
+        // the bytes past the end come in as zeros.
+        uint64_t w;
+        std::memcpy(&w, m_pBuffer + (m_nBufferSize - 8), 8);
+        w >>= 8 * ((c >> 3) - (m_nBufferSize - 8));
+        m_nOffset = AddSaturated(m_nOffset, n);
+        return static_cast<uint32_t>(w >> (c & 7)) & (~0u >> (32 - n));
+    }
     uint32_t v = 0;
     for (int got = 0; got < n && c < limit;) {
         int s = c & 7, take = std::min(8 - s, n - got);
@@ -231,7 +260,7 @@ float cBitStreamReader::ReadFloat(bool shortForm) {
 float cBitStreamReader::ReadQuantized(int intBits, int fracBits, bool shortForm) {
     fracBits = std::clamp(fracBits, 0, 31);
     if (shortForm && GetBits(1)) return GetBits(1) ? 0.0f : 1.0f;
-    return static_cast<float>(std::ldexp(static_cast<double>(ReadS(intBits + fracBits)), -fracBits));
+    return static_cast<float>(static_cast<double>(ReadS(intBits + fracBits)) * Pow2(-fracBits));
 }
 
 int cBitStreamReader::ReadString(char* buffer, int size) {

@@ -53,12 +53,33 @@ __attribute__((target("pclmul,sse4.1"))) __m128i Fold(__m128i x, __m128i k, __m1
                          data);
 }
 
-__attribute__((target("pclmul,sse4.1"))) uint32_t UpdateClmul(uint32_t c, const uint8_t* p, size_t n) {
-    const __m128i k1k2 = _mm_set_epi64x(0x00000001c6e41596ll, 0x0000000154442bd4ll);
-    const __m128i k3k4 = _mm_set_epi64x(0x00000000ccaa009ell, 0x00000001751997d0ll);
+// x^n modulo the polynomial, bit-reflected and shifted left by one: the form the folds multiply by.
+constexpr uint64_t FoldConstant(int n) {
+    uint32_t r = 1;  // x^0, in the unreflected form, polynomial 0x04C11DB7
+    for (int i = 0; i < n; ++i) r = (r << 1) ^ ((r & 0x80000000u) ? 0x04C11DB7u : 0u);
+    uint32_t reflected = 0;
+    for (int i = 0; i < 32; ++i) reflected |= ((r >> i) & 1u) << (31 - i);
+    return static_cast<uint64_t>(reflected) << 1;
+}
+static_assert(FoldConstant(4 * 128 + 32) == 0x154442bd4u && FoldConstant(4 * 128 - 32) == 0x1c6e41596u);
+static_assert(FoldConstant(128 + 32) == 0x1751997d0u && FoldConstant(128 - 32) == 0x0ccaa009eu);
+
+// The last 128 bits to 64, then to 32 (with 32 zero bits appended), then a Barrett reduction.
+__attribute__((target("pclmul,sse4.1"))) inline uint32_t Reduce(__m128i x1, __m128i k3k4) {
     const __m128i k5 = _mm_set_epi64x(0, 0x0000000163cd6124ll);
     const __m128i poly = _mm_set_epi64x(0x00000001f7011641ll, 0x00000001db710641ll);
     const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(k3k4, x1, 0x01));
+    __m128i high = _mm_srli_si128(x1, 4);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask32), k5, 0x00), high);
+    __m128i t = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask32), poly, 0x10), mask32);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(t, poly, 0x00), x1);
+    return static_cast<uint32_t>(_mm_extract_epi32(x1, 1));
+}
+
+__attribute__((target("pclmul,sse4.1"))) uint32_t UpdateClmul(uint32_t c, const uint8_t* p, size_t n) {
+    const __m128i k1k2 = _mm_set_epi64x(0x00000001c6e41596ll, 0x0000000154442bd4ll);
+    const __m128i k3k4 = _mm_set_epi64x(0x00000000ccaa009ell, 0x00000001751997d0ll);
     auto load = [](const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
     __m128i x1 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(static_cast<int>(c)));
     __m128i x2 = load(p + 16), x3 = load(p + 32), x4 = load(p + 48);
@@ -72,20 +93,54 @@ __attribute__((target("pclmul,sse4.1"))) uint32_t UpdateClmul(uint32_t c, const 
     x1 = Fold(x1, k3k4, x3);
     x1 = Fold(x1, k3k4, x4);
     for (; n >= 16; p += 16, n -= 16) x1 = Fold(x1, k3k4, load(p));
-    // 128 to 64 bits, then 64 to 32 (with 32 zero bits appended).
-    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(k3k4, x1, 0x01));
-    __m128i high = _mm_srli_si128(x1, 4);
-    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask32), k5, 0x00), high);
-    // Barrett reduction.
-    __m128i t = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask32), poly, 0x10), mask32);
-    x1 = _mm_xor_si128(_mm_clmulepi64_si128(t, poly, 0x00), x1);
-    return static_cast<uint32_t>(_mm_extract_epi32(x1, 1));
+    return Reduce(x1, k3k4);
 }
 
-bool HasClmul() {
-    static const bool s_bHas = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-    return s_bHas;
+// The same with 256-bit carry-less multiplies: four lanes of 32 bytes folded 128 bytes at a time,
+// then to one lane 32 bytes at a time, then its halves to one as above. n is at least 128 and a
+// multiple of 16.
+__attribute__((target("vpclmulqdq,avx2,pclmul,sse4.1"))) inline __m256i Fold256(__m256i x, __m256i k,
+                                                                                __m256i data) {
+    return _mm256_xor_si256(
+        _mm256_xor_si256(_mm256_clmulepi64_epi128(x, k, 0x00), _mm256_clmulepi64_epi128(x, k, 0x11)), data);
 }
+
+__attribute__((target("avx2"))) inline __m256i Load256(const uint8_t* at) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+__attribute__((target("vpclmulqdq,avx2,pclmul,sse4.1"))) uint32_t UpdateVclmul(uint32_t c, const uint8_t* p,
+                                                                               size_t n) {
+    constexpr long long K128_LO = FoldConstant(1024 + 32), K128_HI = FoldConstant(1024 - 32);
+    constexpr long long K32_LO = FoldConstant(256 + 32), K32_HI = FoldConstant(256 - 32);
+    const __m256i k128 = _mm256_set_epi64x(K128_HI, K128_LO, K128_HI, K128_LO);
+    const __m256i k32 = _mm256_set_epi64x(K32_HI, K32_LO, K32_HI, K32_LO);
+    const __m128i k3k4 = _mm_set_epi64x(0x00000000ccaa009ell, 0x00000001751997d0ll);
+    __m256i y1 = _mm256_xor_si256(Load256(p), _mm256_zextsi128_si256(_mm_cvtsi32_si128(static_cast<int>(c))));
+    __m256i y2 = Load256(p + 32), y3 = Load256(p + 64), y4 = Load256(p + 96);
+    for (p += 128, n -= 128; n >= 128; p += 128, n -= 128) {
+        y1 = Fold256(y1, k128, Load256(p));
+        y2 = Fold256(y2, k128, Load256(p + 32));
+        y3 = Fold256(y3, k128, Load256(p + 64));
+        y4 = Fold256(y4, k128, Load256(p + 96));
+    }
+    y1 = Fold256(y1, k32, y2);
+    y1 = Fold256(y1, k32, y3);
+    y1 = Fold256(y1, k32, y4);
+    for (; n >= 32; p += 32, n -= 32) y1 = Fold256(y1, k32, Load256(p));
+    __m128i x1 = Fold(_mm256_castsi256_si128(y1), k3k4, _mm256_extracti128_si256(y1, 1));
+    if (n >= 16) x1 = Fold(x1, k3k4, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    return Reduce(x1, k3k4);
+}
+
+// Tested once at start-up rather than behind a guard on every call.
+const bool s_bHasClmul =
+    (__builtin_cpu_init(), __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1"));
+
+const bool s_bHasVclmul =
+    s_bHasClmul && __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx2");
+
+bool HasClmul() { return s_bHasClmul; }
 #endif
 
 // The CRC register (not complemented) after n bytes.
@@ -93,7 +148,7 @@ uint32_t Update(uint32_t c, const uint8_t* p, size_t n) {
 #if defined(KG_CRC_CLMUL)
     if (n >= 64 && HasClmul()) {
         size_t whole = n & ~size_t(15);
-        c = UpdateClmul(c, p, whole);
+        c = (whole >= 256 && s_bHasVclmul) ? UpdateVclmul(c, p, whole) : UpdateClmul(c, p, whole);
         p += whole;
         n -= whole;
     }
@@ -105,6 +160,14 @@ uint32_t Update(uint32_t c, const uint8_t* p, size_t n) {
                 T[11][b & 0xFF] ^ T[10][(b >> 8) & 0xFF] ^ T[9][(b >> 16) & 0xFF] ^ T[8][b >> 24] ^
                 T[7][d & 0xFF] ^ T[6][(d >> 8) & 0xFF] ^ T[5][(d >> 16) & 0xFF] ^ T[4][d >> 24] ^
                 T[3][e & 0xFF] ^ T[2][(e >> 8) & 0xFF] ^ T[1][(e >> 16) & 0xFF] ^ T[0][e >> 24];
+        }
+        // A packet's last 8..15 bytes: eight in one step rather than one by one.
+        if (n >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            c = Step64(c, w);
+            n -= 8;
+            p += 8;
         }
     }
     for (; n; --n) c = Step(c, *p++);

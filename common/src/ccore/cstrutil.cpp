@@ -174,19 +174,64 @@ __attribute__((no_sanitize_address)) int CompareBlocks16(const char* a, const ch
     }
 }
 
+// The stop mask of one folded 32-byte pair: a bit where the pair differs or a's byte is 0.
+__attribute__((target("avx2"))) inline unsigned StopMask32(__m256i va, __m256i vb) {
+    __m256i kept = _mm256_min_epu8(_mm256_cmpeq_epi8(va, vb), va);
+    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(kept, _mm256_setzero_si256())));
+}
+
+// 32 folded bytes; like the block compares it reads past the terminator within the page.
+__attribute__((target("avx2"), no_sanitize_address)) inline __m256i LoadFolded32(const char* p) {
+    return Fold32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+}
+
+// The no-case compare on its own, the hot one (names and paths): no mode tests in the loop, 64
+// bytes a step while both texts are that far from their pages' ends, and the answer read from the
+// texts at the stop instead of from stored blocks.
+__attribute__((target("avx2"), no_sanitize_address)) int CompareNoCase32(const char* a, const char* b) {
+    for (int result;;) {
+        // The two offsets or-ed together are at least the larger one: one test for both.
+        if (InPage(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(a) |
+                                                 reinterpret_cast<uintptr_t>(b)),
+                   64)) {
+            uint64_t stop = StopMask32(LoadFolded32(a), LoadFolded32(b)) |
+                            static_cast<uint64_t>(StopMask32(LoadFolded32(a + 32), LoadFolded32(b + 32)))
+                                << 32;
+            if (stop) {
+                int i = __builtin_ctzll(stop);
+                return static_cast<int>(Fold(Unit(a[i]))) - static_cast<int>(Fold(Unit(b[i])));
+            }
+            a += 64;
+            b += 64;
+        } else if (InPage(a, 32) && InPage(b, 32)) {
+            if (unsigned stop = StopMask32(LoadFolded32(a), LoadFolded32(b))) {
+                int i = __builtin_ctz(stop);
+                return static_cast<int>(Fold(Unit(a[i]))) - static_cast<int>(Fold(Unit(b[i])));
+            }
+            a += 32;
+            b += 32;
+        } else if (ComparePair(a, b, true, &result)) {
+            return result;
+        }
+    }
+}
+
+const bool s_bAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+
 // Chosen once: AVX2 where the processor has it.
 int CompareBlocks(const char* a, const char* b, bool bNoCase) {
-    static const bool s_bAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    if (bNoCase && s_bAvx2) return CompareNoCase32(a, b);
     return s_bAvx2 ? CompareBlocks32(a, b, bNoCase) : CompareBlocks16(a, b, bNoCase);
 }
 #endif
 
 template <typename C>
 int Compare(const C* a, const C* b, bool bNoCase) {
-    bool bEmptyA = !a || !*a, bEmptyB = !b || !*b;
-    if (bEmptyA && bEmptyB) return 0;
-    if (!a) return -1;
-    if (!b) return 1;
+    // Two texts need no empty test: the loops below end equal on two terminators.
+    if (!a || !b) {
+        if ((!a || !*a) && (!b || !*b)) return 0;
+        return a ? 1 : -1;
+    }
 #if defined(__x86_64__)
     if constexpr (sizeof(C) == 1) return CompareBlocks(a, b, bNoCase);
 #endif
@@ -205,10 +250,11 @@ int Compare(const C* a, const C* b, bool bNoCase) {
 
 template <typename C>
 int CompareN(const C* a, const C* b, int n, bool bNoCase) {
-    bool bEmptyA = !a || !*a, bEmptyB = !b || !*b;
-    if (bEmptyA && bEmptyB) return 0;
-    if (!a) return -1;
-    if (!b) return 1;
+    // Two texts need no empty test: the loops below end equal on two terminators.
+    if (!a || !b) {
+        if ((!a || !*a) && (!b || !*b)) return 0;
+        return a ? 1 : -1;
+    }
     for (int i = 0; i < n; ++i) {
         int ca = static_cast<int>(bNoCase ? Fold(Unit(a[i])) : Unit(a[i]));
         int cb = static_cast<int>(bNoCase ? Fold(Unit(b[i])) : Unit(b[i]));

@@ -37,6 +37,7 @@ void gcReplication::InitNetWrite(cBitStreamWriter* stream, nwConnectionHandle co
     m_nConnection = SlotOf(connection);
     m_bFull = full;
     m_bLowByte = lowByte;
+    m_nSkipSlot = (m_op == RVOP_NET_WRITE && !full && stream && HasSlot()) ? m_nConnection : -1;
 }
 
 void gcReplication::InitNetRead(cBitStreamReader* stream, nwConnectionHandle connection, bool full,
