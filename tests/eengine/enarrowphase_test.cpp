@@ -587,6 +587,31 @@ TEST_F(eNarrowPhase, RoundShapesGetTheSweptLeastOverlap) {
     }
 }
 
+// A cylinder standing on its cap, tilted by less than the cap's tolerance: the polytope's depth is
+// that of its lowest rim point, whichever way the tilt leans.
+TEST_F(eNarrowPhase, TiltedCylinderOnItsCapGetsItsLowestRimPointsDepth) {
+    eCylinderShape* cylinder = New<eCylinderShape>();
+    cylinder->Set(0.4f, 0.6f);
+    eBoxShape* ground = Box(3, 3, 0.5f);
+    for (float tilt : {0.1f, 0.3f, 0.5f}) {
+        for (float heading : {0.0f, 90.0f, 180.0f, 250.0f}) {
+            const float h = heading * 3.14159265f / 180.0f, t = tilt * 3.14159265f / 180.0f;
+            mMatrix4 tb = mMatrix4::Identity();
+            tb.SetAxisAngle(mVector3(std::cos(h), std::sin(h), 0), tilt);
+            const float lowest = -0.6f * std::cos(t) - 0.4f * std::sin(t);
+            tb.m_pos.Set(0.1f, -0.2f, 0.5f - lowest - 0.05f, 1.0f);
+            const mMatrix4 ta = At(0, 0, 0);
+            mVector3 simplex[4], n;
+            int count, iterations;
+            ASSERT_TRUE(CollisionGJK(*ground, *cylinder, ta, tb, 100, simplex, nullptr, count, iterations));
+            float depth = 0.0f;
+            CollisionEPA(*ground, *cylinder, ta, tb, simplex, n, depth, 100, iterations);
+            EXPECT_NEAR(depth, 0.05f, 2e-4f) << tilt << " " << heading;
+            EXPECT_GT(n.z, 0.9999f) << tilt << " " << heading;
+        }
+    }
+}
+
 // ---- separating-axis routines ------------------------------------------------------------------
 
 TEST_F(eNarrowPhase, BoxBoxFaceContactsAndSeparatingAxis) {
