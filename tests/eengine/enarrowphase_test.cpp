@@ -682,8 +682,9 @@ TEST_F(eNarrowPhase, BoxBoxTiltedBoxStandsOnItsCornersBelowTheFace) {
                 const mVector3 &p = contact.vPointA, &q = contact.vPointB;
                 const mVector3& corner = p.z < q.z ? p : q;
                 EXPECT_NEAR(std::max(p.z, q.z), 0.5f, 1e-5f) << label;
-                if (c.tilt > 0.6f && c.corners == 4)
+                if (c.tilt > 0.6f && c.corners == 4) {
                     EXPECT_NEAR(contact.fDepth, 0.5f - corner.z, 1e-5f) << label;
+                }
                 for (int k = 0; k < 4; ++k)
                     if (corner.ApproxEqual(bottom[k], 1e-4f)) used |= 1 << k;
             }

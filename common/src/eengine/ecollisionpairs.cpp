@@ -53,6 +53,14 @@ struct cAxes {
         bTested = true;
         return eCollision::TestAxis(minA, maxA, minB, maxB, axis, fBest, vAxis, result);
     }
+    // Both boxes' intervals, without the virtual calls.
+    bool TestBoxes(const mVector3& axis) {
+        float minA, maxA, minB, maxB;
+        static_cast<const eBoxShape&>(a).eBoxShape::GetProjectionInterval(axis, ta, minA, maxA);
+        static_cast<const eBoxShape&>(b).eBoxShape::GetProjectionInterval(axis, tb, minB, maxB);
+        bTested = true;
+        return eCollision::TestAxis(minA, maxA, minB, maxB, axis, fBest, vAxis, result);
+    }
     // A candidate that is tested only when long enough to be an axis.
     bool TestUnit(mVector3 axis) { return axis.Normalize() <= MIN_AXIS || Test(axis); }
     // The two support features along the best axis, their contacts filed in the result; true.
@@ -506,12 +514,14 @@ bool Collision_BoxBox(const eShape& a, const eShape& b, const mMatrix4& ta, cons
     PAIR_SCOPE("Collision_BoxBox");
     cAxes axes{a, ta, b, tb, result};
     for (int k = 0; k < 3; ++k)
-        if (!axes.Test(ta.m_rows[k])) return false;
+        if (!axes.TestBoxes(ta.m_rows[k])) return false;
     for (int l = 0; l < 3; ++l)
-        if (!axes.Test(tb.m_rows[l])) return false;
+        if (!axes.TestBoxes(tb.m_rows[l])) return false;
     for (int k = 0; k < 3; ++k)
-        for (int l = 0; l < 3; ++l)
-            if (!axes.TestUnit(Cross(ta.m_rows[k], tb.m_rows[l]))) return false;
+        for (int l = 0; l < 3; ++l) {
+            mVector3 axis = Cross(ta.m_rows[k], tb.m_rows[l]);
+            if (axis.Normalize() > MIN_AXIS && !axes.TestBoxes(axis)) return false;
+        }
     return FinishBoxes(axes);
 }
 
