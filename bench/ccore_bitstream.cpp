@@ -125,5 +125,3 @@ void BM_memcpy_packet(benchmark::State& state) {
 BENCHMARK(BM_memcpy_packet);
 
 }  // namespace
-
-BENCHMARK_MAIN();

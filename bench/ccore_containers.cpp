@@ -360,5 +360,3 @@ BENCHMARK(BM_Array_Add)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StdVector_PushBack_Array)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -66,5 +66,3 @@ void BM_cCrc32Bits_unaligned(benchmark::State& state) {
 BENCHMARK(BM_cCrc32Bits_unaligned);
 
 }  // namespace
-
-BENCHMARK_MAIN();

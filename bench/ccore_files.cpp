@@ -243,5 +243,3 @@ BENCHMARK(BM_PackFindScan);
 BENCHMARK(BM_UnorderedMapFind);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -216,5 +216,3 @@ BENCHMARK(BM_ManagerAddRemove);
 BENCHMARK(BM_UnorderedMapInsertErase);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -179,5 +179,3 @@ void BM_GetPool_baseline_glibc_malloc_free(benchmark::State& state) {
 BENCHMARK(BM_GetPool_baseline_glibc_malloc_free);
 
 }  // namespace
-
-BENCHMARK_MAIN();

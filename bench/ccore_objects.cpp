@@ -234,5 +234,3 @@ BENCHMARK(BM_DynamicCast_LeafMiss);
 BENCHMARK(BM_dynamic_cast_LeafMiss);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -224,5 +224,3 @@ BENCHMARK(BM_TransferFloatLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArrayReadBits)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadFloatLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_memcpyStreamFloats)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();

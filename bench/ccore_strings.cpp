@@ -80,5 +80,3 @@ void BM_snprintf(benchmark::State& state) {
 BENCHMARK(BM_snprintf);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -52,5 +52,3 @@ BENCHMARK(BM_TaskPoolRoundTrip)->UseRealTime();
 BENCHMARK(BM_InlineCall)->Arg(1)->Arg(50)->Arg(100);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -221,5 +221,3 @@ void BM_XmlLinearScan(benchmark::State& state) {
 BENCHMARK(BM_XmlLinearScan);
 
 }  // namespace
-
-BENCHMARK_MAIN();

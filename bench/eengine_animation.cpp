@@ -249,5 +249,3 @@ void DynamicMeshMemcpyFloor(benchmark::State& state) {
 BENCHMARK(DynamicMeshMemcpyFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -246,5 +246,3 @@ void ReadOfTheSameBytes(benchmark::State& state) {
 BENCHMARK(ReadOfTheSameBytes);
 
 }  // namespace
-
-BENCHMARK_MAIN();

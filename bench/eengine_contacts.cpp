@@ -181,5 +181,3 @@ void BM_StableSortDedup32(benchmark::State& state) {
 BENCHMARK(BM_StableSortDedup32);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -147,5 +147,3 @@ void BM_VectorPushBackDrawInfo(benchmark::State& state) {
 BENCHMARK(BM_VectorPushBackDrawInfo)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

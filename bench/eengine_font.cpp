@@ -360,5 +360,3 @@ void BM_PlainTileLoop(benchmark::State& state) {
 BENCHMARK(BM_PlainTileLoop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -115,5 +115,3 @@ void RecordsMemcpy(benchmark::State& state) {
 BENCHMARK(RecordsMemcpy);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -124,5 +124,3 @@ void BruteForceNearest(benchmark::State& state) {
 BENCHMARK(BruteForceNearest);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -138,5 +138,3 @@ void BM_BeginEndPerSwitch(benchmark::State& state) {
 BENCHMARK(BM_BeginEndPerSwitch);
 
 }  // namespace
-
-BENCHMARK_MAIN();

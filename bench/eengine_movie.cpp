@@ -126,5 +126,3 @@ void BM_DecodeAndScale(benchmark::State& state) {
 BENCHMARK(BM_DecodeAndScale)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

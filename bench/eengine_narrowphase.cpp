@@ -339,5 +339,3 @@ BENCHMARK(BulletBoxBox)->Arg(0)->Arg(1);
 #endif
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -404,5 +404,3 @@ void BM_BruteClosestDouble(benchmark::State& state) {
 BENCHMARK(BM_BruteClosestDouble);
 
 }  // namespace
-
-BENCHMARK_MAIN();

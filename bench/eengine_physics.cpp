@@ -398,5 +398,3 @@ void BM_MergeSortList_StdList(benchmark::State& state) {
 BENCHMARK(BM_MergeSortList_StdList)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -25,20 +26,38 @@ namespace {
 constexpr int QUADS = 2048;
 constexpr size_t QUAD_BYTES = 96;
 
-// The video layer on the null backend with the device lock held, as a scene holds it.
+// The video layer on the null backend, started once.
 void StartVideo() {
     static bool s_bStarted = [] {
         cStartup::Run(cStartup::GetCoreList());
         cStartup::Run(eStartup::GetEngineList());
         PlatD3D9SetBackend("null");
-        static char line[] = "/windowed /width 64 /height 48";
+        // The fixed-function path: stream 0 carries its vertex format, so a draw needs no shader bound.
+        static char line[] = "/windowed /width 64 /height 48 /ffp";
         cCore::SetCommandLine(line);
-        bool started = eVideoPlatform::Init(nullptr, DefWindowProcA);
-        eVideoPlatform::Lock(true);
-        return started;
+        return eVideoPlatform::Init(nullptr, DefWindowProcA);
     }();
-    (void)s_bStarted;
+    if (!s_bStarted) std::abort();
 }
+
+// A scene held for a benchmark's run, as a frame holds one: the device lock taken, draws accepted.
+// NextFrame ends the frame, which discards the dynamic buffers, and begins the next scene.
+class cFrames {
+public:
+    cFrames() {
+        StartVideo();
+        eVideo::EndFrame(cTime());
+        eVideoPlatform::BeginScene();
+    }
+    ~cFrames() { eVideoPlatform::EndScene(); }
+    void NextFrame() {
+        eVideoPlatform::EndScene();
+        eVideo::EndFrame(cTime());
+        eVideoPlatform::BeginScene();
+    }
+};
+
+UINT CountDraws() { return PlatD3D9CountCalls(eVideoPlatform::GetDevice(), "DrawIndexedPrimitive"); }
 
 struct Corner {
     mVector3 position;
@@ -53,14 +72,20 @@ std::vector<Corner> Corners() {
     return corners;
 }
 
-// Batches of 2,048 quads (begin, four vertices a quad, end, draw) until the stream is full.
+// Batches of 2,048 quads (begin, four vertices a quad, end, draw) inside a scene until the stream is
+// full; every batch must reach the device as its draw calls.
 void BM_BuilderQuads(benchmark::State& state) {
-    StartVideo();
+    cFrames frames;
     std::vector<Corner> corners = Corners();
     const mColor white(0xFFFFFFFFu);
+    const UINT drawsBefore = CountDraws();
+    int64_t batches = 0;
     for (auto _ : state) {
         ePrimBuilder builder;
-        if (!builder.BeginQuads(QUADS)) state.SkipWithError("no room");
+        if (!builder.BeginQuads(QUADS)) {
+            state.SkipWithError("no room in the stream");
+            break;
+        }
         for (const Corner* c = corners.data(); c != corners.data() + 4 * QUADS; c += 4) {
             builder.AddQuadVertex0(c[0].position, white, c[0].uv);
             builder.AddQuadVertex1(c[1].position, white, c[1].uv);
@@ -69,13 +94,17 @@ void BM_BuilderQuads(benchmark::State& state) {
         }
         builder.End();
         builder.Draw();
+        ++batches;
         // A frame ends when the stream is full: its discard hands the next frame fresh memory.
         if (eVertexBuffer::GetStream(0).nPosition + 4 * QUADS >= eVertexBuffer::GetStream(0).nCapacity) {
             state.PauseTiming();
-            eVideo::EndFrame(cTime());
+            frames.NextFrame();
             state.ResumeTiming();
         }
     }
+    const int64_t perBatch = (QUADS + eVertexBuffer::MAX_QUADS - 1) / eVertexBuffer::MAX_QUADS;
+    if (int64_t(CountDraws() - drawsBefore) != batches * perBatch)
+        state.SkipWithError("the device did not receive every batch's draws");
     state.SetBytesProcessed(int64_t(state.iterations()) * QUADS * QUAD_BYTES);
 }
 BENCHMARK(BM_BuilderQuads)->Unit(benchmark::kMicrosecond);
@@ -100,18 +129,24 @@ void BM_MemcpyQuads(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyQuads)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// Lock and unlock of 4 vertices, the cache emptied at each frame's end.
+// Lock and unlock of 4 vertices, the frame ended (emptying the cache) whenever the next lock
+// would not fit: every lock must succeed.
 void BM_CacheLockUnlock(benchmark::State& state) {
-    StartVideo();
+    cFrames frames;
+    const int perFrame = eDynamicVertCache::GetCapacity() / 4;
     int n = 0;
     for (auto _ : state) {
         int32_t handle = 0;
         void* vertices = eDynamicVertCache::Lock(eDynamicVertCache::CACHE_MAIN, 4, &handle);
+        if (!vertices) {
+            state.SkipWithError("the cache refused a lock");
+            break;
+        }
         benchmark::DoNotOptimize(vertices);
         eDynamicVertCache::Unlock(eDynamicVertCache::CACHE_MAIN, handle);
-        if (++n == 4000) {
+        if (++n == perFrame) {
             state.PauseTiming();
-            eVideo::EndFrame(cTime());
+            frames.NextFrame();
             n = 0;
             state.ResumeTiming();
         }
@@ -122,5 +157,3 @@ void BM_CacheLockUnlock(benchmark::State& state) {
 BENCHMARK(BM_CacheLockUnlock);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -115,5 +115,3 @@ BENCHMARK(RoomCullHiddenBruteForce);
 BENCHMARK(RoomCullOpen);
 BENCHMARK(RoomCullOpenBruteForce);
 // ---- end of the portal walk ----
-
-BENCHMARK_MAIN();

@@ -275,5 +275,3 @@ void ClipBoxPlain(benchmark::State& state) {
 BENCHMARK(ClipBoxPlain)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

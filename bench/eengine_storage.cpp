@@ -101,5 +101,3 @@ void BM_CrcWriteRenameRead(benchmark::State& state) {
 BENCHMARK(BM_CrcWriteRenameRead)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

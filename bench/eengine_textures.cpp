@@ -195,5 +195,3 @@ void BM_GlmTranslateRotateScale(benchmark::State& state) {
 BENCHMARK(BM_GlmTranslateRotateScale);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -170,5 +170,3 @@ void BM_UncachedDeviceCalls(benchmark::State& state) {
 BENCHMARK(BM_UncachedDeviceCalls);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -174,5 +174,3 @@ BENCHMARK(WorldCullHidden);
 BENCHMARK(WorldCullHiddenBruteForce);
 BENCHMARK(WorldCullOpen);
 BENCHMARK(WorldCullOpenBruteForce);
-
-BENCHMARK_MAIN();

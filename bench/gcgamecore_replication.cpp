@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "benchwatch.h"
 #include "ccore/cbitstream.h"
 #include "ccore/ccrc32.h"
 #include "ccore/clog.h"
@@ -107,12 +108,10 @@ struct cBenchState {
     }
 };
 
-void Quiet(uint32_t, int, const char*) {}
-
 // A live connection for the pass's bookkeeping slot.
 struct cBenchLink {
     cBenchLink() {
-        cLogSetOutput(&Quiet, 0);
+        cLogSetOutput(&BenchQuietLog, 0);
         auto* a = cMemTransport::Make(m_network, 1);
         auto* b = cMemTransport::Make(m_network, 2);
         nwAddress to = a->GetAddress();
@@ -186,5 +185,3 @@ BENCHMARK(BM_Replicate_UnchangedEveryStep);
 BENCHMARK(BM_Replicate_Full);
 
 }  // namespace
-
-BENCHMARK_MAIN();

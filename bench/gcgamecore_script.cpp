@@ -109,5 +109,3 @@ void BM_Raise100Actions_Baseline_VirtualLoop(benchmark::State& state) {
 BENCHMARK(BM_Raise100Actions_Baseline_VirtualLoop);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "benchwatch.h"
 #include "ccore/ccoretypes.h"
 #include "ccore/clog.h"
 #include "ccore/cnewobject.h"
@@ -37,7 +38,7 @@ constexpr int INFOS = 1000;
 // overrides the one below it; only the base machine has a handler for the message.
 struct Chain {
     Chain() {
-        cLogSetOutput([](uint32_t, int, const char*) {}, 0);
+        cLogSetOutput(&BenchQuietLog, 0);
         gcConfiguration::Create(cMemPool::GetGlobal());
         gcConfig* config = gcConfig::Get();
         config->m_nGameAudioSeconds = 1;
@@ -224,5 +225,3 @@ void BM_Update1000_Baseline_FlagTests(benchmark::State& state) {
 BENCHMARK(BM_Update1000_Baseline_FlagTests);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "benchwatch.h"
 #include "ccore/cbasearray.h"
 #include "ccore/clog.h"
 #include "ccore/cmanager.h"
@@ -54,8 +55,6 @@ public:
     const gcTableColumn* m_pColumn;
 };
 
-void Quiet(uint32_t, int, const char*) {}
-
 struct cBenchTable {
     cStaticMemPool m_pool{"BenchTables", 0x1000000, 0};
     gcEnumeration* m_pNames;
@@ -67,7 +66,7 @@ struct cBenchTable {
     gcEvent m_filter;
 
     cBenchTable() {
-        cLogSetOutput(Quiet);
+        cLogSetOutput(&BenchQuietLog);
         m_pNames = static_cast<gcEnumeration*>(cNewObject<gcEnumeration>(&m_pool, nullptr));
         // The table finds its column names by handle: the enumeration needs one.
         m_pNames->SetGUID(cGUID(0xBE4C, 1));
@@ -180,5 +179,3 @@ void BM_BinarySearchRange(benchmark::State& state) {
 BENCHMARK(BM_BinarySearchRange)->Unit(benchmark::kNanosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

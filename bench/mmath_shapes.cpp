@@ -376,5 +376,3 @@ BENCHMARK(BM_BulletBvhRaycast);
 #endif
 
 }  // namespace
-
-BENCHMARK_MAIN();

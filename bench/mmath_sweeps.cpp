@@ -233,5 +233,3 @@ BENCHMARK(BM_BulletCapsuleBvh);
 #endif
 
 }  // namespace
-
-BENCHMARK_MAIN();

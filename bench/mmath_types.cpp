@@ -131,5 +131,3 @@ mBENCH_FLATTEN void BM_Slerp_Glm(benchmark::State& state) {
 BENCHMARK(BM_Slerp_Glm);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "benchwatch.h"
 #include "ccore/cbitstream.h"
 #include "ccore/clog.h"
 #include "nwnetwork/nwconnection.h"
@@ -46,8 +47,6 @@ public:
     uint32_t m_nCount = 0;
 };
 
-void Quiet(uint32_t, int, const char*) {}
-
 uint16_t PortOf(int fd) {
     sockaddr_in a{};
     socklen_t n = sizeof(a);
@@ -56,7 +55,7 @@ uint16_t PortOf(int fd) {
 }
 
 void BM_Sockets_SmallMessages(benchmark::State& state) {
-    cLogSetOutput(&Quiet, 0);
+    cLogSetOutput(&BenchQuietLog, 0);
     cSmallMsg::MsgType();
     // A free port for the server (the system's socket headers and the stand-in's do not mix here).
     nwSocketHandle hServer;
@@ -168,5 +167,3 @@ BENCHMARK(BM_Sockets_SmallMessages)->UseRealTime();
 BENCHMARK(BM_Sockets_RawUdp)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

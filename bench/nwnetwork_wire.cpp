@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "benchwatch.h"
 #include "ccore/cbits.h"
 #include "ccore/cbitstream.h"
 #include "ccore/clog.h"
@@ -160,12 +161,10 @@ void BM_PackParse_Memcpy(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(fields.size()));
 }
 
-void Quiet(uint32_t, int, const char*) {}
-
 // 10,000 messages sent on a connection (half unreliable, half reliable), flushed, received and
 // acknowledged over the in-memory transport.
 void BM_Transport_InMemory(benchmark::State& state) {
-    cLogSetOutput(&Quiet, 0);
+    cLogSetOutput(&BenchQuietLog, 0);
     cBenchMsg::MsgType();
     cMemNetwork network;
     network.SetLogging(false);
@@ -215,5 +214,3 @@ BENCHMARK(BM_PackParse_Memcpy);
 BENCHMARK(BM_Transport_InMemory);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -162,5 +162,3 @@ void BM_Parse99Programs(benchmark::State& state) {
 BENCHMARK(BM_Parse99Programs)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

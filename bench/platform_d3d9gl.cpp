@@ -354,5 +354,3 @@ void BM_CachedDrawPlainGL(benchmark::State& state) {
 BENCHMARK(BM_CachedDrawPlainGL);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -367,10 +367,17 @@ function(kg_add_engine_tests)
   endforeach()
 endfunction()
 
-# kg_add_bench(file DEPS lib...): one Google Benchmark binary.
+# kg_add_bench(file DEPS lib...): one Google Benchmark binary. Its main is bench/support's, which
+# fails a benchmark that logs a warning or an assertion, so the file has no BENCHMARK_MAIN of its own.
 function(kg_add_bench file)
   cmake_parse_arguments(B "" "" "DEPS" ${ARGN})
   get_filename_component(n ${file} NAME_WE)
-  add_executable(bench_${n} ${file})
-  target_link_libraries(bench_${n} PRIVATE kg_options ${B_DEPS} benchmark::benchmark)
+  file(STRINGS ${file} own_main REGEX "^[ \t]*BENCHMARK_MAIN")
+  if(own_main)
+    message(FATAL_ERROR "${file}: remove BENCHMARK_MAIN(); bench/support/benchmain.cpp is every benchmark's main")
+  endif()
+  set(support ${CMAKE_SOURCE_DIR}/bench/support)
+  add_executable(bench_${n} ${file} ${support}/benchmain.cpp)
+  target_include_directories(bench_${n} PRIVATE ${support})
+  target_link_libraries(bench_${n} PRIVATE kg_options ${B_DEPS} ccore benchmark::benchmark)
 endfunction()
