@@ -3,10 +3,12 @@
 // Bullet's btGjkEpaSolver2::Penetration; every library reads our shapes' support points through its
 // support callback, so only the algorithms differ. The agreement of depth and normal with ours is
 // reported as counters (mean depth difference, mean |normal . ours|). Collision_BoxBox on 100,000 resting box
-// pairs (overlap 0.001-0.1, turned about the vertical) beside Bullet's btBoxBoxDetector, with the share of
-// pairs whose contact counts match.
+// pairs beside Bullet's btBoxBoxDetector, with the share of pairs whose contact counts match and the
+// share where ours has fewer: /0 equal boxes turned about the vertical (overlap 0.001-0.1), /1 a unit
+// box tilted 0-10 degrees on a wider one, its highest bottom corner 0.001-0.01 below the top.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -48,7 +50,8 @@ struct Scene {
     eCylinderShape* cylinder;
     eConvexHullShape* hull;
     eBoxShape* box;
-    std::vector<Pair> pairs, resting;
+    eBoxShape* wide;
+    std::vector<Pair> pairs, resting, tilted;
 
     Scene() {
         eCollision::InitContactTable();
@@ -58,6 +61,8 @@ struct Scene {
         Prism(8, 0.6f, 0.5f).SetOn(*hull);
         box = static_cast<eBoxShape*>(cNewObject<eBoxShape>(&pool, nullptr));
         box->SetHalfExtents(mVector3(0.5f, 0.5f, 0.5f));
+        wide = static_cast<eBoxShape*>(cNewObject<eBoxShape>(&pool, nullptr));
+        wide->SetHalfExtents(mVector3(2.0f, 2.0f, 0.5f));
         std::mt19937 rng(42);
         std::uniform_real_distribution<float> u(-1.0f, 1.0f), angle(0.0f, 360.0f), distance(0.0f, 2.1f),
             overlap(0.001f, 0.1f);
@@ -71,12 +76,30 @@ struct Scene {
             r.tb.SetAxisAngle(mVector3::UnitZ(), angle(rng));
             r.tb.m_pos.Set(0.3f * u(rng), 0.3f * u(rng), 1.0f - overlap(rng));
             resting.push_back(r);
+            tilted.push_back(Tilted(rng));
         }
     }
+    Pair Tilted(std::mt19937& rng) {
+        std::uniform_real_distribution<float> u(-1.0f, 1.0f), heading(0.0f, 6.2831853f), tilt(0.0f, 10.0f),
+            depth(0.001f, 0.01f);
+        Pair p{wide, box, mMatrix4::Identity(), mMatrix4::Identity()};
+        const float h = heading(rng);
+        p.tb.SetAxisAngle(mVector3(std::cos(h), std::sin(h), 0.0f), tilt(rng));
+        float highest = -1.0f;
+        for (int k = 0; k < 4; ++k) {
+            const float x = (k & 1) ? 0.5f : -0.5f, y = (k & 2) ? 0.5f : -0.5f;
+            highest =
+                std::max(highest, x * p.tb.m_rows[0].z + y * p.tb.m_rows[1].z - 0.5f * p.tb.m_rows[2].z);
+        }
+        p.tb.m_pos.Set(u(rng), u(rng), 0.5f - highest - depth(rng));
+        return p;
+    }
+    const std::vector<Pair>& BoxPairs(int set) const { return set ? tilted : resting; }
     ~Scene() {
         delete cylinder;
         delete hull;
         delete box;
+        delete wide;
     }
     static mMatrix4 Pose(std::mt19937& rng) {
         std::uniform_real_distribution<float> u(-1.0f, 1.0f), angle(0.0f, 360.0f);
@@ -148,7 +171,7 @@ void GjkEpa(benchmark::State& state) {
 BENCHMARK(GjkEpa);
 
 void BoxBox(benchmark::State& state) {
-    const std::vector<Pair>& pairs = GetScene().resting;
+    const std::vector<Pair>& pairs = GetScene().BoxPairs(int(state.range(0)));
     size_t i = 0, contacts = 0;
     for (auto _ : state) {
         const Pair& p = pairs[i];
@@ -159,7 +182,7 @@ void BoxBox(benchmark::State& state) {
     }
     state.counters["contacts"] = double(contacts) / double(state.iterations());
 }
-BENCHMARK(BoxBox);
+BENCHMARK(BoxBox)->Arg(0)->Arg(1);
 
 #if defined(KG_BENCH_CCD)
 void CcdGjk(benchmark::State& state) {
@@ -281,19 +304,21 @@ struct CountingResult : btDiscreteCollisionDetectorInterface::Result {
 
 void BulletBoxBox(benchmark::State& state) {
     Scene& scene = GetScene();
-    btBoxShape a(btVector3(0.5f, 0.5f, 0.5f)), b(btVector3(0.5f, 0.5f, 0.5f));
+    const int set = int(state.range(0));
+    btBoxShape a(set ? btVector3(2.0f, 2.0f, 0.5f) : btVector3(0.5f, 0.5f, 0.5f)),
+        b(btVector3(0.5f, 0.5f, 0.5f));
     a.setMargin(0.0f);
     b.setMargin(0.0f);
     std::vector<btTransform> tb;
     std::vector<int> ours;
-    for (const Pair& p : scene.resting) {
+    for (const Pair& p : scene.BoxPairs(set)) {
         tb.push_back(ToBullet(p.tb));
         eCollisionResult result;
         Collision_BoxBox(*p.a, *p.b, p.ta, p.tb, result);
         ours.push_back(result.GetNumContacts());
     }
     const btTransform identity = btTransform::getIdentity();
-    size_t i = 0, same = 0, contacts = 0;
+    size_t i = 0, same = 0, fewer = 0, contacts = 0;
     for (auto _ : state) {
         btBoxBoxDetector detector(&a, &b);
         btDiscreteCollisionDetectorInterface::ClosestPointInput input;
@@ -303,12 +328,14 @@ void BulletBoxBox(benchmark::State& state) {
         detector.getClosestPoints(input, result, nullptr);
         contacts += size_t(result.count);
         same += result.count == ours[i];
+        fewer += ours[i] < result.count;
         i = i + 1 == tb.size() ? 0 : i + 1;
     }
     state.counters["contacts"] = double(contacts) / double(state.iterations());
     state.counters["same_count"] = double(same) / double(state.iterations());
+    state.counters["ours_fewer"] = double(fewer) / double(state.iterations());
 }
-BENCHMARK(BulletBoxBox);
+BENCHMARK(BulletBoxBox)->Arg(0)->Arg(1);
 #endif
 
 }  // namespace

@@ -124,6 +124,10 @@ struct StandIn {
         device->SetTextureStageState(0, D3DTSS_COLOROP, lit ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
         device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
         device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+        // Alpha from the texture factor, so the factor set before each draw is read by the shader
+        // (the plain program's "factor" likewise); the frame is opaque, so the pixels are the same.
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
         device->SetFVF(FVF);
     }
     void Scene() {
@@ -229,7 +233,7 @@ struct Plain {
             "void main() { gl_Position = vec4(p.x, p.y, p.z * 2.0 - 1.0, 1.0);\n"
             "  c = vec4(vec3(1.0, 0.9, 0.8) * max(dot(n, -vec3(0.0, 0.6, 0.8)), 0.0), 1.0); uv = t; }\n",
             "#version 330 core\nin vec4 c;\nin vec2 uv;\nuniform sampler2D s;\nuniform vec4 factor;\n"
-            "out vec4 o;\nvoid main() { o = texture(s, uv) * c; }\n");
+            "out vec4 o;\nvoid main() { o = vec4((texture(s, uv) * c).rgb, factor.a); }\n");
         factor = glGetUniformLocation(lit, "factor");
         flat = Program(
             "#version 330 core\nlayout(location = 0) in vec3 p;\nlayout(location = 2) in vec2 t;\nout vec2 "

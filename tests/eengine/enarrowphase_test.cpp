@@ -587,6 +587,31 @@ TEST_F(eNarrowPhase, RoundShapesGetTheSweptLeastOverlap) {
     }
 }
 
+// A cylinder standing on its cap, tilted by less than the cap's tolerance: the polytope's depth is
+// that of its lowest rim point, whichever way the tilt leans.
+TEST_F(eNarrowPhase, TiltedCylinderOnItsCapGetsItsLowestRimPointsDepth) {
+    eCylinderShape* cylinder = New<eCylinderShape>();
+    cylinder->Set(0.4f, 0.6f);
+    eBoxShape* ground = Box(3, 3, 0.5f);
+    for (float tilt : {0.1f, 0.3f, 0.5f}) {
+        for (float heading : {0.0f, 90.0f, 180.0f, 250.0f}) {
+            const float h = heading * 3.14159265f / 180.0f, t = tilt * 3.14159265f / 180.0f;
+            mMatrix4 tb = mMatrix4::Identity();
+            tb.SetAxisAngle(mVector3(std::cos(h), std::sin(h), 0), tilt);
+            const float lowest = -0.6f * std::cos(t) - 0.4f * std::sin(t);
+            tb.m_pos.Set(0.1f, -0.2f, 0.5f - lowest - 0.05f, 1.0f);
+            const mMatrix4 ta = At(0, 0, 0);
+            mVector3 simplex[4], n;
+            int count, iterations;
+            ASSERT_TRUE(CollisionGJK(*ground, *cylinder, ta, tb, 100, simplex, nullptr, count, iterations));
+            float depth = 0.0f;
+            CollisionEPA(*ground, *cylinder, ta, tb, simplex, n, depth, 100, iterations);
+            EXPECT_NEAR(depth, 0.05f, 2e-4f) << tilt << " " << heading;
+            EXPECT_GT(n.z, 0.9999f) << tilt << " " << heading;
+        }
+    }
+}
+
 // ---- separating-axis routines ------------------------------------------------------------------
 
 TEST_F(eNarrowPhase, BoxBoxFaceContactsAndSeparatingAxis) {
@@ -607,6 +632,65 @@ TEST_F(eNarrowPhase, BoxBoxFaceContactsAndSeparatingAxis) {
     mVector3 axis;
     ASSERT_TRUE(apart.GetSeparatingAxis(axis));
     ExpectNear(axis, 1, 0, 0);
+}
+
+// A box tilted past the flat-face tolerance on a wider box stands on every corner of its bottom face that
+// reaches below the other's top, with either box first; the first contact carries the deepest corner's depth.
+// A tilt that lifts two corners clear leaves two.
+TEST_F(eNarrowPhase, BoxBoxTiltedBoxStandsOnItsCornersBelowTheFace) {
+    eBoxShape *wide = Box(2, 2, 0.5f), *box = Box(0.5f, 0.5f, 0.5f);
+    struct Case {
+        float heading, tilt, x, highest;  // highest: the top bottom corner's height over the face
+        int corners;
+    };
+    const Case cases[] = {{20, 0.3f, 0, -0.003f, 4},
+                          {20, 1, 0, -0.003f, 4},
+                          {20, 2, 0.4f, -0.003f, 4},
+                          {20, 10, 0, -0.003f, 4},
+                          {0, 5, 0, 0.01f, 2}};
+    for (const Case& c : cases) {
+        mMatrix4 tb = mMatrix4::Identity();
+        const float h = c.heading * 3.14159265f / 180.0f;
+        tb.SetAxisAngle(mVector3(std::cos(h), std::sin(h), 0), c.tilt);
+        mVector3 bottom[4];
+        float top = -1.0f, low = 1.0f;
+        for (int k = 0; k < 4; ++k) {
+            bottom[k].SetAddScaled(tb.m_rows[0], tb.m_rows[1], (k & 2) ? 1.0f : -1.0f);
+            if (k & 1) bottom[k].NegateSelf();
+            bottom[k].Scale(0.5f);
+            bottom[k].AddScaled(tb.m_rows[2], -0.5f);
+            top = std::max(top, bottom[k].z);
+            low = std::min(low, bottom[k].z);
+        }
+        tb.m_pos.Set(c.x, 0, 0.5f - top + c.highest, 1.0f);
+        for (mVector3& corner : bottom) corner.Add(corner, tb.m_pos);
+        for (bool boxFirst : {false, true}) {
+            const std::string label = std::to_string(c.tilt) + (boxFirst ? " box first" : " box second");
+            eCollisionResult result;
+            const mMatrix4 ground = At(0, 0, 0);
+            ASSERT_TRUE(boxFirst ? Collision_BoxBox(*box, *wide, tb, ground, result)
+                                 : Collision_BoxBox(*wide, *box, ground, tb, result))
+                << label;
+            ASSERT_EQ(result.GetNumContacts(), c.corners) << label;
+            EXPECT_NEAR(result.GetContact(0).fDepth, 0.5f - (low + tb.m_pos.z), 1e-4f) << label;
+            int used = 0;
+            for (int i = 0; i < c.corners; ++i) {
+                const eCollisionContact& contact = result.GetContact(i);
+                ExpectNear(contact.vNormal, 0, 0, boxFirst ? -1.0f : 1.0f);
+                // One point on a corner below the face, the other on the face (which is which
+                // follows the features' order).
+                const mVector3 &p = contact.vPointA, &q = contact.vPointB;
+                const mVector3& corner = p.z < q.z ? p : q;
+                EXPECT_NEAR(std::max(p.z, q.z), 0.5f, 1e-5f) << label;
+                if (c.tilt > 0.6f && c.corners == 4) {
+                    EXPECT_NEAR(contact.fDepth, 0.5f - corner.z, 1e-5f) << label;
+                }
+                for (int k = 0; k < 4; ++k)
+                    if (corner.ApproxEqual(bottom[k], 1e-4f)) used |= 1 << k;
+            }
+            EXPECT_EQ(__builtin_popcount(used), c.corners) << label;
+        }
+    }
 }
 
 TEST_F(eNarrowPhase, SphereRoutinesPickTheirAxes) {

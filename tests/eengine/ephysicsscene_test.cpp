@@ -167,7 +167,7 @@ TEST(PhysicsScene, StackSettlesAndSleeps) {
     // those heights are the rise.
     EXPECT_LE(scene.GetEnergyGain(), 0.11 * 10);
     EXPECT_EQ(scene.GetSleeping(), 10);
-    EXPECT_EQ(scene.GetHash(), 0xf4c3aa90c3edf576ull);
+    EXPECT_EQ(scene.GetHash(), 0x271934c6df66b9afull);
 }
 
 // A pyramid of 6 layers comes to rest; after Canonicalize the bodies are back in the tree in

@@ -2,6 +2,7 @@
 // compound, with the hull's mass properties and the polyhedron clip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -327,6 +328,51 @@ TEST_F(eShapeKinds, CylinderCapsAreCirclesAndItsProjectionIsExact) {
     cylinder.GetProjectionInterval(mVector3(0, 0, 1), identity, lo, hi);
     EXPECT_NEAR(lo, -2.0f, 1e-6f);
     EXPECT_NEAR(hi, 2.0f, 1e-6f);
+}
+
+// Near the axis the support point still follows the direction's sideways part: it reaches as far as
+// the farthest of the surface's points (a rim point: a linear function peaks on a rim), however
+// small the angle, at random poses.
+TEST_F(eShapeKinds, CylinderSupportMatchesTheSurfaceNearTheAxis) {
+    eCylinderShape cylinder;
+    cylinder.Set(0.4f, 0.6f);
+    std::mt19937 rng(76);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f), turn(0.0f, 6.2831853f);
+    for (int trial = 0; trial < 20; ++trial) {
+        mMatrix4 pose = mMatrix4::Identity();
+        mVector3 axis(unit(rng), unit(rng), unit(rng) + 0.01f);
+        axis.Normalize();
+        pose.SetAxisAngle(axis, 360.0f * turn(rng) / 6.2831853f);
+        pose.m_pos.Set(unit(rng), unit(rng), unit(rng), 1.0f);
+        const mVector3 &r0 = pose.m_rows[0], &r1 = pose.m_rows[1], &up = pose.m_rows[2];
+        for (double angle : {0.0, 1e-6, 1e-4, 1e-3, 0.005, 0.0099, 0.05, 1.0}) {
+            for (float end : {1.0f, -1.0f}) {
+                const double phi = turn(rng);
+                mVector3 d;
+                d.SetScaled(up, end * float(std::cos(angle)));
+                d.AddScaled(r0, float(std::sin(angle) * std::cos(phi)));
+                d.AddScaled(r1, float(std::sin(angle) * std::sin(phi)));
+                double brute = -1e9;
+                for (int k = 0; k < 7200; ++k) {
+                    const double a = k * 6.283185307179586 / 7200;
+                    for (float cap : {0.6f, -0.6f}) {
+                        mVector3 p = pose.m_pos;
+                        p.AddScaled(up, cap);
+                        p.AddScaled(r0, 0.4f * float(std::cos(a)));
+                        p.AddScaled(r1, 0.4f * float(std::sin(a)));
+                        brute = std::max(brute, double(p.Dot(d)));
+                    }
+                }
+                mVector3 support;
+                cylinder.GetSupportPoint(d, pose, support);
+                EXPECT_NEAR(support.Dot(d), brute, 2e-5) << trial << " " << angle;
+                mVector3 rel;
+                rel.Sub(support, pose.m_pos);
+                EXPECT_NEAR(std::fabs(rel.Dot(up)), 0.6f, 1e-5f) << trial << " " << angle;
+                EXPECT_NEAR(std::hypot(rel.Dot(r0), rel.Dot(r1)), 0.4f, 1e-5f) << trial << " " << angle;
+            }
+        }
+    }
 }
 
 TEST_F(eShapeKinds, CylinderPrismIsBuiltOnEveryReadAndCopy) {

@@ -8,6 +8,7 @@
 // 3 -y (7 6 5 4), 4 +z (5 1 0 4), 5 -z (6 7 3 2).
 
 #include "eengine/eshape.h"
+#include "mmath/mscalar.h"
 #include "mmath/mvector3.h"
 
 class eBoxShape : public eShape {
@@ -72,3 +73,14 @@ private:
 
     mVector3 m_halfExtents;
 };
+
+// Inline so that the box pair routines, which know both shapes are boxes, skip the virtual call.
+inline void eBoxShape::GetProjectionInterval(const mVector3& axis, const mMatrix4& transform, float& minimum,
+                                             float& maximum) const {
+    const float c = transform.m_pos.Dot(axis);
+    const float e = mAbs(transform.m_rows[0].Dot(axis)) * m_halfExtents.x +
+                    mAbs(transform.m_rows[1].Dot(axis)) * m_halfExtents.y +
+                    mAbs(transform.m_rows[2].Dot(axis)) * m_halfExtents.z;
+    minimum = c - e;
+    maximum = c + e;
+}

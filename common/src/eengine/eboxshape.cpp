@@ -202,16 +202,6 @@ void eBoxShape::GetSubmergedVolume(eSubmergedSurface& surface, const mPlane& pla
     SubmergeBox(m_halfExtents, lo, hi, surface, plane, transform, volume, centre);
 }
 
-void eBoxShape::GetProjectionInterval(const mVector3& axis, const mMatrix4& transform, float& minimum,
-                                      float& maximum) const {
-    const float c = transform.m_pos.Dot(axis);
-    const float e = mAbs(transform.m_rows[0].Dot(axis)) * m_halfExtents.x +
-                    mAbs(transform.m_rows[1].Dot(axis)) * m_halfExtents.y +
-                    mAbs(transform.m_rows[2].Dot(axis)) * m_halfExtents.z;
-    minimum = c - e;
-    maximum = c + e;
-}
-
 void eBoxShape::GetCorners(const mMatrix4& transform, mVector3* corners) const {
     for (int k = 0; k < 8; ++k) {
         corners[k] = transform.m_pos;

@@ -221,9 +221,15 @@ bool Flood(cPolytope& poly, int start, const mVector3& w, SilEdge* sil, int& nSi
     return true;
 }
 
-void Answer(const mVector3& best, mVector3& direction, float& depth) {
+// The answer of a loop that did not settle: the nearer of two upper bounds on the depth, the
+// closest support point found and the least overlap along a face normal that was expanded (that
+// normal separates the shapes by exactly its overlap).
+void Answer(const mVector3& best, const mVector3& normal, float overlap, mVector3& direction, float& depth) {
     direction = best;
     depth = direction.Normalize();
+    if (overlap >= depth) return;
+    direction = normal;
+    depth = overlap;
 }
 
 // The four faces of the tetrahedron, turned outward.
@@ -266,6 +272,8 @@ void CollisionEPA(const eShape& a, const eShape& b, const mMatrix4& ta, const mM
         if (simplex[i].LengthSq() < best.LengthSq()) best = simplex[i];
     const int limit = maxIterations < MAX_ITERATIONS ? maxIterations : MAX_ITERATIONS;
     iterations = 0;
+    mVector3 leastNormal = best;
+    float leastOverlap = 3.4028235e38f;
     SilEdge sil[nMaxSilEdges];
     for (;;) {
         int f = -1;
@@ -274,10 +282,15 @@ void CollisionEPA(const eShape& a, const eShape& b, const mMatrix4& ta, const mM
         const Face& face = poly.GetFace(f);
         mVector3 w;
         CollisionMinkowskiSupport(a, b, ta, tb, face.n, w);
-        if (face.n.Dot(w) - face.d < BOUNDARY_TOLERANCE) {
+        const float overlap = face.n.Dot(w);
+        if (overlap - face.d < BOUNDARY_TOLERANCE) {
             direction = face.n;
             depth = face.d;
             return;
+        }
+        if (overlap < leastOverlap) {
+            leastOverlap = overlap;
+            leastNormal = face.n;
         }
         if (w.LengthSq() < best.LengthSq()) best = w;
         int nSilEdges = 0;
@@ -286,5 +299,5 @@ void CollisionEPA(const eShape& a, const eShape& b, const mMatrix4& ta, const mM
         const int vw = poly.AddVertex(w);
         for (int k = 0; k < nSilEdges; ++k) poly.AddFace(sil[k].a, sil[k].b, vw);
     }
-    Answer(best, direction, depth);
+    Answer(best, leastNormal, leastOverlap, direction, depth);
 }

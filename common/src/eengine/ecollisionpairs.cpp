@@ -53,6 +53,14 @@ struct cAxes {
         bTested = true;
         return eCollision::TestAxis(minA, maxA, minB, maxB, axis, fBest, vAxis, result);
     }
+    // Both boxes' intervals, without the virtual calls.
+    bool TestBoxes(const mVector3& axis) {
+        float minA, maxA, minB, maxB;
+        static_cast<const eBoxShape&>(a).eBoxShape::GetProjectionInterval(axis, ta, minA, maxA);
+        static_cast<const eBoxShape&>(b).eBoxShape::GetProjectionInterval(axis, tb, minB, maxB);
+        bTested = true;
+        return eCollision::TestAxis(minA, maxA, minB, maxB, axis, fBest, vAxis, result);
+    }
     // A candidate that is tested only when long enough to be an axis.
     bool TestUnit(mVector3 axis) { return axis.Normalize() <= MIN_AXIS || Test(axis); }
     // The two support features along the best axis, their contacts filed in the result; true.
@@ -426,18 +434,95 @@ bool Collision_SphereHeightmap(const eShape&, const eShape&, uint32_t, const mMa
 
 // ---- boxes and capsules -------------------------------------------------------------------------
 
+// The direction that makes a box's support feature its face most nearly facing against d, however
+// far from parallel.
+mVector3 FaceDirection(const mVector3& d, const mMatrix4& transform) {
+    int best = 0;
+    float dots[3];
+    for (int i = 0; i < 3; ++i) {
+        dots[i] = d.Dot(transform.m_rows[i]);
+        if (mAbs(dots[i]) > mAbs(dots[best])) best = i;
+    }
+    mVector3 out;
+    out.SetScaled(transform.m_rows[best], dots[best] >= 0.0f ? 1.0f : -1.0f);
+    return out;
+}
+
+// The other box's nearest face clipped by the reference face (A's when faceA), its points below
+// that face filed as contacts from A to B, each with its own depth; false, filing nothing, unless
+// that finds more points than the other box's corner or edge.
+bool ClipIncidentFace(cAxes& axes, bool faceA, const eCollisionSupport& fa, const eCollisionSupport& fb) {
+    const eCollisionSupport& reference = faceA ? fa : fb;
+    const int single = (faceA ? fb : fa).GetCount();
+    eCollisionSupport incident;
+    mVector3 toward = axes.vAxis;
+    if (!faceA) toward.NegateSelf();
+    (faceA ? axes.b : axes.a)
+        .GetSupportFeature(FaceDirection(toward, faceA ? axes.tb : axes.ta), faceA ? axes.tb : axes.ta,
+                           incident);
+    eCollisionFeatureContact found[eCollision::MAX_FEATURE_CONTACTS];
+    const int n = eCollision::ClipPolygonContacts(reference, incident, -1, found);
+    eCollisionResult& result = axes.result;
+    int kept = 0, deepest = 0;
+    float depths[eCollision::MAX_FEATURE_CONTACTS];
+    for (int i = 0; i < n; ++i) {
+        // vPointA lies on the reference face, vPointB on the incident one.
+        mVector3 gap;
+        gap.Sub(found[i].vPointA, found[i].vPointB);
+        const float depth = gap.Dot(toward);
+        if (depth < 0.0f) continue;
+        depths[kept] = depth;
+        found[kept] = found[i];
+        if (depth > depths[deepest]) deepest = kept;
+        ++kept;
+    }
+    if (kept <= single) return false;
+    // From the deepest on, in winding order: the first contact carries the pair's overlap.
+    for (int k = 0; k < kept; ++k) {
+        const int i = (deepest + k) % kept;
+        eCollisionContact c;
+        c.vNormal = axes.vAxis;
+        c.vPointA = faceA ? found[i].vPointA : found[i].vPointB;
+        c.vPointB = faceA ? found[i].vPointB : found[i].vPointA;
+        c.fDepth = depths[i];
+        c.key = found[i].key;
+        if (!faceA) c.key.Set(found[i].key.GetFeatureB(), found[i].key.GetFeatureA());
+        result.AddContact(c);
+    }
+    return true;
+}
+
+// Contacts of two boxes along the best axis. A box tilted on the other's face would meet it with
+// one corner or edge alone (a face is a feature only within 0.00005 of parallel), so it would rock
+// on that point: its nearest face is clipped by the other's face instead, and every corner that
+// reaches below that face is kept, when that finds more than the corner or edge did.
+bool FinishBoxes(cAxes& axes) {
+    eCollisionSupport fa, fb;
+    mVector3 against;
+    against.Negate(axes.vAxis);
+    axes.a.GetSupportFeature(against, axes.ta, fa);
+    axes.b.GetSupportFeature(axes.vAxis, axes.tb, fb);
+    const bool faceA = fa.nType == eCollisionSupport::TYPE_FACE;
+    if (faceA != (fb.nType == eCollisionSupport::TYPE_FACE) && ClipIncidentFace(axes, faceA, fa, fb))
+        return true;
+    CollisionGenerateContact(fa, fb, axes.result, axes.vAxis, axes.fBest, false, mMatrix4::Identity());
+    return true;
+}
+
 bool Collision_BoxBox(const eShape& a, const eShape& b, const mMatrix4& ta, const mMatrix4& tb,
                       eCollisionResult& result) {
     PAIR_SCOPE("Collision_BoxBox");
     cAxes axes{a, ta, b, tb, result};
     for (int k = 0; k < 3; ++k)
-        if (!axes.Test(ta.m_rows[k])) return false;
+        if (!axes.TestBoxes(ta.m_rows[k])) return false;
     for (int l = 0; l < 3; ++l)
-        if (!axes.Test(tb.m_rows[l])) return false;
+        if (!axes.TestBoxes(tb.m_rows[l])) return false;
     for (int k = 0; k < 3; ++k)
-        for (int l = 0; l < 3; ++l)
-            if (!axes.TestUnit(Cross(ta.m_rows[k], tb.m_rows[l]))) return false;
-    return axes.Finish();
+        for (int l = 0; l < 3; ++l) {
+            mVector3 axis = Cross(ta.m_rows[k], tb.m_rows[l]);
+            if (axis.Normalize() > MIN_AXIS && !axes.TestBoxes(axis)) return false;
+        }
+    return FinishBoxes(axes);
 }
 
 bool Collision_BoxMultiSphere(const eShape& box, const eShape& multi, const mMatrix4& ta, const mMatrix4& tb,

@@ -132,10 +132,22 @@ void eCylinderShape::GetSupportPoint(const mVector3& direction, const mMatrix4& 
                                      mVector3& point) const {
     const mVector3& up = transform.m_rows[2];
     const float dz = direction.Dot(up);
-    mVector3 q = transform.m_rows[0];
+    mVector3 q;
     if (mAbs(mAbs(dz) - 1.0f) > AXIAL) {
         q.SetAddScaled(direction, up, -dz);
         q.Normalize();
+    } else {
+        // Near the axis the rim point still follows the direction's sideways part, however small (a
+        // fixed rim point falls short of the support by up to the rim's width times the angle). It is
+        // taken in the cap's own axes, so that rounding cannot tilt it off the cap; only an exactly
+        // axial direction, which every rim point serves, takes the first axis.
+        const float dx = direction.Dot(transform.m_rows[0]), dy = direction.Dot(transform.m_rows[1]);
+        const float side = mSqrt(dx * dx + dy * dy);
+        q = transform.m_rows[0];
+        if (side > 0.0f) {
+            q.SetScaled(transform.m_rows[0], dx / side);
+            q.AddScaled(transform.m_rows[1], dy / side);
+        }
     }
     point.SetAddScaled(transform.m_pos, up, SignOf(dz) * m_fHalfHeight);
     point.AddScaled(q, m_fCylinderRadius);
