@@ -351,6 +351,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     esunlensflare
   TESTS
     eanimation_test
+    edynamicmodel_test
     efont_test
     efontwriter_test
     emesh_test
