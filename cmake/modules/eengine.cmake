@@ -352,6 +352,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
   TESTS
     eanimation_test
     edynamicmodel_test
+    edynamicmodeltemplate_test
     efont_test
     efontwriter_test
     emesh_test
