@@ -163,6 +163,7 @@ kg_add_engine_library(ephysics DEPS eworld STARTUP PHYSICS
     ecollisionresult_test
     econtactcollector_test
     edynamicaabbtree_test
+    ekeyframedcontroller_test
     enarrowphase_test
     ephysicscontrollertemplate_test
     ephysicsscene_test
