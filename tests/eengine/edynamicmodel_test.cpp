@@ -241,6 +241,51 @@ TEST_F(DynamicModelTest, SubTransformsOutsideTheNodesAreTheModelsOwn) {
     EXPECT_EQ(model->FindSubIndex("none", 0), -1);
 }
 
+// Overrides blend the flagged parts of a node's pose by their weight and replace them at 1; the
+// root motion is the stack's node motion over the coming time.
+TEST_F(DynamicModelTest, OverridesAndRootMotion) {
+    eMeshBuilder builder;
+    DynamicModelTestKit::AddChain(builder, 3);
+    m_pMesh = m_kit.BuildMesh(builder);
+    m_pTemplate = m_kit.MakeTemplate(m_pMesh);
+    m_pTemplate->m_overrideNodeNames.SetSize(2, cName("node"));
+    m_pTemplate->m_overrideNodeNames[0] = cName("root");
+    m_pTemplate->Initialize(m_kit.Pool(), false);
+    eDynamicModel* model = m_kit.MakeModel(m_pTemplate);
+    ASSERT_EQ(model->GetNumNodeOverrides(), 2);
+
+    eAnimationBuilder walk(3, 11, cTime(20));
+    for (int f = 0; f < 11; ++f)
+        for (int n = 0; n < 3; ++n) {
+            eNodePose pose;
+            pose.translation = mVector3(0.1f * float(f), 1.0f, 0.0f);
+            walk.SetPose(f, n, pose);
+        }
+    model->PlayAnimation(m_kit.BuildAnimation(walk), cTime(0));
+    mVector3 translation;
+    mQuat rotation;
+    model->GetRootMotion(cTime(100), 0, translation, rotation);
+    EXPECT_TRUE(translation.ApproxEqual(mVector3(0.5f, 0.0f, 0.0f), 2e-3f));
+
+    // The root's override is ignored: node 0 follows the model.
+    model->GetNodeOverride(0).m_nFlags = eNodeOverride::NOF_TRANSLATION;
+    model->GetNodeOverride(0).m_fWeight = 1.0f;
+    model->GetNodeOverride(0).m_translation = mVector3(9, 9, 9);
+    eNodeOverride& over = model->GetNodeOverride(1);
+    over.m_nFlags = eNodeOverride::NOF_TRANSLATION;
+    over.m_translation = mVector3(0.0f, 3.0f, 0.0f);
+    over.m_fWeight = 0.5f;
+    model->Update(0.0f);
+    EXPECT_EQ(model->GetNodeToWorld(0).m_pos, mVector3::Zero());
+    EXPECT_TRUE(model->GetNodeToWorld(1).m_pos.ApproxEqual(mVector3(0.0f, 2.0f, 0.0f), 1e-3f));
+    over.m_fWeight = 1.0f;
+    model->Update(0.0f);
+    EXPECT_TRUE(model->GetNodeToWorld(1).m_pos.ApproxEqual(mVector3(0.0f, 3.0f, 0.0f), 1e-3f));
+    over.m_nFlags = 0;
+    model->Update(0.0f);
+    EXPECT_TRUE(model->GetNodeToWorld(1).m_pos.ApproxEqual(mVector3(0.0f, 1.0f, 0.0f), 1e-3f));
+}
+
 // For random skeletons and poses every node matrix is the product of the posed local matrices up
 // the parents times the model's placement; scale counts only while an animation has it.
 TEST_F(DynamicModelTest, NodeMatricesAreTheProductOfThePosedLocalsUpTheParents) {
