@@ -11,7 +11,7 @@
 // Type "eDynamicModel", "Dynamic Model", id 45, parent eDynamicGeom. Record, version 3 (2 and 3
 // read): the eDynamicGeom record, m_nLightId (i32, from 3), then the drawing half's own block.
 //
-// A mesh with more than MAX_NODES nodes or bind matrices, more than MAX_SURFACES material slots, or
+// A mesh without nodes, with more than MAX_NODES nodes or bind matrices, more than MAX_SURFACES material slots, or
 // skin nodes past its node count is refused (with a warning naming it): the model then behaves as
 // one without a mesh.
 //
@@ -115,6 +115,8 @@ public:
     // The drawn-surface list of one cull and the drawing half's buckets.
     static constexpr int MAX_SURFACES = 32;
     static constexpr int MAX_ANIMATIONS = 4;
+    // Partial-body channels a model keeps at most, whatever its template asks.
+    static constexpr uint32_t MAX_CHANNELS = 64;
     // A full blend takes this many ticks.
     static constexpr int BLEND_TICKS = 100;
     // The 16-bit transition counters hold at most this.

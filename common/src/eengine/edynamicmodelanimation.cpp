@@ -5,6 +5,7 @@
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
+#include "ccore/cdynamiccast.h"
 #include "ccore/cfixedstring.h"
 #include "ccore/clog.h"
 #include "ccore/cnumeric.h"
@@ -122,14 +123,13 @@ void eDynamicModel::InstallPhysicsHooks() { eKeyframedController::SetModelBodies
 eDynamicModel::eDynamicModel(cBase* owner) : eDynamicGeom(owner), m_controllers(this) {}
 
 eDynamicModelTemplate* eDynamicModel::GetModelTemplate() const {
-    // SetTemplate takes only templates whose instance type is exactly this class.
-    return static_cast<eDynamicModelTemplate*>(GetTemplate());
+    return DynamicCast<eDynamicModelTemplate>(GetTemplate());
 }
 
 bool eDynamicModel::FitsMesh(const eDynamicMesh& mesh) {
     const int nodes = mesh.GetNumNodes();
     const int binds = mesh.GetNumBindMatrices();
-    return nodes <= MAX_NODES && binds <= MAX_NODES && mesh.GetNumMaterials() <= uint32_t(MAX_SURFACES) &&
+    return nodes >= 1 && nodes <= MAX_NODES && binds <= MAX_NODES && mesh.GetNumMaterials() <= uint32_t(MAX_SURFACES) &&
            mesh.GetFirstSkinNode() >= 0 && mesh.GetFirstSkinNode() + binds <= nodes;
 }
 
@@ -483,14 +483,15 @@ void eDynamicModel::ComposeNodes(cTime elapsed, const eNodePose* poses, bool sca
     const int nodes = m_nodeToWorld.GetSize();
     m_nodeToWorld[0] = GetLocalToWorld();
     if (scaleUsed) m_nodeToWorld[0].ScaleRows(poses[0].scale);
+    const int lookAts = std::min(m_lookAts.GetSize(), mesh->GetNumLookAts());
     int next = NextActiveLookAt(m_lookAts, 0);
     for (int k = 1; k < nodes; ++k) {
         const int parent = mesh->GetNode(k).m_nParent;
         mMatrix4 local = PoseMatrix(poses[k]);
         // Look-ats are matched in list order against ascending nodes; one that is out of order
         // ends the look-ats of this update.
-        if (next < m_lookAts.GetSize() && int(mesh->GetLookAt(next).m_nNode) < k) next = m_lookAts.GetSize();
-        if (next < m_lookAts.GetSize() && int(mesh->GetLookAt(next).m_nNode) == k) {
+        if (next < lookAts && int(mesh->GetLookAt(next).m_nNode) < k) next = lookAts;
+        if (next < lookAts && int(mesh->GetLookAt(next).m_nNode) == k) {
             AimLookAt(next, m_nodeToWorld[parent], scaleUsed);
             ApplyLookAt(next, elapsed, poses[k].rotation, local);
             next = NextActiveLookAt(m_lookAts, next + 1);
