@@ -187,3 +187,9 @@ foreach(kind Warns Asserts Refused)
   add_test(NAME bench.WatchFails${kind} COMMAND bench_support_selftest --benchmark_filter=BM_${kind})
   set_tests_properties(bench.WatchFails${kind} PROPERTIES PASS_REGULAR_EXPRESSION "ERROR OCCURRED: 'logged [1-9]")
 endforeach()
+
+# bench_eengine_models: GLM's slerp, mix and matrices as the node-chain floor (header only), and
+# the mesh and animation builders for its data.
+if(TARGET bench_eengine_models)
+  target_link_libraries(bench_eengine_models PRIVATE kg_meshbuilder)
+endif()

@@ -55,7 +55,7 @@ public:
     // The relative transform over the parent's sub transform (its position only with
     // DGF_POSITIONONLY); then, when marked, eGeom's placement.
     void UpdateLocalToWorld() override;
-    // The per-frame update.
+    // The per-frame update; the step is the elapsed time in ticks.
     virtual void Update(float timeStep) = 0;
     // The distance fade for the camera times fade and m_fFade: 0 hides the geom, 1 is full.
     virtual float ComputeFade(const eCamera* camera, float fade);
