@@ -56,9 +56,9 @@ public:
     // 0xE0, bin mask 0; a fresh serial.
     explicit eGeom(cBase* owner = nullptr);
     eGeom(const eGeom&) = delete;
-    // The transform, placement centre, template, radius, scale, visit stamp, flags and bin mask;
-    // never the source's world, room, lists, ring or hierarchy links. A geom outside a world takes
-    // the placement unplaced (radius -1).
+    // The transform, placement centre, template, radius, scale, visit stamp, flags, bin mask and
+    // material flags; never the source's world, room, lists, ring or hierarchy links. A geom
+    // outside a world takes the placement unplaced (radius -1).
     eGeom& operator=(const eGeom& source);
     // Leaves the ring, then its room or the world's lists.
     ~eGeom() override;
@@ -112,6 +112,9 @@ public:
     // The placement sphere: centre in x, y, z, radius in w (-1 when not placed).
     const mVector3& GetLocationSphere() const { return m_locationSphere; }
     uint32_t GetBinMask() const { return m_nBinMask; }
+    // The union of the flag bytes of the materials the geom draws with (and of their passes).
+    uint32_t GetMaterialFlags() const { return m_nMaterialFlags; }
+    void SetMaterialFlags(uint32_t flags) { m_nMaterialFlags = static_cast<uint8_t>(flags); }
     int GetVisitStamp() const { return m_nVisitStamp; }
     // Process-wide construction order; sorts use it where addresses would vary between runs.
     uint32_t GetSerial() const { return m_nSerial; }
@@ -170,6 +173,7 @@ private:
     int m_nVisitStamp = 0;
     uint8_t m_nGeomFlags = GF_SCALEXYZ;
     uint8_t m_nBinMask = 0;
+    uint8_t m_nMaterialFlags = 0;
     uint32_t m_nSerial;
 
     static inline eGeom* s_pFirstUpdate = nullptr;

@@ -35,6 +35,7 @@ eGeom& eGeom::operator=(const eGeom& source) {
     // A queued geom keeps its mark, so the ring and the flag agree.
     if (IsInUpdateList()) m_nGeomFlags |= GF_NEEDSLOCALTOWORLDUPDATE;
     m_nBinMask = source.m_nBinMask;
+    m_nMaterialFlags = source.m_nMaterialFlags;
     return *this;
 }
 
