@@ -29,7 +29,6 @@ class eWorld;
 class mFrustum;
 class mSegment;
 class mSphere;
-class mTriangle;
 struct eCollisionInfo;
 
 class eGeom : public cBase {
@@ -77,9 +76,11 @@ public:
     virtual bool RayTest(const eCollisionInfo& info, const mSegment& ray, eContactCollector& result);
     virtual bool SweepTest(const eCollisionInfo& info, const mSphere& shape, const mSegment& sweep,
                            eContactCollector& result);
-    virtual bool SweepTriangles(const eCollisionInfo& info, int count, const mTriangle* triangles,
-                                const mSegment& sweep, eContactCollector& result);
-    virtual bool CollideTriangles(const eCollisionInfo& info, int count, const mTriangle* triangles,
+    // Spheres moving along their sweeps, and spheres overlapping the geom, all in the geom's frame
+    // (the character queries' multisphere volumes).
+    virtual bool SweepTriangles(const eCollisionInfo& info, int count, const mSphere* spheres,
+                                const mSegment* sweeps, eContactCollector& result);
+    virtual bool CollideTriangles(const eCollisionInfo& info, int count, const mSphere* spheres,
                                   eContactCollector& result);
     // Adds the geom's draw entries to the camera's list; once per pass stamp.
     virtual void Cull(int stamp, eCamera* camera, const mFrustum* frustum, eCameraBins* bins,
