@@ -117,6 +117,9 @@ kg_add_engine_library(ephysics DEPS eworld STARTUP PHYSICS
     eembedmultispherecollisionhandler
     eembedspherecollisionhandler
     eembedvolumecollisionhandler
+    ekeyframedcontroller
+    ekeyframedcontrollerconfig
+    ekeyframedcontrollertemplate
     emassproperties
     emeshshape
     emultispherehandlervolume
@@ -326,6 +329,12 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eanimation
     edynamicfluid
     edynamicmesh
+    edynamicmodel
+    edynamicmodelanimation
+    edynamicmodelbodies
+    edynamicmodelcull
+    edynamicmodellookattemplate
+    edynamicmodeltemplate
     efont
     efontdrawparams
     efontglyph

@@ -1,5 +1,6 @@
 // The start-up sub-list of models, animation, effects and skins.
 #include "ccore/cstartup.h"
+#include "eengine/edynamicmodel.h"
 #include "eengine/emodelhooks.h"
 #include "eengine/estartup.h"
 
@@ -9,10 +10,22 @@ void eSpriteCursorRegister();
 // TODO(models and effects): the further type records and globals.
 constexpr cStartupFunc eMODEL_ROUTINES[] = {
     &eModelHooks::Install,
-    cSTARTUP_CLASS(eAnimation),  cSTARTUP_CLASS(eAnimationGroup), cSTARTUP_CLASS(eDynamicMesh),
-    cSTARTUP_CLASS(eSpriteMtl), cSTARTUP_CLASS(eSprite), cSTARTUP_CLASS(eSpriteGroup),
-    &eSpriteCursorRegister,     cSTARTUP_CLASS(eFont),   cSTARTUP_CLASS(eFontGroup),
-    cSTARTUP_CLASS(eLensFlare),  cSTARTUP_CLASS(eMesh),           cSTARTUP_CLASS(eMeshGroup),
+    &eDynamicModel::InstallPhysicsHooks,
+    cSTARTUP_CLASS(eAnimation),
+    cSTARTUP_CLASS(eAnimationGroup),
+    cSTARTUP_CLASS(eDynamicMesh),
+    cSTARTUP_CLASS(eDynamicModel),
+    cSTARTUP_CLASS(eDynamicModelLookAtTemplate),
+    cSTARTUP_CLASS(eDynamicModelTemplate),
+    cSTARTUP_CLASS(eSpriteMtl),
+    cSTARTUP_CLASS(eSprite),
+    cSTARTUP_CLASS(eSpriteGroup),
+    &eSpriteCursorRegister,
+    cSTARTUP_CLASS(eFont),
+    cSTARTUP_CLASS(eFontGroup),
+    cSTARTUP_CLASS(eLensFlare),
+    cSTARTUP_CLASS(eMesh),
+    cSTARTUP_CLASS(eMeshGroup),
     cSTARTUP_CLASS(eSkin),
     cSTARTUP_CLASS(eSkinGroup),
     cSTARTUP_CLASS(eStaticMesh),
