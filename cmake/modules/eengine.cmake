@@ -163,6 +163,7 @@ kg_add_engine_library(ephysics DEPS eworld STARTUP PHYSICS
     ecollisionresult_test
     econtactcollector_test
     edynamicaabbtree_test
+    ekeyframedcontroller_test
     enarrowphase_test
     ephysicscontrollertemplate_test
     ephysicsscene_test
@@ -351,6 +352,8 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     esunlensflare
   TESTS
     eanimation_test
+    edynamicmodel_test
+    edynamicmodeltemplate_test
     efont_test
     efontwriter_test
     emesh_test

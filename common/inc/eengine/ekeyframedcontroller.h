@@ -28,6 +28,7 @@ public:
 
     static cType* Type();
     static void SetModelBodiesHook(ModelBodiesFunc hook) { s_pfnModelBodies = hook; }
+    static ModelBodiesFunc GetModelBodiesHook() { return s_pfnModelBodies; }
 
     explicit eKeyframedController(cBase* owner = nullptr) : ePhysicsController(owner) {}
 

@@ -4,16 +4,23 @@
 #include <cstdio>
 
 #include "ccore/cclass.h"
+#include "ccore/cdynamiccast.h"
 #include "ccore/crecord.h"
 
-cCLASS(eDynamicModelLookAtTemplate, "Dynamic Model LookAt Template", 72,
-       cRecord<eDynamicModelLookAtTemplate, cBase, eDynamicModelLookAtTemplate::VERSION,
-               eDynamicModelLookAtTemplate::VERSION, cField<&eDynamicModelLookAtTemplate::m_bLimitHeading>,
-               cField<&eDynamicModelLookAtTemplate::m_fMinHeading>,
-               cField<&eDynamicModelLookAtTemplate::m_fMaxHeading>,
-               cField<&eDynamicModelLookAtTemplate::m_fMinPitch>,
-               cField<&eDynamicModelLookAtTemplate::m_fMaxPitch>,
-               cField<&eDynamicModelLookAtTemplate::m_fSmoothing>>);
+cCLASS_NOCOPY(
+    eDynamicModelLookAtTemplate, "Dynamic Model LookAt Template", 72,
+    cRecord<eDynamicModelLookAtTemplate, cBase, eDynamicModelLookAtTemplate::VERSION,
+            eDynamicModelLookAtTemplate::VERSION, cField<&eDynamicModelLookAtTemplate::m_bLimitHeading>,
+            cField<&eDynamicModelLookAtTemplate::m_fMinHeading>,
+            cField<&eDynamicModelLookAtTemplate::m_fMaxHeading>,
+            cField<&eDynamicModelLookAtTemplate::m_fMinPitch>,
+            cField<&eDynamicModelLookAtTemplate::m_fMaxPitch>,
+            cField<&eDynamicModelLookAtTemplate::m_fSmoothing>>);
+
+void eDynamicModelLookAtTemplate::CopyFrom(const cBase* source) {
+    Record::CopyFrom(*this, source);
+    if (const auto* other = DynamicCast<eDynamicModelLookAtTemplate>(source)) m_name = other->m_name;
+}
 
 #if !defined(KG_FINAL)
 void eDynamicModelLookAtTemplate::GetName(char* out, int size) const {
