@@ -176,3 +176,9 @@ endif()
 if(TARGET bench_eengine_animation)
   target_link_libraries(bench_eengine_animation PRIVATE kg_meshbuilder)
 endif()
+
+# bench_eengine_models: GLM's slerp, mix and matrices as the node-chain floor (header only), and
+# the mesh and animation builders for its data.
+if(TARGET bench_eengine_models)
+  target_link_libraries(bench_eengine_models PRIVATE kg_meshbuilder)
+endif()

@@ -19,11 +19,17 @@
 #include "eengine/ecompoundshape.h"
 #include "eengine/econvexhullshape.h"
 #include "eengine/ecylindershape.h"
+#include "eengine/edynamicmodel.h"
+#include "eengine/edynamicmodellookattemplate.h"
+#include "eengine/edynamicmodeltemplate.h"
 #include "eengine/eengineconfig.h"
 #include "eengine/efilteredtexture.h"
 #include "eengine/efluidvolume.h"
 #include "eengine/eframebuffertexture.h"
 #include "eengine/egeomtemplate.h"
+#include "eengine/ekeyframedcontroller.h"
+#include "eengine/ekeyframedcontrollerconfig.h"
+#include "eengine/ekeyframedcontrollertemplate.h"
 #include "eengine/elightgrid.h"
 #include "eengine/emeshshape.h"
 #include "eengine/emultisphereshape.h"
@@ -485,3 +491,46 @@ FUZZ_SEEDS(eengine_objects) {
     });
 }
 #endif
+
+// Mode: 0 a dynamic model template, 1 a look-at template, 2 a model, 3 a keyframed controller
+// template, 4 its config, 5 a keyframed controller (modulo six), each behind the target's header.
+FUZZ_SEEDS(eengine_dynamicmodels) {
+    eDynamicModelTemplate* plain = SeedMake<eDynamicModelTemplate>();
+    plain->SetName("SeedModel");
+    seeds.Add("template_plain", Join({0}, ObjectBody(*plain)));
+    eDynamicModelTemplate* full = SeedMake<eDynamicModelTemplate>();
+    full->m_nPartialChannels = 2;
+    full->m_bFlag = true;
+    full->m_bLightNotShared = true;
+    full->m_overrideNodeNames.SetSize(2, cName("Arm"));
+    full->m_lookAts.SetSize(1);
+    full->m_lookAts.SetAt(0, SeedMake<eDynamicModelLookAtTemplate>(full));
+    full->m_controllers.SetSize(1);
+    full->m_controllers.SetAt(0, SeedMake<eKeyframedControllerTemplate>(full));
+    full->Initialize(&SeedPool(), false);
+    seeds.Add("template_full", Join({0}, ObjectBody(*full)));
+    eDynamicModelLookAtTemplate* lookAt = SeedMake<eDynamicModelLookAtTemplate>();
+    lookAt->m_fMinHeading = -45.0f;
+    lookAt->m_fMaxHeading = 45.0f;
+    lookAt->m_fSmoothing = 0.5f;
+    seeds.Add("lookat", Join({1}, ObjectBody(*lookAt)));
+    eDynamicModel* model = SeedMake<eDynamicModel>();
+    model->SetLightId(3);
+    seeds.Add("model", Join({2}, ObjectBody(*model)));
+    eKeyframedControllerTemplate* keyframed = SeedMake<eKeyframedControllerTemplate>();
+    keyframed->config.SetSize(1);
+    keyframed->config.SetAt(0, SeedMake<eKeyframedControllerConfig>(keyframed));
+    seeds.Add("keyframed_template", Join({3}, ObjectBody(*keyframed)));
+    eKeyframedControllerConfig* config = SeedMake<eKeyframedControllerConfig>();
+    config->SetConfigName("Base");
+    seeds.Add("keyframed_config", Join({4}, ObjectBody(*config)));
+    eKeyframedController* controller = SeedMake<eKeyframedController>();
+    seeds.Add("keyframed_controller", Join({5}, ObjectBody(*controller)));
+    delete controller;
+    delete config;
+    delete keyframed;
+    delete model;
+    delete lookAt;
+    delete full;
+    delete plain;
+}
