@@ -45,6 +45,15 @@ int16_t ClampTransition(cTime time) {
     return int16_t(ticks > eDynamicModel::MAX_TRANSITION_TICKS ? eDynamicModel::MAX_TRANSITION_TICKS : ticks);
 }
 
+// The first i below count whose entry is the object; -1 for none or a null object.
+template <class T, class Entry>
+int IndexOf(const T* object, int count, Entry entry) {
+    if (!object) return -1;
+    for (int i = 0; i < count; ++i)
+        if (entry(i) == object) return i;
+    return -1;
+}
+
 uint32_t MaterialSetFlags(const eMaterialSet* set) {
     uint32_t flags = 0;
     if (!set) return flags;
@@ -487,29 +496,21 @@ void eDynamicModel::ApplySurfaces() {
 
 int eDynamicModel::GetSkinIndex() const {
     const eDynamicModelTemplate* modelTemplate = GetModelTemplate();
-    const eSkin* skin = GetSkin();
-    if (!modelTemplate || !skin) return -1;
-    for (int i = 0; i < modelTemplate->GetNumSkins(); ++i)
-        if (modelTemplate->GetSkin(i) == skin) return i;
-    return -1;
+    if (!modelTemplate) return -1;
+    return IndexOf(GetSkin(), modelTemplate->GetNumSkins(), [&](int i) { return modelTemplate->GetSkin(i); });
 }
 
 int eDynamicModel::GetMaterialSetIndex() const {
     const eSkin* skin = GetSkin();
+    if (!skin) return -1;
     const eMaterialSet* set = m_nSkinTransitionLeft >= 1 ? GetTransitionMaterialSet() : GetMaterialSet();
-    if (!skin || !set) return -1;
-    for (int i = 0; i < skin->GetNumMaterialSets(); ++i)
-        if (skin->GetMaterialSet(i) == set) return i;
-    return -1;
+    return IndexOf(set, skin->GetNumMaterialSets(), [&](int i) { return skin->GetMaterialSet(i); });
 }
 
 int eDynamicModel::GetSurfaceSetIndex() const {
     const eSkin* skin = GetSkin();
-    const eSurfaceSet* set = GetSurfaceSet();
-    if (!skin || !set) return -1;
-    for (int i = 0; i < skin->GetNumSurfaceSets(); ++i)
-        if (skin->GetSurfaceSet(i) == set) return i;
-    return -1;
+    if (!skin) return -1;
+    return IndexOf(GetSurfaceSet(), skin->GetNumSurfaceSets(), [&](int i) { return skin->GetSurfaceSet(i); });
 }
 
 eSurface* eDynamicModel::GetSurface(uint32_t surfaceIndex) const {
