@@ -5,26 +5,38 @@
 // and turns no look-at.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <memory>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include "ccore/ccore.h"
 #include "ccore/cguid.h"
 #include "ccore/cmanager.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstartup.h"
 #include "ccore/cstaticmempool.h"
+#include "d3d9/d3d9plat.h"
 #include "eanimationbuilder.h"
+#include "eengine/ecamera.h"
+#include "eengine/ecamerabins.h"
 #include "eengine/edynamicmesh.h"
 #include "eengine/edynamicmodel.h"
 #include "eengine/edynamicmodellookattemplate.h"
 #include "eengine/edynamicmodeltemplate.h"
 #include "eengine/egeommtl.h"
+#include "eengine/emeshshadowdata.h"
+#include "eengine/emodelmtl.h"
+#include "eengine/eonepassmodelmtl.h"
 #include "eengine/eskin.h"
 #include "eengine/estartup.h"
+#include "eengine/evideo.h"
+#include "eengine/evideo_pc.h"
 #include "emeshbuilder.h"
 
 namespace {
@@ -186,6 +198,206 @@ void BM_GlmNodeChain(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * MODELS);
 }
 BENCHMARK(BM_GlmNodeChain);
+
+}  // namespace
+
+// ---- For the record: the palette with the shadow extrusion of a 1,999-vertex, 999-face shadow
+// mesh, and the cull of 1,000 models into one list. Each beside the plain work it stands on: the
+// same vertices transformed into a buffer, and the same entries added to the list directly.
+
+namespace {
+
+constexpr uint32_t RECORD_VERTS_ONE = 999;
+constexpr uint32_t RECORD_VERTS_TWO = 1000;
+constexpr uint32_t RECORD_FACES = 999;
+constexpr int RECORD_MODELS = 1000;
+
+// The video layer on the null backend with the device lock held, as a scene holds it (after the
+// start-up that the update scene runs).
+void StartRecordVideo() {
+    static bool s_bStarted = [] {
+        Scene();
+        PlatD3D9SetBackend("null");
+        static char line[] = "/windowed /width 64 /height 48";
+        cCore::SetCommandLine(line);
+        const bool started = eVideoPlatform::Init(nullptr, DefWindowProcA);
+        eVideoPlatform::Lock(true);
+        return started;
+    }();
+    (void)s_bStarted;
+}
+
+// A triangle strip folded over two skinned bones: its 998 inner edges are the edges the
+// extrusion tests, and every vertex is skinned (one weight, then two).
+eMeshShadowData* RecordShadow(cMemPool* pool) {
+    const uint32_t counts[6] = {0, RECORD_VERTS_ONE, RECORD_VERTS_TWO, RECORD_FACES - 1, RECORD_FACES, 0};
+    eMeshShadowData* data = eMeshShadowData::Create(pool, counts);
+    if (!data) return nullptr;
+    const uint32_t verts = RECORD_VERTS_ONE + RECORD_VERTS_TWO;
+    for (uint32_t i = 0; i < RECORD_VERTS_ONE; ++i) {
+        eMeshShadowVertex& v = data->pVerts[i];
+        v.x = float(i % 2);
+        v.y = float(i / 2) * 0.01f;
+        v.z = std::sin(float(i) * 0.1f);
+        v.nIndex = uint8_t(i < RECORD_VERTS_ONE / 2 ? 0 : 1);
+        v.nRun =
+            uint16_t(i == 0 ? RECORD_VERTS_ONE / 2 : (i == RECORD_VERTS_ONE / 2 ? RECORD_VERTS_ONE - i : 0));
+    }
+    eMeshShadowSkinVertex* two = data->GetTwoWeightVerts();
+    for (uint32_t i = 0; i < RECORD_VERTS_TWO; ++i)
+        two[i] = {float(i % 2), 5.0f + float(i / 2) * 0.01f, std::cos(float(i) * 0.1f), 0, 1, 100, 155};
+    for (uint32_t f = 0; f < RECORD_FACES; ++f) {
+        const int16_t a = int16_t(f % verts), b = int16_t((f + 1) % verts), c = int16_t((f + 2) % verts);
+        data->pFaces[f] = f % 2 ? eMeshShadowFace{{b, a, c}} : eMeshShadowFace{{a, b, c}};
+    }
+    for (uint32_t e = 0; e + 1 < RECORD_FACES; ++e)
+        data->pEdges[e] = {{int16_t(e + 1), int16_t(e + 2)}, {uint16_t(e), uint16_t(e + 1)}};
+    return data;
+}
+
+// Models of a two-bone mesh with two surfaces, and their template, in one pool.
+struct RecordModels {
+    cStaticMemPool videoPool{"ModelRecordVideo", 0x100000, 0};
+    cStaticMemPool pool{"ModelRecord", 0x4000000, 0};
+    std::vector<cBase*> owned;
+    eDynamicModelTemplate* modelTemplate = nullptr;
+    eDynamicMesh* mesh = nullptr;
+    eOnePassModelMtl* material = nullptr;
+
+    template <class T>
+    T* New() {
+        T* object = static_cast<T*>(cNewObject<T>(&pool, nullptr));
+        owned.push_back(object);
+        if constexpr (std::is_base_of_v<cObject, T>) Register(object);
+        return object;
+    }
+    explicit RecordModels(bool shadow) {
+        pool.AddChild(cGUID(eVideo::VIDEO_POOL_ID_FIRST, eVideo::VIDEO_POOL_ID_SECOND), &videoPool);
+        eMeshBuilder builder;
+        builder.AddNode(-1, mMatrix4::Identity(), "Root");
+        mMatrix4 up = mMatrix4::Identity();
+        up.m_pos = mVector3(0, 0, 1);
+        builder.AddNode(0, up, "Lower");
+        builder.AddNode(1, up, "Upper");
+        builder.SetSkin(1, 2);
+        builder.SetMaterials(2, 4.0f);
+        mesh = builder.BuildDynamic(&pool);
+        owned.push_back(mesh);
+        Register(mesh);
+        if (shadow) mesh->SetShadowData(RecordShadow(&pool));
+        material = New<eOnePassModelMtl>();
+        auto* set = New<eModelMtlSet>();
+        set->m_materials.Add(cHandleT<eMaterial>(material));
+        set->m_materials.Add(cHandleT<eMaterial>(material));
+        auto* skin = New<eSkin>();
+        skin->m_materialSets.Add(cHandleT<eMaterialSet>(set));
+        modelTemplate = New<eDynamicModelTemplate>();
+        modelTemplate->m_hMesh = mesh;
+        modelTemplate->m_skins.Add(cHandleT<eSkin>(skin));
+        modelTemplate->Initialize(&pool, true);
+    }
+    ~RecordModels() {
+        for (auto it = owned.rbegin(); it != owned.rend(); ++it) delete *it;
+    }
+    // RECORD_MODELS models in a row in front of the camera.
+    std::vector<eDynamicModel*> Row() {
+        std::vector<eDynamicModel*> list;
+        for (int i = 0; i < RECORD_MODELS; ++i) list.push_back(Model(float(i % 40) - 20.0f));
+        return list;
+    }
+    eDynamicModel* Model(float x) {
+        auto* model = static_cast<eDynamicModel*>(cNewObject<eDynamicModel>(&pool, nullptr));
+        owned.push_back(model);
+        model->SetTemplate(modelTemplate->GetHandle(), true);
+        model->SetSkinIndex(0, 0, -1, cTime());
+        mMatrix4 at = mMatrix4::Identity();
+        at.m_pos = mVector3(x, 20.0f, 0.0f);
+        model->SetLocalToWorld(at);
+        model->Update(20.0f);
+        return model;
+    }
+};
+
+// The palette and the shadow volume of one model, rebuilt each iteration (a new frame).
+void BM_ModelPaletteShadowExtrude(benchmark::State& state) {
+    StartRecordVideo();
+    RecordModels models(true);
+    eDynamicModel* model = models.Model(0.0f);
+    mMatrix4 palette[eDynamicModel::MAX_NODES];
+    for (auto _ : state) {
+        eVideo::EndFrame(cTime());
+        model->BuildPalette(*models.mesh, palette);
+        model->ShadowExtrude(palette, *models.mesh);
+        benchmark::DoNotOptimize(model->GetShadowBatch().nCount);
+    }
+}
+BENCHMARK(BM_ModelPaletteShadowExtrude);
+
+// Baseline: the same 1,999 vertices through their matrices into a buffer, and twice as many
+// triangles' corners copied out.
+void BM_ModelShadowPlainTransform(benchmark::State& state) {
+    cStaticMemPool pool{"ModelRecordPlain", 0x100000, 0};
+    eMeshShadowData* data = RecordShadow(&pool);
+    mMatrix4 matrices[2];
+    matrices[0] = mMatrix4::Identity();
+    matrices[1] = mMatrix4::Identity();
+    matrices[1].m_pos = mVector3(0.5f, 0.0f, 1.0f);
+    std::vector<mVector3> out(data->GetNumVerts());
+    std::vector<float> corners(size_t(data->nFaces) * 2 * 9);
+    for (auto _ : state) {
+        for (uint32_t i = 0; i < data->GetNumVerts(); ++i) {
+            const eMeshShadowVertex& v = data->pVerts[i < RECORD_VERTS_ONE ? i : 0];
+            out[i].Transform(mVector3(v.x, v.y, v.z), matrices[i & 1]);
+        }
+        for (size_t k = 0; k < corners.size(); k += 3) {
+            const mVector3& p = out[(k / 3) % out.size()];
+            corners[k] = p.x;
+            corners[k + 1] = p.y;
+            corners[k + 2] = p.z;
+        }
+        benchmark::DoNotOptimize(corners.data());
+    }
+    eMeshShadowData::Free(data);
+}
+BENCHMARK(BM_ModelShadowPlainTransform);
+
+// 1,000 models of two surfaces culled into one list, a new pass each iteration.
+void BM_ModelCull1000(benchmark::State& state) {
+    StartRecordVideo();
+    RecordModels models(false);
+    const std::vector<eDynamicModel*> list = models.Row();
+    auto bins = std::make_unique<eCameraBins>(0x01, nullptr);
+    eCamera camera;
+    int stamp = 0;
+    for (auto _ : state) {
+        bins = std::make_unique<eCameraBins>(0x01, nullptr);
+        ++stamp;
+        for (eDynamicModel* model : list)
+            model->Cull(stamp, &camera, &camera.GetWorldFrustum(), bins.get(), mFrustum::CLIP_START, 0,
+                        nullptr, 1.0f);
+        benchmark::DoNotOptimize(bins->GetCount());
+    }
+}
+BENCHMARK(BM_ModelCull1000);
+
+// Baseline: the same 2,000 entries added to a list directly.
+void BM_ModelCullDirectEntries(benchmark::State& state) {
+    StartRecordVideo();
+    RecordModels models(false);
+    const std::vector<eDynamicModel*> list = models.Row();
+    eGeomMtl* material = models.material;
+    std::unique_ptr<eCameraBins> bins;
+    eCamera camera;
+    for (auto _ : state) {
+        bins = std::make_unique<eCameraBins>(0x01, nullptr);
+        for (eDynamicModel* model : list)
+            for (uint16_t j = 0; j < 2; ++j)
+                bins->AddDrawInfo(material, nullptr, material->m_nBinBits, 0, &camera, model, j, 20.0f, 1.0f,
+                                  1.0f);
+        benchmark::DoNotOptimize(bins->GetCount());
+    }
+}
+BENCHMARK(BM_ModelCullDirectEntries);
 
 }  // namespace
 

@@ -353,6 +353,10 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
   TESTS
     eanimation_test
     edynamicmodel_test
+    edynamicmodelbodies_test
+    edynamicmodelcull_test
+    edynamicmodeldeterminism_test
+    edynamicmodelshadow_test
     edynamicmodeltemplate_test
     efont_test
     efontwriter_test

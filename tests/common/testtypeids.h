@@ -23,6 +23,7 @@
 // 736..742   script runtime: events, lists and handlers (tests/gcgamecore)
 // 744        the audio demo tool's factory (tools/audiodemo)
 // 745..748   geoms, templates and draw bins (tests/eengine)
+// 299, 304   a dynamic model's counting controller and its template (tests/eengine)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -70,6 +71,8 @@ enum : int {
     TESTTYPE_GAMEDATA_FIRST = 726,     // ..729
     TESTTYPE_SCRIPTRUN_FIRST = 736,    // ..742
     TESTTYPE_GEOM_FIRST = 745,         // ..748
+    TESTTYPE_MODELCONTROLLER = 299,
+    TESTTYPE_MODELCONTROLLERTEMPLATE = 304,
     // The state-info probes, in the ids the table leaves free.
     TESTTYPE_PARAMPROBE = 198,
     TESTTYPE_DECLINE = 199,

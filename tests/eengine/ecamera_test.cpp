@@ -83,6 +83,17 @@ TEST(Camera, SortAndScaledDistances) {
     EXPECT_EQ(camera.GetScaledDistance(p), 0.0f);
 }
 
+TEST(Camera, MaterialOverrideSlot) {
+    eCamera camera;
+    EXPECT_EQ(camera.GetMaterialOverride(), -1);
+    camera.SetMaterialOverride(2);
+    EXPECT_EQ(camera.GetMaterialOverride(), 2);
+    eCamera copy = camera;
+    EXPECT_EQ(copy.GetMaterialOverride(), 2);
+    camera.Reset();
+    EXPECT_EQ(camera.GetMaterialOverride(), -1);
+}
+
 TEST(Camera, TrackingAndGuards) {
     eCamera camera;
     mMatrix4 m = mMatrix4::Identity();

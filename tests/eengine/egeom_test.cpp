@@ -192,6 +192,12 @@ TEST_F(GeomTest, CopyStartsUnlinked) {
     EXPECT_FLOAT_EQ(copy.GetScale(), 2.0f);
     EXPECT_EQ(copy.GetGeomFlags() & ~eGeom::GF_NEEDSLOCALTOWORLDUPDATE, eGeom::GF_VISIBLE | eGeom::GF_SCALEX);
     EXPECT_NE(copy.GetSerial(), source.GetSerial());
+    // The material flags travel with the copy; a fresh geom has none.
+    EXPECT_EQ(TestDynamicGeom().GetMaterialFlags(), 0u);
+    source.SetMaterialFlags(0x142);
+    EXPECT_EQ(source.GetMaterialFlags(), 0x42u);
+    copy = source;
+    EXPECT_EQ(copy.GetMaterialFlags(), 0x42u);
     source.SetGeomFlags(0, eGeom::GF_VISIBLE);
     source.ClearWorld();
 }

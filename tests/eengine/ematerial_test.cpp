@@ -230,4 +230,15 @@ TEST_F(MaterialTest, GeomMaterialRecords) {
     EXPECT_TRUE(log.Contains("Read failed for object of type: [eMaterial]. FileVersion: [2/1]"));
 }
 
+TEST_F(MaterialTest, OverrideSlotsAnswerOnlyTheirType) {
+    cTestMaterial* base = Make("base");
+    cTestMaterial* over = Make("over");
+    base->m_hOverrides.Add(over);
+    base->m_hOverrides.Add(cHandleT<eMaterial>());
+    EXPECT_EQ(base->GetOverride(0, cTestMaterial::Type()), over);
+    EXPECT_EQ(base->GetOverride(0, eGeomMtl::Type()), over);  // a derived class counts
+    EXPECT_EQ(base->GetOverride(0, eMaterialSet::Type()), nullptr);
+    for (int slot : {-1, 1, 2}) EXPECT_EQ(base->GetOverride(slot, eGeomMtl::Type()), nullptr) << slot;
+}
+
 }  // namespace

@@ -42,7 +42,7 @@ public:
     eCamera& operator=(const eCamera&) = default;
 
     // Back to the configuration's lens over the whole back buffer, identity transform, tracking
-    // off, no world, fog colour white from 0 to 1000, effect slots cleared.
+    // off, no world, fog colour white from 0 to 1000, no material override, effect slots cleared.
     void Reset();
 
     // The rectangle, or the whole back buffer; an empty rectangle is refused (asserting) and the
@@ -111,6 +111,9 @@ public:
     eWorld* GetWorld() const { return m_pWorld; }
     eCameraEffectSlots& GetEffectSlots() { return m_effectSlots; }
     cHandle GetRenderTarget() const { return m_renderTarget; }
+    // The slot of the materials' override lists this camera draws with; -1 for none.
+    int GetMaterialOverride() const { return m_nMaterialOverride; }
+    void SetMaterialOverride(int index) { m_nMaterialOverride = index; }
     float GetWeatherAmount() const { return m_fWeatherAmount; }
     void SetWeatherAmount(float amount) { m_fWeatherAmount = amount; }
 
@@ -148,6 +151,7 @@ private:
     float m_fFogStart = 0.0f;
     float m_fFogEnd = 1000.0f;
     float m_fWeatherAmount = 1.0f;
+    int32_t m_nMaterialOverride = -1;
     mVector3 m_prevPosition = mVector3::Zero();
     mVector3 m_velocity = mVector3::Zero();
     mVector3 m_ambientColor = mVector3::Zero();

@@ -13,6 +13,8 @@
 #include "eengine/egeom.h"
 #include "mmath/mcolor.h"
 
+class eDynamicGeomTemplate;
+
 // The far fade: 1 up to limit, then falling to 0 over range. A range of 0 (or less) is a hard edge:
 // 1 up to the limit and 0 beyond it.
 inline float ComputeFadeFactor(float limit, float distance, float range) {
@@ -93,6 +95,20 @@ public:
     float GetFade() const { return m_fFade; }
     const mColor& GetColor() const { return m_color; }
     void SetColor(const mColor& color) { m_color = color; }
+
+protected:
+    // The fade of ComputeFade with a far ramp of farRange after the template's fade distance.
+    float ComputeDistanceFade(const eCamera* camera, float fade, const eDynamicGeomTemplate& settings,
+                              float farRange);
+    // The camera's distance over the template's fade axes, times its distance scale; 0 for an
+    // orthographic camera.
+    float GetFadeDistance(const eCamera* camera, const eDynamicGeomTemplate& settings);
+    // False for orthographic, shadow-pass and draw-everything cameras, which skip the near fade and
+    // the hide-below test.
+    static bool HasNearTests(const eCamera* camera);
+    // The near fade-in at the distance: 0 up to near end - min(range, near end), rising to 1 at
+    // the near end; 1 without near tests or a near end.
+    static float ComputeNearFade(const eCamera* camera, const eDynamicGeomTemplate& settings, float distance);
 
 private:
     struct Record;

@@ -42,7 +42,10 @@ class ePhysicsController;
 class eRigidBodyState;
 class eSkin;
 class eSurface;
+class cReadBlock;
+class eShape;
 class eSurfaceSet;
+struct eMeshShadowData;
 struct IDirect3DVertexBuffer9;
 
 // One slot of an animation stack; a null animation marks an empty slot.
@@ -110,6 +113,8 @@ class eDynamicModel : public eDynamicGeom {
 public:
     static constexpr uint32_t VERSION = 3;
     static constexpr uint32_t OLDEST_VERSION = 2;
+    // The drawing half's block inside the record.
+    static constexpr uint32_t PLATFORM_VERSION = 1;
     // The pose buffer and the skinning palette are fixed arrays of this many entries.
     static constexpr int MAX_NODES = 255;
     // The drawn-surface list of one cull and the drawing half's buckets.
@@ -212,9 +217,9 @@ public:
     bool RayTest(const eCollisionInfo& info, const mSegment& ray, eContactCollector& result) override;
     bool SweepTest(const eCollisionInfo& info, const mSphere& shape, const mSegment& sweep,
                    eContactCollector& result) override;
-    bool SweepTriangles(const eCollisionInfo& info, int count, const mTriangle* triangles,
-                        const mSegment& sweep, eContactCollector& result) override;
-    bool CollideTriangles(const eCollisionInfo& info, int count, const mTriangle* triangles,
+    bool SweepTriangles(const eCollisionInfo& info, int count, const mSphere* spheres, const mSegment* sweeps,
+                        eContactCollector& result) override;
+    bool CollideTriangles(const eCollisionInfo& info, int count, const mSphere* spheres,
                           eContactCollector& result) override;
     // Surface n of the surface set; null without one or beyond it.
     eSurface* GetSurface(uint32_t surfaceIndex) const override;
@@ -281,7 +286,11 @@ public:
     // camera overrides; then the palette, skinning and the shadow volume.
     void Cull(int stamp, eCamera* camera, const mFrustum* frustum, eCameraBins* bins, uint32_t clipFlags,
               int redrawCount, eMaterial* const* redrawMaterials, float fade) override;
-    // Builds the shadow volume of the mesh's shadow data into the model's shadow batch.
+    // The skinning palette in model space: bind matrix l x node-to-world of skin node l x the inverse
+    // local-to-world, for each bind matrix (at most MAX_NODES).
+    void BuildPalette(const eDynamicMesh& mesh, mMatrix4* palette);
+    // Builds the shadow volume of the mesh's shadow data into the model's shadow batch; shadow data
+    // over the extrusion's limits is reported and builds nothing.
     void ShadowExtrude(const mMatrix4* palette, const eDynamicMesh& mesh);
     const ePrimBatch& GetShadowBatch() const { return m_shadowBatch; }
     void* GetInstanceLighting() const { return m_pInstanceLighting; }
@@ -300,6 +309,11 @@ public:
     bool NeedsSkinning() const;
     // Debug drawing of the collider shapes.
     void DrawColliders(eCamera* camera);
+    // What MorphSkin was given, until the drawing half skins: the calls, the last surface and a
+    // copy of the last palette.
+    int GetSkinnedSurfaceCount() const { return m_nSkinnedSurfaces; }
+    int GetLastSkinnedSurface() const { return m_nLastSkinnedSurface; }
+    const cArray<mMatrix4>& GetLastPalette() const { return m_lastPalette; }
 
 protected:
     // Node matrices from the bind pose; clears the animation pending.
@@ -326,8 +340,42 @@ private:
     // Bodies helpers: the pool-held body array.
     void AllocateBodies(int count);
     void FreeBodies();
+    // The bodies out of the broadphase (physics told once per body) and the active controller out of
+    // physics.
+    void LeavePhysics();
+    void AddBodiesToBroadphase();
+    void RemoveBodiesFromBroadphase();
+    // The shape's node-relative transform times its node's world matrix.
+    void ComputeColliderTarget(const eShape& shape, mMatrix4& out);
+    void ReportScaledCollider(const eShape& shape) const;
+    void ClearTransition();
+    // Every body's surface from the surface set; boxes refitted.
+    void ApplySurfaces();
+    bool CheckMaterialSets(const char* name, const eDynamicMesh& mesh) const;
+    // Initialize's body half: controllers, then bodies on the state controller.
+    void InitializeBodies(cMemPool* pool, const eDynamicMesh* mesh);
+    // The drawing half's block inside the record.
+    void ReadPlatformBlock(cReadBlock& block);
+    void ClearBodies();
 
-    void* m_pInstanceLighting = nullptr;  // the drawing half's per-instance lighting
+    // Cull helpers.
+    struct CullContext;
+    void UpdateAmbientLight();
+    // The extra passes' alpha: the pass fade distance's far fade times the near fade times fade.
+    float ComputePassAlpha(const eCamera* camera, float fade);
+    void ComputeTransitionFactors(float& oldFactor, float& newFactor) const;
+    // Entries of every surface; the drawn surfaces into drawn, their count returned.
+    int AddSurfaces(const CullContext& context, const eDynamicMesh& mesh, eGeomMtl* redraw, int* drawn);
+    eGeomMtl* MaterialOf(const eMaterialSet* set, int surface, const eDynamicMesh& mesh) const;
+    bool AddSurface(const CullContext& context, int surface, eGeomMtl* material, eGeomMtl* incoming);
+    void AddExtraPasses(const CullContext& context, int surface, eGeomMtl* material, float alpha);
+    void SkinAndShadow(const eDynamicMesh& mesh, const int* drawn, int count);
+    void ComputeShadowVerts(const eMeshShadowData& data, const mMatrix4* palette, int binds, mVector3* out);
+    void WriteShadowVolume(const eMeshShadowData& data, const mVector3* verts, const bool* lit,
+                           const mVector3& extrude, int triangles);
+
+    // TODO(model drawing): the drawing half's per-instance lighting; none until then.
+    void* m_pInstanceLighting = nullptr;
     int32_t m_nLightId = 0;
     cArray<mMatrix4> m_nodeToWorld;
     cHandleT<eSkin> m_hSkin;
@@ -350,4 +398,8 @@ private:
     int8_t m_nAnimations = 0;
     ePrimBatch m_shadowBatch;
     cArray<IDirect3DVertexBuffer9*> m_skinnedBuffers;
+    // The MorphSkin seam's record.
+    int32_t m_nSkinnedSurfaces = 0;
+    int32_t m_nLastSkinnedSurface = -1;
+    cArray<mMatrix4> m_lastPalette;
 };

@@ -29,7 +29,6 @@ class eWorld;
 class mFrustum;
 class mSegment;
 class mSphere;
-class mTriangle;
 struct eCollisionInfo;
 
 class eGeom : public cBase {
@@ -56,9 +55,9 @@ public:
     // 0xE0, bin mask 0; a fresh serial.
     explicit eGeom(cBase* owner = nullptr);
     eGeom(const eGeom&) = delete;
-    // The transform, placement centre, template, radius, scale, visit stamp, flags and bin mask;
-    // never the source's world, room, lists, ring or hierarchy links. A geom outside a world takes
-    // the placement unplaced (radius -1).
+    // The transform, placement centre, template, radius, scale, visit stamp, flags, bin mask and
+    // material flags; never the source's world, room, lists, ring or hierarchy links. A geom
+    // outside a world takes the placement unplaced (radius -1).
     eGeom& operator=(const eGeom& source);
     // Leaves the ring, then its room or the world's lists.
     ~eGeom() override;
@@ -77,9 +76,11 @@ public:
     virtual bool RayTest(const eCollisionInfo& info, const mSegment& ray, eContactCollector& result);
     virtual bool SweepTest(const eCollisionInfo& info, const mSphere& shape, const mSegment& sweep,
                            eContactCollector& result);
-    virtual bool SweepTriangles(const eCollisionInfo& info, int count, const mTriangle* triangles,
-                                const mSegment& sweep, eContactCollector& result);
-    virtual bool CollideTriangles(const eCollisionInfo& info, int count, const mTriangle* triangles,
+    // Spheres moving along their sweeps, and spheres overlapping the geom, all in the geom's frame
+    // (the character queries' multisphere volumes).
+    virtual bool SweepTriangles(const eCollisionInfo& info, int count, const mSphere* spheres,
+                                const mSegment* sweeps, eContactCollector& result);
+    virtual bool CollideTriangles(const eCollisionInfo& info, int count, const mSphere* spheres,
                                   eContactCollector& result);
     // Adds the geom's draw entries to the camera's list; once per pass stamp.
     virtual void Cull(int stamp, eCamera* camera, const mFrustum* frustum, eCameraBins* bins,
@@ -112,6 +113,9 @@ public:
     // The placement sphere: centre in x, y, z, radius in w (-1 when not placed).
     const mVector3& GetLocationSphere() const { return m_locationSphere; }
     uint32_t GetBinMask() const { return m_nBinMask; }
+    // The union of the flag bytes of the materials the geom draws with (and of their passes).
+    uint32_t GetMaterialFlags() const { return m_nMaterialFlags; }
+    void SetMaterialFlags(uint32_t flags) { m_nMaterialFlags = static_cast<uint8_t>(flags); }
     int GetVisitStamp() const { return m_nVisitStamp; }
     // Process-wide construction order; sorts use it where addresses would vary between runs.
     uint32_t GetSerial() const { return m_nSerial; }
@@ -170,6 +174,7 @@ private:
     int m_nVisitStamp = 0;
     uint8_t m_nGeomFlags = GF_SCALEXYZ;
     uint8_t m_nBinMask = 0;
+    uint8_t m_nMaterialFlags = 0;
     // 1 + a radius about m_locationSphere's centre, in 1/256 units rounded down, inside which every
     // point is in m_pPrimaryRoom, so a small move there needs no point lookup; 0 when not yet
     // known. Cleared whenever the room, the sphere or the room's shape changes.

@@ -24,7 +24,8 @@ public:
     static constexpr uint8_t GMF_MULTIPASSALPHA = 0x02;  // extra passes take the base pass's alpha
     static constexpr uint8_t GMF_NODEPTHWRITE = 0x08;
     static constexpr uint8_t GMF_NODEPTHTEST = 0x10;
-    static constexpr uint8_t GMF_DESTALPHA = 0x20;  // writes destination alpha
+    static constexpr uint8_t GMF_DESTALPHA = 0x20;    // writes destination alpha
+    static constexpr uint8_t GMF_NOCROSSFADE = 0x40;  // drawn whole through a material-set change
     static constexpr uint8_t GMF_NEVERDRAWN = 0x80;
 
     static cType* Type();
@@ -41,6 +42,10 @@ public:
     // Itself, its textures, then the override and extra-pass materials.
     bool ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
                  uint32_t options) override;
+
+    // The override in the slot when it is a material of the type (or derived); null for a slot
+    // outside the list (-1 among them), an empty slot or another class.
+    eGeomMtl* GetOverride(int index, const cType* type) const;
 
     uint8_t m_nFlags = 0;
     uint8_t m_nBinBits = 0x01;

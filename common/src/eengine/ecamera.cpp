@@ -53,6 +53,7 @@ void eCamera::Reset() {
     m_fFogStart = 0.0f;
     m_fFogEnd = 1000.0f;
     m_fWeatherAmount = 1.0f;
+    m_nMaterialOverride = -1;
     m_fTurnRate = 0.0f;
     m_velocity = mVector3::Zero();
     m_ambientColor = mVector3::Zero();

@@ -104,29 +104,49 @@ void eDynamicGeom::UpdateLocalToWorld() {
 
 float eDynamicGeom::ComputeFade(const eCamera* camera, float fade) {
     const eDynamicGeomTemplate* settings = DynamicCast<eDynamicGeomTemplate>(GetTemplate());
-    if (!settings) return 0.0f;
+    return settings ? ComputeDistanceFade(camera, fade, *settings, settings->m_fFadeRange) : 0.0f;
+}
+
+float eDynamicGeom::ComputeDistanceFade(const eCamera* camera, float fade,
+                                        const eDynamicGeomTemplate& settings, float farRange) {
     const uint32_t cameraFlags = camera->GetFlags();
     if (cameraFlags & eCamera::FLAG_ALWAYS_VISIBLE) return 1.0f;
     mVector3 p = GetLocalToWorld().m_pos;
     mVector3 c = camera->GetCameraToWorld().m_pos;
-    const bool ortho = camera->GetFrustum().IsOrtho();
-    const bool nearTests = !ortho && !(cameraFlags & eCamera::FLAG_NO_NEAR_FADE);
-    KeepFadeAxes(p, settings->m_nFadeAxes);
-    KeepFadeAxes(c, settings->m_nFadeAxes);
-    if (nearTests && settings->m_bCameraYCull && p.y < c.y - 2.0f) return 0.0f;
-    const float d = ortho ? 0.0f : mVector3::Distance(c, p) * camera->GetDistanceScale();
-    const float start = settings->m_fFarFadeStart, range = settings->m_fFadeRange;
-    if (d >= start + range) return 0.0f;
+    KeepFadeAxes(p, settings.m_nFadeAxes);
+    KeepFadeAxes(c, settings.m_nFadeAxes);
+    if (HasNearTests(camera) && settings.m_bCameraYCull && p.y < c.y - 2.0f) return 0.0f;
+    const float d = GetFadeDistance(camera, settings);
+    const float start = settings.m_fFarFadeStart;
+    if (d >= start + farRange) return 0.0f;
     float farFade = 1.0f;
-    if (!(cameraFlags & eCamera::FLAG_NO_FAR_FADE) && d > start) farFade = ComputeFadeFactor(start, d, range);
-    float nearFade = 1.0f;
-    const float nearEnd = settings->m_fNearFadeEnd;
-    if (nearTests && nearEnd != 0.0f) {
-        const float e = Min(range, nearEnd);
-        if (d <= nearEnd - e) return 0.0f;
-        if (d < nearEnd) nearFade = Max(0.0f, (d - Max(0.0f, nearEnd - e)) / e);
-    }
-    return fade * m_fFade * farFade * nearFade;
+    if (!(cameraFlags & eCamera::FLAG_NO_FAR_FADE) && d > start)
+        farFade = ComputeFadeFactor(start, d, farRange);
+    return fade * m_fFade * farFade * ComputeNearFade(camera, settings, d);
+}
+
+float eDynamicGeom::GetFadeDistance(const eCamera* camera, const eDynamicGeomTemplate& settings) {
+    if (camera->GetFrustum().IsOrtho()) return 0.0f;
+    mVector3 p = GetLocalToWorld().m_pos;
+    mVector3 c = camera->GetCameraToWorld().m_pos;
+    KeepFadeAxes(p, settings.m_nFadeAxes);
+    KeepFadeAxes(c, settings.m_nFadeAxes);
+    return mVector3::Distance(c, p) * camera->GetDistanceScale();
+}
+
+bool eDynamicGeom::HasNearTests(const eCamera* camera) {
+    const uint32_t noNear = eCamera::FLAG_NO_NEAR_FADE | eCamera::FLAG_ALWAYS_VISIBLE;
+    return !camera->GetFrustum().IsOrtho() && !(camera->GetFlags() & noNear);
+}
+
+float eDynamicGeom::ComputeNearFade(const eCamera* camera, const eDynamicGeomTemplate& settings,
+                                    float distance) {
+    const float nearEnd = settings.m_fNearFadeEnd;
+    if (!HasNearTests(camera) || nearEnd == 0.0f) return 1.0f;
+    const float e = Min(settings.m_fFadeRange, nearEnd);
+    if (distance <= nearEnd - e) return 0.0f;
+    if (distance < nearEnd) return Max(0.0f, (distance - Max(0.0f, nearEnd - e)) / e);
+    return 1.0f;
 }
 
 int eDynamicGeom::FindSubIndex(const char*, int) const { return -1; }

@@ -35,6 +35,7 @@ eGeom& eGeom::operator=(const eGeom& source) {
     // A queued geom keeps its mark, so the ring and the flag agree.
     if (IsInUpdateList()) m_nGeomFlags |= GF_NEEDSLOCALTOWORLDUPDATE;
     m_nBinMask = source.m_nBinMask;
+    m_nMaterialFlags = source.m_nMaterialFlags;
     return *this;
 }
 
@@ -84,14 +85,11 @@ bool eGeom::SweepTest(const eCollisionInfo&, const mSphere&, const mSegment&, eC
     return false;
 }
 
-bool eGeom::SweepTriangles(const eCollisionInfo&, int, const mTriangle*, const mSegment&,
-                           eContactCollector&) {
+bool eGeom::SweepTriangles(const eCollisionInfo&, int, const mSphere*, const mSegment*, eContactCollector&) {
     return false;
 }
 
-bool eGeom::CollideTriangles(const eCollisionInfo&, int, const mTriangle*, eContactCollector&) {
-    return false;
-}
+bool eGeom::CollideTriangles(const eCollisionInfo&, int, const mSphere*, eContactCollector&) { return false; }
 
 eSurface* eGeom::GetSurface(uint32_t) const { return nullptr; }
 

@@ -18,4 +18,11 @@ eGeomMtl::eGeomMtl(cBase* owner) : eMaterial(owner) {}
 // Version 6 knew no double-sided materials.
 void eGeomMtl::SingleSided() { m_nDoubleSided = 0; }
 
+eGeomMtl* eGeomMtl::GetOverride(int index, const cType* type) const {
+    if (index < 0 || index >= m_hOverrides.GetSize()) return nullptr;
+    eMaterial* material = m_hOverrides[index].Get();
+    if (!material || !material->IsA(type) || !material->IsA(eGeomMtl::Type())) return nullptr;
+    return static_cast<eGeomMtl*>(material);
+}
+
 eGeomMtlSet::eGeomMtlSet(cBase* owner) : eMaterialSet(owner) {}
