@@ -93,6 +93,11 @@ public:
     void Cancel() { m_bCancel = true; }
     gcUIDialog* GetLoadingScreenDialog() const { return m_pLoadingScreenDialog; }
 
+    // A map load's loading screen: the given one when valid, else the map's entry of the per-map
+    // list when both lists have the same length, else the game's default; none (false) while a
+    // "cinematic" start is pending.
+    bool ChooseLoadingScreen(const cGUID& map, const cGUID& given, cGUID* chosen) const;
+
 #if !defined(KG_FINAL)
     // Runs started since the loader was made.
     int GetRunCount() const { return m_nRuns; }
@@ -115,7 +120,6 @@ private:
     void LockJobPools();
     // Runs the full-screen loop over the loader until it is done.
     void RunWaitScreen();
-    bool ChooseLoadingScreen(const cGUID& map, const cGUID& given, cGUID* chosen) const;
     void OpenLoadingScreenDialog();
     void CloseLoadingScreenDialog();
 

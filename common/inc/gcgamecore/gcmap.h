@@ -34,6 +34,8 @@ public:
     static gcMap* Get();
     // Deletes the current map, when there is one.
     static void DeleteCurrent();
+    // Ends a map made in a pool (the "Map" pool) and frees it there; nothing for null.
+    static void Destroy(gcMap* map);
 
     // The game's time step scaled by the game's time scale, truncated to whole ticks.
     static cTime ScaleFrameTime(cTime dt);

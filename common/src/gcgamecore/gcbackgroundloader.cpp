@@ -203,7 +203,7 @@ void gcBackgroundLoader::WaitForFinish() {
 
 void gcBackgroundLoader::Finish() {
     WaitForFinish();
-    delete m_pMap;
+    gcMap::Destroy(m_pMap);
     m_pMap = nullptr;
     gcStreamedCinematic::Destroy(m_pStreamedCinematic);
     m_pStreamedCinematic = nullptr;

@@ -240,7 +240,7 @@ bool gcGame::RunPass() {
         return next != m_firstMapGUID;
     }
     if (map->GetGUID() == next) map->Run();
-    delete map;
+    gcMap::Destroy(map);
     return true;
 }
 
@@ -267,7 +267,7 @@ gcMap* gcGame::LoadMap(const cGUID& guid, uint32_t flags) {
     gcMap::MapFileExists(guid, &preset);
     gcMap* map = CreateMap(guid, preset);
     if (map && !map->LoadMapContent(flags)) {
-        delete map;
+        gcMap::Destroy(map);
         return nullptr;
     }
     return map;

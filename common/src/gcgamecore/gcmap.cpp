@@ -2,6 +2,7 @@
 
 #include "ccore/cfilesystem.h"
 #include "ccore/cfixedstring.h"
+#include "ccore/cmempool.h"
 #include "ccore/cobject.h"
 #include "ccore/cobjectfileheader.h"
 #include "eengine/evideo_pc.h"
@@ -19,7 +20,13 @@ gcMap::~gcMap() {
 }
 
 gcMap* gcMap::Get() { return s_pCurrent; }
-void gcMap::DeleteCurrent() { delete Get(); }
+void gcMap::DeleteCurrent() { Destroy(Get()); }
+
+void gcMap::Destroy(gcMap* map) {
+    if (!map) return;
+    map->~gcMap();
+    cMemFree(map);
+}
 
 cTime gcMap::ScaleFrameTime(cTime dt) {
     return cTime(static_cast<int32_t>(static_cast<float>(dt.GetTicks()) * gcConfig::GetTimeScale()));
@@ -34,7 +41,8 @@ bool gcMap::MapFileExists(const cGUID& guid, int* preset) {
     cFixedString path;
     path.Format("%s/%s/%s.%s", cFileSystem::GetDataRoot(), TYPE_DIRECTORY, guid.Format(text), TYPE_EXTENSION);
     cObjectFileHeader header;
-    if (!cObject::PeekFileHeader(path.c_str(), header)) return false;
+    // Asked first: the loader thread reads this, and a failed open there counts as a storage failure.
+    if (!cFileSystem::Exists(path.c_str()) || !cObject::PeekFileHeader(path.c_str(), header)) return false;
     if (preset && header.nHeaderValue >= 0 && header.nHeaderValue < gcConfig::NUM_PRESETS)
         *preset = header.nHeaderValue;
     return true;
