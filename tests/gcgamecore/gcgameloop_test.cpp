@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ccore/ccore.h"
+#include "ccore/cfilesystem.h"
+#include "ccore/cnewobject.h"
+#include "ccore/cstaticmempool.h"
+#include "common/ownprocess.h"
+#include "gameloopfixture.h"
+#include "gcgamecore/gcbackgroundloader.h"
+#include "gcgamecore/gcconfig.h"
+#include "gcgamecore/gcconfiguration.h"
+#include "gcgamecore/gcgame.h"
+#include "gcgamecore/gcloadingscreen.h"
+#include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcstringtable.h"
+#include "nwnetwork/nwnetwork.h"
+#include "scripttestnodes.h"
+
+namespace {
+
+constexpr int GROUP_STRINGTABLES = 12;
+
+// A game of three maps in a "Game" pool over a scratch data root, with video up for the loops.
+class GameRunTest : public GameLoopTest {
+protected:
+    void SetUp() override {
+        GameLoopTest::SetUp();
+        ProbeRuns().clear();
+        m_oldRoot = cFileSystem::GetDataRoot();
+        cFileSystem::SetDataRoot(m_dir.Path().c_str());
+        gcConfiguration::Create(cMemPool::GetGlobal());
+        gcConfig& config = *gcConfig::Get();
+        config.m_nGameVideoSize = 0x8000;
+        config.m_nGameAudioSeconds = 1;
+        config.m_nLoadingVideoSize = 0x8000;
+        config.m_nLoadingAudioSeconds = 1;
+        config.m_nDynamicInstancesSize = 0x8000;
+        m_pGame = static_cast<gcGame*>(cNewObject<gcGame>(&m_pool, nullptr));
+        for (uint32_t i = 1; i <= 3; ++i) m_pGame->m_maps.Add(cGUID(2, i));
+        m_pGame->m_firstMapGUID = m_pGame->m_maps[0];
+        auto* probe = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&m_pool, nullptr));
+        probe->m_nTag = 'S';
+        m_pGame->GetEvent(gcGame::EVENT_GAMESTARTED).GetList().Append(probe);
+        StartVideo();
+        // Every pass of a frame loop sees more than a tick.
+        Step(0.05);
+    }
+    void TearDown() override {
+        if (gcBackgroundLoader* loader = gcBackgroundLoader::Find()) loader->Finish();
+        delete m_pGame;
+        gcConfig::Unload();
+        cFileSystem::SetDataRoot(m_oldRoot.c_str());
+        GameLoopTest::TearDown();
+    }
+    // The run with the command line; the pump is over at once, so only its start runs.
+    void RunWith(const char* line) {
+        cCore::SetCommandLine(line);
+        cCore::RequestQuit();
+        EXPECT_TRUE(m_pGame->Run());
+    }
+
+    cStaticMemPool m_pool{"Game", cHostBudget(0x300000), 0};
+    gcGame* m_pGame = nullptr;
+    std::string m_oldRoot;
+};
+
+TEST_F(GameRunTest, TheCommandLineChoosesTheFirstMap) {
+    const struct {
+        const char* line;
+        uint32_t map;  // second word of the map started with
+        bool started;  // "OnGameStarted" raised
+        bool reported;
+    } cases[] = {
+        {"/map 2", 3, false, false},          {"/map 7", 1, true, true},
+        {"/connect", 1, true, false},         {"/map -1", 1, true, true},
+        {"/map 99999999999", 1, true, false}, {"", 1, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ProbeRuns().clear();
+        cLogCapture log;
+        RunWith(c.line);
+        EXPECT_EQ(m_pGame->GetNextMapRequest().mapGUID, cGUID(2, c.map));
+        EXPECT_EQ(ProbeRuns().size(), c.started ? 1u : 0u);
+        EXPECT_EQ(log.Contains("from command line, not part of game!"), c.reported);
+        cCore::ResetQuit();
+    }
+}
+
+TEST_F(GameRunTest, RegionsAndRegionSetsFromTheCommandLine) {
+    cLogCapture log;
+    RunWith("/region0 0000ABCD12345678 /region1 12345");
+    EXPECT_EQ(m_pGame->GetNextMapRequest().aRegions[0], cGUID(0xABCD, 0x12345678));
+    EXPECT_FALSE(m_pGame->GetNextMapRequest().aRegions[1].IsValid());
+    EXPECT_TRUE(log.Contains("Option [region1]: [12345] is not sixteen hexadecimal digits; ignored"));
+    cCore::ResetQuit();
+    RunWith("/regionSet 3 /regionSetGroup 1");
+    EXPECT_EQ(m_pGame->GetNextMapRequest().nRegionSet, 3);
+    EXPECT_EQ(m_pGame->GetNextMapRequest().nRegionSetGroup, 1);
+    EXPECT_FALSE(m_pGame->GetNextMapRequest().aRegions[0].IsValid());
+}
+
+TEST_F(GameRunTest, TheRunRemovesItsErrorCallbackAndKeepsTheConnectionCallback) {
+    for (auto [event, tag] : {std::pair{gcGame::EVENT_NETWORKERROR, 'E'},
+                              std::pair{gcGame::EVENT_NETWORKCONNECTIONESTABLISHED, 'C'}}) {
+        auto* probe = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&m_pool, nullptr));
+        probe->m_nTag = tag;
+        m_pGame->GetEvent(event).GetList().Append(probe);
+    }
+    RunWith("/map 2");
+    nwNetwork::SetLastError(5);
+    nwNetwork::ClearLastError();
+    nwNetwork::NotifyConnectionEstablished();
+    EXPECT_EQ(ProbeRuns(), std::vector<std::string>{"C"});
+    gcGame::OnNetworkError();
+    EXPECT_EQ(ProbeRuns(), (std::vector<std::string>{"C", "E"}));
+    nwNetwork::SetConnectionCallback(nullptr);
+}
+
+TEST_F(GameRunTest, AFailedMapIsReportedOnceAndEndsTheRunOnlyWhenFirst) {
+    cLogCapture log;
+    cCore::SetCommandLine("");
+    EXPECT_FALSE(m_pGame->Run());
+    EXPECT_EQ(log.Count("Failed to load map [0000000200000001]!"), 1);
+    // Another map is tried again on every pass, until the frame limit quits.
+    eVideoPlatform::SetFrameLimit(eVideoPlatform::GetPresentCount() + 12);
+    cCore::SetCommandLine("/map 1");
+    EXPECT_TRUE(m_pGame->Run());
+    EXPECT_EQ(log.Count("Failed to load map [0000000200000002]!"), 1);
+    eVideoPlatform::SetFrameLimit(-1);
+}
+
+TEST_F(GameRunTest, CreateMapMakesTheMapInItsPoolWithTheGUID) {
+    gcMap* map = m_pGame->CreateMap(cGUID(2, 2), 0);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(gcMap::Get(), map);
+    EXPECT_EQ(map->GetGUID(), cGUID(2, 2));
+    EXPECT_TRUE(m_pGame->GetMapPool().GetAllocator()->InRegion(map));
+    EXPECT_EQ(m_pGame->LoadMap(cGUID(2, 2), 1), map);  // the current map is kept
+    EXPECT_EQ(m_pGame->LoadMap(cGUID(), 1), nullptr);
+    // A map without content fails and is deleted.
+    EXPECT_EQ(m_pGame->LoadMap(cGUID(2, 3), 1), nullptr);
+    EXPECT_EQ(gcMap::Get(), nullptr);
+}
+
+using LoaderTest = GameRunTest;
+
+TEST_F(LoaderTest, TheLoadingScreenFollowsTheGivenTheListsOrTheDefault) {
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    m_pGame->m_defaultLoadingScreenGUID = cGUID(3, 9);
+    cGUID chosen;
+    EXPECT_TRUE(loader.ChooseLoadingScreen(cGUID(2, 2), cGUID(3, 5), &chosen));
+    EXPECT_EQ(chosen, cGUID(3, 5));
+    m_pGame->m_loadingScreens.Add(cGUID(3, 1));
+    m_pGame->m_loadingScreens.Add(cGUID(3, 2));
+    EXPECT_TRUE(loader.ChooseLoadingScreen(cGUID(2, 2), cGUID(), &chosen));
+    EXPECT_EQ(chosen, cGUID(3, 9));  // three maps, two screens: the default
+    m_pGame->m_loadingScreens.Add(cGUID(3, 3));
+    EXPECT_TRUE(loader.ChooseLoadingScreen(cGUID(2, 2), cGUID(), &chosen));
+    EXPECT_EQ(chosen, cGUID(3, 2));
+    m_pGame->m_nGameFlags |= gcGame::GF_COMMANDLINE_CINEMATIC;
+    EXPECT_FALSE(loader.ChooseLoadingScreen(cGUID(2, 2), cGUID(3, 5), &chosen));
+}
+
+TEST_F(LoaderTest, AMapLoadWithALoadingScreenRunsTwice) {
+    // The screen's file exists: a failed open on the loader thread would stop the storage for good.
+    auto* screen =
+        static_cast<gcLoadingScreen*>(cNewObject<gcLoadingScreen>(&m_pGame->GetLoadingPool(), nullptr));
+    screen->SetGUID(m_pGame->GetGUID());
+    screen->SetDirty();
+    ASSERT_TRUE(screen->Save());
+    delete screen;
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    for (bool cinematic : {false, true}) {
+        SCOPED_TRACE(cinematic);
+        m_pGame->m_nGameFlags = cinematic ? gcGame::GF_COMMANDLINE_CINEMATIC : 0;
+        const int runs = loader.GetRunCount();
+        loader.LoadMap(cGUID(2, 1), m_pGame->GetGUID());
+        EXPECT_EQ(loader.GetRunCount() - runs, cinematic ? 1 : 2);
+        EXPECT_TRUE(loader.HasFailed());  // no map content yet
+        EXPECT_EQ(loader.TakeMapResult(), nullptr);
+        EXPECT_FALSE(loader.IsBusy());
+    }
+    EXPECT_EQ(cFileSystem::GetStatus(), cFileSystem::STATUS_READY);
+}
+
+TEST_F(LoaderTest, ABatchLoadsEachObjectOnceAndHandsItToEveryEntry) {
+    gcMap map(m_pGame, 0);
+    int count = 0;
+    cGroup* tables = m_pGame->GetGroups(count)[GROUP_STRINGTABLES];
+    auto* table = static_cast<gcStringTable*>(
+        tables->CreateObject(gcStringTable::Type(), cGUID(7, 1), &m_pool, false, false));
+    table->SetName("Table");
+    table->SetDirty();
+    ASSERT_TRUE(table->Save());
+    delete table;
+    gcBackgroundLoader::ObjectEntry entries[3];
+    const cGUID guids[3] = {cGUID(7, 1), cGUID(7, 2), cGUID(7, 1)};
+    for (int i = 0; i < 3; ++i) {
+        entries[i].pType = gcStringTable::Type();
+        entries[i].guid = guids[i];
+    }
+    cLogCapture log;
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    loader.LoadObjects(3, entries);
+    loader.WaitForFinish();
+    EXPECT_TRUE(loader.HasFailed());  // the second table is missing
+    const gcBackgroundLoader::ObjectEntry* results = loader.GetObjects();
+    ASSERT_NE(results[0].pResult, nullptr);
+    EXPECT_EQ(results[2].pResult, results[0].pResult);
+    EXPECT_EQ(results[1].pResult, nullptr);
+    EXPECT_EQ(m_pGame->FindObject(gcStringTable::Type(), cGUID(7, 1), false), results[0].pResult);
+    EXPECT_TRUE(log.Contains("Loading [3] objects in the background."));
+    EXPECT_TRUE(log.Contains("Object load of [3] objects completed in ["));
+    EXPECT_EQ(cFileSystem::GetStatus(), cFileSystem::STATUS_READY);
+    // The game's pool is back in plain mode once the run is seen over.
+    EXPECT_EQ(m_pool.GetAllocator()->GetFlags() & MAF_THREADSAFE, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GameRunTest, AnUnknownMovieAnswersNotFound) {
+    cLogCapture log;
+    gcGame::MovieRequest request;
+    request.pName = "NoSuchMovie";
+    EXPECT_EQ(gcGame::PlayMovie(request), gcGame::MOVIE_NOTFOUND);
+    EXPECT_TRUE(log.Contains("PlayMovie: Playing [NoSuchMovie] not found", LOG_WARNING));
+    request.pName = "../Games/0000000100000001";
+    EXPECT_EQ(gcGame::PlayMovie(request), gcGame::MOVIE_NOTFOUND);
+}
+
+// The read error stays for the process: its own process. Without a file-error dialog the handler
+// clears the screen and waits; only the quit (here the frame limit, reached by that clear) ends it.
+TEST_F(GameRunTest, TheFileSystemHandlerWaitsUntilAQuitAndIsNotEnteredAgain) {
+    cRunInOwnProcess([&] {
+        cLogCapture log;
+        cCore::SetFileSystemErrorCallback(&gcGame::HandleFileSystemError);
+        cFileSystem::SetReadError();
+        eVideoPlatform::SetFrameLimit(eVideoPlatform::GetPresentCount() + 2);
+        cCore::PumpMessages();
+        EXPECT_FALSE(cCore::PumpMessages());
+        EXPECT_EQ(log.Count("gcGame: File system error [4]"), 1);
+        cCore::SetFileSystemErrorCallback(nullptr);
+    });
+}
+
+}  // namespace
