@@ -23,6 +23,7 @@
 // 736..742   script runtime: events, lists and handlers (tests/gcgamecore)
 // 744        the audio demo tool's factory (tools/audiodemo)
 // 745..748   geoms, templates and draw bins (tests/eengine)
+// 375        the timer tests' event probe (tests/gcgamecore)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -76,5 +77,6 @@ enum : int {
     TESTTYPE_CHANGESTATE = 204,
     TESTTYPE_SENDAGAIN = 219,
     TESTTYPE_GROUPFACTORY = 698,
+    TESTTYPE_TIMERPROBE = 375,
     TESTTYPE_LAST_VALID = 749,
 };

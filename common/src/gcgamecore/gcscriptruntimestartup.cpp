@@ -17,6 +17,8 @@ constexpr cStartupFunc gcSCRIPT_RUNTIME_ROUTINES[] = {
     cSTARTUP_CLASS(gcFunction),
     cSTARTUP_CLASS(gcFunctionGroup),
     cSTARTUP_CLASS(gcMessageHandler),
+    cSTARTUP_CLASS(gcTimer),
+    cSTARTUP_CLASS(gcTimerGroup),
     cSTARTUP_CLASS(gcVariable),
     cSTARTUP_CLASS(gcVariableGroup),
 };
