@@ -24,6 +24,7 @@
 // 744        the audio demo tool's factory (tools/audiodemo)
 // 745..748   geoms, templates and draw bins (tests/eengine)
 // 375        the timer tests' event probe (tests/gcgamecore)
+// 376        the desired-object tests' relationship (tests/gcgamecore)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -78,5 +79,6 @@ enum : int {
     TESTTYPE_SENDAGAIN = 219,
     TESTTYPE_GROUPFACTORY = 698,
     TESTTYPE_TIMERPROBE = 375,
+    TESTTYPE_RELATIONSHIP = 376,
     TESTTYPE_LAST_VALID = 749,
 };
