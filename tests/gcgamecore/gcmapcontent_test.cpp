@@ -4,8 +4,12 @@
 #include <string>
 
 #include "ccore/cwriteblock.h"
+#include "eengine/eroom.h"
+#include "eengine/grouptestfactory.h"
 #include "gamedatafixture.h"
+#include "gcgamecore/gcdesiredportal.h"
 #include "gcgamecore/gclightingconfig.h"
+#include "gcgamecore/gcroominstance.h"
 #include "gcgamecore/gcsurface.h"
 #include "scripttestnodes.h"
 #include "support/typetablecheck.h"
@@ -15,7 +19,7 @@ namespace {
 using MapContentTest = GameDataTest;
 
 TEST(MapContentTypes, StartupRegistersTheRows) {
-    for (int id : {126, 252}) {
+    for (int id : {126, 252, 544, 545, 549}) {
         SCOPED_TRACE(id);
         ASSERT_NE(cType::Get(id), nullptr);
         EXPECT_EQ(cCompareTypeRecord(*cFindTypeRow(id), cType::Get(id)), "");
@@ -150,6 +154,64 @@ TEST_F(MapContentTest, LightingConfigurationReadsEachVersion) {
         EXPECT_TRUE(log.Contains("Read failed for object of type: [gcLightingConfig]. FileVersion: [" +
                                  std::to_string(version) + "/1]"));
     }
+}
+
+// A room instance hands its room the link and itself, and takes itself back when it goes; read, it
+// links itself; an unresolved room leaves it unlinked without a report.
+TEST_F(MapContentTest, RoomInstancesLinkThemselvesToTheirRoom) {
+    cStaticMemPool world{"RoomWorld", 0x40000, 0};
+    cGroupTestFactory* factory = cGroupTestFactory::Install(&world, cGUID(0x600, 1));
+    ASSERT_NE(factory, nullptr);
+    eRoomGroup* rooms = factory->AddGroup<eRoomGroup>(&world);
+    auto* room =
+        static_cast<eRoom*>(rooms->CreateObject(eRoom::Type(), cGUID(0x600, 2), &world, false, false));
+    auto* linked =
+        static_cast<eRoom*>(rooms->CreateObject(eRoom::Type(), cGUID(0x600, 3), &world, false, false));
+    ASSERT_TRUE(room && linked);
+
+    void* memory = world.GetAllocator()->Alloc(sizeof(gcRoomInstance), 16, cSOURCE_FILE, __LINE__);
+    auto* instance = new (memory) gcRoomInstance();
+    instance->m_hRoom = room;
+    instance->m_hLink = cHandleT<eRoom>(linked);
+    instance->m_nValue = 5;
+    instance->Initialize(&world, false);
+    EXPECT_EQ(room->GetInstance(), instance);
+    EXPECT_EQ(room->GetInstanceLink(), instance->m_hLink);
+
+    const std::string path = Save(*instance);
+    delete instance;
+    EXPECT_EQ(room->GetInstance(), nullptr);
+
+    memory = world.GetAllocator()->Alloc(sizeof(gcRoomInstance), 16, cSOURCE_FILE, __LINE__);
+    auto* read = new (memory) gcRoomInstance();
+    {
+        cFile file;
+        ASSERT_TRUE(file.Open(path.c_str()));
+        ASSERT_TRUE(read->Read(file, &world));
+    }
+    EXPECT_EQ(room->GetInstance(), read);
+    EXPECT_EQ(read->m_nValue, 0);  // not stored
+    delete read;
+
+    cLogCapture log;
+    auto* stray = Make<gcRoomInstance>();
+    stray->Initialize(&m_pool, false);
+    EXPECT_TRUE(log.Lines().empty());
+    delete stray;
+    world.SetFactory(nullptr);
+    factory->~cGroupTestFactory();
+}
+
+TEST_F(MapContentTest, DesiredPortalsNamePortals) {
+    auto* desired = Make<gcDesiredPortal>();
+    EXPECT_EQ(desired->GetObjectType(), ePortal::Type());
+    char name[64];
+    desired->GetName(name, sizeof(name));
+    EXPECT_STREQ(name, "Portal( <none> )");
+    auto* read = Make<gcDesiredPortal>();
+    EXPECT_TRUE(Load(*read, Save(*desired)));
+    delete read;
+    delete desired;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ constexpr cStartupFunc gcSCRIPT_RUNTIME_ROUTINES[] = {
     cSTARTUP_CLASS(gcDesiredEnumerationEntry),
     cSTARTUP_CLASS(gcDesiredObject),
     cSTARTUP_CLASS(gcDesiredPath),
+    cSTARTUP_CLASS(gcDesiredPortal),
     cSTARTUP_CLASS(gcDesiredPoint),
     cSTARTUP_CLASS(gcDesiredSkin),
     cSTARTUP_CLASS(gcDesiredSoundData),
