@@ -1,28 +1,183 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "ccore/ccore.h"
+#include "ccore/ccoreconfig.h"
+#include "ccore/cfilesystem.h"
+#include "ccore/cnewobject.h"
+#include "com/complat.h"
 #include "common/logcapture.h"
+#include "common/ownprocess.h"
+#include "common/scratchdir.h"
+#include "d3d9/d3d9plat.h"
+#include "dinput/dinput.h"
+#include "dsound/dsoundplat.h"
+#include "eengine/evideo_pc.h"
+#include "gamefixturewriter.h"
 #include "gcgamecore/gamemain.h"
+#include "gcgamecore/gcbackgroundloader.h"
+#include "gcgamecore/gcgame.h"
+#include "scripttestnodes.h"
 #include "win32/windows.h"
+#include "win32/winmodule.h"
 
 namespace {
 
-// The video layer makes the main window; the placeholder frame loop ends after the "frames" count.
-TEST(GameMain, StartsCoreAndVideoThenShutsDownAndDestroysTheMainWindowLast) {
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+std::vector<std::string>& Steps() {
+    static std::vector<std::string> s_steps;
+    return s_steps;
+}
+
+void TraceStep(const char* step, bool start) { Steps().push_back(std::string(start ? "+" : "-") + step); }
+
+const std::vector<std::string> START_STEPS = {
+    "+cCore::Init",          "+gcConfig::Load",          "+cLanguage::Init",
+    "+eVideoPlatform::Init", "+eMoviePlatform::InitCOM", "+eAudioPlatform::Init",
+    "+eInput::Init",         "+eMemCardPlatform::Init",  "+nwNetwork::Init",
+    "+ePhysics::Create",     "+gcGame::MainLoop"};
+const std::vector<std::string> STOP_STEPS = {
+    "-ePhysics::Destroy",   "-nwNetwork::Shutdown",      "-eMoviePlatform::ShutdownCOM",
+    "-eInput::Shutdown",    "-eAudioPlatform::Shutdown", "-eVideoPlatform::Shutdown",
+    "-cLanguage::Shutdown", "-gcConfig::Unload",         "-cCore::Shutdown",
+    "-DestroyWindow"};
+
+// A fixture game packed beside a stand-in program path in a scratch folder, which the core makes
+// the data root and working directory.
+class GameMainTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getcwd(m_previous, sizeof(m_previous)), nullptr);
+        m_oldRoot = cFileSystem::GetDataRoot();
+        PlatD3D9ResetHooks();
+        PlatD3D9SetBackend("null");
+        setenv("KG_REGISTRY_FILE", (m_dir / "registry.txt").c_str(), 1);
+        PlatSetModuleFileName((m_dir / "kelgrin").c_str());
+        Steps().clear();
+        ProbeRuns().clear();
+        GameMainSetStepTrace(TraceStep);
+        cCore::ResetQuit();
+    }
+    void TearDown() override {
+        GameMainSetStepTrace(nullptr);
+        PlatSetModuleFileName(nullptr);
+        unsetenv("KG_REGISTRY_FILE");
+        PlatD3D9ResetHooks();
+        cCore::ResetQuit();
+        cCore::SetCommandLine(nullptr);
+        eVideoPlatform::ResetState();
+        cCore::SetWindow(nullptr);
+        cFileSystem::SetDataRoot(m_oldRoot.c_str());
+        ASSERT_EQ(chdir(m_previous), 0);
+    }
+    void WritePack(cGameFixture fixture = cGameFixture()) {
+        std::string error;
+        ASSERT_TRUE(kgGameFixture::WritePack(m_dir / "data.pak", fixture, &error)) << error;
+    }
+    bool Run(const char* options) {
+        std::string line = options;
+        HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(101));
+        const bool ok = GameMain(GetModuleHandleA(nullptr), line.data(), icon);
+        m_window = cCore::GetWindow();
+        // The next run in this process registers the window class again.
+        const std::string caption =
+            std::string(cConfigBase::DEFAULT_PRODUCT) + " (dtw) [" + cCore::GetBuildDate() + "] ";
+        UnregisterClassA(caption.c_str(), nullptr);
+        return ok;
+    }
+
+    cScratchDir m_dir;
+    char m_previous[4096] = {};
+    std::string m_oldRoot;
+    HWND m_window = nullptr;
+};
+
+TEST_F(GameMainTest, AFullRunStartsElevenStepsThenStopsTenWithTheWindowLast) {
+    WritePack();
     cLogCapture log;
-    char commandLine[] = "/Map MyMap /demo /frames 2";
-    HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(101));
-    EXPECT_TRUE(GameMain(GetModuleHandleA(nullptr), commandLine, icon));
-    EXPECT_TRUE(log.Contains("Command line: /Map MyMap /demo /frames 2", LOG_INFO));
-    HWND window = cCore::GetWindow();
-    EXPECT_NE(window, nullptr);
-    EXPECT_FALSE(IsWindow(window));
+    EXPECT_TRUE(Run("/frames 3"));
+    std::vector<std::string> expected = START_STEPS;
+    expected.insert(expected.end(), STOP_STEPS.begin(), STOP_STEPS.end());
+    EXPECT_EQ(Steps(), expected);
+    EXPECT_TRUE(log.Contains("Game:SetNextMapToLoad["));
+    EXPECT_FALSE(IsWindow(m_window));
     EXPECT_TRUE(log.Assertions().empty());
-    cCore::SetWindow(nullptr);
-    ASSERT_EQ(chdir(previous), 0);
+}
+
+// Each failing start step skips the later ones and the game loop, and the whole shutdown still runs.
+TEST_F(GameMainTest, AFailedStartUpStopsEverythingAndAnswersFalse) {
+    const struct {
+        const char* step;
+        void (*fail)();
+        bool configuration;
+    } cases[] = {
+        {"+gcConfig::Load", [] {}, false},
+        {"+eAudioPlatform::Init", [] { PlatFailNextSoundCall("DirectSoundCreate8"); }, true},
+        {"+eInput::Init", [] { PlatFailNextInputCall("DirectInput8Create"); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        cGameFixture fixture;
+        fixture.bConfiguration = c.configuration;
+        WritePack(fixture);
+        Steps().clear();
+        cLogCapture log;
+        c.fail();
+        EXPECT_FALSE(Run("/frames 3"));
+        std::vector<std::string> expected;
+        for (const std::string& step : START_STEPS) {
+            expected.push_back(step);
+            if (step == c.step) break;
+        }
+        expected.insert(expected.end(), STOP_STEPS.begin(), STOP_STEPS.end());
+        EXPECT_EQ(Steps(), expected);
+        EXPECT_FALSE(IsWindow(m_window));
+        if (!c.configuration) {
+            EXPECT_TRUE(log.Contains("Failed to load configuration [dtw]!"));
+        }
+        cCore::SetWindow(nullptr);
+        eVideoPlatform::ResetState();
+    }
+}
+
+// One whole run in its own process: the fixture game with a probe on "OnGameStarted".
+TEST_F(GameMainTest, AWholeRunPlaysTheGameAndLeavesNothing) {
+    cGameFixture fixture;
+    fixture.fillGame = [](gcGame& game, cMemPool& pool) {
+        auto* probe = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&pool, nullptr));
+        probe->m_nTag = 'S';
+        game.GetEvent(gcGame::EVENT_GAMESTARTED).GetList().Append(probe);
+    };
+    WritePack(fixture);
+    auto body = [&] {
+        cLogCapture log;
+        EXPECT_TRUE(Run("/frames 40"));
+        EXPECT_EQ(ProbeRuns(), std::vector<std::string>{"S"});
+        const auto& lines = log.Lines();
+        size_t command = lines.size(), request = lines.size();
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (command == lines.size() &&
+                lines[i].text.find("Command line: /frames 40") != std::string::npos)
+                command = i;
+            if (request == lines.size() && lines[i].text.find("Game:SetNextMapToLoad[") != std::string::npos)
+                request = i;
+            EXPECT_NE(lines[i].level, LOG_ERROR) << lines[i].text;
+        }
+        EXPECT_LT(command, request);
+        EXPECT_LT(request, lines.size());
+        EXPECT_TRUE(log.Assertions().empty());
+        // The 40th present ends the run: the map-less passes present their own two-frame clears and no
+        // frame loop is left to clear the screen once more.
+        EXPECT_EQ(eVideoPlatform::GetPresentCount(), 40);
+        EXPECT_EQ(Steps().back(), "-DestroyWindow");
+        EXPECT_EQ(PlatD3D9LiveObjectCount(), 0u);
+        EXPECT_EQ(PlatComLiveObjectCount(), 0u);
+        EXPECT_EQ(PlatGetLiveSoundBuffers(), 0u);
+        EXPECT_FALSE(gcBackgroundLoader::Find() && gcBackgroundLoader::Find()->IsBusy());
+    };
+    cRunInOwnProcess(body);
 }
 
 }  // namespace

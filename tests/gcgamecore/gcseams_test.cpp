@@ -99,7 +99,6 @@ TEST(GameCoreSeams, Interface) {
     } answers[] = {
         {"focused", ui.GetFocusedDialog() == nullptr},
         {"pausing", ui.GetPausingDialog() == nullptr},
-        {"open", ui.OpenDialog(&dialog, nullptr) == nullptr},
         {"instance", ui.GetDialogInstance(&dialog) == &dialog},
         {"instance of null", ui.GetDialogInstance(nullptr) == nullptr},
         {"is open", !ui.IsDialogOpen(&dialog)},

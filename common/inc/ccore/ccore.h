@@ -37,6 +37,9 @@ LRESULT CALLBACK WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 bool PumpMessages();
 // Sets the quit flag: every later pump returns false.
 void RequestQuit();
+bool IsQuitRequested();
+// Test hook: clears the quit flag, for a process that runs the core more than once.
+void ResetQuit();
 // Calls the file-system error callback with the storage status while it is not ready.
 void CheckFileSystemStatus();
 

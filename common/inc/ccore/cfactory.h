@@ -107,6 +107,8 @@ public:
     // Reads the ".loc" index of the current text language, when there is one; its objects get the
     // localized flag. A missing file is no error. True.
     bool LoadLocalizedIndex();
+    // Reads a ".loc" file of localized references into the pool; a missing file is no error. True.
+    static bool ReadLocalizedFile(const char* path, cMemPool* pool);
 #if !defined(KG_FINAL)
     // For tools: writes the ".loc" index of the purgeable groups' localized and external objects
     // that the factory (and the parents it uses) reach. False when the file cannot be created.

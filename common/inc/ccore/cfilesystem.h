@@ -52,6 +52,9 @@ public:
 
     // STATUS_READY, or STATUS_READ_ERROR once a read failed.
     static int GetStatus();
+    // Whether the file is in the pack or on disk, opening nothing: a worker thread may ask about an
+    // optional file without a failed open counting as a read error.
+    static bool Exists(const char* path);
     // Records a failed read for the rest of the run; any thread.
     static void SetReadError();
     // True once a read failed.

@@ -70,6 +70,11 @@ public:
     // The region's size in bytes.
     uint32_t GetAllocatedSize() const { return m_nAllocatedSize; }
     uint32_t GetFlags() const { return m_nAllocatorFlags; }
+    // Locked mode (MAF_THREADSAFE) on or off: for a pool that a second thread allocates from for a
+    // while. Switch it only while no other thread uses the allocator.
+    void SetThreadSafe(bool on) {
+        m_nAllocatorFlags = on ? (m_nAllocatorFlags | MAF_THREADSAFE) : (m_nAllocatorFlags & ~MAF_THREADSAFE);
+    }
     const char* GetName() const { return m_pName; }
     // count x itemSize zeroed bytes through Alloc; null (nothing cleared) when it fails or overflows.
     void* Calloc(size_t count, size_t itemSize, uint32_t align, const char* file, int line);

@@ -29,7 +29,12 @@
 #include "gcgamecore/gcgamesettings.h"
 #include "gcgamecore/gcreplicationgroup.h"
 
+class eMovie;
+class gcCinematicInstance;
 class gcEnumeration;
+class gcLoadingScreen;
+class gcMap;
+class gcStreamedCinematic;
 class gcUIDialog;
 
 class gcGame : public cFactory {
@@ -56,7 +61,25 @@ public:
         EVENT_CONTROLLERCHANGED = 12,
         EVENT_CONTROLLERBATTERYLOW = 13,
         EVENT_CONSOLEUSERCHANGED = 19,
+        EVENT_NETWORKERROR = 36,
+        EVENT_NETWORKCONNECTIONESTABLISHED = 37,
         EVENT_STORAGEDEVICECHANGED = 41,
+    };
+    // The dialogs by index.
+    enum eDialog : int { DIALOG_FILEERROR = 0, DIALOG_REGIONLOAD = 1 };
+    // PlayMovie's answers.
+    enum eMovieResult : int { MOVIE_NOTFOUND = 0, MOVIE_ENDED = 1, MOVIE_SKIPPED = 2 };
+    // The cinematic of a movie request that stands for the current streamed cinematic's.
+    static inline gcStreamedCinematic* const CURRENT_CINEMATIC = reinterpret_cast<gcStreamedCinematic*>(-1);
+
+    // A movie to play: its name under "Movies", whether the player may skip it, the cinematic to
+    // play alongside (CURRENT_CINEMATIC, or null for none), its two spawn values and a minimum time.
+    struct MovieRequest {
+        const char* pName = nullptr;
+        bool bSkippable = true;
+        gcStreamedCinematic* pCinematic = nullptr;
+        float afSpawnValues[2] = {};
+        float fMinSeconds = 0.0f;
     };
     // The event names in index order.
     static const char* const EVENT_NAMES[NUM_EVENTS];
@@ -106,6 +129,40 @@ public:
 
     // The game; null when there is none.
     static gcGame* Get() { return s_pGame; }
+
+    // The run (gcgameloop.cpp).
+    // The process-wide "Game" pool that games are made in.
+    static cMemPool& GetGamePool();
+    // Deletes the game there is, makes the "Game" pool's region again at the configured size and
+    // makes a new game in it; asserts "gcConfig::Get( ) != NULL"; null when that fails.
+    static gcGame* Create();
+    // Creates, loads (showing the loading screen) and runs games until no restart is requested.
+    // False when a game failed to load ("Failed to load game!") or its first map did not load.
+    static bool MainLoop();
+    // Runs maps one after another from the command line's start options until the pump ends;
+    // false when the first map did not load ("Failed to load map [%s]!").
+    bool Run();
+    // The loader's map job: the current map when it has the GUID, else a new one that loads its
+    // content; null for an invalid GUID or a failed load.
+    gcMap* LoadMap(const cGUID& guid, uint32_t flags);
+    // Deletes the current map, makes the three map pools' regions again from the preset table and
+    // makes an empty map of the preset with the GUID in "Map".
+    gcMap* CreateMap(const cGUID& guid, int preset);
+    // The loader's loading-screen job: the current one when it has the GUID, else a new one in
+    // "Loading/Cinematic" (the game's own screen without owner); null when invalid or unloadable.
+    gcLoadingScreen* LoadLoadingScreen(const cGUID& guid);
+    // When a "cinematic" start is pending: clears it and plays that streamed cinematic; true.
+    bool StartCommandLineCinematic();
+    // The core's file-system error callback: holds the game until the file system is ready again,
+    // or until a quit or restart is requested. Not re-entered.
+    static void HandleFileSystemError(int status);
+    // The network module's callbacks: raise "OnNetworkError" and "OnNetworkConnectionEstablished".
+    static void OnNetworkError();
+    static void OnNetworkConnectionEstablished();
+    // Plays a movie, with audio paused, until it ends or is skipped.
+    static int PlayMovie(const MovieRequest& request);
+    // Deletes the game, loads or makes the configuration, and loads a new game here; its result.
+    static bool Reload();
     // The settings part of the game; null without a game.
     static gcGameSettings* GetSettings();
     // The entry of the system-message enumeration at index into out (and returned); empty when the
@@ -194,6 +251,16 @@ public:
     uint32_t m_nConnectionCursor = 0;
 
 private:
+    // The run's parts (gcgameloop.cpp).
+    void StartFromCommandLine();
+    void LoadNewestProfile();
+    // One pass of the run: the next map loaded and run, or a network-only pass; false to end.
+    bool RunPass();
+    void ReportFailedMap(const cGUID& guid);
+    const cObject* FindNamedMap(const cGUID& guid) const;
+    // Plays until the movie ends (false) or a skip is seen (true).
+    static bool RunMovie(eMovie& movie, gcCinematicInstance*& instance);
+
     void RegisterPools();
     void CreateSlotRegions();
     void CreateGroups();

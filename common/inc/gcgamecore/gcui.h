@@ -1,6 +1,6 @@
 #pragma once
 // An interface layer: the dialogs open on it, top-most first. Each viewport's camera has one and
-// one global layer is drawn over all viewports. Until the interface exists no dialog ever opens.
+// one global layer is drawn over all viewports. It keeps at most MAX_OPENDIALOGS open dialogs.
 
 #include <cstdint>
 
@@ -16,6 +16,8 @@ class gcUIDialog;
 
 class gcUI {
 public:
+    static constexpr int MAX_OPENDIALOGS = 32;
+
     gcUI() = default;
     virtual ~gcUI() = default;
     gcUI(const gcUI&) = delete;
@@ -24,23 +26,31 @@ public:
     // The global layer, made at first use.
     static gcUI& GetGlobal();
 
-    // TODO(user interface): the open dialogs; with none open these answer null, false and -1.
     // The top-most open dialog that can take the focus, or that pauses the game; null when none.
-    gcUIDialog* GetFocusedDialog() const { return nullptr; }
-    gcUIDialog* GetPausingDialog() const { return nullptr; }
+    gcUIDialog* GetFocusedDialog() const;
+    gcUIDialog* GetPausingDialog() const;
     // The open instance spawned from a data dialog; the dialog itself when none is open.
+    // TODO(user interface): spawned instances; a dialog opens as itself.
     gcUIDialog* GetDialogInstance(gcUIDialog* dialog) const { return dialog; }
-    // The open dialog, or null when it cannot be opened.
+    // Puts the dialog on top and answers it (an open one stays where it is); null for null and,
+    // with "Cannot open dialog [%s]. Too many open dialogs", when MAX_OPENDIALOGS are open.
     gcUIDialog* OpenDialog(gcUIDialog* dialog, cObject* initiator);
+    // Takes the dialog off the list; nothing when it is not open.
     void CloseDialog(gcUIDialog* dialog);
     // Hides every open dialog.
     void CloseAllDialogs();
     bool IsDialogOpen(const gcUIDialog* dialog) const;
-    // The dialog's place from the focused dialog down; -1 when it is not open.
+    // The dialog's place from the top-most dialog down; -1 when it is not open.
     int FindOpenDialog(const gcUIDialog* dialog) const;
+    int GetNumOpenDialogs() const { return m_nOpenDialogs; }
+    // The open dialog at a place from the top-most down; null outside the list.
+    gcUIDialog* GetOpenDialog(int place) const;
 
+    // Each open dialog's update, the top-most first.
     void Update(cTime elapsed);
+    // TODO(user interface): drawing; the layer draws nothing yet.
     void Draw(gcCamera* camera);
+    // Forgets every open dialog.
     void Reset();
     void ResetDialogState();
     // Drops what the layer holds from a pool that is being reset.
@@ -49,4 +59,9 @@ public:
     void Replicate(gcReplication& replication);
     void WriteOpenDialogs(cBitStreamWriter& stream) const;
     void ReadOpenDialogs(cBitStreamReader& stream);
+
+private:
+    // Bottom first: the top-most dialog is the last.
+    gcUIDialog* m_apOpenDialogs[MAX_OPENDIALOGS] = {};
+    int m_nOpenDialogs = 0;
 };

@@ -1,5 +1,7 @@
 #include "ccore/cfactory.h"
 
+#include "ccore/cfilesystem.h"
+
 #include "ccore/cblockallocation.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/cfile.h"
@@ -255,9 +257,14 @@ bool cFactory::SweepGroups(uint32_t mark, bool reportOnly) {
 bool cFactory::LoadLocalizedIndex() {
     cFixedString path;
     BuildLocalizedPath(path, GetType(), GetGUID());
+    return ReadLocalizedFile(path.c_str(), cMemPool::GetPool(this));
+}
+
+bool cFactory::ReadLocalizedFile(const char* path, cMemPool* pool) {
+    // Asked first: a failed open on a worker thread would count as a storage failure.
+    if (!cFileSystem::Exists(path)) return true;
     cFile file;
-    if (!file.Open(path.c_str())) return true;
-    cMemPool* pool = cMemPool::GetPool(this);
+    if (!file.Open(path)) return true;
     cReadBlock block(file, LOCALIZED_INDEX_VERSION, true);
     if (block.IsVersion(LOCALIZED_INDEX_VERSION)) {
         while (block.GetBytesLeft() > 0 && block.ReadBool()) cGroup::ReadLocalizedRefs(file, pool);

@@ -1,20 +1,87 @@
 #include "gcgamecore/gcui.h"
 
+#include "ccore/clog.h"
+#include "ccore/cmemallocator.h"
+#include "ccore/cmempool.h"
+#include "gcgamecore/gcuidialog.h"
+
 gcUI& gcUI::GetGlobal() {
     static gcUI s_ui;
     return s_ui;
 }
 
-gcUIDialog* gcUI::OpenDialog(gcUIDialog*, cObject*) { return nullptr; }
-void gcUI::CloseDialog(gcUIDialog*) {}
-void gcUI::CloseAllDialogs() {}
-bool gcUI::IsDialogOpen(const gcUIDialog*) const { return false; }
-int gcUI::FindOpenDialog(const gcUIDialog*) const { return -1; }
-void gcUI::Update(cTime) {}
+gcUIDialog* gcUI::GetFocusedDialog() const {
+    for (int i = m_nOpenDialogs - 1; i >= 0; --i)
+        if (m_apOpenDialogs[i]->TakesFocus()) return m_apOpenDialogs[i];
+    return nullptr;
+}
+
+gcUIDialog* gcUI::GetPausingDialog() const {
+    for (int i = m_nOpenDialogs - 1; i >= 0; --i)
+        if (m_apOpenDialogs[i]->PausesGame()) return m_apOpenDialogs[i];
+    return nullptr;
+}
+
+gcUIDialog* gcUI::OpenDialog(gcUIDialog* dialog, cObject*) {
+    if (!dialog) return nullptr;
+    if (IsDialogOpen(dialog)) return dialog;
+    if (m_nOpenDialogs == MAX_OPENDIALOGS) {
+        cLogWarning("Cannot open dialog [%s]. Too many open dialogs", dialog->GetName());
+        return nullptr;
+    }
+    m_apOpenDialogs[m_nOpenDialogs++] = dialog;
+    return dialog;
+}
+
+void gcUI::CloseDialog(gcUIDialog* dialog) {
+    const int place = FindOpenDialog(dialog);
+    if (place < 0) return;
+    for (int i = m_nOpenDialogs - 1 - place; i + 1 < m_nOpenDialogs; ++i)
+        m_apOpenDialogs[i] = m_apOpenDialogs[i + 1];
+    m_apOpenDialogs[--m_nOpenDialogs] = nullptr;
+}
+
+void gcUI::CloseAllDialogs() { Reset(); }
+
+bool gcUI::IsDialogOpen(const gcUIDialog* dialog) const { return FindOpenDialog(dialog) >= 0; }
+
+int gcUI::FindOpenDialog(const gcUIDialog* dialog) const {
+    if (!dialog) return -1;
+    for (int i = m_nOpenDialogs - 1; i >= 0; --i)
+        if (m_apOpenDialogs[i] == dialog) return m_nOpenDialogs - 1 - i;
+    return -1;
+}
+
+gcUIDialog* gcUI::GetOpenDialog(int place) const {
+    if (place < 0 || place >= m_nOpenDialogs) return nullptr;
+    return m_apOpenDialogs[m_nOpenDialogs - 1 - place];
+}
+
+void gcUI::Update(cTime elapsed) {
+    // A dialog may close itself in its update: walk a copy.
+    gcUIDialog* open[MAX_OPENDIALOGS];
+    const int count = m_nOpenDialogs;
+    for (int i = 0; i < count; ++i) open[i] = m_apOpenDialogs[i];
+    for (int i = count - 1; i >= 0; --i)
+        if (IsDialogOpen(open[i])) open[i]->Update(elapsed);
+}
+
 void gcUI::Draw(gcCamera*) {}
-void gcUI::Reset() {}
+
+void gcUI::Reset() {
+    for (gcUIDialog*& dialog : m_apOpenDialogs) dialog = nullptr;
+    m_nOpenDialogs = 0;
+}
+
 void gcUI::ResetDialogState() {}
-void gcUI::OnPoolReset(cMemPool*, uint32_t) {}
+
+void gcUI::OnPoolReset(cMemPool* pool, uint32_t) {
+    // A dialog that lived in the pool is gone with it.
+    for (int i = m_nOpenDialogs - 1; i >= 0; --i)
+        if (pool && pool->GetAllocator() && pool->GetAllocator()->InRegion(m_apOpenDialogs[i]))
+            CloseDialog(m_apOpenDialogs[i]);
+}
+
 void gcUI::Replicate(gcReplication&) {}
 void gcUI::WriteOpenDialogs(cBitStreamWriter&) const {}
 void gcUI::ReadOpenDialogs(cBitStreamReader&) {}

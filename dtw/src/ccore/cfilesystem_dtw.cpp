@@ -302,6 +302,18 @@ void cFileSystem::Close(cFileSystemFile* pFile) {
     ClearEntry(pFile);
 }
 
+bool cFileSystem::Exists(const char* path) {
+    if (!path) return false;
+    {
+        cScopedLock lock(FileLock());
+        const cPackFile& pack = Pack();
+        const char* rest = pack.IsLoaded() ? BelowDataRoot(path) : nullptr;
+        uint32_t block = 0, size = 0;
+        if (rest && pack.Find(rest, &block, &size)) return true;
+    }
+    return cCore::FileExists(path);
+}
+
 int cFileSystem::GetStatus() { return s_bReadError.load() ? STATUS_READ_ERROR : STATUS_READY; }
 
 void cFileSystem::SetReadError() { s_bReadError.store(true); }

@@ -63,6 +63,8 @@ bool cCore::PumpMessages() {
 }
 
 void cCore::RequestQuit() { s_bQuit = true; }
+bool cCore::IsQuitRequested() { return s_bQuit; }
+void cCore::ResetQuit() { s_bQuit = false; }
 
 void cCore::CheckFileSystemStatus() {
     int status = cFileSystem::GetStatus();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "ccore/ctime.h"
 #include "eengine/evideoslots.h"
 #include "eengine/eviewport.h"
 #include "win32/winwindow.h"
@@ -44,8 +45,9 @@ public:
     using YieldFunc = void (*)();
 
     // Start-up and shutdown.
-    // The size (configuration, then registry "Video", then the options), gamma, the window and the
-    // device. False when the window could not be made; device and capability failures are fatal.
+    // The size (configuration, then registry "Video", then the options), gamma, the frame limit
+    // ("frames") and the frame dump ("framedump"), the window and the device. False when "frames"
+    // holds no count or the window could not be made; device and capability failures are fatal.
     static bool Init(HICON icon, WNDPROC windowProc);
     // Under the lock: the stenciling target, the registered resources, the default states, the
     // device and the Direct3D object go.
@@ -58,6 +60,19 @@ public:
     // After a shutdown: back to the settings and caches of a process that never started the layer
     // (640 x 480 windowed, gamma 0.5, mode 0), for a process that starts it more than once.
     static void ResetState();
+
+    // The run's frame limit: after the "frames" option's N-th present the core is asked to quit
+    // (-1: no limit), and the count of presents since the layer started.
+    static int GetFrameLimit() { return s_nFrameLimit; }
+    static void SetFrameLimit(int frames) { s_nFrameLimit = frames; }
+    static int GetPresentCount() { return s_nPresentCount; }
+
+    // The frame clocks in ticks: the real clock advances every update, the game clock only while
+    // the game is not paused; time-based effects read them.
+    static cTime GetRealClock() { return s_realClock; }
+    static cTime GetGameClock() { return s_gameClock; }
+    static void AdvanceRealClock(cTime dt) { s_realClock += dt.GetTicks(); }
+    static void AdvanceGameClock(cTime dt) { s_gameClock += dt.GetTicks(); }
 
     // Gamma in 0..1 (NaN as 0.5), applied as a ramp only with full-screen gamma.
     static void SetGamma(float gamma);
@@ -182,6 +197,7 @@ public:
     static void RestartCadence() { s_bPresentStarted = false; }
 
 private:
+    static bool ReadRunOptions();
     static HWND CreateMainWindow(HICON icon, WNDPROC windowProc, const char* caption);
     static bool CreateFullscreen();
     static bool CreateWindowed();
@@ -209,6 +225,10 @@ private:
     static inline int s_nStencilHeight = DEFAULT_HEIGHT;
     static inline float s_fGamma = 0.5f;
     static inline int s_nVideoMode = 0;
+    static inline int s_nFrameLimit = -1;
+    static inline int s_nPresentCount = 0;
+    static inline cTime s_realClock;
+    static inline cTime s_gameClock;
     // Set at start-up on the main thread, read afterwards.
     static inline double s_fMinPresentInterval = 1.0 / 29.97;
 

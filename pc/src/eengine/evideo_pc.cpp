@@ -18,6 +18,7 @@
 #include "ccore/cregistrykey.h"
 #include "ccore/cthread.h"
 #include "d3d9/d3d9.h"
+#include "d3d9/d3d9plat.h"
 #include "eengine/eengineconfig.h"
 #include "eengine/erendertarget.h"
 #include "eengine/evideo.h"
@@ -84,6 +85,7 @@ bool eVideoPlatform::Init(HICON icon, WNDPROC windowProc) {
     cCore::GetOptionInt("width", INT_MIN, INT_MAX, &width);
     cCore::GetOptionInt("height", INT_MIN, INT_MAX, &height);
     s_fGamma = std::isnan(gamma) ? 0.5f : gamma;
+    if (!ReadRunOptions()) return false;
 
     char caption[512];  // a product name of up to 255 characters fits
     std::snprintf(caption, sizeof(caption), "%s (%s) [%s] %s",
@@ -104,6 +106,19 @@ bool eVideoPlatform::Init(HICON icon, WNDPROC windowProc) {
     bool created = fullscreen ? CreateFullscreen() : CreateWindowed();
     SetGamma(s_fGamma);
     return created;
+}
+
+bool eVideoPlatform::ReadRunOptions() {
+    cFixedString folder;
+    // A folder on disk: its name keeps the case it was typed in.
+    if (cCore::GetOptionAsTyped("framedump", &folder) && folder.GetLength() > 0)
+        PlatD3D9SetFrameDump(folder.c_str());
+    int frames = -1;
+    // An endless run is no stand-in for a count that could not be read.
+    if (cCore::GetOptionInt("frames", 0, INT_MAX, &frames) == cCore::OPTION_INVALID) return false;
+    s_nFrameLimit = frames;
+    s_nPresentCount = 0;
+    return true;
 }
 
 HWND eVideoPlatform::CreateMainWindow(HICON icon, WNDPROC windowProc, const char* caption) {
@@ -308,6 +323,7 @@ bool eVideoPlatform::CheckCaps() {
 
 void eVideoPlatform::Shutdown() {
     ForgetFogCamera(nullptr);
+    s_nFrameLimit = -1;
     if (!s_pD3D) return;
     Lock(true);
     ReleaseStencil();
@@ -332,6 +348,10 @@ void eVideoPlatform::ResetState() {
     s_nVideoFlags = 0;
     s_fGamma = 0.5f;
     s_nVideoMode = 0;
+    s_nFrameLimit = -1;
+    s_nPresentCount = 0;
+    s_realClock = cTime();
+    s_gameClock = cTime();
     s_viewport = eViewport();
     s_scissor = eViewport{0, 0, DEFAULT_WIDTH, DEFAULT_HEIGHT};
     s_bMirrored = false;
@@ -471,5 +491,6 @@ IDirect3DDevice9* eVideoPlatform::GetDevice() {
 // interval through their slots.
 void eVideoSlotsFill() {
     eVideoSlots::Fill(&eVideoPlatform::GetScreenSize, &eVideoPlatform::SetMinPresentInterval);
-    eVideoSlots::FillMore(&eVideo::GetVirtualScreenSize, &eVideoPlatform::IsFullscreen, &eVideoPlatform::ForgetFogCamera);
+    eVideoSlots::FillMore(&eVideo::GetVirtualScreenSize, &eVideoPlatform::IsFullscreen,
+                          &eVideoPlatform::ForgetFogCamera);
 }

@@ -125,6 +125,9 @@ void eVideoPlatform::Present() {
     if (reset) Reset(s_hWnd, s_nWidth, s_nHeight, s_bFullscreen, true, false);
     eVideo::EndFrame(cTime::FromSeconds(static_cast<float>(s_fMinPresentInterval)));
     s_nPresentReference = waited ? s_nPresentReference + interval : Now();
+    // Whatever loop runs ends at its next pump.
+    ++s_nPresentCount;
+    if (s_nFrameLimit >= 0 && s_nPresentCount >= s_nFrameLimit) cCore::RequestQuit();
 }
 
 void eVideoPlatform::SetStencilTarget(bool begin, bool clear) {

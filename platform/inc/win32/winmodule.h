@@ -11,3 +11,7 @@ HMODULE GetModuleHandleA(LPCSTR moduleName);
 // length; when the buffer is too small the path is cut to size - 1, terminated, and size is returned
 // with ERROR_INSUFFICIENT_BUFFER. 0 on failure.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+
+// Test hook: GetModuleFileNameA answers this path (null or empty: the program's file again). In a
+// test run (KG_TEST_RUN set) the variable KG_MODULE_PATH gives the path when no hook set one.
+void PlatSetModuleFileName(LPCSTR path);

@@ -23,5 +23,8 @@ void Sleep(DWORD milliseconds);
 void PlatFreezePerformanceCounter(BOOL freeze);
 // Test hook: moves a held counter on by the counts (nothing when it runs).
 void PlatStepPerformanceCounter(LONGLONG counts);
+// Test hook: while the counter is held, every QueryPerformanceCounter read moves it on by the counts
+// after reading it (0 stops that), so that each pass of a loop sees a chosen elapsed time.
+void PlatSetPerformanceCounterAutoStep(LONGLONG counts);
 // Test hook: makes QueryPerformanceFrequency fail as on a machine without a counter (TRUE).
 void PlatFailPerformanceFrequency(BOOL fail);

@@ -2,13 +2,35 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 
 #include "win32/winerror.h"
 
 namespace {
 // Any distinct non-null value serves: nothing is loaded from the module.
 HMODULE const OWN_MODULE = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x00400000));
+
+std::mutex s_pathMutex;
+std::string s_modulePath;
+
+// The hook's path, then KG_MODULE_PATH in a test run only (elsewhere the environment must not move
+// the data root), then the program's own file.
+ssize_t ModulePath(char* out, size_t size) {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(s_pathMutex);
+        path = s_modulePath;
+    }
+    const char* variable = std::getenv("KG_MODULE_PATH");
+    if (path.empty() && variable && *variable && std::getenv("KG_TEST_RUN")) path = variable;
+    if (path.empty()) return readlink("/proc/self/exe", out, size - 1);
+    if (path.size() > size - 1) path.resize(size - 1);
+    std::memcpy(out, path.data(), path.size());
+    return static_cast<ssize_t>(path.size());
+}
 }  // namespace
 
 HMODULE GetModuleHandleA(LPCSTR moduleName) {
@@ -17,6 +39,11 @@ HMODULE GetModuleHandleA(LPCSTR moduleName) {
         return nullptr;
     }
     return OWN_MODULE;
+}
+
+void PlatSetModuleFileName(LPCSTR path) {
+    std::lock_guard<std::mutex> lock(s_pathMutex);
+    s_modulePath = path ? path : "";
 }
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
@@ -29,7 +56,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
         return 0;
     }
     char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    const ssize_t n = ModulePath(path, sizeof(path));
     if (n < 0) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return 0;

@@ -14,6 +14,7 @@ constexpr LONGLONG COUNTS_PER_SECOND = 1000000000;
 std::mutex s_clockMutex;
 bool s_bFrozen = false;
 LONGLONG s_nFrozenValue = 0;
+LONGLONG s_nAutoStep = 0;
 LONGLONG s_nOffset = 0;  // keeps the counter continuous across a freeze
 std::atomic<bool> s_bFailFrequency{false};
 
@@ -41,6 +42,7 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
     if (!count) return FALSE;
     std::lock_guard<std::mutex> lock(s_clockMutex);
     count->QuadPart = CounterLocked();
+    if (s_bFrozen) s_nFrozenValue += s_nAutoStep;
     return TRUE;
 }
 
@@ -71,6 +73,11 @@ void PlatFreezePerformanceCounter(BOOL freeze) {
 void PlatStepPerformanceCounter(LONGLONG counts) {
     std::lock_guard<std::mutex> lock(s_clockMutex);
     if (s_bFrozen) s_nFrozenValue += counts;
+}
+
+void PlatSetPerformanceCounterAutoStep(LONGLONG counts) {
+    std::lock_guard<std::mutex> lock(s_clockMutex);
+    s_nAutoStep = counts;
 }
 
 void PlatFailPerformanceFrequency(BOOL fail) { s_bFailFrequency.store(fail != FALSE); }

@@ -1,0 +1,56 @@
+#include "gcgamecore/gcuifullscreenrenderloop.h"
+
+#include "ccore/cfilesystem.h"
+#include "eengine/eaudio.h"
+#include "eengine/einput.h"
+#include "eengine/evideo_pc.h"
+#include "gcgamecore/gcbackgroundloader.h"
+#include "gcgamecore/gcgame.h"
+#include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcnetgame.h"
+#include "gcgamecore/gcviewport.h"
+
+void gcFullscreen::Update(cTime dt, gcUIDialog* dialog) {
+    // Only the clocks run scaled; everything else takes the real step.
+    const cTime scaled = gcMap::ScaleFrameTime(dt);
+    gcMap::AdvanceRealClock(scaled);
+    eInput::Update(dt, true, true);
+    if (gcGame* game = gcGame::Get()) game->Update(dt);
+    gcNetGame::Flush();
+    gcNetGame::Update(dt);
+    if (dialog) {
+        dialog->Update(dt);
+        if (!dialog->PausesGame()) gcMap::AdvanceGameClock(scaled);
+    } else {
+        gcViewport::UpdateAll(dt);
+        gcMap::AdvanceGameClock(scaled);
+    }
+    eAudio::Update(dt, 0, nullptr, nullptr);
+    cFileSystem::NotifyState(false);
+}
+
+void gcFullscreen::Draw(gcUIDialog* dialog) {
+    eVideoPlatform::BeginScene();
+    eVideoPlatform::SetViewport(nullptr);
+    eVideoPlatform::Clear(true, true, 0, 1.0f, nullptr);
+    if (dialog)
+        dialog->Draw(0);
+    else
+        gcViewport::DrawAll();
+    eVideoPlatform::EndScene();
+}
+
+bool gcFileSystemErrorWait::IsDone() { return cFileSystem::GetStatus() == cFileSystem::STATUS_READY; }
+
+bool gcStartScreenWait::IsDone() { return gcUI::GetGlobal().GetFocusedDialog() == nullptr; }
+
+bool gcLobbyWait::IsDone() {
+    if (gcUI::GetGlobal().GetPausingDialog()) return false;
+    gcMap* map = gcMap::Get();
+    return (map && map->HasStateFlag2()) || gcNetGame::IsServer() || gcNetGame::HasServerLoadedMap();
+}
+
+bool gcRegionLoadWait::IsDone() {
+    gcBackgroundLoader* loader = gcBackgroundLoader::Find();
+    return !loader || !loader->IsRunning();
+}

@@ -1,0 +1,97 @@
+#include "gamefixturewriter.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "ccore/cfilesystem.h"
+#include "ccore/cnewobject.h"
+#include "ccore/cstaticmempool.h"
+#include "cpackwriter.h"
+#include "gcgamecore/gcconfig.h"
+#include "gcgamecore/gcconfiguration.h"
+#include "gcgamecore/gcgame.h"
+#include "gcgamecore/gcloadingscreen.h"
+
+namespace {
+
+#if !defined(KG_FINAL)
+bool SaveObject(cObject& object, const char* what, std::string* error) {
+    object.SetDirty();
+    if (object.Save()) return true;
+    if (error) *error = std::string("cannot write the ") + what;
+    return false;
+}
+
+void FillLists(gcGame& game, const cGameFixture& fixture) {
+    for (int i = 0; i < fixture.nMaps; ++i)
+        game.m_maps.Add(cGUID(kgGameFixture::MAP_GUID_FIRST, static_cast<uint32_t>(i + 1)));
+    for (int i = 0; i < fixture.nLoadingScreens; ++i)
+        game.m_loadingScreens.Add(
+            cGUID(kgGameFixture::LOADING_SCREEN_GUID_FIRST, static_cast<uint32_t>(i + 1)));
+    if (fixture.nMaps > 0 && !fixture.bNoFirstMap) game.m_firstMapGUID = game.m_maps[0];
+    // The game's own loading screen serves every map without one of its own.
+    if (fixture.bLoadingScreen) game.m_defaultLoadingScreenGUID = game.GetGUID();
+}
+
+bool WriteGameAndScreen(const cGameFixture& fixture, std::string* error) {
+    cStaticMemPool pool("Game", cHostBudget(static_cast<uint32_t>(gcConfig::Get()->m_nGamePoolSize)), 0);
+    auto* game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
+    if (!game) {
+        if (error) *error = "cannot make the game";
+        return false;
+    }
+    FillLists(*game, fixture);
+    if (fixture.fillGame) fixture.fillGame(*game, pool);
+    bool ok = SaveObject(*game, "game", error);
+    if (ok && fixture.bLoadingScreen) {
+        auto* screen =
+            static_cast<gcLoadingScreen*>(cNewObject<gcLoadingScreen>(&game->GetLoadingPool(), nullptr));
+        screen->SetGUID(game->GetGUID());
+        screen->SetName("Game");
+        ok = SaveObject(*screen, "loading screen", error);
+        delete screen;
+    }
+    delete game;
+    return ok;
+}
+#endif
+
+}  // namespace
+
+bool kgGameFixture::WriteFolder(const std::string& folder, const cGameFixture& fixture, std::string* error) {
+#if defined(KG_FINAL)
+    (void)folder;
+    (void)fixture;
+    if (error) *error = "the Final build writes no records";
+    return false;
+#else
+    std::error_code code;
+    for (const char* sub :
+         {gcConfiguration::TYPE_DIRECTORY, gcGame::TYPE_DIRECTORY, gcLoadingScreen::TYPE_DIRECTORY})
+        std::filesystem::create_directories(std::filesystem::path(folder) / sub, code);
+    const std::string oldRoot = cFileSystem::GetDataRoot();
+    cFileSystem::SetDataRoot(folder.c_str());
+    gcConfiguration* configuration = gcConfiguration::Create(cMemPool::GetGlobal());
+    bool ok = configuration != nullptr;
+    if (!ok && error) *error = "cannot make the configuration";
+    if (ok && fixture.bConfiguration) ok = SaveObject(*configuration, "configuration", error);
+    if (ok) ok = WriteGameAndScreen(fixture, error);
+    gcConfig::Unload();
+    cFileSystem::SetDataRoot(oldRoot.c_str());
+    return ok;
+#endif
+}
+
+bool kgGameFixture::WritePack(const std::string& pakPath, const cGameFixture& fixture, std::string* error,
+                              const std::string& extraFolder) {
+    const std::string content = pakPath + ".content";
+    std::error_code code;
+    std::filesystem::remove_all(content, code);
+    if (!WriteFolder(content, fixture, error)) return false;
+    cPackWriter writer;
+    bool ok = writer.AddFolder(content) && (extraFolder.empty() || writer.AddFolder(extraFolder)) &&
+              writer.WriteFile(pakPath);
+    if (!ok && error) *error = writer.Error();
+    std::filesystem::remove_all(content, code);
+    return ok;
+}

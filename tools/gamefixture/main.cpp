@@ -1,0 +1,68 @@
+// Writes the fixture game's content: a map-less game with its configuration and loading screen.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ccore/clog.h"
+#include "ccore/cstartup.h"
+#include "eengine/estartup.h"
+#include "gamefixturewriter.h"
+#include "gcgamecore/gcstartup.h"
+#include "nwnetwork/nwnetwork.h"
+
+namespace {
+constexpr char USAGE[] =
+    "usage: kg_gamefixture [--pack] [--no-configuration] [--extra FOLDER] <output>\n"
+    "Writes a map-less game, its configuration and its loading screen into the output folder, or\n"
+    "with --pack into the data.pak named by output (with every file under FOLDER beside them).\n";
+
+void Quiet(uint32_t, int level, const char* text) {
+    if (level >= LOG_WARNING) std::fputs(text, stderr);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool pack = false;
+    cGameFixture fixture;
+    std::string extra, output;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::fputs(USAGE, stdout);
+            return 0;
+        } else if (!std::strcmp(argv[i], "--pack")) {
+            pack = true;
+        } else if (!std::strcmp(argv[i], "--no-configuration")) {
+            fixture.bConfiguration = false;
+        } else if (!std::strcmp(argv[i], "--extra")) {
+            if (++i == argc) {
+                std::fputs("gamefixture: --extra needs a value\n", stderr);
+                return 2;
+            }
+            extra = argv[i];
+        } else {
+            output = argv[i];
+        }
+    }
+    if (output.empty()) {
+        std::fputs(USAGE, stderr);
+        return 2;
+    }
+    cStartup::Run(cStartup::GetCoreList());
+    cStartup::Run(eStartup::GetEngineList());
+    cStartup::Run(gcStartup::GetGameCoreList());
+    cStartup::Run(nwNetwork::GetNetworkList());
+    cLogSetOutput(&Quiet);
+#if defined(KG_FINAL)
+    std::printf("gamefixture: the Final build writes no records\n");
+    return 0;
+#endif
+    std::string error;
+    const bool ok = pack ? kgGameFixture::WritePack(output, fixture, &error, extra)
+                         : kgGameFixture::WriteFolder(output, fixture, &error);
+    if (!ok) {
+        std::fprintf(stderr, "gamefixture: cannot write %s: %s\n", output.c_str(), error.c_str());
+        return 1;
+    }
+    std::printf("gamefixture: wrote %s\n", output.c_str());
+    return 0;
+}
