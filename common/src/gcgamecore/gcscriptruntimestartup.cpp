@@ -21,6 +21,7 @@ constexpr cStartupFunc gcSCRIPT_RUNTIME_ROUTINES[] = {
     cSTARTUP_CLASS(gcDesiredStringTable),
     cSTARTUP_CLASS(gcDesiredTableTemplate),
     cSTARTUP_CLASS(gcDesiredTimer),
+    cSTARTUP_CLASS(gcDesiredTrigger),
     cSTARTUP_CLASS(gcDesiredUIDialog),
     cSTARTUP_CLASS(gcEnumeration),
     cSTARTUP_CLASS(gcEnumerationGroup),
@@ -36,6 +37,8 @@ constexpr cStartupFunc gcSCRIPT_RUNTIME_ROUTINES[] = {
     cSTARTUP_CLASS(gcStringValue),
     cSTARTUP_CLASS(gcTimer),
     cSTARTUP_CLASS(gcTimerGroup),
+    cSTARTUP_CLASS(gcTrigger),
+    cSTARTUP_CLASS(gcTriggerGroup),
     cSTARTUP_CLASS(gcVariable),
     cSTARTUP_CLASS(gcVariableGroup),
 };
