@@ -25,6 +25,7 @@
 // 745..748   geoms, templates and draw bins (tests/eengine)
 // 375        the timer tests' event probe (tests/gcgamecore)
 // 376        the desired-object tests' relationship (tests/gcgamecore)
+// 380..382   the static-instance tests' geometry templates and geom (tests/gcgamecore)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -80,5 +81,8 @@ enum : int {
     TESTTYPE_GROUPFACTORY = 698,
     TESTTYPE_TIMERPROBE = 375,
     TESTTYPE_RELATIONSHIP = 376,
+    TESTTYPE_STATICTEMPLATE = 380,
+    TESTTYPE_OTHERTEMPLATE = 381,
+    TESTTYPE_STATICGEOM = 382,
     TESTTYPE_LAST_VALID = 749,
 };
