@@ -24,6 +24,9 @@
 // 744        the audio demo tool's factory (tools/audiodemo)
 // 745..748   geoms, templates and draw bins (tests/eengine)
 // 299, 304   a dynamic model's counting controller and its template (tests/eengine)
+// 375        the timer tests' event probe (tests/gcgamecore)
+// 376        the desired-object tests' relationship (tests/gcgamecore)
+// 380..382   the static-instance tests' geometry templates and geom (tests/gcgamecore)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -79,5 +82,10 @@ enum : int {
     TESTTYPE_CHANGESTATE = 204,
     TESTTYPE_SENDAGAIN = 219,
     TESTTYPE_GROUPFACTORY = 698,
+    TESTTYPE_TIMERPROBE = 375,
+    TESTTYPE_RELATIONSHIP = 376,
+    TESTTYPE_STATICTEMPLATE = 380,
+    TESTTYPE_OTHERTEMPLATE = 381,
+    TESTTYPE_STATICGEOM = 382,
     TESTTYPE_LAST_VALID = 749,
 };

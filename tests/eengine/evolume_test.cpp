@@ -11,6 +11,7 @@
 #include "common/recordfile.h"
 #include "eengine/evolumequery.h"
 #include "eengine/eworld.h"
+#include "support/testasserts.h"
 
 namespace {
 
@@ -215,3 +216,22 @@ TEST(eVolume, CopyTakesTheShapeButNoPlace) {
 }
 
 }  // namespace
+
+// A volume belongs to one world: the same world again changes nothing; another asserts, and the
+// volume leaves the old world before it is placed in the new one.
+TEST(eVolume, ASecondWorldLeavesTheFirst) {
+    eWorld first, second;
+    eVolume v;
+    v.SetShape(eVolume::VOLUME_SPHERE, 1.0f, mVector3(1, 1, 1));
+    v.SetTransform(At(0, 0, 0));
+    v.SetWorld(&first);
+    v.SetVolumeFlags(eVolume::VF_ACTIVE, 0);
+    v.SetWorld(&first);
+    ASSERT_EQ(first.GetFirstVolume(), &v);
+    EXPECT_ASSERTS(v.SetWorld(&second), "World set multiple times!!");
+    EXPECT_EQ(v.GetWorld(), &second);
+    EXPECT_EQ(first.GetFirstVolume(), nullptr);
+    EXPECT_EQ(second.GetFirstVolume(), &v);
+    v.SetVolumeFlags(0, eVolume::VF_ACTIVE);
+    EXPECT_EQ(second.GetFirstVolume(), nullptr);
+}

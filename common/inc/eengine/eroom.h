@@ -164,6 +164,15 @@ public:
     void AddFluidVolume(eFluidVolume* fluidVolume) { m_fluidVolumes.Add(fluidVolume); }
     void SetEnvironment(cHandle environment) { m_hEnvironment = environment; }
 
+    // The game's data attached to this room: a linked object's handle and the game object that
+    // carries it (a null instance unlinks). Kept for the game; the engine does not use them.
+    void SetInstanceLink(cHandle link, cObject* instance) {
+        m_hInstanceLink = link;
+        m_pInstance = instance;
+    }
+    cHandle GetInstanceLink() const { return m_hInstanceLink; }
+    cObject* GetInstance() const { return m_pInstance; }
+
 private:
     friend class eWorld;
 
@@ -204,6 +213,8 @@ private:
     cArray<cHandle> m_materials;
     cArray<cHandle> m_references;
     cHandle m_hEnvironment;
+    cHandle m_hInstanceLink;
+    cObject* m_pInstance = nullptr;
     cHandle hMeshTemplate;
     int m_nQueryStamp = 0;
     bool m_bTraversing = false;

@@ -60,7 +60,10 @@ public:
     // Adds the volume to the lists of the query whose move it entered, stayed inside or left.
     void ClassifyMove(eVolumeQuery* query);
 
-    void SetWorld(eWorld* world) { m_pWorld = world; }
+    // A volume belongs to one world for its life: the same world again changes nothing, and another
+    // asserts "m_pWorld == NULL" ("World set multiple times!!"); the volume then leaves the old
+    // world before it takes the new one, and an active volume is placed in the new one.
+    void SetWorld(eWorld* world);
     void SetShape(int type, float radius, const mVector3& size);
     void SetVolumeMask(uint32_t mask) { m_nVolumeMask = static_cast<uint8_t>(mask); }
     // The handle value of the only object whose queries this volume answers; 0 for every object.

@@ -49,6 +49,15 @@ void eVolume::Unplace() {
     }
 }
 
+void eVolume::SetWorld(eWorld* world) {
+    if (world == m_pWorld) return;
+    cASSERTEXPR(m_pWorld == nullptr, "m_pWorld == NULL", "World set multiple times!!");
+    // Links into the old world's rooms must not outlive the move.
+    if (m_pPrimaryRoom || IsInWorldRing()) Unplace();
+    m_pWorld = world;
+    if (m_pWorld && (m_nVolumeFlags & VF_ACTIVE)) m_pWorld->UpdateVolumeLocation(this);
+}
+
 void eVolume::SetShape(int type, float radius, const mVector3& size) {
     m_nType = type;
     m_fRadius = radius;

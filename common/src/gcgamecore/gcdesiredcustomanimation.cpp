@@ -1,0 +1,3 @@
+#include "gcgamecore/gcdesiredcustomanimation.h"
+
+cCLASS_STARTUP(gcDesiredCustomAnimation);

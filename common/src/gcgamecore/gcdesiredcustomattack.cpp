@@ -1,0 +1,3 @@
+#include "gcgamecore/gcdesiredcustomattack.h"
+
+cCLASS_STARTUP(gcDesiredCustomAttack);

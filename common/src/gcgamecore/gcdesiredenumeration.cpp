@@ -1,0 +1,8 @@
+#include "gcgamecore/gcdesiredenumeration.h"
+
+cCLASS_STARTUP(gcDesiredEnumeration);
+
+void gcDesiredEnumeration::Reset() {
+    m_pRelationship.Clear();
+    m_Helper = gcDesiredEnumerationHelper();
+}

@@ -1,0 +1,3 @@
+#include "gcgamecore/gcdesiredpath.h"
+
+cCLASS_STARTUP(gcDesiredPath);

@@ -1,0 +1,3 @@
+#include "gcgamecore/gcdesiredpoint.h"
+
+cCLASS_STARTUP(gcDesiredPoint);

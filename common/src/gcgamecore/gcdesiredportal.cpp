@@ -1,0 +1,3 @@
+#include "gcgamecore/gcdesiredportal.h"
+
+cCLASS_STARTUP(gcDesiredPortal);

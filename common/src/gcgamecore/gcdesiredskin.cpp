@@ -1,0 +1,3 @@
+#include "gcgamecore/gcdesiredskin.h"
+
+cCLASS_STARTUP(gcDesiredSkin);

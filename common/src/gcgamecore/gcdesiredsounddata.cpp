@@ -1,0 +1,3 @@
+#include "gcgamecore/gcdesiredsounddata.h"
+
+cCLASS_STARTUP(gcDesiredSoundData);

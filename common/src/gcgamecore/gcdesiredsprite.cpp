@@ -1,0 +1,3 @@
+#include "gcgamecore/gcdesiredsprite.h"
+
+cCLASS_STARTUP(gcDesiredSprite);

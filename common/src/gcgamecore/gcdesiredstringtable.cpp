@@ -1,0 +1,3 @@
+#include "gcgamecore/gcdesiredstringtable.h"
+
+cCLASS_STARTUP(gcDesiredStringTable);

@@ -1,0 +1,3 @@
+#include "gcgamecore/gcdesiredtabletemplate.h"
+
+cCLASS_STARTUP(gcDesiredTableTemplate);

@@ -1,0 +1,3 @@
+#include "gcgamecore/gcdesiredtimer.h"
+
+cCLASS_STARTUP(gcDesiredTimer);

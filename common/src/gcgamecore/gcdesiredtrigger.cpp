@@ -1,0 +1,3 @@
+#include "gcgamecore/gcdesiredtrigger.h"
+
+cCLASS_STARTUP(gcDesiredTrigger);

@@ -1,0 +1,3 @@
+#include "gcgamecore/gcdesireduidialog.h"
+
+cCLASS_STARTUP(gcDesiredUIDialog);
