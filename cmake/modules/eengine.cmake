@@ -117,6 +117,7 @@ kg_add_engine_library(ephysics DEPS eworld STARTUP PHYSICS
     eembedmultispherecollisionhandler
     eembedspherecollisionhandler
     eembedvolumecollisionhandler
+    eheightmapshape
     emassproperties
     emeshshape
     emultispherehandlervolume
@@ -160,6 +161,7 @@ kg_add_engine_library(ephysics DEPS eworld STARTUP PHYSICS
     ecollisionresult_test
     econtactcollector_test
     edynamicaabbtree_test
+    eheightmapshape_test
     enarrowphase_test
     ephysicscontrollertemplate_test
     ephysicsscene_test

@@ -81,7 +81,7 @@ TEST(ProgramStartup, StateBeforeWinMain) {
         "278 284 288 298 309 313 315 316 317 354 357 359 391 399 406 407 411 421 435 440 442 461 "
         "462 475 483 486 493 531 532 534 535 540 541 542 543 546 547 551 552 553 554 555 556 557 "
         "558 559 562 563 565 566 573 577 578 579 580 581 582 583 602 603 604 608 650 651 652 653 "
-        "695 696 697 725"))
+        "695 696 697 725 743"))
         << Text(run);
     EXPECT_TRUE(
         run.Has("type mismatches 0, outside their parent's ring 0, empty slots without the message 0"));
