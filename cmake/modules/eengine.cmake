@@ -331,6 +331,10 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     efont
     efontdrawparams
     efontglyph
+    eheightmap
+    eheightmap_pc
+    eheightmaptemplate
+    eheightmaptile
     elensflare
     emesh
     emesh_pc
@@ -341,11 +345,13 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     esprite
     estaticmesh
     estaticmodel
+    estaticshapequery
     esunlensflare
   TESTS
     eanimation_test
     efont_test
     efontwriter_test
+    eheightmap_test
     emesh_test
     esprite_gl_test
     esprite_test

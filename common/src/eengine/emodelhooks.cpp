@@ -1,6 +1,8 @@
 #include "eengine/emodelhooks.h"
 
 #include "eengine/edynamicfluid.h"
+#include "eengine/eheightmapshape.h"
+#include "eengine/eheightmaptemplate.h"
 #include "eengine/eroom.h"
 #include "eengine/estaticmodel.h"
 
@@ -23,4 +25,6 @@ void eModelHooks::Install() {
     hooks.pCreateStaticModel = &CreateStaticModel;
     hooks.pIsPointInDynamicFluid = &IsPointInDynamicFluid;
     eRoom::SetModelHooks(hooks);
+    eHeightmapShape::SetTemplateHooks(
+        {&eHeightmapTemplate::GetShapeGrid, &eHeightmapTemplate::GetShapeTileSurface});
 }

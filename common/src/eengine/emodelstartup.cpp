@@ -16,5 +16,7 @@ constexpr cStartupFunc eMODEL_ROUTINES[] = {
     cSTARTUP_CLASS(eSkin),
     cSTARTUP_CLASS(eSkinGroup),
     cSTARTUP_CLASS(eStaticMesh),
+    cSTARTUP_CLASS(eHeightmapTemplate),
+    cSTARTUP_CLASS(eHeightmap),
 };
 constinit const cStartupList eStartup::MODELS = cMakeStartupList("models and effects", eMODEL_ROUTINES);
