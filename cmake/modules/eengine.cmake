@@ -345,6 +345,8 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     esprite
     estaticmesh
     estaticmodel
+    estaticmodel_pc
+    estaticmodeltemplate
     estaticshapequery
     esunlensflare
   TESTS

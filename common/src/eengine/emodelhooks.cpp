@@ -24,6 +24,7 @@ void eModelHooks::Install() {
     hooks.pIsStaticModelTemplate = &eStaticModel::IsTemplate;
     hooks.pCreateStaticModel = &CreateStaticModel;
     hooks.pIsPointInDynamicFluid = &IsPointInDynamicFluid;
+    hooks.pStaticModelType = &eStaticModel::Type;
     eRoom::SetModelHooks(hooks);
     eHeightmapShape::SetTemplateHooks(
         {&eHeightmapTemplate::GetShapeGrid, &eHeightmapTemplate::GetShapeTileSurface});

@@ -18,5 +18,7 @@ constexpr cStartupFunc eMODEL_ROUTINES[] = {
     cSTARTUP_CLASS(eStaticMesh),
     cSTARTUP_CLASS(eHeightmapTemplate),
     cSTARTUP_CLASS(eHeightmap),
+    cSTARTUP_CLASS(eStaticModelTemplate),
+    cSTARTUP_CLASS(eStaticModel),
 };
 constinit const cStartupList eStartup::MODELS = cMakeStartupList("models and effects", eMODEL_ROUTINES);
