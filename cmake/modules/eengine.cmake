@@ -327,6 +327,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
   FILES
     eanimation
     edynamicfluid
+    edynamicfluidtemplate
     edynamicmesh
     efont
     efontdrawparams
@@ -351,6 +352,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     esunlensflare
   TESTS
     eanimation_test
+    edynamicfluid_test
     efont_test
     efontwriter_test
     eheightmap_test
