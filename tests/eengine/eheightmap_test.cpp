@@ -23,6 +23,7 @@
 #include "eengine/econtactcollector.h"
 #include "eengine/eheightmap.h"
 #include "eengine/eheightmaptemplate.h"
+#include "emeshbuilder.h"
 #include "mmath/mfrustum.h"
 #include "mmath/msegment.h"
 #include "support/testasserts.h"
@@ -35,29 +36,10 @@ protected:
     // sample's world x and y.
     template <class F>
     eHeightmapTemplate* Template(int tiles, float spacing, F height) {
-        eHeightmapTemplate* t = m_objects.New<eHeightmapTemplate>();
+        eHeightmapTemplate* t = eMeshBuilder::BuildHeightmap(&m_pool, tiles, spacing, height);
+        m_objects.Adopt(t);
         Register(t);
-        t->m_nTiles = uint32_t(tiles);
-        t->m_nSamples = uint32_t(4 * tiles + 1);
-        t->m_fSpacing = spacing;
-        t->m_tiles.SetSize(tiles * tiles, eHeightmapTile());
         t->CreateShape();
-        cArray<float>& h = t->m_pShape->GetHeights();
-        const int half = tiles / 2;
-        for (int y = 0; y < tiles; ++y)
-            for (int x = 0; x < tiles; ++x) {
-                eHeightmapTile& tile = t->m_tiles[x + y * tiles];
-                tile.fMinHeight = 1e30f;
-                tile.fMaxHeight = -1e30f;
-                for (int i = 0; i < 25; ++i) {
-                    const float wx = float(i % 5) * spacing + float(x - half) * 4 * spacing,
-                                wy = float(i / 5) * spacing + float(y - half) * 4 * spacing;
-                    const float z = height(wx, wy);
-                    h[(x + y * tiles) * 25 + i] = z;
-                    tile.fMinHeight = std::min(tile.fMinHeight, z);
-                    tile.fMaxHeight = std::max(tile.fMaxHeight, z);
-                }
-            }
         return t;
     }
     eHeightmapTemplate* Flat(int tiles = 2, float spacing = 1.0f) {
