@@ -864,17 +864,21 @@ bool Collision_CompoundCompound(const eShape& a, const eShape& b, const mMatrix4
     return false;
 }
 
-bool Collision_CompoundMesh(const eShape& compoundShape, const eShape& mesh, uint32_t subIndex,
-                            const mMatrix4& ta, const mMatrix4& tb, eCollisionResult& result) {
-    PAIR_SCOPE("Collision_CompoundMesh");
+namespace {
+
+// Each child of the compound against a mesh or heightmap through the child's typed operation, as if
+// that shape had called Collide on the child: the sub-result runs from it and is reversed, and the
+// child goes into the low byte (the high byte keeps the triangle set inside).
+template <class Call>
+bool EachChildAgainstTriangles(const eShape& compoundShape, const mMatrix4& ta, eCollisionResult& result,
+                               Call call) {
     const eCompoundShape& compound = Compound(compoundShape);
     bool hit = false;
     for (int i = 0; i < compound.GetChildCount(); ++i) {
         const eShape* child = compound.GetChild(i);
         if (!child) continue;
         eCollisionResult sub;
-        // As if the mesh had called Collide on the child: the sub-result runs from the mesh.
-        if (!child->CollideWithMesh(mesh, 0, subIndex, ChildTransform(*child, ta), tb, sub)) continue;
+        if (!call(*child, ChildTransform(*child, ta), sub)) continue;
         hit = true;
         sub.Reverse();
         sub.SetSubShapeA(uint8_t(i));
@@ -883,22 +887,22 @@ bool Collision_CompoundMesh(const eShape& compoundShape, const eShape& mesh, uin
     return hit;
 }
 
-bool Collision_CompoundHeightmap(const eShape& compoundShape, const eShape& heightmap, uint32_t subIndex,
+}  // namespace
+
+bool Collision_CompoundMesh(const eShape& compound, const eShape& mesh, uint32_t subIndex, const mMatrix4& ta,
+                            const mMatrix4& tb, eCollisionResult& result) {
+    PAIR_SCOPE("Collision_CompoundMesh");
+    return EachChildAgainstTriangles(compound, ta, result,
+                                     [&](const eShape& child, const mMatrix4& tc, eCollisionResult& sub) {
+                                         return child.CollideWithMesh(mesh, 0, subIndex, tc, tb, sub);
+                                     });
+}
+
+bool Collision_CompoundHeightmap(const eShape& compound, const eShape& heightmap, uint32_t subIndex,
                                  const mMatrix4& ta, const mMatrix4& tb, eCollisionResult& result) {
     PAIR_SCOPE("Collision_CompoundHeightmap");
-    const eCompoundShape& compound = Compound(compoundShape);
-    bool hit = false;
-    for (int i = 0; i < compound.GetChildCount(); ++i) {
-        const eShape* child = compound.GetChild(i);
-        if (!child) continue;
-        eCollisionResult sub;
-        // As if the heightmap had called Collide on the child: the sub-result runs from the heightmap.
-        if (!child->CollideWithHeightmap(heightmap, 0, subIndex, ChildTransform(*child, ta), tb, sub))
-            continue;
-        hit = true;
-        sub.Reverse();
-        sub.SetSubShapeA(uint8_t(i));
-        Merge(sub, result);
-    }
-    return hit;
+    return EachChildAgainstTriangles(
+        compound, ta, result, [&](const eShape& child, const mMatrix4& tc, eCollisionResult& sub) {
+            return child.CollideWithHeightmap(heightmap, 0, subIndex, tc, tb, sub);
+        });
 }

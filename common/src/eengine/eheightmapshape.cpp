@@ -155,46 +155,45 @@ bool eHeightmapShape::SweepTest(const mSphere& sphere, const mSegment& segment, 
     return any;
 }
 
-bool eHeightmapShape::SweepSpheres(int count, const mSphere* spheres, const mSegment* segments,
-                                   const eCollisionInfo& info, eContactCollector& collector) const {
-    mVector3 verts[TILE_SAMPLES];
+// Calls hit(triangle, sphere j) for each of the tile's triangles and each sphere; true when any hit
+// answered true.
+template <class Hit>
+bool EachTileSphere(const eHeightmapShape& shape, const eCollisionInfo& info, int count, Hit hit) {
+    mVector3 verts[eHeightmapShape::TILE_SAMPLES];
     const uint16_t* indices = nullptr;
-    const int triangles = GetTileTriangles(info.nTriangle, verts, indices);
-    const eCollisionInfo tileInfo = TileInfo(info);
+    const int triangles = shape.GetTileTriangles(info.nTriangle, verts, indices);
     bool any = false;
     for (int k = 0; k < triangles; ++k) {
         const mTriangle triangle = TileTriangle(verts, indices, k);
-        for (int j = 0; j < count; ++j) {
-            mSweepHit hit;
-            int32_t code;
-            if (!SweepSphereTriangle(spheres[j], segments[j], triangle, hit, code)) continue;
-            AddTriangleHit(collector, eContactCollector::CT_NORMAL, tileInfo, hit.m_point, hit.m_normal,
-                           hit.m_fT, code, triangle);
-            any = true;
-        }
+        for (int j = 0; j < count; ++j) any = hit(triangle, j) || any;
     }
     return any;
 }
 
+bool eHeightmapShape::SweepSpheres(int count, const mSphere* spheres, const mSegment* segments,
+                                   const eCollisionInfo& info, eContactCollector& collector) const {
+    const eCollisionInfo tileInfo = TileInfo(info);
+    return EachTileSphere(*this, info, count, [&](const mTriangle& triangle, int j) {
+        mSweepHit hit;
+        int32_t code;
+        if (!SweepSphereTriangle(spheres[j], segments[j], triangle, hit, code)) return false;
+        AddTriangleHit(collector, eContactCollector::CT_NORMAL, tileInfo, hit.m_point, hit.m_normal, hit.m_fT,
+                       code, triangle);
+        return true;
+    });
+}
+
 bool eHeightmapShape::EmbedSpheres(int count, const mSphere* spheres, const eCollisionInfo& info,
                                    eContactCollector& collector) const {
-    mVector3 verts[TILE_SAMPLES];
-    const uint16_t* indices = nullptr;
-    const int triangles = GetTileTriangles(info.nTriangle, verts, indices);
     const eCollisionInfo tileInfo = TileInfo(info);
-    bool any = false;
-    for (int k = 0; k < triangles; ++k) {
-        const mTriangle triangle = TileTriangle(verts, indices, k);
-        for (int j = 0; j < count; ++j) {
-            mSweepHit hit;
-            int32_t code;
-            if (!OverlapSphereTriangle(spheres[j], triangle, hit, code)) continue;
-            AddTriangleHit(collector, eContactCollector::CT_EMBEDDED, tileInfo, hit.m_point, hit.m_normal,
-                           hit.m_fT, code, triangle);
-            any = true;
-        }
-    }
-    return any;
+    return EachTileSphere(*this, info, count, [&](const mTriangle& triangle, int j) {
+        mSweepHit hit;
+        int32_t code;
+        if (!OverlapSphereTriangle(spheres[j], triangle, hit, code)) return false;
+        AddTriangleHit(collector, eContactCollector::CT_EMBEDDED, tileInfo, hit.m_point, hit.m_normal,
+                       hit.m_fT, code, triangle);
+        return true;
+    });
 }
 
 void eHeightmapShape::ComputeAABB(mBox&, const mMatrix4&) const {
