@@ -20,12 +20,14 @@
 #include "eengine/ecamera.h"
 #include "eengine/ecamerabins.h"
 #include "eengine/ecollisioninfo.h"
+#include "eengine/ecollisionpair.h"
 #include "eengine/econtactcollector.h"
 #include "eengine/eheightmap.h"
 #include "eengine/eheightmaptemplate.h"
 #include "emeshbuilder.h"
 #include "mmath/mfrustum.h"
 #include "mmath/msegment.h"
+#include "physicstestworld.h"
 #include "support/testasserts.h"
 
 namespace {
@@ -269,6 +271,19 @@ TEST_F(Heightmaps, InstancesTakeRadiusSurfacesAndCollideThroughTheShape) {
     EXPECT_NEAR(collector.GetContacts(eContactCollector::CT_NORMAL)[0].fDistance, 2.0f, 1e-5f);
     info.nTriangle = 0;
     EXPECT_FALSE(geom->RayTest(info, mSegment(mVector3(101, 1, 12), mVector3(101, 1, 8)), collector));
+
+    // A static pair takes the tile's surface from the template; leaving the world takes the pair.
+    PhysicsTestWorld world;
+    Register(&world.bodies.Surface());
+    t->m_tiles[3].hSurface = &world.bodies.Surface();
+    eRigidBodyState* body = world.Add(mVector3(101, 1, 10.4f), mVector3(0.5f, 0.5f, 0.5f), true);
+    eCollisionPair* pair = world.Broadphase().FindOrAddStaticPair(body, geom, t->m_pShape, 3);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->GetSurfaceB(), &world.bodies.Surface());
+    EXPECT_EQ(geom->GetSurface(3), &world.bodies.Surface());
+    EXPECT_EQ(world.Broadphase().GetNumPairs(), 1);
+    geom->OnRemovedFromWorld();
+    EXPECT_EQ(world.Broadphase().GetNumPairs(), 0);
 }
 
 // The redraw passes' tiles are those whose columns and rows the box reaches and whose height span
