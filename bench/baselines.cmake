@@ -193,3 +193,9 @@ endforeach()
 if(TARGET bench_eengine_models)
   target_link_libraries(bench_eengine_models PRIVATE kg_meshbuilder)
 endif()
+# bench_eengine_staticmodels: the mesh builder makes the tree and the heightmap; Bullet's btDbvt
+# k-DOP cull and its height field's ray cast are the baselines (benchmark only).
+if(TARGET bench_eengine_staticmodels)
+  target_link_libraries(bench_eengine_staticmodels PRIVATE kg_meshbuilder)
+endif()
+kg_bench_bullet(bench_eengine_staticmodels)

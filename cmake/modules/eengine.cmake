@@ -117,6 +117,7 @@ kg_add_engine_library(ephysics DEPS eworld STARTUP PHYSICS
     eembedmultispherecollisionhandler
     eembedspherecollisionhandler
     eembedvolumecollisionhandler
+    eheightmapshape
     ekeyframedcontroller
     ekeyframedcontrollerconfig
     ekeyframedcontrollertemplate
@@ -163,6 +164,7 @@ kg_add_engine_library(ephysics DEPS eworld STARTUP PHYSICS
     ecollisionresult_test
     econtactcollector_test
     edynamicaabbtree_test
+    eheightmapshape_test
     ekeyframedcontroller_test
     enarrowphase_test
     ephysicscontrollertemplate_test
@@ -329,6 +331,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
   FILES
     eanimation
     edynamicfluid
+    edynamicfluidtemplate
     edynamicmesh
     edynamicmodel
     edynamicmodelanimation
@@ -339,6 +342,10 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     efont
     efontdrawparams
     efontglyph
+    eheightmap
+    eheightmap_pc
+    eheightmaptemplate
+    eheightmaptile
     elensflare
     emesh
     emesh_pc
@@ -349,9 +356,13 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     esprite
     estaticmesh
     estaticmodel
+    estaticmodel_pc
+    estaticmodeltemplate
+    estaticshapequery
     esunlensflare
   TESTS
     eanimation_test
+    edynamicfluid_test
     edynamicmodel_test
     edynamicmodelbodies_test
     edynamicmodelcull_test
@@ -360,6 +371,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     edynamicmodeltemplate_test
     efont_test
     efontwriter_test
+    eheightmap_test
     emesh_test
     esprite_gl_test
     esprite_test

@@ -24,6 +24,8 @@ public:
         m_objects.push_back(object);
         return object;
     }
+    // Deletes the object (made elsewhere in the pool) with the others.
+    void Adopt(cBase* object) { m_objects.push_back(object); }
     // Deletes the object now.
     void Delete(cBase* object) {
         m_objects.erase(std::remove(m_objects.begin(), m_objects.end(), object), m_objects.end());

@@ -33,6 +33,7 @@
 #include "eengine/ecompoundshape.h"
 #include "eengine/econvexhullshape.h"
 #include "eengine/ecylindershape.h"
+#include "eengine/eheightmapshape.h"
 #include "eengine/emeshshape.h"
 #include "eengine/emultisphereshape.h"
 #include "eengine/esphereshape.h"
@@ -972,6 +973,22 @@ TEST_F(eNarrowPhase, EveryPairOfKindsPointsFromAToB) {
     // Flat kinds lie below: every shape rests 0.05 deep on them.
     for (const Kind& a : kinds)
         for (const Kind& b : flat) check(a, b, At(0.1f, 0.05f, 0.45f), At(0, 0, 0));
+
+    // A flat one-tile heightmap of spacing 4 (x and y from 0 to 16 in its frame), placed so that the
+    // shapes rest inside one triangle: the lower one of cell (1, 0), around (7, 1).
+    eHeightmapShape::SetTemplateHooks({[](cHandle, eHeightmapShape::Grid& grid) {
+                                           grid = {1, 4.0f};
+                                           return true;
+                                       },
+                                       nullptr});
+    eHeightmapShape* heightmap = New<eHeightmapShape>();
+    heightmap->SetTemplate(cHandle(1));
+    heightmap->GetHeights().SetSize(25, 0.0f);
+    const Kind ground = {"heightmap", heightmap, [](const mMatrix4& t, const mVector3& p) {
+                             return std::fabs(double(p.z) - double(t.m_pos.z));
+                         }};
+    for (const Kind& a : kinds) check(a, ground, At(0.1f, 0.05f, 0.45f), At(-6.9f, -0.95f, 0));
+    eHeightmapShape::SetTemplateHooks({});
 }
 
 TEST_F(eNarrowPhase, MeshTrianglesAreOneSided) {

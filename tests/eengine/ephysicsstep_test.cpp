@@ -8,13 +8,16 @@
 #include <cstring>
 #include <string>
 
+#include "ccore/cnewobject.h"
 #include "ccore/cprofileblock.h"
 #include "ccore/cprofilegroup.h"
 #include "ccore/cprofiler.h"
+#include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
 #include "eengine/ebipedcontroller.h"
 #include "eengine/ecollisionconstraint.h"
 #include "eengine/ecollisionpair.h"
+#include "eengine/eheightmapshape.h"
 #include "eengine/esimulatedmotor.h"
 #include "eengine/esolvertable.h"
 #include "eengine/esphereshape.h"
@@ -261,6 +264,41 @@ TEST_F(PhysicsStep, ALeavingGeomTakesItsStaticPairs) {
     ASSERT_NE(bp.FindOrAddStaticPair(body, &level, &wall, 1), nullptr);
     Physics().OnGeomRemoved(&level);
     EXPECT_EQ(bp.GetNumPairs(), 0);
+}
+
+// A box resting 0.01 deep on a flat heightmap tile, through its static pair, gets the four cached
+// contacts and the step that a box on a box ground gets, and its contacts take the tile's surface.
+TEST_F(PhysicsStep, ABoxRestsOnAHeightmapTileAsOnABoxGround) {
+    static eSurface* s_tileSurface = nullptr;
+    s_tileSurface = &world.bodies.Surface();
+    eHeightmapShape::SetTemplateHooks(
+        {[](cHandle, eHeightmapShape::Grid& grid) {
+             grid = {1, 4.0f};
+             return true;
+         },
+         [](cHandle, uint32_t tile) { return tile == 0 ? s_tileSurface : nullptr; }});
+    cStaticMemPool pool("HeightmapStepTest", 0x10000, 0);
+    eHeightmapShape& map = *static_cast<eHeightmapShape*>(cNewObject<eHeightmapShape>(&pool, nullptr));
+    map.SetTemplate(cHandle(1));
+    map.GetHeights().SetSize(25, 0.0f);
+    PhysicsTestGeom level;
+    eRigidBodyState* ground = AddStatic(mVector3(20, 0, -0.5f), GROUND);
+    eRigidBodyState* onGround = AddBox(mVector3(20, 1, 0.49f));
+    eRigidBodyState* onMap = AddBox(mVector3(7, 1, 0.49f));
+    eCollisionPair* pair = Physics().GetBroadphase().FindOrAddStaticPair(onMap, &level, &map, 0);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->GetSurfaceB(), s_tileSurface);
+    // The test world has no rooms, so both boxes stop and sleep after their first step.
+    Physics().Update(cTime(FRAME));
+    ASSERT_NE(PairOf(onGround, ground), nullptr);
+    EXPECT_EQ(pair->nConstraints, 4);
+    EXPECT_EQ(pair->nConstraints, PairOf(onGround, ground)->nConstraints);
+    EXPECT_NEAR(onMap->transform.m_pos.z, onGround->transform.m_pos.z, 1e-5f);
+    EXPECT_EQ(onMap->HasFlags(RBSF_SLEEPING), onGround->HasFlags(RBSF_SLEEPING));
+    EXPECT_NEAR(onMap->transform.m_pos.x, 7.0f, 1e-4f);
+    Physics().OnGeomRemoved(&level);
+    eHeightmapShape::SetTemplateHooks({});
+    delete &map;
 }
 
 // Cached contacts go back to the pool when the save-game order is made and when a pair goes.

@@ -462,8 +462,8 @@ TEST_F(RoomRecordTest, RoomTreesThatDoNotStandAreRejected) {
     }
 }
 
-// Until models exist: no handle names a model template, no geom is a dynamic fluid (the models'
-// seams themselves: estaticmodel_test.cpp), and a stored model is skipped.
+// Without the models' hooks (this binary installs none): no handle names a model template, no geom
+// is a dynamic fluid, and a stored model is skipped (rooms with models: estaticmodel_test.cpp).
 TEST_F(RoomRecordTest, SeamsAnswerNeutrally) {
     RoomLayout layout;
     layout.model = true;

@@ -26,6 +26,7 @@
 #include "eengine/ecylindershape.h"
 #include "eengine/eembedspherecollisionhandler.h"
 #include "eengine/egeom.h"
+#include "eengine/eheightmapshape.h"
 #include "eengine/emeshshape.h"
 #include "eengine/emultisphereshape.h"
 #include "eengine/esphereshape.h"
@@ -384,6 +385,7 @@ TEST(eShape, TypedOperationsReverseWhenBIsTheRoutinesFirstShape) {
     static_cast<eCylinderShape*>(hull)->Set(0.5f, 0.5f);
     eShape* compound = make(eCompoundShape::Type());
     eShape* mesh = make(eMeshShape::Type());
+    eShape* heightmap = make(eHeightmapShape::Type());
     const Sphere sphere(1.0f);
     const struct {
         const char* name;
@@ -391,7 +393,7 @@ TEST(eShape, TypedOperationsReverseWhenBIsTheRoutinesFirstShape) {
         const eShape* a;
         bool genericReverses, sphereReverses;
     } cases[] = {
-        {"Heightmap", &eShape::CollideWithHeightmap, &sphere, true, true},
+        {"Heightmap", &eShape::CollideWithHeightmap, heightmap, true, true},
         {"Mesh", &eShape::CollideWithMesh, mesh, true, true},
         {"Compound", &eShape::CollideWithCompound, compound, true, true},
         {"ConvexHull", &eShape::CollideWithConvexHull, static_cast<const eCylinderShape*>(hull)->GetHull(),
@@ -414,20 +416,23 @@ TEST(eShape, TypedOperationsReverseWhenBIsTheRoutinesFirstShape) {
             EXPECT_EQ(result.GetContact(0).vNormal.z, reversed ? -1.0f : 1.0f) << c.name;
         }
     }
-    for (eShape* shape : {box, capsule, multi, hull, compound, mesh}) delete shape;
+    for (eShape* shape : {box, capsule, multi, hull, compound, mesh, heightmap}) delete shape;
 }
 
-TEST(eShapeSeams, NeutralUntilTheirSubsystemsLand) {
+TEST(eShapeSeams, GeomSurfaceIsNeutralAndEmptyHeightmapsHaveNoCells) {
     TestOwner owner;
     const TestGeom geom(&owner, nullptr);
     EXPECT_EQ(geom.eGeom::GetSurface(0), nullptr);
-    // No heightmap has cells yet.
-    const Sphere a(1.0f), b(1.0f);
+    // A heightmap shape without a template has no cells.
+    cStaticMemPool pool("HeightmapSeamTest", 0x10000, 0);
+    eShape* heightmap = static_cast<eShape*>(eHeightmapShape::Type()->New(&pool, nullptr));
+    const Sphere a(1.0f);
     const mMatrix4 id = mMatrix4::Identity();
     eCollisionResult result;
-    EXPECT_FALSE(Collision_SphereHeightmap(a, b, 2, id, id, result));
-    EXPECT_FALSE(Collision_ShapeHeightmap(a, b, 2, id, id, result));
+    EXPECT_FALSE(Collision_SphereHeightmap(a, *heightmap, 2, id, id, result));
+    EXPECT_FALSE(Collision_ShapeHeightmap(a, *heightmap, 2, id, id, result));
     EXPECT_EQ(result.GetNumContacts(), 0);
+    delete heightmap;
 }
 
 TEST(eSubmergedSurface, HoldsAtMost256TrianglesAndProjectsTheirArea) {

@@ -9,10 +9,15 @@
 #include "ccore/cname.h"
 #include "ccore/cnewobject.h"
 #include "eengine/edynamicmesh.h"
+#include "eengine/eheightmaptemplate.h"
+#include "eengine/ematerial.h"
 #include "eengine/emeshshadowdata.h"
 #include "eengine/emeshshape.h"
 #include "eengine/eshape.h"
 #include "eengine/estaticmesh.h"
+#include "eengine/estaticmodeltemplate.h"
+#include "eengine/esurfaceset.h"
+#include "mmath/mlimits.h"
 
 struct eMeshBuilder::Shadow {
     uint32_t counts[6] = {};
@@ -252,4 +257,45 @@ eStaticMesh* eMeshBuilder::BuildStatic(cMemPool* pool, const std::vector<std::ve
     }
     mesh->SetCollision(collision);
     return mesh;
+}
+
+eHeightmapTemplate* eMeshBuilder::BuildHeightmap(cMemPool* pool, int tiles, float spacing,
+                                                 const std::function<float(float x, float y)>& height) {
+    auto* t = static_cast<eHeightmapTemplate*>(cNewObject<eHeightmapTemplate>(pool, nullptr));
+    t->m_nTiles = uint32_t(tiles);
+    t->m_nSamples = uint32_t(4 * tiles + 1);
+    t->m_fSpacing = spacing;
+    t->m_tiles.SetSize(tiles * tiles, eHeightmapTile());
+    t->CreateShape();
+    cArray<float>& heights = t->m_pShape->GetHeights();
+    const int half = tiles / 2;
+    t->m_fMaxHeight = -mFLOAT_MAX;
+    t->m_fMinHeight = mFLOAT_MAX;
+    for (int y = 0; y < tiles; ++y)
+        for (int x = 0; x < tiles; ++x) {
+            eHeightmapTile& tile = t->m_tiles[x + y * tiles];
+            tile.fMinHeight = mFLOAT_MAX;
+            tile.fMaxHeight = -mFLOAT_MAX;
+            for (int i = 0; i < eHeightmapShape::TILE_SAMPLES; ++i) {
+                const float wx = float(i % 5) * spacing + float(x - half) * 4.0f * spacing,
+                            wy = float(i / 5) * spacing + float(y - half) * 4.0f * spacing,
+                            z = height(wx, wy);
+                heights[(x + y * tiles) * eHeightmapShape::TILE_SAMPLES + i] = z;
+                tile.fMinHeight = std::min(tile.fMinHeight, z);
+                tile.fMaxHeight = std::max(tile.fMaxHeight, z);
+            }
+            t->m_fMinHeight = std::min(t->m_fMinHeight, tile.fMinHeight);
+            t->m_fMaxHeight = std::max(t->m_fMaxHeight, tile.fMaxHeight);
+        }
+    return t;
+}
+
+eStaticModelTemplate* eMeshBuilder::BuildStaticModel(cMemPool* pool, eStaticMesh* mesh,
+                                                     eMaterialSet* materials, eSurfaceSet* surfaces) {
+    auto* t = static_cast<eStaticModelTemplate*>(cNewObject<eStaticModelTemplate>(pool, nullptr));
+    t->m_hMesh = mesh;
+    t->m_hMaterialSet = materials;
+    t->m_hSurfaceSet = surfaces;
+    t->Initialize(pool, false);
+    return t;
 }

@@ -7,6 +7,7 @@
 // per node, stored after their node.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "mmath/mbox.h"
@@ -15,6 +16,10 @@
 
 class cMemPool;
 class eDynamicMesh;
+class eHeightmapTemplate;
+class eMaterialSet;
+class eStaticModelTemplate;
+class eSurfaceSet;
 class eMeshShape;
 class eShape;
 class eStaticMesh;
@@ -59,6 +64,16 @@ public:
     // A static mesh with one level per list of batch boxes and, when given, the collision shape.
     static eStaticMesh* BuildStatic(cMemPool* pool, const std::vector<std::vector<mBox>>& levels,
                                     eMeshShape* collision = nullptr);
+    // A heightmap template of tiles x tiles tiles, samples the spacing apart, whose shape holds the
+    // heights the function gives at each sample's x and y (the grid centred on the origin); each
+    // tile's span is its samples', the highest and lowest the grid's. The shape names the template
+    // once the template has a handle (CreateShape again after registering it).
+    static eHeightmapTemplate* BuildHeightmap(cMemPool* pool, int tiles, float spacing,
+                                              const std::function<float(float x, float y)>& height);
+    // A static model template of the mesh, the material set and the surface set (either may be
+    // null), initialised: one distance per level.
+    static eStaticModelTemplate* BuildStaticModel(cMemPool* pool, eStaticMesh* mesh, eMaterialSet* materials,
+                                                  eSurfaceSet* surfaces);
 
 private:
     struct Node {

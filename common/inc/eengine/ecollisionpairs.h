@@ -4,7 +4,6 @@
 // and answers whether the shapes touch. A mesh or heightmap routine also takes the sub-index of
 // the chunk or cell that the broadphase pair stands for. Shapes are passed as their base; the name
 // says the kinds.
-// The heightmap routines answer false until the heightmap shape has cells.
 
 #include <cstdint>
 

@@ -100,12 +100,14 @@ public:
     bool IsPointInFluid(const mVector3& point) const;
 
     // What rooms ask the models: whether a handle names a static model template, the room's model
-    // made from one, and whether a geom is a dynamic fluid holding a point. The models install them
-    // at start-up; until then no handle names a template and no geom is a dynamic fluid.
+    // made from one, the class a stored model must have, and whether a geom is a dynamic fluid
+    // holding a point. The models install them at start-up; until then no handle names a template,
+    // a stored model is skipped and no geom is a dynamic fluid.
     struct ModelHooks {
         bool (*pIsStaticModelTemplate)(cHandle hTemplate);
         eStaticGeom* (*pCreateStaticModel)(cHandle hTemplate, cBase* owner);
         bool (*pIsPointInDynamicFluid)(const eGeom* geom, const mVector3& point);
+        cType* (*pStaticModelType)();
     };
     static void SetModelHooks(const ModelHooks& hooks) { s_modelHooks = hooks; }
     // The room's own environment; without one, the set's when asked, else the world's default.

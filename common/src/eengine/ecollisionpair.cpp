@@ -8,6 +8,7 @@
 #include "eengine/ecollisionconstraint.h"
 #include "eengine/ecollisionresult.h"
 #include "eengine/egeom.h"
+#include "eengine/eheightmapshape.h"
 #include "eengine/emeshshape.h"
 #include "eengine/ephysics.h"
 #include "eengine/ephysicscontroller.h"
@@ -105,7 +106,8 @@ eSurface* eCollisionPair::GetSurfaceB() const {
     }
     if (!pStaticGeom || !pStaticShape) return nullptr;
     if (IsMeshShape(pStaticShape)) return MeshGroupSurface(pStaticGeom, pStaticShape, nSubIndex);
-    // TODO(heightmap shape): the surface of the heightmap tile named by the sub-index.
+    if (const eHeightmapShape* heightmap = DynamicCast<eHeightmapShape>(pStaticShape))
+        return heightmap->GetTileSurface(nSubIndex);
     return pStaticGeom->GetSurface(pStaticShape->GetSurfaceIndex());
 }
 

@@ -12,6 +12,7 @@
 #include "eengine/ecollisionsupport.h"
 #include "eengine/ecompoundshape.h"
 #include "eengine/econvexhullshape.h"
+#include "eengine/eheightmapshape.h"
 #include "eengine/emeshshape.h"
 #include "eengine/emultisphereshape.h"
 #include "eengine/esphereshape.h"
@@ -122,6 +123,7 @@ const eMultiSphereShape& Multi(const eShape& s) { return static_cast<const eMult
 const eCapsuleShape& Capsule(const eShape& s) { return static_cast<const eCapsuleShape&>(s); }
 const eBoxShape& Box(const eShape& s) { return static_cast<const eBoxShape&>(s); }
 const eMeshShape& Mesh(const eShape& s) { return static_cast<const eMeshShape&>(s); }
+const eHeightmapShape& Heightmap(const eShape& s) { return static_cast<const eHeightmapShape&>(s); }
 
 // How a compound routine marks a child's contacts.
 enum eWord { WORD_CHILD, WORD_KEEP };
@@ -196,19 +198,42 @@ void ForChunkTriangles(const eMeshShape& mesh, const eMeshShape::Group& group, c
     }
 }
 
-// The triangle scheme over one mesh chunk: test(triangle, best, axis, scratch, edges) is the
-// routine's triangle test; X's support feature is taken under the relative transform.
-template <class Test>
-bool MeshScheme(const eShape& x, const eShape& meshShape, uint32_t subIndex, const mMatrix4& tx,
-                const mMatrix4& tm, eCollisionResult& result, Test test) {
-    const eMeshShape& mesh = Mesh(meshShape);
+// Calls visit(triangle, number in the cell) for each triangle of the heightmap's tile that overlaps
+// the shape's box and does not have the shape's position behind it; false when the shape has no
+// heightmap data or the tile none.
+template <class Visit>
+bool ForCellTriangles(const eHeightmapShape& heightmap, uint32_t subIndex, const mMatrix4& relative,
+                      const mBox& box, Visit visit) {
+    mVector3 verts[eHeightmapShape::TILE_SAMPLES];
+    const uint16_t* indices = nullptr;
+    const int count = heightmap.GetTileTriangles(subIndex, verts, indices);
+    for (int k = 0; k < count; ++k) {
+        cMeshTriangle t;
+        for (int i = 0; i < 3; ++i) t.v[i] = verts[indices[3 * k + i]];
+        mVector3 ab, ac;
+        ab.Sub(t.v[1], t.v[0]);
+        ac.Sub(t.v[2], t.v[0]);
+        t.n = Cross(ab, ac);
+        t.n.Normalize();
+        t.nFlags = eHeightmapShape::EDGE_FLAGS;
+        if (!eCollision::TriangleOverlapsBox(t.v, box) || t.n.Dot(relative.m_pos) - t.n.Dot(t.v[0]) < 0.0f)
+            continue;
+        visit(t, k);
+    }
+    return count > 0;
+}
+
+// Calls each(relative, box, visit) of a triangle source with the visit of the triangle scheme:
+// test(relative, triangle, best, axis, scratch, edges) is the routine's triangle test; X's support
+// feature is taken under the relative transform, the triangle's by feature().
+template <class Each, class Test>
+bool TriangleScheme(const eShape& x, const mMatrix4& tx, const mMatrix4& tm, eCollisionResult& result,
+                    Each each, Test test) {
     mMatrix4 relative;
     relative.SetRelative(tx, tm);
     mBox box;
     x.ComputeAABB(box, relative);
-    const eMeshShape::Group* group = MeshChunk(mesh, subIndex, box);
-    if (!group) return false;
-    ForChunkTriangles(mesh, *group, relative, box, [&](const cMeshTriangle& t, int j) {
+    const bool any = each(relative, box, [&](const cMeshTriangle& t, int j) {
         float best = mFLOAT_MAX;
         mVector3 axis = t.n, edges[3];
         eCollisionResult sub;
@@ -223,7 +248,35 @@ bool MeshScheme(const eShape& x, const eShape& meshShape, uint32_t subIndex, con
         sub.SetSubShapes(0, uint8_t(j));
         Merge(sub, result);
     });
-    return result.GetNumContacts() > 0;
+    return any && result.GetNumContacts() > 0;
+}
+
+// The triangle scheme over one mesh chunk.
+template <class Test>
+bool MeshScheme(const eShape& x, const eShape& meshShape, uint32_t subIndex, const mMatrix4& tx,
+                const mMatrix4& tm, eCollisionResult& result, Test test) {
+    const eMeshShape& mesh = Mesh(meshShape);
+    return TriangleScheme(
+        x, tx, tm, result,
+        [&](const mMatrix4& relative, const mBox& box, auto visit) {
+            const eMeshShape::Group* group = MeshChunk(mesh, subIndex, box);
+            if (!group) return false;
+            ForChunkTriangles(mesh, *group, relative, box, visit);
+            return true;
+        },
+        test);
+}
+
+// The triangle scheme over one heightmap tile.
+template <class Test>
+bool HeightmapScheme(const eShape& x, const eShape& heightmap, uint32_t subIndex, const mMatrix4& tx,
+                     const mMatrix4& th, eCollisionResult& result, Test test) {
+    return TriangleScheme(
+        x, tx, th, result,
+        [&](const mMatrix4& relative, const mBox& box, auto visit) {
+            return ForCellTriangles(Heightmap(heightmap), subIndex, relative, box, visit);
+        },
+        test);
 }
 
 // Each sphere q of the multisphere through call(sphere, transform, sub), which fills a sub-result
@@ -286,6 +339,16 @@ bool PointAxes(cAxes& axes, const eConvexHullShape& hull, const mVector3& p) {
         if (!axes.TestUnit(axis)) return false;
     }
     return true;
+}
+
+// The hull's face normals and edge directions rotated into the other shape's frame, once per call.
+void RotateHullAxes(const eConvexHullShape& h, const mMatrix4& relative, mVector3* normals, mVector3* edges) {
+    cASSERTEXPR(h.GetNormalCount() < nMaxNormals, "nFacesA < nMaxNormals", nullptr);
+    cASSERTEXPR(h.GetEdgeDirectionCount() < nMaxNormals, "nEdgesA < nMaxNormals", nullptr);
+    for (int i = 0; i < h.GetNormalCount() && i < nMaxNormals; ++i)
+        normals[i].Rotate(h.GetNormal(i), relative);
+    for (int i = 0; i < h.GetEdgeDirectionCount() && i < nMaxNormals; ++i)
+        edges[i].Rotate(h.GetEdgeDirection(i), relative);
 }
 
 }  // namespace
@@ -353,11 +416,27 @@ bool Collision_ShapeMesh(const eShape& a, const eShape& meshShape, uint32_t subI
     return result.GetNumContacts() > 0;
 }
 
-// TODO(heightmaps): the heightmap shape has no cells yet; every heightmap routine answers false.
-bool Collision_ShapeHeightmap(const eShape&, const eShape&, uint32_t, const mMatrix4&, const mMatrix4&,
-                              eCollisionResult&) {
+bool Collision_ShapeHeightmap(const eShape& a, const eShape& heightmapShape, uint32_t subIndex,
+                              const mMatrix4& ta, const mMatrix4& tb, eCollisionResult& result) {
     PAIR_SCOPE("Collision_ShapeHeightmap");
-    return false;
+    const eHeightmapShape& heightmap = Heightmap(heightmapShape);
+    if (!heightmap.HasData()) return false;
+    mMatrix4 relative;
+    relative.SetRelative(ta, tb);
+    mBox box;
+    a.ComputeAABB(box, relative);
+    const mMatrix4 identity = mMatrix4::Identity();
+    ForCellTriangles(heightmap, subIndex, relative, box, [&](const cMeshTriangle& t, int k) {
+        eTriangleShape triangle;
+        triangle.SetVertices(t.v[0], t.v[1], t.v[2]);
+        triangle.SetEdgeFlags(t.nFlags);
+        eCollisionResult sub;
+        if (!Collision_ShapeShape(triangle, a, identity, relative, sub)) return;
+        sub.Transform(tb);
+        sub.SetSubShapes(0, uint8_t(k));
+        Merge(sub, result);
+    });
+    return result.GetNumContacts() > 0;
 }
 
 // ---- spheres ------------------------------------------------------------------------------------
@@ -426,10 +505,15 @@ bool Collision_SphereMesh(const eShape& sphere, const eShape& mesh, uint32_t sub
                       });
 }
 
-bool Collision_SphereHeightmap(const eShape&, const eShape&, uint32_t, const mMatrix4&, const mMatrix4&,
-                               eCollisionResult&) {
+bool Collision_SphereHeightmap(const eShape& sphere, const eShape& heightmap, uint32_t subIndex,
+                               const mMatrix4& ta, const mMatrix4& tb, eCollisionResult& result) {
     PAIR_SCOPE("Collision_SphereHeightmap");
-    return false;
+    return HeightmapScheme(sphere, heightmap, subIndex, ta, tb, result,
+                           [&](const mMatrix4& r, const cMeshTriangle& t, float& best, mVector3& axis,
+                               eCollisionResult& sub, mVector3* edges) {
+                               return eCollision::TestTriangleSphere(t.v, t.n, sphere, r, best, axis, sub,
+                                                                     edges);
+                           });
 }
 
 // ---- boxes and capsules -------------------------------------------------------------------------
@@ -633,10 +717,22 @@ bool Collision_BoxMesh(const eShape& box, const eShape& mesh, uint32_t subIndex,
                       });
 }
 
-bool Collision_BoxHeightmap(const eShape&, const eShape&, uint32_t, const mMatrix4&, const mMatrix4&,
-                            eCollisionResult&) {
+bool Collision_BoxHeightmap(const eShape& box, const eShape& heightmap, uint32_t subIndex, const mMatrix4& ta,
+                            const mMatrix4& tb, eCollisionResult& result) {
     PAIR_SCOPE("Collision_BoxHeightmap");
-    return false;
+    float rowMin[3] = {}, rowMax[3] = {};
+    bool precomputed = false;
+    return HeightmapScheme(box, heightmap, subIndex, ta, tb, result,
+                           [&](const mMatrix4& r, const cMeshTriangle& t, float& best, mVector3& axis,
+                               eCollisionResult& sub, mVector3* edges) {
+                               if (!precomputed) {
+                                   for (int k = 0; k < 3; ++k)
+                                       box.GetProjectionInterval(r.m_rows[k], r, rowMin[k], rowMax[k]);
+                                   precomputed = true;
+                               }
+                               return eCollision::TestTriangleBox(t.v, t.n, box, r, rowMin, rowMax, best,
+                                                                  axis, sub, edges);
+                           });
 }
 
 bool Collision_CapsuleMesh(const eShape& capsule, const eShape& mesh, uint32_t subIndex, const mMatrix4& ta,
@@ -652,10 +748,17 @@ bool Collision_CapsuleMesh(const eShape& capsule, const eShape& mesh, uint32_t s
                       });
 }
 
-bool Collision_CapsuleHeightmap(const eShape&, const eShape&, uint32_t, const mMatrix4&, const mMatrix4&,
-                                eCollisionResult&) {
+bool Collision_CapsuleHeightmap(const eShape& capsule, const eShape& heightmap, uint32_t subIndex,
+                                const mMatrix4& ta, const mMatrix4& tb, eCollisionResult& result) {
     PAIR_SCOPE("Collision_CapsuleHeightmap");
-    return false;
+    return HeightmapScheme(capsule, heightmap, subIndex, ta, tb, result,
+                           [&](const mMatrix4& r, const cMeshTriangle& t, float& best, mVector3& axis,
+                               eCollisionResult& sub, mVector3* edges) {
+                               mVector3 ends[2];
+                               CapsuleEnds(Capsule(capsule), r, ends);
+                               return eCollision::TestTriangleCapsule(t.v, t.n, capsule, r, ends, best, axis,
+                                                                      sub, edges);
+                           });
 }
 
 // ---- multispheres -------------------------------------------------------------------------------
@@ -737,10 +840,13 @@ bool Collision_MultiSphereMesh(const eShape& multi, const eShape& mesh, uint32_t
                       });
 }
 
-bool Collision_MultiSphereHeightmap(const eShape&, const eShape&, uint32_t, const mMatrix4&, const mMatrix4&,
-                                    eCollisionResult&) {
+bool Collision_MultiSphereHeightmap(const eShape& multi, const eShape& heightmap, uint32_t subIndex,
+                                    const mMatrix4& ta, const mMatrix4& tb, eCollisionResult& result) {
     PAIR_SCOPE("Collision_MultiSphereHeightmap");
-    return false;
+    return EachSphere(multi, ta, result,
+                      [&](const eSphereShape& s, const mMatrix4& ts, eCollisionResult& sub) {
+                          return s.CollideWithHeightmap(heightmap, 0, subIndex, ts, tb, sub);
+                      });
 }
 
 // ---- convex hulls -------------------------------------------------------------------------------
@@ -784,8 +890,7 @@ bool Collision_ConvexMesh(const eShape& hull, const eShape& mesh, uint32_t subIn
     mMatrix4 relative;
     relative.SetRelative(ta, tb);
     mVector3 normals[nMaxNormals], edges[nMaxNormals];
-    for (int i = 0; i < faces; ++i) normals[i].Rotate(h.GetNormal(i), relative);
-    for (int i = 0; i < directions; ++i) edges[i].Rotate(h.GetEdgeDirection(i), relative);
+    RotateHullAxes(h, relative, normals, edges);
     return MeshScheme(hull, mesh, subIndex, ta, tb, result,
                       [&](const mMatrix4& r, const cMeshTriangle& t, float& best, mVector3& axis,
                           eCollisionResult& sub, mVector3* triangleEdges) {
@@ -800,7 +905,17 @@ bool Collision_ConvexHullHeightmap(const eShape& hull, const eShape& heightmap, 
     if (h.GetNormalCount() + 3 * h.GetEdgeDirectionCount() + 1 > MAX_SAT_CANDIDATES)
         return Collision_ShapeHeightmap(hull, heightmap, subIndex, ta, tb, result);
     PAIR_SCOPE("Collision_ConvexHullHeightmap");
-    return false;
+    mMatrix4 relative;
+    relative.SetRelative(ta, tb);
+    mVector3 normals[nMaxNormals], edges[nMaxNormals];
+    RotateHullAxes(h, relative, normals, edges);
+    return HeightmapScheme(hull, heightmap, subIndex, ta, tb, result,
+                           [&](const mMatrix4& r, const cMeshTriangle& t, float& best, mVector3& axis,
+                               eCollisionResult& sub, mVector3* triangleEdges) {
+                               return eCollision::TestTriangleConvex(
+                                   t.v, t.n, hull, r, normals, h.GetNormalCount(), edges,
+                                   h.GetEdgeDirectionCount(), best, axis, sub, triangleEdges);
+                           });
 }
 
 // ---- compounds ----------------------------------------------------------------------------------
@@ -834,17 +949,21 @@ bool Collision_CompoundCompound(const eShape& a, const eShape& b, const mMatrix4
     return false;
 }
 
-bool Collision_CompoundMesh(const eShape& compoundShape, const eShape& mesh, uint32_t subIndex,
-                            const mMatrix4& ta, const mMatrix4& tb, eCollisionResult& result) {
-    PAIR_SCOPE("Collision_CompoundMesh");
+namespace {
+
+// Each child of the compound against a mesh or heightmap through the child's typed operation, as if
+// that shape had called Collide on the child: the sub-result runs from it and is reversed, and the
+// child goes into the low byte (the high byte keeps the triangle set inside).
+template <class Call>
+bool EachChildAgainstTriangles(const eShape& compoundShape, const mMatrix4& ta, eCollisionResult& result,
+                               Call call) {
     const eCompoundShape& compound = Compound(compoundShape);
     bool hit = false;
     for (int i = 0; i < compound.GetChildCount(); ++i) {
         const eShape* child = compound.GetChild(i);
         if (!child) continue;
         eCollisionResult sub;
-        // As if the mesh had called Collide on the child: the sub-result runs from the mesh.
-        if (!child->CollideWithMesh(mesh, 0, subIndex, ChildTransform(*child, ta), tb, sub)) continue;
+        if (!call(*child, ChildTransform(*child, ta), sub)) continue;
         hit = true;
         sub.Reverse();
         sub.SetSubShapeA(uint8_t(i));
@@ -853,8 +972,22 @@ bool Collision_CompoundMesh(const eShape& compoundShape, const eShape& mesh, uin
     return hit;
 }
 
-bool Collision_CompoundHeightmap(const eShape&, const eShape&, uint32_t, const mMatrix4&, const mMatrix4&,
-                                 eCollisionResult&) {
+}  // namespace
+
+bool Collision_CompoundMesh(const eShape& compound, const eShape& mesh, uint32_t subIndex, const mMatrix4& ta,
+                            const mMatrix4& tb, eCollisionResult& result) {
+    PAIR_SCOPE("Collision_CompoundMesh");
+    return EachChildAgainstTriangles(compound, ta, result,
+                                     [&](const eShape& child, const mMatrix4& tc, eCollisionResult& sub) {
+                                         return child.CollideWithMesh(mesh, 0, subIndex, tc, tb, sub);
+                                     });
+}
+
+bool Collision_CompoundHeightmap(const eShape& compound, const eShape& heightmap, uint32_t subIndex,
+                                 const mMatrix4& ta, const mMatrix4& tb, eCollisionResult& result) {
     PAIR_SCOPE("Collision_CompoundHeightmap");
-    return false;
+    return EachChildAgainstTriangles(
+        compound, ta, result, [&](const eShape& child, const mMatrix4& tc, eCollisionResult& sub) {
+            return child.CollideWithHeightmap(heightmap, 0, subIndex, tc, tb, sub);
+        });
 }

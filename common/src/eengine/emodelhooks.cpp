@@ -1,6 +1,8 @@
 #include "eengine/emodelhooks.h"
 
 #include "eengine/edynamicfluid.h"
+#include "eengine/eheightmapshape.h"
+#include "eengine/eheightmaptemplate.h"
 #include "eengine/eroom.h"
 #include "eengine/estaticmodel.h"
 
@@ -22,5 +24,8 @@ void eModelHooks::Install() {
     hooks.pIsStaticModelTemplate = &eStaticModel::IsTemplate;
     hooks.pCreateStaticModel = &CreateStaticModel;
     hooks.pIsPointInDynamicFluid = &IsPointInDynamicFluid;
+    hooks.pStaticModelType = &eStaticModel::Type;
     eRoom::SetModelHooks(hooks);
+    eHeightmapShape::SetTemplateHooks(
+        {&eHeightmapTemplate::GetShapeGrid, &eHeightmapTemplate::GetShapeTileSurface});
 }

@@ -29,5 +29,11 @@ constexpr cStartupFunc eMODEL_ROUTINES[] = {
     cSTARTUP_CLASS(eSkin),
     cSTARTUP_CLASS(eSkinGroup),
     cSTARTUP_CLASS(eStaticMesh),
+    cSTARTUP_CLASS(eHeightmapTemplate),
+    cSTARTUP_CLASS(eHeightmap),
+    cSTARTUP_CLASS(eStaticModelTemplate),
+    cSTARTUP_CLASS(eStaticModel),
+    cSTARTUP_CLASS(eDynamicFluidTemplate),
+    cSTARTUP_CLASS(eDynamicFluid),
 };
 constinit const cStartupList eStartup::MODELS = cMakeStartupList("models and effects", eMODEL_ROUTINES);

@@ -17,6 +17,7 @@ constexpr cStartupFunc ePHYSICS_ROUTINES[] = {
     cSTARTUP_CLASS(eConvexHullShape),
     cSTARTUP_CLASS(eCompoundShape),
     cSTARTUP_CLASS(eMeshShape),
+    cSTARTUP_CLASS(eHeightmapShape),
     cSTARTUP_CLASS(eKeyframedController),
     cSTARTUP_CLASS(eKeyframedControllerConfig),
     cSTARTUP_CLASS(eKeyframedControllerTemplate),

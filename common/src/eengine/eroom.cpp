@@ -17,6 +17,7 @@
 #include "eengine/ecamerabins.h"
 #include "eengine/efluidvolume.h"
 #include "eengine/egeom.h"
+#include "eengine/egeomtemplate.h"
 #include "eengine/elightgrid.h"
 #include "eengine/eportal.h"
 #include "eengine/eroomenvironment.h"
@@ -146,10 +147,25 @@ bool eRoom::ReadFluidVolumes(cReadBlock& block, cMemPool* pool) {
     return !block.HasFailed();
 }
 
-// TODO(models): the model's record is read into a model made from hMeshTemplate; until static
-// models exist it is skipped and the room has none.
-void eRoom::ReadModel(cReadBlock& block, cMemPool*) {
-    if (block.ReadBool()) block.SkipObjectRef();
+// The stored model is an object of the static model class; it reads its own record with the mesh
+// template set (the room's Initialize initialises it) and stands at the room's frame.
+void eRoom::ReadModel(cReadBlock& block, cMemPool* pool) {
+    if (!block.ReadBool()) return;
+    cType* type = s_modelHooks.pStaticModelType ? s_modelHooks.pStaticModelType() : nullptr;
+    if (!type) {
+        block.SkipObjectRef();
+        return;
+    }
+    cBase* object = m_pModel;
+    if (!block.CreateObject(pool, this, object, type) || !object) {
+        m_pModel = nullptr;
+        block.FailBlock();
+        return;
+    }
+    m_pModel = static_cast<eStaticGeom*>(object);
+    m_pModel->SetTemplate(hMeshTemplate, false);
+    if (!m_pModel->Read(block.GetFile(), pool)) block.FailBlock();
+    m_pModel->SetLocalToWorld(m_frame);
 }
 
 void eRoom::Initialize(cMemPool* pool, bool callBase) {
@@ -157,6 +173,9 @@ void eRoom::Initialize(cMemPool* pool, bool callBase) {
     const bool isTemplate = hMeshTemplate.IsNull() || (s_modelHooks.pIsStaticModelTemplate &&
                                                        s_modelHooks.pIsStaticModelTemplate(hMeshTemplate));
     cASSERTEXPR(isTemplate, "!hMeshTemplate || hMeshTemplate->IsA( eStaticModelTemplate::Type( ) )", nullptr);
+    if (m_pModel && isTemplate && !hMeshTemplate.IsNull() && m_pModel->GetTemplate() &&
+        m_pModel->GetTemplate() == static_cast<cBase*>(hMeshTemplate.Get()))
+        m_pModel->SetTemplate(hMeshTemplate, true);
     if (!m_pModel && isTemplate && !hMeshTemplate.IsNull() && s_modelHooks.pCreateStaticModel)
         m_pModel = s_modelHooks.pCreateStaticModel(hMeshTemplate, this);
     if (!m_pModel) return;
