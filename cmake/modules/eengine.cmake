@@ -217,6 +217,7 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     emodelshaders_pc
     eonepassmodelmtl
     eonepassmodelmtl_pc
+    eparticlesystemmtl
     epassthroughshader_pc
     epixelshader_pc
     eprimbuilder_pc
@@ -253,6 +254,7 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     evideoscene_pc
     evideostate_pc
     evirtualtexture
+    eweathereffectmtl
   TESTS
     ecamerabins_test
     ematerial_test
@@ -335,21 +337,30 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     emeshshadowdata
     emodelhooks
     emodelstartup
+    eparticle.h
+    eparticlesystem
+    eparticlesystemstate.h
+    eparticlesystemtemplate
     eskin
     esprite
     estaticmesh
     estaticmodel
     esunlensflare
+    eweathereffect
+    eweathereffecttemplate
+    eweathersystem
   TESTS
     eanimation_test
     efont_test
     efontwriter_test
     emesh_test
+    eparticlesystem_test
     esprite_gl_test
     esprite_test
     estaticlight_test
     estaticmodel_test
-    esurface_test)
+    esurface_test
+    eweathersystem_test)
 
 # The umbrella for the game core, the program and the tools: every engine library, and the engine's
 # start-up list.
