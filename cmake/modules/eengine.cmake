@@ -354,6 +354,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     efont_test
     efontwriter_test
     emesh_test
+    eparticlesystem_gl_test
     eparticlesystem_test
     esprite_gl_test
     esprite_test
