@@ -33,6 +33,11 @@ cTime RoundedTicks(float seconds) {
     return cTime(mRoundToInt(seconds * static_cast<float>(cTime::TICKS_PER_SECOND)));
 }
 
+// t + dt, held below 2^31 ticks (41 days) rather than wrapping.
+void Advance(cTime& t, cTime dt) {
+    t = cTime(static_cast<int32_t>(Min<int64_t>(int64_t(t.GetTicks()) + dt.GetTicks(), INT32_MAX)));
+}
+
 float Seconds(int64_t ticks) { return static_cast<float>(ticks) * (1.0f / cTime::TICKS_PER_SECOND); }
 
 // The largest distance from centre to a corner of the box grown by margin; -1 for an empty box or 0.
@@ -57,8 +62,8 @@ float WrapDegrees(float angle) {
 
 // The alpha factor of the fade-in, the fade-out and the pulse at the particle's age.
 float AlphaFactor(const eParticle& p, const eParticleSystemTemplate& s) {
-    const int32_t age = p.m_age.GetTicks(), life = p.m_lifetime.GetTicks();
-    const int32_t fadeIn = s.m_fadeInTime.GetTicks(), fadeOut = s.m_fadeOutTime.GetTicks();
+    const int64_t age = p.m_age.GetTicks(), life = p.m_lifetime.GetTicks();
+    const int64_t fadeIn = s.m_fadeInTime.GetTicks(), fadeOut = s.m_fadeOutTime.GetTicks();
     float fade = 1.0f;
     if (fadeIn > 0 && age < fadeIn) {
         fade = float(age) / float(fadeIn);
@@ -66,9 +71,9 @@ float AlphaFactor(const eParticle& p, const eParticleSystemTemplate& s) {
         fade = float(life - age) / float(fadeOut);
     }
     float pulse = 1.0f;
-    const int32_t period = s.m_pulsePeriod.GetTicks(), ramp = s.m_pulseRamp.GetTicks();
+    const int64_t period = s.m_pulsePeriod.GetTicks(), ramp = s.m_pulseRamp.GetTicks();
     if (period > 0) {
-        const int32_t phase = age % period;
+        const int64_t phase = age % period;
         const bool rising = (age / period) % 2 == 0;
         if (phase < ramp) {
             pulse = rising ? float(phase) / float(ramp) : 1.0f - float(phase) / float(ramp);
@@ -177,7 +182,7 @@ void eParticleSystem::Update(cTime dt) {
 
 float eParticleSystem::UpdateParticles(const eParticleSystemTemplate& settings, const mMatrix4& localToWorld,
                                        cArray<eParticle>& particles, eParticleSystemState& state, cTime dt) {
-    if (dt.GetTicks() == 0) return -1.0f;
+    if (dt.GetTicks() <= 0) return -1.0f;
     mVector3 gravity(0.0f, 0.0f, -GRAVITY), wind = mVector3::Zero();
     const eWeatherSystem* weather = eWeatherSystem::Get();
     if (weather && settings.m_fWindFactor > 0.0f) weather->GetWind(wind);
@@ -194,11 +199,15 @@ float eParticleSystem::UpdateParticles(const eParticleSystemTemplate& settings, 
         attractor.Transform(state.m_attractorPosition, localToWorld);
 
     bool jitterDue = false;
-    if (settings.m_bJitter && state.m_jitterClock.GetTicks() >= settings.m_jitterInterval.GetTicks()) {
+    const int64_t jitterClock = state.m_jitterClock.GetTicks(),
+                  jitterInterval = settings.m_jitterInterval.GetTicks();
+    if (settings.m_bJitter && jitterClock >= jitterInterval) {
         jitterDue = true;
-        state.m_jitterClock -= settings.m_jitterInterval.GetTicks();
+        state.m_jitterClock =
+            cTime(static_cast<int32_t>(Clamp<int64_t>(jitterClock - jitterInterval, INT32_MIN, INT32_MAX)));
     } else {
-        state.m_jitterClock += dt.GetTicks();
+        state.m_jitterClock =
+            cTime(static_cast<int32_t>(Min<int64_t>(jitterClock + dt.GetTicks(), INT32_MAX)));
     }
 
     const int32_t poolSize = Min(particles.GetSize(), settings.GetPoolSize());
@@ -217,7 +226,7 @@ float eParticleSystem::UpdateParticles(const eParticleSystemTemplate& settings, 
         largest = Max(largest, p.m_fSize);
         ++i;
     }
-    state.m_age += dt.GetTicks();
+    Advance(state.m_age, dt);
 
     int32_t emit = 0;
     if (state.m_nFlags & eParticleSystemState::PSF_PAUSED) {
@@ -310,7 +319,7 @@ void eParticleSystem::UpdateParticle(eParticle& p, const eParticleSystemTemplate
     }
     p.m_fRotation = WrapDegrees(p.m_fRotation + p.m_fRotationSpeed * t);
     p.m_fSize += (settings.m_fEndSize - settings.m_fStartSize) * step;
-    p.m_age += dt.GetTicks();
+    Advance(p.m_age, dt);
 }
 
 void eParticleSystem::Cull(int stamp, eCamera* camera, const mFrustum*, eCameraBins* bins, uint32_t clipFlags,

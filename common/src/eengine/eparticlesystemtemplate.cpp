@@ -1,6 +1,8 @@
 #include "eengine/eparticlesystemtemplate.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
@@ -60,6 +62,10 @@ void eParticleSystemTemplate::ClampSettings() {
         cREPORT(text);
         m_nMaxParticles = MAX_PARTICLES;
     }
+    // A stored tick count beyond the signed range means longer than any run.
+    for (cTime* time : {&m_emissionDuration, &m_lifetime, &m_pulsePeriod, &m_pulseRamp, &m_fadeInTime,
+                        &m_fadeOutTime, &m_jitterInterval})
+        if (time->GetTicks() < 0) *time = cTime(INT32_MAX);
     if (m_nFirstFrame > MAX_FRAME) m_nFirstFrame = MAX_FRAME;
     if (m_nLastFrame > MAX_FRAME) m_nLastFrame = MAX_FRAME;
 }
