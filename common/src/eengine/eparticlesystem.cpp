@@ -215,11 +215,12 @@ float eParticleSystem::UpdateParticles(const eParticleSystemTemplate& settings, 
     if (state.m_nCount < 0) state.m_nCount = 0;
     mBox box;
     float largest = 0.0f;
+    eParticle* pool = poolSize > 0 ? &particles[0] : nullptr;
     for (int32_t i = 0; i < state.m_nCount;) {
-        eParticle& p = particles[i];
+        eParticle& p = pool[i];
         UpdateParticle(p, settings, localToWorld, dt, acceleration, jitterDue, attractor);
         if (p.m_lifetime.GetTicks() != 0 && p.m_age.GetTicks() >= p.m_lifetime.GetTicks()) {
-            p = particles[--state.m_nCount];  // the last one takes the slot and is updated next
+            p = pool[--state.m_nCount];  // the last one takes the slot and is updated next
             continue;
         }
         box.AddPoint(p.m_position);
@@ -252,7 +253,7 @@ float eParticleSystem::UpdateParticles(const eParticleSystemTemplate& settings, 
         }
     }
     for (int32_t k = 0; k < emit && state.m_nCount < poolSize; ++k) {
-        eParticle& p = particles[state.m_nCount++];
+        eParticle& p = pool[state.m_nCount++];
         SpawnParticle(settings, localToWorld, p);
         box.AddPoint(p.m_position);
         largest = Max(largest, p.m_fSize);
@@ -406,6 +407,8 @@ bool eParticleSystem::BuildQuads(ePrimBuilder& builder, const eDrawInfo& entry,
                stretched = settings.m_nOrientation == eParticleSystemTemplate::ORIENT_STRETCHED;
     const mMatrix4& localToWorld = GetLocalToWorld();
     const float fade = static_cast<float>(entry.m_nFade) * (1.0f / 255.0f);
+    // Full fade and a white tint change no colour.
+    const bool faded = entry.m_nFade != 255, tinted = tint.GetPacked() != 0xFFFFFFFFu;
     const float minStretch = settings.m_fMinStretch, maxStretch = settings.m_fMaxStretch;
     for (int32_t i = 0; i < count; ++i) {
         const eParticle& p = particles[i];
@@ -447,8 +450,8 @@ bool eParticleSystem::BuildQuads(ePrimBuilder& builder, const eDrawInfo& entry,
         const float e1 = stretched ? Min(h, 1.0f) : -h * settings.m_fWidthFactor;
         const float e2 = stretched ? 0.0f : h * settings.m_fWidthFactor;
         mColor color = p.m_color;
-        color.ScaleAlpha(fade);
-        color.Modulate(tint);
+        if (faded) color.ScaleAlpha(fade);
+        if (tinted) color.Modulate(tint);
         mVector3 centre = p.m_position;
         if (local) centre.Rotate(p.m_position, localToWorld);
         mVector3 corner;
