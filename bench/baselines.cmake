@@ -199,3 +199,22 @@ if(TARGET bench_eengine_staticmodels)
   target_link_libraries(bench_eengine_staticmodels PRIVATE kg_meshbuilder)
 endif()
 kg_bench_bullet(bench_eengine_staticmodels)
+
+# bench_eengine_particles: Irrlicht's particle scene node on its null driver (benchmark only).
+if(TARGET bench_eengine_particles)
+  find_path(KG_IRRLICHT_INCLUDE irrlicht/irrlicht.h)
+  find_library(KG_IRRLICHT_LIBRARY Irrlicht)
+  if(KG_IRRLICHT_INCLUDE AND KG_IRRLICHT_LIBRARY)
+    set(peer ${CMAKE_CURRENT_SOURCE_DIR}/eengine/particles_irrlicht.cpp)
+    target_sources(bench_eengine_particles PRIVATE ${peer})
+    target_include_directories(bench_eengine_particles PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    # Irrlicht's headers stay out of our sources: only its own file sees them.
+    # Irrlicht 1.8's headers are not valid C++20 (template-id constructors): that file is C++17.
+    set_source_files_properties(${peer} PROPERTIES INCLUDE_DIRECTORIES ${KG_IRRLICHT_INCLUDE}
+                                COMPILE_OPTIONS "-std=c++17;-w")
+    target_link_libraries(bench_eengine_particles PRIVATE ${KG_IRRLICHT_LIBRARY})
+    target_compile_definitions(bench_eengine_particles PRIVATE KG_BENCH_IRRLICHT)
+  else()
+    message(STATUS "Irrlicht not found: bench_eengine_particles runs without its Irrlicht baseline")
+  endif()
+endif()

@@ -223,6 +223,7 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     emodelshaders_pc
     eonepassmodelmtl
     eonepassmodelmtl_pc
+    eparticlesystemmtl
     epassthroughshader_pc
     epixelshader_pc
     eprimbuilder_pc
@@ -259,6 +260,7 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     evideoscene_pc
     evideostate_pc
     evirtualtexture
+    eweathereffectmtl
   TESTS
     ecamerabins_test
     ematerial_test
@@ -352,6 +354,10 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     emeshshadowdata
     emodelhooks
     emodelstartup
+    eparticle.h
+    eparticlesystem
+    eparticlesystemstate.h
+    eparticlesystemtemplate
     eskin
     esprite
     estaticmesh
@@ -360,6 +366,9 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     estaticmodeltemplate
     estaticshapequery
     esunlensflare
+    eweathereffect
+    eweathereffecttemplate
+    eweathersystem
   TESTS
     eanimation_test
     edynamicfluid_test
@@ -373,11 +382,14 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     efontwriter_test
     eheightmap_test
     emesh_test
+    eparticlesystem_gl_test
+    eparticlesystem_test
     esprite_gl_test
     esprite_test
     estaticlight_test
     estaticmodel_test
-    esurface_test)
+    esurface_test
+    eweathersystem_test)
 
 # The umbrella for the game core, the program and the tools: every engine library, and the engine's
 # start-up list.

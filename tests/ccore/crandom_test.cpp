@@ -36,4 +36,20 @@ TEST(Random, GameStateReproducesTheSequence) {
     EXPECT_NE(cRand(), cRand());
 }
 
+TEST(Random, ClockStateReproducesTheSequence) {
+    uint32_t seed, counter;
+    cRandGetState(seed, counter);
+    cRandSetState(77, 5);
+    std::vector<float> first{cRandFloat(), cRandSigned(), cRandFloat()};
+    uint32_t s2, c2;
+    cRandGetState(s2, c2);
+    EXPECT_EQ(s2, 77u);
+    EXPECT_EQ(c2, 8u);
+    cRandSetState(77, 5);
+    EXPECT_EQ((std::vector<float>{cRandFloat(), cRandSigned(), cRandFloat()}), first);
+    cRandSetState(78, 5);
+    EXPECT_NE(cRandFloat(), first[0]);
+    cRandSetState(seed, counter);
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 // 732..733, 699, 735   physics controllers, templates and configs (tests/eengine)
 // 698        a factory of the groups a test chooses (tests/eengine)
 // 98         the sprite tests' material (tests/eengine)
+// 348..351   particle and weather test materials (tests/eengine)
 // 198, 199, 204, 219   the state-info probes (tests/gcgamecore)
 // 736..742   script runtime: events, lists and handlers (tests/gcgamecore)
 // 744        the audio demo tool's factory (tools/audiodemo)
@@ -70,6 +71,7 @@ enum : int {
     TESTTYPE_FILTER = 734,             // a counting texture filter
     TESTTYPE_MODELMTLSETTINGS = 264,   // the model materials' test settings
     TESTTYPE_SPRITEMTL = 98,           // the sprite tests' material
+    TESTTYPE_EFFECTS_FIRST = 348,      // ..351
     TESTTYPE_SCRIPTNODES_FIRST = 720,  // ..724
     TESTTYPE_GAMEDATA_FIRST = 726,     // ..729
     TESTTYPE_SCRIPTRUN_FIRST = 736,    // ..742

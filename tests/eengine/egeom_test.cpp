@@ -92,6 +92,17 @@ TEST_F(GeomTest, VisibilityPlacesOnlyWithARadius) {
     g.ClearWorld();
 }
 
+TEST_F(GeomTest, ARadiusChangeMarksTheGeomForAnUpdate) {
+    TestDynamicGeom g;
+    g.GetLocalToWorld();
+    ASSERT_FALSE(g.GetGeomFlags() & eGeom::GF_NEEDSLOCALTOWORLDUPDATE);
+    g.Initialize(nullptr, true);  // radius -1 to 1
+    EXPECT_TRUE(g.GetGeomFlags() & eGeom::GF_NEEDSLOCALTOWORLDUPDATE);
+    g.GetLocalToWorld();
+    g.Initialize(nullptr, true);  // 1 again: no change, no mark
+    EXPECT_FALSE(g.GetGeomFlags() & eGeom::GF_NEEDSLOCALTOWORLDUPDATE);
+}
+
 TEST_F(GeomTest, SetLocalToWorldIgnoresTheFourthLaneAndScaleIsClamped) {
     TestDynamicGeom g;
     Join(g);

@@ -50,4 +50,27 @@ TEST(Color, ScaleAlphaClampsInsteadOfWrapping) {
     }
 }
 
+TEST(Color, AlphaBytesLerpAndModulate) {
+    mColor c(0x80102030u);
+    c.SetAlphaByte(0x40);
+    EXPECT_EQ(c.GetPacked(), 0x40102030u);
+    c.ScaleAlphaByte(128);  // 64 x 128 / 255
+    EXPECT_EQ(c.GetPacked(), 0x20102030u);
+    c.ScaleAlphaByte(255);
+    EXPECT_EQ(c.GetPacked(), 0x20102030u);
+
+    mColor mix(0u);
+    mix.Lerp(mColor(0xFF000000u), mColor(0x00FF80FFu), 0.5f);  // halves, truncated
+    const uint32_t want[4] = {0x7F, 0x40, 0x7F, 0x7F};         // blue, green, red, alpha
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(int((mix.GetPacked() >> (8 * i)) & 0xFF), int(want[i]), 1) << i;
+    mix.Lerp(mColor(0xFF000000u), mColor(0x00FF80FFu), 1.0f);
+    EXPECT_EQ(mix.GetPacked(), 0x00FF80FFu);
+
+    mColor tinted(0x80FFFF80u);
+    tinted.Modulate(mColor(0x00FF8000u));  // red kept, green halved, blue gone; alpha kept
+    EXPECT_EQ(tinted.GetPacked(), 0x80FF8000u);
+    tinted.Modulate(mColor(0xFFFFFFFFu));
+    EXPECT_EQ(tinted.GetPacked(), 0x80FF8000u);
+}
+
 }  // namespace

@@ -25,6 +25,7 @@
 #include "eengine/eengineconfig.h"
 #include "eengine/efilteredtexture.h"
 #include "eengine/efluidvolume.h"
+#include "eengine/efont.h"
 #include "eengine/eframebuffertexture.h"
 #include "eengine/egeomtemplate.h"
 #include "eengine/ekeyframedcontroller.h"
@@ -34,6 +35,8 @@
 #include "eengine/emeshshape.h"
 #include "eengine/emultisphereshape.h"
 #include "eengine/enavmesh.h"
+#include "eengine/eparticlesystem.h"
+#include "eengine/eparticlesystemtemplate.h"
 #include "eengine/epath.h"
 #include "eengine/epoint.h"
 #include "eengine/eportal.h"
@@ -43,11 +46,10 @@
 #include "eengine/eroomenvironment.h"
 #include "eengine/eroomset.h"
 #include "eengine/eshadowvolumetexture.h"
-#include "eengine/efont.h"
 #include "eengine/eskin.h"
-#include "eengine/esprite.h"
 #include "eengine/esounddatamap.h"
 #include "eengine/esphereshape.h"
+#include "eengine/esprite.h"
 #include "eengine/estaticpointlight.h"
 #include "eengine/estaticskylight.h"
 #include "eengine/estaticspotlight.h"
@@ -61,6 +63,9 @@
 #include "eengine/etriangleshape.h"
 #include "eengine/evolume.h"
 #include "eengine/ewavefile.h"
+#include "eengine/eweathereffect.h"
+#include "eengine/eweathereffecttemplate.h"
+#include "eengine/eweathersystem.h"
 #include "enavmeshbuilder.h"
 #include "etexturewriter.h"
 #include "fuzz/fuzzengineobjects.h"
@@ -304,6 +309,45 @@ FUZZ_SEEDS(eengine_geomtemplate) {
     near.m_nFadeAxes = 3;
     near.m_fFadeRange = 10.0f;
     AddRecord(seeds, "dynamic_near", eDynamicGeomTemplate::VERSION, near);
+}
+
+// Mode: the class in the low three bits (0 particle template, 1 particle system, 2 weather template,
+// 3 weather effect, 4 weather system), the update step in sevens of ticks above them.
+FUZZ_SEEDS(eengine_particles) {
+    const uint8_t step = 3 << 3;
+    eParticleSystemTemplate* sparks = SeedMake<eParticleSystemTemplate>();
+    sparks->SetName("Sparks");
+    sparks->m_nMaxParticles = 40;
+    sparks->m_nEmissionRate = 0;
+    sparks->m_fGravityFactor = 1.0f;
+    sparks->m_bAnimatedFrames = true;
+    sparks->m_nFrameColumns = 4;
+    sparks->m_nFrameRows = 2;
+    sparks->m_nLastFrame = 7;
+    sparks->m_bJitter = true;
+    sparks->m_vJitterAmount.Set(0.2f, 0.2f, 0.2f);
+    seeds.Add("particle_template", Join({uint8_t(0 | step)}, ObjectBody(*sparks)));
+    sparks->m_bInstanced = true;
+    sparks->m_nOrientation = eParticleSystemTemplate::ORIENT_STRETCHED;
+    seeds.Add("particle_template_instanced", Join({uint8_t(0 | step)}, ObjectBody(*sparks)));
+    eParticleSystem* system = SeedMake<eParticleSystem>();
+    seeds.Add("particle_system", Join({uint8_t(1 | step)}, ObjectBody(*system)));
+    eWeatherEffectTemplate* rain = SeedMake<eWeatherEffectTemplate>();
+    rain->SetName("Rain");
+    rain->m_nParticleCount = 300;
+    rain->m_bStretch = true;
+    seeds.Add("weather_template", Join({uint8_t(2 | step)}, ObjectBody(*rain)));
+    eWeatherEffect* cloud = SeedMake<eWeatherEffect>();
+    seeds.Add("weather_effect", Join({uint8_t(3 | step)}, ObjectBody(*cloud)));
+    eWeatherSystem* weather = SeedMake<eWeatherSystem>();
+    weather->m_changeInterval = cTime(100);
+    weather->m_fWindStrengthVariance = 30.0f;
+    seeds.Add("weather_system", Join({uint8_t(4 | step)}, ObjectBody(*weather)));
+    delete weather;
+    delete cloud;
+    delete system;
+    delete rain;
+    delete sparks;
 }
 
 // Mode: 0 a nav mesh, 1 a path, 2 a point (modulo six), each behind the target's header.

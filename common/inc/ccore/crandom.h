@@ -28,6 +28,10 @@ float cRandSigned();
 float cGameRandFloat();
 // 1 - 2 x cGameRandFloat(): a float in (-1, 1].
 float cGameRandSigned();
+// The clock-seeded generator's seed and counter.
+void cRandGetState(uint32_t& seed, uint32_t& counter);
+// Sets the clock-seeded generator's seed and counter, so that effects can be replayed.
+void cRandSetState(uint32_t seed, uint32_t counter);
 // The game generator's seed and counter.
 void cGameRandGetState(uint32_t& seed, uint32_t& counter);
 // Sets the game generator's seed and counter; the same state gives the same following numbers.

@@ -32,6 +32,16 @@ public:
         return *this;
     }
 
+    // Stored as the unsigned 32-bit tick count (a template, so this header needs no block types).
+    template <class Block>
+    void Write(Block& block) const {
+        block.WriteU32(static_cast<uint32_t>(m_nTicks));
+    }
+    template <class Block>
+    void Read(Block& block) {
+        m_nTicks = static_cast<int32_t>(block.ReadU32());
+    }
+
 private:
     // Out-of-range and NaN values saturate instead of being undefined.
     static int32_t ToTicks(float seconds) {

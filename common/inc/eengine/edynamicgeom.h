@@ -31,6 +31,7 @@ public:
     static constexpr uint32_t DGF_POSITIONONLY = 0x04;
     static constexpr uint32_t DGF_SUBTRANSFORMSDIRTY = 0x10;
     static constexpr uint32_t DGF_NOHIERARCHYCULL = 0x20;
+    static constexpr uint32_t DGF_TINTCHILDREN = 0x40;  // children drawn tinted with this geom's colour
 
     static cType* Type();
 

@@ -144,7 +144,12 @@ public:
     static eGeom* GetFirstUpdate() { return s_pFirstUpdate; }
 
 protected:
-    void SetRadius(float radius) { m_fRadius = radius; }
+    // A changed radius marks the geom for a local-to-world update, so the world places it again.
+    void SetRadius(float radius) {
+        if (radius == m_fRadius) return;
+        m_fRadius = radius;
+        eGeom::SetGeomFlags(GF_NEEDSLOCALTOWORLDUPDATE, 0);
+    }
     void SetBinMask(uint32_t mask) { m_nBinMask = static_cast<uint8_t>(mask); }
     void SetVisitStamp(int stamp) { m_nVisitStamp = stamp; }
     void SetTemplatePointer(eGeomTemplate* geomTemplate) { m_pTemplate = geomTemplate; }

@@ -41,6 +41,26 @@ public:
         m_nPacked = (m_nPacked & 0x00FFFFFFu) | uint32_t(alpha) << 24;
     }
 
+    // The alpha byte replaced; the colour channels kept.
+    void SetAlphaByte(uint8_t alpha) { m_nPacked = (m_nPacked & 0x00FFFFFFu) | uint32_t(alpha) << 24; }
+    // alpha = byte x alpha / 255 in integers; the colour channels kept.
+    void ScaleAlphaByte(uint8_t byte) { SetAlphaByte(uint8_t(uint32_t(byte) * (m_nPacked >> 24) / 255u)); }
+    // Each channel a + (b - a) x t as floats, stored back truncated (x 255).
+    void Lerp(const mColor& a, const mColor& b, float t) {
+        float aa, ar, ag, ab, ba, br, bg, bb;
+        a.GetARGB(aa, ar, ag, ab);
+        b.GetARGB(ba, br, bg, bb);
+        SetFloat(aa + (ba - aa) * t, ar + (br - ar) * t, ag + (bg - ag) * t, ab + (bb - ab) * t);
+    }
+    // Red, green and blue times the other colour's channel / 255 (integers); alpha kept.
+    void Modulate(const mColor& other) {
+        const uint32_t o = other.m_nPacked, c = m_nPacked;
+        const uint32_t r = ((c >> 16) & 0xFFu) * ((o >> 16) & 0xFFu) / 255u;
+        const uint32_t g = ((c >> 8) & 0xFFu) * ((o >> 8) & 0xFFu) / 255u;
+        const uint32_t b = (c & 0xFFu) * (o & 0xFFu) / 255u;
+        m_nPacked = (c & 0xFF000000u) | r << 16 | g << 8 | b;
+    }
+
     // The packed value as a 32-bit field.
     void Write(cWriteBlock& block) const;
     void Read(cReadBlock& block);

@@ -19,6 +19,8 @@ inline float mSqrt(float x) { return std::sqrt(x); }
 inline float mInvSqrt(float x) { return 1.0f / std::sqrt(x); }
 // Absolute value.
 inline float mAbs(float x) { return std::fabs(x); }
+// The remainder of x / y with the sign of x.
+inline float mFmod(float x, float y) { return std::fmod(x, y); }
 // -1 when x < 0, else 1 (0 and NaN give 1).
 inline float mSign(float x) { return x < 0.0f ? -1.0f : 1.0f; }
 // |a - b| <= tol.

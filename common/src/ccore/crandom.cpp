@@ -14,8 +14,8 @@ constinit cRandom s_clockRandom;
 constinit cRandom s_gameRandom;
 
 // Both seeds are the calendar time when start-up asks for them (or at first use before it).
-uint32_t ClockSeed() {
-    static const uint32_t s_nSeed = CalendarSeconds();
+uint32_t& ClockSeed() {
+    static uint32_t s_nSeed = CalendarSeconds();
     return s_nSeed;
 }
 
@@ -59,4 +59,14 @@ void cGameRandGetState(uint32_t& seed, uint32_t& counter) {
 void cGameRandSetState(uint32_t seed, uint32_t counter) {
     GameSeed() = seed;
     s_gameRandom.m_nCounter = counter;
+}
+
+void cRandGetState(uint32_t& seed, uint32_t& counter) {
+    seed = ClockSeed();
+    counter = s_clockRandom.m_nCounter;
+}
+
+void cRandSetState(uint32_t seed, uint32_t counter) {
+    ClockSeed() = seed;
+    s_clockRandom.m_nCounter = counter;
 }

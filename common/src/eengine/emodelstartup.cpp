@@ -35,5 +35,12 @@ constexpr cStartupFunc eMODEL_ROUTINES[] = {
     cSTARTUP_CLASS(eStaticModel),
     cSTARTUP_CLASS(eDynamicFluidTemplate),
     cSTARTUP_CLASS(eDynamicFluid),
+    cSTARTUP_CLASS(eParticleSystemMtl),
+    cSTARTUP_CLASS(eParticleSystemTemplate),
+    cSTARTUP_CLASS(eParticleSystem),
+    cSTARTUP_CLASS(eWeatherEffectMtl),
+    cSTARTUP_CLASS(eWeatherEffectTemplate),
+    cSTARTUP_CLASS(eWeatherEffect),
+    cSTARTUP_CLASS(eWeatherSystem),
 };
 constinit const cStartupList eStartup::MODELS = cMakeStartupList("models and effects", eMODEL_ROUTINES);
