@@ -83,7 +83,7 @@ TEST(ProgramStartup, StateBeforeWinMain) {
         "406 407 411 421 435 440 442 461 462 463 464 475 483 486 493 508 511 530 531 532 534 535 "
         "540 541 542 543 544 545 546 547 549 551 552 553 554 555 556 557 558 559 562 563 565 566 "
         "569 570 573 577 578 579 580 581 582 583 600 601 602 603 604 608 613 650 651 652 653 695 "
-        "696 697 705 725"))
+        "696 697 705 725 743"))
         << Text(run);
     EXPECT_TRUE(
         run.Has("type mismatches 0, outside their parent's ring 0, empty slots without the message 0"));
