@@ -593,9 +593,11 @@ TEST_F(Video, PacedPresentsOnTheRealClockSleepThroughTheWait) {
     auto Run = [&](double interval, double* wall) {
         eVideoPlatform::SetMinPresentInterval(interval);
         eVideoPlatform::RestartCadence();
+        // The wall time is taken before the present that starts the cadence: its deadlines count
+        // from a moment after this one, so the frames cannot end sooner than their intervals.
+        const uint64_t start = cCore::GetTicks();
         eVideoPlatform::Present();  // the cadence starts here
         const double cpu = ThreadCpuSeconds();
-        const uint64_t start = cCore::GetTicks();
         for (int i = 0; i < FRAMES; ++i) eVideoPlatform::Present();
         *wall = cCore::TicksToSeconds(cCore::GetTicks() - start);
         return ThreadCpuSeconds() - cpu;
