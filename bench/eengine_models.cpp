@@ -401,4 +401,3 @@ BENCHMARK(BM_ModelCullDirectEntries);
 
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -300,4 +300,3 @@ BENCHMARK(BM_IrrlichtParticleRender)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();

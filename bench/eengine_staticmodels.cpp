@@ -378,4 +378,3 @@ BENCHMARK(BM_BulletHeightfieldRays)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
