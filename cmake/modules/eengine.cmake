@@ -336,6 +336,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     edynamicfluidtemplate
     edynamicmesh
     edynamicmodel
+    edynamicmodel_pc
     edynamicmodelanimation
     edynamicmodelbodies
     edynamicmodelcull
@@ -352,6 +353,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     emesh
     emesh_pc
     emeshshadowdata
+    emodelcolorstream_pc
     emodelhooks
     emodelstartup
     eparticle.h

@@ -254,7 +254,7 @@ TEST_F(ModelLooks, TheLitShaderNeedsInstanceLighting) {
     m_pRed->m_pPlainVertexShader = reinterpret_cast<eVertexShader*>(0x20);
     m_pMesh->m_bLit = true;
     eDynamicModel* model = Model();
-    ASSERT_EQ(model->GetInstanceLighting(), nullptr);
+    ASSERT_EQ(model->GetColorData(), nullptr);
     Cull(model);
     EXPECT_EQ(m_bins->GetEntry(0).m_pVertexShader, m_pRed->m_pPlainVertexShader);
 }

@@ -102,7 +102,8 @@ public:
     void SetShadowData(eMeshShadowData* data);
     const eDynamicMeshPCData* GetPlatformData() const { return m_pPlatform; }
 
-    // Platform part (pc): reads the chunk that ends the record; writes it; frees it.
+    // Platform part (pc): reads the chunk that ends the record and sets the morph channels to the
+    // largest bucket's target count; writes it, both vertex forms filled; frees it.
     bool PlatformRead(cFile& file, cMemPool* pool);
 #if !defined(KG_FINAL)
     void PlatformWrite(cFile& file) const;
@@ -125,6 +126,7 @@ private:
     bool ReadNodes(cReadBlock& block);
     bool ReadLookAts(cReadBlock& block);
     bool ReadShadow(cReadBlock& block, cMemPool* pool);
+    bool ReadPlatformData(cReadBlock& chunk);
     bool IsValid() const;
     // Empties the mesh: arrays, colliders, shadow data and platform part.
     void Clear();

@@ -11,8 +11,8 @@
 // Type "eDynamicModel", "Dynamic Model", id 45, parent eDynamicGeom. Record, version 3 (2 and 3
 // read): the eDynamicGeom record, m_nLightId (i32, from 3), then the drawing half's own block.
 //
-// A mesh without nodes, with more than MAX_NODES nodes or bind matrices, more than MAX_SURFACES material slots, or
-// skin nodes past its node count is refused (with a warning naming it): the model then behaves as
+// A mesh without nodes, with more than MAX_NODES nodes or bind matrices, more than MAX_SURFACES material
+// slots, or skin nodes past its node count is refused (with a warning naming it): the model then behaves as
 // one without a mesh.
 //
 // Dynamic-geom flags: DGF_SUBTRANSFORMSDIRTY (0x10) is "animation pending", DGF_LIGHTNOTSHARED
@@ -37,6 +37,7 @@
 class eDynamicMesh;
 class eDynamicModelTemplate;
 class eGeomMtl;
+class eModelMtl;
 class eMaterialSet;
 class ePhysicsController;
 class eRigidBodyState;
@@ -45,8 +46,10 @@ class eSurface;
 class cReadBlock;
 class eShape;
 class eSurfaceSet;
+struct eDynamicMeshPCData;
+struct eDynamicModelPCData;
 struct eMeshShadowData;
-struct IDirect3DVertexBuffer9;
+class eDrawInfo;
 
 // One slot of an animation stack; a null animation marks an empty slot.
 struct eAnimationEntry {
@@ -207,6 +210,8 @@ public:
     int GetNumNodeOverrides() const { return m_nodeOverrides.GetSize(); }
     eNodeOverride& GetNodeOverride(int i) { return m_nodeOverrides[i]; }
     const eMorphWeights& GetMorphWeights() const { return m_morphWeights; }
+    // Until the next animation update writes them.
+    void SetMorphWeights(const eMorphWeights& weights) { m_morphWeights = weights; }
 
     // ---- Bodies, controllers and skins (edynamicmodelbodies.cpp)
 
@@ -293,24 +298,43 @@ public:
     // over the extrusion's limits is reported and builds nothing.
     void ShadowExtrude(const mMatrix4* palette, const eDynamicMesh& mesh);
     const ePrimBatch& GetShadowBatch() const { return m_shadowBatch; }
-    void* GetInstanceLighting() const { return m_pInstanceLighting; }
+    // The shadow batch was built in this frame.
+    bool HasCurrentShadowBatch() const;
+    // The colour stream; null without one.
+    const eDynamicModelPCData* GetColorData() const { return m_pColorData; }
 
-    // The drawing half.
+    // ---- The drawing half (edynamicmodel_pc.cpp)
+
+    // One bucket (the entry's sub-index): the shadow volume for the shadow bucket; otherwise the
+    // skinned lists against the vertices skinned this frame, then the rigid lists on their nodes.
     void Draw(const eDrawInfo& entry) override;
+    // The colour chunk; false for one that could not be read.
     bool PlatformRead(cFile& file, cMemPool* pool);
 #if !defined(KG_FINAL)
     void PlatformWrite(cFile& file) const;
 #endif
+    // Drops a colour stream that no longer fits the mesh; makes a white one for a vertex-colour
+    // mesh without skin vertices that has none.
     void UpdateColorStream();
     void FreeColorStream();
-    // Skins the surface's vertices with the palette.
+    // Morphs and skins the bucket's first skinned list into the main vertex cache and keeps the
+    // handle; a full cache leaves the handle stale. Asserts "nSkinVerts < 3000" (and skips the
+    // morphs) for a longer list.
     void MorphSkin(const eDynamicMesh& mesh, const mMatrix4* palette, int surface);
-    // True when the drawing half skins this mesh on the processor.
-    bool NeedsSkinning() const;
+    // For the first of the buckets that has skinned lists: its handle is not of this frame; true
+    // when none has skinned lists.
+    bool NeedsSkinning(const eDynamicMesh& mesh, int count, const int* buckets) const;
+    // Fixed-function path: count skinned vertices from base, moved out along their normals by the
+    // silhouette material's offset, into the alternate cache; the new base, or -1 for another kind
+    // of material or a failed lock.
+    int ExtrudeSilhouette(int base, int count, const eDrawInfo& entry, eGeomMtl* material);
+    // The bucket's vertex-cache handle; 0 for none.
+    int32_t GetSkinHandle(int bucket) const {
+        return bucket >= 0 && bucket < m_skinHandles.GetSize() ? m_skinHandles[bucket] : 0;
+    }
     // Debug drawing of the collider shapes.
     void DrawColliders(eCamera* camera);
-    // What MorphSkin was given, until the drawing half skins: the calls, the last surface and a
-    // copy of the last palette.
+    // What MorphSkin was given: the calls, the last surface and a copy of the last palette.
     int GetSkinnedSurfaceCount() const { return m_nSkinnedSurfaces; }
     int GetLastSkinnedSurface() const { return m_nLastSkinnedSurface; }
     const cArray<mMatrix4>& GetLastPalette() const { return m_lastPalette; }
@@ -370,12 +394,17 @@ private:
     bool AddSurface(const CullContext& context, int surface, eGeomMtl* material, eGeomMtl* incoming);
     void AddExtraPasses(const CullContext& context, int surface, eGeomMtl* material, float alpha);
     void SkinAndShadow(const eDynamicMesh& mesh, const int* drawn, int count);
+    // Draw helpers.
+    void DrawShadowVolume(const eDrawInfo& entry, eModelMtl* material);
+    void DrawSkinned(const eDrawInfo& entry, eModelMtl* material, const eDynamicMeshPCData& data, int bucket,
+                     float positionScale);
+    void DrawRigid(const eDrawInfo& entry, eModelMtl* material, const eDynamicMeshPCData& data, int bucket,
+                   bool lit, float positionScale);
     void ComputeShadowVerts(const eMeshShadowData& data, const mMatrix4* palette, int binds, mVector3* out);
     void WriteShadowVolume(const eMeshShadowData& data, const mVector3* verts, const bool* lit,
                            const mVector3& extrude, int triangles);
 
-    // TODO(model drawing): the drawing half's per-instance lighting; none until then.
-    void* m_pInstanceLighting = nullptr;
+    eDynamicModelPCData* m_pColorData = nullptr;
     int32_t m_nLightId = 0;
     cArray<mMatrix4> m_nodeToWorld;
     cHandleT<eSkin> m_hSkin;
@@ -397,8 +426,9 @@ private:
     eMorphWeights m_morphWeights;
     int8_t m_nAnimations = 0;
     ePrimBatch m_shadowBatch;
-    cArray<IDirect3DVertexBuffer9*> m_skinnedBuffers;
-    // The MorphSkin seam's record.
+    // Per bucket: the main vertex cache's handle of the vertices skinned for it.
+    cArray<int32_t> m_skinHandles;
+    // MorphSkin's record.
     int32_t m_nSkinnedSurfaces = 0;
     int32_t m_nLastSkinnedSurface = -1;
     cArray<mMatrix4> m_lastPalette;

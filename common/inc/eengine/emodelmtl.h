@@ -19,6 +19,7 @@
 
 class cMemPool;
 class cReadBlock;
+class eCamera;
 class eDrawInfo;
 class eMaterialXboxSettings;
 class eTexCoordGen;
@@ -61,6 +62,11 @@ public:
 
     // Transform mode with scale waves of exactly value 1 and the other waves exactly 0.
     static bool IsIdentity(const eTexCoordGen& generator);
+    // The material's override of this family for the camera's override slot, or the material.
+    static eGeomMtl* ForCamera(eGeomMtl* material, const eCamera* camera);
+    // The colour-stream shader with a colour stream and the plain one without (the material's
+    // shader for a material outside the family).
+    static eVertexShader* ChooseShader(const eGeomMtl* material, bool colorStream);
     // The shader for meshes without a colour stream.
     eVertexShader* GetPlainVertexShader() const { return m_pPlainVertexShader; }
 

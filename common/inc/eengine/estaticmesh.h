@@ -58,6 +58,8 @@ public:
     // The platform chunk's version and the oldest one read.
     static constexpr uint32_t PLATFORM_VERSION = 4;
     static constexpr uint32_t PLATFORM_OLDEST_VERSION = 2;
+    // Position units per model unit of the drawing data.
+    static constexpr float STATIC_POSITION_SCALE = 128.0f;
 
     static cType* Type();
 
@@ -81,7 +83,8 @@ public:
     void SetCollision(eMeshShape* shape);
     const eStaticMeshPCData* GetPlatformData() const { return m_pPlatform; }
 
-    // Platform part (pc): reads the chunk that follows the record's fields; writes it; frees it.
+    // Platform part (pc): reads the chunk that follows the record's fields (a node whose run starts
+    // past the lists loses its run, with an error); writes it, both vertex forms filled; frees it.
     bool PlatformRead(cFile& file, cMemPool* pool);
 #if !defined(KG_FINAL)
     void PlatformWrite(cFile& file) const;
@@ -92,6 +95,8 @@ public:
 
 private:
     bool ReadLods(cReadBlock& block);
+    bool ReadPlatformData(cReadBlock& chunk);
+    void CheckNodeRuns();
     // Empties the mesh: levels, collision object and platform part.
     void Clear();
 

@@ -21,7 +21,7 @@ class cReadBlock;
 class cWriteBlock;
 class eModelMtl;
 class eStaticModelTemplate;
-struct eStaticModelInstanceLighting;
+struct eStaticModelPCData;
 
 class alignas(16) eStaticModel : public eStaticGeom {
 public:
@@ -106,14 +106,24 @@ public:
 #if !defined(KG_FINAL)
     void PlatformWrite(cFile& file) const;
 #endif
+    // Drops a colour stream that no longer fits the mesh; makes a white one for a vertex-colour
+    // mesh that has none.
     void UpdateColorStream(cMemPool* pool);
     void FreeColorStream();
+    const eStaticModelPCData* GetColorData() const { return m_pColorData; }
     void DrawCollision(eCamera* camera);
+    // Draw entries for every list of the level; lit asks for the colour-stream shader.
     void SubmitTriLists(eCamera* camera, eCameraBins* bins, int level, const eModelMtl* override,
                         float opacity, bool largeTree, float depth, bool lit, uint32_t clipFlags);
+    // Draw entries for the node's run: from its first list through the first that ends a run (or
+    // the last list). Asserts "pNode->nTriListStart != 0xFFFF".
     void SubmitNode(eCamera* camera, eCameraBins* bins, int level, int node, const eModelMtl* override,
                     float opacity, float depth, bool lit, uint32_t clipFlags);
-    // The neutral submissions call it, so that tests see what would be drawn.
+    // Entries of one list: the base pass and at most two extra passes. Nothing for a list without
+    // its own material, or, in the dynamic-light bin, for an alpha-tested or blended one.
+    void SubmitTriList(eCamera* camera, eCameraBins* bins, int list, const eModelMtl* override, float opacity,
+                       float depth, bool lit);
+    // Both submissions call it, so that tests see what is drawn.
     static inline void (*s_pSubmitHook)(const eStaticModel& model, const Submission& submission) = nullptr;
 
 private:
@@ -142,7 +152,8 @@ private:
     void WalkLevel(const Pass& pass, int level, uint32_t clipFlags, float opacity);
     void CheckSurfaceCount() const;
 
-    eStaticModelInstanceLighting* m_pInstanceLighting = nullptr;
+    // The colour stream; null without one.
+    eStaticModelPCData* m_pColorData = nullptr;
     // Every level's visit words, level after level from m_visitStart[l].
     cArray<uint32_t> m_visits;
     cArray<int> m_visitStart;

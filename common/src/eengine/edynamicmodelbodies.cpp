@@ -132,7 +132,7 @@ void eDynamicModel::Initialize(cMemPool* pool, bool callBase) {
 
 void eDynamicModel::InitializeBodies(cMemPool* pool, const eDynamicMesh* mesh) {
     const eDynamicModelTemplate* modelTemplate = GetModelTemplate();
-    m_skinnedBuffers.SetSize(NeedsSkinning() ? int(mesh->GetNumMaterials()) : 0, nullptr);
+    m_skinHandles.SetSize(mesh->HasSkinVerts() ? int(mesh->GetNumMaterials()) : 0, 0);
     const int colliders = mesh->GetNumColliders();
     AllocateBodies(colliders);
     m_controllers.SetSize(modelTemplate->GetNumControllers());
@@ -155,7 +155,7 @@ void eDynamicModel::InitializeBodies(cMemPool* pool, const eDynamicMesh* mesh) {
 
 void eDynamicModel::ClearBodies() {
     FreeBodies();
-    m_skinnedBuffers.SetSize(0, nullptr);
+    m_skinHandles.SetSize(0, 0);
     m_controllers.RemoveAll();
     delete m_pStateController;
     m_pStateController = nullptr;

@@ -59,17 +59,8 @@ struct eDynamicModel::CullContext {
 
 namespace {
 
-eVertexShader* ChooseShader(const eGeomMtl* material, bool lit) {
-    const eModelMtl* model = DynamicCast<eModelMtl>(material);
-    if (!model || lit) return material->m_pVertexShader;
-    return model->GetPlainVertexShader();
-}
-
-// The camera's override of the material, or the material itself.
-eGeomMtl* ForCamera(eGeomMtl* material, const eCamera* camera) {
-    eGeomMtl* over = material->GetOverride(camera->GetMaterialOverride(), eModelMtl::Type());
-    return over ? over : material;
-}
+constexpr auto ChooseShader = &eModelMtl::ChooseShader;
+constexpr auto ForCamera = &eModelMtl::ForCamera;
 
 bool BatchIsCurrent(const ePrimBatch& batch) {
     return batch.nCount > 0 && batch.nStamp == uint16_t(eVideo::GetFrameCounter() & 0xFFFFu);
@@ -152,7 +143,7 @@ void eDynamicModel::Cull(int stamp, eCamera* camera, const mFrustum*, eCameraBin
     if (!mesh || !GetMaterialSet()) return;
     if (!redraw) ComputeTransitionFactors(context.fOldFactor, context.fNewFactor);
     context.fDepth = camera->GetSortDistance(GetLocalToWorld().m_pos);
-    context.bLitShader = mesh->IsLit() && m_pInstanceLighting;
+    context.bLitShader = mesh->IsLit() && m_pColorData;
     int drawn[MAX_SURFACES];
     const int count = AddSurfaces(context, *mesh, redraw, drawn);
     SkinAndShadow(*mesh, drawn, count);
@@ -255,7 +246,7 @@ void eDynamicModel::BuildPalette(const eDynamicMesh& mesh, mMatrix4* palette) {
 }
 
 void eDynamicModel::SkinAndShadow(const eDynamicMesh& mesh, const int* drawn, int count) {
-    const bool skin = count > 0 && NeedsSkinning();
+    const bool skin = count > 0 && NeedsSkinning(mesh, count, drawn);
     const bool shadow = mesh.GetShadowData() && !BatchIsCurrent(m_shadowBatch);
     if (!skin && !shadow) return;
     mMatrix4 palette[MAX_NODES];
@@ -392,46 +383,7 @@ void eDynamicModel::WriteShadowVolume(const eMeshShadowData& data, const mVector
     builder.End(&m_shadowBatch);
 }
 
-// ---- The drawing half's seams
-
-// TODO(model drawing): the model's entries are drawn by the drawing half.
-void eDynamicModel::Draw(const eDrawInfo&) {}
-
-// TODO(model drawing): the colour chunk; passed over whole until then.
-bool eDynamicModel::PlatformRead(cFile& file, cMemPool*) {
-    if (!ePlatformBlockFits(file, Type()->GetDisplayName())) return true;
-    cReadBlock chunk(file, PLATFORM_VERSION, true);
-    if (ePlatformBlockReadable(chunk, Type()->GetDisplayName())) chunk.Skip();
-    chunk.End();
-    return true;
-}
-
-#if !defined(KG_FINAL)
-// TODO(model drawing): the colour chunk; an empty one until then.
-void eDynamicModel::PlatformWrite(cFile& file) const {
-    cWriteBlock chunk(file, PLATFORM_VERSION);
-    chunk.WriteBool(false);
-    chunk.End();
-}
-#endif
-
-// TODO(model drawing): the per-instance colour stream.
-void eDynamicModel::UpdateColorStream() {}
-
-// TODO(model drawing): the per-instance colour stream.
-void eDynamicModel::FreeColorStream() {}
-
-// TODO(model drawing): skins into the surface's buffer; until then the call is recorded.
-void eDynamicModel::MorphSkin(const eDynamicMesh& mesh, const mMatrix4* palette, int surface) {
-    ++m_nSkinnedSurfaces;
-    m_nLastSkinnedSurface = surface;
-    const int binds = std::min(mesh.GetNumBindMatrices(), int(MAX_NODES));
-    m_lastPalette.SetSize(binds, mMatrix4::Identity());
-    for (int l = 0; l < binds; ++l) m_lastPalette[l] = palette[l];
-}
-
-// TODO(model drawing): whether the drawing half skins the mesh on the processor.
-bool eDynamicModel::NeedsSkinning() const { return true; }
+bool eDynamicModel::HasCurrentShadowBatch() const { return BatchIsCurrent(m_shadowBatch); }
 
 // TODO(debug helpers): the colliders as helper shapes.
 void eDynamicModel::DrawColliders(eCamera*) {}

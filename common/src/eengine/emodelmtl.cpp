@@ -7,6 +7,7 @@
 #include "ccore/crecord.h"
 #include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
+#include "eengine/ecamera.h"
 #include "eengine/ematerialxboxsettings.h"
 #include "eengine/eplatformblock.h"
 #include "eengine/etexcoordgen.h"
@@ -19,6 +20,17 @@ cCLASS(eModelMtlSet, "Model Material Set", 37,
        cRecord<eModelMtlSet, eGeomMtlSet, eModelMtlSet::VERSION, eModelMtlSet::VERSION>);
 
 eModelMtl::eModelMtl(cBase* owner) : eGeomMtl(owner) {}
+
+eGeomMtl* eModelMtl::ForCamera(eGeomMtl* material, const eCamera* camera) {
+    eGeomMtl* over = material->GetOverride(camera->GetMaterialOverride(), Type());
+    return over ? over : material;
+}
+
+eVertexShader* eModelMtl::ChooseShader(const eGeomMtl* material, bool colorStream) {
+    const eModelMtl* model = DynamicCast<eModelMtl>(material);
+    if (!model || colorStream) return material->m_pVertexShader;
+    return model->GetPlainVertexShader();
+}
 
 void eModelMtl::CopyFrom(const cBase* source) {
     const eModelMtl* from = DynamicCast<eModelMtl>(source);

@@ -229,7 +229,7 @@ void eStaticModel::Cull(int stamp, eCamera* camera, const mFrustum* frustum, eCa
                        override,
                        depth,
                        mesh->GetLod(0).m_nodes.GetSize() > LARGE_TREE_NODES,
-                       mesh->m_bLit && m_pInstanceLighting};
+                       mesh->m_bLit && m_pColorData};
     if (centred) {
         SubmitTriLists(camera, bins, 0, override, fade, pass.bLarge, depth, pass.bLit, clipFlags);
         return;
