@@ -200,7 +200,8 @@ eDynamicMesh* eMeshBuilder::BuildDynamic(cMemPool* pool) const {
 namespace {
 
 // The tree over boxes: breadth first, each node's children stored together after it.
-void BuildTree(eStaticMeshLod& lod, const std::vector<mBox>& batches) {
+// Leaves name their batch by its index in the mesh's list of every level's batches.
+void BuildTree(eStaticMeshLod& lod, const std::vector<mBox>& batches, uint32_t firstBatch) {
     struct Range {
         std::vector<int> batches;
     };
@@ -213,7 +214,7 @@ void BuildTree(eStaticMeshLod& lod, const std::vector<mBox>& batches) {
         box.SetEmpty();
         for (int b : items) box.Merge(batches[size_t(b)]);
         if (items.size() == 1) {
-            node.nTriListStart = uint16_t(items[0]);
+            node.nTriListStart = uint16_t(firstBatch + uint32_t(items[0]));
         } else if (items.size() > 1) {
             mVector3 size;
             box.GetSize(size);
@@ -252,8 +253,8 @@ eStaticMesh* eMeshBuilder::BuildStatic(cMemPool* pool, const std::vector<std::ve
         eStaticMeshLod& added = mesh->m_lods[mesh->m_lods.GetSize() - 1];
         added.m_nBatches = uint32_t(batches.size());
         added.m_nFirstBatch = first;
+        BuildTree(added, batches, first);
         first += uint32_t(batches.size());
-        BuildTree(added, batches);
     }
     mesh->SetCollision(collision);
     return mesh;

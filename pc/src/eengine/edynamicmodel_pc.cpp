@@ -26,8 +26,6 @@
 
 namespace {
 
-// Material bin bit of silhouette passes, which draw extruded copies on the fixed-function path.
-constexpr uint8_t BIN_SILHOUETTE = 0x20;
 constexpr uint32_t FLAGS_TRANSFORMS_AND_LIGHT = eModelMtl::MESH_LOAD_TRANSFORMS | eModelMtl::MESH_LIGHT_FIXED;
 
 // One blended vertex being accumulated.
@@ -294,7 +292,8 @@ void eDynamicModel::DrawSkinned(const eDrawInfo& entry, eModelMtl* material, con
     const eSkinTriList* list = data.pSkinLists[bucket];
     int base = eDynamicVertCache::GetFirstVertex(GetSkinHandle(bucket));
     int cache = eDynamicVertCache::CACHE_MAIN;
-    if (!eVideoPlatform::HasVertexShaders() && (material->m_nBinBits & BIN_SILHOUETTE)) {
+    if (!eVideoPlatform::HasVertexShaders() &&
+        (material->m_nBinBits & eSilhouetteModelMtl::BIN_SILHOUETTES)) {
         base = ExtrudeSilhouette(base, list[0].nSkinVerts, entry, material);
         cache = eDynamicVertCache::CACHE_ALT;
     }
