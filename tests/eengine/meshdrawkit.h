@@ -62,6 +62,26 @@ inline std::vector<std::vector<mBox>> Levels(std::initializer_list<int> counts) 
     return levels;
 }
 
+// A model material that records what DrawMesh is given.
+class cRecordingMtl : public eModelMtl {
+public:
+    struct Call {
+        uint32_t flags;
+        uint32_t light;
+        float scale;
+        mMatrix4 placement;
+    };
+    explicit cRecordingMtl(cBase* owner = nullptr) : eModelMtl(owner) {}
+    void CopyFrom(const cBase*) override {}
+    void Begin(eCamera*, eWorld*) override {}
+    void End() override {}
+    void DrawMesh(const eDrawInfo&, const mMatrix4& localToWorld, float positionScale, uint32_t flags,
+                  mColor light) override {
+        m_calls.push_back({flags, light.GetPacked(), positionScale, localToWorld});
+    }
+    std::vector<Call> m_calls;
+};
+
 class cMeshDrawTest : public cVideoTest {
 protected:
     void SetUp() override { cVideoTest::SetUp(); }
@@ -138,10 +158,11 @@ protected:
                 v.u = tc(rng);
                 v.v = tc(rng);
                 v.nBones = bones;
-                float left = 1.0f;
+                // Two-bone weights that do not sum to 1 stay as they are.
+                float left = bones == 2 ? 0.8f : 1.0f;
                 for (int k = 0; k < bones; ++k) {
                     v.bones[k] = uint8_t(bones == 1 ? bone(rng) : (k + i) % BONES);
-                    v.weights[k] = k + 1 < bones ? left * 0.5f : left;
+                    v.weights[k] = k + 1 < bones ? left * 0.75f : left;
                     left -= v.weights[k];
                 }
                 list.verts.push_back(v);
