@@ -384,6 +384,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     efontwriter_test
     eheightmap_test
     emesh_test
+    emeshdraw_gl_test
     emeshdraw_test
     eparticlesystem_gl_test
     eparticlesystem_test

@@ -573,7 +573,9 @@ void eDynamicMesh::FreePlatformData() {
     for (int b = 0; b < eDynamicMeshPCData::NUM_BUCKETS; ++b) {
         FreeArray(r.pSkinLists[b]);
         FreeArray(r.pRigidLists[b]);
-        for (int t = 0; t < r.nMorphTargets[b]; ++t) FreeArray(r.pMorphTargets[b][t].pDeltas);
+        // A refused read may leave a count without its array.
+        for (int t = 0; r.pMorphTargets[b] && t < r.nMorphTargets[b]; ++t)
+            FreeArray(r.pMorphTargets[b][t].pDeltas);
         FreeArray(r.pMorphTargets[b]);
     }
     FreeArray(r.pSkinVerts);
