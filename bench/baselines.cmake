@@ -218,3 +218,8 @@ if(TARGET bench_eengine_particles)
     message(STATUS "Irrlicht not found: bench_eengine_particles runs without its Irrlicht baseline")
   endif()
 endif()
+# bench_eengine_skinning: the mesh builders make the skinned mesh; a plain GLM loop (header only) over
+# the same vertices as floats is the baseline.
+if(TARGET bench_eengine_skinning)
+  target_link_libraries(bench_eengine_skinning PRIVATE kg_meshbuilder)
+endif()

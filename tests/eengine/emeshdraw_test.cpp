@@ -618,3 +618,55 @@ TEST_P(Silhouettes, ExtrudeAlongNormalsIntoTheAlternateCache) {
 INSTANTIATE_TEST_SUITE_P(Paths, Silhouettes, MeshPaths(), MeshPathName);
 
 }  // namespace
+
+namespace {
+
+// Values past the 16-bit range saturate rather than wrap (positions past 32 units at 1024 units a
+// unit, normals blended past length 2, texture coordinates past 32).
+TEST(PackedVertex, PackTruncatesAndSaturates) {
+    struct Case {
+        float value;
+        int16_t packed;
+    };
+    const Case cases[] = {{1.99f / 1024.0f, 1}, {-1.99f / 1024.0f, -1}, {40.0f, 32767},
+                          {-40.0f, -32768},     {31.9999f, 32767},      {std::nanf(""), 0}};
+    for (const Case& c : cases) {
+        ePackedVertex v;
+        v.Pack(mVector3(c.value, 0, 0), mVector3(c.value / 16.0f, 0, 0), c.value, 0.0f, 1024.0f);
+        EXPECT_EQ(v.x, c.packed) << c.value;
+        EXPECT_EQ(v.u, c.packed) << c.value;
+        EXPECT_EQ(v.nx, ePackedVertex::Saturate(c.value / 16.0f * 16384.0f)) << c.value;
+    }
+    ePackedVertex v;
+    v.Pack(mVector3(0, 0, 0), mVector3(3.0f, -3.0f, 0), 0, 0, 1024.0f);
+    EXPECT_EQ(v.nx, 32767);
+    EXPECT_EQ(v.ny, -32768);
+}
+
+class LongLists : public Skinning {};
+
+// A list longer than the morph copy is reported and skinned without its morphs.
+TEST_P(LongLists, SkinWithoutMorphs) {
+    cChunk::Dynamic chunk;
+    cChunk::SkinList list;
+    list.verts.resize(3000);
+    for (size_t i = 0; i < list.verts.size(); ++i) list.verts[i].position = mVector3(0.001f * float(i), 0, 0);
+    list.indices = {0, 1, 2};
+    chunk.buckets[0].skinned.push_back(list);
+    chunk.buckets[0].morphs.push_back({1.0f, {{0, {100, 100, 100}}}});
+    eDynamicMesh* mesh = DynamicMesh(chunk);
+    eDynamicModel* model = DynamicModel(mesh, {Recording(), Recording()});
+    eMorphWeights weights;
+    weights.m_nMask = 1;
+    weights.m_fValues[0] = 1.0f;
+    model->SetMorphWeights(weights);
+    const std::vector<mMatrix4> identity(BONES, mMatrix4::Identity());
+    EXPECT_ASSERTS(model->MorphSkin(*mesh, identity.data(), 0), "nSkinVerts < 3000");
+    const std::vector<Expected> got = Skinned(model->GetSkinHandle(0), 3, 1024.0);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].p[0], 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LongLists, MeshPaths(), MeshPathName);
+
+}  // namespace

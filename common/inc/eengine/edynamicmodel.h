@@ -318,8 +318,8 @@ public:
     void UpdateColorStream();
     void FreeColorStream();
     // Morphs and skins the bucket's first skinned list into the main vertex cache and keeps the
-    // handle; a full cache leaves the handle stale. Asserts "nSkinVerts < 3000" (and skips the
-    // morphs) for a longer list.
+    // handle; a full cache leaves the handle stale. With morphs active, asserts "nSkinVerts < 3000"
+    // (and skips the morphs) for a longer list.
     void MorphSkin(const eDynamicMesh& mesh, const mMatrix4* palette, int surface);
     // For the first of the buckets that has skinned lists: its handle is not of this frame; true
     // when none has skinned lists.

@@ -205,7 +205,8 @@ void eDynamicModel::MorphSkin(const eDynamicMesh& mesh, const mMatrix4* palette,
     const eSkinTriList& list = data->pSkinLists[surface][0];
     const int nSkinVerts = list.nSkinVerts;
     const bool morphs = m_morphWeights.m_nMask != 0 && data->nMorphTargets[surface] > 0;
-    cASSERT(nSkinVerts < 3000);
+    // The morph copy's limit.
+    if (morphs) cASSERT(nSkinVerts < 3000);
     if (nSkinVerts == 0) return;
     eVideoLockScope lock;
     if (!eDynamicVertCache::HasRoom(eDynamicVertCache::CACHE_MAIN, nSkinVerts)) return;

@@ -1,0 +1,265 @@
+// Skinning on the processor: eDynamicModel::MorphSkin of one bucket into the dynamic vertex cache
+// on the shader path (packed output), beside a plain GLM loop over the same vertices as floats with
+// four weights, for 10,000 four-bone vertices and for a realistic mix (60% one-bone vertices in
+// runs, 25% two, 10% three, 5% four). The outputs are checked against each other at the first
+// iteration, within the packing's precision.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "ccore/ccore.h"
+#include "ccore/cguid.h"
+#include "ccore/cmanager.h"
+#include "ccore/cnewobject.h"
+#include "ccore/cstartup.h"
+#include "ccore/cstaticmempool.h"
+#include "d3d9/d3d9plat.h"
+#include "eengine/edynamicmesh.h"
+#include "eengine/edynamicmodel.h"
+#include "eengine/edynamicmodeltemplate.h"
+#include "eengine/edynamicvertcache_pc.h"
+#include "eengine/emesh_pc.h"
+#include "eengine/emodelmtl.h"
+#include "eengine/eonepassmodelmtl.h"
+#include "eengine/eskin.h"
+#include "eengine/estartup.h"
+#include "eengine/evideo.h"
+#include "eengine/evideo_pc.h"
+#include "emeshbuilder.h"
+#include "emeshchunkbuilder.h"
+#include "win32/windows.h"
+
+namespace {
+
+constexpr int VERTS = 10000;
+constexpr int BONES = 16;
+
+void StartVideo() {
+    static bool s_bStarted = [] {
+        cStartup::Run(cStartup::GetCoreList());
+        cStartup::Run(eStartup::GetEngineList());
+        PlatD3D9SetBackend("null");
+        static char line[] = "/windowed /width 64 /height 48";
+        cCore::SetCommandLine(line);
+        return eVideoPlatform::Init(nullptr, DefWindowProcA);
+    }();
+    if (!s_bStarted) std::abort();
+}
+
+// The vertices of one bucket: counts[b] vertices of b + 1 bones.
+eMeshChunkBuilder::Dynamic Chunk(const int counts[4], std::mt19937& rng) {
+    std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> bone(0, BONES - 1);
+    eMeshChunkBuilder::SkinList list;
+    for (int bones = 1; bones <= 4; ++bones)
+        for (int i = 0; i < counts[bones - 1]; ++i) {
+            eMeshChunkBuilder::SkinVertex v;
+            v.position = mVector3(u(rng), u(rng), u(rng));
+            v.normal = mVector3(u(rng), u(rng), u(rng));
+            v.normal.Normalize();
+            v.u = u(rng);
+            v.v = u(rng);
+            v.nBones = bones;
+            // One-bone vertices in runs of about 40 on one bone.
+            const int runBone = (i / 40) % BONES;
+            for (int k = 0; k < bones; ++k) {
+                v.bones[k] = uint8_t(bones == 1 ? runBone : bone(rng));
+                v.weights[k] = 1.0f / float(bones);
+            }
+            list.verts.push_back(v);
+        }
+    list.indices = {0, 1, 2};
+    eMeshChunkBuilder::Dynamic chunk;
+    chunk.buckets[0].skinned.push_back(list);
+    return chunk;
+}
+
+// The stored skin vertices as floats with four bones and weights, for the baseline.
+struct FloatSkin {
+    glm::vec3 position, normal;
+    int bones[4];
+    float weights[4];
+};
+
+class Scene {
+public:
+    explicit Scene(const int counts[4]) {
+        StartVideo();
+        m_pool.AddChild(cGUID(eVideo::VIDEO_POOL_ID_FIRST, eVideo::VIDEO_POOL_ID_SECOND), &m_videoPool);
+        eMeshBuilder builder;
+        builder.AddNode(-1, mMatrix4::Identity(), "Root");
+        for (int i = 0; i < BONES; ++i) builder.AddNode(i, mMatrix4::Identity(), "Bone");
+        builder.SetSkin(1, BONES);
+        builder.SetMaterials(1, 2.0f);
+        m_pMesh = builder.BuildDynamic(&m_pool);
+        Register(m_pMesh);
+        std::mt19937 rng(7);
+        char folder[] = "/tmp/kg_bench_XXXXXX";
+        if (!mkdtemp(folder)) std::abort();
+        const std::string path = std::string(folder) + "/skin.chunk";
+        if (!eMeshChunkBuilder::Attach(*m_pMesh, Chunk(counts, rng), path.c_str())) std::abort();
+        std::remove(path.c_str());
+        rmdir(folder);
+        auto* material = New<eOnePassModelMtl>();
+        auto* set = New<eModelMtlSet>();
+        set->m_materials.Add(cHandleT<eMaterial>(material));
+        auto* skin = New<eSkin>();
+        skin->m_materialSets.Add(cHandleT<eMaterialSet>(set));
+        auto* modelTemplate = New<eDynamicModelTemplate>();
+        modelTemplate->m_hMesh = m_pMesh;
+        modelTemplate->m_skins.Add(cHandleT<eSkin>(skin));
+        modelTemplate->Initialize(&m_pool, true);
+        m_pModel = static_cast<eDynamicModel*>(cNewObject<eDynamicModel>(&m_pool, nullptr));
+        m_pModel->SetTemplate(modelTemplate->GetHandle(), true);
+        for (int i = 0; i < BONES; ++i) {
+            mVector3 axis(u(rng), u(rng), 1.0f);
+            axis.Normalize();
+            m_palette[i] = mMatrix4::Identity();
+            m_palette[i].SetAxisAngle(axis, 30.0f * float(i));
+            m_palette[i].m_pos = mVector3(0.1f * float(i), -0.05f * float(i), 0.2f);
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 3; ++c) m_glm[i][r][c] = m_palette[i][r][c];
+            m_glm[i][3][3] = 1.0f;
+        }
+        Unpack();
+    }
+    ~Scene() {
+        delete m_pModel;
+        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) delete *it;
+        delete m_pMesh;
+    }
+
+    // One frame's skinning, the cache handed back at its end.
+    void Skin() {
+        m_pModel->MorphSkin(*m_pMesh, m_palette, 0);
+        eVideo::EndFrame(cTime());
+    }
+    // The baseline: every vertex through four weighted matrices.
+    void SkinFloats() {
+        for (size_t i = 0; i < m_floats.size(); ++i) {
+            const FloatSkin& v = m_floats[i];
+            glm::vec4 p(0.0f), n(0.0f);
+            const glm::vec4 p0(v.position, 1.0f), n0(v.normal, 0.0f);
+            for (int k = 0; k < 4; ++k) {
+                p += v.weights[k] * (m_glm[v.bones[k]] * p0);
+                n += v.weights[k] * (m_glm[v.bones[k]] * n0);
+            }
+            m_out[i] = {glm::vec3(p), glm::vec3(n), {}, {}};
+        }
+        benchmark::DoNotOptimize(m_out.data());
+    }
+    // The largest position difference (model units) of the cache from the baseline.
+    double Disagreement() {
+        Skin();
+        m_pModel->MorphSkin(*m_pMesh, m_palette, 0);
+        SkinFloats();
+        UINT size = 0;
+        const auto* bytes = static_cast<const ePackedVertex*>(PlatD3D9GetBufferBytes(
+            eDynamicVertCache::GetCurrentBuffer(eDynamicVertCache::CACHE_MAIN), &size));
+        const int first = eDynamicVertCache::GetFirstVertex(m_pModel->GetSkinHandle(0));
+        double worst = 0.0;
+        for (size_t i = 0; bytes && i < m_out.size(); ++i) {
+            const ePackedVertex& v = bytes[size_t(first) + i];
+            worst = std::max({worst, std::fabs(v.x / 1024.0 - m_out[i].position.x),
+                              std::fabs(v.y / 1024.0 - m_out[i].position.y),
+                              std::fabs(v.z / 1024.0 - m_out[i].position.z)});
+        }
+        eVideo::EndFrame(cTime());
+        return worst;
+    }
+
+private:
+    template <class T>
+    T* New() {
+        T* object = static_cast<T*>(cNewObject<T>(&m_pool, nullptr));
+        Register(object);
+        m_objects.push_back(object);
+        return object;
+    }
+    void Register(cObject* object) {
+        static uint32_t s_nNext = 0;
+        object->SetGUID(cGUID(0x5B1663, ++s_nNext));
+        cManager::Add(object);
+    }
+    void Unpack() {
+        const eDynamicMeshPCData& r = *m_pMesh->GetPlatformData();
+        const eSkinTriList& list = r.pSkinLists[0][0];
+        uint32_t runLeft = 0;
+        int runBone = 0, end[4], sum = 0;
+        for (int g = 0; g < 4; ++g) end[g] = sum += list.nBones[g];
+        for (int i = 0; i < list.nSkinVerts; ++i) {
+            const eSkinVertex& s = r.pSkinVerts[list.nFirstSkinVert + i];
+            FloatSkin f{glm::vec3(s.x, s.y, s.z) / 1024.0f, glm::vec3(s.nx, s.ny, s.nz) / 64.0f, {}, {}};
+            const int bones = i < end[0] ? 1 : i < end[1] ? 2 : i < end[2] ? 3 : 4;
+            const int index[4] = {s.nBone0, s.nBone1, s.nBone2, s.nBone3};
+            for (int k = 0; k < 4; ++k) {
+                f.bones[k] = k < bones ? index[k] : 0;
+                f.weights[k] = k < bones && k < 3 ? s.nWeights[k] / 255.0f : 0.0f;
+            }
+            if (bones == 1) {
+                if (runLeft == 0) {
+                    runLeft = s.GetRunLength();
+                    runBone = s.nBone0;
+                }
+                --runLeft;
+                f.bones[0] = runBone;
+                f.weights[0] = 1.0f;
+            }
+            if (bones == 4) f.weights[3] = 1.0f - (f.weights[0] + f.weights[1] + f.weights[2]);
+            m_floats.push_back(f);
+        }
+        m_out.resize(m_floats.size());
+    }
+    static float u(std::mt19937& rng) { return std::uniform_real_distribution<float>(-1.0f, 1.0f)(rng); }
+
+    cStaticMemPool m_videoPool{"BenchSkinningVideo", 0x400000, 0};
+    cStaticMemPool m_pool{"BenchSkinning", 0x800000, 0};
+    std::vector<cBase*> m_objects;
+    eDynamicMesh* m_pMesh = nullptr;
+    eDynamicModel* m_pModel = nullptr;
+    mMatrix4 m_palette[eDynamicModel::MAX_NODES];
+    glm::mat4 m_glm[BONES];
+    std::vector<FloatSkin> m_floats;
+    std::vector<FloatSkin> m_out;
+};
+
+constexpr int FOUR_BONES[4] = {0, 0, 0, VERTS};
+constexpr int MIX[4] = {VERTS * 60 / 100, VERTS * 25 / 100, VERTS * 10 / 100, VERTS * 5 / 100};
+
+void Run(benchmark::State& state, const int counts[4], bool baseline) {
+    Scene scene(counts);
+    // Packed positions are truncated to 1/1024 of a unit.
+    if (scene.Disagreement() > 1.5 / 1024.0) {
+        state.SkipWithError("the skinned vertices disagree with the baseline's");
+        return;
+    }
+    for (auto _ : state) {
+        if (baseline)
+            scene.SkinFloats();
+        else
+            scene.Skin();
+    }
+    state.SetItemsProcessed(state.iterations() * VERTS);
+}
+
+void BM_MorphSkinFourBones(benchmark::State& state) { Run(state, FOUR_BONES, false); }
+void BM_GlmSkinFourBones(benchmark::State& state) { Run(state, FOUR_BONES, true); }
+void BM_MorphSkinMix(benchmark::State& state) { Run(state, MIX, false); }
+void BM_GlmSkinMix(benchmark::State& state) { Run(state, MIX, true); }
+
+BENCHMARK(BM_MorphSkinFourBones);
+BENCHMARK(BM_GlmSkinFourBones);
+BENCHMARK(BM_MorphSkinMix);
+BENCHMARK(BM_GlmSkinMix);
+
+}  // namespace
