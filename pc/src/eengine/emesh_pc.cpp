@@ -169,6 +169,7 @@ void ReportDroppedList(const char* meshName, const char* kind, int bucket, int l
               meshName, kind, list, bucket);
 }
 
+#if !defined(KG_FINAL)
 // The other path's vertex form of one vertex.
 eFloatVertex Unpacked(const ePackedVertex& p, float unit) {
     return {p.x * unit,      p.y * unit,      p.z * unit,    p.nx / 16384.0f,
@@ -181,7 +182,6 @@ ePackedVertex Packed(const eFloatVertex& f, float positionScale) {
     return p;
 }
 
-#if !defined(KG_FINAL)
 // Both vertex blocks filled, whichever form the record kept.
 void WriteVertexBlocks(cFile& file, int32_t count, const ePackedVertex* packed, const eFloatVertex* floats,
                        float positionScale) {
