@@ -332,6 +332,9 @@ kg_add_engine_library(emovie DEPS erender eaudio esave platform_dshow
 kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
   FILES
     eanimation
+    edecal.h
+    edecallist.h
+    edecalsystem
     edynamicfluid
     edynamicfluidtemplate
     edynamicmesh
@@ -359,6 +362,8 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eparticlesystemstate.h
     eparticlesystemtemplate
     eskin
+    esky
+    eskygeomtemplate
     esprite
     estaticmesh
     estaticmodel
@@ -371,6 +376,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eweathersystem
   TESTS
     eanimation_test
+    edecalsystem_test
     edynamicfluid_test
     edynamicmodel_test
     edynamicmodelbodies_test
@@ -384,6 +390,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     emesh_test
     eparticlesystem_gl_test
     eparticlesystem_test
+    esky_test
     esprite_gl_test
     esprite_test
     estaticlight_test

@@ -42,5 +42,9 @@ constexpr cStartupFunc eMODEL_ROUTINES[] = {
     cSTARTUP_CLASS(eWeatherEffectTemplate),
     cSTARTUP_CLASS(eWeatherEffect),
     cSTARTUP_CLASS(eWeatherSystem),
+    cSTARTUP_CLASS(eDecalSystem),
+    cSTARTUP_CLASS(eSkyGeomTemplate),
+    cSTARTUP_CLASS(eSky),
+    cSTARTUP_CLASS(eSkyGroup),
 };
 constinit const cStartupList eStartup::MODELS = cMakeStartupList("models and effects", eMODEL_ROUTINES);
