@@ -337,6 +337,9 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     edecalsystem
     edynamicfluid
     edynamicfluidtemplate
+    edynamiclight
+    edynamiclight_pc
+    edynamiclighttemplate
     edynamicmesh
     edynamicmodel
     edynamicmodelanimation
@@ -361,6 +364,12 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eparticlesystem
     eparticlesystemstate.h
     eparticlesystemtemplate
+    eprojector
+    eprojector_pc
+    eprojectortemplate
+    eshadow
+    eshadow_pc
+    eshadowtemplate
     eskin
     esky
     eskygeomtemplate
@@ -390,6 +399,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     emesh_test
     eparticlesystem_gl_test
     eparticlesystem_test
+    eredrawgeom_test
     esky_test
     esprite_gl_test
     esprite_test

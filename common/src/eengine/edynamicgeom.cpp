@@ -6,6 +6,7 @@
 #include "ccore/cnumeric.h"
 #include "ccore/crecord.h"
 #include "eengine/ecamera.h"
+#include "eengine/ecamerabins.h"
 #include "eengine/egeomtemplate.h"
 
 cCLASS_NOCOPY(eDynamicGeom, "Dynamic Geom", 23, cRecord<eDynamicGeom, eGeom, eGeom::VERSION, eGeom::VERSION>);
@@ -100,6 +101,16 @@ void eDynamicGeom::UpdateLocalToWorld() {
         m_localToWorld = m_localToParent;
     }
     if (GetGeomFlags() & GF_NEEDSLOCALTOWORLDUPDATE) eGeom::UpdateLocalToWorld();
+}
+
+bool eDynamicGeom::BeginRedrawCull(uint32_t renderSwitch, int stamp, const eCameraBins* bins,
+                                   uint32_t clipFlags, int redrawCount, eMaterial* const* redrawMaterials) {
+    if (!(eCameraBins::GetRenderFlags() & renderSwitch) || (bins->GetBinMask() & REDRAW_PASS_BIN))
+        return false;
+    if (stamp == GetVisitStamp()) return false;
+    SetVisitStamp(stamp);
+    cASSERTEXPR(clipFlags != mFrustum::CLIP_OUTSIDE, "nClipFlags != mFrustum::CLIP_OUTSIDE", nullptr);
+    return redrawCount == 0 && !redrawMaterials;
 }
 
 float eDynamicGeom::ComputeFade(const eCamera* camera, float fade) {
