@@ -332,6 +332,9 @@ kg_add_engine_library(emovie DEPS erender eaudio esave platform_dshow
 kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
   FILES
     eanimation
+    eboxhelper
+    ecapsulehelper
+    ecylinderhelper
     edecal.h
     edecallist.h
     edecalsystem
@@ -350,6 +353,8 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     efont
     efontdrawparams
     efontglyph
+    egeomhelper
+    egeomhelpermtl_pc
     eheightmap
     eheightmap_pc
     eheightmaptemplate
@@ -358,6 +363,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     emesh
     emesh_pc
     emeshshadowdata
+    emeshshapehelper
     emodelhooks
     emodelstartup
     eparticle.h
@@ -373,6 +379,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eskin
     esky
     eskygeomtemplate
+    espherehelper
     esprite
     estaticmesh
     estaticmodel
@@ -380,6 +387,8 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     estaticmodeltemplate
     estaticshapequery
     esunlensflare
+    etrianglehelper
+    eunitshapes
     eweathereffect
     eweathereffecttemplate
     eweathersystem
@@ -395,6 +404,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     edynamicmodeltemplate_test
     efont_test
     efontwriter_test
+    egeomhelper_test
     eheightmap_test
     emesh_test
     eparticlesystem_gl_test
