@@ -218,3 +218,6 @@ if(TARGET bench_eengine_particles)
     message(STATUS "Irrlicht not found: bench_eengine_particles runs without its Irrlicht baseline")
   endif()
 endif()
+
+# bench_eengine_decals: Bullet's debug drawer (drawBox) beside the box helpers.
+kg_bench_bullet(bench_eengine_decals)

@@ -106,6 +106,10 @@ protected:
     // and the clip flags checked), and the cull is no redraw pass itself.
     bool BeginRedrawCull(uint32_t renderSwitch, int stamp, const eCameraBins* bins, uint32_t clipFlags,
                          int redrawCount, eMaterial* const* redrawMaterials);
+    // The fade of projecting geoms: ComputeFade times ComputeFadeFactor(the template's fade
+    // distance, d, 1), so that they vanish over the unit past it; d, the sort distance from the
+    // camera (0 for an orthographic one), into depth. 0 without template.
+    float ComputeProjectionFade(const eCamera* camera, float fade, float& depth);
     // The fade of ComputeFade with a far ramp of farRange after the template's fade distance.
     float ComputeDistanceFade(const eCamera* camera, float fade, const eDynamicGeomTemplate& settings,
                               float farRange);

@@ -113,6 +113,13 @@ bool eDynamicGeom::BeginRedrawCull(uint32_t renderSwitch, int stamp, const eCame
     return redrawCount == 0 && !redrawMaterials;
 }
 
+float eDynamicGeom::ComputeProjectionFade(const eCamera* camera, float fade, float& depth) {
+    const eDynamicGeomTemplate* settings = DynamicCast<eDynamicGeomTemplate>(GetTemplate());
+    depth = camera->GetSortDistance(GetLocalToWorld().m_pos);
+    if (!settings) return 0.0f;
+    return ComputeFade(camera, fade) * ComputeFadeFactor(settings->m_fFarFadeStart, depth, 1.0f);
+}
+
 float eDynamicGeom::ComputeFade(const eCamera* camera, float fade) {
     const eDynamicGeomTemplate* settings = DynamicCast<eDynamicGeomTemplate>(GetTemplate());
     return settings ? ComputeDistanceFade(camera, fade, *settings, settings->m_fFadeRange) : 0.0f;

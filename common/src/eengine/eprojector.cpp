@@ -33,13 +33,9 @@ void eProjector::Update(float) {
 void eProjector::Cull(int stamp, eCamera* camera, const mFrustum*, eCameraBins* bins, uint32_t clipFlags,
                       int redrawCount, eMaterial* const* redrawMaterials, float fade) {
     if (!BeginRedrawCull(RENDER_PROJECTORS, stamp, bins, clipFlags, redrawCount, redrawMaterials)) return;
-    const eProjectorTemplate* settings = GetSettings();
-    if (!settings) return;
-    const float alpha = ComputeFade(camera, fade);
+    if (!GetSettings()) return;
+    float depth = 0.0f;
+    const float alpha = ComputeProjectionFade(camera, fade, depth);
     if (alpha == 0.0f) return;
-    const float depth = camera->GetSortDistance(GetLocalToWorld().m_pos);
-    const float factor = ComputeFadeFactor(settings->m_fFarFadeStart, depth, 1.0f);
-    if (factor == 0.0f) return;
-    bins->AddDrawInfo(nullptr, nullptr, DRAW_BINS, eDrawInfo::SF_LIGHT, camera, this, 0, depth, 1.0f,
-                      alpha * factor);
+    bins->AddDrawInfo(nullptr, nullptr, DRAW_BINS, eDrawInfo::SF_LIGHT, camera, this, 0, depth, 1.0f, alpha);
 }

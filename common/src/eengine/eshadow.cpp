@@ -49,14 +49,11 @@ void eShadow::Cull(int stamp, eCamera* camera, const mFrustum*, eCameraBins* bin
                    int redrawCount, eMaterial* const* redrawMaterials, float fade) {
     if (!BeginRedrawCull(RENDER_SHADOWS, stamp, bins, clipFlags, redrawCount, redrawMaterials)) return;
     if (GetFade() == 0.0f || !CastsShadow(GetParent())) return;
-    const eShadowTemplate* settings = GetSettings();
-    if (!settings) return;
-    const float alpha = ComputeFade(camera, fade);
+    if (!GetSettings()) return;
+    float depth = 0.0f;
+    const float alpha = ComputeProjectionFade(camera, fade, depth);
     if (alpha == 0.0f) return;
-    const float depth = camera->GetSortDistance(GetLocalToWorld().m_pos);
-    const float factor = ComputeFadeFactor(settings->m_fFarFadeStart, depth, 1.0f);
-    if (factor == 0.0f) return;
     eDrawInfo* entry = bins->AddDrawInfo(nullptr, nullptr, DRAW_BINS, eDrawInfo::SF_BLENDED, camera, this, 0,
-                                         depth, 1.0f, alpha * factor);
+                                         depth, 1.0f, alpha);
     if (entry) entry->SetPassMode(SHADOW_PASS_MODE);
 }
