@@ -23,9 +23,13 @@
 #include "eengine/ecapsulehelper.h"
 #include "eengine/edecalsystem.h"
 #include "eengine/eparticlesystemmtl.h"
+#include "eengine/epassthroughshader_pc.h"
 #include "eengine/eprimbuilder_pc.h"
 #include "eengine/espherehelper.h"
 #include "eengine/estartup.h"
+#include "eengine/evertexbuffer_pc.h"
+#include "eengine/evertexshader_pc.h"
+#include "eengine/evideo.h"
 #include "eengine/evideo_pc.h"
 
 #if defined(KG_BENCH_BULLET)
@@ -52,6 +56,33 @@ void StartVideo() {
     }();
     (void)s_bStarted;
 }
+
+// A scene for the draws, with the 24-byte vertex's declaration; the stream is renewed (untimed) when
+// the next iteration's vertices would not fit.
+class BenchScene {
+public:
+    BenchScene(benchmark::State& state, int32_t vertices) : m_state(state), m_nVertices(vertices) {
+        StartVideo();
+        eVideoPlatform::GetDevice()->BeginScene();
+        eVertexShader::Set(&m_camera, ePassThroughShader::GetVertexShader());
+    }
+    ~BenchScene() { eVideoPlatform::GetDevice()->EndScene(); }
+    void Refresh() {
+        const eVertexBuffer::Stream& stream = eVertexBuffer::GetStream(0);
+        if (stream.nPosition + m_nVertices < stream.nCapacity) return;
+        m_state.PauseTiming();
+        IDirect3DDevice9* device = eVideoPlatform::GetDevice();
+        device->EndScene();
+        eVideo::EndFrame(cTime());
+        device->BeginScene();
+        m_state.ResumeTiming();
+    }
+
+private:
+    benchmark::State& m_state;
+    int32_t m_nVertices;
+    eCamera m_camera;
+};
 
 cStaticMemPool& Pool() {
     static cStaticMemPool s_pool("BenchDecals", 0x400000, 0);
@@ -116,7 +147,9 @@ eCameraBins& Bins() {
 void BM_DecalFrame(benchmark::State& state) {
     static DecalScene s_scene;
     DecalScene& scene = s_scene;
+    BenchScene frame(state, DECALS * 4);
     for (auto _ : state) {
+        frame.Refresh();
         scene.system->Update(cTime(STEP_TICKS));
         while (scene.system->GetLiveCount() < DECALS) scene.Spawn(scene.spawned++);
         eCameraBins& bins = Bins();
@@ -144,7 +177,9 @@ void BM_DecalFrameFloor(benchmark::State& state) {
             s_records[i].corners[k].Set(p.x + (k & 1) * 0.5f, p.y + (k >> 1) * 0.5f, 0.02f);
         s_records[i].life = 1 + i * (eDecalSystem::LIFE_TICKS / DECALS);
     }
+    BenchScene frame(state, DECALS * 4);
     for (auto _ : state) {
+        frame.Refresh();
         ePrimBuilder builder;
         if (!builder.BeginQuads(DECALS)) state.SkipWithError("no batch");
         for (Record& r : s_records) {
@@ -169,8 +204,9 @@ mBox BoxOf(int i) {
 }
 
 void BM_HelperBoxes(benchmark::State& state) {
-    StartVideo();
+    BenchScene frame(state, BOXES * 24);
     for (auto _ : state) {
+        frame.Refresh();
         for (int i = 0; i < BOXES; ++i)
             eBoxHelper(mMatrix4::Identity(), 0xFF00FF00u, eGeomHelper::HF_WIREFRAME, BoxOf(i)).Submit();
         eGeomHelper::DrawAll(nullptr);
@@ -202,8 +238,9 @@ private:
 };
 
 void BM_BulletDrawBox(benchmark::State& state) {
-    StartVideo();
+    BenchScene frame(state, BOXES * 24);
     for (auto _ : state) {
+        frame.Refresh();
         ePrimBuilder builder;
         if (!builder.BeginLines(BOXES * 12)) state.SkipWithError("no batch");
         BuilderDebugDraw drawer(builder);
@@ -222,8 +259,9 @@ BENCHMARK(BM_BulletDrawBox)->Unit(benchmark::kMicrosecond);
 
 // For the record: solid shaded spheres and capsules, per vertex emitted.
 void BM_HelperSpheres(benchmark::State& state) {
-    StartVideo();
+    BenchScene frame(state, 100 * 180 * 3);
     for (auto _ : state) {
+        frame.Refresh();
         for (int i = 0; i < 100; ++i)
             eSphereHelper(mMatrix4::Identity(), 0xFF0000FFu, eGeomHelper::HF_SHADED,
                           mSphere(BoxOf(i).m_min, 0.5f), mVector3(1, 1, 1))
@@ -235,8 +273,9 @@ void BM_HelperSpheres(benchmark::State& state) {
 BENCHMARK(BM_HelperSpheres)->Unit(benchmark::kMicrosecond);
 
 void BM_HelperCapsules(benchmark::State& state) {
-    StartVideo();
+    BenchScene frame(state, 100 * 256 * 3);
     for (auto _ : state) {
+        frame.Refresh();
         for (int i = 0; i < 100; ++i) {
             const mBox box = BoxOf(i);
             eCapsuleHelper(mMatrix4::Identity(), 0xFFFF0000u, eGeomHelper::HF_SHADED, box.m_min, box.m_max,
