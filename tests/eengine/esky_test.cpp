@@ -243,6 +243,30 @@ TEST_F(SkyTest, BadVersionsReport) {
     EXPECT_TRUE(log.Contains("Read failed for object of type: [eSkyGeomTemplate]. FileVersion: [2/1]"));
 }
 
+TEST_F(SkyTest, CountsBeyondTheBlockAreRefused) {
+    const struct {
+        const char* name;
+        uint32_t version;
+        uint32_t layers, pieces;
+    } cases[] = {{"layers5", 5, 0xFFFFFFFFu, 0}, {"pieces5", 5, 0, 0x40000000u}, {"pieces4", 4, 0, 0x7FFFFFFFu}};
+    for (const auto& c : cases) {
+        WriteFile(c.name, [&](cFile& f) {
+            cWriteBlock block(f, c.version);
+            eSky().cObject::Write(f);
+            if (c.version == 4) block.WriteFloat(1.0f);
+            block.WriteU32(c.layers);
+            block.WriteU32(c.pieces);
+            block.End();
+        });
+        eSky* sky = NewSky();
+        cLogCapture log;
+        EXPECT_FALSE(ReadFile(c.name, *sky)) << c.name;
+        EXPECT_TRUE(log.Contains("Read failed for object of type: [eSky]")) << c.name;
+        EXPECT_EQ(sky->GetPieces().GetSize(), 0) << c.name;
+        EXPECT_EQ(sky->GetLayerGeoms().GetSize(), 0) << c.name;
+    }
+}
+
 TEST_F(SkyTest, TheRoomEnvironmentCullsItsSkyOncePerStamp) {
     eSky* sky = NewSky();
     sky->SetGUID(cGUID(0x5C1E5C1E, 1));

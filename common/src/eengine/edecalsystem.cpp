@@ -181,8 +181,9 @@ void eDecalSystem::Update(cTime elapsed) {
     Age(m_dropped, ticks);
 }
 
-void eDecalSystem::Cull(int stamp, eCamera* camera, const mFrustum*, eCameraBins* bins, uint32_t clipFlags,
-                        int redrawCount, eMaterial* const* redrawMaterials, float fade) {
+void eDecalSystem::Cull(int stamp, eCamera* camera, const mFrustum*, eCameraBins* bins,
+                        [[maybe_unused]] uint32_t clipFlags, int redrawCount,
+                        eMaterial* const* redrawMaterials, float fade) {
     if (!(eCameraBins::GetRenderFlags() & RENDER_DECALS) || stamp == GetVisitStamp()) return;
     SetVisitStamp(stamp);
     cASSERTEXPR(clipFlags != mFrustum::CLIP_OUTSIDE, "nClipFlags != mFrustum::CLIP_OUTSIDE", nullptr);

@@ -104,7 +104,8 @@ void eDynamicGeom::UpdateLocalToWorld() {
 }
 
 bool eDynamicGeom::BeginRedrawCull(uint32_t renderSwitch, int stamp, const eCameraBins* bins,
-                                   uint32_t clipFlags, int redrawCount, eMaterial* const* redrawMaterials) {
+                                   [[maybe_unused]] uint32_t clipFlags, int redrawCount,
+                                   eMaterial* const* redrawMaterials) {
     if (!(eCameraBins::GetRenderFlags() & renderSwitch) || (bins->GetBinMask() & REDRAW_PASS_BIN))
         return false;
     if (stamp == GetVisitStamp()) return false;
