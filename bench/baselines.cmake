@@ -223,3 +223,6 @@ endif()
 if(TARGET bench_eengine_skinning)
   target_link_libraries(bench_eengine_skinning PRIVATE kg_meshbuilder)
 endif()
+
+# bench_eengine_decals: Bullet's debug drawer (drawBox) beside the box helpers.
+kg_bench_bullet(bench_eengine_decals)

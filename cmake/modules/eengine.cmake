@@ -332,8 +332,17 @@ kg_add_engine_library(emovie DEPS erender eaudio esave platform_dshow
 kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
   FILES
     eanimation
+    eboxhelper
+    ecapsulehelper
+    ecylinderhelper
+    edecal.h
+    edecallist.h
+    edecalsystem
     edynamicfluid
     edynamicfluidtemplate
+    edynamiclight
+    edynamiclight_pc
+    edynamiclighttemplate
     edynamicmesh
     edynamicmodel
     edynamicmodel_pc
@@ -345,6 +354,8 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     efont
     efontdrawparams
     efontglyph
+    egeomhelper
+    egeomhelpermtl_pc
     eheightmap
     eheightmap_pc
     eheightmaptemplate
@@ -354,13 +365,23 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     emesh_pc
     emeshshadowdata
     emodelcolorstream_pc
+    emeshshapehelper
     emodelhooks
     emodelstartup
     eparticle.h
     eparticlesystem
     eparticlesystemstate.h
     eparticlesystemtemplate
+    eprojector
+    eprojector_pc
+    eprojectortemplate
+    eshadow
+    eshadow_pc
+    eshadowtemplate
     eskin
+    esky
+    eskygeomtemplate
+    espherehelper
     esprite
     estaticmesh
     estaticmodel
@@ -368,11 +389,14 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     estaticmodeltemplate
     estaticshapequery
     esunlensflare
+    etrianglehelper
+    eunitshapes
     eweathereffect
     eweathereffecttemplate
     eweathersystem
   TESTS
     eanimation_test
+    edecalsystem_test
     edynamicfluid_test
     edynamicmodel_test
     edynamicmodelbodies_test
@@ -382,12 +406,15 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     edynamicmodeltemplate_test
     efont_test
     efontwriter_test
+    egeomhelper_test
     eheightmap_test
     emesh_test
     emeshdraw_gl_test
     emeshdraw_test
     eparticlesystem_gl_test
     eparticlesystem_test
+    eredrawgeom_test
+    esky_test
     esprite_gl_test
     esprite_test
     estaticlight_test

@@ -19,6 +19,8 @@
 #include "eengine/ecompoundshape.h"
 #include "eengine/econvexhullshape.h"
 #include "eengine/ecylindershape.h"
+#include "eengine/edecalsystem.h"
+#include "eengine/edynamiclighttemplate.h"
 #include "eengine/edynamicmodel.h"
 #include "eengine/edynamicmodellookattemplate.h"
 #include "eengine/edynamicmodeltemplate.h"
@@ -40,13 +42,17 @@
 #include "eengine/epath.h"
 #include "eengine/epoint.h"
 #include "eengine/eportal.h"
+#include "eengine/eprojectortemplate.h"
 #include "eengine/ereflectiontexture.h"
 #include "eengine/erendertarget.h"
 #include "eengine/eroom.h"
 #include "eengine/eroomenvironment.h"
 #include "eengine/eroomset.h"
+#include "eengine/eshadowtemplate.h"
 #include "eengine/eshadowvolumetexture.h"
 #include "eengine/eskin.h"
+#include "eengine/esky.h"
+#include "eengine/eskygeomtemplate.h"
 #include "eengine/esounddatamap.h"
 #include "eengine/esphereshape.h"
 #include "eengine/esprite.h"
@@ -577,4 +583,38 @@ FUZZ_SEEDS(eengine_dynamicmodels) {
     delete lookAt;
     delete full;
     delete plain;
+}
+
+// Mode: the class modulo six (0 sky, 1 sky geom template, 2 light, 3 projector and 4 shadow
+// templates, 5 decal system).
+FUZZ_SEEDS(eengine_sky) {
+    eSky* sky = SeedMake<eSky>();
+    sky->SetName("Dusk");
+    sky->GetLayers().SetSize(2, cHandleT<eGeomTemplate>());
+    eSkyGeomTemplate* piece = SeedMake<eSkyGeomTemplate>(sky);
+    piece->m_bPlaced = true;
+    piece->m_vPosition.Set(10.0f, 0.0f, 50.0f);
+    piece->m_fHeading = 90.0f;
+    piece->m_fScale = 2.0f;
+    sky->GetPieces().Add(piece);
+    sky->GetPieces().Add(SeedMake<eSkyGeomTemplate>(sky));
+    seeds.Add("sky", Join({0}, ObjectBody(*sky)));
+    seeds.Add("sky_geom_template", Join({1}, ObjectBody(*piece)));
+    eDynamicLightTemplate* light = SeedMake<eDynamicLightTemplate>();
+    light->fRadius = 3.0f;
+    light->hRedrawMaterials.SetSize(1, cHandleT<eMaterial>());
+    seeds.Add("light_template", Join({2}, ObjectBody(*light)));
+    eProjectorTemplate* projector = SeedMake<eProjectorTemplate>();
+    projector->bOrthographic = true;
+    seeds.Add("projector_template", Join({3}, ObjectBody(*projector)));
+    eShadowTemplate* shadow = SeedMake<eShadowTemplate>();
+    shadow->fSizeScale = 1.5f;
+    seeds.Add("shadow_template", Join({4}, ObjectBody(*shadow)));
+    eDecalSystem* decals = SeedMake<eDecalSystem>();
+    seeds.Add("decal_system", Join({5}, ObjectBody(*decals)));
+    delete decals;
+    delete shadow;
+    delete projector;
+    delete light;
+    delete sky;
 }

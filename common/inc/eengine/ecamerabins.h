@@ -40,6 +40,8 @@ public:
     void SetLayer(int layer) {
         m_nKey = static_cast<uint16_t>(m_nKey | ((layer << LAYER_SHIFT) & SF_LAYER_MASK));
     }
+    // Ors the pass mode into the pass bits (shadows draw in mode 3).
+    void SetPassMode(int mode) { m_nKey = static_cast<uint16_t>(m_nKey | (mode & SF_MULTIPASS_MASK)); }
     // Layer 0, faded or blended.
     bool NeedsBlending() const { return NeedsBlending(m_nKey); }
     static bool NeedsBlending(uint16_t key) {

@@ -98,6 +98,18 @@ public:
     void SetColor(const mColor& color) { m_color = color; }
 
 protected:
+    // The bin mask bit of the passes that redraw the geometry inside a light's, projector's or
+    // shadow's box; such geoms never enter those passes.
+    static constexpr uint32_t REDRAW_PASS_BIN = 0x08;
+    // The gate of the geoms that redraw the world around them (lights, projectors, shadows): true
+    // when the render switch is on, the bins are no redraw pass and the stamp is new (then stored,
+    // and the clip flags checked), and the cull is no redraw pass itself.
+    bool BeginRedrawCull(uint32_t renderSwitch, int stamp, const eCameraBins* bins, uint32_t clipFlags,
+                         int redrawCount, eMaterial* const* redrawMaterials);
+    // The fade of projecting geoms: ComputeFade times ComputeFadeFactor(the template's fade
+    // distance, d, 1), so that they vanish over the unit past it; d, the sort distance from the
+    // camera (0 for an orthographic one), into depth. 0 without template.
+    float ComputeProjectionFade(const eCamera* camera, float fade, float& depth);
     // The fade of ComputeFade with a far ramp of farRange after the template's fade distance.
     float ComputeDistanceFade(const eCamera* camera, float fade, const eDynamicGeomTemplate& settings,
                               float farRange);

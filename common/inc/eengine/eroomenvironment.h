@@ -42,6 +42,11 @@ public:
                  uint32_t options) override;
     void CopyFrom(const cBase* source) override;
 
+    // How the sky is culled; the models' start-up installs it (the world links no sky code).
+    using SkyCull = void (*)(cHandle sky, int stamp, eCamera* camera, const mFrustum* frustum,
+                             eCameraBins* bins);
+    static void SetSkyCull(SkyCull cull) { s_pCullSky = cull; }
+
     // The sky's geoms into the draw list, once per stamp.
     void Cull(int stamp, eCamera* camera, const mFrustum* frustum, eCameraBins* bins);
 
@@ -73,6 +78,8 @@ private:
     cHandle m_hSky;
     bool m_bWeatherEnabled = false;
     int m_nQueryStamp = 0;
+
+    static inline SkyCull s_pCullSky = nullptr;
 };
 
 // The group of eRoomEnvironment: id 566, "RoomEnvironmentGroup".

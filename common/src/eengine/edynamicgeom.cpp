@@ -6,6 +6,7 @@
 #include "ccore/cnumeric.h"
 #include "ccore/crecord.h"
 #include "eengine/ecamera.h"
+#include "eengine/ecamerabins.h"
 #include "eengine/egeomtemplate.h"
 
 cCLASS_NOCOPY(eDynamicGeom, "Dynamic Geom", 23, cRecord<eDynamicGeom, eGeom, eGeom::VERSION, eGeom::VERSION>);
@@ -100,6 +101,24 @@ void eDynamicGeom::UpdateLocalToWorld() {
         m_localToWorld = m_localToParent;
     }
     if (GetGeomFlags() & GF_NEEDSLOCALTOWORLDUPDATE) eGeom::UpdateLocalToWorld();
+}
+
+bool eDynamicGeom::BeginRedrawCull(uint32_t renderSwitch, int stamp, const eCameraBins* bins,
+                                   [[maybe_unused]] uint32_t clipFlags, int redrawCount,
+                                   eMaterial* const* redrawMaterials) {
+    if (!(eCameraBins::GetRenderFlags() & renderSwitch) || (bins->GetBinMask() & REDRAW_PASS_BIN))
+        return false;
+    if (stamp == GetVisitStamp()) return false;
+    SetVisitStamp(stamp);
+    cASSERTEXPR(clipFlags != mFrustum::CLIP_OUTSIDE, "nClipFlags != mFrustum::CLIP_OUTSIDE", nullptr);
+    return redrawCount == 0 && !redrawMaterials;
+}
+
+float eDynamicGeom::ComputeProjectionFade(const eCamera* camera, float fade, float& depth) {
+    const eDynamicGeomTemplate* settings = DynamicCast<eDynamicGeomTemplate>(GetTemplate());
+    depth = camera->GetSortDistance(GetLocalToWorld().m_pos);
+    if (!settings) return 0.0f;
+    return ComputeFade(camera, fade) * ComputeFadeFactor(settings->m_fFarFadeStart, depth, 1.0f);
 }
 
 float eDynamicGeom::ComputeFade(const eCamera* camera, float fade) {

@@ -42,5 +42,15 @@ constexpr cStartupFunc eMODEL_ROUTINES[] = {
     cSTARTUP_CLASS(eWeatherEffectTemplate),
     cSTARTUP_CLASS(eWeatherEffect),
     cSTARTUP_CLASS(eWeatherSystem),
+    cSTARTUP_CLASS(eDecalSystem),
+    cSTARTUP_CLASS(eSkyGeomTemplate),
+    cSTARTUP_CLASS(eSky),
+    cSTARTUP_CLASS(eSkyGroup),
+    cSTARTUP_CLASS(eDynamicLightTemplate),
+    cSTARTUP_CLASS(eDynamicLight),
+    cSTARTUP_CLASS(eProjectorTemplate),
+    cSTARTUP_CLASS(eProjector),
+    cSTARTUP_CLASS(eShadowTemplate),
+    cSTARTUP_CLASS(eShadow),
 };
 constinit const cStartupList eStartup::MODELS = cMakeStartupList("models and effects", eMODEL_ROUTINES);

@@ -74,9 +74,8 @@ void eRoomEnvironment::CopyFrom(const cBase* source) {
     m_nQueryStamp = from->m_nQueryStamp;
 }
 
-// TODO(models): the sky's two geom lists (layer 0 with the override on, then layer 2) once skies
-// exist; until then the stamp alone is kept.
-void eRoomEnvironment::Cull(int stamp, eCamera*, const mFrustum*, eCameraBins*) {
+void eRoomEnvironment::Cull(int stamp, eCamera* camera, const mFrustum* frustum, eCameraBins* bins) {
     if (m_nQueryStamp == stamp) return;
     m_nQueryStamp = stamp;
+    if (s_pCullSky && !m_hSky.IsNull()) s_pCullSky(m_hSky, stamp, camera, frustum, bins);
 }
