@@ -55,6 +55,6 @@ public:
 private:
     // The offset now, truncated toward zero.
     int GetOffset() const;
-    // The fields after the gcDesiredObject record.
-    bool ReadFields(cReadBlock& block);
+    // The offset's version-1 block.
+    bool ReadOffset(cReadBlock& block);
 };

@@ -18,21 +18,17 @@ gcDesiredEntity& gcDesiredEntity::operator=(const gcDesiredEntity& source) {
 
 #if !defined(KG_FINAL)
 void gcDesiredEntity::Write(cFile& file) const {
-    cWriteBlock block(file, VERSION);
-    gcDesiredObject::Write(file);
-    m_Helper.Write(block);
-    block << m_Relation;
-    block.End();
+    WriteRecord(file, VERSION, [this](cWriteBlock& block) {
+        m_Helper.Write(block);
+        block << m_Relation;
+    });
 }
 #endif
 
 bool gcDesiredEntity::Read(cFile& file, cMemPool* pool) {
-    cReadBlock block(file, VERSION, true);
-    bool ok = block.GetVersion() == VERSION && gcDesiredObject::Read(file, pool);
-    if (ok) ok = m_Helper.Read(block) && cStreamRead(block, m_Relation) && !block.HasFailed();
-    if (!ok) block.ReadFailed(TYPE_NAME, VERSION);
-    block.End();
-    return ok;
+    return ReadRecord(file, pool, TYPE_NAME, VERSION, [this](cReadBlock& block) {
+        return m_Helper.Read(block) && cStreamRead(block, m_Relation);
+    });
 }
 
 bool gcDesiredEntity::ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,

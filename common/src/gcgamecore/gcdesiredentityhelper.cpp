@@ -5,6 +5,7 @@
 #include "ccore/creadblock.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
+#include "gcgamecore/gcdesiredobjecthelper.h"
 #include "gcgamecore/gcentity.h"
 #include "gcgamecore/gceventparams.h"
 #include "gcgamecore/gcplayer.h"
@@ -114,17 +115,14 @@ void gcDesiredEntityHelper::Describe(cTextWriter& text) const {
 
 #if !defined(KG_FINAL)
 void gcDesiredEntityHelper::Write(cWriteBlock& block) const {
-    cWriteBlock helper(block.GetFile(), VERSION);
-    helper << m_nKind << m_nRelation1 << m_nRelation2 << m_hObject;
-    helper.End();
+    gcDesiredObjectHelper::WriteNested(block, VERSION, [this](cWriteBlock& helper) {
+        helper << m_nKind << m_nRelation1 << m_nRelation2 << m_hObject;
+    });
 }
 #endif
 
 bool gcDesiredEntityHelper::Read(cReadBlock& block) {
-    cReadBlock helper(block.GetFile(), VERSION, false);
-    helper >> m_nKind >> m_nRelation1 >> m_nRelation2 >> m_hObject;
-    const bool ok = !helper.HasFailed();
-    if (!ok) block.FailBlock();
-    helper.End();
-    return ok;
+    return gcDesiredObjectHelper::ReadNested(block, VERSION, [this](cReadBlock& helper) {
+        helper >> m_nKind >> m_nRelation1 >> m_nRelation2 >> m_hObject;
+    });
 }

@@ -8,21 +8,17 @@ cCLASS_TYPE(gcDesiredEntityTemplate, "Desired EntityTemplate", 422, gcDesiredObj
 
 #if !defined(KG_FINAL)
 void gcDesiredEntityTemplate::Write(cFile& file) const {
-    cWriteBlock block(file, VERSION);
-    gcDesiredObject::Write(file);
-    m_Helper.Write(block);
-    block << m_pEntity;
-    block.End();
+    WriteRecord(file, VERSION, [this](cWriteBlock& block) {
+        m_Helper.Write(block);
+        block << m_pEntity;
+    });
 }
 #endif
 
 bool gcDesiredEntityTemplate::Read(cFile& file, cMemPool* pool) {
-    cReadBlock block(file, VERSION, true);
-    bool ok = block.GetVersion() == VERSION && gcDesiredObject::Read(file, pool);
-    if (ok) ok = m_Helper.Read(block) && cStreamRead(block, m_pEntity) && !block.HasFailed();
-    if (!ok) block.ReadFailed("gcDesiredEntityTemplate", VERSION);
-    block.End();
-    return ok;
+    return ReadRecord(file, pool, "gcDesiredEntityTemplate", VERSION, [this](cReadBlock& block) {
+        return m_Helper.Read(block) && cStreamRead(block, m_pEntity);
+    });
 }
 
 bool gcDesiredEntityTemplate::ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,

@@ -20,43 +20,29 @@ gcDesiredString& gcDesiredString::operator=(const gcDesiredString& source) {
 
 #if !defined(KG_FINAL)
 void gcDesiredString::Write(cFile& file) const {
-    cWriteBlock block(file, VERSION);
-    gcDesiredObject::Write(file);
-    m_Helper.Write(block);
-    cWriteBlock offset(file, OFFSET_VERSION);
-    offset << m_pOffset;
-    offset.End();
-    block.End();
+    WriteRecord(file, VERSION, [this](cWriteBlock& block) {
+        m_Helper.Write(block);
+        gcDesiredObjectHelper::WriteNested(block, OFFSET_VERSION,
+                                           [this](cWriteBlock& offset) { offset << m_pOffset; });
+    });
 }
 #endif
 
-bool gcDesiredString::ReadFields(cReadBlock& block) {
-    if (!m_Helper.Read(block)) return false;
-    cReadBlock offset(block.GetFile(), OFFSET_VERSION, false);
-    const bool ok = cStreamRead(offset, m_pOffset) && !offset.HasFailed();
-    if (!ok) block.FailBlock();
-    offset.End();
-    return ok;
+bool gcDesiredString::ReadOffset(cReadBlock& block) {
+    return gcDesiredObjectHelper::ReadNested(block, OFFSET_VERSION,
+                                             [this](cReadBlock& offset) { offset >> m_pOffset; });
 }
 
 bool gcDesiredString::Read(cFile& file, cMemPool* pool) {
-    cReadBlock block(file, VERSION, true);
-    bool ok = block.GetVersion() == VERSION && gcDesiredObject::Read(file, pool);
-    if (ok) ok = ReadFields(block) && !block.HasFailed();
-    if (!ok) block.ReadFailed("gcDesiredString", VERSION);
-    block.End();
-    return ok;
+    return ReadRecord(file, pool, "gcDesiredString", VERSION,
+                      [this](cReadBlock& block) { return m_Helper.Read(block) && ReadOffset(block); });
 }
 
 bool gcDesiredString::ReadCompat(cReadBlock& block, uint32_t version) {
     if (block.GetVersion() >= version) return Read(block.GetFile(), cMemPool::GetPool(this));
     m_Helper.m_nKind = gcDesiredObjectHelper::KIND_FIXED;
     block >> m_Helper.m_String;
-    cReadBlock offset(block.GetFile(), OFFSET_VERSION, false);
-    const bool ok = cStreamRead(offset, m_pOffset) && !offset.HasFailed();
-    if (!ok) block.FailBlock();
-    offset.End();
-    return ok && !block.HasFailed();
+    return ReadOffset(block) && !block.HasFailed();
 }
 
 bool gcDesiredString::ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,

@@ -5,6 +5,7 @@
 #include "ccore/creadblock.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
+#include "gcgamecore/gcdesiredobjecthelper.h"
 #include "gcgamecore/gcscriptcontext.h"
 
 namespace {
@@ -46,19 +47,10 @@ void gcDesiredStringHelper::Describe(cTextWriter& text) const {
 
 #if !defined(KG_FINAL)
 void gcDesiredStringHelper::Write(cWriteBlock& block) const {
-    cWriteBlock helper(block.GetFile(), VERSION);
-    helper << static_cast<uint32_t>(m_nKind) << m_String;
-    helper.End();
+    gcDesiredObjectHelper::WriteKindAndRef(block, VERSION, m_nKind, m_String);
 }
 #endif
 
 bool gcDesiredStringHelper::Read(cReadBlock& block) {
-    cReadBlock helper(block.GetFile(), VERSION, false);
-    uint32_t kind = 0;
-    helper >> kind >> m_String;
-    m_nKind = static_cast<int32_t>(kind);
-    const bool ok = !helper.HasFailed();
-    if (!ok) block.FailBlock();
-    helper.End();
-    return ok;
+    return gcDesiredObjectHelper::ReadKindAndRef(block, VERSION, m_nKind, m_String);
 }

@@ -15,20 +15,13 @@ gcDesiredUIWidget& gcDesiredUIWidget::operator=(const gcDesiredUIWidget& source)
 
 #if !defined(KG_FINAL)
 void gcDesiredUIWidget::Write(cFile& file) const {
-    cWriteBlock block(file, VERSION);
-    gcDesiredObject::Write(file);
-    m_Helper.Write(block);
-    block.End();
+    WriteRecord(file, VERSION, [this](cWriteBlock& block) { m_Helper.Write(block); });
 }
 #endif
 
 bool gcDesiredUIWidget::Read(cFile& file, cMemPool* pool) {
-    cReadBlock block(file, VERSION, true);
-    bool ok = block.GetVersion() == VERSION && gcDesiredObject::Read(file, pool);
-    if (ok) ok = m_Helper.Read(block) && !block.HasFailed();
-    if (!ok) block.ReadFailed("gcDesiredUIWidget", VERSION);
-    block.End();
-    return ok;
+    return ReadRecord(file, pool, "gcDesiredUIWidget", VERSION,
+                      [this](cReadBlock& block) { return m_Helper.Read(block); });
 }
 
 bool gcDesiredUIWidget::ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,

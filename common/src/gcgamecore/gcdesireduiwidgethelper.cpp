@@ -5,6 +5,7 @@
 #include "ccore/creadblock.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
+#include "gcgamecore/gcdesiredobjecthelper.h"
 #include "gcgamecore/gceventparams.h"
 #include "gcgamecore/gcscriptcontext.h"
 #include "gcgamecore/gcscriptframe.h"
@@ -104,19 +105,10 @@ bool gcDesiredUIWidgetHelper::DescribeIfSet(cTextWriter& text, bool bComma) cons
 
 #if !defined(KG_FINAL)
 void gcDesiredUIWidgetHelper::Write(cWriteBlock& block) const {
-    cWriteBlock helper(block.GetFile(), VERSION);
-    helper << static_cast<uint32_t>(m_nKind) << m_Widget;
-    helper.End();
+    gcDesiredObjectHelper::WriteKindAndRef(block, VERSION, m_nKind, m_Widget);
 }
 #endif
 
 bool gcDesiredUIWidgetHelper::Read(cReadBlock& block) {
-    cReadBlock helper(block.GetFile(), VERSION, false);
-    uint32_t kind = 0;
-    helper >> kind >> m_Widget;
-    m_nKind = static_cast<int32_t>(kind);
-    const bool ok = !helper.HasFailed();
-    if (!ok) block.FailBlock();
-    helper.End();
-    return ok;
+    return gcDesiredObjectHelper::ReadKindAndRef(block, VERSION, m_nKind, m_Widget);
 }
