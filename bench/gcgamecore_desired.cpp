@@ -50,6 +50,10 @@ struct bScene {
         handles[mount->GetHandle().GetValue()] = mount;
         for (uint32_t i = 0; i < 64; ++i) handles[0x10000u * (i + 3) + i] = nullptr;
     }
+    ~bScene() {
+        delete hero;
+        delete mount;
+    }
     static gcEntity* Make(uint32_t guid) {
         auto* entity = static_cast<gcEntity*>(cNewObject<gcEntity>(&Pool(), nullptr));
         entity->SetGUID(cGUID(0xBE71, guid));

@@ -11,6 +11,7 @@
 #include "eengine/epoint.h"
 #include "gcgamecore/gcdesiredentity.h"
 #include "gcgamecore/gcdesiredentitytemplate.h"
+#include "gcgamecore/gcevent.h"
 
 namespace {
 
@@ -39,6 +40,28 @@ TEST_F(DesiredEntityTest, ANewOneSelectsTheInitiatorEntity) {
     gcDesiredEntity temp(nullptr, gcDesiredEntityHelper::KIND_MAP);
     EXPECT_EQ(temp.m_Helper.m_nKind, gcDesiredEntityHelper::KIND_MAP);
     delete desired;
+}
+
+// A script that runs resolves in its own params and frame, and an event raised inside it in its own.
+TEST_F(DesiredEntityTest, AProbeInARaisedEventResolvesInThatScript) {
+    gcEntity* hero = MakeEntity("Hero");
+    gcEntity* other = MakeEntity("Other");
+    auto* event = Make<gcEvent>();
+    auto* probe = Make<tDoResolveProbe>(event);
+    event->GetList().Append(probe);
+    gcDesiredEntity desired;
+    probe->m_pDesired = &desired;
+    gcEventParams params(hero);
+    gcScriptFrame frame;
+    EXPECT_EQ(event->Raise(params, frame), 0.0f);
+    EXPECT_EQ(probe->m_nRuns, 1);
+    EXPECT_EQ(probe->m_pResult, hero);
+    tScript outer;
+    outer.params.pParticipants[0] = other;
+    event->Raise(params, frame);
+    EXPECT_EQ(probe->m_pResult, hero);
+    EXPECT_EQ(desired.Resolve(false), other);
+    delete event;
 }
 
 // "<Player[Temp1]>" truncates toward zero; what no int can hold names no player.

@@ -3,6 +3,9 @@
 // readable after the block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "ccore/cwriteblock.h"
 #include "desiredtestkit.h"
 #include "gcgamecore/gcdesiredcamera.h"
@@ -165,6 +168,52 @@ TEST_F(DesiredRecordsTest, TheEntityHelperReadsAnyVersion) {
     EXPECT_EQ(read->m_Helper.m_nRelation2, 2);
     delete read;
     delete source;
+}
+
+// Visiting reaches every object a record owns or names, the block itself first.
+TEST_F(DesiredRecordsTest, VisitsReachWhatTheSelectionsOwnAndName) {
+    gcEntity* fixed = MakeEntity("Fixed");
+    gcStringTable* table = MakeTable(77, "Lines");
+    auto* block = Make<gcDesiredEventParams>();
+    auto* participant = Make<gcDesiredEntity>(block);
+    participant->m_Helper = {gcDesiredEntityHelper::KIND_FIXED, 0, 0, fixed};
+    const gcEnumerationEntryRef entry = MakeEntry("Holds");
+    participant->m_Relation.m_Selection.m_Fixed = entry;
+    block->m_apParticipants[1].Set(participant);
+    auto* string = Make<tStringConst>(block);
+    block->m_pString.Set(string);
+    auto* param = Make<tValConst>(block);
+    block->m_apParams[2].Set(param);
+    auto* desiredString = Make<gcDesiredString>();
+    desiredString->m_Helper.m_String = gcStringRef(table, gcStringTable::StringPair());
+    auto* templateSelection = Make<gcDesiredEntityTemplate>();
+    templateSelection->m_pEntity.Set(Make<gcDesiredEntity>(templateSelection));
+    auto* camera = Make<gcDesiredCamera>();
+    camera->m_Entity.m_Helper = {gcDesiredEntityHelper::KIND_FIXED, 0, 0, fixed};
+    const struct {
+        cBase* root;
+        std::vector<cBase*> reached;
+    } cases[] = {
+        {block, {participant, fixed, entry.GetOwner(), string, param}},
+        {desiredString, {table}},
+        {templateSelection, {templateSelection->m_pEntity.Get()}},
+        {camera, {&camera->m_Entity, fixed}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.root->GetType()->GetTypeName());
+        std::vector<cBase*> seen;
+        c.root->ForEach(
+            0, nullptr,
+            [](cBase*, cBase* object, uintptr_t user) {
+                reinterpret_cast<std::vector<cBase*>*>(user)->push_back(object);
+                return true;
+            },
+            reinterpret_cast<uintptr_t>(&seen), 0);
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.front(), c.root);
+        for (cBase* object : c.reached) EXPECT_NE(std::find(seen.begin(), seen.end(), object), seen.end());
+    }
+    for (cBase* object : std::vector<cBase*>{block, desiredString, templateSelection, camera}) delete object;
 }
 
 }  // namespace

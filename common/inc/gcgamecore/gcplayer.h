@@ -17,7 +17,9 @@ public:
     static constexpr int MAX_PLAYERS = 8;
 
     // The record of the index; null outside 0..MAX_PLAYERS - 1.
-    static gcPlayer* Get(int index);
+    static gcPlayer* Get(int index) {
+        return index >= 0 && index < MAX_PLAYERS ? &s_aPlayers[index] : nullptr;
+    }
     // Every record back to no entity and no viewport.
     static void ResetAll();
 
@@ -33,6 +35,8 @@ public:
     int GetIndex() const;
 
 private:
+    static gcPlayer s_aPlayers[MAX_PLAYERS];
+
     cHandleT<gcEntity> m_hEntity;
     int m_nViewport = -1;
 };

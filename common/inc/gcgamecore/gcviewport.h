@@ -4,6 +4,7 @@
 // TODO(viewports): the viewport records' views, layouts and drawing; until they exist each of the
 // five holds its camera and an active flag, keeps only the layout and draws nothing.
 
+#include "ccore/cassert.h"
 #include "ccore/ctime.h"
 #include "gcgamecore/gccamera.h"
 
@@ -16,7 +17,11 @@ public:
     // Makes the viewport records once, before the first game.
     static void CreateAll();
     // The viewport of the index; null while the records are not made.
-    static gcViewport* Get(int index);
+    static gcViewport* Get(int index) {
+        cASSERTEXPR(index >= 0 && index < MAX_VIEWPORTS,
+                    "( nViewport >= 0 ) && ( nViewport < MAX_VIEWPORTS )", nullptr);
+        return s_pViewports && index >= 0 && index < MAX_VIEWPORTS ? &s_pViewports[index] : nullptr;
+    }
     // The first active viewport whose camera's top state targets the entity; null when none.
     static gcViewport* FindByCamera(const gcEntity* entity);
     // Every viewport back to its start state, and the interface with them.

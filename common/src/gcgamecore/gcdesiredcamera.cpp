@@ -51,9 +51,11 @@ gcCamera* gcDesiredCamera::GetEntityCamera(gcEntity* entity, bool bReport) {
     if (!entity) return nullptr;
     // Cinematics ask before the game loop made the viewports: no camera to find yet.
     if (!gcViewport::Get(0)) return nullptr;
-    for (int i = 0; i < gcViewport::MAX_VIEWPORTS; ++i) {
+    // A live entity's own handle is the only one that resolves to it: compare the values.
+    const cHandle handle = entity->GetHandle();
+    for (int i = 0; !handle.IsNull() && i < gcViewport::MAX_VIEWPORTS; ++i) {
         gcCamera* camera = ViewportCamera(i);
-        if (camera->GetOverrideTarget().Get() == entity) return camera;
+        if (camera->GetOverrideTarget() == handle) return camera;
     }
     if (const gcPlayer* player = entity->GetPlayer())
         if (gcCamera* camera = player->GetCamera()) return camera;

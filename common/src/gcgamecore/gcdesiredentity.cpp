@@ -47,7 +47,7 @@ void gcDesiredEntity::CopyFrom(const cBase* source) {
 
 cBase* gcDesiredEntity::Resolve(bool bReport) const {
     cBase* selected = gcDesiredObjectT::Resolve(bReport);
-    if (!selected || m_pRelationship.Get()) return selected;
+    if (!selected || m_pRelationship.Get() || !m_Relation.CanSelect()) return selected;
     gcEnumerationEntryRef entry;
     m_Relation.Resolve(entry);
     if (!entry.GetOwner()) return selected;

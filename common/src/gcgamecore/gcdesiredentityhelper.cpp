@@ -29,6 +29,30 @@ void ReportInvalid(bool bReport) {
     if (bReport) cREPORT("Action/Evaluation selects invalid entity.");
 }
 
+// Where each kind takes its entity from, and which one there.
+enum eSource : uint8_t {
+    FROM_NONE,
+    FROM_PARTICIPANT,
+    FROM_ITERATOR,
+    FROM_TEMPOBJECT,
+    FROM_PLAYER,
+    FROM_PLAYERTEMP,
+    FROM_FIXED,
+    FROM_MAP
+};
+struct cKindSource {
+    eSource source;
+    uint8_t index;
+};
+constexpr cKindSource KIND_SOURCES[gcDesiredEntityHelper::NUM_KINDS] = {
+    {FROM_NONE, 0},        {FROM_PARTICIPANT, 0}, {FROM_PARTICIPANT, 1}, {FROM_PARTICIPANT, 2},
+    {FROM_PARTICIPANT, 3}, {FROM_PLAYER, 0},      {FROM_PLAYER, 1},      {FROM_PLAYER, 2},
+    {FROM_PLAYER, 3},      {FROM_FIXED, 0},       {FROM_ITERATOR, 0},    {FROM_TEMPOBJECT, 0},
+    {FROM_TEMPOBJECT, 1},  {FROM_PLAYERTEMP, 0},  {FROM_PLAYERTEMP, 1},  {FROM_PLAYERTEMP, 2},
+    {FROM_TEMPOBJECT, 2},  {FROM_TEMPOBJECT, 3},  {FROM_TEMPOBJECT, 4},  {FROM_PLAYERTEMP, 3},
+    {FROM_PLAYERTEMP, 4},  {FROM_MAP, 0},         {FROM_TEMPOBJECT, 5},
+};
+
 gcEntity* PlayerEntity(int index) {
     const gcPlayer* player = gcPlayer::Get(index);
     return player ? player->GetEntityHandle().Get() : nullptr;
@@ -36,28 +60,6 @@ gcEntity* PlayerEntity(int index) {
 
 // TODO(maps): the entity the current map refers to; no map holds one yet.
 gcEntity* MapEntity() { return nullptr; }
-
-// The frame's object slot of a slot kind; null for any other kind.
-cBase* SlotObject(int kind, const gcEventParams& params, const gcScriptFrame& frame) {
-    using H = gcDesiredEntityHelper;
-    if (kind >= H::KIND_INITIATOR && kind <= H::KIND_PARTICIPANT3)
-        return params.pParticipants[kind - H::KIND_INITIATOR];
-    if (kind == H::KIND_ITERATOR) return frame.pIterator;
-    if (kind == H::KIND_TEMPOBJECT1 || kind == H::KIND_TEMPOBJECT2)
-        return frame.pTempObjects[kind - H::KIND_TEMPOBJECT1];
-    if (kind >= H::KIND_TEMPOBJECT3 && kind <= H::KIND_TEMPOBJECT5)
-        return frame.pTempObjects[kind - H::KIND_TEMPOBJECT3 + 2];
-    if (kind == H::KIND_TEMPOBJECT6) return frame.pTempObjects[5];
-    return nullptr;
-}
-
-// The temporary value of a player-by-value kind; -1 for any other kind.
-int PlayerTempValue(int kind) {
-    using H = gcDesiredEntityHelper;
-    if (kind >= H::KIND_PLAYERTEMP1 && kind <= H::KIND_PLAYERTEMP3) return kind - H::KIND_PLAYERTEMP1;
-    if (kind == H::KIND_PLAYERTEMP4 || kind == H::KIND_PLAYERTEMP5) return kind - H::KIND_PLAYERTEMP4 + 3;
-    return -1;
-}
 
 }  // namespace
 
@@ -79,19 +81,37 @@ gcEntity* gcDesiredEntityHelper::ApplyRelation(gcEntity* entity, int relation) {
 gcEntity* gcDesiredEntityHelper::ResolveKind(bool bReport) const {
     const gcEventParams* params = gcScriptContext::GetEventParams();
     const gcScriptFrame* frame = gcScriptContext::GetFrame();
-    if (!params || !frame || m_nKind == KIND_NONE) return nullptr;
+    if (!params || !frame || m_nKind <= KIND_NONE || m_nKind >= NUM_KINDS) {
+        if (params && frame && m_nKind != KIND_NONE) ReportInvalid(bReport);
+        return nullptr;
+    }
+    const cKindSource from = KIND_SOURCES[m_nKind];
     gcEntity* entity = nullptr;
-    const int temp = PlayerTempValue(m_nKind);
-    if (m_nKind >= KIND_PLAYER1 && m_nKind <= KIND_PLAYER4)
-        entity = PlayerEntity(m_nKind - KIND_PLAYER1);
-    else if (temp >= 0)
-        entity = PlayerEntity(mTruncToInt(frame->fTemps[temp]));
-    else if (m_nKind == KIND_FIXED)
-        entity = m_hObject.Get();
-    else if (m_nKind == KIND_MAP)
-        entity = MapEntity();
-    else
-        entity = DynamicCast<gcEntity>(SlotObject(m_nKind, *params, *frame));
+    switch (from.source) {
+        case FROM_PARTICIPANT:
+            entity = DynamicCast<gcEntity>(params->pParticipants[from.index]);
+            break;
+        case FROM_ITERATOR:
+            entity = DynamicCast<gcEntity>(frame->pIterator);
+            break;
+        case FROM_TEMPOBJECT:
+            entity = DynamicCast<gcEntity>(frame->pTempObjects[from.index]);
+            break;
+        case FROM_PLAYER:
+            entity = PlayerEntity(from.index);
+            break;
+        case FROM_PLAYERTEMP:
+            entity = PlayerEntity(mTruncToInt(frame->fTemps[from.index]));
+            break;
+        case FROM_FIXED:
+            entity = m_hObject.Get();
+            break;
+        case FROM_MAP:
+            entity = MapEntity();
+            break;
+        case FROM_NONE:
+            break;
+    }
     if (!entity) ReportInvalid(bReport);
     return entity;
 }

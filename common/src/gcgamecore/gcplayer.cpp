@@ -4,14 +4,7 @@
 #include "gcgamecore/gcentity.h"
 #include "gcgamecore/gcviewport.h"
 
-namespace {
-gcPlayer s_aPlayers[gcPlayer::MAX_PLAYERS];
-}
-
-gcPlayer* gcPlayer::Get(int index) {
-    if (index < 0 || index >= MAX_PLAYERS) return nullptr;
-    return &s_aPlayers[index];
-}
+gcPlayer gcPlayer::s_aPlayers[gcPlayer::MAX_PLAYERS];
 
 void gcPlayer::ResetAll() {
     for (gcPlayer& player : s_aPlayers) player = gcPlayer();

@@ -1,18 +1,10 @@
 #include "gcgamecore/gcviewport.h"
 
-#include "ccore/cassert.h"
 #include "gcgamecore/gcui.h"
 
 void gcViewport::CreateAll() {
     static gcViewport s_aViewports[MAX_VIEWPORTS];
     s_pViewports = s_aViewports;
-}
-
-gcViewport* gcViewport::Get(int index) {
-    cASSERTEXPR(index >= 0 && index < MAX_VIEWPORTS, "( nViewport >= 0 ) && ( nViewport < MAX_VIEWPORTS )",
-                nullptr);
-    if (!s_pViewports || index < 0 || index >= MAX_VIEWPORTS) return nullptr;
-    return &s_pViewports[index];
 }
 
 gcViewport* gcViewport::FindByCamera(const gcEntity* entity) {
