@@ -28,6 +28,7 @@
 // 375        the timer tests' event probe (tests/gcgamecore)
 // 376        the desired-object tests' relationship (tests/gcgamecore)
 // 380..382   the static-instance tests' geometry templates and geom (tests/gcgamecore)
+// 398, 408, 416   the desired-object tests' string value, resolve probe and button (tests/gcgamecore)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -86,6 +87,9 @@ enum : int {
     TESTTYPE_GROUPFACTORY = 698,
     TESTTYPE_TIMERPROBE = 375,
     TESTTYPE_RELATIONSHIP = 376,
+    TESTTYPE_STRINGCONST = 398,
+    TESTTYPE_RESOLVEPROBE = 408,
+    TESTTYPE_BUTTON = 416,
     TESTTYPE_STATICTEMPLATE = 380,
     TESTTYPE_OTHERTEMPLATE = 381,
     TESTTYPE_STATICGEOM = 382,

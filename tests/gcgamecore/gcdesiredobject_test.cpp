@@ -23,34 +23,10 @@
 #include "gcgamecore/gcscriptcontext.h"
 #include "gcgamecore/gcscriptframe.h"
 #include "gcgamecore/gcstringlvalue.h"
+#include "scripttestnodes.h"
 #include "support/typetablecheck.h"
 
 namespace {
-
-// Answers the object it was given when it is of the type asked for; describes itself as "Rel".
-class tRelationship : public gcObjectRelationship {
-public:
-    static cType* Type() {
-        static cType* s_pType = cRegisterClass<tRelationship, gcObjectRelationship>(
-            "tRelationship", "Relationship", TESTTYPE_RELATIONSHIP);
-        return s_pType;
-    }
-    explicit tRelationship(cBase* owner = nullptr) : gcObjectRelationship(owner) {}
-    cType* GetType() const override { return Type(); }
-    void CopyFrom(const cBase* source) override {
-        if (const auto* other = DynamicCast<tRelationship>(source)) {
-            CopyRelation(*other);
-            m_pHeld = other->m_pHeld;
-        }
-    }
-    cBase* Resolve(bool, cType* type) const override {
-        return m_pHeld && m_pHeld->IsA(type) ? m_pHeld : nullptr;
-    }
-    void SetObject(cBase* object) override { m_pHeld = object; }
-    void Describe(cTextWriter& text) const override { text.Append("Rel"); }
-
-    cBase* m_pHeld = nullptr;
-};
 
 // A string value with a fixed text and the assignable one that keeps what it is given.
 class tText : public gcStringLValue {

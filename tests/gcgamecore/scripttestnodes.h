@@ -1,7 +1,9 @@
 #pragma once
 // Script nodes that exist only in the tests of the script runtime: return, break, a counted loop
 // with a body, a probe that logs its runs, a constant value, a node holding a body, an entry
-// reference and an optional value, and one that raises another event from inside a script.
+// reference and an optional value, one that raises another event from inside a script, a probe
+// that resolves a desired object, a constant string value and a relationship that holds what it
+// is given.
 
 #include <string>
 #include <vector>
@@ -9,15 +11,18 @@
 #include "ccore/crecord.h"
 #include "common/testtypeids.h"
 #include "gcgamecore/gcaction.h"
+#include "gcgamecore/gcdesiredobject.h"
 #include "gcgamecore/gcenumeration.h"
 #include "gcgamecore/gcevent.h"
 #include "gcgamecore/gceventparams.h"
 #include "gcgamecore/gcexpressionlist.h"
 #include "gcgamecore/gcexpressiont.h"
+#include "gcgamecore/gcobjectrelationship.h"
 #include "gcgamecore/gcscriptcontext.h"
 #include "gcgamecore/gcscriptframe.h"
 #include "gcgamecore/gcstateinfo.h"
 #include "gcgamecore/gcstateref.h"
+#include "gcgamecore/gcstringvalue.h"
 #include "gcgamecore/gcvalue.h"
 #include "gcgamecore/gcvalueref.h"
 
@@ -249,3 +254,80 @@ public:
     struct Record;
 };
 struct tDoSendAgain::Record : cRecord<tDoSendAgain, gcAction, 1, 1> {};
+
+// Resolves the desired object it is pointed at (not owned) and keeps what it got.
+class tDoResolveProbe : public gcExpressionT<tDoResolveProbe, gcAction> {
+public:
+    static constexpr const char* TYPE_NAME = "tDoResolveProbe";
+    static constexpr const char* DISPLAY_NAME = "Resolve Probe";
+    static constexpr int TYPE_ID = TESTTYPE_RESOLVEPROBE;
+
+    explicit tDoResolveProbe(cBase* owner = nullptr) : gcExpressionT(owner) {}
+    float Execute() override {
+        m_pResult = m_pDesired ? m_pDesired->Resolve(m_bReport) : nullptr;
+        ++m_nRuns;
+        return m_pResult ? 1.0f : 0.0f;
+    }
+
+    const gcDesiredObject* m_pDesired = nullptr;
+    bool m_bReport = false;
+    cBase* m_pResult = nullptr;
+    int m_nRuns = 0;
+    struct Record;
+};
+struct tDoResolveProbe::Record : cRecord<tDoResolveProbe, gcAction, 1, 1> {};
+
+// A string value with a constant text; its name is the text narrowed.
+class tStringConst : public gcStringValue {
+public:
+    static cType* Type() {
+        static cType* s_pType =
+            cRegisterClass<tStringConst, gcStringValue>("tStringConst", "String Const", TESTTYPE_STRINGCONST);
+        return s_pType;
+    }
+    explicit tStringConst(cBase* owner = nullptr) : gcStringValue(owner) {}
+    cType* GetType() const override { return Type(); }
+    void CopyFrom(const cBase* source) override {
+        if (const auto* other = DynamicCast<tStringConst>(source)) m_text = other->m_text;
+    }
+    void GetText(char16_t* out, int size) const override {
+        int i = 0;
+        for (; i + 1 < size && i < static_cast<int>(m_text.size()); ++i) out[i] = m_text[i];
+        if (size > 0) out[i] = 0;
+    }
+#if !defined(KG_FINAL)
+    void GetName(char* out, int size) const override {
+        int i = 0;
+        for (; i + 1 < size && i < static_cast<int>(m_text.size()); ++i)
+            out[i] = static_cast<char>(m_text[i]);
+        if (size > 0) out[i] = 0;
+    }
+#endif
+
+    std::u16string m_text;
+};
+
+// Answers the object it was given when it is of the type asked for; describes itself as "Rel".
+class tRelationship : public gcObjectRelationship {
+public:
+    static cType* Type() {
+        static cType* s_pType = cRegisterClass<tRelationship, gcObjectRelationship>(
+            "tRelationship", "Relationship", TESTTYPE_RELATIONSHIP);
+        return s_pType;
+    }
+    explicit tRelationship(cBase* owner = nullptr) : gcObjectRelationship(owner) {}
+    cType* GetType() const override { return Type(); }
+    void CopyFrom(const cBase* source) override {
+        if (const auto* other = DynamicCast<tRelationship>(source)) {
+            CopyRelation(*other);
+            m_pHeld = other->m_pHeld;
+        }
+    }
+    cBase* Resolve(bool, cType* type) const override {
+        return m_pHeld && m_pHeld->IsA(type) ? m_pHeld : nullptr;
+    }
+    void SetObject(cBase* object) override { m_pHeld = object; }
+    void Describe(cTextWriter& text) const override { text.Append("Rel"); }
+
+    cBase* m_pHeld = nullptr;
+};

@@ -7,9 +7,16 @@
 #include "ccore/cnamed.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
+#include "ccore/cwriteblock.h"
 #include "fuzz/fuzzgamecoreobjects.h"
 #include "fuzzseeds.h"
+#include "gcgamecore/gcdesiredcamera.h"
+#include "gcgamecore/gcdesiredentitytemplate.h"
 #include "gcgamecore/gcdesiredenumerationentry.h"
+#include "gcgamecore/gcdesiredeventparams.h"
+#include "gcgamecore/gcdesiredstring.h"
+#include "gcgamecore/gcdesireduidialog.h"
+#include "gcgamecore/gcdesireduiwidget.h"
 #include "gcgamecore/gcdolog.h"
 #include "gcgamecore/gcenumeration.h"
 #include "gcgamecore/gcenumerationentry.h"
@@ -65,6 +72,61 @@ FUZZ_SEEDS(gcgamecore_script) {
     delete desired;
     delete handler;
     delete event;
+}
+
+// The first byte chooses the reader (0-6 a class, 7 the older string record); bytes 1-3 fill the
+// script's slots, bytes 4-8 its temporary values, then the record.
+FUZZ_SEEDS(gcgamecore_desired) {
+    // Slots: an entity, a widget, a table and nothing in turn; the second byte's low bits are also
+    // the version an older string record is read against (2).
+    const cSeedBytes head = {0x3A, 0xE4, 0x06, 4, 0xFC, 12, 0x80, 0x7F};
+    auto add = [&](const char* name, uint8_t kind, const cSeedBytes& body) {
+        cSeedBytes bytes = {kind};
+        bytes.insert(bytes.end(), head.begin(), head.end());
+        seeds.Add(name, Join(bytes, body));
+    };
+    gcDesiredEntity* entity = SeedMake<gcDesiredEntity>();
+    entity->m_Helper = {gcDesiredEntityHelper::KIND_PLAYERTEMP1, 1, 2, {}};
+    entity->m_Relation.m_Selection.m_nKind = gcDesiredEnumerationEntry::ENUMSEL_FRAMEENTRY1;
+    add("entity", 0, ObjectBody(*entity));
+    gcDesiredEntityTemplate* entityTemplate = SeedMake<gcDesiredEntityTemplate>();
+    entityTemplate->m_pEntity.Set(SeedMake<gcDesiredEntity>(entityTemplate));
+    add("template", 1, ObjectBody(*entityTemplate));
+    gcDesiredCamera* camera = SeedMake<gcDesiredCamera>();
+    add("camera", 2, ObjectBody(*camera));
+    gcDesiredString* string = SeedMake<gcDesiredString>();
+    string->m_Helper.m_nKind = 6;
+    add("string", 3, ObjectBody(*string));
+    gcDesiredUIDialog* dialog = SeedMake<gcDesiredUIDialog>();
+    dialog->m_Helper.m_nKind = 1;
+    add("dialog", 4, ObjectBody(*dialog));
+    gcDesiredUIWidget* widget = SeedMake<gcDesiredUIWidget>();
+    widget->m_Helper.m_nKind = gcDesiredUIWidgetHelper::KIND_FOCUSED;
+    add("widget", 5, ObjectBody(*widget));
+    gcDesiredEventParams* params = SeedMake<gcDesiredEventParams>();
+    params->m_apParticipants[1].Set(SeedMake<gcDesiredEntity>(params));
+    params->m_apEntries[0].Set(SeedMake<gcDesiredEnumerationEntry>(params));
+    add("eventparams", 6, ObjectBody(*params));
+    // The older string record: a reference and an offset block inside the value's block; and the
+    // current one, the desired string's record inside it.
+    const cSeedBytes compat = WrittenFile([](cFile& file) {
+        cWriteBlock block(file, 1);
+        block << gcStringRef();
+        cWriteBlock offset(file, 1);
+        offset << int32_t(-1);
+        offset.End();
+        block.End();
+    });
+    add("compat_old", 7, cSeedBytes(compat.begin() + 8, compat.end()));
+    const cSeedBytes current = WrittenFile([string](cFile& file) {
+        cWriteBlock block(file, 2);
+        string->Write(file);
+        block.End();
+    });
+    add("compat_current", 7, cSeedBytes(current.begin() + 8, current.end()));
+    for (cBase* object :
+         std::initializer_list<cBase*>{entity, entityTemplate, camera, string, dialog, widget, params})
+        delete object;
 }
 
 // The first byte chooses the reader: 0 a string table, 1 a table template (3, a state machine, has

@@ -63,6 +63,11 @@ public:
     void Resolve(gcEnumerationEntryRef& out) const;
     // The selection's entry before the offset: kind, then bound.
     void ResolveSelection(gcEnumerationEntryRef& out) const;
+    // False when Resolve can only give an empty entry: no kind, or a fixed entry of no enumeration.
+    bool CanSelect() const {
+        return m_Selection.m_nKind != ENUMSEL_NONE &&
+               (m_Selection.m_nKind != ENUMSEL_FIXED || !m_Selection.m_Fixed.GetOwnerHandle().IsNull());
+    }
 
 #if !defined(KG_FINAL)
     // The selection's text; "<any>" rather than "<none>" for item 0 with any.

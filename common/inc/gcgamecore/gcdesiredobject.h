@@ -11,7 +11,9 @@
 
 #include "ccore/cbase.h"
 #include "ccore/cbaseptr.h"
+#include "ccore/creadblock.h"
 #include "ccore/ctextwriter.h"
+#include "ccore/cwriteblock.h"
 #include "gcgamecore/gcenumerationentryref.h"
 #include "gcgamecore/gcobjectrelationship.h"
 
@@ -53,6 +55,31 @@ public:
 
     // Owned; empty after construction.
     cBasePtr<gcObjectRelationship> m_pRelationship{this};
+
+protected:
+#if !defined(KG_FINAL)
+    // A subclass's record: a block of the version holding the gcDesiredObject record, then what
+    // fields(block) writes.
+    template <class F>
+    void WriteRecord(cFile& file, uint32_t version, F&& fields) const {
+        cWriteBlock block(file, version);
+        gcDesiredObject::Write(file);
+        fields(block);
+        block.End();
+    }
+#endif
+    // Reads a subclass's record of exactly the version: the gcDesiredObject record, then
+    // fields(block), false when they failed. Otherwise "Read failed for object of type: [%s]..."
+    // with the class name and the version, and the block is skipped.
+    template <class F>
+    bool ReadRecord(cFile& file, cMemPool* pool, const char* typeName, uint32_t version, F&& fields) {
+        cReadBlock block(file, version, true);
+        bool ok = block.GetVersion() == version && gcDesiredObject::Read(file, pool);
+        if (ok) ok = fields(block) && !block.HasFailed();
+        if (!ok) block.ReadFailed(typeName, version);
+        block.End();
+        return ok;
+    }
 
 private:
     struct Record;

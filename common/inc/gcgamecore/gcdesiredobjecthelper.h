@@ -10,12 +10,13 @@
 #include <cstdint>
 
 #include "ccore/chandle.h"
+#include "ccore/creadblock.h"
+#include "ccore/cstreamops.h"
 #include "ccore/ctextwriter.h"
+#include "ccore/cwriteblock.h"
 
 class cBase;
-class cReadBlock;
 class cType;
-class cWriteBlock;
 
 class gcDesiredObjectHelper {
 public:
@@ -49,6 +50,44 @@ public:
 #endif
     // False when the block failed.
     static bool Read(cReadBlock& block, int32_t& kind, cHandle& handle);
+
+#if !defined(KG_FINAL)
+    // A selection's own block inside the record: the version, then what fields(block) writes.
+    template <class F>
+    static void WriteNested(cWriteBlock& block, uint32_t version, F&& fields) {
+        cWriteBlock nested(block.GetFile(), version);
+        fields(nested);
+        nested.End();
+    }
+#endif
+    // Reads such a block whatever version it carries; one that fails fails the record's block too.
+    template <class F>
+    static bool ReadNested(cReadBlock& block, uint32_t version, F&& fields) {
+        cReadBlock nested(block.GetFile(), version, false);
+        fields(nested);
+        const bool ok = !nested.HasFailed();
+        if (!ok) block.FailBlock();
+        nested.End();
+        return ok;
+    }
+
+#if !defined(KG_FINAL)
+    // The selection block of the generic shape: the kind (u32), then the reference (a handle or a
+    // sub-handle).
+    template <class Ref>
+    static void WriteKindAndRef(cWriteBlock& block, uint32_t version, int32_t kind, const Ref& ref) {
+        WriteNested(block, version,
+                    [&](cWriteBlock& nested) { nested << static_cast<uint32_t>(kind) << ref; });
+    }
+#endif
+    template <class Ref>
+    static bool ReadKindAndRef(cReadBlock& block, uint32_t version, int32_t& kind, Ref& ref) {
+        return ReadNested(block, version, [&](cReadBlock& nested) {
+            uint32_t stored = 0;
+            nested >> stored >> ref;
+            kind = static_cast<int32_t>(stored);
+        });
+    }
 };
 
 // The helper of one object class: the kind and a handle typed for T.

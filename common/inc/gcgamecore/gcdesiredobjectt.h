@@ -39,21 +39,14 @@ public:
     cType* GetType() const override { return Type(); }
 #if !defined(KG_FINAL)
     void Write(cFile& file) const override {
-        cWriteBlock block(file, D::VERSION);
-        gcDesiredObject::Write(file);
-        m_Helper.Write(block);
-        block.End();
+        WriteRecord(file, D::VERSION, [this](cWriteBlock& block) { m_Helper.Write(block); });
     }
 #endif
     // Exactly the class's version; a failed gcDesiredObject record fails the read too, reported with
     // this class's name.
     bool Read(cFile& file, cMemPool* pool) override {
-        cReadBlock block(file, D::VERSION, true);
-        bool ok = block.GetVersion() == D::VERSION && gcDesiredObject::Read(file, pool);
-        if (ok) ok = m_Helper.Read(block) && !block.HasFailed();
-        if (!ok) block.ReadFailed(D::TYPE_NAME, D::VERSION);
-        block.End();
-        return ok;
+        return ReadRecord(file, pool, D::TYPE_NAME, D::VERSION,
+                          [this](cReadBlock& block) { return m_Helper.Read(block); });
     }
     bool ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
                  uint32_t options) override {

@@ -2,16 +2,14 @@
 // A desired object naming a gcUIDialog: fixed, a slot of the running script or through a relationship.
 //
 // Type "gcDesiredUIDialog", "Desired UIDialog", id 365, parent gcDesiredObject, made by id. Its record is a
-// version-1 block (1 only): the gcDesiredObject record, then the helper's.
-// The generic selection for now; the dialog's own initiator rule comes with the dialogs.
+// version-1 block (1 only): the gcDesiredObject record, then the helper's. An initiator that is a
+// widget selects its dialog (gcDesiredUIDialogHelper).
 
 #include <cstdint>
 
-#include "gcgamecore/gcdesiredobjecthelper.h"
 #include "gcgamecore/gcdesiredobjectt.h"
+#include "gcgamecore/gcdesireduidialoghelper.h"
 #include "gcgamecore/gcuidialog.h"
-
-using gcDesiredUIDialogHelper = gcDesiredObjectHelperT<gcUIDialog>;
 
 class gcDesiredUIDialog : public gcDesiredObjectT<gcDesiredUIDialog, gcDesiredUIDialogHelper, gcUIDialog> {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // A game entity: an object placed in a map or spawned at run time, made from its template. Until
-// the entities exist these are the calls the game core makes on them, with neutral answers: no
-// entity is updated, parented, related or categorised, and every entity is controlled here.
+// the entities exist these are the calls the game core makes on them: no entity is updated or
+// categorised; parent, originator, template, control owner and relationships are set by callers.
 
 #include <cstdint>
 
@@ -55,17 +55,33 @@ public:
     static void RemoveFromWorldInPool(cMemPool* pool);
     static void TestTriggerForActiveEntities(gcTrigger* trigger, bool active);
 
-    // TODO(entities): attachment, spawn records, players and relationships; null, empty, false
-    // and 0 here.
-    gcEntity* GetParent() const { return nullptr; }
-    gcEntity* GetOriginator() const { return nullptr; }
-    gcPlayer* GetPlayer() const { return nullptr; }
+    // Relationship entries an entity holds until its template's relationship slots exist.
+    static constexpr int MAX_RELATIONSHIPS = 8;
+
+    // TODO(entities): attachment and spawn records fill these; until then callers set them.
+    // The entity this one is attached to; null for a root entity.
+    gcEntity* GetParent() const { return m_pParent; }
+    void SetParent(gcEntity* parent) { m_pParent = parent; }
+    // The entity recorded as this one's originator; null when none or gone.
+    gcEntity* GetOriginator() const { return m_hOriginator.Get(); }
+    void SetOriginator(gcEntity* originator) { m_hOriginator = originator; }
+    // The player of this entity's index, else of the first parent with an index of 0 or more; null
+    // when none.
+    gcPlayer* GetPlayer() const;
+    const cHandleT<gcEntityTemplate>& GetTemplate() const { return m_hTemplate; }
+    void SetTemplate(gcEntityTemplate* entityTemplate);
+
+    // TODO(entities): the template's relationship slots; a table of MAX_RELATIONSHIPS entries
+    // stands in. Stores the object under the entry (null clears it); false when the table is full.
+    bool SetRelationshipObject(const EntryRef& entry, cObject* object);
+    // The object held under the entry; reports "Relationship [%s] not found on Entity [%s/%s]"
+    // (entry, entity name, template name) and gives null for an entry the entity does not hold.
     cObject* GetNodeObject(const EntryRef& entry) const;
-    cHandleT<gcEntityTemplate> GetTemplate() const { return {}; }
+    // TODO(entities): categories; none here.
     bool HasCategory(const EntryRef& entry) const;
     bool HasRelationship(const EntryRef& entry) const;
     bool HasAnySearchCategory(int count, const EntryRef* entries) const;
-    // Objects held under the relationship, at most maxCount of them into objects.
+    // Objects held under the relationship, at most maxCount of them (none below 0) into objects.
     int GetRelationshipObjects(const EntryRef& entry, int maxCount, cObject** objects) const;
     // Sends the game's system message of that index through the entity's state info; true when a
     // handler took it (false without params, frame or a bound machine).
@@ -74,9 +90,12 @@ public:
     // exist.
     gcStateInfo& GetStateInfo() { return m_stateInfo; }
 
-    // TODO(entities): control ownership; this machine controls every entity (owner 0, the server).
-    bool IsLocallyControlled() const { return true; }
-    uint8_t GetControlOwner() const { return 0; }
+    // The controlling machine: 0 the server, n the client on connection n - 1.
+    // TODO(entities): a network game also tells the new owner's connection.
+    void AssignControl(uint8_t owner) { m_nControlOwner = owner; }
+    uint8_t GetControlOwner() const { return m_nControlOwner; }
+    // True when this machine controls the entity.
+    bool IsLocallyControlled() const;
 
     bool IsDynamic() const { return (m_nEntityFlags & EF_DYNAMIC) != 0; }
     int32_t GetPlayerIndex() const { return m_nPlayerIndex; }
@@ -87,6 +106,22 @@ protected:
     // The player record the entity belongs to; -1 for none.
     int32_t m_nPlayerIndex = -1;
     gcStateInfo m_stateInfo;
+
+private:
+    // One stand-in relationship slot.
+    struct cRelationshipSlot {
+        EntryRef m_Entry;
+        cHandle m_hObject;
+    };
+    // The slot holding the entry; null when none.
+    const cRelationshipSlot* FindRelationshipSlot(const EntryRef& entry) const;
+
+    gcEntity* m_pParent = nullptr;
+    cHandleT<gcEntity> m_hOriginator;
+    cHandleT<gcEntityTemplate> m_hTemplate;
+    uint8_t m_nControlOwner = 0;
+    cRelationshipSlot m_aRelationships[MAX_RELATIONSHIPS];
+    int m_nRelationships = 0;
 };
 
 cGROUP_CLASS(gcEntityGroup, gcEntity, 141);

@@ -29,9 +29,10 @@ public:
     // The top-most open dialog that can take the focus, or that pauses the game; null when none.
     gcUIDialog* GetFocusedDialog() const;
     gcUIDialog* GetPausingDialog() const;
-    // The open instance spawned from a data dialog; the dialog itself when none is open.
-    // TODO(user interface): spawned instances; a dialog opens as itself.
-    gcUIDialog* GetDialogInstance(gcUIDialog* dialog) const { return dialog; }
+    // The open copy spawned from a dialog: the last opened one, else the first from the top down;
+    // the dialog itself when none is open, null for null.
+    // TODO(user interface): OpenDialog spawns the copies; until then callers open them.
+    gcUIDialog* GetDialogInstance(const gcUIDialog* dialog) const;
     // Puts the dialog on top and answers it (an open one stays where it is); null for null and,
     // with "Cannot open dialog [%s]. Too many open dialogs", when MAX_OPENDIALOGS are open.
     gcUIDialog* OpenDialog(gcUIDialog* dialog, cObject* initiator);
@@ -63,5 +64,7 @@ public:
 private:
     // Bottom first: the top-most dialog is the last.
     gcUIDialog* m_apOpenDialogs[MAX_OPENDIALOGS] = {};
+    // The dialog opened last while it stays open.
+    gcUIDialog* m_pLastOpened = nullptr;
     int m_nOpenDialogs = 0;
 };

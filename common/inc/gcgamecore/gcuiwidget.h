@@ -1,5 +1,5 @@
 #pragma once
-// A control of a dialog. Until the interface exists a widget belongs to no dialog.
+// A control of a dialog. The dialog that adds a widget gives it its handle inside the dialog.
 
 #include <cstdint>
 
@@ -16,10 +16,19 @@ public:
     static cType* Type();
 
     explicit gcUIWidget(cBase* owner = nullptr) : cNamed(owner) {}
+    // Leaves its dialog's table.
+    ~gcUIWidget() override;
 
     cType* GetType() const override;
 
-    // TODO(user interface): the dialog that holds the widget and the widget's id inside it.
-    gcUIDialog* GetDialog() const { return nullptr; }
-    uint32_t GetHandle() const { return 0; }
+    // The dialog that holds the widget; null before a dialog adds it.
+    gcUIDialog* GetDialog() const { return m_pDialog; }
+    // The widget's handle inside its dialog (index and serial, gcUIDialog::AddWidget); 0 before.
+    uint32_t GetHandle() const { return m_nHandle; }
+
+private:
+    friend class gcUIDialog;
+
+    gcUIDialog* m_pDialog = nullptr;
+    uint32_t m_nHandle = 0;
 };

@@ -1,10 +1,14 @@
 #pragma once
 // The game's viewports: their cameras, the split-screen layout and the interface layer of each.
 //
-// TODO(viewports): the five viewport records; until they exist these keep only the layout and
-// draw nothing.
+// TODO(viewports): the viewport records' views, layouts and drawing; until they exist each of the
+// five holds its camera and an active flag, keeps only the layout and draws nothing.
 
+#include "ccore/cassert.h"
 #include "ccore/ctime.h"
+#include "gcgamecore/gccamera.h"
+
+class gcEntity;
 
 class gcViewport {
 public:
@@ -12,6 +16,14 @@ public:
 
     // Makes the viewport records once, before the first game.
     static void CreateAll();
+    // The viewport of the index; null while the records are not made.
+    static gcViewport* Get(int index) {
+        cASSERTEXPR(index >= 0 && index < MAX_VIEWPORTS,
+                    "( nViewport >= 0 ) && ( nViewport < MAX_VIEWPORTS )", nullptr);
+        return s_pViewports && index >= 0 && index < MAX_VIEWPORTS ? &s_pViewports[index] : nullptr;
+    }
+    // The first active viewport whose camera's top state targets the entity; null when none.
+    static gcViewport* FindByCamera(const gcEntity* entity);
     // Every viewport back to its start state, and the interface with them.
     static void ResetAll();
     // The split-screen layout, applied again to the current back buffer.
@@ -26,7 +38,15 @@ public:
     static void UpdateCursor();
     static void CloseAndResetDialogs();
 
+    gcCamera* GetCamera() { return &m_Camera; }
+    bool IsActive() const { return m_bActive; }
+    void SetActive(bool bActive) { m_bActive = bActive; }
+
 private:
+    static inline gcViewport* s_pViewports = nullptr;
     static inline int s_nLayout = 0;
     static inline int s_nLayoutCount = 0;
+
+    gcCamera m_Camera;
+    bool m_bActive = false;
 };

@@ -48,19 +48,10 @@ const char* gcDesiredObjectHelper::SelectorName(int32_t) { return "???"; }
 
 #if !defined(KG_FINAL)
 void gcDesiredObjectHelper::Write(cWriteBlock& block, int32_t kind, const cHandle& handle) {
-    cWriteBlock helper(block.GetFile(), VERSION);
-    helper << static_cast<uint32_t>(kind) << handle;
-    helper.End();
+    WriteKindAndRef(block, VERSION, kind, handle);
 }
 #endif
 
 bool gcDesiredObjectHelper::Read(cReadBlock& block, int32_t& kind, cHandle& handle) {
-    cReadBlock helper(block.GetFile(), VERSION, false);
-    uint32_t stored = 0;
-    helper >> stored >> handle;
-    kind = static_cast<int32_t>(stored);
-    const bool ok = !helper.HasFailed();
-    if (!ok) block.FailBlock();
-    helper.End();
-    return ok;
+    return ReadKindAndRef(block, VERSION, kind, handle);
 }

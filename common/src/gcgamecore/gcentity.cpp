@@ -1,9 +1,16 @@
 #include "gcgamecore/gcentity.h"
 
+#include <cstdio>
+
+#include "ccore/cassert.h"
 #include "ccore/cclass.h"
+#include "gcgamecore/gcentitytemplate.h"
+#include "gcgamecore/gcenumeration.h"
 #include "gcgamecore/gceventparams.h"
 #include "gcgamecore/gcgame.h"
+#include "gcgamecore/gcnetgame.h"
 #include "gcgamecore/gcobjectpart.h"
+#include "gcgamecore/gcplayer.h"
 
 cCLASS_TYPE(gcEntity, "Entity", 140, cObject);
 cCLASS_STARTUP(gcEntityGroup);
@@ -22,11 +29,58 @@ void gcEntity::DestroyDynamicInPool(cMemPool*) {}
 void gcEntity::RemoveFromWorldInPool(cMemPool*) {}
 void gcEntity::TestTriggerForActiveEntities(gcTrigger*, bool) {}
 
-cObject* gcEntity::GetNodeObject(const EntryRef&) const { return nullptr; }
+gcPlayer* gcEntity::GetPlayer() const {
+    for (const gcEntity* entity = this; entity; entity = entity->m_pParent)
+        if (entity->m_nPlayerIndex >= 0) return gcPlayer::Get(entity->m_nPlayerIndex);
+    return nullptr;
+}
+
+void gcEntity::SetTemplate(gcEntityTemplate* entityTemplate) { m_hTemplate = entityTemplate; }
+
+// TODO(network game): a client controls the entities assigned to its own connection.
+bool gcEntity::IsLocallyControlled() const { return !gcNetGame::IsClient() && m_nControlOwner == 0; }
+
+const gcEntity::cRelationshipSlot* gcEntity::FindRelationshipSlot(const EntryRef& entry) const {
+    for (int i = 0; i < m_nRelationships; ++i)
+        if (m_aRelationships[i].m_Entry == entry) return &m_aRelationships[i];
+    return nullptr;
+}
+
+bool gcEntity::SetRelationshipObject(const EntryRef& entry, cObject* object) {
+    cRelationshipSlot* slot = const_cast<cRelationshipSlot*>(FindRelationshipSlot(entry));
+    if (!slot) {
+        if (m_nRelationships == MAX_RELATIONSHIPS) return false;
+        slot = &m_aRelationships[m_nRelationships++];
+        slot->m_Entry = entry;
+    }
+    slot->m_hObject.Set(object);
+    return true;
+}
+
+cObject* gcEntity::GetNodeObject(const EntryRef& entry) const {
+    if (const cRelationshipSlot* slot = FindRelationshipSlot(entry)) return slot->m_hObject.Get();
+#if !defined(KG_FINAL)
+    char entryText[256];
+    char text[512];
+    entry.Describe(entryText, sizeof(entryText), false);
+    std::snprintf(text, sizeof(text), "Relationship [%s] not found on Entity [%s/%s]", entryText, GetName(),
+                  m_hTemplate.GetName());
+    cREPORT(text);
+#endif
+    return nullptr;
+}
+
 bool gcEntity::HasCategory(const EntryRef&) const { return false; }
-bool gcEntity::HasRelationship(const EntryRef&) const { return false; }
+bool gcEntity::HasRelationship(const EntryRef& entry) const { return FindRelationshipSlot(entry) != nullptr; }
 bool gcEntity::HasAnySearchCategory(int, const EntryRef*) const { return false; }
-int gcEntity::GetRelationshipObjects(const EntryRef&, int, cObject**) const { return 0; }
+
+int gcEntity::GetRelationshipObjects(const EntryRef& entry, int maxCount, cObject** objects) const {
+    const cRelationshipSlot* slot = FindRelationshipSlot(entry);
+    if (!slot || maxCount < 1 || !objects) return 0;
+    // One object per stand-in slot; no template default behind it yet.
+    objects[0] = slot->m_hObject.Get();
+    return 1;
+}
 bool gcEntity::HandleSystemMessage(int, int, int message, gcEventParams* params, gcScriptFrame* frame) {
     gcStateInfo& info = GetStateInfo();
     if (!params || !frame || !info.GetStateMachine()) return false;

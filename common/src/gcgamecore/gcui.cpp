@@ -22,6 +22,14 @@ gcUIDialog* gcUI::GetPausingDialog() const {
     return nullptr;
 }
 
+gcUIDialog* gcUI::GetDialogInstance(const gcUIDialog* dialog) const {
+    if (!dialog) return nullptr;
+    if (m_pLastOpened && m_pLastOpened->GetSpawnedFrom() == dialog) return m_pLastOpened;
+    for (int i = m_nOpenDialogs - 1; i >= 0; --i)
+        if (m_apOpenDialogs[i]->GetSpawnedFrom() == dialog) return m_apOpenDialogs[i];
+    return const_cast<gcUIDialog*>(dialog);
+}
+
 gcUIDialog* gcUI::OpenDialog(gcUIDialog* dialog, cObject*) {
     if (!dialog) return nullptr;
     if (IsDialogOpen(dialog)) return dialog;
@@ -30,6 +38,7 @@ gcUIDialog* gcUI::OpenDialog(gcUIDialog* dialog, cObject*) {
         return nullptr;
     }
     m_apOpenDialogs[m_nOpenDialogs++] = dialog;
+    m_pLastOpened = dialog;
     return dialog;
 }
 
@@ -39,6 +48,7 @@ void gcUI::CloseDialog(gcUIDialog* dialog) {
     for (int i = m_nOpenDialogs - 1 - place; i + 1 < m_nOpenDialogs; ++i)
         m_apOpenDialogs[i] = m_apOpenDialogs[i + 1];
     m_apOpenDialogs[--m_nOpenDialogs] = nullptr;
+    if (m_pLastOpened == dialog) m_pLastOpened = nullptr;
 }
 
 void gcUI::CloseAllDialogs() { Reset(); }
@@ -71,6 +81,7 @@ void gcUI::Draw(gcCamera*) {}
 void gcUI::Reset() {
     for (gcUIDialog*& dialog : m_apOpenDialogs) dialog = nullptr;
     m_nOpenDialogs = 0;
+    m_pLastOpened = nullptr;
 }
 
 void gcUI::ResetDialogState() {}

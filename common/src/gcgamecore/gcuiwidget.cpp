@@ -1,5 +1,10 @@
 #include "gcgamecore/gcuiwidget.h"
 
 #include "ccore/cclass.h"
+#include "gcgamecore/gcuidialog.h"
 
 cCLASS_TYPE(gcUIWidget, "UI Widget", 132, cNamed);
+
+gcUIWidget::~gcUIWidget() {
+    if (m_pDialog) m_pDialog->ForgetWidget(this);
+}

@@ -2,8 +2,25 @@
 
 #include "gcgamecore/gcui.h"
 
-void gcViewport::CreateAll() {}
-void gcViewport::ResetAll() { gcUI::GetGlobal().Reset(); }
+void gcViewport::CreateAll() {
+    static gcViewport s_aViewports[MAX_VIEWPORTS];
+    s_pViewports = s_aViewports;
+}
+
+gcViewport* gcViewport::FindByCamera(const gcEntity* entity) {
+    for (int i = 0; s_pViewports && i < MAX_VIEWPORTS; ++i)
+        if (s_pViewports[i].m_bActive && s_pViewports[i].m_Camera.TargetsEntity(entity))
+            return &s_pViewports[i];
+    return nullptr;
+}
+
+void gcViewport::ResetAll() {
+    for (int i = 0; s_pViewports && i < MAX_VIEWPORTS; ++i) {
+        s_pViewports[i].m_Camera.Reset();
+        s_pViewports[i].m_bActive = false;
+    }
+    gcUI::GetGlobal().Reset();
+}
 
 void gcViewport::SetLayout(int layout) {
     s_nLayout = layout;

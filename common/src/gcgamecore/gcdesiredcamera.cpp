@@ -1,0 +1,70 @@
+#include "gcgamecore/gcdesiredcamera.h"
+
+#include <cstdio>
+
+#include "ccore/cclass.h"
+#include "ccore/crecord.h"
+#include "gcgamecore/gccamera.h"
+#include "gcgamecore/gcplayer.h"
+#include "gcgamecore/gcviewport.h"
+
+namespace {
+
+// The viewport of selections 1 to 7; -1 for the entity, the current camera and any other.
+int ViewportOfSelection(int32_t selection) {
+    static constexpr int VIEWPORTS[] = {-1, 0, 0, 1, 2, 3, -1, 4};
+    return selection >= 0 && selection < 8 ? VIEWPORTS[selection] : -1;
+}
+
+gcCamera* ViewportCamera(int index) {
+    gcViewport* viewport = index >= 0 ? gcViewport::Get(index) : nullptr;
+    return viewport ? viewport->GetCamera() : nullptr;
+}
+
+}  // namespace
+
+cCLASS(gcDesiredCamera, "Desired Camera", 166,
+       cRecord<gcDesiredCamera, cBase, gcDesiredCamera::VERSION, gcDesiredCamera::VERSION,
+               cField<&gcDesiredCamera::m_nCamera>, cField<&gcDesiredCamera::m_Entity>>);
+cCLASS_FOREACH(gcDesiredCamera);
+
+gcCamera* gcDesiredCamera::Resolve(bool bReport) const {
+    if (m_nCamera == CAMERA_ENTITY) {
+        gcEntity* entity = m_Entity.ResolveAs(true);
+        return entity && entity->IsLocallyControlled() ? GetEntityCamera(entity, bReport) : nullptr;
+    }
+    gcCamera* camera =
+        m_nCamera == CAMERA_CURRENT ? gcCamera::GetCurrent() : ViewportCamera(ViewportOfSelection(m_nCamera));
+    if (!camera && bReport) cREPORT("Action/Evaluation: Selects invalid camera");
+    return camera;
+}
+
+void gcDesiredCamera::Describe(cTextWriter& text) const {
+    if (m_nCamera == CAMERA_ENTITY)
+        m_Entity.Describe(text);
+    else
+        text.Append("???");
+    text.Append(".Camera");
+}
+
+gcCamera* gcDesiredCamera::GetEntityCamera(gcEntity* entity, bool bReport) {
+    if (!entity) return nullptr;
+    // Cinematics ask before the game loop made the viewports: no camera to find yet.
+    if (!gcViewport::Get(0)) return nullptr;
+    // A live entity's own handle is the only one that resolves to it: compare the values.
+    const cHandle handle = entity->GetHandle();
+    for (int i = 0; !handle.IsNull() && i < gcViewport::MAX_VIEWPORTS; ++i) {
+        gcCamera* camera = ViewportCamera(i);
+        if (camera->GetOverrideTarget() == handle) return camera;
+    }
+    if (const gcPlayer* player = entity->GetPlayer())
+        if (gcCamera* camera = player->GetCamera()) return camera;
+    if (gcViewport* viewport = gcViewport::FindByCamera(entity)) return viewport->GetCamera();
+    if (bReport) {
+        char text[256];
+        std::snprintf(text, sizeof(text), "Action/Evaluation: [%s] is not assigned a camera.",
+                      entity->GetName());
+        cREPORT(text);
+    }
+    return nullptr;
+}

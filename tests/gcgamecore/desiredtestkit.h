@@ -1,0 +1,110 @@
+#pragma once
+// Desired-selection tests: entities, dialogs and widgets registered in the handle table, the
+// player and viewport tables reset around each test, a running script to resolve in, and texts.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ccore/cmanager.h"
+#include "common/testtypeids.h"
+#include "gamedatafixture.h"
+#include "gcgamecore/gcdesiredobject.h"
+#include "gcgamecore/gcentity.h"
+#include "gcgamecore/gcentitytemplate.h"
+#include "gcgamecore/gceventparams.h"
+#include "gcgamecore/gcplayer.h"
+#include "gcgamecore/gcscriptcontext.h"
+#include "gcgamecore/gcscriptframe.h"
+#include "gcgamecore/gcui.h"
+#include "gcgamecore/gcuidialog.h"
+#include "gcgamecore/gcuiwidget.h"
+#include "gcgamecore/gcviewport.h"
+#include "scripttestnodes.h"
+
+// A widget class that tests make by id: a button.
+class tButton : public gcUIWidget {
+public:
+    static cType* Type() {
+        static cType* s_pType = cRegisterClass<tButton, gcUIWidget>("tButton", "Button", TESTTYPE_BUTTON);
+        return s_pType;
+    }
+    explicit tButton(cBase* owner = nullptr) : gcUIWidget(owner) {}
+    cType* GetType() const override { return Type(); }
+    void CopyFrom(const cBase*) override {}
+};
+
+// Params, a frame and the context that makes them the running script's.
+struct tScript {
+    gcEventParams params;
+    gcScriptFrame frame;
+    gcScriptContext context{&params, &frame, nullptr};
+};
+
+class DesiredTest : public GameDataTest {
+protected:
+    void SetUp() override {
+        GameDataTest::SetUp();
+        ResetTables();
+    }
+    void TearDown() override {
+        ResetTables();
+        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) delete *it;
+        m_objects.clear();
+        GameDataTest::TearDown();
+    }
+    static void ResetTables() {
+        gcPlayer::ResetAll();
+        gcViewport::CreateAll();
+        gcViewport::ResetAll();
+        gcUI::GetGlobal().Reset();
+    }
+
+    // A registered object of the class, deleted at the end of the test.
+    template <class T>
+    T* MakeObject(const char* name) {
+        T* object = Make<T>();
+        object->SetName(name);
+        object->SetGUID(cGUID(0xD71, ++m_nGuids));
+        EXPECT_TRUE(cManager::Add(object));
+        m_objects.push_back(object);
+        return object;
+    }
+    // Deletes an object the test made: handles to it go stale.
+    void Destroy(cBase* object) {
+        std::erase(m_objects, object);
+        delete object;
+    }
+    gcEntity* MakeEntity(const char* name = "Ent") { return MakeObject<gcEntity>(name); }
+    // An entity played by the player of the index.
+    gcEntity* MakePlayerEntity(int player, const char* name = "Hero") {
+        gcEntity* entity = MakeEntity(name);
+        gcPlayer::Get(player)->SetEntity(entity);
+        return entity;
+    }
+    gcUIDialog* MakeDialog(const char* name = "Dlg") { return MakeObject<gcUIDialog>(name); }
+    // A button added to the dialog, deleted at the end of the test.
+    tButton* AddButton(gcUIDialog* dialog, const char* name = "Ok") {
+        tButton* button = Make<tButton>();
+        button->SetName(name);
+        dialog->AddWidget(button);
+        m_objects.push_back(button);
+        return button;
+    }
+    // An entry of a fresh enumeration.
+    gcEnumerationEntryRef MakeEntry(const char* name = "Relations") {
+        gcEnumeration* names = MakeEnumeration(2, ++m_nGuids, name);
+        return names->GetEntry(1);
+    }
+
+    static std::string Text(const gcDesiredObject& desired, bool withType = false) {
+        char buffer[512];
+        cTextWriter text(buffer, sizeof(buffer));
+        desired.DescribeAs(text, withType);
+        return buffer;
+    }
+
+    std::vector<cBase*> m_objects;
+    uint32_t m_nGuids = 0;
+};
