@@ -28,6 +28,7 @@
 // 375        the timer tests' event probe (tests/gcgamecore)
 // 376        the desired-object tests' relationship (tests/gcgamecore)
 // 380..382   the static-instance tests' geometry templates and geom (tests/gcgamecore)
+// 418        the map-content fuzz target's relationship (tests/fuzz, tools/fuzzseeds)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -89,5 +90,6 @@ enum : int {
     TESTTYPE_STATICTEMPLATE = 380,
     TESTTYPE_OTHERTEMPLATE = 381,
     TESTTYPE_STATICGEOM = 382,
+    TESTTYPE_FUZZRELATIONSHIP = 418,
     TESTTYPE_LAST_VALID = 749,
 };

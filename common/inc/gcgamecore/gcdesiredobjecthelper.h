@@ -11,6 +11,7 @@
 
 #include "ccore/chandle.h"
 #include "ccore/ctextwriter.h"
+#include "gcgamecore/gcscriptcontext.h"
 
 class cBase;
 class cReadBlock;
@@ -58,6 +59,10 @@ struct gcDesiredObjectHelperT {
     cHandleT<T> m_hObject;
 
     cBase* Resolve(bool bReport) const {
+        // Scripts select fixed objects of exactly T most: that needs no walk of the kinds or types.
+        if (m_nKind == gcDesiredObjectHelper::KIND_FIXED && gcScriptContext::GetEventParams() &&
+            gcScriptContext::GetFrame())
+            if (T* object = m_hObject.Get(); object && object->GetType() == T::Type()) return object;
         return gcDesiredObjectHelper::Resolve(m_nKind, m_hObject, T::Type(), bReport);
     }
     void Describe(cTextWriter& text) const {
