@@ -9,7 +9,8 @@
 // samples); the tiles a ray crosses come from a 2D walk over the tile grid, the first tile that is
 // hit holding the nearest hit. Beside Bullet's btHeightfieldTerrainShape over the same samples
 // (performRaycast after buildAccelerator), back faces filtered so that it is one-sided like ours.
-// The counters give the hit agreement (both miss, or both hit within 1e-4 of the same distance).
+// The counters give the share of rays on which the two disagree (agreeing: both miss, or both hit
+// within 1e-4 of the same distance).
 
 #include <benchmark/benchmark.h>
 
@@ -392,7 +393,7 @@ void BM_BulletHeightfieldRays(benchmark::State& state) {
             }
         }
     state.counters["hits/ray"] = double(hits) / double(state.iterations() * RAYS);
-    if (counted) state.counters["agreement"] = double(agree) / double(counted);
+    if (counted) state.counters["disagreement"] = 1.0 - double(agree) / double(counted);
 }
 BENCHMARK(BM_BulletHeightfieldRays)->Unit(benchmark::kMillisecond);
 #endif

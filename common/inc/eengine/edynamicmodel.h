@@ -11,8 +11,8 @@
 // Type "eDynamicModel", "Dynamic Model", id 45, parent eDynamicGeom. Record, version 3 (2 and 3
 // read): the eDynamicGeom record, m_nLightId (i32, from 3), then the drawing half's own block.
 //
-// A mesh without nodes, with more than MAX_NODES nodes or bind matrices, more than MAX_SURFACES material slots, or
-// skin nodes past its node count is refused (with a warning naming it): the model then behaves as
+// A mesh without nodes, with more than MAX_NODES nodes or bind matrices, more than MAX_SURFACES material
+// slots, or skin nodes past its node count is refused (with a warning naming it): the model then behaves as
 // one without a mesh.
 //
 // Dynamic-geom flags: DGF_SUBTRANSFORMSDIRTY (0x10) is "animation pending", DGF_LIGHTNOTSHARED
@@ -225,6 +225,8 @@ public:
     eSurface* GetSurface(uint32_t surfaceIndex) const override;
     // Takes every body out of the broadphase, tells physics and removes the active controller.
     void OnRemovedFromWorld() override;
+    // Puts the bodies back into the broadphase when the model is collidable.
+    void OnAddedToWorld() override;
 
     // Gives the body to the controller with the state flags, or back to the state controller.
     void AttachBody(eRigidBodyState* body, ePhysicsController* controller, uint16_t flags);
