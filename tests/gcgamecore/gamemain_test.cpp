@@ -22,6 +22,7 @@
 #include "gcgamecore/gcgame.h"
 #include "scripttestnodes.h"
 #include "win32/windows.h"
+#include "win32/winmem.h"
 #include "win32/winmodule.h"
 
 namespace {
@@ -31,7 +32,20 @@ std::vector<std::string>& Steps() {
     return s_steps;
 }
 
-void TraceStep(const char* step, bool start) { Steps().push_back(std::string(start ? "+" : "-") + step); }
+// A failure the trace injects as its step starts, so that nothing before the step meets it.
+struct tInjection {
+    std::string step;
+    void (*fail)() = nullptr;
+};
+tInjection& Injection() {
+    static tInjection s_injection;
+    return s_injection;
+}
+
+void TraceStep(const char* step, bool start) {
+    Steps().push_back(std::string(start ? "+" : "-") + step);
+    if (Injection().fail && Steps().back() == Injection().step) Injection().fail();
+}
 
 const std::vector<std::string> START_STEPS = {
     "+cCore::Init",          "+gcConfig::Load",          "+cLanguage::Init",
@@ -116,6 +130,8 @@ TEST_F(GameMainTest, AFailedStartUpStopsEverythingAndAnswersFalse) {
         {"+gcConfig::Load", [] {}, false},
         {"+eAudioPlatform::Init", [] { PlatFailNextSoundCall("DirectSoundCreate8"); }, true},
         {"+eInput::Init", [] { PlatFailNextInputCall("DirectInput8Create"); }, true},
+        // The physics pool cannot be reserved.
+        {"+ePhysics::Create", [] { PlatFailNextVirtualAlloc(); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
@@ -124,8 +140,9 @@ TEST_F(GameMainTest, AFailedStartUpStopsEverythingAndAnswersFalse) {
         WritePack(fixture);
         Steps().clear();
         cLogCapture log;
-        c.fail();
+        Injection() = {c.step, c.fail};
         EXPECT_FALSE(Run("/frames 3"));
+        Injection() = {};
         std::vector<std::string> expected;
         for (const std::string& step : START_STEPS) {
             expected.push_back(step);
@@ -140,6 +157,21 @@ TEST_F(GameMainTest, AFailedStartUpStopsEverythingAndAnswersFalse) {
         cCore::SetWindow(nullptr);
         eVideoPlatform::ResetState();
     }
+}
+
+// A device that cannot be made ends the program at once with its message and exit code 1, as a
+// fatal error does: in a child process.
+TEST_F(GameMainTest, AFailedDeviceEndsTheProgramWithItsMessageAndCode1) {
+    WritePack();
+    Injection().step = "+eVideoPlatform::Init";
+    Injection().fail = [] {
+        PlatD3D9FailNext("CreateDevice", D3DERR_OUTOFVIDEOMEMORY);
+        PlatD3D9FailNext("CreateDevice", D3DERR_NOTAVAILABLE);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT((Run("/frames 3"), _exit(0)), ::testing::ExitedWithCode(1),
+                "Direct3D device creation failed! HWERR = Out of video memory, SWERR = Not Available");
+    Injection() = {};
 }
 
 // One whole run in its own process: the fixture game with a probe on "OnGameStarted".
