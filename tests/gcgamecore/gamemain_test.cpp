@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "gcgamecore/gamemain.h"
 #include "gcgamecore/gcbackgroundloader.h"
 #include "gcgamecore/gcgame.h"
+#include "gcgamecore/gcplatform.h"
 #include "scripttestnodes.h"
 #include "win32/windows.h"
 #include "win32/winmem.h"
@@ -215,6 +217,35 @@ TEST_F(GameMainTest, AWholeRunPlaysTheGameAndLeavesNothing) {
         EXPECT_FALSE(gcBackgroundLoader::Find() && gcBackgroundLoader::Find()->IsBusy());
     };
     cRunInOwnProcess(body);
+}
+
+// The restart console operation ends the first game's run: the game loop makes a second game, whose
+// start runs the script again, and the core says it was restarted. One run in its own process.
+TEST_F(GameMainTest, ARestartRequestRunsASecondGame) {
+#if defined(KG_TSAN)
+    GTEST_SKIP() << "a whole game run in a child process is not checked under ThreadSanitizer yet";
+#endif
+    cGameFixture fixture;
+    fixture.fillGame = [](gcGame& game, cMemPool& pool) {
+        auto* probe = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&pool, nullptr));
+        probe->m_nTag = 'S';
+        game.GetEvent(gcGame::EVENT_GAMESTARTED).GetList().Append(probe);
+    };
+    WritePack(fixture);
+    cRunInOwnProcess([&] {
+        // Each game's start: the first asks for the restart, the second sees that it was one.
+        static std::vector<bool> s_restarted;
+        tDoProbe::s_pOnRun = [] {
+            s_restarted.push_back(cCore::WasRestarted());
+            if (ProbeRuns().size() == 1) gcConsoleOp(18, 0.0f);
+        };
+        EXPECT_TRUE(Run("/frames 20"));
+        tDoProbe::s_pOnRun = nullptr;
+        EXPECT_EQ(ProbeRuns(), (std::vector<std::string>{"S", "S"}));
+        EXPECT_EQ(s_restarted, (std::vector<bool>{false, true}));
+        EXPECT_EQ(std::count(Steps().begin(), Steps().end(), "+gcGame::MainLoop"), 1);
+        EXPECT_EQ(Steps().back(), "-DestroyWindow");
+    });
 }
 
 }  // namespace
