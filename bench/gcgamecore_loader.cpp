@@ -2,7 +2,8 @@
 // gcBackgroundLoader::LoadObjects and WaitForFinish, beside a std::thread that reads the same 60
 // tables with cFactory::CreateObject in the caller's order, without the sort, the de-duplication
 // and the hand-over. The tables are loose files under a scratch data root; each iteration deletes
-// what it loaded, so that every one reads all 60 again.
+// what it loaded, so that every one reads all 60 again. Then the regression figure of one pass of
+// the full-screen loop.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -13,18 +14,23 @@
 #include <vector>
 
 #include "benchwatch.h"
+#include "ccore/ccore.h"
 #include "ccore/cfilesystem.h"
 #include "ccore/cgroup.h"
 #include "ccore/clog.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
+#include "d3d9/d3d9plat.h"
+#include "eengine/evideo_pc.h"
 #include "gcgamecore/gcbackgroundloader.h"
 #include "gcgamecore/gcconfig.h"
 #include "gcgamecore/gcconfiguration.h"
 #include "gcgamecore/gcgame.h"
 #include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcstringtable.h"
+#include "gcgamecore/gcuifullscreenrenderloop.h"
+#include "win32/windows.h"
 
 namespace {
 
@@ -131,5 +137,25 @@ void BM_ThreadCreateObjects(benchmark::State& state) {
     if (loaded != TABLES) state.SkipWithError("not every table was loaded");
 }
 BENCHMARK(BM_ThreadCreateObjects)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The regression figure: one pass of the full-screen loop that waits after the game's start (its
+// update and draw on the null backend at 640 x 480, without the present).
+void BM_StartScreenWaitPass(benchmark::State& state) {
+    GetScene();
+    static const bool s_bVideo = [] {
+        PlatD3D9SetBackend("null");
+        static char line[] = "/windowed /width 640 /height 480";
+        cCore::SetCommandLine(line);
+        return eVideoPlatform::Init(nullptr, DefWindowProcA);
+    }();
+    if (!s_bVideo) state.SkipWithError("no video");
+    gcStartScreenWait wait;
+    gcUIFullscreenRenderLoop<gcStartScreenWait> loop(&wait, nullptr);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(loop.Update(cTime(20)));
+        loop.Draw();
+    }
+}
+BENCHMARK(BM_StartScreenWaitPass)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

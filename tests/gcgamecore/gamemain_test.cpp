@@ -104,6 +104,17 @@ protected:
         return ok;
     }
 
+    // The fixture game with a probe tagged 'S' on "OnGameStarted".
+    static cGameFixture ProbedGame() {
+        cGameFixture fixture;
+        fixture.fillGame = [](gcGame& game, cMemPool& pool) {
+            auto* probe = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&pool, nullptr));
+            probe->m_nTag = 'S';
+            game.GetEvent(gcGame::EVENT_GAMESTARTED).GetList().Append(probe);
+        };
+        return fixture;
+    }
+
     cScratchDir m_dir;
     char m_previous[4096] = {};
     std::string m_oldRoot;
@@ -183,13 +194,7 @@ TEST_F(GameMainTest, AWholeRunPlaysTheGameAndLeavesNothing) {
     // threads are covered there by the loader's own tests.
     GTEST_SKIP() << "a whole game run in a child process is not checked under ThreadSanitizer yet";
 #endif
-    cGameFixture fixture;
-    fixture.fillGame = [](gcGame& game, cMemPool& pool) {
-        auto* probe = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&pool, nullptr));
-        probe->m_nTag = 'S';
-        game.GetEvent(gcGame::EVENT_GAMESTARTED).GetList().Append(probe);
-    };
-    WritePack(fixture);
+    WritePack(ProbedGame());
     auto body = [&] {
         cLogCapture log;
         EXPECT_TRUE(Run("/frames 40"));
@@ -225,13 +230,7 @@ TEST_F(GameMainTest, ARestartRequestRunsASecondGame) {
 #if defined(KG_TSAN)
     GTEST_SKIP() << "a whole game run in a child process is not checked under ThreadSanitizer yet";
 #endif
-    cGameFixture fixture;
-    fixture.fillGame = [](gcGame& game, cMemPool& pool) {
-        auto* probe = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&pool, nullptr));
-        probe->m_nTag = 'S';
-        game.GetEvent(gcGame::EVENT_GAMESTARTED).GetList().Append(probe);
-    };
-    WritePack(fixture);
+    WritePack(ProbedGame());
     cRunInOwnProcess([&] {
         // Each game's start: the first asks for the restart, the second sees that it was one.
         static std::vector<bool> s_restarted;

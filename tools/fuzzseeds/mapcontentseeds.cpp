@@ -83,13 +83,7 @@ void AddDesired(cSeedFolder& seeds) {
 }  // namespace
 
 FUZZ_SEEDS(gcgamecore_mapcontent) {
-    FuzzForEachKind<cFuzzMapContentKinds>([&seeds]<class T>(size_t kind) {
-        T* object = SeedMake<T>();
-        if constexpr (std::is_base_of_v<cNamed, T>) object->SetName("Seed");
-        seeds.Add(std::to_string(kind) + "_" + object->GetType()->GetTypeName(),
-                  Join({uint8_t(kind)}, ObjectBody(*object)));
-        delete object;
-    });
+    AddEachKindAsMade<cFuzzMapContentKinds>(seeds);
     AddTimerAndTrigger(seeds);
     AddStaticInstance(seeds);
     gcSurface* surface = SeedMake<gcSurface>();
