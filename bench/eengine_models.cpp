@@ -324,6 +324,10 @@ void BM_ModelPaletteShadowExtrude(benchmark::State& state) {
     RecordModels models(true);
     eDynamicModel* model = models.Model(0.0f);
     mMatrix4 palette[eDynamicModel::MAX_NODES];
+    model->BuildPalette(*models.mesh, palette);
+    model->ShadowExtrude(palette, *models.mesh);
+    if (model->GetShadowBatch().nCount == 0) state.SkipWithError("the extrusion made no triangles");
+    state.counters["triangles"] = double(model->GetShadowBatch().nCount);
     for (auto _ : state) {
         eVideo::EndFrame(cTime());
         model->BuildPalette(*models.mesh, palette);
@@ -369,6 +373,11 @@ void BM_ModelCull1000(benchmark::State& state) {
     auto bins = std::make_unique<eCameraBins>(0x01, nullptr);
     eCamera camera;
     int stamp = 0;
+    for (eDynamicModel* model : list)
+        model->Cull(++stamp, &camera, &camera.GetWorldFrustum(), bins.get(), mFrustum::CLIP_START, 0, nullptr,
+                    1.0f);
+    if (bins->GetCount() != 2 * RECORD_MODELS) state.SkipWithError("the cull did not add every surface");
+    state.counters["entries"] = double(bins->GetCount());
     for (auto _ : state) {
         bins = std::make_unique<eCameraBins>(0x01, nullptr);
         ++stamp;
@@ -400,4 +409,3 @@ void BM_ModelCullDirectEntries(benchmark::State& state) {
 BENCHMARK(BM_ModelCullDirectEntries);
 
 }  // namespace
-

@@ -9,7 +9,8 @@
 // samples); the tiles a ray crosses come from a 2D walk over the tile grid, the first tile that is
 // hit holding the nearest hit. Beside Bullet's btHeightfieldTerrainShape over the same samples
 // (performRaycast after buildAccelerator), back faces filtered so that it is one-sided like ours.
-// The counters give the hit agreement (both miss, or both hit within 1e-4 of the same distance).
+// The counters give the share of rays on which the two disagree (agreeing: both miss, or both hit
+// within 1e-4 of the same distance).
 
 #include <benchmark/benchmark.h>
 
@@ -39,9 +40,14 @@
 #include "mmath/msegment.h"
 
 #if defined(KG_BENCH_BULLET)
+// btDbvtAabbMm::Classify picks its two corners in a switch over an 8-case sign mask, which GCC
+// cannot see is complete once collideKDOP inlines it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#pragma GCC diagnostic pop
 #endif
 
 namespace {
@@ -81,6 +87,10 @@ public:
 struct CullScene {
     std::vector<mBox> leaves;
     std::vector<mFrustum> frusta;
+    eStaticMesh* mesh = nullptr;
+    eModelMtlSet* set = nullptr;
+    TestModelMtl* material = nullptr;
+    eStaticModelTemplate* modelTemplate = nullptr;
     eStaticModel* model = nullptr;
     eCamera camera;
     std::unique_ptr<eCameraBins> bins = std::make_unique<eCameraBins>(0x7F, nullptr);
@@ -94,16 +104,15 @@ struct CullScene {
             const mVector3 lo(u(rng), u(rng), 0.1f * u(rng));
             leaves.emplace_back(lo, mVector3(lo.x + s(rng), lo.y + s(rng), lo.z + s(rng)));
         }
-        eStaticMesh* mesh = eMeshBuilder::BuildStatic(&Pool(), {leaves});
+        mesh = eMeshBuilder::BuildStatic(&Pool(), {leaves});
         mesh->m_nMaterials = 1;
         Register(mesh);
-        eModelMtlSet* set = static_cast<eModelMtlSet*>(cNewObject<eModelMtlSet>(&Pool(), nullptr));
+        set = static_cast<eModelMtlSet*>(cNewObject<eModelMtlSet>(&Pool(), nullptr));
         Register(set);
-        TestModelMtl* material =
-            new (Pool().GetAllocator()->Alloc(sizeof(TestModelMtl), 16, "bench", 0)) TestModelMtl;
+        material = new (Pool().GetAllocator()->Alloc(sizeof(TestModelMtl), 16, "bench", 0)) TestModelMtl;
         Register(material);
         set->m_materials.Add(cHandleT<eMaterial>(material));
-        eStaticModelTemplate* modelTemplate = eMeshBuilder::BuildStaticModel(&Pool(), mesh, set, nullptr);
+        modelTemplate = eMeshBuilder::BuildStaticModel(&Pool(), mesh, set, nullptr);
         modelTemplate->m_lodDistances[0] = 1e9f;
         Register(modelTemplate);
         model = static_cast<eStaticModel*>(cNewObject<eStaticModel>(&Pool(), nullptr));
@@ -120,6 +129,15 @@ struct CullScene {
             frusta.emplace_back();
             frusta.back().Transform(local, eye);
         }
+    }
+    // Every object goes back to the pool before it checks for leaks at exit.
+    ~CullScene() {
+        delete model;
+        delete modelTemplate;
+        delete set;
+        material->~TestModelMtl();
+        Pool().GetAllocator()->Free(material);
+        delete mesh;
     }
     int NodeCount() const { return model->GetStaticModelTemplate()->GetMesh()->GetLod(0).m_nodes.GetSize(); }
 };
@@ -266,6 +284,7 @@ struct RayScene {
                                                               y + (oblique ? slant(rng) : 0.0f), -40.0f));
         }
     }
+    ~RayScene() { delete heightmapTemplate; }
 };
 
 RayScene& GetRayScene() {
@@ -332,18 +351,21 @@ struct BulletField {
         RayScene& scene = GetRayScene();
         // A symmetric height range keeps Bullet's centred local origin at z = 0, as ours.
         shape = std::make_unique<btHeightfieldTerrainShape>(SIDE, SIDE, scene.samples.data(), btScalar(1.0),
-                                                            -scene.maxAbs, scene.maxAbs, 2, PHY_FLOAT, false);
+                                                            -scene.maxAbs, scene.maxAbs, 2, PHY_FLOAT, true);
         shape->buildAccelerator();
     }
 };
 
+// Bullet's height-field triangles wind with their normals down, so its back-face filter would drop
+// every hit from above. Unfiltered, the reported normal faces the ray's start: a hit from above (our
+// front face) has it pointing up.
 struct FrontHit : btTriangleRaycastCallback {
-    FrontHit(const btVector3& from, const btVector3& to)
-        : btTriangleRaycastCallback(from, to, kF_FilterBackfaces) {}
-    btScalar reportHit(const btVector3&, btScalar fraction, int, int) override {
+    FrontHit(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to, 0) {}
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int, int) override {
+        if (normal.z() <= 0) return m_hitFraction;
         hit = true;
-        best = fraction;
-        return fraction;
+        best = std::min(best, fraction);
+        return best;
     }
     bool hit = false;
     btScalar best = 1.0f;
@@ -371,10 +393,9 @@ void BM_BulletHeightfieldRays(benchmark::State& state) {
             }
         }
     state.counters["hits/ray"] = double(hits) / double(state.iterations() * RAYS);
-    if (counted) state.counters["agreement"] = double(agree) / double(counted);
+    if (counted) state.counters["disagreement"] = 1.0 - double(agree) / double(counted);
 }
 BENCHMARK(BM_BulletHeightfieldRays)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
-

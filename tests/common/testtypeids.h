@@ -29,6 +29,8 @@
 // 376        the desired-object tests' relationship (tests/gcgamecore)
 // 380..382   the static-instance tests' geometry templates and geom (tests/gcgamecore)
 // 398, 408, 416   the desired-object tests' string value, resolve probe and button (tests/gcgamecore)
+// 418        the map-content fuzz target's relationship (tests/fuzz, tools/fuzzseeds)
+// 427        the loader tests' gated string table (tests/gcgamecore)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -93,5 +95,7 @@ enum : int {
     TESTTYPE_STATICTEMPLATE = 380,
     TESTTYPE_OTHERTEMPLATE = 381,
     TESTTYPE_STATICGEOM = 382,
+    TESTTYPE_FUZZRELATIONSHIP = 418,
+    TESTTYPE_LOADERGATE = 427,
     TESTTYPE_LAST_VALID = 749,
 };

@@ -161,12 +161,19 @@ TEST_F(ModelBodies, CollidableFlagMovesTheBodiesInAndOutOfTheBroadphase) {
     EXPECT_EQ(physics.Broadphase().GetNumPairs(), 0);
     model->SetGeomFlags(eGeom::GF_COLLIDABLE, 0);
     EXPECT_EQ(inTree(), 2);
-    // Leaving the world takes them out; so does the destructor of a model still collidable.
-    model->OnRemovedFromWorld();
+    // Leaving the world takes them out, and the bodies follow a collidable model back into it; a
+    // model that is not collidable rejoins without them.
+    model->ClearWorld();
     EXPECT_EQ(inTree(), 0);
+    model->SetWorld(&physics.bodies.World());
+    EXPECT_EQ(inTree(), 2);
     model->SetGeomFlags(0, eGeom::GF_COLLIDABLE);
+    model->ClearWorld();
+    model->SetWorld(&physics.bodies.World());
+    EXPECT_EQ(inTree(), 0);
     model->SetGeomFlags(eGeom::GF_COLLIDABLE, 0);
     ASSERT_EQ(inTree(), 2);
+    // So does the destructor of a model still collidable.
     physics.Broadphase().BroadphaseBody(physics.bodies[0]);
     m_kit.Delete(model);
     EXPECT_EQ(physics.Broadphase().GetNumPairs(), 0);

@@ -213,8 +213,13 @@ TEST_F(eHeightmapShapeTest, RandomTilesAgreeWithBruteForceTriangles) {
     eHeightmapShape* shape = Heightmap(
         8, 1.0f, [&](float x, float y) { return samples[size_t(int(y + 16.0f) * 33 + int(x + 16.0f))]; });
     int hits = 0;
-    for (int q = 0; q < 400; ++q) {
-        const mVector3 start(u(rng), u(rng), 6.0f), end(u(rng), u(rng), -6.0f);
+    for (int q = 0; q < 440; ++q) {
+        mVector3 start(u(rng), u(rng), 6.0f), end(u(rng), u(rng), -6.0f);
+        // The last 40 go straight down through grid corners, which four cells share.
+        if (q >= 400) {
+            start.Set(std::round(start.x), std::round(start.y), 6.0f);
+            end.Set(start.x, start.y, -6.0f);
+        }
         const mSegment segment(start, end);
         const mSphere sphere(start, 0.3f);
         for (uint32_t tile = 0; tile < 64; ++tile) {

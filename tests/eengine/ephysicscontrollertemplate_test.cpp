@@ -122,6 +122,13 @@ public:
 
 class PhysicsControllerTemplate : public cRecordFileTest {
 protected:
+    // The test classes register through their start-up hooks, as the start-up list runs them.
+    PhysicsControllerTemplate() {
+        cStartupClass_TestCountingController();
+        cStartupClass_TestControllerConfig();
+        cStartupClass_TestConstraintConfig();
+        cStartupClass_TestMotorConfig();
+    }
     // Owned by the array it is added to.
     template <class T>
     T* NewConfig(const char* name) {
@@ -221,7 +228,9 @@ TEST_F(PhysicsControllerTemplate, RecordsOfEveryVersion) {
         EXPECT_EQ(read->constraint.GetSize(), c.constraints);
         EXPECT_EQ(read->motor.GetSize(), c.motors);
         EXPECT_EQ(read->GetCollisionMask(), c.mask);
-        if (c.motors) EXPECT_EQ(NameOf(read->motor.GetAt(0)), "Drive");
+        if (c.motors) {
+            EXPECT_EQ(NameOf(read->motor.GetAt(0)), "Drive");
+        }
     }
 }
 

@@ -30,6 +30,7 @@
 #include "eengine/esurface.h"
 #include "eengine/esurfaceset.h"
 #include "emeshbuilder.h"
+#include "grouptestfactory.h"
 #include "mmath/mfrustum.h"
 #include "mmath/msegment.h"
 #include "physicstestworld.h"
@@ -375,23 +376,6 @@ TEST_F(StaticModels, RecordsRoundTripAndWarnOfUnlitMeshes) {
     EXPECT_EQ(read->GetMesh(), nullptr);
     EXPECT_EQ(read->m_lodDistances.GetSize(), 0);
 
-    // Version 3: counted lists of which the first is kept, then the lit flag.
-    WriteFile("v3", [&](cFile& file) {
-        cWriteBlock block(file, 3);
-        t->eStaticGeomTemplate::Write(file);
-        t->m_hMesh.Write(block);
-        block.WriteU32(2);
-        t->m_hMaterialSet.Write(block);
-        cHandle().Write(block);
-        block.WriteU32(0);
-        block.WriteFloat(1.0f);
-        block.WriteU32(0);
-        block.WriteBool(true);
-        block.End();
-    });
-    eStaticModelTemplate* old = m_objects.New<eStaticModelTemplate>();
-    ASSERT_TRUE(ReadFile("v3", *old));
-    EXPECT_EQ(old->m_fNearDistance, 1.0f);
     // A count past the bytes fails the block.
     WriteFile("v3bad", [&](cFile& file) {
         cWriteBlock block(file, 3);
@@ -422,6 +406,62 @@ TEST_F(StaticModels, RecordsRoundTripAndWarnOfUnlitMeshes) {
     ASSERT_TRUE(ReadFile("model", *readModel));
     EXPECT_EQ(readModel->GetLightId(), 7);
     EXPECT_EQ(readModel->GetLocalToWorld().m_pos, mVector3(1, 2, 3));
+}
+
+// Version 3: counted lists of material and surface sets of which the first is kept, then the
+// distances and the lit flag, which lights an unlit mesh. The references resolve through groups.
+TEST_F(StaticModels, AVersion3TemplateKeepsTheFirstSetsAndLightsTheMesh) {
+    cGroupTestFactory* factory = cGroupTestFactory::Install(&m_pool, cGUID(0x57A7200, 1));
+    ASSERT_NE(factory, nullptr);
+    uint32_t next = 0;
+    auto add = [&](cObject* object) {
+        EXPECT_TRUE(factory->FindGroup(object->GetType())
+                        ->AddObject(object, cGUID(0x57A7200, 2 + next++), false, true));
+    };
+    factory->AddGroup<eMeshGroup>(&m_pool);
+    factory->AddGroup<eMaterialSetGroup>(&m_pool);
+    factory->AddGroup<eSurfaceSetGroup>(&m_pool);
+    eStaticMesh* mesh = eMeshBuilder::BuildStatic(&m_pool, {{UNIT}, {UNIT}});
+    mesh->m_bLit = false;
+    add(mesh);
+    eModelMtlSet* sets[2];
+    for (eModelMtlSet*& set : sets) {
+        set = static_cast<eModelMtlSet*>(cNewObject<eModelMtlSet>(&m_pool, nullptr));
+        add(set);
+    }
+    eSurfaceSet* surfaces = static_cast<eSurfaceSet*>(cNewObject<eSurfaceSet>(&m_pool, nullptr));
+    add(surfaces);
+    eStaticModelTemplate* t = Template({{UNIT}});
+    WriteFile("v3", [&](cFile& file) {
+        cWriteBlock block(file, 3);
+        t->eStaticGeomTemplate::Write(file);
+        cHandleT<eStaticMesh>(mesh).Write(block);
+        block.WriteU32(2);
+        cHandleT<eModelMtlSet>(sets[0]).Write(block);
+        cHandleT<eModelMtlSet>(sets[1]).Write(block);
+        block.WriteU32(1);
+        cHandleT<eSurfaceSet>(surfaces).Write(block);
+        block.WriteFloat(1.5f);
+        block.WriteU32(2);
+        block.WriteFloat(10.0f);
+        block.WriteFloat(20.0f);
+        block.WriteBool(true);
+        block.End();
+    });
+    eStaticModelTemplate* read = m_objects.New<eStaticModelTemplate>();
+    EXPECT_TRUE(ReadFile("v3", *read));
+    EXPECT_EQ(read->GetMesh(), mesh);
+    EXPECT_EQ(read->m_hMaterialSet.Get(), sets[0]);
+    EXPECT_EQ(read->m_hSurfaceSet.Get(), surfaces);
+    EXPECT_EQ(read->m_fNearDistance, 1.5f);
+    EXPECT_EQ(read->m_lodDistances.GetSize(), 2);
+    if (read->m_lodDistances.GetSize() == 2) {
+        EXPECT_EQ(read->m_lodDistances[0], 10.0f);
+        EXPECT_EQ(read->m_lodDistances[1], 20.0f);
+    }
+    EXPECT_TRUE(mesh->IsLit());
+    m_pool.SetFactory(nullptr);
+    delete factory;
 }
 
 TEST_F(StaticModels, SurfacesCollisionAndLeavingTheWorld) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,10 @@
 #include "gcgamecore/gamemain.h"
 #include "gcgamecore/gcbackgroundloader.h"
 #include "gcgamecore/gcgame.h"
+#include "gcgamecore/gcplatform.h"
 #include "scripttestnodes.h"
 #include "win32/windows.h"
+#include "win32/winmem.h"
 #include "win32/winmodule.h"
 
 namespace {
@@ -31,7 +34,20 @@ std::vector<std::string>& Steps() {
     return s_steps;
 }
 
-void TraceStep(const char* step, bool start) { Steps().push_back(std::string(start ? "+" : "-") + step); }
+// A failure the trace injects as its step starts, so that nothing before the step meets it.
+struct tInjection {
+    std::string step;
+    void (*fail)() = nullptr;
+};
+tInjection& Injection() {
+    static tInjection s_injection;
+    return s_injection;
+}
+
+void TraceStep(const char* step, bool start) {
+    Steps().push_back(std::string(start ? "+" : "-") + step);
+    if (Injection().fail && Steps().back() == Injection().step) Injection().fail();
+}
 
 const std::vector<std::string> START_STEPS = {
     "+cCore::Init",          "+gcConfig::Load",          "+cLanguage::Init",
@@ -88,6 +104,17 @@ protected:
         return ok;
     }
 
+    // The fixture game with a probe tagged 'S' on "OnGameStarted".
+    static cGameFixture ProbedGame() {
+        cGameFixture fixture;
+        fixture.fillGame = [](gcGame& game, cMemPool& pool) {
+            auto* probe = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&pool, nullptr));
+            probe->m_nTag = 'S';
+            game.GetEvent(gcGame::EVENT_GAMESTARTED).GetList().Append(probe);
+        };
+        return fixture;
+    }
+
     cScratchDir m_dir;
     char m_previous[4096] = {};
     std::string m_oldRoot;
@@ -116,6 +143,8 @@ TEST_F(GameMainTest, AFailedStartUpStopsEverythingAndAnswersFalse) {
         {"+gcConfig::Load", [] {}, false},
         {"+eAudioPlatform::Init", [] { PlatFailNextSoundCall("DirectSoundCreate8"); }, true},
         {"+eInput::Init", [] { PlatFailNextInputCall("DirectInput8Create"); }, true},
+        // The physics pool cannot be reserved.
+        {"+ePhysics::Create", [] { PlatFailNextVirtualAlloc(); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
@@ -124,8 +153,9 @@ TEST_F(GameMainTest, AFailedStartUpStopsEverythingAndAnswersFalse) {
         WritePack(fixture);
         Steps().clear();
         cLogCapture log;
-        c.fail();
+        Injection() = {c.step, c.fail};
         EXPECT_FALSE(Run("/frames 3"));
+        Injection() = {};
         std::vector<std::string> expected;
         for (const std::string& step : START_STEPS) {
             expected.push_back(step);
@@ -142,6 +172,21 @@ TEST_F(GameMainTest, AFailedStartUpStopsEverythingAndAnswersFalse) {
     }
 }
 
+// A device that cannot be made ends the program at once with its message and exit code 1, as a
+// fatal error does: in a child process.
+TEST_F(GameMainTest, AFailedDeviceEndsTheProgramWithItsMessageAndCode1) {
+    WritePack();
+    Injection().step = "+eVideoPlatform::Init";
+    Injection().fail = [] {
+        PlatD3D9FailNext("CreateDevice", D3DERR_OUTOFVIDEOMEMORY);
+        PlatD3D9FailNext("CreateDevice", D3DERR_NOTAVAILABLE);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT((Run("/frames 3"), _exit(0)), ::testing::ExitedWithCode(1),
+                "Direct3D device creation failed! HWERR = Out of video memory, SWERR = Not Available");
+    Injection() = {};
+}
+
 // One whole run in its own process: the fixture game with a probe on "OnGameStarted".
 TEST_F(GameMainTest, AWholeRunPlaysTheGameAndLeavesNothing) {
 #if defined(KG_TSAN)
@@ -149,13 +194,7 @@ TEST_F(GameMainTest, AWholeRunPlaysTheGameAndLeavesNothing) {
     // threads are covered there by the loader's own tests.
     GTEST_SKIP() << "a whole game run in a child process is not checked under ThreadSanitizer yet";
 #endif
-    cGameFixture fixture;
-    fixture.fillGame = [](gcGame& game, cMemPool& pool) {
-        auto* probe = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&pool, nullptr));
-        probe->m_nTag = 'S';
-        game.GetEvent(gcGame::EVENT_GAMESTARTED).GetList().Append(probe);
-    };
-    WritePack(fixture);
+    WritePack(ProbedGame());
     auto body = [&] {
         cLogCapture log;
         EXPECT_TRUE(Run("/frames 40"));
@@ -183,6 +222,29 @@ TEST_F(GameMainTest, AWholeRunPlaysTheGameAndLeavesNothing) {
         EXPECT_FALSE(gcBackgroundLoader::Find() && gcBackgroundLoader::Find()->IsBusy());
     };
     cRunInOwnProcess(body);
+}
+
+// The restart console operation ends the first game's run: the game loop makes a second game, whose
+// start runs the script again, and the core says it was restarted. One run in its own process.
+TEST_F(GameMainTest, ARestartRequestRunsASecondGame) {
+#if defined(KG_TSAN)
+    GTEST_SKIP() << "a whole game run in a child process is not checked under ThreadSanitizer yet";
+#endif
+    WritePack(ProbedGame());
+    cRunInOwnProcess([&] {
+        // Each game's start: the first asks for the restart, the second sees that it was one.
+        static std::vector<bool> s_restarted;
+        tDoProbe::s_pOnRun = [] {
+            s_restarted.push_back(cCore::WasRestarted());
+            if (ProbeRuns().size() == 1) gcConsoleOp(18, 0.0f);
+        };
+        EXPECT_TRUE(Run("/frames 20"));
+        tDoProbe::s_pOnRun = nullptr;
+        EXPECT_EQ(ProbeRuns(), (std::vector<std::string>{"S", "S"}));
+        EXPECT_EQ(s_restarted, (std::vector<bool>{false, true}));
+        EXPECT_EQ(std::count(Steps().begin(), Steps().end(), "+gcGame::MainLoop"), 1);
+        EXPECT_EQ(Steps().back(), "-DestroyWindow");
+    });
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ccore/cclass.h"
 #include "ccore/ccore.h"
 #include "ccore/cfilesystem.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
 #include "common/ownprocess.h"
+#include "common/testtypeids.h"
 #include "gameloopfixture.h"
 #include "gcgamecore/gcbackgroundloader.h"
 #include "gcgamecore/gcconfig.h"
@@ -19,6 +22,8 @@
 #include "gcgamecore/gcstringtable.h"
 #include "nwnetwork/nwnetwork.h"
 #include "scripttestnodes.h"
+#include "support/testasserts.h"
+#include "win32/windows.h"
 
 namespace {
 
@@ -219,6 +224,72 @@ TEST_F(LoaderTest, ABatchLoadsEachObjectOnceAndHandsItToEveryEntry) {
     EXPECT_EQ(cFileSystem::GetStatus(), cFileSystem::STATUS_READY);
     // The game's pool is back in plain mode once the run is seen over.
     EXPECT_EQ(m_pool.GetAllocator()->GetFlags() & MAF_THREADSAFE, 0u);
+}
+
+// A string table whose read waits until the gate opens: it holds the loader's run for the test.
+class tGateTable : public gcStringTable {
+public:
+    static cType* Type() {
+        static cType* s_pType =
+            cRegisterClass<tGateTable, gcStringTable>("tGateTable", "Gate Table", TESTTYPE_LOADERGATE);
+        return s_pType;
+    }
+    explicit tGateTable(cBase* owner = nullptr) : gcStringTable(owner) {}
+    cType* GetType() const override { return Type(); }
+    bool Read(cFile& file, cMemPool* pool) override {
+        for (int i = 0; i < 10000 && !s_bOpen.load(); ++i) Sleep(1);
+        return gcStringTable::Read(file, pool);
+    }
+    static inline std::atomic<bool> s_bOpen{true};
+};
+
+// A window of the main thread whose message opens the gate: the pump of a wait delivers it.
+LRESULT CALLBACK GateProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_USER) tGateTable::s_bOpen = true;
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A request during a run asserts, then waits for the run before it takes the slots over: the first
+// run is held at the gate until that wait pumps.
+TEST_F(LoaderTest, ARequestDuringARunWaitsForIt) {
+    gcMap map(m_pGame, 0);
+    int count = 0;
+    cGroup* tables = m_pGame->GetGroups(count)[GROUP_STRINGTABLES];
+    for (cType* type : {tGateTable::Type(), gcStringTable::Type()}) {
+        const cGUID guid(7, type == gcStringTable::Type() ? 6 : 5);
+        auto* table = static_cast<cObject*>(tables->CreateObject(type, guid, &m_pool, false, false));
+        ASSERT_NE(table, nullptr);
+        table->SetDirty();
+        ASSERT_TRUE(table->Save());
+        delete table;
+    }
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = GateProc;
+    windowClass.lpszClassName = "LoaderGate";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, "LoaderGate", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    gcBackgroundLoader::ObjectEntry first, second;
+    first.pType = tGateTable::Type();
+    first.guid = cGUID(7, 5);
+    second.pType = gcStringTable::Type();
+    second.guid = cGUID(7, 6);
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    tGateTable::s_bOpen = false;
+    loader.LoadObjects(1, &first);
+    EXPECT_TRUE(loader.IsBusy());
+    PostMessageA(window, WM_USER, 0, 0);
+    EXPECT_ASSERTS(loader.LoadObjects(1, &second), "!IsRunning( )");
+    EXPECT_TRUE(tGateTable::s_bOpen);
+    // The first run ended before its slots were replaced; the second loads its own object.
+    EXPECT_NE(m_pGame->FindObject(tGateTable::Type(), cGUID(7, 5), false), nullptr);
+    loader.WaitForFinish();
+    EXPECT_FALSE(loader.HasFailed());
+    EXPECT_EQ(loader.GetObjectCount(), 1);
+    EXPECT_NE(loader.GetObjects()[0].pResult, nullptr);
+    EXPECT_EQ(loader.GetObjects()[0].pResult, m_pGame->FindObject(gcStringTable::Type(), cGUID(7, 6), false));
+    DestroyWindow(window);
+    UnregisterClassA("LoaderGate", nullptr);
 }
 
 }  // namespace

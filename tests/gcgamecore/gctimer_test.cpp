@@ -221,6 +221,24 @@ TEST_F(TimerTest, ScriptsStartAndStopTimersDuringThePass) {
     gcTimer::CompactActiveList();
 }
 
+// Every stop leaves the list at the next compaction: one that a later timer's script makes during
+// the pass, and one made by a flag word set by hand.
+TEST_F(TimerTest, TheListLosesEveryStoppedTimer) {
+    gcTimer* first = NewTimer(100, 0, "First");
+    gcTimer* second = NewTimer(100, 0, "Second");
+    first->Activate(true, false);
+    second->Activate(true, false);
+    Probe(second->OnUpdated, '!')->m_pStop = first;
+    gcTimer::UpdateActive(cTime(10));
+    ASSERT_EQ(gcTimer::GetNumActiveTimers(), 1);
+    EXPECT_EQ(gcTimer::GetActiveTimer(0), second);
+    EXPECT_FALSE(first->HasFlags(gcTimer::TMF_IN_ACTIVELIST));
+    second->SetFlags(second->GetFlags() & ~gcTimer::TMF_RUNNING);
+    gcTimer::UpdateActive(cTime(10));
+    EXPECT_EQ(gcTimer::GetNumActiveTimers(), 0);
+    EXPECT_EQ(second->GetElapsed().GetTicks(), 10);
+}
+
 TEST_F(TimerTest, StoppingAPoolStopsOnlyItsTimers) {
     cStaticMemPool region{"Region", 0x10000, 0};
     void* memory = region.GetAllocator()->Alloc(sizeof(gcTimer), alignof(gcTimer), cSOURCE_FILE, __LINE__);

@@ -102,6 +102,7 @@ public:
     explicit tDoProbe(cBase* owner = nullptr) : gcExpressionT(owner) {}
     float Execute() override {
         ProbeRuns().push_back(std::string(1, static_cast<char>(m_nTag)));
+        if (s_pOnRun) s_pOnRun();
         return m_fAnswer;
     }
     void Describe(cTextWriter& text) const override {
@@ -112,6 +113,8 @@ public:
 
     int32_t m_nTag = 'A';
     float m_fAnswer = 1.0f;
+    // Called after each run of any probe, when set: what a test's script does besides logging.
+    static inline void (*s_pOnRun)() = nullptr;
     struct Record;
 };
 struct tDoProbe::Record

@@ -110,7 +110,8 @@ bool eBakeFont(const char* ttfPath, int pixels, int first, int last, eBakedFont*
     cShelfPacker packer;
     out->glyphs.clear();
     for (Raster& r : rasters) {
-        int page, x, y;
+        // Rasters are at most 255 texels a side, so every one fits a page.
+        int page = 0, x = 0, y = 0;
         packer.Place(r.width, r.height, &page, &x, &y);
         r.glyph.m_nPage = static_cast<uint8_t>(page);
         r.glyph.m_nX = static_cast<uint16_t>(x);

@@ -11,8 +11,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "ccore/cnamed.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
+#include "fuzz/fuzzobjectkinds.h"
 
 class cBase;
 class cFile;
@@ -80,4 +82,17 @@ template <class F>
 cSeedBytes WrittenFile(F&& write) {
     using T = std::remove_reference_t<F>;
     return WrittenFileOf([](cFile& file, const void* user) { (*static_cast<const T*>(user))(file); }, &write);
+}
+
+// One seed of each class of the kinds as made, named "Seed" where it has a name: the kind's byte,
+// then the object's body.
+template <class Kinds>
+void AddEachKindAsMade(cSeedFolder& seeds) {
+    FuzzForEachKind<Kinds>([&seeds]<class T>(size_t kind) {
+        T* object = SeedMake<T>();
+        if constexpr (std::is_base_of_v<cNamed, T>) object->SetName("Seed");
+        seeds.Add(std::to_string(kind) + "_" + object->GetType()->GetTypeName(),
+                  Join({uint8_t(kind)}, ObjectBody(*object)));
+        delete object;
+    });
 }

@@ -166,13 +166,5 @@ FUZZ_SEEDS(gcgamecore_gamedata) {
 }
 // The first byte picks the class (fuzzgamecoreobjects.h); each is written as made, named where it
 // has a name.
-FUZZ_SEEDS(gcgamecore_objects) {
-    FuzzForEachKind<cFuzzGameCoreKinds>([&seeds]<class T>(size_t kind) {
-        T* object = SeedMake<T>();
-        if constexpr (std::is_base_of_v<cNamed, T>) object->SetName("Seed");
-        seeds.Add(std::to_string(kind) + "_" + object->GetType()->GetTypeName(),
-                  Join({uint8_t(kind)}, ObjectBody(*object)));
-        delete object;
-    });
-}
+FUZZ_SEEDS(gcgamecore_objects) { AddEachKindAsMade<cFuzzGameCoreKinds>(seeds); }
 #endif

@@ -230,6 +230,8 @@ public:
     eSurface* GetSurface(uint32_t surfaceIndex) const override;
     // Takes every body out of the broadphase, tells physics and removes the active controller.
     void OnRemovedFromWorld() override;
+    // Puts the bodies back into the broadphase when the model is collidable.
+    void OnAddedToWorld() override;
 
     // Gives the body to the controller with the state flags, or back to the state controller.
     void AttachBody(eRigidBodyState* body, ePhysicsController* controller, uint16_t flags);

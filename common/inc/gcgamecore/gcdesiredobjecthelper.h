@@ -14,6 +14,7 @@
 #include "ccore/cstreamops.h"
 #include "ccore/ctextwriter.h"
 #include "ccore/cwriteblock.h"
+#include "gcgamecore/gcscriptcontext.h"
 
 class cBase;
 class cType;
@@ -97,6 +98,10 @@ struct gcDesiredObjectHelperT {
     cHandleT<T> m_hObject;
 
     cBase* Resolve(bool bReport) const {
+        // Scripts select fixed objects of exactly T most: that needs no walk of the kinds or types.
+        if (m_nKind == gcDesiredObjectHelper::KIND_FIXED && gcScriptContext::GetEventParams() &&
+            gcScriptContext::GetFrame())
+            if (T* object = m_hObject.Get(); object && object->GetType() == T::Type()) return object;
         return gcDesiredObjectHelper::Resolve(m_nKind, m_hObject, T::Type(), bReport);
     }
     void Describe(cTextWriter& text) const {

@@ -12,7 +12,7 @@
 
 using gcDesiredPointHelper = gcDesiredObjectHelperT<ePoint>;
 
-class gcDesiredPoint : public gcDesiredObjectT<gcDesiredPoint, gcDesiredPointHelper, ePoint> {
+class gcDesiredPoint final : public gcDesiredObjectT<gcDesiredPoint, gcDesiredPointHelper, ePoint> {
 public:
     static constexpr const char* TYPE_NAME = "gcDesiredPoint";
     static constexpr const char* DISPLAY_NAME = "Desired Point";

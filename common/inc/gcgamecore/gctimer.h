@@ -87,21 +87,30 @@ public:
     static int GetNumActiveTimers() { return s_nNumActiveTimers; }
     static gcTimer* GetActiveTimer(int index) { return s_ActiveTimers[index]; }
 
-    gcEvent OnStarted{this, "OnStarted"};
+private:
+    // Ahead of the events: the pass reads them beside "OnUpdated"'s list, not three lines apart.
+    uint32_t m_nFlags = 0;
+    cTime m_Elapsed;
+    cTime m_Duration;
+
+public:
     gcEvent OnUpdated{this, "OnUpdated"};
+    gcEvent OnStarted{this, "OnStarted"};
     gcEvent OnStopped{this, "OnStopped"};
     gcEvent OnCompleted{this, "OnCompleted"};
 
 private:
     // Raises the event with the timer as initiator and the two times in seconds.
     void Raise(gcEvent& event, float param1, float param2);
-
-    uint32_t m_nFlags = 0;
-    cTime m_Elapsed;
-    cTime m_Duration;
+    // Update's body, inline in the pass.
+    void Step(cTime dt);
+    // Past the duration: back to 0 for a repeating timer, else stopped; then "OnCompleted".
+    void Complete();
 
     static inline gcTimer* s_ActiveTimers[MAX_ACTIVE_TIMERS] = {};
     static inline int s_nNumActiveTimers = 0;
+    // Some listed timer stopped since the last compaction.
+    static inline bool s_bHasStopped = false;
 };
 
 cGROUP_CLASS(gcTimerGroup, gcTimer, 222);

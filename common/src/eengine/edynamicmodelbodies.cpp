@@ -237,6 +237,11 @@ void eDynamicModel::LeavePhysics() {
 
 void eDynamicModel::OnRemovedFromWorld() { LeavePhysics(); }
 
+// Leaving took the bodies out whatever the flag: a collidable model brings them back.
+void eDynamicModel::OnAddedToWorld() {
+    if (GetGeomFlags() & GF_COLLIDABLE) AddBodiesToBroadphase();
+}
+
 void eDynamicModel::AttachBody(eRigidBodyState* body, ePhysicsController* controller, uint16_t flags) {
     if (!body) return;
     if (controller) {

@@ -124,8 +124,9 @@ float eDynamicModel::ComputePassAlpha(const eCamera* camera, float fade) {
 
 // ---- Culling
 
-void eDynamicModel::Cull(int stamp, eCamera* camera, const mFrustum*, eCameraBins* bins, uint32_t clipFlags,
-                         int redrawCount, eMaterial* const* redrawMaterials, float fade) {
+void eDynamicModel::Cull(int stamp, eCamera* camera, const mFrustum*, eCameraBins* bins,
+                         [[maybe_unused]] uint32_t clipFlags, int redrawCount,
+                         eMaterial* const* redrawMaterials, float fade) {
     const uint32_t render = eCameraBins::GetRenderFlags();
     if (render & RENDER_DEBUG) DrawColliders(camera);
     if (!(render & RENDER_DYNAMIC_MODELS)) return;

@@ -1,5 +1,7 @@
 #include "eengine/eheightmapshape.h"
 
+#include <algorithm>
+
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
@@ -47,6 +49,30 @@ mTriangle TileTriangle(const mVector3* verts, const uint16_t* indices, int k) {
                        mTriangle::MASK_ALL);
     triangle.SetPlane();
     return triangle;
+}
+
+// The first and last cell along one axis that the span [lo, hi] touches, from the tile's origin and
+// spacing; a hair wider, so that a hit on a cell's edge is found in both cells; false when none.
+bool CellRange(float lo, float hi, float origin, float spacing, int& first, int& last) {
+    const float margin = 1e-4f;
+    const float a = (lo - origin) / spacing - margin, b = (hi - origin) / spacing + margin;
+    if (!(b >= 0.0f) || !(a < float(eHeightmapShape::TILE_CELLS))) return false;
+    first = a <= 0.0f ? 0 : int(a);
+    last = b >= float(eHeightmapShape::TILE_CELLS) ? eHeightmapShape::TILE_CELLS - 1 : int(b);
+    return true;
+}
+
+// The cells of the tile (verts, row-major from its lowest corner) under the segment's footprint:
+// columns c0..c1 and rows r0..r1. Only these can hold a hit: a ray down crosses one of the 16.
+struct cCellSpan {
+    int c0, c1, r0, r1;
+};
+bool FootprintCells(const mSegment& segment, const mVector3* verts, cCellSpan& span) {
+    const float spacing = verts[1].x - verts[0].x;
+    return CellRange(std::min(segment.m_start.x, segment.m_end.x),
+                     std::max(segment.m_start.x, segment.m_end.x), verts[0].x, spacing, span.c0, span.c1) &&
+           CellRange(std::min(segment.m_start.y, segment.m_end.y),
+                     std::max(segment.m_start.y, segment.m_end.y), verts[0].y, spacing, span.r0, span.r1);
 }
 
 }  // namespace
@@ -119,14 +145,17 @@ bool eHeightmapShape::RayTest(const mSegment& segment, const eCollisionInfo& inf
                               mVector3& normal, float& distance) const {
     mVector3 verts[TILE_SAMPLES];
     const uint16_t* indices = nullptr;
-    const int count = GetTileTriangles(info.nTriangle, verts, indices);
+    cCellSpan span;
+    if (GetTileTriangles(info.nTriangle, verts, indices) == 0 || !FootprintCells(segment, verts, span))
+        return false;
     float best = segment.m_fLength;
     bool any = false;
     const mRay ray(segment.m_start, segment.m_direction, segment.m_fLength);
-    for (int k = 0; k < count; ++k) {
-        const mTriangle triangle = TileTriangle(verts, indices, k);
+    // A row's cells are consecutive in the index list, two triangles each.
+    for (int r = span.r0; r <= span.r1; ++r) {
         mRayHit hit;
-        if (!RayTriangles(ray, &triangle, 1, false, hit) || hit.m_fT < 0.0f || hit.m_fT > best) continue;
+        const int first = 2 * (r * TILE_CELLS + span.c0), count = 2 * (span.c1 - span.c0 + 1);
+        if (!RayMesh(ray, verts, indices + 3 * first, count, false, hit) || hit.m_fT > best) continue;
         point = hit.m_position;
         normal = hit.m_normal;
         distance = best = hit.m_fT;

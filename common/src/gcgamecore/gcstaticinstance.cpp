@@ -110,7 +110,6 @@ void gcStaticInstance::CopyFrom(const cBase* source) {
     Initialize(cMemPool::GetPool(this), false);
     if (m_pGeometry && other->m_pGeometry)
         m_pGeometry->SetLocalToWorld(other->m_pGeometry->GetLocalToWorld());
-    if (eGeomTemplate* geomTemplate = m_hTemplate.Get()) SetName(geomTemplate->GetName());
 }
 
 void gcStaticInstance::SetInWorld(bool bInWorld) {

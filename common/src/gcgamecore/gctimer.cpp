@@ -84,6 +84,8 @@ gcTimer& gcTimer::operator=(const gcTimer& other) {
 }
 
 void gcTimer::Raise(gcEvent& event, float param1, float param2) {
+    // Every running timer raises at each step: most have no script, so skip building the frame.
+    if (event.IsEmpty()) return;
     gcEventParams params(this);
     gcScriptFrame frame(param1, param2);
     event.Raise(params, frame);
@@ -95,6 +97,7 @@ void gcTimer::Activate(bool bStart, bool bReset) {
         Raise(OnStopped, 0.0f, 0.0f);
         // The entry stays until the pass's compaction.
         m_nFlags &= ~TMF_RUNNING;
+        if (m_nFlags & TMF_IN_ACTIVELIST) s_bHasStopped = true;
         return;
     }
     if (bReset) m_Elapsed = cTime(0);
@@ -112,27 +115,37 @@ void gcTimer::Activate(bool bStart, bool bReset) {
     Raise(OnStarted, m_Elapsed.GetSeconds(), m_Duration.GetSeconds());
 }
 
+// The pass's own step, which the loop takes inline: most steps only advance the time, and raising
+// or completing is out of line.
+inline void gcTimer::Step(cTime dt) {
+    if (dt.GetTicks() == 0) return;
+    m_Elapsed += dt.GetTicks();
+    if (m_Elapsed.GetTicks() > m_Duration.GetTicks())
+        Complete();
+    else if (!OnUpdated.IsEmpty())
+        Raise(OnUpdated, m_Elapsed.GetSeconds(), m_Duration.GetSeconds());
+}
+
 void gcTimer::UpdateActive(cTime dt) {
     // The count is read at every step: timers that scripts start during the pass run in it.
     for (int i = 0; i < s_nNumActiveTimers; ++i) {
         gcTimer* timer = s_ActiveTimers[i];
-        if (timer->m_nFlags & TMF_RUNNING) timer->Update(dt);
+        if (timer->m_nFlags & TMF_RUNNING) timer->Step(dt);
+        // A flag word set by hand may have stopped it too.
+        if (!(timer->m_nFlags & TMF_RUNNING)) s_bHasStopped = true;
     }
-    CompactActiveList();
+    // Most passes stop nothing: the compaction's second walk is only needed when one did.
+    if (s_bHasStopped) CompactActiveList();
 }
 
-void gcTimer::Update(cTime dt) {
-    if (dt.GetTicks() == 0) return;
-    m_Elapsed += dt.GetTicks();
-    if (m_Elapsed.GetTicks() > m_Duration.GetTicks()) {
-        if (m_nFlags & TMF_REPEAT)
-            m_Elapsed = cTime(0);
-        else
-            Activate(false, false);
-        Raise(OnCompleted, 0.0f, m_Duration.GetSeconds());
-        return;
-    }
-    Raise(OnUpdated, m_Elapsed.GetSeconds(), m_Duration.GetSeconds());
+void gcTimer::Update(cTime dt) { Step(dt); }
+
+void gcTimer::Complete() {
+    if (m_nFlags & TMF_REPEAT)
+        m_Elapsed = cTime(0);
+    else
+        Activate(false, false);
+    Raise(OnCompleted, 0.0f, m_Duration.GetSeconds());
 }
 
 void gcTimer::CompactActiveList() {
@@ -142,6 +155,7 @@ void gcTimer::CompactActiveList() {
         else
             RemoveFromActiveList(i);
     }
+    s_bHasStopped = false;
 }
 
 void gcTimer::RemoveFromActiveList(int index) {

@@ -1,0 +1,161 @@
+// The background loader's batch: 100 entries naming 60 distinct string tables (40 repeats) through
+// gcBackgroundLoader::LoadObjects and WaitForFinish, beside a std::thread that reads the same 60
+// tables with cFactory::CreateObject in the caller's order, without the sort, the de-duplication
+// and the hand-over. The tables are loose files under a scratch data root; each iteration deletes
+// what it loaded, so that every one reads all 60 again. Then the regression figure of one pass of
+// the full-screen loop.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "benchwatch.h"
+#include "ccore/ccore.h"
+#include "ccore/cfilesystem.h"
+#include "ccore/cgroup.h"
+#include "ccore/clog.h"
+#include "ccore/cmemallocator.h"
+#include "ccore/cnewobject.h"
+#include "ccore/cstaticmempool.h"
+#include "d3d9/d3d9plat.h"
+#include "eengine/evideo_pc.h"
+#include "gcgamecore/gcbackgroundloader.h"
+#include "gcgamecore/gcconfig.h"
+#include "gcgamecore/gcconfiguration.h"
+#include "gcgamecore/gcgame.h"
+#include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcstringtable.h"
+#include "gcgamecore/gcuifullscreenrenderloop.h"
+#include "win32/windows.h"
+
+namespace {
+
+constexpr int TABLES = 60;
+constexpr int ENTRIES = 100;
+constexpr int GROUP_STRINGTABLES = 12;
+
+cGUID TableGUID(int i) { return cGUID(7, uint32_t(i + 1)); }
+
+// A game with its map seam over a scratch data root holding the tables' files.
+struct LoaderScene {
+    cStaticMemPool pool{"Game", cHostBudget(0x300000), 0};
+    std::string root;
+    gcGame* game = nullptr;
+    gcMap* map = nullptr;
+    cGroup* tables = nullptr;
+
+    LoaderScene() {
+        cLogSetOutput(&BenchQuietLog, 0);
+        root = (std::filesystem::temp_directory_path() / "kg_bench_loader_XXXXXX").string();
+        if (!mkdtemp(root.data())) return;
+        cFileSystem::SetDataRoot(root.c_str());
+        gcConfiguration::Create(cMemPool::GetGlobal());
+        gcConfig& config = *gcConfig::Get();
+        config.m_nGameVideoSize = 0x8000;
+        config.m_nGameAudioSeconds = 1;
+        config.m_nLoadingVideoSize = 0x8000;
+        config.m_nLoadingAudioSeconds = 1;
+        config.m_nDynamicInstancesSize = 0x8000;
+        game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
+        map = new gcMap(game, 0);
+        int count = 0;
+        tables = game->GetGroups(count)[GROUP_STRINGTABLES];
+        for (int i = 0; i < TABLES; ++i) {
+            auto* table = static_cast<gcStringTable*>(
+                tables->CreateObject(gcStringTable::Type(), TableGUID(i), &pool, false, false));
+            table->SetNumStrings(8);
+            for (int s = 0; s < 8; ++s) table->SetString(s, u"A line of the table to read back");
+            table->SetDirty();
+            table->Save();
+            delete table;
+        }
+    }
+    ~LoaderScene() {
+        gcBackgroundLoader::Destroy();
+        delete map;
+        delete game;
+        gcConfig::Unload();
+        std::filesystem::remove_all(root);
+    }
+    // Every table loaded, out of the game again.
+    int Unload() {
+        int found = 0;
+        for (int i = 0; i < TABLES; ++i)
+            if (cObject* table = game->FindObject(gcStringTable::Type(), TableGUID(i), false)) {
+                delete table;
+                ++found;
+            }
+        return found;
+    }
+};
+
+LoaderScene& GetScene() {
+    static LoaderScene s_scene;
+    return s_scene;
+}
+
+void BM_LoaderBatch(benchmark::State& state) {
+    LoaderScene& scene = GetScene();
+    // Entry k names table (k * 7) % 60: every table, 40 of them twice, in a shuffled order.
+    gcBackgroundLoader::ObjectEntry entries[ENTRIES];
+    for (int k = 0; k < ENTRIES; ++k) {
+        entries[k].pType = gcStringTable::Type();
+        entries[k].guid = TableGUID((k * 7) % TABLES);
+    }
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    int loaded = 0;
+    for (auto _ : state) {
+        loader.LoadObjects(ENTRIES, entries);
+        loader.WaitForFinish();
+        state.PauseTiming();
+        if (loader.HasFailed()) state.SkipWithError("a table did not load");
+        loaded = scene.Unload();
+        state.ResumeTiming();
+    }
+    if (loaded != TABLES) state.SkipWithError("not every table was loaded");
+}
+BENCHMARK(BM_LoaderBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ThreadCreateObjects(benchmark::State& state) {
+    LoaderScene& scene = GetScene();
+    cFactory* factory = scene.map->GetFactory();
+    int loaded = 0;
+    for (auto _ : state) {
+        std::thread reader([factory] {
+            for (int i = 0; i < TABLES; ++i)
+                factory->CreateObject(gcStringTable::Type(), TableGUID(i), 0, nullptr, false);
+        });
+        reader.join();
+        state.PauseTiming();
+        loaded = scene.Unload();
+        state.ResumeTiming();
+    }
+    if (loaded != TABLES) state.SkipWithError("not every table was loaded");
+}
+BENCHMARK(BM_ThreadCreateObjects)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The regression figure: one pass of the full-screen loop that waits after the game's start (its
+// update and draw on the null backend at 640 x 480, without the present).
+void BM_StartScreenWaitPass(benchmark::State& state) {
+    GetScene();
+    static const bool s_bVideo = [] {
+        PlatD3D9SetBackend("null");
+        static char line[] = "/windowed /width 640 /height 480";
+        cCore::SetCommandLine(line);
+        return eVideoPlatform::Init(nullptr, DefWindowProcA);
+    }();
+    if (!s_bVideo) state.SkipWithError("no video");
+    gcStartScreenWait wait;
+    gcUIFullscreenRenderLoop<gcStartScreenWait> loop(&wait, nullptr);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(loop.Update(cTime(20)));
+        loop.Draw();
+    }
+}
+BENCHMARK(BM_StartScreenWaitPass)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
