@@ -95,12 +95,15 @@ kg_add_engine_library(ephysics DEPS eworld STARTUP PHYSICS
     ecapsuleshape
     ecollision
     ecollisionaxis
+    ecollisionbins
     ecollisionconstraint
     ecollisioncontact
     ecollisionepa
     ecollisionfeaturecontact
     ecollisionfeaturekey
     ecollisiongjk
+    ecollisionhandler
+    ecollisionignore
     ecollisioninfo
     ecollisionmask
     ecollisionpair
@@ -332,6 +335,11 @@ kg_add_engine_library(emovie DEPS erender eaudio esave platform_dshow
 kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
   FILES
     eanimation
+    ecastrayquery.h
+    ecastspherequery.h
+    ecollisioniterator
+    ecullboxquery.h
+    ecullspherequery.h
     edynamicfluid
     edynamicfluidtemplate
     edynamicmesh
@@ -358,6 +366,8 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eparticlesystem
     eparticlesystemstate.h
     eparticlesystemtemplate
+    eraycast
+    eraycastresult.h
     eskin
     esprite
     estaticmesh
@@ -369,6 +379,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eweathereffect
     eweathereffecttemplate
     eweathersystem
+    eworldqueryhooks
   TESTS
     eanimation_test
     edynamicfluid_test
