@@ -382,6 +382,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eworldqueryhooks
   TESTS
     eanimation_test
+    ecollisioniterator_test
     edynamicfluid_test
     edynamicmodel_test
     edynamicmodelbodies_test
@@ -395,6 +396,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     emesh_test
     eparticlesystem_gl_test
     eparticlesystem_test
+    eraycast_test
     esprite_gl_test
     esprite_test
     estaticlight_test

@@ -357,10 +357,13 @@ TEST_F(ModelBodies, QueriesGoToTheCollidersShape) {
     eCollisionInfo info{model, m_pMesh->GetCollider(0), 0, 0, 0};
     mVector3 point, normal;
     float distance = 0.0f;
-    EXPECT_TRUE(model->RayTest(info, mSegment(mVector3(0, 0, 5), mVector3(0, 0, -5)), point, normal, distance));
-    EXPECT_FALSE(model->RayTest(info, mSegment(mVector3(5, 0, 5), mVector3(5, 0, -5)), point, normal, distance));
+    EXPECT_TRUE(
+        model->RayTest(info, mSegment(mVector3(0, 0, 5), mVector3(0, 0, -5)), point, normal, distance));
+    EXPECT_FALSE(
+        model->RayTest(info, mSegment(mVector3(5, 0, 5), mVector3(5, 0, -5)), point, normal, distance));
     info.pShape = nullptr;
-    EXPECT_FALSE(model->RayTest(info, mSegment(mVector3(0, 0, 5), mVector3(0, 0, -5)), point, normal, distance));
+    EXPECT_FALSE(
+        model->RayTest(info, mSegment(mVector3(0, 0, 5), mVector3(0, 0, -5)), point, normal, distance));
 }
 
 }  // namespace

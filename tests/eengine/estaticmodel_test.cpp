@@ -455,9 +455,11 @@ TEST_F(StaticModels, SurfacesCollisionAndLeavingTheWorld) {
     // The queries come in the model's frame; without a shape in the info the mesh's collision object.
     mVector3 point, normal;
     float distance = 0.0f;
-    ASSERT_TRUE(model->RayTest(info, mSegment(mVector3(0, 0, 2), mVector3(0, 0, -2)), point, normal, distance));
+    ASSERT_TRUE(
+        model->RayTest(info, mSegment(mVector3(0, 0, 2), mVector3(0, 0, -2)), point, normal, distance));
     EXPECT_NEAR(distance, 2.0f, 1e-5f);
-    EXPECT_FALSE(model->RayTest(info, mSegment(mVector3(0, 0, -2), mVector3(0, 0, 2)), point, normal, distance));
+    EXPECT_FALSE(
+        model->RayTest(info, mSegment(mVector3(0, 0, -2), mVector3(0, 0, 2)), point, normal, distance));
 
     PhysicsTestWorld world;
     eRigidBodyState* body = world.Add(mVector3(0, 0, 10), mVector3(0.5f, 0.5f, 0.5f), true);

@@ -61,7 +61,9 @@ public:
     // The whole walk: pending transforms brought up to date, the world locked, a fresh stamp.
     void Iterate();
     // True when a hit ended the walk (CIF_STOPATFIRSTHIT and CIF_HASHIT).
-    bool IsDone() const { return (m_nFlags & (CIF_STOPATFIRSTHIT | CIF_HASHIT)) == (CIF_STOPATFIRSTHIT | CIF_HASHIT); }
+    bool IsDone() const {
+        return (m_nFlags & (CIF_STOPATFIRSTHIT | CIF_HASHIT)) == (CIF_STOPATFIRSTHIT | CIF_HASHIT);
+    }
     const mVector3& GetStartPoint() const { return m_query.GetStartPoint(); }
     // How the geom's bounding sphere meets the query.
     mVolume TestSphere(const mSphere& sphere) const { return m_query.TestSphere(sphere); }
@@ -97,7 +99,8 @@ private:
     bool Accepts(const eSurface* surface) const;
     void Localize(const mMatrix4& frame);
     // The piece by kind: tested at once (casts) or into the bins (culls).
-    void HandlePiece(eGeom* geom, eShape* shape, uint32_t triangle, uint32_t collider, uint32_t surface, Bin bin);
+    void HandlePiece(eGeom* geom, eShape* shape, uint32_t triangle, uint32_t collider, uint32_t surface,
+                     Bin bin);
     void RecordHit(eGeom* geom, const eCollisionInfo& info, const mVector3& point, const mVector3& normal,
                    float distance);
 

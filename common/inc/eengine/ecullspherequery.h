@@ -22,7 +22,8 @@ struct eCullSphereQuery {
         box.ClampPoint(c, nearest);
         if (mVector3::DistanceSq(nearest, c) > sphere.GetRadiusSq()) return mVolume::NONE;
         for (int axis = 0; axis < 3; ++axis)
-            farthest[axis] = c[axis] - box.m_min[axis] > box.m_max[axis] - c[axis] ? box.m_min[axis] : box.m_max[axis];
+            farthest[axis] =
+                c[axis] - box.m_min[axis] > box.m_max[axis] - c[axis] ? box.m_min[axis] : box.m_max[axis];
         return mVector3::DistanceSq(farthest, c) <= sphere.GetRadiusSq() ? mVolume::FULL : mVolume::PARTIAL;
     }
     mVolume TestPortal(const ePortal& portal) const { return portal.TestSphere(sphere); }

@@ -75,8 +75,8 @@ public:
     // The collision operations of the world's walks, each given one piece (the info) and the query in
     // the geom's own frame; false (no hit) here. The ray and the sphere sweep give the nearest hit
     // within the segment's length: point, normal and distance along it, in that frame.
-    virtual bool RayTest(const eCollisionInfo& info, const mSegment& segment, mVector3& point, mVector3& normal,
-                         float& distance);
+    virtual bool RayTest(const eCollisionInfo& info, const mSegment& segment, mVector3& point,
+                         mVector3& normal, float& distance);
     virtual bool SweepTest(const eCollisionInfo& info, const mSegment& segment, float radius, mVector3& point,
                            mVector3& normal, float& distance);
     // Spheres moving along their sweeps, and spheres overlapping the geom, all in the geom's frame

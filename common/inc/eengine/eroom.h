@@ -170,6 +170,8 @@ public:
     eRoomTree& GetRoomTreeForEdit() { return m_roomTree; }
     void AddFluidVolume(eFluidVolume* fluidVolume) { m_fluidVolumes.Add(fluidVolume); }
     void SetEnvironment(cHandle environment) { m_hEnvironment = environment; }
+    // The static model template of the room's own geometry (Initialize makes the model).
+    void SetMeshTemplate(cHandle meshTemplate) { hMeshTemplate = meshTemplate; }
 
     // The game's data attached to this room: a linked object's handle and the game object that
     // carries it (a null instance unlinks). Kept for the game; the engine does not use them.

@@ -18,7 +18,9 @@ public:
 
 protected:
     // The world sphere into the frame, radius kept.
-    void LocalizeSphere(const mMatrix4& localToWorld) { m_localSphere.InverseTransform(m_sphere, localToWorld); }
+    void LocalizeSphere(const mMatrix4& localToWorld) {
+        m_localSphere.InverseTransform(m_sphere, localToWorld);
+    }
     void MoveSphere(const mVector3& offset) {
         mVector3 centre = m_sphere.GetCenter();
         centre.Add(centre, offset);

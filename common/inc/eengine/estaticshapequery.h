@@ -16,10 +16,10 @@ public:
     static bool RayTest(const eShape* shape, const eCollisionInfo& info, const mSegment& segment,
                         mVector3& point, mVector3& normal, float& distance);
     // The sphere of the radius moving from the segment's start along it.
-    static bool SweepTest(const eShape* shape, const eCollisionInfo& info, const mSegment& segment, float radius,
-                          mVector3& point, mVector3& normal, float& distance);
-    static bool SweepTriangles(const eShape* shape, const eCollisionInfo& info, int count, const mSphere* spheres,
-                               const mSegment* sweeps, eContactCollector& collector);
+    static bool SweepTest(const eShape* shape, const eCollisionInfo& info, const mSegment& segment,
+                          float radius, mVector3& point, mVector3& normal, float& distance);
+    static bool SweepTriangles(const eShape* shape, const eCollisionInfo& info, int count,
+                               const mSphere* spheres, const mSegment* sweeps, eContactCollector& collector);
     static bool CollideTriangles(const eShape* shape, const eCollisionInfo& info, int count,
                                  const mSphere* spheres, eContactCollector& collector);
 };

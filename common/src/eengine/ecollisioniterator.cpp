@@ -71,7 +71,9 @@ void eCollisionIterator<TQuery>::VisitRoomTree(const eRoomSet& roomSet, int stam
     struct Visitor final : eRoomTree::Visitor {
         eCollisionIterator* self;
         int stamp;
-        bool Enter(const eRoomTreeNode& node) override { return self->m_query.TestBox(node.m_bounds) != mVolume::NONE; }
+        bool Enter(const eRoomTreeNode& node) override {
+            return self->m_query.TestBox(node.m_bounds) != mVolume::NONE;
+        }
         bool Leaf(eRoom* room) override {
             if (self->m_query.TestBox(room->GetBounds()) != mVolume::NONE) self->VisitGeomLinks(room, stamp);
             return self->IsDone();
@@ -121,12 +123,14 @@ void eCollisionIterator<TQuery>::Dispatch(eGeom* geom, int stamp, mVolume contai
     // Exact types only: a class derived from these collides its own way, or not at all.
     const cType* type = geom->GetType();
     if (type == eStaticModel::Type()) {
-        if (!(m_nFlags & CIF_SKIPSTATIC)) VisitStaticModel(static_cast<eStaticModel*>(geom), stamp, containment);
+        if (!(m_nFlags & CIF_SKIPSTATIC))
+            VisitStaticModel(static_cast<eStaticModel*>(geom), stamp, containment);
     } else if (type == eDynamicModel::Type()) {
         if (!(m_nFlags & CIF_SKIPDYNAMIC))
             VisitDynamicModel(static_cast<eDynamicModel*>(geom), stamp, containment);
     } else if (type == eHeightmap::Type()) {
-        if (!(m_nFlags & CIF_SKIPHEIGHTMAPS)) VisitHeightmap(static_cast<eHeightmap*>(geom), stamp, containment);
+        if (!(m_nFlags & CIF_SKIPHEIGHTMAPS))
+            VisitHeightmap(static_cast<eHeightmap*>(geom), stamp, containment);
     }
 }
 
@@ -173,8 +177,8 @@ void eCollisionIterator<TQuery>::VisitDynamicModel(eDynamicModel* model, int sta
     if (m_ignore.IsIgnored(model, &ignored)) return;
     const eDynamicMesh* mesh = model->GetMesh();
     if (!mesh) return;
-    const int colliders = mesh->GetNumColliders() < model->GetNumBodies() ? mesh->GetNumColliders()
-                                                                          : model->GetNumBodies();
+    const int colliders =
+        mesh->GetNumColliders() < model->GetNumBodies() ? mesh->GetNumColliders() : model->GetNumBodies();
     for (int i = 0; i < colliders && !IsDone(); ++i) {
         eShape* shape = mesh->GetCollider(i);
         if (i == ignored || !shape) continue;
@@ -237,9 +241,9 @@ void eCollisionIterator<TQuery>::MeshGroups(eGeom* geom, eMeshShape& mesh, int f
     for (int g = first; g < mesh.GetNumGroups() && !IsDone(); ++g) {
         const eMeshShape::Group& group = *mesh.GetGroup(uint32_t(g));
         const bool last = (group.nCount & eMeshShape::GROUP_LAST) != 0;
-        const bool inside = containment == mVolume::FULL ||
-                            (group.nBox < mesh.GetNumBoxes() &&
-                             m_localQuery.TestBox(mesh.GetBox(group.nBox)) != mVolume::NONE);
+        const bool inside =
+            containment == mVolume::FULL || (group.nBox < mesh.GetNumBoxes() &&
+                                             m_localQuery.TestBox(mesh.GetBox(group.nBox)) != mVolume::NONE);
         if (inside && Accepts(geom->GetSurface(group.nSurface)))
             HandlePiece(geom, &mesh, uint32_t(g), uint32_t(collider), group.nSurface, bin);
         if (last) return;
@@ -263,8 +267,8 @@ void eCollisionIterator<TQuery>::TileWalk(eHeightmap* heightmap, const eHeightma
         return mBox(mVector3(origin + float(x) * tile, origin + float(y) * tile, lo),
                     mVector3(origin + float(x + w) * tile, origin + float(y + h) * tile, hi));
     };
-    pending[count++] = {0, 0, t, t, cellBox(0, 0, t, t, hmTemplate.m_fMinHeight, hmTemplate.m_fMaxHeight),
-                        containment};
+    pending[count++] = {
+        0, 0, t, t, cellBox(0, 0, t, t, hmTemplate.m_fMinHeight, hmTemplate.m_fMaxHeight), containment};
     while (count > 0 && !IsDone()) {
         TileCell cell = pending[--count];
         if (cell.containment != mVolume::FULL) {
@@ -283,7 +287,10 @@ void eCollisionIterator<TQuery>::TileWalk(eHeightmap* heightmap, const eHeightma
         for (int q = 3; q >= 0; --q) {
             const int i = q >> 1, j = q & 1;
             if (ws[i] <= 0 || hs[j] <= 0 || count >= MAX_PENDING) continue;
-            pending[count++] = {xs[i], ys[j], ws[i], hs[j],
+            pending[count++] = {xs[i],
+                                ys[j],
+                                ws[i],
+                                hs[j],
                                 cellBox(xs[i], ys[j], ws[i], hs[j], cell.box.m_min.z, cell.box.m_max.z),
                                 cell.containment};
         }
@@ -299,7 +306,8 @@ void eCollisionIterator<TQuery>::VisitTile(eHeightmap* heightmap, const eHeightm
     mBox box = cell.box;
     box.m_min.z = record->fMinHeight;
     box.m_max.z = record->fMaxHeight;
-    if (m_localQuery.TestBox(box) == mVolume::NONE || !Accepts(heightmap->GetSurface(uint32_t(index)))) return;
+    if (m_localQuery.TestBox(box) == mVolume::NONE || !Accepts(heightmap->GetSurface(uint32_t(index))))
+        return;
     HandlePiece(heightmap, hmTemplate.m_pShape, uint32_t(index), 0, uint32_t(index), Bin::STATIC);
 }
 
@@ -310,7 +318,8 @@ void eCollisionIterator<TQuery>::HandlePiece(eGeom* geom, eShape* shape, uint32_
     if constexpr (TQuery::IS_CAST) {
         mVector3 point, normal;
         float distance = 0.0f;
-        if (m_localQuery.TestPiece(*geom, info, point, normal, distance) && distance <= m_localQuery.GetLength())
+        if (m_localQuery.TestPiece(*geom, info, point, normal, distance) &&
+            distance <= m_localQuery.GetLength())
             RecordHit(geom, info, point, normal, distance);
     } else {
         cASSERTEXPR(m_pBins != nullptr, "m_pBins != NULL", nullptr);

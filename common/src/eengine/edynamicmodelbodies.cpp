@@ -23,8 +23,8 @@
 #include "eengine/ephysicscontrollertemplate.h"
 #include "eengine/erigidbodystate.h"
 #include "eengine/eshape.h"
-#include "eengine/estaticshapequery.h"
 #include "eengine/eskin.h"
+#include "eengine/estaticshapequery.h"
 #include "eengine/esurfaceset.h"
 #include "mmath/msegment.h"
 #include "mmath/msphere.h"
@@ -370,23 +370,23 @@ void eDynamicModel::SetGeomFlags(uint32_t flagsOn, uint32_t flagsOff) {
 
 // ---- Collision queries: handed to the collider's shape, in its own frame
 
-bool eDynamicModel::RayTest(const eCollisionInfo& info, const mSegment& segment, mVector3& point, mVector3& normal,
-                    float& distance) {
+bool eDynamicModel::RayTest(const eCollisionInfo& info, const mSegment& segment, mVector3& point,
+                            mVector3& normal, float& distance) {
     return eStaticShapeQuery::RayTest(info.pShape, info, segment, point, normal, distance);
 }
 
-bool eDynamicModel::SweepTest(const eCollisionInfo& info, const mSegment& segment, float radius, mVector3& point,
-                      mVector3& normal, float& distance) {
+bool eDynamicModel::SweepTest(const eCollisionInfo& info, const mSegment& segment, float radius,
+                              mVector3& point, mVector3& normal, float& distance) {
     return eStaticShapeQuery::SweepTest(info.pShape, info, segment, radius, point, normal, distance);
 }
 
-bool eDynamicModel::SweepTriangles(const eCollisionInfo& info, int count, const mSphere* spheres, const mSegment* sweeps,
-                           eContactCollector& collector) {
+bool eDynamicModel::SweepTriangles(const eCollisionInfo& info, int count, const mSphere* spheres,
+                                   const mSegment* sweeps, eContactCollector& collector) {
     return eStaticShapeQuery::SweepTriangles(info.pShape, info, count, spheres, sweeps, collector);
 }
 
 bool eDynamicModel::CollideTriangles(const eCollisionInfo& info, int count, const mSphere* spheres,
-                             eContactCollector& collector) {
+                                     eContactCollector& collector) {
     return eStaticShapeQuery::CollideTriangles(info.pShape, info, count, spheres, collector);
 }
 

@@ -26,7 +26,8 @@ bool eEmbedVolumeCollisionHandler::Process() {
                           embedded);
         const int touches = m_collector.GetNumContacts(eContactCollector::CT_TOUCH);
         if (touches > 0)
-            m_pfnCallback(nullptr, m_pUserData, m_collector.GetContacts(eContactCollector::CT_TOUCH), touches);
+            m_pfnCallback(nullptr, m_pUserData, m_collector.GetContacts(eContactCollector::CT_TOUCH),
+                          touches);
     }
     return m_bEmbedded != 0;
 }

@@ -55,9 +55,11 @@ void eRayCast::AddIgnoredGeom(eGeom* geom) {
 
 uint32_t eRayCast::GetFlags(bool stopAtFirstHit) const {
     using eFlags = eCastRayIterator;
-    return (m_bSkipTriggers ? eFlags::CIF_SKIPTRIGGERS : 0) | (m_bSkipStaticModels ? eFlags::CIF_SKIPSTATIC : 0) |
+    return (m_bSkipTriggers ? eFlags::CIF_SKIPTRIGGERS : 0) |
+           (m_bSkipStaticModels ? eFlags::CIF_SKIPSTATIC : 0) |
            (m_bSkipDynamicModels ? eFlags::CIF_SKIPDYNAMIC : 0) |
-           (m_bSkipHeightmaps ? eFlags::CIF_SKIPHEIGHTMAPS : 0) | (stopAtFirstHit ? eFlags::CIF_STOPATFIRSTHIT : 0);
+           (m_bSkipHeightmaps ? eFlags::CIF_SKIPHEIGHTMAPS : 0) |
+           (stopAtFirstHit ? eFlags::CIF_STOPATFIRSTHIT : 0);
 }
 
 template <class TIterator>

@@ -12,7 +12,8 @@ bool eStaticShapeQuery::RayTest(const eShape* shape, const eCollisionInfo& info,
 
 bool eStaticShapeQuery::SweepTest(const eShape* shape, const eCollisionInfo& info, const mSegment& segment,
                                   float radius, mVector3& point, mVector3& normal, float& distance) {
-    return shape && shape->SweepTest(mSphere(segment.m_start, radius), segment, info, point, normal, distance);
+    return shape &&
+           shape->SweepTest(mSphere(segment.m_start, radius), segment, info, point, normal, distance);
 }
 
 bool eStaticShapeQuery::SweepTriangles(const eShape* shape, const eCollisionInfo& info, int count,

@@ -11,7 +11,8 @@ namespace {
 
 void ColliderTransform(eGeom* geom, int collider, mMatrix4& out) {
     const eDynamicModel* model = DynamicCast<eDynamicModel>(geom);
-    if (model && collider >= 0 && collider < model->GetNumBodies()) model->GetColliderTransform(collider, out);
+    if (model && collider >= 0 && collider < model->GetNumBodies())
+        model->GetColliderTransform(collider, out);
 }
 
 // Dynamic models are found through the broadphase's tree instead.
