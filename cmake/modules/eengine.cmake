@@ -382,6 +382,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eworldqueryhooks
   TESTS
     eanimation_test
+    ecollisionhandler_test
     ecollisioniterator_test
     edynamicfluid_test
     edynamicmodel_test
