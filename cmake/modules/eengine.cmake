@@ -382,6 +382,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eworldqueryhooks
   TESTS
     eanimation_test
+    ebroadphasestatic_test
     ecollisionhandler_test
     ecollisioniterator_test
     edynamicfluid_test
@@ -403,7 +404,8 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     estaticlight_test
     estaticmodel_test
     esurface_test
-    eweathersystem_test)
+    eweathersystem_test
+    eworldquery_property_test)
 
 # The umbrella for the game core, the program and the tools: every engine library, and the engine's
 # start-up list.

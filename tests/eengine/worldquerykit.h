@@ -54,6 +54,7 @@ public:
     }
     ~WorldQueryKit() {
         for (eGeom* geom : m_geoms) {
+            if (!geom->GetWorld()) continue;
             geom->SetGeomFlags(0, eGeom::GF_VISIBLE);
             geom->ClearWorld();
         }
