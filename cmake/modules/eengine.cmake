@@ -95,12 +95,15 @@ kg_add_engine_library(ephysics DEPS eworld STARTUP PHYSICS
     ecapsuleshape
     ecollision
     ecollisionaxis
+    ecollisionbins
     ecollisionconstraint
     ecollisioncontact
     ecollisionepa
     ecollisionfeaturecontact
     ecollisionfeaturekey
     ecollisiongjk
+    ecollisionhandler
+    ecollisionignore
     ecollisioninfo
     ecollisionmask
     ecollisionpair
@@ -338,6 +341,11 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     edecal.h
     edecallist.h
     edecalsystem
+    ecastrayquery.h
+    ecastspherequery.h
+    ecollisioniterator
+    ecullboxquery.h
+    ecullspherequery.h
     edynamicfluid
     edynamicfluidtemplate
     edynamiclight
@@ -378,6 +386,8 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eshadow
     eshadow_pc
     eshadowtemplate
+    eraycast
+    eraycastresult.h
     eskin
     esky
     eskygeomtemplate
@@ -394,9 +404,13 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eweathereffect
     eweathereffecttemplate
     eweathersystem
+    eworldqueryhooks
   TESTS
     eanimation_test
     edecalsystem_test
+    ebroadphasestatic_test
+    ecollisionhandler_test
+    ecollisioniterator_test
     edynamicfluid_test
     edynamicmodel_test
     edynamicmodelbodies_test
@@ -415,12 +429,14 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eparticlesystem_test
     eredrawgeom_test
     esky_test
+    eraycast_test
     esprite_gl_test
     esprite_test
     estaticlight_test
     estaticmodel_test
     esurface_test
-    eweathersystem_test)
+    eweathersystem_test
+    eworldquery_property_test)
 
 # The umbrella for the game core, the program and the tools: every engine library, and the engine's
 # start-up list.

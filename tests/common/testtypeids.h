@@ -31,6 +31,7 @@
 // 398, 408, 416   the desired-object tests' string value, resolve probe and button (tests/gcgamecore)
 // 418        the map-content fuzz target's relationship (tests/fuzz, tools/fuzzseeds)
 // 427        the loader tests' gated string table (tests/gcgamecore)
+// 8, 265, 277   the world queries' probe shape, derived static model and derived heightmap (tests/eengine)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -97,5 +98,8 @@ enum : int {
     TESTTYPE_STATICGEOM = 382,
     TESTTYPE_FUZZRELATIONSHIP = 418,
     TESTTYPE_LOADERGATE = 427,
+    TESTTYPE_QUERYPROBESHAPE = 8,
+    TESTTYPE_DERIVEDSTATICMODEL = 265,
+    TESTTYPE_DERIVEDHEIGHTMAP = 277,
     TESTTYPE_LAST_VALID = 749,
 };

@@ -362,14 +362,15 @@ TEST_F(ModelBodies, RecordKeepsTheLightIdFromVersionThree) {
 TEST_F(ModelBodies, QueriesGoToTheCollidersShape) {
     eDynamicModel* model = Model();
     eCollisionInfo info{model, m_pMesh->GetCollider(0), 0, 0, 0};
-    eContactCollector hits;
-    hits.SetSweep(mVector3(0, 0, -1), 10.0f);
-    EXPECT_TRUE(model->RayTest(info, mSegment(mVector3(0, 0, 5), mVector3(0, 0, -5)), hits));
-    ASSERT_EQ(hits.GetNumContacts(eContactCollector::CT_NORMAL), 1);
-    EXPECT_EQ(hits.GetContacts(eContactCollector::CT_NORMAL)[0].pSurface, m_surfaces[0]);
-    EXPECT_FALSE(model->RayTest(info, mSegment(mVector3(5, 0, 5), mVector3(5, 0, -5)), hits));
+    mVector3 point, normal;
+    float distance = 0.0f;
+    EXPECT_TRUE(
+        model->RayTest(info, mSegment(mVector3(0, 0, 5), mVector3(0, 0, -5)), point, normal, distance));
+    EXPECT_FALSE(
+        model->RayTest(info, mSegment(mVector3(5, 0, 5), mVector3(5, 0, -5)), point, normal, distance));
     info.pShape = nullptr;
-    EXPECT_FALSE(model->RayTest(info, mSegment(mVector3(0, 0, 5), mVector3(0, 0, -5)), hits));
+    EXPECT_FALSE(
+        model->RayTest(info, mSegment(mVector3(0, 0, 5), mVector3(0, 0, -5)), point, normal, distance));
 }
 
 }  // namespace

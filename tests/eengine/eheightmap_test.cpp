@@ -264,13 +264,17 @@ TEST_F(Heightmaps, InstancesTakeRadiusSurfacesAndCollideThroughTheShape) {
     at.m_pos.Set(100, 0, 10, 1);
     geom->SetLocalToWorld(at);
     eCollisionInfo info{geom, t->m_pShape, 3, 0, 0};  // tile (1, 1): x and y from 0 to 4
-    eContactCollector collector;
-    collector.SetSweep(mVector3(0, 0, -1), 4.0f);
-    ASSERT_TRUE(geom->RayTest(info, mSegment(mVector3(101, 1, 12), mVector3(101, 1, 8)), collector));
-    ASSERT_EQ(collector.GetNumContacts(eContactCollector::CT_NORMAL), 1);
-    EXPECT_NEAR(collector.GetContacts(eContactCollector::CT_NORMAL)[0].fDistance, 2.0f, 1e-5f);
+    // The queries come in the heightmap's frame.
+    const mSegment down(mVector3(1, 1, 2), mVector3(1, 1, -2));
+    mVector3 point, normal;
+    float distance = 0.0f;
+    ASSERT_TRUE(geom->RayTest(info, down, point, normal, distance));
+    EXPECT_NEAR(distance, 2.0f, 1e-5f);
+    EXPECT_NEAR(normal.z, 1.0f, 1e-5f);
+    EXPECT_TRUE(geom->SweepTest(info, down, 0.5f, point, normal, distance));
+    EXPECT_NEAR(distance, 1.5f, 1e-4f);
     info.nTriangle = 0;
-    EXPECT_FALSE(geom->RayTest(info, mSegment(mVector3(101, 1, 12), mVector3(101, 1, 8)), collector));
+    EXPECT_FALSE(geom->RayTest(info, down, point, normal, distance));
 
     // A static pair takes the tile's surface from the template; leaving the world takes the pair.
     PhysicsTestWorld world;

@@ -492,12 +492,14 @@ TEST_F(StaticModels, SurfacesCollisionAndLeavingTheWorld) {
     EXPECT_EQ(model->GetSurface(1), nullptr);
     model->SetLocalToWorld(At(0, 0, 10));
     eCollisionInfo info{model, nullptr, 0, 0, 0};
-    eContactCollector collector;
-    collector.SetSweep(mVector3(0, 0, -1), 4.0f);
-    ASSERT_TRUE(model->RayTest(info, mSegment(mVector3(0, 0, 12), mVector3(0, 0, 8)), collector));
-    ASSERT_EQ(collector.GetNumContacts(eContactCollector::CT_NORMAL), 1);
-    EXPECT_EQ(collector.GetContacts(eContactCollector::CT_NORMAL)[0].pSurface, surface);
-    EXPECT_FALSE(model->RayTest(info, mSegment(mVector3(0, 0, 8), mVector3(0, 0, 12)), collector));
+    // The queries come in the model's frame; without a shape in the info the mesh's collision object.
+    mVector3 point, normal;
+    float distance = 0.0f;
+    ASSERT_TRUE(
+        model->RayTest(info, mSegment(mVector3(0, 0, 2), mVector3(0, 0, -2)), point, normal, distance));
+    EXPECT_NEAR(distance, 2.0f, 1e-5f);
+    EXPECT_FALSE(
+        model->RayTest(info, mSegment(mVector3(0, 0, -2), mVector3(0, 0, 2)), point, normal, distance));
 
     PhysicsTestWorld world;
     eRigidBodyState* body = world.Add(mVector3(0, 0, 10), mVector3(0.5f, 0.5f, 0.5f), true);

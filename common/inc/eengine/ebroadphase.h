@@ -15,6 +15,7 @@
 #include "mmath/mvolume.h"
 
 class cMemPool;
+class eCollisionBins;
 class eGeom;
 class eRigidBodyState;
 class eShape;
@@ -23,6 +24,11 @@ class eBroadphase {
 public:
     using cPairNode = cSortedSetNode<eCollisionPair>;
     using cPairSet = cSortedSet<eCollisionPair, cFixedSizeAllocator<cPairNode>>;
+
+    // The static query: the static collision infos near the body whose boxes meet the query box, into
+    // the bins (in the order found). The models install it; without it bodies meet no static world.
+    using StaticQueryHook = void (*)(eRigidBodyState* body, const mBox& query, eCollisionBins& bins);
+    static void SetStaticQueryHook(StaticQueryHook hook) { s_pStaticQuery = hook; }
 
     // Stores for the node and pair capacities, from the pool (the global pool when none is given).
     eBroadphase(int nodeCount, int pairCount, cMemPool* pool = nullptr);
@@ -67,7 +73,7 @@ public:
     eCollisionPair* GetFirstActivePair() const { return m_pFirstActive; }
     eCollisionPair* GetFirstInactivePair() const { return m_pFirstInactive; }
     int GetNumPairs() const { return m_pairs.GetSize(); }
-    // Bytes the stores of the capacities take.
+    // Bytes the stores of the capacities take (the static query's bins included).
     static uint32_t GetMemorySize(int nodeCount, int pairCount);
 
 private:
@@ -77,7 +83,7 @@ private:
     };
 
     void QueryTree(eRigidBodyState* body, const mBox& query);
-    // TODO(world queries): the "Cull Box" iterator over the room's static collision infos.
+    // The static query's infos, in order, as static pairs.
     void QueryStatic(eRigidBodyState* body, const mBox& query);
     eCollisionPair* FindOrInsert(const eCollisionPair& candidate);
     void RemovePair(eCollisionPair* pair);
@@ -94,4 +100,7 @@ private:
     cPairNode* m_pPairStorage;
     QueryEntry* m_pQueryStack;
     int32_t m_nQueryStack;
+    eCollisionBins* m_pStaticBins;
+
+    static inline StaticQueryHook s_pStaticQuery = nullptr;
 };

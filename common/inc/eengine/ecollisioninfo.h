@@ -14,3 +14,5 @@ struct eCollisionInfo {
     uint16_t nSubIndex;  // collider within a dynamic model; 0 for static models and heightmaps
     uint16_t nSurface;   // what the geom's surface lookup is given
 };
+// Bins hold thousands of infos: keep the record at two pointers and three indices.
+static_assert(sizeof(eCollisionInfo) == 24, "two pointers and three 16-bit indices");

@@ -218,14 +218,15 @@ public:
     // Takes the bodies into or out of the broadphase as GF_COLLIDABLE turns on or off, then the
     // eDynamicGeom update.
     void SetGeomFlags(uint32_t flagsOn, uint32_t flagsOff) override;
-    // Each hands the query to the shape of the entry's collider.
-    bool RayTest(const eCollisionInfo& info, const mSegment& ray, eContactCollector& result) override;
-    bool SweepTest(const eCollisionInfo& info, const mSphere& shape, const mSegment& sweep,
-                   eContactCollector& result) override;
+    // Each hands the query, in the collider's frame, to the shape of the entry's collider.
+    bool RayTest(const eCollisionInfo& info, const mSegment& segment, mVector3& point, mVector3& normal,
+                 float& distance) override;
+    bool SweepTest(const eCollisionInfo& info, const mSegment& segment, float radius, mVector3& point,
+                   mVector3& normal, float& distance) override;
     bool SweepTriangles(const eCollisionInfo& info, int count, const mSphere* spheres, const mSegment* sweeps,
-                        eContactCollector& result) override;
+                        eContactCollector& collector) override;
     bool CollideTriangles(const eCollisionInfo& info, int count, const mSphere* spheres,
-                          eContactCollector& result) override;
+                          eContactCollector& collector) override;
     // Surface n of the surface set; null without one or beyond it.
     eSurface* GetSurface(uint32_t surfaceIndex) const override;
     // Takes every body out of the broadphase, tells physics and removes the active controller.

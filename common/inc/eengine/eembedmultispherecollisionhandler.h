@@ -1,8 +1,14 @@
 #pragma once
-// The embed handler that a multisphere or capsule shape hands out.
-// TODO(world queries): running it comes with the collision handlers.
+// The embed handler that a multisphere or capsule shape hands out: the chain of spheres of a capsule.
 
 #include "eengine/eembedvolumecollisionhandler.h"
 #include "eengine/emultispherehandlervolume.h"
 
-class eEmbedMultiSphereCollisionHandler : public eMultiSphereHandlerVolume<eEmbedVolumeCollisionHandler> {};
+class eEmbedMultiSphereCollisionHandler : public eMultiSphereHandlerVolume<eEmbedVolumeCollisionHandler> {
+protected:
+    void LocalizeVolume(const mMatrix4& localToWorld) override { LocalizeSpheres(localToWorld); }
+    int GetLocalSpheres(const mSphere*& spheres) const override {
+        spheres = m_localSpheres;
+        return m_nSpheres;
+    }
+};

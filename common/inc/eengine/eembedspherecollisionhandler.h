@@ -1,8 +1,14 @@
 #pragma once
-// The embed handler that a sphere shape hands out.
-// TODO(world queries): running it comes with the collision handlers.
+// The embed handler that a sphere shape hands out: one sphere.
 
 #include "eengine/eembedvolumecollisionhandler.h"
 #include "eengine/espherehandlervolume.h"
 
-class eEmbedSphereCollisionHandler : public eSphereHandlerVolume<eEmbedVolumeCollisionHandler> {};
+class eEmbedSphereCollisionHandler : public eSphereHandlerVolume<eEmbedVolumeCollisionHandler> {
+protected:
+    void LocalizeVolume(const mMatrix4& localToWorld) override { LocalizeSphere(localToWorld); }
+    int GetLocalSpheres(const mSphere*& spheres) const override {
+        spheres = &m_localSphere;
+        return 1;
+    }
+};

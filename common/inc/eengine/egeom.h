@@ -72,16 +72,19 @@ public:
     // radius places the geom at once; turning it off (or on without a radius) takes it out of its
     // room or the world's lists and unplaces it.
     virtual void SetGeomFlags(uint32_t flagsOn, uint32_t flagsOff);
-    // The collision operations of the world's walks; false (no hit) here.
-    virtual bool RayTest(const eCollisionInfo& info, const mSegment& ray, eContactCollector& result);
-    virtual bool SweepTest(const eCollisionInfo& info, const mSphere& shape, const mSegment& sweep,
-                           eContactCollector& result);
+    // The collision operations of the world's walks, each given one piece (the info) and the query in
+    // the geom's own frame; false (no hit) here. The ray and the sphere sweep give the nearest hit
+    // within the segment's length: point, normal and distance along it, in that frame.
+    virtual bool RayTest(const eCollisionInfo& info, const mSegment& segment, mVector3& point,
+                         mVector3& normal, float& distance);
+    virtual bool SweepTest(const eCollisionInfo& info, const mSegment& segment, float radius, mVector3& point,
+                           mVector3& normal, float& distance);
     // Spheres moving along their sweeps, and spheres overlapping the geom, all in the geom's frame
-    // (the character queries' multisphere volumes).
+    // (the collision handlers' volumes); the hits go to the collector.
     virtual bool SweepTriangles(const eCollisionInfo& info, int count, const mSphere* spheres,
-                                const mSegment* sweeps, eContactCollector& result);
+                                const mSegment* sweeps, eContactCollector& collector);
     virtual bool CollideTriangles(const eCollisionInfo& info, int count, const mSphere* spheres,
-                                  eContactCollector& result);
+                                  eContactCollector& collector);
     // Adds the geom's draw entries to the camera's list; once per pass stamp.
     virtual void Cull(int stamp, eCamera* camera, const mFrustum* frustum, eCameraBins* bins,
                       uint32_t clipFlags, int redrawCount, eMaterial* const* redrawMaterials, float fade) = 0;
@@ -106,6 +109,8 @@ public:
     eRoomGeomLink* GetFirstRoomLink() const { return m_pFirstRoomLink; }
     // True while the geom is in one of the world's rings of room-less geoms.
     bool IsInWorldRing() const { return m_pWorldNext != nullptr; }
+    // The next geom of the world's ring of room-less geoms (circular); null outside it.
+    eGeom* GetWorldNext() const { return m_pWorldNext; }
     eGeomTemplate* GetTemplate() const { return m_pTemplate; }
     float GetRadius() const { return m_fRadius; }
     float GetScale() const { return m_fScale; }
@@ -116,7 +121,9 @@ public:
     // The union of the flag bytes of the materials the geom draws with (and of their passes).
     uint32_t GetMaterialFlags() const { return m_nMaterialFlags; }
     void SetMaterialFlags(uint32_t flags) { m_nMaterialFlags = static_cast<uint8_t>(flags); }
+    // The stamp of the last cull or query that visited the geom (one counter, eWorld::NextQueryStamp).
     int GetVisitStamp() const { return m_nVisitStamp; }
+    void SetVisitStamp(int stamp) { m_nVisitStamp = stamp; }
     // Process-wide construction order; sorts use it where addresses would vary between runs.
     uint32_t GetSerial() const { return m_nSerial; }
 
@@ -151,7 +158,6 @@ protected:
         eGeom::SetGeomFlags(GF_NEEDSLOCALTOWORLDUPDATE, 0);
     }
     void SetBinMask(uint32_t mask) { m_nBinMask = static_cast<uint8_t>(mask); }
-    void SetVisitStamp(int stamp) { m_nVisitStamp = stamp; }
     void SetTemplatePointer(eGeomTemplate* geomTemplate) { m_pTemplate = geomTemplate; }
 
 private:

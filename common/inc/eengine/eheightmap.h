@@ -46,11 +46,15 @@ public:
     // The eStaticGeom part; the drawing data stays with this geom.
     void CopyFrom(const cBase* source) override;
 
-    // The ray and sweep, in the heightmap's frame, against the tile the info names; hits go to the
-    // collector in world space.
-    bool RayTest(const eCollisionInfo& info, const mSegment& ray, eContactCollector& result) override;
-    bool SweepTest(const eCollisionInfo& info, const mSphere& shape, const mSegment& sweep,
-                   eContactCollector& result) override;
+    // The queries, in the heightmap's frame, against the tile the info names.
+    bool RayTest(const eCollisionInfo& info, const mSegment& segment, mVector3& point, mVector3& normal,
+                 float& distance) override;
+    bool SweepTest(const eCollisionInfo& info, const mSegment& segment, float radius, mVector3& point,
+                   mVector3& normal, float& distance) override;
+    bool SweepTriangles(const eCollisionInfo& info, int count, const mSphere* spheres, const mSegment* sweeps,
+                        eContactCollector& collector) override;
+    bool CollideTriangles(const eCollisionInfo& info, int count, const mSphere* spheres,
+                          eContactCollector& collector) override;
     // Once per stamp under render switch 0x2, with drawing data: the drawing half's tile cull, or in
     // a redraw pass one entry per tile under the frustum's box whose height span it reaches, drawn
     // with the first heightmap material of the list.

@@ -18,6 +18,7 @@
 #include "mmath/mbox.h"
 #include "mmath/mplane.h"
 #include "mmath/mvector3.h"
+#include "mmath/mvolume.h"
 
 class eMeshShape : public eShape {
 public:
@@ -77,6 +78,16 @@ public:
         uint16_t nSurfaces;
         mBox bounds;
     };
+    // One pending node of a walk of the tree with the containment it carries.
+    struct PendingNode {
+        int32_t nNode;
+        mVolume containment;
+    };
+    // The world queries' pending list: one slot per node, sized with the nodes, so a walk of the
+    // tree (each node reached once) never needs more. Queries do not nest, so one list serves.
+    PendingNode* GetWalkList() const { return m_walkList.GetData(); }
+    int GetWalkListSize() const { return m_walkList.GetSize(); }
+
     // Copies the arrays (the tools' and tests' builder); the radius follows from the root box.
     void SetData(const Data& data);
 
@@ -85,6 +96,7 @@ public:
     int GetNumGroups() const { return m_groups.GetSize(); }
     int GetNumTriangles() const { return m_triangles.GetSize(); }
     int GetNumNodes() const { return m_nodes.GetSize(); }
+    int GetNumBoxes() const { return m_boxes.GetSize(); }
     // Group i, or null past the groups (indices come from pairs and queries).
     const Group* GetGroup(uint32_t i) const {
         return i < uint32_t(m_groups.GetSize()) ? &m_groups[int(i)] : nullptr;
@@ -130,7 +142,7 @@ public:
 
 private:
     struct Staging;
-    // The root box's radius about the origin and the step limit.
+    // The root box's radius about the origin, the step limit and the walk list.
     void Finish();
 
     cArray<mVector3> m_vertices;
@@ -139,6 +151,7 @@ private:
     cArray<mBox> m_boxes;
     cArray<Node> m_nodes;
     cArray<Group> m_groups;
+    mutable cArray<PendingNode> m_walkList;
     uint16_t m_nSurfaces;
     mBox m_bounds;
 };

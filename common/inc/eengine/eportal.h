@@ -16,10 +16,12 @@
 #include "mmath/mmatrix4.h"
 #include "mmath/mplane.h"
 #include "mmath/mvector3.h"
+#include "mmath/mvolume.h"
 
 class eRoom;
 class mBox;
 class mFrustum;
+class mSegment;
 class mSphere;
 
 // The largest polygon the clip of the four corners by the frustum's four sides may produce.
@@ -80,6 +82,14 @@ public:
     bool TouchesSphere(const mSphere& sphere) const;
     // True when the box of the four corners overlaps the box (touching counts).
     bool OverlapsBox(const mBox& box) const;
+    // The collision queries' portal tests: PARTIAL when the volume may pass the opening, else NONE.
+    // The segment with a radius (0 for rays) counts when the part of it within the radius of the
+    // portal's plane reaches the opening grown by the radius.
+    mVolume TestSegment(const mSegment& segment, float radius) const;
+    mVolume TestSphere(const mSphere& sphere) const {
+        return TouchesSphere(sphere) ? mVolume::PARTIAL : mVolume::NONE;
+    }
+    mVolume TestBox(const mBox& box) const { return OverlapsBox(box) ? mVolume::PARTIAL : mVolume::NONE; }
     // The corners grown by the margin in the portal's frame, in corner order (physics tests shapes
     // against the grown opening: eWorldShapeQuery).
     void GetGrownCorners(float margin, mVector3* corners) const;

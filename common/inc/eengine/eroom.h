@@ -139,6 +139,11 @@ public:
               eMaterial* const* redrawMaterials, float fade);
 
     bool IsTraversing() const { return m_bTraversing; }
+    // The collision iterator's mark while its portal walk is inside the room.
+    void SetTraversing(bool traversing) { m_bTraversing = traversing; }
+    // The stamp of the last cull or query that visited the room's contents.
+    int GetQueryStamp() const { return m_nQueryStamp; }
+    void SetQueryStamp(int stamp) { m_nQueryStamp = stamp; }
     eRoomSet* GetRoomSet() const { return m_pRoomSet; }
     eWorld* GetWorld() const { return m_pWorld; }
     uint32_t GetRoomFlags() const { return m_nRoomFlags; }
@@ -165,6 +170,8 @@ public:
     eRoomTree& GetRoomTreeForEdit() { return m_roomTree; }
     void AddFluidVolume(eFluidVolume* fluidVolume) { m_fluidVolumes.Add(fluidVolume); }
     void SetEnvironment(cHandle environment) { m_hEnvironment = environment; }
+    // The static model template of the room's own geometry (Initialize makes the model).
+    void SetMeshTemplate(cHandle meshTemplate) { hMeshTemplate = meshTemplate; }
 
     // The game's data attached to this room: a linked object's handle and the game object that
     // carries it (a null instance unlinks). Kept for the game; the engine does not use them.

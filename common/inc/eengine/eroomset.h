@@ -75,6 +75,8 @@ public:
     void SetRoomEnvironment(cHandle environment) { m_hEnvironment = environment; }
 
     eWorld* GetWorld() const { return m_pWorld; }
+    // The next set of the world's ring (circular); null outside a world.
+    eRoomSet* GetWorldNext() const { return m_pWorldNext; }
     const eRoomTree& GetRoomTree() const { return m_roomTree; }
     int GetNumPortals() const { return hPortals.GetSize(); }
     cHandle GetPortalHandle(int index) const { return hPortals[index]; }

@@ -42,6 +42,17 @@ struct eRoomTreeNode {
 
 class eRoomTree {
 public:
+    // What a walk of the tree asks: whether to go into a node, and what to do with each resolving
+    // room of an entered leaf (true stops the walk).
+    class Visitor {
+    public:
+        virtual bool Enter(const eRoomTreeNode& node) = 0;
+        virtual bool Leaf(eRoom* room) = 0;
+
+    protected:
+        ~Visitor() = default;
+    };
+
     // The most nodes a traversal keeps pending.
     static constexpr int MAX_PENDING = 50;
 
@@ -63,6 +74,9 @@ public:
                    eMaterial* const* redrawMaterials, float fade) const;
     // Has the rooms that the query's sphere reaches test their volumes.
     void QueryVolumes(int stamp, eVolumeQuery* query, uint64_t filterId) const;
+    // Walks from node 0, the second child of an inner node before the first; at most MAX_PENDING
+    // nodes pending.
+    void Visit(Visitor& visitor) const;
     // Adds or removes every room of the handle array, in order.
     void AddToWorld(eWorld* world, eRoomSet* roomSet) const;
     void RemoveFromWorld(eWorld* world) const;

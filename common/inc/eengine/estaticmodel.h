@@ -77,11 +77,15 @@ public:
     // data stay with this model.
     void CopyFrom(const cBase* source) override;
 
-    // The ray and sweep against the mesh's collision object (or the info's shape), in the model's
-    // frame; the hit in the collector.
-    bool RayTest(const eCollisionInfo& info, const mSegment& ray, eContactCollector& result) override;
-    bool SweepTest(const eCollisionInfo& info, const mSphere& shape, const mSegment& sweep,
-                   eContactCollector& result) override;
+    // The queries against the mesh's collision object (or the info's shape), in the model's frame.
+    bool RayTest(const eCollisionInfo& info, const mSegment& segment, mVector3& point, mVector3& normal,
+                 float& distance) override;
+    bool SweepTest(const eCollisionInfo& info, const mSegment& segment, float radius, mVector3& point,
+                   mVector3& normal, float& distance) override;
+    bool SweepTriangles(const eCollisionInfo& info, int count, const mSphere* spheres, const mSegment* sweeps,
+                        eContactCollector& collector) override;
+    bool CollideTriangles(const eCollisionInfo& info, int count, const mSphere* spheres,
+                          eContactCollector& collector) override;
     // The level of detail by distance, and its visible batches as draw entries (see above).
     void Cull(int stamp, eCamera* camera, const mFrustum* frustum, eCameraBins* bins, uint32_t clipFlags,
               int redrawCount, eMaterial* const* redrawMaterials, float fade) override;

@@ -1,22 +1,25 @@
 #pragma once
 // The collision operations of the static geoms that collide through one shape (static models
-// through their mesh's collision object, heightmaps through their template's shape): the query is
-// brought into the geom's frame, handed to the shape with the collision info, and a hit is filed
-// in the collector, labelled with the geom, its owner and the surface of the info's piece.
+// through their mesh's collision object, heightmaps through their template's shape): the query, in
+// the geom's frame already, is handed to the shape with the collision info. A missing shape hits
+// nothing.
 
 class eContactCollector;
-class eGeom;
 class eShape;
 class mSegment;
 class mSphere;
+class mVector3;
 struct eCollisionInfo;
 
 class eStaticShapeQuery {
 public:
-    // The shape's RayTest on the ray in the geom's frame; the hit as CT_NORMAL.
-    static bool RayTest(eGeom& geom, const eShape* shape, const eCollisionInfo& info, const mSegment& ray,
-                        eContactCollector& result);
-    // The shape's SweepTest of the sphere along the sweep in the geom's frame; the hit as CT_NORMAL.
-    static bool SweepTest(eGeom& geom, const eShape* shape, const eCollisionInfo& info, const mSphere& sphere,
-                          const mSegment& sweep, eContactCollector& result);
+    static bool RayTest(const eShape* shape, const eCollisionInfo& info, const mSegment& segment,
+                        mVector3& point, mVector3& normal, float& distance);
+    // The sphere of the radius moving from the segment's start along it.
+    static bool SweepTest(const eShape* shape, const eCollisionInfo& info, const mSegment& segment,
+                          float radius, mVector3& point, mVector3& normal, float& distance);
+    static bool SweepTriangles(const eShape* shape, const eCollisionInfo& info, int count,
+                               const mSphere* spheres, const mSegment* sweeps, eContactCollector& collector);
+    static bool CollideTriangles(const eShape* shape, const eCollisionInfo& info, int count,
+                                 const mSphere* spheres, eContactCollector& collector);
 };

@@ -1,8 +1,19 @@
 #pragma once
-// The swept handler that a sphere shape hands out.
-// TODO(world queries): running it comes with the collision handlers.
+// The swept handler that a sphere shape hands out (and the swept sphere cast runs): one sphere whose
+// centre moves with the sweep start.
 
 #include "eengine/espherehandlervolume.h"
 #include "eengine/esweptvolumecollisionhandler.h"
 
-class eSweptSphereCollisionHandler : public eSphereHandlerVolume<eSweptVolumeCollisionHandler> {};
+class eSweptSphereCollisionHandler : public eSphereHandlerVolume<eSweptVolumeCollisionHandler> {
+public:
+    void MoveBy(const mVector3& offset) override { MoveSphere(offset); }
+
+protected:
+    void LocalizeVolume(const mMatrix4& localToWorld) override { LocalizeSphere(localToWorld); }
+    int GetLocalVolume(const mSphere*& spheres, const mSegment*& sweeps) const override {
+        spheres = &m_localSphere;
+        sweeps = &m_localSweep;
+        return 1;
+    }
+};

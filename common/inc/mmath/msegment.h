@@ -1,6 +1,7 @@
 #pragma once
 // Segment: start, end, the unit direction from start to end, and the length.
 
+#include "mmath/mmatrix4.h"
 #include "mmath/mvector3.h"
 
 class mSegment {
@@ -23,4 +24,12 @@ public:
     }
     mSegment(const mSegment&) = default;
     mSegment& operator=(const mSegment&) = default;
+
+    // s moved into m's local space: ends inverse-transformed, direction unrotated, length kept.
+    void InverseTransform(const mSegment& s, const mMatrix4& m) {
+        m_start.InverseTransform(s.m_start, m);
+        m_end.InverseTransform(s.m_end, m);
+        m_direction.InverseRotate(s.m_direction, m);
+        m_fLength = s.m_fLength;
+    }
 };

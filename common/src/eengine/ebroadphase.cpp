@@ -9,6 +9,7 @@
 #include "ccore/cprofilegroup.h"
 #include "ccore/cprofilescope.h"
 #include "ccore/csourcepath.h"
+#include "eengine/ecollisionbins.h"
 #include "eengine/emeshshape.h"
 #include "eengine/erigidbodystate.h"
 #include "mmath/mvector3order.h"
@@ -59,7 +60,8 @@ eBroadphase::eBroadphase(int nodeCount, int pairCount, cMemPool* pool)
       m_nodes(nodeCount, pool),
       m_pPairStorage(nullptr),
       m_pQueryStack(nullptr),
-      m_nQueryStack(0) {
+      m_nQueryStack(0),
+      m_pStaticBins(nullptr) {
     m_tree.SetAllocator(&m_nodes);
     if (pairCount > 0) {
         m_pPairStorage = static_cast<cPairNode*>(
@@ -71,6 +73,9 @@ eBroadphase::eBroadphase(int nodeCount, int pairCount, cMemPool* pool)
     m_pQueryStack =
         static_cast<QueryEntry*>(AllocFrom(pool, sizeof(QueryEntry) * size_t(entries), alignof(QueryEntry)));
     if (m_pQueryStack) m_nQueryStack = entries;
+    // Carved once: a body's pass runs often and the bins are large.
+    if (void* bins = AllocFrom(pool, sizeof(eCollisionBins), alignof(eCollisionBins)))
+        m_pStaticBins = new (bins) eCollisionBins;
 }
 
 eBroadphase::~eBroadphase() {
@@ -79,12 +84,16 @@ eBroadphase::~eBroadphase() {
     while (m_pFirstInactive) RemovePair(m_pFirstInactive);
     if (m_pPairStorage) cMemFree(m_pPairStorage);
     if (m_pQueryStack) cMemFree(m_pQueryStack);
+    if (m_pStaticBins) {
+        m_pStaticBins->~eCollisionBins();
+        cMemFree(m_pStaticBins);
+    }
 }
 
 uint32_t eBroadphase::GetMemorySize(int nodeCount, int pairCount) {
     const size_t nodes =
         sizeof(eDynamicAABBNode) * size_t(nodeCount) + sizeof(QueryEntry) * size_t(nodeCount);
-    return uint32_t(nodes + sizeof(cPairNode) * size_t(pairCount));
+    return uint32_t(nodes + sizeof(cPairNode) * size_t(pairCount) + sizeof(eCollisionBins));
 }
 
 void eBroadphase::AddBody(eRigidBodyState* body) {
@@ -145,7 +154,15 @@ void eBroadphase::QueryTree(eRigidBodyState* body, const mBox& query) {
     }
 }
 
-void eBroadphase::QueryStatic(eRigidBodyState*, const mBox&) {}
+void eBroadphase::QueryStatic(eRigidBodyState* body, const mBox& query) {
+    if (!s_pStaticQuery || !m_pStaticBins || !body->pGeom) return;
+    m_pStaticBins->Clear();
+    s_pStaticQuery(body, query, *m_pStaticBins);
+    for (int i = 0; i < m_pStaticBins->GetNumStatic(); ++i) {
+        const eCollisionInfo& info = m_pStaticBins->GetStatic(i);
+        FindOrAddStaticPair(body, info.pGeom, info.pShape, info.nTriangle);
+    }
+}
 
 eCollisionPair* eBroadphase::FindOrAddPair(eRigidBodyState* x, eRigidBodyState* y) {
     eRigidBodyState* a = x;

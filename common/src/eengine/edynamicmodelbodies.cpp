@@ -24,6 +24,7 @@
 #include "eengine/erigidbodystate.h"
 #include "eengine/eshape.h"
 #include "eengine/eskin.h"
+#include "eengine/estaticshapequery.h"
 #include "eengine/esurfaceset.h"
 #include "mmath/msegment.h"
 #include "mmath/msphere.h"
@@ -374,35 +375,24 @@ void eDynamicModel::SetGeomFlags(uint32_t flagsOn, uint32_t flagsOff) {
 
 // ---- Collision queries: handed to the collider's shape, in its own frame
 
-bool eDynamicModel::RayTest(const eCollisionInfo& info, const mSegment& ray, eContactCollector& result) {
-    if (!info.pShape) return false;
-    mVector3 point, normal;
-    float distance = 0.0f;
-    if (!info.pShape->RayTest(ray, info, point, normal, distance)) return false;
-    result.AddContact(eContactCollector::CT_NORMAL, point, normal, distance, this, info.nSubIndex, GetOwner(),
-                      GetSurface(info.nSurface), false);
-    return true;
+bool eDynamicModel::RayTest(const eCollisionInfo& info, const mSegment& segment, mVector3& point,
+                            mVector3& normal, float& distance) {
+    return eStaticShapeQuery::RayTest(info.pShape, info, segment, point, normal, distance);
 }
 
-bool eDynamicModel::SweepTest(const eCollisionInfo& info, const mSphere& shape, const mSegment& sweep,
-                              eContactCollector& result) {
-    if (!info.pShape) return false;
-    mVector3 point, normal;
-    float distance = 0.0f;
-    if (!info.pShape->SweepTest(shape, sweep, info, point, normal, distance)) return false;
-    result.AddContact(eContactCollector::CT_NORMAL, point, normal, distance, this, info.nSubIndex, GetOwner(),
-                      GetSurface(info.nSurface), false);
-    return true;
+bool eDynamicModel::SweepTest(const eCollisionInfo& info, const mSegment& segment, float radius,
+                              mVector3& point, mVector3& normal, float& distance) {
+    return eStaticShapeQuery::SweepTest(info.pShape, info, segment, radius, point, normal, distance);
 }
 
 bool eDynamicModel::SweepTriangles(const eCollisionInfo& info, int count, const mSphere* spheres,
-                                   const mSegment* sweeps, eContactCollector& result) {
-    return info.pShape && info.pShape->SweepSpheres(count, spheres, sweeps, info, result);
+                                   const mSegment* sweeps, eContactCollector& collector) {
+    return eStaticShapeQuery::SweepTriangles(info.pShape, info, count, spheres, sweeps, collector);
 }
 
 bool eDynamicModel::CollideTriangles(const eCollisionInfo& info, int count, const mSphere* spheres,
-                                     eContactCollector& result) {
-    return info.pShape && info.pShape->EmbedSpheres(count, spheres, info, result);
+                                     eContactCollector& collector) {
+    return eStaticShapeQuery::CollideTriangles(info.pShape, info, count, spheres, collector);
 }
 
 // ---- Skins, material sets and surface sets

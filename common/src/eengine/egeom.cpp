@@ -79,9 +79,9 @@ void eGeom::Unplace() {
     m_locationSphere.w = -1.0f;
 }
 
-bool eGeom::RayTest(const eCollisionInfo&, const mSegment&, eContactCollector&) { return false; }
+bool eGeom::RayTest(const eCollisionInfo&, const mSegment&, mVector3&, mVector3&, float&) { return false; }
 
-bool eGeom::SweepTest(const eCollisionInfo&, const mSphere&, const mSegment&, eContactCollector&) {
+bool eGeom::SweepTest(const eCollisionInfo&, const mSegment&, float, mVector3&, mVector3&, float&) {
     return false;
 }
 

@@ -95,15 +95,28 @@ const eShape* ShapeOf(const eCollisionInfo& info, const eHeightmapTemplate* heig
 
 }  // namespace
 
-bool eHeightmap::RayTest(const eCollisionInfo& info, const mSegment& ray, eContactCollector& result) {
-    return eStaticShapeQuery::RayTest(*this, ShapeOf(info, GetHeightmapTemplate()), TileInfo(info), ray,
-                                      result);
+bool eHeightmap::RayTest(const eCollisionInfo& info, const mSegment& segment, mVector3& point,
+                         mVector3& normal, float& distance) {
+    return eStaticShapeQuery::RayTest(ShapeOf(info, GetHeightmapTemplate()), TileInfo(info), segment, point,
+                                      normal, distance);
 }
 
-bool eHeightmap::SweepTest(const eCollisionInfo& info, const mSphere& shape, const mSegment& sweep,
-                           eContactCollector& result) {
-    return eStaticShapeQuery::SweepTest(*this, ShapeOf(info, GetHeightmapTemplate()), TileInfo(info), shape,
-                                        sweep, result);
+bool eHeightmap::SweepTest(const eCollisionInfo& info, const mSegment& segment, float radius, mVector3& point,
+                           mVector3& normal, float& distance) {
+    return eStaticShapeQuery::SweepTest(ShapeOf(info, GetHeightmapTemplate()), TileInfo(info), segment,
+                                        radius, point, normal, distance);
+}
+
+bool eHeightmap::SweepTriangles(const eCollisionInfo& info, int count, const mSphere* spheres,
+                                const mSegment* sweeps, eContactCollector& collector) {
+    return eStaticShapeQuery::SweepTriangles(ShapeOf(info, GetHeightmapTemplate()), TileInfo(info), count,
+                                             spheres, sweeps, collector);
+}
+
+bool eHeightmap::CollideTriangles(const eCollisionInfo& info, int count, const mSphere* spheres,
+                                  eContactCollector& collector) {
+    return eStaticShapeQuery::CollideTriangles(ShapeOf(info, GetHeightmapTemplate()), TileInfo(info), count,
+                                               spheres, collector);
 }
 
 void eHeightmap::OnRemovedFromWorld() {

@@ -268,6 +268,7 @@ void eMeshShape::CopyFrom(const cBase* source) {
     m_groups = other->m_groups;
     m_nSurfaces = other->m_nSurfaces;
     m_bounds = other->m_bounds;
+    m_walkList.SetSize(m_nodes.GetSize(), PendingNode{0, mVolume::NONE});
 }
 
 namespace {
@@ -300,6 +301,7 @@ void eMeshShape::Finish() {
     for (const mVector3& c : corners) radiusSq = c.LengthSq() > radiusSq ? c.LengthSq() : radiusSq;
     m_fRadius = mSqrt(radiusSq);
     ComputeStepLimit();
+    m_walkList.SetSize(m_nodes.GetSize(), PendingNode{0, mVolume::NONE});
 }
 
 void eMeshShape::GetTriangleVertices(int i, mVector3* out) const {

@@ -3,6 +3,7 @@
 #include "eengine/edynamicmodel.h"
 #include "eengine/emodelhooks.h"
 #include "eengine/estartup.h"
+#include "eengine/eworldqueryhooks.h"
 
 void eSpriteCursorRegister();
 
@@ -11,6 +12,7 @@ void eSpriteCursorRegister();
 constexpr cStartupFunc eMODEL_ROUTINES[] = {
     &eModelHooks::Install,
     &eDynamicModel::InstallPhysicsHooks,
+    &eWorldQueryHooks::Install,
     cSTARTUP_CLASS(eAnimation),
     cSTARTUP_CLASS(eAnimationGroup),
     cSTARTUP_CLASS(eDynamicMesh),

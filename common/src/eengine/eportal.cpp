@@ -1,5 +1,10 @@
 #include "eengine/eportal.h"
 
+#include <utility>
+
+#include "mmath/mscalar.h"
+#include "mmath/msegment.h"
+
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
@@ -222,6 +227,29 @@ bool ePortal::OverlapsBox(const mBox& box) const {
     bounds.SetEmpty();
     for (const mVector3& corner : m_corners) bounds.AddPoint(corner);
     return bounds.Classify(box) != mVolume::NONE;
+}
+
+mVolume ePortal::TestSegment(const mSegment& segment, float radius) const {
+    mVector3 a, b;
+    a.InverseTransform(segment.m_start, m_frame);
+    b.InverseTransform(segment.m_end, m_frame);
+    // Clip to the slab |y| <= radius about the plane (local y is the plane's normal).
+    float t0 = 0.0f, t1 = 1.0f;
+    const float dy = b.y - a.y;
+    if (mAbs(dy) < 1e-12f) {
+        if (mAbs(a.y) > radius) return mVolume::NONE;
+    } else {
+        float enter = (-radius - a.y) / dy, leave = (radius - a.y) / dy;
+        if (enter > leave) std::swap(enter, leave);
+        t0 = enter > t0 ? enter : t0;
+        t1 = leave < t1 ? leave : t1;
+        if (t0 > t1) return mVolume::NONE;
+    }
+    const float x0 = a.x + (b.x - a.x) * t0, x1 = a.x + (b.x - a.x) * t1;
+    const float z0 = a.z + (b.z - a.z) * t0, z1 = a.z + (b.z - a.z) * t1;
+    const bool apart = (x0 < -radius && x1 < -radius) || (x0 > m_fWidth + radius && x1 > m_fWidth + radius) ||
+                       (z0 < -radius && z1 < -radius) || (z0 > m_fHeight + radius && z1 > m_fHeight + radius);
+    return apart ? mVolume::NONE : mVolume::PARTIAL;
 }
 
 void ePortal::GetGrownCorners(float margin, mVector3* corners) const {

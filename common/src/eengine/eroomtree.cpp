@@ -47,6 +47,11 @@ void eRoomTree::Walk(Enter&& enter, Leaf&& leaf) const {
     }
 }
 
+void eRoomTree::Visit(Visitor& visitor) const {
+    Walk([&](const eRoomTreeNode& node) { return visitor.Enter(node); },
+         [&](eRoom* room) { return visitor.Leaf(room); });
+}
+
 const char* eRoomTree::Check() const {
     const int nodes = m_nodes.GetSize();
     if (nodes == 0) return m_rooms.GetSize() == 0 ? nullptr : "rooms without nodes";

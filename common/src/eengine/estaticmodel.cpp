@@ -192,14 +192,28 @@ const eModelMtl* FirstModelMaterial(int count, eMaterial* const* materials) {
 
 }  // namespace
 
-bool eStaticModel::RayTest(const eCollisionInfo& info, const mSegment& ray, eContactCollector& result) {
-    return eStaticShapeQuery::RayTest(*this, CollisionOf(info, GetStaticModelTemplate()), info, ray, result);
+bool eStaticModel::RayTest(const eCollisionInfo& info, const mSegment& segment, mVector3& point,
+                           mVector3& normal, float& distance) {
+    return eStaticShapeQuery::RayTest(CollisionOf(info, GetStaticModelTemplate()), info, segment, point,
+                                      normal, distance);
 }
 
-bool eStaticModel::SweepTest(const eCollisionInfo& info, const mSphere& shape, const mSegment& sweep,
-                             eContactCollector& result) {
-    return eStaticShapeQuery::SweepTest(*this, CollisionOf(info, GetStaticModelTemplate()), info, shape,
-                                        sweep, result);
+bool eStaticModel::SweepTest(const eCollisionInfo& info, const mSegment& segment, float radius,
+                             mVector3& point, mVector3& normal, float& distance) {
+    return eStaticShapeQuery::SweepTest(CollisionOf(info, GetStaticModelTemplate()), info, segment, radius,
+                                        point, normal, distance);
+}
+
+bool eStaticModel::SweepTriangles(const eCollisionInfo& info, int count, const mSphere* spheres,
+                                  const mSegment* sweeps, eContactCollector& collector) {
+    return eStaticShapeQuery::SweepTriangles(CollisionOf(info, GetStaticModelTemplate()), info, count,
+                                             spheres, sweeps, collector);
+}
+
+bool eStaticModel::CollideTriangles(const eCollisionInfo& info, int count, const mSphere* spheres,
+                                    eContactCollector& collector) {
+    return eStaticShapeQuery::CollideTriangles(CollisionOf(info, GetStaticModelTemplate()), info, count,
+                                               spheres, collector);
 }
 
 void eStaticModel::Cull(int stamp, eCamera* camera, const mFrustum* frustum, eCameraBins* bins,
