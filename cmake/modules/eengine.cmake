@@ -90,6 +90,8 @@ kg_add_engine_library(eworld DEPS ebase STARTUP WORLD
 kg_add_engine_library(ephysics DEPS eworld STARTUP PHYSICS
   FILES
     ebipedcontroller
+    ebodyworldconstraint
+    ebodyworldconstraintconfig
     eboxshape
     ebroadphase
     ecapsuleshape
@@ -133,8 +135,14 @@ kg_add_engine_library(ephysics DEPS eworld STARTUP PHYSICS
     ephysicsmotorconfig
     ephysicsnamedconfig
     ephysicsstartup
+    erigidbodycontroller
+    erigidbodycontrollerconfig
+    erigidbodycontrollertemplate
     erigidbodystate
     eshape
+    esimplemotor
+    esimplemotorconfig
+    esimulatedconstraint
     esimulatedcontroller
     esimulatedcontrollerconfig
     esimulatedcontrollertemplate

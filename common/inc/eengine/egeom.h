@@ -106,6 +106,8 @@ public:
     eRoomGeomLink* GetFirstRoomLink() const { return m_pFirstRoomLink; }
     // True while the geom is in one of the world's rings of room-less geoms.
     bool IsInWorldRing() const { return m_pWorldNext != nullptr; }
+    // The next geom of the world's ring of room-less geoms; null outside it.
+    eGeom* GetNextInWorld() const { return m_pWorldNext; }
     eGeomTemplate* GetTemplate() const { return m_pTemplate; }
     float GetRadius() const { return m_fRadius; }
     float GetScale() const { return m_fScale; }
