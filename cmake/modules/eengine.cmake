@@ -181,6 +181,7 @@ kg_add_engine_library(ephysics DEPS eworld STARTUP PHYSICS
     eportal_test
     eshape_test
     eshapekinds_test
+    esimulatedconfig_test
     esimulatedcontroller_test
     esolvertable_test)
 
@@ -392,6 +393,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     emesh_test
     eparticlesystem_gl_test
     eparticlesystem_test
+    erigidbodycontroller_test
     esprite_gl_test
     esprite_test
     estaticlight_test
