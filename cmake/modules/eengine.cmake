@@ -90,6 +90,8 @@ kg_add_engine_library(eworld DEPS ebase STARTUP WORLD
 kg_add_engine_library(ephysics DEPS eworld STARTUP PHYSICS
   FILES
     ebipedcontroller
+    ebodyworldconstraint
+    ebodyworldconstraintconfig
     eboxshape
     ebroadphase
     ecapsuleshape
@@ -136,8 +138,14 @@ kg_add_engine_library(ephysics DEPS eworld STARTUP PHYSICS
     ephysicsmotorconfig
     ephysicsnamedconfig
     ephysicsstartup
+    erigidbodycontroller
+    erigidbodycontrollerconfig
+    erigidbodycontrollertemplate
     erigidbodystate
     eshape
+    esimplemotor
+    esimplemotorconfig
+    esimulatedconstraint
     esimulatedcontroller
     esimulatedcontrollerconfig
     esimulatedcontrollertemplate
@@ -176,6 +184,7 @@ kg_add_engine_library(ephysics DEPS eworld STARTUP PHYSICS
     eportal_test
     eshape_test
     eshapekinds_test
+    esimulatedconfig_test
     esimulatedcontroller_test
     esolvertable_test)
 
@@ -430,6 +439,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eredrawgeom_test
     esky_test
     eraycast_test
+    erigidbodycontroller_test
     esprite_gl_test
     esprite_test
     estaticlight_test

@@ -141,7 +141,7 @@ TEST(ModelDeterminism, ArmsSweepingAStackHashAlikeInEitherStorageOrder) {
     EXPECT_EQ(hashes[0], hashes[1]);
     EXPECT_EQ(hashes[0], hashes[2]);
     EXPECT_GT(moved, 0.5f) << "the arms reached the stack";
-    EXPECT_EQ(hashes[0], 0x59129458d48dc15full) << std::hex << hashes[0];
+    EXPECT_EQ(hashes[0], 0x6ff61ef73d21e760ull) << std::hex << hashes[0];
 }
 
 }  // namespace

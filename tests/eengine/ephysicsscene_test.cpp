@@ -121,8 +121,9 @@ TEST(PhysicsScene, TheRunnerPrintsTheSameSummaryForEitherStorage) {
     const std::string plain = Run("--scene stack --frames 20", status);
     EXPECT_EQ(status, 0) << plain;
     EXPECT_EQ(Run("--scene stack --frames 20 --reverse-storage", status), plain);
-    for (const char* name : {"bodies 11", "frames 20", "pairs ", "rows ", "max_depth ", "kinetic ",
-                             "energy_gain ", "top_drop ", "sleeping ", "hash "})
+    for (const char* name :
+         {"bodies 11", "frames 20", "pairs ", "rows ", "max_depth ", "kinetic ", "energy_gain ", "top_drop ",
+          "sleeping ", "sleep_frame ", "top_drift ", "drift_max ", "rows_dropped 0", "hash "})
         EXPECT_NE(("\n" + plain).find(std::string("\n") + name), std::string::npos) << name;
     EXPECT_EQ(plain.rfind("hash "), plain.size() - 22);
     const std::string bodies = Run("--scene drop --frames 0 --bodies", status);
@@ -153,21 +154,77 @@ TEST(PhysicsScene, DropFallsFreelyThenRestsOnTheGround) {
     EXPECT_LT(box->vLinearVelocity.Length(), 0.05f);
 }
 
-// A stack of 10 settles and sleeps, with a hash that pins the whole run.
-TEST(PhysicsScene, StackSettlesAndSleeps) {
-    PhysicsScene scene(Options("stack"));
-    for (int f = 0; f < 300; ++f) scene.Frame();
-    EXPECT_LT(scene.GetTopDrop(), 0.02f);
-    EXPECT_LT(scene.GetMaxDepth(), 0.005f);
-    // Goal 0.01 J a body; measured 0.108 (0.107 to 0.145 at gaps from 1.0005 to 1.002). The 0.001
-    // gaps make contacts appear only once boxes overlap, one layer per substep, so from the fifth box
-    // up they land faster than the restitution threshold and bounce. The boxes come to rest tilted by
-    // up to the half degree at which a face still counts as flat, and such a face's contacts all take
-    // the pair's one depth, so each box stands on its low corners up to 0.005 above the one below:
-    // those heights are the rise.
-    EXPECT_LE(scene.GetEnergyGain(), 0.11 * 10);
-    EXPECT_EQ(scene.GetSleeping(), 10);
-    EXPECT_EQ(scene.GetHash(), 0x271934c6df66b9afull);
+// A scene of boxes placed 0.001 apart settles: every box asleep within 10 s and still at 30 s, no
+// energy gained (closing the gaps lowers every box), nothing walked aside by a centimetre, the top
+// box lowered by at most the gaps and the tolerated penetration of each resting layer, and no row
+// dropped.
+void ExpectSettles(const PhysicsSceneOptions& o, int layers) {
+    PhysicsScene scene(o);
+    const int boxes = scene.GetNumBodies() - 1;
+    for (int f = 0; f < 900; ++f) scene.Frame();
+    const std::string name = o.scene + " " + std::to_string(layers);
+    EXPECT_GE(scene.GetSleepFrame(), 0) << name;
+    EXPECT_LE(scene.GetSleepFrame(), 300) << name;
+    EXPECT_EQ(scene.GetSleeping(), boxes) << name;
+    EXPECT_LE(scene.GetEnergyGain(), 0.001 * boxes) << name;
+    EXPECT_LT(scene.GetTopDrift(), 0.01f) << name;
+    EXPECT_LT(scene.GetMaxDrift(), 0.01f) << name;
+    EXPECT_GE(scene.GetTopDrop(), 0.0f) << name;
+    EXPECT_LE(scene.GetTopDrop(), 0.001f * float(2 * layers - 1)) << name;
+    EXPECT_LE(scene.GetMaxDepth(), 0.002f) << name;
+    EXPECT_EQ(scene.GetDroppedRows(), 0) << name;
+}
+
+PhysicsSceneOptions Layers(const char* name, int layers) {
+    PhysicsSceneOptions o = Options(name);
+    o.layers = layers;
+    return o;
+}
+
+TEST(PhysicsScene, StacksAndPyramidsSettle) {
+    ExpectSettles(Layers("stack", 10), 10);
+    ExpectSettles(Layers("pyramid", 6), 6);
+    ExpectSettles(Layers("pyramid", 10), 10);
+}
+
+// The 15-box stack and the 15-layer pyramid take minutes under the sanitizers: they run in the
+// Release build.
+TEST(PhysicsSceneRelease, TallStackAndPyramidSettle) {
+#if !defined(KG_RELEASE)
+    GTEST_SKIP() << "run in the Release build";
+#else
+    ExpectSettles(Layers("stack", 15), 15);
+    ExpectSettles(Layers("pyramid", 15), 15);
+#endif
+}
+
+// The stack's whole run, pinned; the same in reverse storage.
+TEST(PhysicsScene, TheStacksRunIsPinned) {
+    uint64_t hashes[2];
+    for (bool reverse : {false, true}) {
+        PhysicsSceneOptions o = Options("stack", reverse);
+        PhysicsScene scene(o);
+        for (int f = 0; f < 300; ++f) scene.Frame();
+        hashes[reverse] = scene.GetHash();
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+    EXPECT_EQ(hashes[0], 0x3b7a2a49d1e97ffeull);
+}
+
+// A light and a heavy box come to rest alike, alone on the ground and under a unit box: the
+// penetration rows correct by the bodies' own masses.
+TEST(PhysicsScene, LightAndHeavyBoxesSettle) {
+    for (float mass : {0.1f, 10.0f})
+        for (int boxes : {1, 2}) {
+            PhysicsSceneOptions o = Layers("stack", boxes);
+            o.bottomMass = mass;
+            PhysicsScene scene(o);
+            for (int f = 0; f < 300; ++f) scene.Frame();
+            EXPECT_EQ(scene.GetSleeping(), boxes) << mass << " " << boxes;
+            EXPECT_GE(scene.GetSleepFrame(), 0) << mass << " " << boxes;
+            EXPECT_LE(scene.GetMaxDepth(), 0.002f) << mass << " " << boxes;
+            EXPECT_LE(scene.GetEnergyGain(), 0.0001) << mass << " " << boxes;
+        }
 }
 
 // A pyramid of 6 layers comes to rest; after Canonicalize the bodies are back in the tree in

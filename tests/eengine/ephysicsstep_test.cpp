@@ -31,9 +31,12 @@ constexpr int FRAME = 20;  // ticks: 2 substeps of 1/60 s
 
 class CountingMotor : public eSimulatedMotor {
 public:
-    void Apply(float h) override {
+    void CopyFrom(const cBase*) override {}
+    void Init(ePhysicsMotorConfig*, eSimulatedController*) override {}
+    bool Apply(float h) override {
         ++calls;
         step = h;
+        return true;
     }
     int calls = 0;
     float step = 0.0f;
@@ -363,10 +366,10 @@ TEST_F(CollisionPairStep, CollideMakesRowsOncePerStampAndCarriesImpulses) {
     ASSERT_TRUE(pair->Collide(5, &table));
     const int contacts = pair->nConstraints;
     EXPECT_EQ(contacts, 4);
-    // One normal row per contact, the penetration row, no rolling row for a box, three friction rows.
-    EXPECT_EQ(table.GetNumRows(), contacts + 1 + 3);
+    // A normal and a penetration row per contact, no rolling row for a box, three friction rows.
+    EXPECT_EQ(table.GetNumRows(), 2 * contacts + 3);
     EXPECT_FALSE(pair->Collide(5, &table));
-    EXPECT_EQ(table.GetNumRows(), contacts + 4);
+    EXPECT_EQ(table.GetNumRows(), 2 * contacts + 3);
 
     // The same contacts next substep start from the stored impulses.
     int i = 0;
@@ -477,7 +480,7 @@ TEST_F(CollisionPairStep, ContactsKeepTheirRowsWhenTheConstraintPoolIsEmpty) {
     ASSERT_TRUE(pair->Collide(1, &table));
     EXPECT_TRUE(log.Contains("Out of collision constraints."));
     EXPECT_EQ(pair->nConstraints, 2);
-    EXPECT_EQ(table.GetNumRows(), 4 + 1 + 3);
+    EXPECT_EQ(table.GetNumRows(), 4 + 4 + 3);
     for (eCollisionConstraint* c : held) eCollisionConstraint::Free(c);
 }
 

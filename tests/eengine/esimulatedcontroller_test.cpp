@@ -4,10 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "ccore/cnewobject.h"
+#include "ccore/cstaticmempool.h"
 #include "ccore/ctype.h"
 #include "common/logcapture.h"
+#include "eengine/ebodyworldconstraint.h"
+#include "eengine/ebodyworldconstraintconfig.h"
 #include "eengine/ecollisionpair.h"
+#include "eengine/efluidvolume.h"
 #include "eengine/ephysicscontroller.h"
+#include "eengine/esimplemotor.h"
+#include "eengine/esimplemotorconfig.h"
+#include "eengine/esubmergedsurface.h"
+#include "mmath/mplane.h"
+#include "roombuilder.h"
 #include "simulatedtestkit.h"
 
 namespace {
@@ -296,6 +308,193 @@ TEST_F(SimulatedController, BaseOffsetIsTheLowestShapePoint) {
     EXPECT_FLOAT_EQ(c->GetBaseOffset(), 0.25f);
     c->GetState(0).pConfig = nullptr;
     EXPECT_EQ(c->GetBaseOffset(), -3.4028235e38f);
+}
+
+}  // namespace
+
+namespace {
+
+// Motors and constraints of a kit controller, made in a pool of their own.
+class SimulatedParts : public SimulatedController {
+protected:
+    template <class T>
+    T* New(cBase* owner = nullptr) {
+        return static_cast<T*>(cNewObject<T>(&pool, owner));
+    }
+    cStaticMemPool pool{"SimulatedParts", 0x8000, 0};
+};
+
+// Turning by the angular velocity: a w of 0 in the rate quaternion keeps the spin true.
+TEST_F(SimulatedParts, AFreeBoxTurnsByItsSpin) {
+    TestSimulatedController* c = Add(mVector3(0, 0, 0));
+    Body(c).vAngularVelocity = mVector3(0, 0, 1);
+    for (int i = 0; i < 60; ++i) c->IntegrateState(c->GetState(0), 1.0f / 60.0f, 2);
+    const mMatrix4& t = Body(c).transform;
+    EXPECT_NEAR(std::atan2(t[0].y, t[0].x), 1.0f, 0.001f);
+}
+
+TEST_F(SimulatedParts, MotorsDriveTheirBody) {
+    const float dt = 1.0f / 60.0f;
+    struct Case {
+        const char* name;
+        bool enabled, velocityMode;
+        float speed, step, spin;
+        mVector3 torque;  // expected in the accumulator
+        float spinAfter;  // expected about the axis
+    } cases[] = {
+        {"disabled", false, false, 45.0f, dt, 3.0f, mVector3::Zero(), 3.0f},
+        {"velocity", true, true, 45.0f, dt, 3.0f, mVector3::Zero(), 0.75f},
+        {"torque at rest", true, false, 45.0f, dt, 0.0f, mVector3(0, 0, 0.1f), 0.0f},
+        {"torque at speed 0", true, false, 0.0f, dt, 3.0f, mVector3(0, 0, 0.1f), 3.0f},
+        {"torque at dt 0", true, false, 45.0f, 0.0f, 3.0f, mVector3(0, 0, 0.1f), 3.0f},
+    };
+    for (const Case& k : cases) {
+        TestSimulatedController* c = Add(mVector3(0, 0, 0));
+        eSimpleMotorConfig* config = New<eSimpleMotorConfig>();
+        config->m_bEnabled = k.enabled;
+        config->m_bVelocityMode = k.velocityMode;
+        config->m_fSpeed = k.speed;
+        eSimpleMotor* motor = New<eSimpleMotor>(c);
+        motor->Init(config, c);
+        Body(c).vAngularVelocity = mVector3(0, 0, k.spin);
+        EXPECT_TRUE(motor->Apply(k.step)) << k.name;
+        EXPECT_NEAR(Body(c).vAngularVelocity.z, k.spinAfter, 1e-5f) << k.name;
+        EXPECT_TRUE(c->GetState(0).vTorque.ApproxEqual(k.torque, 1e-6f)) << k.name;
+        delete motor;
+        delete config;
+    }
+    // Velocity mode wakes a sleeping body.
+    TestSimulatedController* c = Add(mVector3(5, 0, 0));
+    c->SetAsleep(true);
+    eSimpleMotorConfig* config = New<eSimpleMotorConfig>();
+    config->m_bVelocityMode = true;
+    eSimpleMotor* motor = New<eSimpleMotor>(c);
+    motor->Init(config, c);
+    motor->Apply(dt);
+    EXPECT_FALSE(Body(c).HasFlags(RBSF_SLEEPING));
+    // A sub-object past the states leaves the motor inert, with a warning.
+    cLogCapture log;
+    config->m_nSubObject = 7;
+    motor->Init(config, c);
+    EXPECT_TRUE(log.Contains("Motor sub-object 7 is past the 1 states of its controller"));
+    Body(c).vAngularVelocity = mVector3::Zero();
+    motor->Apply(dt);
+    EXPECT_EQ(Body(c).vAngularVelocity, mVector3::Zero());
+    delete motor;
+    delete config;
+}
+
+// A constraint anchors at the body's position plus the rotated local point, and follows the body
+// when the controller re-anchors; it never moves the body.
+TEST_F(SimulatedParts, ConstraintsAnchorAndRebase) {
+    TestSimulatedController* c = Add(mVector3(1, 2, 3));
+    Body(c).transform.SetAxisAngle(mVector3::UnitZ(), 90.0f);
+    eBodyWorldConstraintConfig* config = New<eBodyWorldConstraintConfig>();
+    config->m_vLocalPoint = mVector3(1, 0, 0);
+    eBodyWorldConstraint* constraint = New<eBodyWorldConstraint>(c);
+    constraint->Init(config, c);
+    EXPECT_TRUE(constraint->GetAnchor().ApproxEqual(mVector3(1, 3, 3), 1e-5f));
+    EXPECT_EQ(constraint->GetInverseMass(), 1.0f);
+    Body(c).transform.m_pos = mVector3(4, 4, 4);
+    const mMatrix4 before = Body(c).transform;
+    EXPECT_FALSE(constraint->Apply(1.0f / 60.0f));
+    EXPECT_EQ(Body(c).transform, before);
+    constraint->Rebase();
+    EXPECT_TRUE(constraint->GetAnchor().ApproxEqual(mVector3(4, 5, 4), 1e-5f));
+    delete constraint;
+    delete config;
+}
+
+}  // namespace
+
+namespace {
+
+class FluidTestGeom : public PhysicsTestGeom {
+public:
+    using eGeom::SetRadius;
+};
+
+// A box body in a room whose fluid volume is water below z = 0.
+class SimulatedFluid : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eRoom* room = rooms.AddBox(mBox(mVector3(-50, -50, -50), mVector3(50, 50, 50)));
+        auto* water = static_cast<eFluidVolume*>(cNewObject<eFluidVolume>(&pool, room));
+        water->SetTree(rooms.MakeBoxTree(mBox(mVector3(-40, -40, -40), mVector3(40, 40, 0)), water));
+        room->AddFluidVolume(water);
+        rooms.Finish();
+        rooms.AddToWorld(world);
+        geom.SetRadius(0.5f);
+        geom.SetLocalToWorld(mMatrix4::Identity());
+        geom.SetWorld(&world);
+        geom.SetGeomFlags(eGeom::GF_VISIBLE, 0);
+        shape.SetHalfExtents(mVector3(0.5f, 0.5f, 0.5f));
+        body.pGeom = &geom;
+        body.SetShape(&shape);
+        body.SetFlags(RBSF_INWORLD | RBSF_SIMULATED, RBSF_SLEEPING);
+        controller =
+            static_cast<TestSimulatedController*>(cNewObject<TestSimulatedController>(&pool, nullptr));
+        body.pController = controller;
+        controller->AddState(&body, &config);
+    }
+    void TearDown() override { delete controller; }
+    // One substep as the world runs it.
+    void Step(float h) {
+        controller->ApplyForces(h, 9.8f);
+        controller->IntegrateVelocity(h);
+        controller->ClearForces();
+        controller->IntegratePosition(h);
+    }
+    float SubmergedShare() const {
+        eSubmergedSurface surface;
+        float volume = 0.0f;
+        mVector3 centre;
+        shape.GetSubmergedVolume(surface, mPlane(mVector3::UnitZ(), 0.0f), body.transform, volume, centre);
+        return volume / shape.GetVolume();
+    }
+
+    PhysicsTestWorld physics;
+    cStaticMemPool pool{"SimulatedFluid", 0x40000, 0};
+    eWorld world;
+    FluidTestGeom geom;
+    cRoomBuilder rooms{pool};
+    eBoxShape shape;
+    eRigidBodyState body;
+    TestSimulatedConfig config;
+    TestSimulatedController* controller = nullptr;
+};
+
+// A box of buoyancy 2 comes to rest half under water, in fluid damping; at rest the forces stay
+// finite.
+TEST_F(SimulatedFluid, ABoxOfBuoyancyTwoFloatsHalfSubmerged) {
+    config.m_fBuoyancy = 2.0f;
+    body.transform.m_pos = mVector3(0, 0, -2);
+    Step(1.0f / 60.0f);
+    EXPECT_TRUE(body.HasFlags(RBSF_INFLUID));
+    EXPECT_GT(body.vLinearVelocity.z, 0.0f) << "it rises";
+    for (int i = 0; i < 1200; ++i) Step(1.0f / 60.0f);
+    EXPECT_NEAR(SubmergedShare(), 0.5f, 0.005f);
+    EXPECT_NEAR(body.vLinearVelocity.Length(), 0.0f, 0.01f);
+    body.vLinearVelocity = mVector3::Zero();
+    body.vAngularVelocity = mVector3::Zero();
+    controller->ApplyForces(1.0f / 60.0f, 9.8f);
+    const eSimulatedState& state = controller->GetState(0);
+    EXPECT_TRUE(std::isfinite(state.vForce.z) && std::isfinite(state.vTorque.x));
+    // Above the water nothing buoys it.
+    controller->ClearForces();
+    body.transform.m_pos = mVector3(0, 0, 5);
+    controller->ApplyForces(1.0f / 60.0f, 9.8f);
+    EXPECT_FALSE(body.HasFlags(RBSF_INFLUID));
+    EXPECT_FLOAT_EQ(controller->GetState(0).vForce.z, -9.8f);
+}
+
+// Rising straight up under a level surface gains no horizontal speed.
+TEST_F(SimulatedFluid, ALevelSurfaceAddsNoSidewaysPush) {
+    body.transform.m_pos = mVector3(0, 0, -3);
+    for (int i = 0; i < 60; ++i) Step(1.0f / 60.0f);
+    EXPECT_GT(body.GetPosition().z, -3.0f);
+    EXPECT_NEAR(body.vLinearVelocity.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(body.vLinearVelocity.y, 0.0f, 1e-6f);
 }
 
 }  // namespace

@@ -140,37 +140,40 @@ TEST_F(SolverTable, PenetrationTargetsAndSharing) {
 }
 
 // A box sliding on the ground under a normal impulse of 2: friction 0.5 holds every friction row
-// within 1, and the rows turn round when the sliding does.
+// within 1, against the sliding, whichever way it goes; the rows' axes stay the basis that the normal
+// fixes, whatever the sliding.
 TEST_F(SolverTable, FrictionStaysWithinTheNormalImpulsesBound) {
     eRigidBodyState* box = Box(mVector3(0, 0, 0.5f));
     const mVector3 point(0, 0, 0);
     float normal = 2.0f;
     float store[4] = {0, 0, 0, 0};
-    box->vLinearVelocity = mVector3(10, 0, 0);
+    mMatrix4 basis;
+    basis.SetLookDirection(UP);
+    const mVector3 t1 = basis[0];
+    box->vLinearVelocity.SetScaled(t1, 10.0f);
     box->vAngularVelocity = mVector3(0, 0, 3);
     eSolverRow* contact = table.AddContactRow(box, nullptr, 0.0f, UP, point, point, &normal);
     table.AddFrictionRows(box, nullptr, 0.5f, UP, point, point, store, 0.1f, contact, 1);
     ASSERT_EQ(table.GetNumRows(), 4);
     eSolverRow& torsion = table.GetRow(1);
-    eSolverRow& t1 = table.GetRow(2);
     EXPECT_EQ(torsion.nKind, eSolverRow::KIND_ANGULAR);
     EXPECT_FLOAT_EQ(torsion.fFriction, 0.05f);
-    EXPECT_TRUE(t1.vAxis.ApproxEqual(mVector3(-1, 0, 0), 1e-5f));
-    EXPECT_TRUE(table.GetRow(3).vAxis.ApproxEqual(mVector3(0, -1, 0), 1e-5f));
+    EXPECT_TRUE(table.GetRow(2).vAxis.ApproxEqual(t1, 1e-5f));
+    EXPECT_TRUE(table.GetRow(3).vAxis.ApproxEqual(basis[2], 1e-5f));
     for (int i = 1; i < 4; ++i) EXPECT_EQ(table.GetRow(i).pBounds, contact);
     table.Solve(1);
-    EXPECT_FLOAT_EQ(store[0], 1.0f);
+    EXPECT_FLOAT_EQ(store[0], -1.0f);
     EXPECT_FLOAT_EQ(store[2], -0.1f);  // against the spin about +z
-    EXPECT_NEAR(box->vLinearVelocity.x, 9.0f, 1e-4f);
-    box->vLinearVelocity = mVector3(-10, 0, 0);
+    EXPECT_NEAR(box->vLinearVelocity.Dot(t1), 9.0f, 1e-4f);
+    box->vLinearVelocity.SetScaled(t1, -10.0f);
     box->vAngularVelocity = mVector3(0, 0, -3);
     table.Solve(3);
-    EXPECT_FLOAT_EQ(store[0], -1.0f);
+    EXPECT_FLOAT_EQ(store[0], 1.0f);
     EXPECT_FLOAT_EQ(store[2], 0.1f);
     // The bound follows the normal impulse as it is now.
     normal = 0.5f;
     table.Solve(1);
-    EXPECT_FLOAT_EQ(store[0], -0.25f);
+    EXPECT_FLOAT_EQ(store[0], 0.25f);
     for (float f : store) EXPECT_LE(mAbs(f), 0.5f * normal + 1e-6f);
 }
 

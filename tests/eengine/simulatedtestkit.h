@@ -28,6 +28,7 @@ public:
 class TestSimulatedConfig : public eSimulatedControllerConfig {
 public:
     // Unit mass; the inertia of a unit cube (1/6 on every axis) unless rotation is off.
+    explicit TestSimulatedConfig(cBase* owner) : TestSimulatedConfig() { SetOwner(owner); }
     explicit TestSimulatedConfig(float inverseMass = 1.0f, float inverseInertia = 6.0f) {
         m_fMass = inverseMass > 0.0f ? 1.0f / inverseMass : 1.0f;
         m_fInverseMass = inverseMass;
@@ -38,20 +39,29 @@ public:
 
 class TestSimulatedTemplate : public eSimulatedControllerTemplate {
 public:
+    explicit TestSimulatedTemplate(cBase* owner = nullptr) : eSimulatedControllerTemplate(owner) {}
     void CopyFrom(const cBase*) override {}
+    cType* GetControllerType() const override { return eSimulatedController::Type(); }
 };
 
 // Controllers live in a pool of their own (their state arrays allocate from it); each body of the
 // world's list that the kit adds is its controller's sub-object 0.
 class SimulatedTestKit {
 public:
+    // The shared template lives in the pool and lists one config, as each controller has one state.
     explicit SimulatedTestKit(PhysicsTestWorld& world, uint32_t poolBytes = 0x20000)
-        : m_world(world), m_pool("SimulatedTestKit", poolBytes, 0) {}
+        : m_world(world), m_pool("SimulatedTestKit", poolBytes, 0) {
+        m_pTemplate =
+            static_cast<TestSimulatedTemplate*>(cNewObject<TestSimulatedTemplate>(&m_pool, nullptr));
+        m_pTemplate->config.Add(
+            static_cast<TestSimulatedConfig*>(cNewObject<TestSimulatedConfig>(&m_pool, nullptr)));
+    }
     ~SimulatedTestKit() {
         for (TestSimulatedController* controller : m_controllers) {
             controller->RemoveFromPhysics(nullptr);
             delete controller;
         }
+        delete m_pTemplate;
     }
     SimulatedTestKit(const SimulatedTestKit&) = delete;
     SimulatedTestKit& operator=(const SimulatedTestKit&) = delete;
@@ -62,18 +72,18 @@ public:
         eRigidBodyState* body = m_world.Add(position, half, true);
         auto* controller =
             static_cast<TestSimulatedController*>(cNewObject<TestSimulatedController>(&m_pool, nullptr));
-        controller->SetTemplate(&m_template);
+        controller->SetTemplate(m_pTemplate);
         body->pController = controller;
         controller->AddState(body, config);
         m_controllers.push_back(controller);
         return controller;
     }
     static eRigidBodyState& Body(eSimulatedController* controller) { return *controller->GetState(0).pBody; }
-    TestSimulatedTemplate& Template() { return m_template; }
+    TestSimulatedTemplate& Template() { return *m_pTemplate; }
 
 private:
     PhysicsTestWorld& m_world;
     cStaticMemPool m_pool;
-    TestSimulatedTemplate m_template;
+    TestSimulatedTemplate* m_pTemplate = nullptr;
     std::vector<TestSimulatedController*> m_controllers;
 };

@@ -1,5 +1,6 @@
 #include "physicsscene.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstring>
@@ -92,12 +93,13 @@ void ForEachPair(eBroadphase& broadphase, F f) {
     }
 }
 
-// A body to be made: position, half extents, velocity, simulated.
+// A body to be made: position, half extents, velocity, simulated, mass.
 struct BodyPlan {
     mVector3 position;
     mVector3 half;
     mVector3 velocity;
     bool simulated;
+    float mass = 1.0f;
 };
 
 class SceneConfig : public eSimulatedControllerConfig {
@@ -113,7 +115,8 @@ struct PhysicsScene::Impl {
         config.m_nAabbTreeNodes = int(bodies * 2 + 16);
         config.m_nCollisionPairs = int(bodies * 16 + 64);
         config.m_nCollisionConstraints = int(bodies * 64 + 64);
-        ePhysics::SetSolverRowCapacity(int(bodies * 48 + 4096));
+        // Room for every box touching its neighbours on all sides and the layer below: no row dropped.
+        ePhysics::SetSolverRowCapacity(int(bodies * 128 + 4096));
         ePhysics::Create();
         ePhysics* physics = ePhysics::Get();
         physics->SetSubsteps(2);
@@ -129,10 +132,23 @@ struct PhysicsScene::Impl {
             table->AddProperty(static_cast<eSurfaceProperty*>(cNewObject<eSurfaceProperty>(&pool, table))));
         table->FitPairs();
         unitBox.SetHalfExtents(mVector3(BOX_HALF, BOX_HALF, BOX_HALF));
-        const float inertia = 1.0f / 6.0f;
-        boxConfig.m_fMass = 1.0f;
-        boxConfig.m_fInverseMass = 1.0f;
-        boxConfig.m_vInverseInertia = mVector3(1.0f / inertia, 1.0f / inertia, 1.0f / inertia);
+        SetMass(boxConfig, 1.0f);
+    }
+
+    // A unit cube's mass properties for the mass.
+    static void SetMass(SceneConfig& c, float mass) {
+        const float inertia = mass / 6.0f;
+        c.m_fMass = mass;
+        c.m_fInverseMass = 1.0f / mass;
+        c.m_vInverseInertia = mVector3(1.0f / inertia, 1.0f / inertia, 1.0f / inertia);
+    }
+
+    // The config of the mass: the shared one for unit masses, else one of its own.
+    SceneConfig* ConfigFor(float mass) {
+        if (mass == 1.0f) return &boxConfig;
+        configs.push_back(std::make_unique<SceneConfig>());
+        SetMass(*configs.back(), mass);
+        return configs.back().get();
     }
 
     ~Impl() {
@@ -166,7 +182,7 @@ struct PhysicsScene::Impl {
             SceneController* controller = new (&controllerBlock[slot]) SceneController(nullptr);
             controllers.push_back(controller);
             body->pController = controller;
-            controller->AddState(body, &boxConfig);
+            controller->AddState(body, ConfigFor(plans[i].mass));
         }
         eBroadphase& broadphase = ePhysics::Get()->GetBroadphase();
         for (eRigidBodyState* body : bodies) broadphase.AddBody(body);
@@ -231,6 +247,7 @@ struct PhysicsScene::Impl {
     eSurfacePropertyTable* table;
     eBoxShape unitBox;
     SceneConfig boxConfig;
+    std::vector<std::unique_ptr<SceneConfig>> configs;
     std::vector<eBoxShape*> shapes;
     std::vector<void*> blocks;
     std::vector<eRigidBodyState*> bodies;
@@ -297,9 +314,11 @@ PhysicsScene::PhysicsScene(const PhysicsSceneOptions& options) {
     if (options.scene == "drop") {
         AddBox(plans, mVector3(0, 0, 5));
     } else if (options.scene == "stack") {
-        for (int i = 0; i < 10; ++i) AddBox(plans, mVector3(0, 0, BOX_HALF + LAYER_GAP * float(i)));
+        const int boxes = options.layers > 0 ? options.layers : 10;
+        for (int i = 0; i < boxes; ++i) AddBox(plans, mVector3(0, 0, BOX_HALF + LAYER_GAP * float(i)));
+        plans[1].mass = options.bottomMass;
     } else if (options.scene == "pyramid") {
-        Pyramid(plans, options.layers);
+        Pyramid(plans, options.layers > 0 ? options.layers : 15);
     } else if (options.scene == "swarm") {
         Swarm(plans, options.count, options.seed);
     } else {
@@ -316,6 +335,10 @@ PhysicsScene::PhysicsScene(const PhysicsSceneOptions& options) {
             m_nTop = i;
             m_fTopStart = m_bodies[size_t(i)]->GetPosition().z;
         }
+    for (const eRigidBodyState* body : m_bodies) {
+        m_startX.push_back(body->GetPosition().x);
+        m_startY.push_back(body->GetPosition().y);
+    }
     m_fEnergyStart = GetEnergy();
 }
 
@@ -326,6 +349,28 @@ void PhysicsScene::Frame() {
     ++m_nFrames;
     const double gain = GetEnergy() - m_fEnergyStart;
     if (gain > m_fEnergyGain) m_fEnergyGain = gain;
+    const bool asleep = GetSleeping() == int(m_impl->controllers.size());
+    if (!asleep) m_nSleepFrame = -1;
+    if (asleep && m_nSleepFrame < 0) m_nSleepFrame = m_nFrames;
+}
+
+float PhysicsScene::Drift(int i) const {
+    const mVector3& p = m_bodies[size_t(i)]->GetPosition();
+    const float dx = p.x - m_startX[size_t(i)], dy = p.y - m_startY[size_t(i)];
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+float PhysicsScene::GetTopDrift() const { return m_nTop < 0 ? 0.0f : Drift(m_nTop); }
+
+float PhysicsScene::GetMaxDrift() const {
+    float largest = 0.0f;
+    for (int i = 0; i < GetNumBodies(); ++i)
+        if (m_bodies[size_t(i)]->HasFlags(RBSF_SIMULATED)) largest = std::max(largest, Drift(i));
+    return largest;
+}
+
+int64_t PhysicsScene::GetDroppedRows() const {
+    return ePhysics::Get() ? ePhysics::Get()->GetLastSolverTable().GetDroppedRows() : 0;
 }
 
 int PhysicsScene::GetRows() const {
@@ -350,10 +395,12 @@ double PhysicsScene::GetKinetic() const {
     double energy = 0.0;
     for (const eRigidBodyState* body : m_bodies) {
         if (!body->HasFlags(RBSF_SIMULATED)) continue;
+        const eSimulatedControllerConfig& config =
+            *static_cast<SceneController*>(body->pController)->GetState(0).pConfig;
         const mVector3& w = body->vAngularVelocity;
-        const mVector3& inverseInertia = m_impl->boxConfig.m_vInverseInertia;
-        energy += 0.5 * double(body->vLinearVelocity.LengthSq()) / double(m_impl->boxConfig.m_fInverseMass);
-        for (int a = 0; a < 3; ++a) energy += 0.5 * double(w[a]) * double(w[a]) / double(inverseInertia[a]);
+        energy += 0.5 * double(body->vLinearVelocity.LengthSq()) / double(config.m_fInverseMass);
+        for (int a = 0; a < 3; ++a)
+            energy += 0.5 * double(w[a]) * double(w[a]) / double(config.m_vInverseInertia[a]);
     }
     return energy;
 }
@@ -363,7 +410,8 @@ double PhysicsScene::GetEnergy() const {
     const double g = ePhysics::Get()->GetGravity();
     for (const eRigidBodyState* body : m_bodies)
         if (body->HasFlags(RBSF_SIMULATED))
-            energy += g * double(body->GetPosition().z) / double(m_impl->boxConfig.m_fInverseMass);
+            energy += g * double(body->GetPosition().z) *
+                      double(static_cast<SceneController*>(body->pController)->GetState(0).pConfig->m_fMass);
     return energy;
 }
 
@@ -447,5 +495,9 @@ void PhysicsScene::PrintSummary(FILE* out) const {
     std::fprintf(out, "energy_gain %.6f J\n", m_fEnergyGain);
     std::fprintf(out, "top_drop %.6f m\n", GetTopDrop());
     std::fprintf(out, "sleeping %d\n", GetSleeping());
+    std::fprintf(out, "sleep_frame %d\n", m_nSleepFrame);
+    std::fprintf(out, "top_drift %.6f m\n", GetTopDrift());
+    std::fprintf(out, "drift_max %.6f m\n", GetMaxDrift());
+    std::fprintf(out, "rows_dropped %" PRId64 "\n", GetDroppedRows());
     std::fprintf(out, "hash %016" PRIx64 "\n", GetHash());
 }

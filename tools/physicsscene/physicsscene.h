@@ -14,10 +14,11 @@
 class eRigidBodyState;
 
 struct PhysicsSceneOptions {
-    std::string scene;  // drop, stack, pyramid or swarm
-    int layers = 15;    // pyramid
-    int count = 2000;   // swarm
-    uint32_t seed = 1;  // swarm
+    std::string scene;        // drop, stack, pyramid or swarm
+    int layers = 0;           // pyramid layers (15 when 0), stack boxes (10 when 0)
+    int count = 2000;         // swarm
+    uint32_t seed = 1;        // swarm
+    float bottomMass = 1.0f;  // stack: the mass of the lowest box
     // Bodies laid out in memory in the opposite order, created in the same order.
     bool reverseStorage = false;
 };
@@ -51,6 +52,14 @@ public:
     float GetTopDrop() const;
     // Simulated bodies asleep.
     int GetSleeping() const;
+    // The first frame after which every simulated body has slept; -1 while one is awake.
+    int GetSleepFrame() const { return m_nSleepFrame; }
+    // The horizontal distance of the highest box at the start from where it started.
+    float GetTopDrift() const;
+    // The largest horizontal distance of any simulated body from where it started.
+    float GetMaxDrift() const;
+    // Rows the solver table refused during the run.
+    int64_t GetDroppedRows() const;
     // FNV-1a 64 over every body's 12 transform floats (position, then the rotation rows) and 6
     // velocity floats, in creation order.
     uint64_t GetHash() const;
@@ -67,12 +76,16 @@ private:
 
     // Kinetic plus potential energy of the simulated bodies.
     double GetEnergy() const;
+    // Body i's horizontal distance from its start.
+    float Drift(int i) const;
     int IndexOf(const eRigidBodyState* body) const;
 
     std::unique_ptr<Impl> m_impl;
     std::vector<eRigidBodyState*> m_bodies;
     bool m_bValid = false;
     int m_nFrames = 0;
+    int m_nSleepFrame = -1;
+    std::vector<float> m_startX, m_startY;
     int m_nTop = -1;
     float m_fTopStart = 0.0f;
     double m_fEnergyStart = 0.0;

@@ -28,6 +28,9 @@ struct eCollisionConstraint {
     eCollisionConstraint* pNext;
     float fImpulse;
     eCollisionFeatureKey key;
+    // The contact's point on A in A's frame: a contact whose key changed (two aligned faces whose
+    // corners part by a hair label their contacts anew) is still found near where it was.
+    float fLocalA[3];
 
 private:
     static inline eCollisionConstraint* s_pRecords = nullptr;

@@ -10,6 +10,7 @@
 #include "mmath/mvector3.h"
 
 struct eCollisionConstraint;
+struct eCollisionContact;
 class eCollisionResult;
 class eGeom;
 class eRigidBodyState;
@@ -18,6 +19,7 @@ struct eSolverRow;
 class eSolverTable;
 class eSurface;
 struct eSurfacePairRecord;
+class mMatrix4;
 
 class eCollisionPair {
 public:
@@ -49,7 +51,13 @@ public:
     bool Collide(uint16_t stamp, eSolverTable* table);
     // The rows of one contact a biped reported; true when rows were made.
     bool AddExternalContact(const mVector3& point, const mVector3& normal, eSolverTable* table);
-    // Inactive, or apart along the cached separating axis.
+    // Pairs closer than this get contact rows before they touch, so that a body closing the gap
+    // stops where it meets the other instead of landing inside it a substep later.
+    static constexpr float CONTACT_MARGIN = 0.02f;
+    // How far on A a contact whose key changed may lie from last substep's to take its impulse.
+    static constexpr float WARM_START_RADIUS = 0.05f;
+
+    // Inactive, or apart along the cached separating axis by more than CONTACT_MARGIN.
     bool IsSeparated() const;
     // With cached contacts, wakes each sleeping side that a simulated controller owns.
     void WakePartners();
@@ -85,11 +93,28 @@ private:
     void ReportCollision(const eCollisionResult& result, eSurface* sa, eSurface* sb);
     // The rows of a touching result; the new constraints replace the cached ones.
     void AddContactRows(const eCollisionResult& result, const eSurfacePairRecord* entry, eSolverTable* table);
+    // The tangential friction impulses of touching contacts start from 0 each substep: carried over, a
+    // resting pile's friction, found at one sweep's point of convergence, pushes it aside the next substep.
+    // The twist's is kept.
+    void ForgetSliding();
     // The rolling-resistance row when a side is round and a spin axis is known.
     void AddRollingRow(const eCollisionResult& result, const eSurfacePairRecord* entry, eSolverTable* table,
                        const mVector3& pa, const mVector3& pb, eSolverRow* bounds, uint16_t count);
-    // The narrow phase of the two shapes at their transforms.
+    // The narrow phase of the two shapes at their transforms (A's given).
     bool Narrow(eCollisionResult& result);
+    bool Narrow(const mMatrix4& transformA, eCollisionResult& result);
+    // A pair apart along the axis by at most CONTACT_MARGIN: the contacts of A moved that far towards
+    // B, taken back to where A is, become rows that let the gap close and no more. True when rows
+    // were made.
+    bool CollideAhead(const mVector3& axis, eSolverTable* table);
+    // Those rows: a contact row per contact with its gap, then friction.
+    void AddAheadRows(const eCollisionResult& result, const mVector3& shift, const eSurfacePairRecord* entry,
+                      eSolverTable* table);
+    // A new cached constraint for the contact at A's point, appended to the list at tail, with the
+    // impulse of last substep's constraint of the same key, or else of the nearest one within
+    // WARM_START_RADIUS on A. Null when the pool is empty.
+    eCollisionConstraint* TakeConstraint(const eCollisionContact& contact, const mVector3& pointA,
+                                         eCollisionConstraint**& tail);
 
     // The key as four unsigned words, most significant first.
     void GetKey(uint32_t key[4]) const;

@@ -87,6 +87,10 @@ public:
     mVector3 vLinearVelocity;
     mVector3 vAngularVelocity;  // in the body's own frame
     mVector3 vPseudoVelocity;
+    // Position-only spin in the body's own frame, turning the body in the next position step only:
+    // the penetration rows correct where each contact is, so a body resting on its low corners
+    // turns back flat without gaining speed.
+    mVector3 vPseudoAngularVelocity;
     mBox box;  // tree box
     eGeom* pGeom = nullptr;
     ePhysicsController* pController = nullptr;

@@ -159,6 +159,7 @@ public:
     int16_t GetVisFlags(int index) const { return visFlags[index]; }
     const eRoomTree& GetRoomTree() const { return m_roomTree; }
     int GetNumFluidVolumes() const { return m_fluidVolumes.GetSize(); }
+    eFluidVolume* GetFluidVolume(int i) const { return m_fluidVolumes.GetAt(i); }
     eRoomGeomLink* GetFirstGeomLink() const { return m_pGeomList; }
     eRoomVolumeLink* GetFirstVolumeLink() const { return m_pVolumeList; }
 

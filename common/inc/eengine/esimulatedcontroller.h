@@ -4,26 +4,34 @@
 // state per collider config of the template, stored inline. The world keeps the controller in its
 // awake or its sleeping ring (m_bAsleep names which) and runs the phases once per substep:
 // ApplyForces and IntegrateVelocity, then the solver, then ClearForces and IntegratePosition.
+// Bodies in a fluid (a room's fluid volumes, the dynamic fluids linked into its rooms or into the
+// world) take buoyancy and drag. The controller owns the constraints and motors its template lists;
+// its motors are in the world's motor ring while it is in physics.
 // Abstract: the model transform, the world bounds and the copy are the derived controller's.
 // Type "eSimulatedController", "Simulated Controller", id 563, never made by id; its record is a
 // version-1 block holding only the base record. Objects live in a memory pool (the state array
 // allocates from the pool that holds the controller). Main thread, inside the physics step.
-//
-// TODO(simulated bodies): Initialize from the template and model (which fills the states), fluids
-// and buoyancy, constraints and motors with ApplyConstraints and ResetConstraints, FindSubObject,
-// FindMotor; until then AddState attaches the colliders.
 
 #include <cstdint>
 
 #include "ccore/carray.h"
+#include "ccore/cbasearray.h"
 #include "eengine/ecollisionreport.h"
 #include "eengine/ephysicscontroller.h"
+#include "eengine/esimulatedconstraint.h"
+#include "eengine/esimulatedmotor.h"
 #include "eengine/esimulatedstate.h"
 #include "mmath/mvector3.h"
 
+class cName;
+class cObject;
+class eFluidVolume;
 class eGeom;
 class eRigidBodyState;
+class eShape;
 class eSimulatedControllerConfig;
+class eSimulatedControllerTemplate;
+class mPlane;
 
 class eSimulatedController : public ePhysicsController {
 public:
@@ -36,9 +44,26 @@ public:
 
     static cType* Type();
 
+    // What simulated bodies ask the models (physics links no model code): the collider body of a
+    // name, the model's mesh name, handing a body to a controller, the fluid volume of a geom that is
+    // exactly a dynamic fluid, and a mesh's class and collider shape of a name. The models' start-up
+    // installs them; until then no body, mesh or dynamic fluid is found.
+    struct ModelHooks {
+        eRigidBodyState* (*pFindColliderBody)(eDynamicModel* model, const cName& name);
+        const char* (*pMeshName)(const eDynamicModel* model);
+        void (*pAttachBody)(eDynamicModel* model, eRigidBodyState* body, ePhysicsController* controller,
+                            uint16_t flags);
+        eFluidVolume* (*pDynamicFluidVolume)(eGeom* geom);
+        bool (*pIsDynamicMesh)(const cObject* mesh);
+        const eShape* (*pFindMeshCollider)(const cObject* mesh, const cName& name);
+    };
+    static void SetModelHooks(const ModelHooks& hooks) { s_modelHooks = hooks; }
+    static const ModelHooks& GetModelHooks() { return s_modelHooks; }
+
     // Gravity along (0, 0, -1) at scale 1, no states, no reports, in no ring.
     explicit eSimulatedController(cBase* owner = nullptr);
-    // Frees the states.
+    // Takes the motors out of the world's ring, then frees the motors, the constraints and the
+    // states.
     ~eSimulatedController() override;
 
     cType* GetType() const override;
@@ -46,11 +71,17 @@ public:
     void Write(cFile& file) const override;
 #endif
     bool Read(cFile& file, cMemPool* pool) override;
+    // The base when asked; the template's mask; then one state per collider config of the template,
+    // its body the model's collider of the config's name (a missing one is warned of and leaves the
+    // state invalid), and the constraints and motors of the template's configs, made in the pool and
+    // bound to this controller. A config whose class cannot be made asserts and leaves its slot
+    // empty. Without template or model everything is empty.
+    void Initialize(cMemPool* pool, bool callBase) override;
 
     // Joins the world's awake ring, or its sleeping ring when every valid body sleeps (or there is
-    // none).
+    // none); the motors join the world's motor ring.
     void AddToPhysics(eDynamicModel* model) override;
-    // Empties the reports and leaves the world's rings.
+    // Empties the reports and leaves the world's rings, the motors included.
     void RemoveFromPhysics(eDynamicModel* model) override;
     // Minus the lowest point of the bodies' shapes along +z at the identity; -3.4028235e38 with no
     // valid body.
@@ -79,6 +110,8 @@ public:
     uint32_t GetCollisionMask() const override { return m_nCollisionMask; }
     // Every body gets the mask and its pairs are re-filed.
     void SetCollisionMask(uint32_t mask) override;
+    // Every constraint re-anchors to its body's current transform.
+    void ResetConstraints() override;
     // The box and position of the model in the world.
     virtual void GetWorldBounds(mBox& box, mVector3& position) = 0;
 
@@ -86,9 +119,22 @@ public:
     void AddState(eRigidBodyState* body, eSimulatedControllerConfig* config);
     eSimulatedState& GetState(int sub) { return m_state[sub]; }
     int GetNumStates() const { return m_state.GetSize(); }
+    // The index as a sub-object of this controller; -1, warned of naming the user, past the states.
+    int32_t CheckSubObject(uint32_t index, const char* user) const;
+    int GetNumConstraints() const { return m_constraint.GetSize(); }
+    eSimulatedConstraint* GetConstraint(int i) const { return m_constraint.GetAt(i); }
+    int GetNumMotors() const { return m_motor.GetSize(); }
+    eSimulatedMotor* GetMotor(int i) const { return m_motor.GetAt(i); }
+    // The first state whose config's collider name is the name; -1 when none.
+    int FindSubObject(const cName& name) const;
+    // The first motor whose config's name is the name; -1 when none.
+    int FindMotor(const cName& name) const;
 
-    // Gravity (direction times g times the controller's scale) for every awake body with mass.
+    // Gravity (direction times g times the controller's scale), then buoyancy and drag from the
+    // fluids the body reaches, for every awake body with mass.
     void ApplyForces(float dt, float gravity);
+    // Apply of every constraint; the step never calls it.
+    void ApplyConstraints(float dt);
     // Damped velocities plus the accumulated force and torque over dt; bodies outside every room stop.
     void IntegrateVelocity(float dt);
     // Force and torque of every state become zero.
@@ -132,12 +178,33 @@ protected:
 
     uint32_t m_nCollisionMask = 0;
     cArray<eSimulatedState> m_state;
+    cBaseArray<eSimulatedConstraint> m_constraint{this};
+    cBaseArray<eSimulatedMotor> m_motor{this};
     eCollisionReport m_reports[MAX_REPORTS];
     int32_t m_nReports = 0;
 
 private:
     struct Record;
 
+    // The template as a simulated template; null without one.
+    eSimulatedControllerTemplate* GetSimulatedTemplate() const;
     // The template's gravity factor; 1 without a simulated template.
     float GetGravityFactor() const;
+    // The constraints and motors of the template's configs.
+    void CreateConstraints(cMemPool* pool, const eSimulatedControllerTemplate& source);
+    void CreateMotors(cMemPool* pool, const eSimulatedControllerTemplate& source);
+    // Every motor out of the world's ring.
+    void UnlistMotors();
+    // The buoyancy of the fluids the state's body reaches: its rooms' (their volumes, else their
+    // linked dynamic fluids; the first that applies ends the search), then the world's dynamic
+    // fluids (the first that applies ends it).
+    void ApplyFluids(eSimulatedState& state, int sub, const mVector3& gravity);
+    // Buoyancy and drag of one fluid on the body; false when the body does not reach into it.
+    bool ApplyBuoyancy(const mMatrix4& fluidTransform, const eFluidVolume& fluid, const mVector3& gravity,
+                       eSimulatedState& state, int sub);
+    // The drag of a flow of speed s along the unit direction over the area, at the point.
+    void AddDrag(int sub, const mVector3& point, const mVector3& direction, float coefficient, float area,
+                 float speedSq, float density);
+
+    static ModelHooks s_modelHooks;
 };

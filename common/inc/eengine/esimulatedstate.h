@@ -31,8 +31,11 @@ struct alignas(16) eSimulatedState {
     // controller re-filed between the world's awake and sleeping lists.
     void Sleep();
     // Sleeping flag cleared, pairs re-filed, the controller re-filed, the counter reset; then every
-    // sleeping simulated body that touches this one through a pair with contacts wakes too.
+    // sleeping simulated body that touches this one through a pair with contacts wakes too (depth
+    // first, on a stack of its own rather than the thread's).
     void Wake();
+    // The first half of Wake for this body alone.
+    void WakeBody();
 
     mVector3 vForce = mVector3::Zero();   // world frame
     mVector3 vTorque = mVector3::Zero();  // body frame

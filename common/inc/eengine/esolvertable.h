@@ -16,6 +16,8 @@ class eRigidBodyState;
 class eSolverTable {
 public:
     static constexpr int DEFAULT_CAPACITY = 4096;
+    // Passes of one sweep over a group of rows.
+    static constexpr int GROUP_PASSES = 4;
     // Penetration up to this depth is left alone.
     static constexpr float PENETRATION_SLOP = 0.001f;
 
@@ -28,6 +30,8 @@ public:
     // Empties the table for the next substep.
     void Clear() { m_nRows = 0; }
     int GetNumRows() const { return m_nRows; }
+    // Rows refused for want of room since the table was made.
+    int64_t GetDroppedRows() const { return m_nDropped; }
     int GetCapacity() const { return m_nCapacity; }
     eSolverRow& GetRow(int i) { return m_pRows[i]; }
     // Bytes of the rows of a table of the capacity.
@@ -38,6 +42,10 @@ public:
     // (the row's own when null).
     eSolverRow* AddContactRow(eRigidBodyState* a, eRigidBodyState* b, float restitution, const mVector3& n,
                               const mVector3& pointA, const mVector3& pointB, float* impulse);
+    // Contact row of a pair still apart by gap along n: it lets the points close at gap per
+    // substep and no faster, so the bodies meet within the substep without bouncing.
+    eSolverRow* AddAheadRow(eRigidBodyState* a, eRigidBodyState* b, const mVector3& n, const mVector3& pointA,
+                            const mVector3& pointB, float gap, float* impulse);
     // Penetration row: removes the depth beyond PENETRATION_SLOP at one nominal 1/30 s substep,
     // shared between two simulated bodies; its own impulse.
     eSolverRow* AddPenetrationRow(eRigidBodyState* a, eRigidBodyState* b, const mVector3& n,
@@ -54,7 +62,9 @@ public:
 
     // The last substep's impulses applied once, to every row but the penetration rows.
     void WarmStart();
-    // At most iterations sweeps, ending after a sweep in which no row changed.
+    // At most iterations sweeps, ending after a sweep in which no row changed. A sweep takes the rows
+    // in groups (a run of rows of one kind between the same bodies: a pair's contacts, its
+    // penetrations) and passes over each group up to GROUP_PASSES times while it changes.
     void Solve(int iterations);
 
     // -4 g / (30 x substeps) of the live world (or the defaults): closing faster bounces.
@@ -76,7 +86,13 @@ private:
                        float effectiveMass, float friction, float* impulse, const eSolverRow* bounds,
                        int count, eSolverRow::Kind kind);
 
+    // The end of the group of rows that starts at first.
+    int GroupEnd(int first) const;
+    // Up to GROUP_PASSES passes over rows first to end - 1; true when a row changed.
+    bool SolveGroup(int first, int end);
+
     eSolverRow* m_pRows;
     int32_t m_nRows;
     int32_t m_nCapacity;
+    int64_t m_nDropped = 0;
 };

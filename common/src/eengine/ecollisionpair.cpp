@@ -19,6 +19,7 @@
 #include "eengine/esurface.h"
 #include "eengine/esurfacepairrecord.h"
 #include "eengine/esurfacepropertytable.h"
+#include "mmath/mmatrix4.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ bool eCollisionPair::IsSeparated() const {
     float a0, a1, b0, b1;
     pA->pShape->GetProjectionInterval(vSeparatingAxis, pA->transform, a0, a1);
     pB->pShape->GetProjectionInterval(vSeparatingAxis, pB->transform, b0, b1);
-    return b0 - a1 > 0.0f || b1 - a0 < 0.0f;
+    return b0 - a1 > CONTACT_MARGIN || a0 - b1 > CONTACT_MARGIN;
 }
 
 void eCollisionPair::FreeConstraints() {
@@ -137,17 +138,19 @@ void eCollisionPair::WakePartners() {
     }
 }
 
-bool eCollisionPair::Narrow(eCollisionResult& result) {
+bool eCollisionPair::Narrow(eCollisionResult& result) { return Narrow(pA->transform, result); }
+
+bool eCollisionPair::Narrow(const mMatrix4& transformA, eCollisionResult& result) {
     if (!pA->pShape) return false;
     if (!pB) {
         if (!pStaticGeom || !pStaticShape) return false;
-        return pA->pShape->Collide(*pStaticShape, 0, nSubIndex, pA->transform, pStaticGeom->GetLocalToWorld(),
+        return pA->pShape->Collide(*pStaticShape, 0, nSubIndex, transformA, pStaticGeom->GetLocalToWorld(),
                                    result);
     }
     if (!pB->pShape) return false;
     const uint32_t subA = pA->HasFlags(RBSF_MESHSHAPE) ? nSubIndex : 0;
     const uint32_t subB = !pA->HasFlags(RBSF_MESHSHAPE) && pB->HasFlags(RBSF_MESHSHAPE) ? nSubIndex : 0;
-    return pA->pShape->Collide(*pB->pShape, subA, subB, pA->transform, pB->transform, result);
+    return pA->pShape->Collide(*pB->pShape, subA, subB, transformA, pB->transform, result);
 }
 
 bool eCollisionPair::Collide(uint16_t stamp, eSolverTable* table) {
@@ -167,6 +170,7 @@ __attribute__((noinline)) bool eCollisionPair::CollideShapes(eSolverTable* table
         if (result.GetSeparatingAxis(axis)) {
             vSeparatingAxis = axis;
             nFlags |= CPF_SEPARATED;
+            if (!(nFlags & CPF_NORESPONSE) && CollideAhead(axis, table)) return true;
         }
         FreeConstraints();
         for (float& impulse : fFrictionImpulse) impulse = 0.0f;
@@ -213,7 +217,6 @@ void eCollisionPair::AddContactRows(const eCollisionResult& result, const eSurfa
     const int n = result.GetNumContacts();
     const float w = 1.0f / float(n);
     mVector3 pa = mVector3::Zero(), pb = mVector3::Zero(), ns = mVector3::Zero();
-    float depth = 0.0f;
     eCollisionConstraint* first = nullptr;
     eCollisionConstraint** tail = &first;
     uint16_t cached = 0;
@@ -221,39 +224,126 @@ void eCollisionPair::AddContactRows(const eCollisionResult& result, const eSurfa
     uint16_t rows = 0;
     for (int i = 0; i < n; ++i) {
         const eCollisionContact& contact = result.GetContact(i);
-        eCollisionConstraint* constraint = eCollisionConstraint::Alloc(contact.key);
         pa.AddScaled(contact.vPointA, w);
         pb.AddScaled(contact.vPointB, w);
         ns.AddScaled(contact.vNormal, w);
-        depth += w * contact.fDepth;
-        float* impulse = nullptr;
-        if (constraint) {
-            for (const eCollisionConstraint* old = pFirstConstraint; old; old = old->pNext)
-                if (old->key == contact.key) {
-                    constraint->fImpulse = old->fImpulse;
-                    break;
-                }
-            *tail = constraint;
-            tail = &constraint->pNext;
-            impulse = &constraint->fImpulse;
-            ++cached;
-        }
+        eCollisionConstraint* constraint = TakeConstraint(contact, contact.vPointA, tail);
+        if (constraint) ++cached;
+        float* impulse = constraint ? &constraint->fImpulse : nullptr;
         eSolverRow* row = table->AddContactRow(pA, pB, entry->m_fRestitution, -contact.vNormal,
                                                contact.vPointA, contact.vPointB, impulse);
         if (row && !firstRow) firstRow = row;
         if (row) ++rows;
     }
+    // Each contact's own depth where it is: one row at the mean point with the mean depth leaves a
+    // box resting tilted on its low corners.
+    for (int i = 0; i < n; ++i) {
+        const eCollisionContact& contact = result.GetContact(i);
+        table->AddPenetrationRow(pA, pB, -contact.vNormal, contact.vPointA, contact.vPointB, contact.fDepth);
+    }
     ns.Normalize();
     float lever = 0.0f;
     for (int i = 0; i < n; ++i) lever += w * mVector3::Distance(result.GetContact(i).vPointA, pa);
     lever = std::max(lever, entry->m_fMinLeverArm);
-    table->AddPenetrationRow(pA, pB, -ns, pa, pb, depth);
     AddRollingRow(result, entry, table, pa, pb, firstRow, rows);
+    ForgetSliding();
     table->AddFrictionRows(pA, pB, entry->m_fFriction, -ns, pa, pb, fFrictionImpulse, lever, firstRow, rows);
     FreeConstraints();
     pFirstConstraint = first;
     nConstraints = cached;
     nFlags &= uint16_t(~CPF_SEPARATED);
+}
+
+bool eCollisionPair::CollideAhead(const mVector3& axis, eSolverTable* table) {
+    const eShape* other = pB ? pB->pShape : pStaticShape;
+    if (!pA->pShape || !other || (!pB && !pStaticGeom)) return false;
+    const mMatrix4& transformB = pB ? pB->transform : pStaticGeom->GetLocalToWorld();
+    float a0, a1, b0, b1;
+    pA->pShape->GetProjectionInterval(axis, pA->transform, a0, a1);
+    other->GetProjectionInterval(axis, transformB, b0, b1);
+    const float gap = std::max(b0 - a1, a0 - b1);
+    if (gap > CONTACT_MARGIN) return false;
+    // From A towards B.
+    mVector3 shift;
+    shift.SetScaled(axis, (b0 - a1 >= a0 - b1 ? 1.0f : -1.0f) * CONTACT_MARGIN);
+    mMatrix4 ahead = pA->transform;
+    ahead.m_pos += shift;
+    eCollisionResult result;
+    if (!Narrow(ahead, result) || result.GetNumContacts() == 0) return false;
+    const eSurfacePairRecord* entry = GetSurfaceProperty(GetSurfaceA(), GetSurfaceB());
+    if (!entry) return false;
+    AddAheadRows(result, shift, entry, table);
+    return true;
+}
+
+eCollisionConstraint* eCollisionPair::TakeConstraint(const eCollisionContact& contact, const mVector3& pointA,
+                                                     eCollisionConstraint**& tail) {
+    eCollisionConstraint* constraint = eCollisionConstraint::Alloc(contact.key);
+    if (!constraint) return nullptr;
+    mVector3 local;
+    local.InverseTransform(pointA, pA->transform);
+    constraint->fLocalA[0] = local.x;
+    constraint->fLocalA[1] = local.y;
+    constraint->fLocalA[2] = local.z;
+    const eCollisionConstraint* near = nullptr;
+    float nearest = WARM_START_RADIUS * WARM_START_RADIUS;
+    for (const eCollisionConstraint* old = pFirstConstraint; old; old = old->pNext) {
+        if (old->key == contact.key) {
+            near = old;
+            break;
+        }
+        const float dx = old->fLocalA[0] - local.x, dy = old->fLocalA[1] - local.y,
+                    dz = old->fLocalA[2] - local.z;
+        const float distance = dx * dx + dy * dy + dz * dz;
+        if (distance < nearest) {
+            nearest = distance;
+            near = old;
+        }
+    }
+    if (near) constraint->fImpulse = near->fImpulse;
+    *tail = constraint;
+    tail = &constraint->pNext;
+    return constraint;
+}
+
+void eCollisionPair::AddAheadRows(const eCollisionResult& result, const mVector3& shift,
+                                  const eSurfacePairRecord* entry, eSolverTable* table) {
+    const int n = result.GetNumContacts();
+    const float w = 1.0f / float(n);
+    mVector3 pa = mVector3::Zero(), pb = mVector3::Zero(), ns = mVector3::Zero();
+    eCollisionConstraint* first = nullptr;
+    eCollisionConstraint** tail = &first;
+    uint16_t cached = 0;
+    eSolverRow* firstRow = nullptr;
+    uint16_t rows = 0;
+    for (int i = 0; i < n; ++i) {
+        const eCollisionContact& contact = result.GetContact(i);
+        // Back where A is: its point moves back, and the gap is the shift along the normal less the
+        // depth found ahead.
+        mVector3 pointA;
+        pointA.Sub(contact.vPointA, shift);
+        const float gap = shift.Dot(contact.vNormal) - contact.fDepth;
+        eCollisionConstraint* constraint = TakeConstraint(contact, pointA, tail);
+        if (constraint) ++cached;
+        eSolverRow* row = table->AddAheadRow(pA, pB, -contact.vNormal, pointA, contact.vPointB, gap,
+                                             constraint ? &constraint->fImpulse : nullptr);
+        if (row && !firstRow) firstRow = row;
+        if (row) ++rows;
+        pa.AddScaled(pointA, w);
+        pb.AddScaled(contact.vPointB, w);
+        ns.AddScaled(contact.vNormal, w);
+    }
+    ns.Normalize();
+    table->AddFrictionRows(pA, pB, entry->m_fFriction, -ns, pa, pb, fFrictionImpulse, entry->m_fMinLeverArm,
+                           firstRow, rows);
+    FreeConstraints();
+    pFirstConstraint = first;
+    nConstraints = cached;
+}
+
+void eCollisionPair::ForgetSliding() {
+    fFrictionImpulse[0] = 0.0f;
+    fFrictionImpulse[1] = 0.0f;
 }
 
 void eCollisionPair::AddRollingRow(const eCollisionResult& result, const eSurfacePairRecord* entry,

@@ -11,10 +11,12 @@
 #include "ccore/cnumeric.h"
 #include "ccore/cprofilegroup.h"
 #include "ccore/cprofilescope.h"
+#include "eengine/edynamicfluid.h"
 #include "eengine/edynamicmesh.h"
 #include "eengine/edynamicmodel.h"
 #include "eengine/edynamicmodeltemplate.h"
 #include "eengine/ekeyframedcontroller.h"
+#include "eengine/esimulatedcontroller.h"
 #include "mmath/mmatrix3.h"
 #include "mmath/mscalar.h"
 
@@ -118,7 +120,42 @@ int NextActiveLookAt(const cArray<eLookAtState>& lookAts, int i) {
 
 }  // namespace
 
-void eDynamicModel::InstallPhysicsHooks() { eKeyframedController::SetModelBodiesHook(&ModelBodies); }
+namespace {
+
+eRigidBodyState* FindModelColliderBody(eDynamicModel* model, const cName& name) {
+    return model ? model->FindColliderBody(name) : nullptr;
+}
+
+const char* MeshName(const eDynamicModel* model) {
+    const eDynamicModelTemplate* modelTemplate = model ? model->GetModelTemplate() : nullptr;
+    return modelTemplate && modelTemplate->m_hMesh.Get() ? modelTemplate->m_hMesh.GetName() : nullptr;
+}
+
+void AttachModelBody(eDynamicModel* model, eRigidBodyState* body, ePhysicsController* controller,
+                     uint16_t flags) {
+    if (model) model->AttachBody(body, controller, flags);
+}
+
+eFluidVolume* DynamicFluidVolume(eGeom* geom) {
+    const eDynamicFluid* fluid = eDynamicFluid::FromGeom(geom);
+    return fluid ? fluid->GetFluidVolume() : nullptr;
+}
+
+bool IsDynamicMesh(const cObject* mesh) { return mesh && mesh->IsA(eDynamicMesh::Type()); }
+
+const eShape* FindMeshCollider(const cObject* mesh, const cName& name) {
+    const eDynamicMesh* dynamic = IsDynamicMesh(mesh) ? static_cast<const eDynamicMesh*>(mesh) : nullptr;
+    const int index = dynamic ? dynamic->FindCollider(name) : -1;
+    return index >= 0 ? dynamic->GetCollider(index) : nullptr;
+}
+
+}  // namespace
+
+void eDynamicModel::InstallPhysicsHooks() {
+    eKeyframedController::SetModelBodiesHook(&ModelBodies);
+    eSimulatedController::SetModelHooks({&FindModelColliderBody, &MeshName, &AttachModelBody,
+                                         &DynamicFluidVolume, &IsDynamicMesh, &FindMeshCollider});
+}
 
 eDynamicModel::eDynamicModel(cBase* owner) : eDynamicGeom(owner), m_controllers(this) {}
 
@@ -129,8 +166,9 @@ eDynamicModelTemplate* eDynamicModel::GetModelTemplate() const {
 bool eDynamicModel::FitsMesh(const eDynamicMesh& mesh) {
     const int nodes = mesh.GetNumNodes();
     const int binds = mesh.GetNumBindMatrices();
-    return nodes >= 1 && nodes <= MAX_NODES && binds <= MAX_NODES && mesh.GetNumMaterials() <= uint32_t(MAX_SURFACES) &&
-           mesh.GetFirstSkinNode() >= 0 && mesh.GetFirstSkinNode() + binds <= nodes;
+    return nodes >= 1 && nodes <= MAX_NODES && binds <= MAX_NODES &&
+           mesh.GetNumMaterials() <= uint32_t(MAX_SURFACES) && mesh.GetFirstSkinNode() >= 0 &&
+           mesh.GetFirstSkinNode() + binds <= nodes;
 }
 
 eDynamicMesh* eDynamicModel::GetMesh() const {

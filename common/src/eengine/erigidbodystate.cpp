@@ -21,6 +21,7 @@ eRigidBodyState::eRigidBodyState()
       vLinearVelocity(mVector3::Zero()),
       vAngularVelocity(mVector3::Zero()),
       vPseudoVelocity(mVector3::Zero()),
+      vPseudoAngularVelocity(mVector3::Zero()),
       m_nSerial(s_nNextSerial++) {}
 
 void eRigidBodyState::SetPosition(const mVector3& position) {

@@ -3,15 +3,28 @@
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
+#include "ccore/clog.h"
+#include "ccore/cmempool.h"
 #include "ccore/crecord.h"
+#include "eengine/ebsptree.h"
+#include "eengine/efluidvolume.h"
 #include "eengine/egeom.h"
 #include "eengine/ephysics.h"
 #include "eengine/erigidbodystate.h"
+#include "eengine/eroom.h"
+#include "eengine/eroomgeomlink.h"
 #include "eengine/eshape.h"
+#include "eengine/esimplemotorconfig.h"
+#include "eengine/esimulatedconstraint.h"
 #include "eengine/esimulatedcontrollerconfig.h"
 #include "eengine/esimulatedcontrollertemplate.h"
+#include "eengine/esimulatedmotor.h"
+#include "eengine/esubmergedsurface.h"
+#include "eengine/eworld.h"
+#include "eengine/eworldshapequery.h"
 #include "mmath/mbox.h"
 #include "mmath/mmatrix4.h"
+#include "mmath/mplane.h"
 #include "mmath/mquat.h"
 
 cCLASS_NOCOPY(eSimulatedController, "Simulated Controller", 563,
@@ -35,15 +48,139 @@ mVector3 ToBody(const eRigidBodyState& body, const mVector3& v) {
 eSimulatedController::eSimulatedController(cBase* owner)
     : ePhysicsController(owner), m_vGravityDir(0.0f, 0.0f, -1.0f) {}
 
-eSimulatedController::~eSimulatedController() { m_state.Free(); }
+eSimulatedController::ModelHooks eSimulatedController::s_modelHooks = {};
+
+eSimulatedController::~eSimulatedController() {
+    UnlistMotors();
+    m_motor.RemoveAll();
+    m_constraint.RemoveAll();
+    m_state.Free();
+}
 
 void eSimulatedController::AddToPhysics(eDynamicModel*) {
-    if (ePhysics* physics = ePhysics::Get()) physics->AddSimulatedController(this);
+    ePhysics* physics = ePhysics::Get();
+    if (!physics) return;
+    physics->AddSimulatedController(this);
+    for (int i = 0; i < m_motor.GetSize(); ++i)
+        if (eSimulatedMotor* motor = m_motor.GetAt(i)) physics->AddMotor(motor);
 }
 
 void eSimulatedController::RemoveFromPhysics(eDynamicModel*) {
     ClearCollisionReports();
     if (ePhysics* physics = ePhysics::Get()) physics->RemoveSimulatedController(this);
+    UnlistMotors();
+}
+
+void eSimulatedController::UnlistMotors() {
+    ePhysics* physics = ePhysics::Get();
+    if (!physics) return;
+    for (int i = 0; i < m_motor.GetSize(); ++i)
+        if (eSimulatedMotor* motor = m_motor.GetAt(i)) physics->RemoveMotor(motor);
+}
+
+eSimulatedControllerTemplate* eSimulatedController::GetSimulatedTemplate() const {
+    return DynamicCast<eSimulatedControllerTemplate>(m_pTemplate);
+}
+
+void eSimulatedController::Initialize(cMemPool* pool, bool callBase) {
+    if (callBase) ePhysicsController::Initialize(pool, true);
+    if (m_pTemplate) m_nCollisionMask = m_pTemplate->GetCollisionMask();
+    UnlistMotors();
+    m_motor.RemoveAll();
+    m_constraint.RemoveAll();
+    m_state.Free();
+    eSimulatedControllerTemplate* source = GetSimulatedTemplate();
+    if (!source || !m_pModel) return;
+    if (!pool) pool = cMemPool::GetPool(this);
+    const int count = source->config.GetSize();
+    m_state.SetSize(count, eSimulatedState());
+    for (int i = 0; i < count; ++i) {
+        eSimulatedControllerConfig* config = source->GetSimulatedConfig(i);
+        if (!config) continue;
+        eRigidBodyState* body = s_modelHooks.pFindColliderBody
+                                    ? s_modelHooks.pFindColliderBody(m_pModel, config->m_name)
+                                    : nullptr;
+        if (!body) {
+            const char* mesh = s_modelHooks.pMeshName ? s_modelHooks.pMeshName(m_pModel) : nullptr;
+            cLogWarning("Cannot find collider name [%s] on dynamic model using mesh [%s]",
+                        config->m_name.c_str(), mesh ? mesh : "<none>");
+            continue;
+        }
+        body->collisionMask = m_nCollisionMask;
+        m_state[i].pBody = body;
+        m_state[i].pConfig = config;
+    }
+    CreateConstraints(pool, *source);
+    CreateMotors(pool, *source);
+}
+
+namespace {
+
+// An object of the config's instance class made in the pool for the controller; null, with the
+// assertion, when the class cannot be made or is not the one expected.
+cBase* MakeInstance(cMemPool* pool, cBase* owner, cType* type, const cType* expected, const char* check) {
+    cBase* made = type && pool && type->IsDerivedFrom(expected) ? type->New(pool, owner) : nullptr;
+    cASSERTEXPR(made != nullptr, check, nullptr);
+    return made;
+}
+
+}  // namespace
+
+void eSimulatedController::CreateConstraints(cMemPool* pool, const eSimulatedControllerTemplate& source) {
+    m_constraint.SetSize(source.constraint.GetSize());
+    for (int i = 0; i < m_constraint.GetSize(); ++i) {
+        ePhysicsConstraintConfig* config = source.constraint.GetAt(i);
+        if (!config) continue;
+        cBase* made = MakeInstance(pool, this, config->GetInstanceType(), eSimulatedConstraint::Type(),
+                                   "m_constraint[i] != NULL");
+        if (!made) continue;
+        m_constraint.SetAt(i, static_cast<eSimulatedConstraint*>(made));
+        m_constraint.GetAt(i)->Init(config, this);
+    }
+}
+
+void eSimulatedController::CreateMotors(cMemPool* pool, const eSimulatedControllerTemplate& source) {
+    m_motor.SetSize(source.motor.GetSize());
+    for (int i = 0; i < m_motor.GetSize(); ++i) {
+        ePhysicsMotorConfig* config = source.motor.GetAt(i);
+        if (!config) continue;
+        cBase* made = MakeInstance(pool, this, config->GetInstanceType(), eSimulatedMotor::Type(),
+                                   "m_motor[i] != NULL");
+        if (!made) continue;
+        m_motor.SetAt(i, static_cast<eSimulatedMotor*>(made));
+        m_motor.GetAt(i)->Init(config, this);
+    }
+}
+
+int32_t eSimulatedController::CheckSubObject(uint32_t index, const char* user) const {
+    if (index < uint32_t(m_state.GetSize())) return int32_t(index);
+    cLogWarning("%s sub-object %u is past the %d states of its controller: it does nothing", user, index,
+                m_state.GetSize());
+    return -1;
+}
+
+int eSimulatedController::FindSubObject(const cName& name) const {
+    for (int i = 0; i < m_state.GetSize(); ++i)
+        if (m_state[i].pConfig && m_state[i].pConfig->m_name == name) return i;
+    return -1;
+}
+
+int eSimulatedController::FindMotor(const cName& name) const {
+    for (int i = 0; i < m_motor.GetSize(); ++i) {
+        const eSimulatedMotor* motor = m_motor.GetAt(i);
+        if (motor && motor->GetConfig() && motor->GetConfig()->m_name == name) return i;
+    }
+    return -1;
+}
+
+void eSimulatedController::ApplyConstraints(float dt) {
+    for (int i = 0; i < m_constraint.GetSize(); ++i)
+        if (eSimulatedConstraint* constraint = m_constraint.GetAt(i)) constraint->Apply(dt);
+}
+
+void eSimulatedController::ResetConstraints() {
+    for (int i = 0; i < m_constraint.GetSize(); ++i)
+        if (eSimulatedConstraint* constraint = m_constraint.GetAt(i)) constraint->Rebase();
 }
 
 float eSimulatedController::GetBaseOffset() {
@@ -181,13 +318,14 @@ void eSimulatedController::AddState(eRigidBodyState* body, eSimulatedControllerC
 }
 
 float eSimulatedController::GetGravityFactor() const {
-    // TODO(simulated bodies): every simulated controller's template is a simulated template then.
-    const auto* simulated = static_cast<const eSimulatedControllerTemplate*>(m_pTemplate);
+    const eSimulatedControllerTemplate* simulated = GetSimulatedTemplate();
     return simulated ? simulated->GetGravityFactor() : 1.0f;
 }
 
-// TODO(simulated bodies): the check that there is one state per collider config of the template.
 void eSimulatedController::ApplyForces(float, float gravity) {
+    if (m_pTemplate)
+        cASSERTEXPR(m_state.GetSize() == m_pTemplate->config.GetSize(),
+                    "m_state.GetSize( ) == pT->config.GetSize( )", nullptr);
     mVector3 g;
     g.SetScaled(m_vGravityDir, gravity * m_fGravityScale);
     const float factor = GetGravityFactor();
@@ -195,9 +333,125 @@ void eSimulatedController::ApplyForces(float, float gravity) {
         eSimulatedState& state = m_state[i];
         if (!state.IsAwake() || state.pConfig->m_fInverseMass == 0.0f) continue;
         if (!m_bNoGravity) state.vForce.AddScaled(g, factor / state.pConfig->m_fInverseMass);
-        // TODO(simulated bodies): buoyancy from the fluids of the geom's rooms and of the world.
         state.pBody->SetFlags(0, RBSF_INFLUID);
+        ApplyFluids(state, i, g);
     }
+}
+
+void eSimulatedController::ApplyFluids(eSimulatedState& state, int sub, const mVector3& gravity) {
+    eGeom* geom = state.pBody->pGeom;
+    if (!geom) return;
+    const mMatrix4& identity = mMatrix4::Identity();
+    auto tryGeom = [&](eGeom* other) {
+        eFluidVolume* fluid =
+            s_modelHooks.pDynamicFluidVolume ? s_modelHooks.pDynamicFluidVolume(other) : nullptr;
+        return fluid && ApplyBuoyancy(other->GetLocalToWorld(), *fluid, gravity, state, sub);
+    };
+    bool found = false;
+    eRoomGeomLink* first = geom->GetFirstRoomLink();
+    for (eRoomGeomLink* link = first; link && !found;) {
+        eRoom* room = link->pRoom;
+        for (int i = 0; room && i < room->GetNumFluidVolumes() && !found; ++i) {
+            const eFluidVolume* fluid = room->GetFluidVolume(i);
+            found = fluid && ApplyBuoyancy(identity, *fluid, gravity, state, sub);
+        }
+        eRoomGeomLink* roomFirst = room && !found ? room->GetFirstGeomLink() : nullptr;
+        for (eRoomGeomLink* other = roomFirst; other && !found;) {
+            cASSERTEXPR(other->pRoom == room, "pGeomLink->pRoom == this", nullptr);
+            found = other->pGeom != geom && tryGeom(other->pGeom);
+            other = other->pRoomNext == roomFirst ? nullptr : other->pRoomNext;
+        }
+        link = link->pObjectNext == first ? nullptr : link->pObjectNext;
+    }
+    if (found) state.pBody->SetFlags(RBSF_INFLUID, 0);
+    eWorld* world = geom->GetWorld();
+    eGeom* ring = world ? world->GetFirstGeom() : nullptr;
+    for (eGeom* other = ring; other;) {
+        if (other != geom && tryGeom(other)) {
+            state.pBody->SetFlags(RBSF_INFLUID, 0);
+            break;
+        }
+        other = other->GetWorldNext() == ring ? nullptr : other->GetWorldNext();
+    }
+}
+
+bool eSimulatedController::ApplyBuoyancy(const mMatrix4& fluidTransform, const eFluidVolume& fluid,
+                                         const mVector3& gravity, eSimulatedState& state, int sub) {
+    const eRigidBodyState& body = *state.pBody;
+    const eShape* shape = body.pShape;
+    const eBspTree* tree = fluid.GetTree();
+    if (!shape || !tree) return false;
+    mPlane surface;
+    const int reach =
+        eWorldShapeQuery::FindFluidSurface(*tree, fluidTransform, *shape, body.transform, &surface);
+    if (reach == eBspTree::SHAPE_OUTSIDE) return false;
+    mVector3 down = gravity;
+    if (down.LengthSq() > 0.0f) down.Normalize();
+    mPlane level;  // the surface, facing out of the fluid: below it is submerged
+    if (reach == eBspTree::SHAPE_ACROSS) {
+        mVector3 up = surface.GetNormal();
+        up.Scale(-1.0f);
+        level.Set(up, -surface.GetD());
+    } else {
+        // Wholly inside: any plane above the body submerges all of it.
+        mVector3 up = down;
+        up.Scale(-1.0f);
+        float lo = 0.0f, hi = 0.0f;
+        shape->GetProjectionInterval(up, body.transform, lo, hi);
+        level.Set(up, hi + 1.0f);
+    }
+    eSubmergedSurface submerged;
+    submerged.m_frame = body.transform;
+    float volume = 0.0f;
+    mVector3 centre;
+    shape->GetSubmergedVolume(submerged, level, body.transform, volume, centre);
+    const float whole = shape->GetVolume();
+    // A shape without volume has no density to float by.
+    if (!(volume > 0.0f) || !(whole > 0.0f)) return false;
+    const eSimulatedControllerConfig& config = *state.pConfig;
+    const float density = fluid.GetDensity() * (1.0f / config.m_fInverseMass) / whole * config.m_fBuoyancy;
+    mVector3 flow;
+    GetPointVelocity(sub, centre, flow);
+    const float speed = flow.Length();
+    if (speed > 0.0f) flow.Scale(1.0f / speed);
+    const bool split = (config.m_nFlags & eSimulatedControllerConfig::SCF_SPLITDRAG) != 0;
+    mVector3 across(flow.x, flow.y, 0.0f), along(0.0f, 0.0f, flow.z);
+    // At rest nothing flows: no areas, no drag.
+    const float area1 = speed > 0.0f ? submerged.GetProjectedArea(split ? across : flow) : 0.0f;
+    const float area2 = speed > 0.0f && split ? submerged.GetProjectedArea(along) : 0.0f;
+    const float lift = -volume * density * GetGravityFactor();
+    mVector3 force;
+    force.SetScaled(gravity, lift);
+    mVector3 minusDown = down, normal = level.GetNormal();
+    minusDown.Scale(-1.0f);
+    const float facing = down.Dot(normal) * -1.0f;
+    if (std::fabs(facing - 1.0f) > 0.00001f) {
+        // A tilted surface pushes the body downhill.
+        mVector3 a, b;
+        a.Cross(minusDown, normal);
+        if (a.LengthSq() > 0.0f) a.Normalize();
+        b.Cross(a, minusDown);
+        const float m2 = lift * lift;
+        force.AddScaled(b, m2 * m2 * area1 * (1.0f + down.Dot(normal)));
+    }
+    AddForceAtPoint(sub, centre, force);
+    const float speedSq = speed * speed;
+    if (!split) {
+        AddDrag(sub, centre, flow, config.m_fFluidDrag + fluid.GetDrag(), area1, speedSq, density);
+        return true;
+    }
+    if (across.LengthSq() > 0.0f) across.Normalize();
+    if (along.LengthSq() > 0.0f) along.Normalize();
+    AddDrag(sub, centre, across, config.m_fFluidDrag + fluid.GetDrag(), area1, speedSq, density);
+    AddDrag(sub, centre, along, config.m_fVerticalFluidDrag + fluid.GetDrag(), area2, speedSq, density);
+    return true;
+}
+
+void eSimulatedController::AddDrag(int sub, const mVector3& point, const mVector3& direction,
+                                   float coefficient, float area, float speedSq, float density) {
+    mVector3 drag;
+    drag.SetScaled(direction, -coefficient * density * speedSq * area);
+    AddForceAtPoint(sub, point, drag);
 }
 
 void eSimulatedController::IntegrateVelocity(float dt) {
@@ -263,13 +517,16 @@ void eSimulatedController::IntegrateState(eSimulatedState& state, float dt, int 
     const float maxSpin = MAX_SPIN_PER_SUBSTEP * float(substeps);
     if (body.vAngularVelocity.LengthSq() > maxSpin * maxSpin)
         body.vAngularVelocity.Scale(maxSpin / body.vAngularVelocity.Length());
-    mVector3 spin, alpha;
-    spin.Rotate(body.vAngularVelocity, body.transform);
+    mVector3 spin, alpha, turning;
+    turning.Add(body.vAngularVelocity, body.vPseudoAngularVelocity);
+    body.vPseudoAngularVelocity = mVector3::Zero();
+    spin.Rotate(turning, body.transform);
     alpha.Mul(config.m_vInverseInertia, state.vTorque);
     mQuat q, h, rate, accel;
     body.transform.GetQuat(q);
     h.Set(-0.5f * q.x, -0.5f * q.y, -0.5f * q.z, -0.5f * q.w);
-    rate.Mul(mQuat(spin.x, spin.y, spin.z, 1.0f), h);
+    // A w of 0: a w of 1 adds a term along q that normalising turns into a spin 1/(1 - h/2) too fast.
+    rate.Mul(mQuat(spin.x, spin.y, spin.z, 0.0f), h);
     accel.Mul(mQuat(alpha.x, alpha.y, alpha.z, -2.0f * rate.Dot(rate)), h);
     const float half = 0.5f * dt * dt;
     q.Set(q.x + rate.x * dt + accel.x * half, q.y + rate.y * dt + accel.y * half,

@@ -1,4 +1,7 @@
 #include "eengine/esimulatedmotor.h"
 
-// TODO(simulated motors): the torques come with the motors.
-void eSimulatedMotor::Apply(float) {}
+#include "ccore/cclass.h"
+#include "ccore/crecord.h"
+
+cCLASS_NOCOPY(eSimulatedMotor, "SimulatedMotor", 609,
+              cRecord<eSimulatedMotor, cBase, eSimulatedMotor::VERSION, eSimulatedMotor::VERSION>);

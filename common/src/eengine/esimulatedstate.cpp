@@ -40,24 +40,92 @@ void eSimulatedState::Sleep() {
     Refile(controller);
 }
 
-void eSimulatedState::Wake() {
-    if (!IsValid()) return;
+void eSimulatedState::WakeBody() {
     pBody->SetFlags(0, RBSF_SLEEPING);
     pBody->RelistPairs();
     Refile(GetController());
     nSleepCounter = 0;
+}
+
+namespace {
+
+// One body of a wake walk: its state and the pair of its ring being looked at.
+struct WakeFrame {
+    eSimulatedState* pState;
+    eCollisionPair* pPair;
+    bool bLooked;  // the pair was collided and its partner woken
+};
+
+// A stack of walk frames: a few inline, more from the heap for a large sleeping pile.
+class WakeStack {
+public:
+    WakeStack() = default;
+    WakeStack(const WakeStack&) = delete;
+    WakeStack& operator=(const WakeStack&) = delete;
+    ~WakeStack() { delete[] m_pHeap; }
+
+    void Push(eSimulatedState* state) {
+        if (m_nSize == m_nCapacity) Grow();
+        Data()[m_nSize++] = {state, state->pBody->pFirstPair, false};
+    }
+    void Pop() { --m_nSize; }
+    bool IsEmpty() const { return m_nSize == 0; }
+    WakeFrame& Top() { return Data()[m_nSize - 1]; }
+
+private:
+    static constexpr int INLINE = 32;
+    WakeFrame* Data() { return m_pHeap ? m_pHeap : m_inline; }
+    void Grow() {
+        WakeFrame* bigger = new WakeFrame[size_t(m_nCapacity) * 2];
+        for (int i = 0; i < m_nSize; ++i) bigger[i] = Data()[i];
+        delete[] m_pHeap;
+        m_pHeap = bigger;
+        m_nCapacity *= 2;
+    }
+
+    WakeFrame m_inline[INLINE];
+    WakeFrame* m_pHeap = nullptr;
+    int m_nSize = 0;
+    int m_nCapacity = INLINE;
+};
+
+}  // namespace
+
+void eSimulatedState::Wake() {
+    if (!IsValid()) return;
     // Inside a substep each pair collides into the running table at once; the stamp keeps the
     // step's own pass from colliding it again.
     ePhysics* physics = ePhysics::Get();
     eSolverTable* table = physics && physics->IsInStep() ? physics->GetSolverTable() : nullptr;
-    for (eCollisionPair* pair = pBody->pFirstPair; pair;) {
-        if (table) pair->Collide(ePhysics::GetStepStamp(), table);
-        eRigidBodyState* other = pair->pA == pBody ? pair->pB : pair->pA;
-        if (pair->nConstraints > 0 && other && other->HasFlags(RBSF_SIMULATED) &&
-            other->HasFlags(RBSF_SLEEPING)) {
-            if (eSimulatedState* state = ePhysics::GetSimulatedState(other)) state->Wake();
+    // Depth first through the pairs with contacts, as a recursion would go, but on a stack of its
+    // own: a woken pile reaches one level per body.
+    WakeStack stack;
+    WakeBody();
+    stack.Push(this);
+    while (!stack.IsEmpty()) {
+        WakeFrame& frame = stack.Top();
+        eRigidBodyState* body = frame.pState->pBody;
+        eCollisionPair* pair = frame.pPair;
+        if (!pair) {
+            stack.Pop();
+            continue;
         }
-        pair = pBody->GetNextPair(pair);
-        if (pair == pBody->pFirstPair) break;
+        if (!frame.bLooked) {
+            frame.bLooked = true;
+            if (table) pair->Collide(ePhysics::GetStepStamp(), table);
+            eRigidBodyState* other = pair->pA == body ? pair->pB : pair->pA;
+            if (pair->nConstraints > 0 && other && other->HasFlags(RBSF_SIMULATED) &&
+                other->HasFlags(RBSF_SLEEPING)) {
+                eSimulatedState* state = ePhysics::GetSimulatedState(other);
+                if (state && state->IsValid()) {
+                    state->WakeBody();
+                    stack.Push(state);
+                    continue;
+                }
+            }
+        }
+        eCollisionPair* next = body->GetNextPair(pair);
+        frame.pPair = next == body->pFirstPair ? nullptr : next;
+        frame.bLooked = false;
     }
 }

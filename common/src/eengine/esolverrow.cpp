@@ -32,9 +32,24 @@ void MeasureAngular(const eSolverRow& row, mVector3& w) {
     w -= b;
 }
 
+// The position-only velocity of a simulated body's point; zero for any other body.
+void PseudoPointVelocity(const eRigidBodyState& body, const mVector3& arm, mVector3& world) {
+    if (!body.HasFlags(RBSF_SIMULATED)) {
+        world = mVector3::Zero();
+        return;
+    }
+    mVector3 turn;
+    turn.Cross(body.vPseudoAngularVelocity, arm);
+    world.Rotate(turn, body.transform);
+    world += body.vPseudoVelocity;
+}
+
 void MeasurePseudo(const eSolverRow& row, mVector3& v) {
-    v = row.pA->HasFlags(RBSF_SIMULATED) ? row.pA->vPseudoVelocity : mVector3::Zero();
-    if (row.pB && row.pB->HasFlags(RBSF_SIMULATED)) v -= row.pB->vPseudoVelocity;
+    PseudoPointVelocity(*row.pA, row.vArmA, v);
+    if (!row.pB) return;
+    mVector3 b;
+    PseudoPointVelocity(*row.pB, row.vArmB, b);
+    v -= b;
 }
 
 void AddVelocity(eRigidBodyState* body, const mVector3& linear, const mVector3& angular, float scale) {
@@ -45,11 +60,12 @@ void AddVelocity(eRigidBodyState* body, const mVector3& linear, const mVector3& 
     body->pController->AddVelocity(body->nSubObject, dv, dw);
 }
 
-void AddPseudoVelocity(eRigidBodyState* body, const mVector3& linear, float scale) {
+void AddPseudoVelocity(eRigidBodyState* body, const mVector3& linear, const mVector3& angular, float scale) {
     if (!body || !body->pController || !body->HasFlags(RBSF_SIMULATED)) return;
     mVector3 dv;
     dv.SetScaled(linear, scale);
     body->pController->AddPseudoVelocity(body->nSubObject, dv);
+    body->vPseudoAngularVelocity.AddScaled(angular, scale);
 }
 
 }  // namespace
@@ -78,8 +94,8 @@ void eSolverRow::ApplyVelocity(const eSolverRow& row, float change) {
 }
 
 void eSolverRow::ApplyPseudoVelocity(const eSolverRow& row, float change) {
-    AddPseudoVelocity(row.pA, row.vLinearA, change);
-    AddPseudoVelocity(row.pB, row.vLinearB, -change);
+    AddPseudoVelocity(row.pA, row.vLinearA, row.vAngularA, change);
+    AddPseudoVelocity(row.pB, row.vLinearB, row.vAngularB, -change);
 }
 
 void eSolverRow::Measure(mVector3& out) const {
@@ -117,9 +133,10 @@ bool eSolverRow::Solve() {
         const float limit = fFriction * sum;
         next = next > limit ? limit : (next < -limit ? -limit : next);
     }
-    *pImpulse = next;
     const float change = next - old;
+    // Only what the bodies receive is stored, or warm starting would hand them the rest later.
     if (change <= MIN_CHANGE && change >= -MIN_CHANGE) return false;
+    *pImpulse = next;
     Apply(change);
     return true;
 }

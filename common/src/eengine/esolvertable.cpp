@@ -11,13 +11,6 @@
 
 namespace {
 
-// Tolerance of the tangent basis tests.
-constexpr float BASIS_EPSILON = 0.00001f;
-
-bool IsZero(const mVector3& v) {
-    return mAbs(v.x) <= BASIS_EPSILON && mAbs(v.y) <= BASIS_EPSILON && mAbs(v.z) <= BASIS_EPSILON;
-}
-
 mVector3 ToBody(const eRigidBodyState* body, const mVector3& v) {
     mVector3 local;
     local.InverseRotate(v, body->transform);
@@ -26,6 +19,14 @@ mVector3 ToBody(const eRigidBodyState* body, const mVector3& v) {
 
 // 1 / sum, or 0 when nothing moves.
 float Reciprocal(float sum) { return sum != 0.0f ? 1.0f / sum : 0.0f; }
+
+// A body's turning share n . ((I (r x n)) x r) of an effective mass, from its angular part.
+float TurnShare(const eRigidBodyState* body, const mVector3& n, const mVector3& arm,
+                const mVector3& angular) {
+    mVector3 back;
+    back.Cross(angular, arm);
+    return ToBody(body, n).Dot(back);
+}
 
 }  // namespace
 
@@ -130,6 +131,7 @@ eSolverRow* eSolverTable::AddRow(const mVector3& axis, float target, float effec
                                  const mVector3& linearB, const mVector3& angularA, const mVector3& angularB,
                                  const mVector3& armA, const mVector3& armB) {
     if (m_nRows >= m_nCapacity) {
+        ++m_nDropped;
         cLogWarning("Out of physics solver constraints");
         return nullptr;
     }
@@ -173,17 +175,33 @@ eSolverRow* eSolverTable::AddContactRow(eRigidBodyState* a, eRigidBodyState* b, 
                   eSolverRow::KIND_CONTACT);
 }
 
+eSolverRow* eSolverTable::AddAheadRow(eRigidBodyState* a, eRigidBodyState* b, const mVector3& n,
+                                      const mVector3& pointA, const mVector3& pointB, float gap,
+                                      float* impulse) {
+    const Bodies bodies(a, b, pointA, pointB);
+    const Parts parts = bodies.Linear(n);
+    const float target = -(gap > 0.0f ? gap : 0.0f) * 30.0f * float(ePhysics::GetCurrentSubsteps());
+    return AddRow(bodies, parts, n, target, parts.effectiveMass, 0.0f, impulse, nullptr, 0,
+                  eSolverRow::KIND_CONTACT);
+}
+
 eSolverRow* eSolverTable::AddPenetrationRow(eRigidBodyState* a, eRigidBodyState* b, const mVector3& n,
                                             const mVector3& pointA, const mVector3& pointB, float depth) {
     const Bodies bodies(a, b, pointA, pointB);
-    const Parts parts = bodies.Linear(n);
+    Parts parts = bodies.Linear(n);
     const float excess = depth - PENETRATION_SLOP;
     const float target = (excess > 0.0f ? excess : 0.0f) * 30.0f * float(ePhysics::GetCurrentSubsteps());
-    // Two simulated bodies share the correction; against a static or keyframed body, whichever side
-    // it stands on, the simulated one takes all of it.
-    const bool both = a && a->HasFlags(RBSF_SIMULATED) && b && b->HasFlags(RBSF_SIMULATED);
-    const float shared = both ? 1.0f : 0.0f;
-    return AddRow(bodies, parts, n, target, 1.0f / (1.0f + shared), 0.0f, nullptr, nullptr, 0,
+    // Only simulated bodies take position-only velocity, so only they count in the effective mass
+    // (1 / the sum of their inverse masses and turning terms): one impulse closes the excess
+    // whatever the masses.
+    const bool movesA = a && a->HasFlags(RBSF_SIMULATED);
+    const bool movesB = b && b->HasFlags(RBSF_SIMULATED);
+    if (!movesA) parts.angularA = mVector3::Zero();
+    if (!movesB) parts.angularB = mVector3::Zero();
+    float sum = (movesA ? bodies.massA : 0.0f) + (movesB ? bodies.massB : 0.0f);
+    if (movesA) sum += TurnShare(a, n, bodies.armA, parts.angularA);
+    if (movesB) sum += TurnShare(b, n, bodies.armB, parts.angularB);
+    return AddRow(bodies, parts, n, target, Reciprocal(sum), 0.0f, nullptr, nullptr, 0,
                   eSolverRow::KIND_PENETRATION);
 }
 
@@ -191,34 +209,12 @@ void eSolverTable::AddFrictionRows(eRigidBodyState* a, eRigidBodyState* b, float
                                    const mVector3& pointA, const mVector3& pointB, float* store,
                                    float torsionalArm, const eSolverRow* bounds, int count) {
     const Bodies bodies(a, b, pointA, pointB);
-    const mVector3 v = bodies.PointVelocity();
-    mVector3 t1, t2;
-    bool degenerate = false;
-    if (IsZero(v)) {
-        mVector3 l = a->vLinearVelocity;
-        if (b) l -= b->vLinearVelocity;
-        const float m = l.Dot(n);
-        degenerate = mAbs(m) <= BASIS_EPSILON;
-        t1.SetAddScaled(l, n, -m);
-    } else {
-        t1.SetAddScaled(v, n, -v.Dot(n));
-    }
-    if (!degenerate) {
-        // Against the sliding.
-        t1.NegateSelf();
-        const float length = t1.Normalize();
-        t2.Cross(n, t1);
-        t2.Normalize();
-        mVector3 normal;
-        normal.Cross(t1, t2);
-        degenerate = length <= BASIS_EPSILON || mAbs(normal.Dot(n) - 1.0f) > BASIS_EPSILON;
-    }
-    if (degenerate) {
-        mMatrix4 basis;
-        basis.SetLookDirection(n);
-        t1 = basis[0];
-        t2 = basis[2];
-    }
+    // A basis fixed by the normal, not turned with the sliding: at rest the sliding direction is
+    // noise, and friction found along one substep's noise pushes the next substep's bodies aside.
+    mMatrix4 basis;
+    basis.SetLookDirection(n);
+    const mVector3 t1 = basis[0];
+    const mVector3 t2 = basis[2];
     const Parts twist = bodies.Angular(n);
     AddRow(bodies, twist, n, 0.0f, twist.effectiveMass, friction * torsionalArm, store ? &store[2] : nullptr,
            bounds, count, eSolverRow::KIND_ANGULAR);
@@ -250,7 +246,34 @@ void eSolverTable::Solve(int iterations) {
     for (int sweep = 0; sweep < iterations; ++sweep) {
         bool changed = false;
         // Rows added by a wake-up during the sweep are solved from it on.
-        for (int i = 0; i < m_nRows; ++i) changed |= m_pRows[i].Solve();
+        for (int i = 0; i < m_nRows;) {
+            const int end = GroupEnd(i);
+            changed |= SolveGroup(i, end);
+            i = end;
+        }
         if (!changed) break;
     }
+}
+
+int eSolverTable::GroupEnd(int first) const {
+    const eSolverRow& head = m_pRows[first];
+    int end = first + 1;
+    while (end < m_nRows && m_pRows[end].nKind == head.nKind && m_pRows[end].pA == head.pA &&
+           m_pRows[end].pB == head.pB)
+        ++end;
+    return end;
+}
+
+bool eSolverTable::SolveGroup(int first, int end) {
+    // The contacts of one pair pull on each other through the bodies' turning: solved once each, the
+    // first corner takes more than its share and the box tilts. A few passes over the group settle
+    // it between them before the sweep moves on.
+    bool changed = false;
+    for (int pass = 0; pass < GROUP_PASSES; ++pass) {
+        bool any = false;
+        for (int i = first; i < end; ++i) any |= m_pRows[i].Solve();
+        changed |= any;
+        if (!any || end - first == 1) break;
+    }
+    return changed;
 }

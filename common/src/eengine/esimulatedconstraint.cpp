@@ -1,0 +1,8 @@
+#include "eengine/esimulatedconstraint.h"
+
+#include "ccore/cclass.h"
+#include "ccore/crecord.h"
+
+cCLASS_NOCOPY(
+    eSimulatedConstraint, "SimulatedConstraint", 606,
+    cRecord<eSimulatedConstraint, cBase, eSimulatedConstraint::VERSION, eSimulatedConstraint::VERSION>);
