@@ -215,6 +215,7 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     eframebuffertexture
     eframebuffertexture_pc
     egeommtl
+    egeomtrailmtl
     ematerial
     ematerial_pc
     ematerialxboxsettings
@@ -344,11 +345,19 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     efont
     efontdrawparams
     efontglyph
+    egeomcurve
+    egeomcurvetemplate
+    egeomribbon
+    egeomtrail
+    egeomtrailtemplate
+    egeomwake
+    egeomwaketemplate
     eheightmap
     eheightmap_pc
     eheightmaptemplate
     eheightmaptile
     elensflare
+    elensflaresprite
     emesh
     emesh_pc
     emeshshadowdata
@@ -380,6 +389,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     edynamicmodeltemplate_test
     efont_test
     efontwriter_test
+    egeomtrail_test
     eheightmap_test
     emesh_test
     eparticlesystem_gl_test

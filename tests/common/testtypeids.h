@@ -28,6 +28,7 @@
 // 375        the timer tests' event probe (tests/gcgamecore)
 // 376        the desired-object tests' relationship (tests/gcgamecore)
 // 380..382   the static-instance tests' geometry templates and geom (tests/gcgamecore)
+// 383, 387, 397   the trail test material, a stranger in a flare's images, spare (tests/eengine)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -89,5 +90,8 @@ enum : int {
     TESTTYPE_STATICTEMPLATE = 380,
     TESTTYPE_OTHERTEMPLATE = 381,
     TESTTYPE_STATICGEOM = 382,
+    TESTTYPE_TRAILMTL = 383,
+    TESTTYPE_FLARESTRANGER = 387,
+    TESTTYPE_TRAILS_SPARE = 397,
     TESTTYPE_LAST_VALID = 749,
 };
