@@ -389,8 +389,11 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     edynamicmodeltemplate_test
     efont_test
     efontwriter_test
+    egeomcurve_test
     egeomtrail_test
+    egeomwake_test
     eheightmap_test
+    elensflare_test
     emesh_test
     eparticlesystem_gl_test
     eparticlesystem_test
