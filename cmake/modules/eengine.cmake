@@ -390,6 +390,8 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     efont_test
     efontwriter_test
     egeomcurve_test
+    egeomribbon_test
+    egeomtrail_gl_test
     egeomtrail_test
     egeomwake_test
     eheightmap_test
