@@ -77,8 +77,8 @@ private:
     struct StripState;
     // The bounding radius of the live edges about the position.
     void UpdateBounds(const mVector3& position, bool widened);
-    // The sample of the edge A (or B) splines.
-    void Sample(int segment, float t, bool edgeB, mVector3& out) const;
+    // The sample of the edge A (or B) spline with the weights of its t.
+    void Sample(int segment, const float weights[4], bool edgeB, mVector3& out) const;
     void EmitPair(ePrimBuilder& builder, StripState& state, const mVector3& a, const mVector3& b,
                   bool transparent) const;
 

@@ -33,9 +33,11 @@ public:
     // cBase's visit, then the sprite.
     bool ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
                  uint32_t options) override;
+#if !defined(KG_FINAL)
     // "%s: O=%5.2f S=%5.2f A=%5.3f" with the sprite's name (empty without one), offset, scale and
     // alpha.
     void GetName(char* out, int size) const override;
+#endif
 
     // The sprite when it resolves; null otherwise.
     eSprite* GetSprite() const;

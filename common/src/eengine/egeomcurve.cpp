@@ -200,8 +200,9 @@ int32_t eGeomCurve::BuildSamples(const eGeomCurveTemplate& settings, mVector3* s
     return n;
 }
 
-void eGeomCurve::Cull(int stamp, eCamera* camera, const mFrustum*, eCameraBins* bins, uint32_t clipFlags,
-                      int redrawCount, eMaterial* const* redrawMaterials, float fade) {
+void eGeomCurve::Cull(int stamp, eCamera* camera, const mFrustum*, eCameraBins* bins,
+                      [[maybe_unused]] uint32_t clipFlags, int redrawCount, eMaterial* const* redrawMaterials,
+                      float fade) {
     if (!eGeomRibbon::IsDrawn() || stamp == GetVisitStamp()) return;
     SetVisitStamp(stamp);
     if (GetFade() == 0.0f || !m_bVisible || redrawCount != 0 || redrawMaterials) return;

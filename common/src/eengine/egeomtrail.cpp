@@ -110,8 +110,9 @@ void eGeomTrail::UpdateBounds(const mVector3& position, bool widened) {
     if (GetGeomFlags() & GF_NEEDSLOCALTOWORLDUPDATE) UpdateLocalToWorld();
 }
 
-void eGeomTrail::Cull(int stamp, eCamera* camera, const mFrustum*, eCameraBins* bins, uint32_t clipFlags,
-                      int redrawCount, eMaterial* const* redrawMaterials, float fade) {
+void eGeomTrail::Cull(int stamp, eCamera* camera, const mFrustum*, eCameraBins* bins,
+                      [[maybe_unused]] uint32_t clipFlags, int redrawCount, eMaterial* const* redrawMaterials,
+                      float fade) {
     if (!eGeomRibbon::IsDrawn() || stamp == GetVisitStamp()) return;
     SetVisitStamp(stamp);
     if (redrawCount != 0 || redrawMaterials) return;
@@ -136,10 +137,10 @@ float eGeomTrail::GetStartAlpha() const {
     return a;
 }
 
-void eGeomTrail::Sample(int segment, float t, bool edgeB, mVector3& out) const {
+void eGeomTrail::Sample(int segment, const float weights[4], bool edgeB, mVector3& out) const {
     const Point& first = m_history[0];
-    mBSpline::Evaluate(segment, t, edgeB ? &first.m_edgeB : &first.m_edgeA, m_nPointCount, sizeof(Point),
-                       out);
+    mBSpline::Evaluate(segment, weights, edgeB ? &first.m_edgeB : &first.m_edgeA, m_nPointCount,
+                       sizeof(Point), out);
 }
 
 void eGeomTrail::EmitPair(ePrimBuilder& builder, StripState& state, const mVector3& a, const mVector3& b,
@@ -190,22 +191,24 @@ bool eGeomTrail::BuildStrip(ePrimBuilder& builder, const eDrawInfo& entry) {
         b.SetAddScaled(at, side, h);
         EmitPair(builder, state, a, b, transparent);
     };
+    // The weights of each t, the same for every segment.
+    float weights[eGeomTrailTemplate::MAX_SUBDIVISIONS + 1][4];
+    for (int32_t j = 1; j <= d; ++j) mBSpline::GetWeights(static_cast<float>(j) / fd, weights[j]);
     if (edges) {
         EmitPair(builder, state, m_history[0].m_edgeA, m_history[0].m_edgeB, false);
     } else {
-        Sample(0, 1.0f / fd, false, next);
+        Sample(0, weights[1], false, next);
         facing(cur, true);
     }
     for (int32_t segment = 0; segment <= count; ++segment) {
         for (int32_t j = 1; j <= d; ++j) {
-            const float t = static_cast<float>(j) / fd;
             if (edges) {
-                Sample(segment, t, false, a);
-                Sample(segment, t, true, b);
+                Sample(segment, weights[j], false, a);
+                Sample(segment, weights[j], true, b);
                 EmitPair(builder, state, a, b, false);
                 continue;
             }
-            Sample(segment, t, false, next);
+            Sample(segment, weights[j], false, next);
             facing(next, false);
             cur = next;
         }

@@ -178,8 +178,9 @@ void eGeomWake::UpdateBounds(const eGeomWakeTemplate& settings, const mVector3& 
     if (GetGeomFlags() & GF_NEEDSLOCALTOWORLDUPDATE) UpdateLocalToWorld();
 }
 
-void eGeomWake::Cull(int stamp, eCamera* camera, const mFrustum*, eCameraBins* bins, uint32_t clipFlags,
-                     int redrawCount, eMaterial* const* redrawMaterials, float fade) {
+void eGeomWake::Cull(int stamp, eCamera* camera, const mFrustum*, eCameraBins* bins,
+                     [[maybe_unused]] uint32_t clipFlags, int redrawCount, eMaterial* const* redrawMaterials,
+                     float fade) {
     if (!eGeomRibbon::IsDrawn() || stamp == GetVisitStamp()) return;
     SetVisitStamp(stamp);
     if (redrawCount != 0 || redrawMaterials) return;

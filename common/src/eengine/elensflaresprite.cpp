@@ -13,6 +13,7 @@ cCLASS(eLensFlareSprite, "Lens Flare Sprite", 410,
                cField<&S::m_fOffset>, cField<&S::m_fScale>, cField<&S::m_fAlpha>, cField<&S::m_fRotation>>);
 cCLASS_FOREACH(eLensFlareSprite);
 
+#if !defined(KG_FINAL)
 void eLensFlareSprite::GetName(char* out, int size) const {
     if (!out || size <= 0) return;
     const eSprite* sprite = GetSprite();
@@ -20,5 +21,6 @@ void eLensFlareSprite::GetName(char* out, int size) const {
                   sprite ? sprite->GetName() : "", static_cast<double>(m_fOffset),
                   static_cast<double>(m_fScale), static_cast<double>(m_fAlpha));
 }
+#endif
 
 eSprite* eLensFlareSprite::GetSprite() const { return m_hSprite.Get(); }
