@@ -226,3 +226,13 @@ endif()
 
 # bench_eengine_decals: Bullet's debug drawer (drawBox) beside the box helpers.
 kg_bench_bullet(bench_eengine_decals)
+
+# bench_eengine_trails: Eigen's splines (header-only, benchmark only) as the trail strips' baseline.
+if(TARGET bench_eengine_trails)
+  find_path(KG_EIGEN_INCLUDE unsupported/Eigen/Splines PATH_SUFFIXES eigen3)
+  if(KG_EIGEN_INCLUDE)
+    target_include_directories(bench_eengine_trails SYSTEM PRIVATE ${KG_EIGEN_INCLUDE})
+    target_compile_definitions(bench_eengine_trails PRIVATE KG_BENCH_EIGEN)
+  else()
+    message(STATUS "Eigen not found: bench_eengine_trails runs without its Eigen baseline")
+  endif()

@@ -227,6 +227,7 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     eframebuffertexture
     eframebuffertexture_pc
     egeommtl
+    egeomtrailmtl
     ematerial
     ematerial_pc
     ematerialxboxsettings
@@ -373,11 +374,19 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     efontglyph
     egeomhelper
     egeomhelpermtl_pc
+    egeomcurve
+    egeomcurvetemplate
+    egeomribbon
+    egeomtrail
+    egeomtrailtemplate
+    egeomwake
+    egeomwaketemplate
     eheightmap
     eheightmap_pc
     eheightmaptemplate
     eheightmaptile
     elensflare
+    elensflaresprite
     emesh
     emesh_pc
     emeshshadowdata
@@ -430,7 +439,13 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     efont_test
     efontwriter_test
     egeomhelper_test
+    egeomcurve_test
+    egeomribbon_test
+    egeomtrail_gl_test
+    egeomtrail_test
+    egeomwake_test
     eheightmap_test
+    elensflare_test
     emesh_test
     emeshdraw_gl_test
     emeshdraw_test

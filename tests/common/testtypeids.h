@@ -32,6 +32,7 @@
 // 418        the map-content fuzz target's relationship (tests/fuzz, tools/fuzzseeds)
 // 427        the loader tests' gated string table (tests/gcgamecore)
 // 8, 265, 277   the world queries' probe shape, derived static model and derived heightmap (tests/eengine)
+// 383, 387, 397   the trail test material, a stranger in a flare's images, spare (tests/eengine)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -101,5 +102,8 @@ enum : int {
     TESTTYPE_QUERYPROBESHAPE = 8,
     TESTTYPE_DERIVEDSTATICMODEL = 265,
     TESTTYPE_DERIVEDHEIGHTMAP = 277,
+    TESTTYPE_TRAILMTL = 383,
+    TESTTYPE_FLARESTRANGER = 387,
+    TESTTYPE_TRAILS_SPARE = 397,
     TESTTYPE_LAST_VALID = 749,
 };

@@ -1,6 +1,6 @@
 #pragma once
-// Test helpers for the effect geoms (particle systems, weather, and later trails and decals): a
-// particle-system and a weather material that draw texture x vertex colour with source-alpha
+// Test helpers for the effect geoms (particle systems, weather, trails, and later decals): a
+// particle-system, a trail and a weather material that draw texture x vertex colour with source-alpha
 // blending and no depth writes, and record every call of their drawing entry; on the fixed-function
 // path the entry loads the world transform scaled by the geom's scale, on the shader path the
 // pass-through vertex program takes it. The fixture is the sprite tests' (pool, objects, records,
@@ -14,6 +14,7 @@
 #include "ccore/cclass.h"
 #include "d3d9/d3d9.h"
 #include "eengine/ecamera.h"
+#include "eengine/egeomtrailmtl.h"
 #include "eengine/eparticlesystemmtl.h"
 #include "eengine/epassthroughshader_pc.h"
 #include "eengine/epixelshader_pc.h"
@@ -139,6 +140,29 @@ public:
     std::vector<Call> m_calls;
 };
 
+class TestTrailMtl : public eGeomTrailMtl {
+public:
+    using Call = TestParticleMtl::Call;
+
+    static cType* Type() {
+        static cType* s_pType = cRegisterClass<TestTrailMtl, eGeomTrailMtl>(
+            "TestTrailMtl", "Test Trail Material", TESTTYPE_TRAILMTL);
+        return s_pType;
+    }
+    explicit TestTrailMtl(cBase* owner = nullptr) : eGeomTrailMtl(owner) {}
+    cType* GetType() const override { return Type(); }
+    void CopyFrom(const cBase* source) override { eGeomTrailMtl::CopyFrom(source); }
+
+    void Begin(eCamera* camera, eWorld* world) override { cEffectTestKit::BeginStates(*this, camera, world); }
+    void End() override { cEffectTestKit::EndStates(); }
+    void SetupDraw(eCamera* camera, const mMatrix4& localToWorld, float scale, float alpha) override {
+        m_calls.push_back({camera, localToWorld, scale, alpha});
+        if (eVideoPlatform::GetDevice()) cEffectTestKit::LoadWorld(camera, localToWorld, scale);
+    }
+
+    std::vector<Call> m_calls;
+};
+
 // The sprite tests' fixture with effect materials made in its pool.
 class cEffectTest : public cSpriteTest {
 protected:
@@ -148,6 +172,11 @@ protected:
     }
     TestParticleMtl* ParticleMaterial(eTexture* texture = nullptr) {
         TestParticleMtl* material = Make<TestParticleMtl>();
+        material->m_hTextures[0] = texture;
+        return material;
+    }
+    TestTrailMtl* TrailMaterial(eTexture* texture = nullptr) {
+        TestTrailMtl* material = Make<TestTrailMtl>();
         material->m_hTextures[0] = texture;
         return material;
     }

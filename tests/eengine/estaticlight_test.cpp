@@ -17,6 +17,7 @@
 #include "common/recordfile.h"
 #include "eengine/ecamera.h"
 #include "eengine/elensflare.h"
+#include "eengine/esprite.h"
 #include "eengine/estaticpointlight.h"
 #include "eengine/estaticskylight.h"
 #include "eengine/estaticspotlight.h"
@@ -24,6 +25,7 @@
 #include "eengine/estaticsurfacelight.h"
 #include "eengine/esunlensflare.h"
 #include "mmath/mscalar.h"
+#include "spritetestkit.h"
 
 namespace {
 
@@ -277,40 +279,73 @@ TEST(StaticLight, SkySamplesWalkEightStrataAndTheNinthRepeatsTheFirst) {
     EXPECT_EQ(eStaticSkyLight::GetSampleCounter(), 1);
 }
 
-TEST(StaticLight, SunTravelsAlongItsHeadingAndDrawsItsFlareBehindTheCamera) {
+TEST(StaticLight, SunTravelsAlongItsHeading) {
     eStaticSunLight sun;
     eStaticLightSample sample;
     ExpectGrey(Evaluate(sun, mVector3(7, 8, 9), mVector3(0, -1, 0), &sample), 1.0f);
     EXPECT_TRUE(sample.m_direction.ApproxEqual(mVector3(0, -1, 0), 1e-6f));
     EXPECT_EQ(sample.m_fDistance, -1.0f);
+    EXPECT_TRUE(sun.GetDirection().ApproxEqual(mVector3(0, 1, 0), 1e-6f));
+}
 
+// The sun's flare draws its images for a source 1024 from the camera against the light's
+// direction: straight ahead of a camera looking into the light, so every image sits at the centre.
+class SunFlareTest : public cSpriteTest {
+protected:
+    // A flare of one image at offset 0.5 in the sprite material, registered; the caller deletes it.
+    eLensFlare* Flare(TestSpriteMtl* material) {
+        eSprite* sprite = Make<eSprite>();
+        sprite->m_hMaterial = material;
+        sprite->m_vSize = mVector2(8, 8);
+        auto* flare =
+            new (m_pool.GetAllocator()->Alloc(sizeof(eLensFlare), 16, "test", __LINE__)) eLensFlare();
+        flare->SetGUID(cGUID(0x4C464C00, ++m_nFlares));
+        EXPECT_TRUE(cManager::Add(flare));
+        auto* image = new (m_pool.GetAllocator()->Alloc(sizeof(eLensFlareSprite), 16, "test", __LINE__))
+            eLensFlareSprite();
+        image->m_hSprite = sprite;
+        image->m_fOffset = 0.5f;
+        flare->m_sprites.Add(image);
+        return flare;
+    }
+    uint32_t m_nFlares = 0;
+};
+
+TEST_F(SunFlareTest, TheSunDrawsItsFlareOncePerCallAndNeverThroughAStaleHandle) {
+    eStaticSunLight sun;
     eCamera camera, screen;
+    screen.SetScreenOrtho(nullptr);
     mMatrix4 place = mMatrix4::Identity();
+    place.m_rows[0].Set(-1, 0, 0);
+    place.m_rows[1].Set(0, -1, 0);
     place[3].Set(10.0f, 20.0f, 30.0f);
     camera.SetCameraToWorld(place, true);
     eSunLensFlare::Draw(sun, nullptr, &camera, &screen);  // no flare: nothing
-    {
-        eLensFlare flare;
-        flare.SetGUID(cGUID(0x4C464C00, 2));
-        ASSERT_TRUE(cManager::Add(&flare));
-        sun.m_hLensFlare = &flare;
-        eSunLensFlare::Draw(sun, nullptr, &camera, &screen);
-        eSunLensFlare::Draw(sun, nullptr, &camera, &screen);
-        EXPECT_EQ(flare.GetDrawCount(), 2);
-        EXPECT_TRUE(flare.GetLastSource().ApproxEqual(mVector3(10.0f, 20.0f - 1024.0f, 30.0f), 1e-3f));
-        EXPECT_TRUE(flare.GetLastDirection().ApproxEqual(mVector3(0, 1, 0), 1e-6f));
-        sun.m_bLensFlare = false;
-        eSunLensFlare::Draw(sun, nullptr, &camera, &screen);
-        EXPECT_EQ(flare.GetDrawCount(), 2);
-        sun.m_bLensFlare = true;
-    }
-    // The flare is gone: its handle is stale, and a flare made since is not drawn through it.
-    EXPECT_EQ(sun.m_hLensFlare.Get(), nullptr);
-    eLensFlare later;
-    later.SetGUID(cGUID(0x4C464C00, 3));
-    ASSERT_TRUE(cManager::Add(&later));
+    TestSpriteMtl* material = MakeMaterial(nullptr);
+    eLensFlare* flare = Flare(material);
+    sun.m_hLensFlare = flare;
     eSunLensFlare::Draw(sun, nullptr, &camera, &screen);
-    EXPECT_EQ(later.GetDrawCount(), 0);
+    eSunLensFlare::Draw(sun, nullptr, &camera, &screen);
+    ASSERT_EQ(material->m_calls.size(), 2u);
+    for (const TestSpriteMtl::Call& call : material->m_calls) {
+        EXPECT_NEAR(call.world.m_pos.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(call.world.m_pos.z, 0.0f, 1e-3f);
+        EXPECT_NEAR(call.alpha, 1.0f, 1e-4f);  // the source at the centre: full intensity
+    }
+    sun.m_bLensFlare = false;
+    eSunLensFlare::Draw(sun, nullptr, &camera, &screen);
+    EXPECT_EQ(material->m_calls.size(), 2u);
+    sun.m_bLensFlare = true;
+
+    // The flare is gone: its handle is stale, and a flare made since is not drawn through it.
+    delete flare;
+    EXPECT_EQ(sun.m_hLensFlare.Get(), nullptr);
+    TestSpriteMtl* laterMaterial = MakeMaterial(nullptr);
+    eLensFlare* later = Flare(laterMaterial);
+    eSunLensFlare::Draw(sun, nullptr, &camera, &screen);
+    EXPECT_TRUE(laterMaterial->m_calls.empty());
+    EXPECT_EQ(material->m_calls.size(), 2u);
+    delete later;
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ const char* const GROUP_CLASSES[gcGame::NUM_GROUPS] = {
     "eSkinGroup",
     "eGeomTemplateGroup",
     "gcEntityTemplateGroup",
-    nullptr,
+    "eLensFlareGroup",
     "gcEntityCustomAttackGroup",
     "eSurfacePropertyTableGroup",
 };

@@ -29,10 +29,18 @@
 #include "eengine/efluidvolume.h"
 #include "eengine/efont.h"
 #include "eengine/eframebuffertexture.h"
+#include "eengine/egeomcurve.h"
+#include "eengine/egeomcurvetemplate.h"
 #include "eengine/egeomtemplate.h"
+#include "eengine/egeomtrail.h"
+#include "eengine/egeomtrailtemplate.h"
+#include "eengine/egeomwake.h"
+#include "eengine/egeomwaketemplate.h"
 #include "eengine/ekeyframedcontroller.h"
 #include "eengine/ekeyframedcontrollerconfig.h"
 #include "eengine/ekeyframedcontrollertemplate.h"
+#include "eengine/elensflare.h"
+#include "eengine/elensflaresprite.h"
 #include "eengine/elightgrid.h"
 #include "eengine/emeshshape.h"
 #include "eengine/emultisphereshape.h"
@@ -354,6 +362,54 @@ FUZZ_SEEDS(eengine_particles) {
     delete system;
     delete rain;
     delete sparks;
+}
+
+// Mode: the class in the low three bits (0 trail template, 1 trail, 2 curve template, 3 curve, 4 wake
+// template, 5 wake, 6 lens flare, 7 lens flare sprite), the update step in sevens of ticks above them.
+FUZZ_SEEDS(eengine_trails) {
+    const uint8_t step = 3 << 3;
+    eGeomTrailTemplate* trail = SeedMake<eGeomTrailTemplate>();
+    trail->SetName("Streak");
+    trail->m_nMode = eGeomTrailTemplate::MODE_EDGES;
+    trail->m_fadeInTime = cTime(60);
+    seeds.Add("trail_template", Join({uint8_t(0 | step)}, ObjectBody(*trail)));
+    eGeomTrail* streak = SeedMake<eGeomTrail>();
+    seeds.Add("trail", Join({uint8_t(1 | step)}, ObjectBody(*streak)));
+    eGeomCurveTemplate* curve = SeedMake<eGeomCurveTemplate>();
+    curve->SetName("Bolt");
+    curve->m_fNoise = 0.1f;
+    curve->m_fJiggleAmplitude = 0.5f;
+    curve->m_jiggleInterval = cTime(40);
+    curve->m_bTaper = true;
+    seeds.Add("curve_template", Join({uint8_t(2 | step)}, ObjectBody(*curve)));
+    eGeomCurve* bolt = SeedMake<eGeomCurve>();
+    seeds.Add("curve", Join({uint8_t(3 | step)}, ObjectBody(*bolt)));
+    eGeomWakeTemplate* wake = SeedMake<eGeomWakeTemplate>();
+    wake->SetName("Wash");
+    wake->m_nPointsPerStep = 3;
+    seeds.Add("wake_template", Join({uint8_t(4 | step)}, ObjectBody(*wake)));
+    eGeomWake* wash = SeedMake<eGeomWake>();
+    seeds.Add("wake", Join({uint8_t(5 | step)}, ObjectBody(*wash)));
+    eLensFlare* flare = SeedMake<eLensFlare>();
+    flare->SetName("Sun");
+    for (float offset : {1.0f, 0.5f, -0.75f}) {
+        eLensFlareSprite* image = SeedMake<eLensFlareSprite>();
+        image->m_fOffset = offset;
+        image->m_nFlags = eLensFlareSprite::FLAG_ROTATE;
+        flare->m_sprites.Add(image);
+    }
+    seeds.Add("lens_flare", Join({uint8_t(6)}, ObjectBody(*flare)));
+    eLensFlareSprite* image = SeedMake<eLensFlareSprite>();
+    image->m_fScale = 2.0f;
+    seeds.Add("lens_flare_sprite", Join({uint8_t(7)}, ObjectBody(*image)));
+    delete image;
+    delete flare;
+    delete wash;
+    delete wake;
+    delete bolt;
+    delete curve;
+    delete streak;
+    delete trail;
 }
 
 // Mode: 0 a nav mesh, 1 a path, 2 a point (modulo six), each behind the target's header.

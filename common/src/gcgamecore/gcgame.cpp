@@ -10,6 +10,7 @@
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
 #include "eengine/egeomtemplate.h"
+#include "eengine/elensflare.h"
 #include "eengine/ematerial.h"
 #include "eengine/eskin.h"
 #include "eengine/esounddata.h"
@@ -120,7 +121,7 @@ constexpr gcGroupMaker GROUP_MAKERS[gcGame::NUM_GROUPS] = {
     &gcMakeGroup<eSkinGroup>,
     &gcMakeGroup<eGeomTemplateGroup>,
     &gcMakeGroup<gcEntityTemplateGroup>,
-    nullptr,  // TODO(effects): eLensFlareGroup
+    &gcMakeGroup<eLensFlareGroup>,
     &gcMakeGroup<gcEntityCustomAttackGroup>,
     &gcMakeGroup<eSurfacePropertyTableGroup>,
 };

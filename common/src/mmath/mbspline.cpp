@@ -32,8 +32,15 @@ void mBSpline::Evaluate(int i, const float w[4], const mVector3* points, int num
     // clang-format on
     out.Set(0.0f, 0.0f, 0.0f);
     if (numControlPoints <= 0 || !points) return;
-    for (int k = -2; k <= 1; ++k) {
-        const int index = ClampIndex(i + k, numControlPoints - 1);
-        out.AddScaled(PointAt(points, stride, index), w[k + 2]);
+    // Lane by lane in the order of the points, as the vector adds would, in registers.
+    const int last = numControlPoints - 1;
+    float x = out.x, y = out.y, z = out.z, lane = out.w;
+    for (int k = 0; k < 4; ++k) {
+        const mVector3& p = PointAt(points, stride, ClampIndex(i - 2 + k, last));
+        x += p.x * w[k];
+        y += p.y * w[k];
+        z += p.z * w[k];
+        lane += p.w * w[k];
     }
+    out.Set(x, y, z, lane);
 }
