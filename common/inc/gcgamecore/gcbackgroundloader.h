@@ -70,6 +70,8 @@ public:
     bool IsDone();
     // Pumps and yields until the run is over, then waits for the map's own loads.
     void WaitForFinish() override;
+    // Pumps and yields until the run is over, without the map's loads.
+    void WaitForRun();
     // Waits, then deletes every result nobody took.
     void Finish();
 

@@ -4,7 +4,11 @@
 // TODO(viewports): the five viewport records; until they exist these keep only the layout and
 // draw nothing.
 
+#include <cstdint>
+
 #include "ccore/ctime.h"
+
+class cMemPool;
 
 class gcViewport {
 public:
@@ -25,6 +29,8 @@ public:
     // Shows or hides the mouse cursor after the focused dialogs.
     static void UpdateCursor();
     static void CloseAndResetDialogs();
+    // Drops what the viewports hold in the pool; nothing here.
+    static void OnPoolReset(cMemPool* pool, uint32_t mask);
 
 private:
     static inline int s_nLayout = 0;

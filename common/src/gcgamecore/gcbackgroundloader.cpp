@@ -191,6 +191,11 @@ bool gcBackgroundLoader::IsDone() {
 }
 
 void gcBackgroundLoader::WaitForFinish() {
+    WaitForRun();
+    if (gcMap* map = gcMap::Get()) map->WaitForLoads();
+}
+
+void gcBackgroundLoader::WaitForRun() {
     while (IsRunning()) {
         cCore::PumpMessages();
         cThread::Yield();
@@ -198,7 +203,6 @@ void gcBackgroundLoader::WaitForFinish() {
     // The run's end is ordered before this: IsRunning turned false after it.
     cThread::WaitForFinish();
     SettleRun();
-    if (gcMap* map = gcMap::Get()) map->WaitForLoads();
 }
 
 void gcBackgroundLoader::Finish() {

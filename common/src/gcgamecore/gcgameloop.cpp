@@ -211,6 +211,7 @@ void gcGame::StartFromCommandLine() {
     int group = -1, set = -1;
     ReadIntOption("regionSetGroup", -1, &group);
     ReadIntOption("regionSet", -1, &set);
+    gcMap::SetCommandLineRegions(regions, group, set);
     if (set >= 0)
         SetNextMapAndRegionSet(map, cGUID(), group, set);
     else
