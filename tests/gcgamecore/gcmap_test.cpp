@@ -539,6 +539,49 @@ TEST_F(MapTest, ANewRegionStreamsInOverSeveralUpdates) {
     EXPECT_EQ(map.GetLoadedRegion(0)->GetGUID(), REGION_A);
 }
 
+// The map's content loads with the command line's regions first, else its initial set.
+TEST_F(MapTest, TheContentLoadsTheCommandLineRegionsOrTheInitialSet) {
+    {
+        gcMap& map = NewMap();
+        AddGroup(map, "G", {{REGION_A, REGION_B}, {REGION_C, cGUID()}});
+        map.SetInitialRegionSet(map.GetRegionSet(0, 0)->GetId());
+        for (const cGUID& guid : {REGION_A, REGION_B, REGION_C}) {
+            gcRegion* saved = map.CreateRegion(guid, 0, false);
+            ASSERT_TRUE(SaveObject(saved));
+            delete saved;
+        }
+        ASSERT_TRUE(SaveObject(&map));
+        gcMap::DeleteCurrent();
+    }
+    const struct {
+        cGUID line[2];
+        int group, set;
+        cGUID slots[2];
+    } cases[] = {
+        {{cGUID(), cGUID()}, -1, -1, {REGION_A, REGION_B}},
+        {{cGUID(), REGION_C}, -1, -1, {cGUID(), REGION_C}},
+        {{cGUID(), cGUID()}, 0, 1, {REGION_C, cGUID()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        gcMap::SetCommandLineRegions(c.line, c.group, c.set);
+        gcMap& map = NewMap();
+        ASSERT_TRUE(map.LoadMapContent(1));
+        cGUID loaded[2];
+        map.GetLoadedRegionGUIDs(loaded);
+        EXPECT_EQ(loaded[0], c.slots[0]);
+        EXPECT_EQ(loaded[1], c.slots[1]);
+        gcMap::DeleteCurrent();
+    }
+    // The options are used once.
+    gcMap& map = NewMap();
+    ASSERT_TRUE(map.LoadMapContent(1));
+    EXPECT_EQ(map.GetLoadedRegion(0)->GetGUID(), REGION_A);
+    gcMap::DeleteCurrent();
+    gcMap& missing = *Game().CreateMap(cGUID(2, 9), 1);
+    EXPECT_FALSE(missing.LoadMapContent(1));
+}
+
 // A pending and a queued request hold events of a pool that goes: each is dropped with its warning.
 TEST_F(MapTest, APoolResetDropsTheLoadEventsItHolds) {
     gcMap& map = NewMap();

@@ -66,6 +66,8 @@ public:
     // A run with a valid map GUID is in progress (with firstOnly, only for the game's first map).
     bool IsLoadingMap(bool firstOnly) const;
     bool IsBusy() const { return IsRunning(); }
+    // No run in progress; the pools of an ended run are back in plain mode.
+    bool IsIdle();
     // The full-screen loop's end test: no run and no pausing dialog.
     bool IsDone();
     // Pumps and yields until the run is over, then waits for the map's own loads.

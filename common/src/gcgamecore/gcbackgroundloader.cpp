@@ -184,6 +184,12 @@ bool gcBackgroundLoader::IsLoadingMap(bool firstOnly) const {
     return !firstOnly || (game && game->GetMapGUID() == m_map);
 }
 
+bool gcBackgroundLoader::IsIdle() {
+    if (IsRunning()) return false;
+    SettleRun();
+    return true;
+}
+
 bool gcBackgroundLoader::IsDone() {
     if (IsRunning() || gcUI::GetGlobal().GetPausingDialog()) return false;
     SettleRun();

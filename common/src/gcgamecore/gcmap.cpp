@@ -147,6 +147,9 @@ gcMap::gcMap(cBase* owner, int preset)
 }
 
 gcMap::~gcMap() {
+    // An ended run keeps the slot pools locked until it is settled (not while it runs: the map
+    // job deletes the previous map on the loader thread).
+    if (gcBackgroundLoader* loader = gcBackgroundLoader::Find()) loader->IsIdle();
     UnloadAllRegions();
     DeleteGroups();
     // TODO(cinematics): the streamed cinematics that belong to the map go first.

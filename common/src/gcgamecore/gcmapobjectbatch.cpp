@@ -91,7 +91,7 @@ void gcMap::UpdateObjectLoad() {
     if (HasMapFlags(MF_REGIONLOADING | MF_CINEMATICLOADING) || !HasMapFlags(MF_BATCHQUEUED)) return;
     SetMapFlags(MF_BATCHLOADING, true);
     gcBackgroundLoader& loader = gcBackgroundLoader::Get();
-    if (loader.IsBusy()) {
+    if (!loader.IsIdle()) {
         loader.CountFrame();
         return;
     }

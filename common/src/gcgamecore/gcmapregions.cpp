@@ -370,7 +370,7 @@ void gcMap::UpdateRegionLoad() {
     if (m_nRegionsToLoad != 1 || HasMapFlags(MF_HOLDSREGIONS)) return;
     SetMapFlags(MF_REGIONLOADING, true);
     gcBackgroundLoader& loader = gcBackgroundLoader::Get();
-    if (loader.IsBusy()) {
+    if (!loader.IsIdle()) {
         loader.CountFrame();
         return;
     }
