@@ -100,9 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!WriteFuzzObjectFile(ScratchPath(), data + 1, size - 1)) return 0;
     gcMap* map = world.Map();
     if (mode == 0) {
-        // A map read replaces the map's content; the map starts afresh for the next input.
+        // A map read replaces the map's content: the same map serves the next input.
         ReadFile(*map, cMemPool::GetPool(map));
-        gcMap::DeleteCurrent();
     } else if (mode == 1) {
         gcRegion* region = map->CreateRegion(cGUID(7, 1), 0, false);
         if (region) ReadFile(*region, cMemPool::GetPool(region));

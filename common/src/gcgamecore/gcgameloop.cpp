@@ -253,9 +253,10 @@ void gcGame::ReportFailedMap(const cGUID& guid) {
     cLogError("Failed to load map [%s]!", named ? named->GetName() : guid.Format(text));
 }
 
-const cObject* gcGame::FindNamedMap(const cGUID&) const {
-    // TODO(maps): the map's name by type and GUID; until maps exist the GUID names it.
-    return nullptr;
+// The map of the GUID when it is still the current one; otherwise the GUID names it.
+const cObject* gcGame::FindNamedMap(const cGUID& guid) const {
+    const gcMap* map = gcMap::Get();
+    return map && map->GetGUID() == guid ? map : nullptr;
 }
 
 // -- Loader jobs ----------------------------------------------------------------------------------
