@@ -218,7 +218,8 @@ TEST_F(LoaderTest, ABatchLoadsEachObjectOnceAndHandsItToEveryEntry) {
     ASSERT_NE(results[0].pResult, nullptr);
     EXPECT_EQ(results[2].pResult, results[0].pResult);
     EXPECT_EQ(results[1].pResult, nullptr);
-    EXPECT_EQ(m_pGame->FindObject(gcStringTable::Type(), cGUID(7, 1), false), results[0].pResult);
+    // The batch loads into the map's own groups.
+    EXPECT_EQ(map.FindObject(gcStringTable::Type(), cGUID(7, 1), false), results[0].pResult);
     EXPECT_TRUE(log.Contains("Loading [3] objects in the background."));
     EXPECT_TRUE(log.Contains("Object load of [3] objects completed in ["));
     EXPECT_EQ(cFileSystem::GetStatus(), cFileSystem::STATUS_READY);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "ccore/cwriteblock.h"
@@ -98,7 +99,10 @@ TEST_F(TriggerTest, ASecondMapsWorldAssertsAndTheFirstLetsGo) {
     trigger->SetActive(true);
     trigger->SetActive(false);
     {
-        gcMap second(nullptr, 0);
+        // The second map and its weather both trip their singleton checks.
+        std::unique_ptr<gcMap> owned;
+        EXPECT_ASSERTS(owned.reset(new gcMap(nullptr, 0)), "== NULL");
+        gcMap& second = *owned;
         EXPECT_ASSERTS(trigger->SetActive(true), "World set multiple times!!");
         EXPECT_EQ(trigger->GetVolume().GetWorld(), second.GetWorld());
         EXPECT_EQ(second.GetWorld()->GetFirstVolume(), &trigger->GetVolume());

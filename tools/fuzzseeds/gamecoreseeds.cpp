@@ -3,6 +3,7 @@
 #include <string>
 #include <type_traits>
 
+#include "ccore/cbitstream.h"
 #include "ccore/cmanager.h"
 #include "ccore/cnamed.h"
 #include "ccore/cnewobject.h"
@@ -21,7 +22,11 @@
 #include "gcgamecore/gcenumeration.h"
 #include "gcgamecore/gcenumerationentry.h"
 #include "gcgamecore/gcevent.h"
+#include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcmessagehandler.h"
+#include "gcgamecore/gcregion.h"
+#include "gcgamecore/gcregionset.h"
+#include "gcgamecore/gcregionsetgroup.h"
 #include "gcgamecore/gcstring.h"
 #include "gcgamecore/gcstringtable.h"
 #include "gcgamecore/gctablecolumnbyte.h"
@@ -167,4 +172,37 @@ FUZZ_SEEDS(gcgamecore_gamedata) {
 // The first byte picks the class (fuzzgamecoreobjects.h); each is written as made, named where it
 // has a name.
 FUZZ_SEEDS(gcgamecore_objects) { AddEachKindAsMade<cFuzzGameCoreKinds>(seeds); }
+#endif
+
+#if !defined(KG_FINAL)
+// The first byte chooses the reader: 0 a map, 1 a region, 2 a region set, 3 a region set group,
+// 4 an object-batch stream.
+FUZZ_SEEDS(gcgamecore_maps) {
+    gcMap* map = SeedMake<gcMap>();
+    map->SetName("Map");
+    gcRegionSetGroup* group = SeedMake<gcRegionSetGroup>(map);
+    group->SetName("Main");
+    gcRegionSet* set = SeedMake<gcRegionSet>(group);
+    set->m_aRegions[0] = cGUID(7, 1);
+    set->m_aRegions[1] = cGUID(7, 2);
+    group->m_sets.Add(set);
+    map->m_regionSetGroups.Add(group);
+    seeds.Add("map", Join({0}, ObjectBody(*map)));
+    seeds.Add("region_set", Join({2}, ObjectBody(*set)));
+    seeds.Add("region_set_group", Join({3}, ObjectBody(*group)));
+    delete map;
+    gcRegion* region = SeedMake<gcRegion>();
+    region->SetName("Region");
+    seeds.Add("region", Join({1}, ObjectBody(*region)));
+    delete region;
+    uint8_t bytes[64] = {};
+    cBitStreamWriter writer(bytes, sizeof(bytes));
+    writer.TransferS(2, 32, true);
+    for (uint32_t i = 0; i < 2; ++i) {
+        writer.TransferU(static_cast<uint32_t>(gcRegion::Type()->GetTypeId()), 32, true);
+        cGUID(5, i + 1).Transfer(writer);
+        writer.TransferU(0x200u << i, 32, true);
+    }
+    seeds.Add("object_batch", Join({4}, cSeedBytes(bytes, bytes + writer.GetNumBytes())));
+}
 #endif

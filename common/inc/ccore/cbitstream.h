@@ -100,6 +100,7 @@ public:
     }
     // Turns the running CRC on (from the cursor on) or off.
     void EnableCRC(bool enable);
+    bool IsCRCEnabled() const { return m_bCalcCRC; }
     // The running CRC after folding in the bits written since the last call.
     uint32_t GetCRC();
     uint8_t* GetBuffer() const {

@@ -103,6 +103,9 @@ public:
     bool Sweep(uint32_t mark, bool reportOnly);
     // Each group's DeleteUnreferenced in array order. True.
     bool SweepGroups(uint32_t mark, bool reportOnly);
+    // Takes the mark (AND 0xFE00) off every object of the factory's groups and deletes those left
+    // without any mark (purgeable groups without their keep byte only). True.
+    bool ReleaseMark(uint32_t mark);
 
     // Reads the ".loc" index of the current text language, when there is one; its objects get the
     // localized flag. A missing file is no error. True.

@@ -43,6 +43,9 @@ public:
     // slot ("Type %i not initialized"). Ids read from files are safe to pass: the table is never
     // indexed outside its bounds.
     static cType* Get(int typeId);
+    // The record of a registered id; null, without an assertion, for any other id (ids from
+    // streams that may name nothing).
+    static cType* Find(int typeId);
 
     // A new object from the creator; null (asserting "m_pNewFunc != NULL") without one.
     cBase* New(cMemPool* pool, cBase* owner) const;

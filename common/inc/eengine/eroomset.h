@@ -74,6 +74,9 @@ public:
     cHandle GetRoomEnvironment() const { return m_hEnvironment; }
     void SetRoomEnvironment(cHandle environment) { m_hEnvironment = environment; }
 
+    // The handle its region hands over when it is read; kept for the region's own use.
+    cHandle GetLink() const { return m_hLink; }
+    void SetLink(cHandle link) { m_hLink = link; }
     eWorld* GetWorld() const { return m_pWorld; }
     // The next set of the world's ring (circular); null outside a world.
     eRoomSet* GetWorldNext() const { return m_pWorldNext; }
@@ -95,6 +98,7 @@ private:
     eRoomSet* m_pWorldPrev = nullptr;
     eRoomSet* m_pWorldNext = nullptr;
     cHandle m_hEnvironment;
+    cHandle m_hLink;
     eWorld* m_pWorld = nullptr;
 };
 

@@ -66,10 +66,14 @@ public:
     // A run with a valid map GUID is in progress (with firstOnly, only for the game's first map).
     bool IsLoadingMap(bool firstOnly) const;
     bool IsBusy() const { return IsRunning(); }
+    // No run in progress; the pools of an ended run are back in plain mode.
+    bool IsIdle();
     // The full-screen loop's end test: no run and no pausing dialog.
     bool IsDone();
     // Pumps and yields until the run is over, then waits for the map's own loads.
     void WaitForFinish() override;
+    // Pumps and yields until the run is over, without the map's loads.
+    void WaitForRun();
     // Waits, then deletes every result nobody took.
     void Finish();
 

@@ -12,11 +12,13 @@
 #include "ccore/ctime.h"
 #include "gcgamecore/gcstateinfo.h"
 
+class eWorld;
 class gcEntityTemplate;
 class gcEnumeration;
 class gcEnumerationEntry;
 class gcEventParams;
 class gcPlayer;
+class gcReplication;
 class gcScriptFrame;
 class gcTrigger;
 
@@ -51,6 +53,11 @@ public:
     // Dynamic entities without a template or whose template lies in the pool (none: only those
     // without a template).
     static void DestroyDynamicInPool(cMemPool* pool = nullptr);
+    // Dynamic entities made from what carries one of the reference marks (none here).
+    static void DestroyDynamicInPool(cMemPool* pool, uint32_t marks);
+    // TODO(entities): the entity's placement and replicated state; nothing here.
+    void AddToWorld(eWorld* world);
+    void Replicate(gcReplication& replication);
     // Takes the pool's entities, and those whose template lies in it, out of the world.
     static void RemoveFromWorldInPool(cMemPool* pool);
     static void TestTriggerForActiveEntities(gcTrigger* trigger, bool active);

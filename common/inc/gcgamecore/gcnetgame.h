@@ -8,6 +8,7 @@
 #include "ccore/ctime.h"
 #include "nwnetwork/nwconnectionhandle.h"
 
+class cGUID;
 class nwMsg;
 class nwMsgBuffer;
 
@@ -38,6 +39,10 @@ public:
     // Every connection slot forgets the replicated state it was sent, at the end of a map's run.
     static void ClearAllConnectionStates();
     static void SendToServer(int channel, nwMsg& message);
+    // The map's loaded-state message to the server: its instance id and the regions it shows.
+    static void SendLoadedState(uint32_t instanceId, const cGUID* regions);
+    // Loaded-state messages built since start-up.
+    static int GetLoadedStateCount() { return s_nLoadedStates; }
     // To the listed connections whose send mask meets the mask.
     static void SendToList(int channel, nwMsg& message, uint32_t mask, int count,
                            const nwConnectionHandle* connections);
@@ -46,4 +51,7 @@ public:
     static void FlushList(int count, const nwConnectionHandle* connections);
     // size bytes of the message buffer (16-byte aligned), or null when they do not fit.
     static void* AllocMessage(int size, nwMsgBuffer& buffer);
+
+private:
+    static inline int s_nLoadedStates = 0;
 };

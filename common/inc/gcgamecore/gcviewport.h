@@ -4,10 +4,13 @@
 // TODO(viewports): the viewport records' views, layouts and drawing; until they exist each of the
 // five holds its camera and an active flag, keeps only the layout and draws nothing.
 
+#include <cstdint>
+
 #include "ccore/cassert.h"
 #include "ccore/ctime.h"
 #include "gcgamecore/gccamera.h"
 
+class cMemPool;
 class gcEntity;
 
 class gcViewport {
@@ -37,6 +40,8 @@ public:
     // Shows or hides the mouse cursor after the focused dialogs.
     static void UpdateCursor();
     static void CloseAndResetDialogs();
+    // Drops what the viewports hold in the pool; nothing here.
+    static void OnPoolReset(cMemPool* pool, uint32_t mask);
 
     gcCamera* GetCamera() { return &m_Camera; }
     bool IsActive() const { return m_bActive; }

@@ -254,6 +254,14 @@ bool cFactory::SweepGroups(uint32_t mark, bool reportOnly) {
     return true;
 }
 
+bool cFactory::ReleaseMark(uint32_t mark) {
+    int count = 0;
+    cGroup** groups = GetGroups(count);
+    for (int i = 0; groups && i < count; ++i)
+        if (groups[i]) groups[i]->ClearMarks(mark);
+    return SweepGroups(0, false);
+}
+
 bool cFactory::LoadLocalizedIndex() {
     cFixedString path;
     BuildLocalizedPath(path, GetType(), GetGUID());

@@ -141,6 +141,12 @@ cType* cType::Get(int typeId) {
     return &record;
 }
 
+cType* cType::Find(int typeId) {
+    if (typeId <= 0 || typeId >= MAX_TYPES) return nullptr;
+    cType& record = s_types.m_records[typeId];
+    return record.m_nTypeId > 0 ? &record : nullptr;
+}
+
 cBase* cType::New(cMemPool* pool, cBase* owner) const {
     cASSERTEXPR(m_pNewFunc != nullptr, "m_pNewFunc != NULL", nullptr);
     return m_pNewFunc ? m_pNewFunc(pool, owner) : nullptr;

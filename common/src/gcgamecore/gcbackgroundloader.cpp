@@ -184,6 +184,12 @@ bool gcBackgroundLoader::IsLoadingMap(bool firstOnly) const {
     return !firstOnly || (game && game->GetMapGUID() == m_map);
 }
 
+bool gcBackgroundLoader::IsIdle() {
+    if (IsRunning()) return false;
+    SettleRun();
+    return true;
+}
+
 bool gcBackgroundLoader::IsDone() {
     if (IsRunning() || gcUI::GetGlobal().GetPausingDialog()) return false;
     SettleRun();
@@ -191,6 +197,11 @@ bool gcBackgroundLoader::IsDone() {
 }
 
 void gcBackgroundLoader::WaitForFinish() {
+    WaitForRun();
+    if (gcMap* map = gcMap::Get()) map->WaitForLoads();
+}
+
+void gcBackgroundLoader::WaitForRun() {
     while (IsRunning()) {
         cCore::PumpMessages();
         cThread::Yield();
@@ -198,7 +209,6 @@ void gcBackgroundLoader::WaitForFinish() {
     // The run's end is ordered before this: IsRunning turned false after it.
     cThread::WaitForFinish();
     SettleRun();
-    if (gcMap* map = gcMap::Get()) map->WaitForLoads();
 }
 
 void gcBackgroundLoader::Finish() {

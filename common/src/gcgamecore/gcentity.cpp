@@ -26,6 +26,9 @@ void gcEntity::CompactActiveList() {}
 void gcEntity::DispatchPostedMessages() {}
 void gcEntity::DestroyAllDynamic() {}
 void gcEntity::DestroyDynamicInPool(cMemPool*) {}
+void gcEntity::DestroyDynamicInPool(cMemPool*, uint32_t) {}
+void gcEntity::AddToWorld(eWorld*) {}
+void gcEntity::Replicate(gcReplication&) {}
 void gcEntity::RemoveFromWorldInPool(cMemPool*) {}
 void gcEntity::TestTriggerForActiveEntities(gcTrigger*, bool) {}
 

@@ -211,6 +211,7 @@ void gcGame::StartFromCommandLine() {
     int group = -1, set = -1;
     ReadIntOption("regionSetGroup", -1, &group);
     ReadIntOption("regionSet", -1, &set);
+    gcMap::SetCommandLineRegions(regions, group, set);
     if (set >= 0)
         SetNextMapAndRegionSet(map, cGUID(), group, set);
     else
@@ -252,9 +253,10 @@ void gcGame::ReportFailedMap(const cGUID& guid) {
     cLogError("Failed to load map [%s]!", named ? named->GetName() : guid.Format(text));
 }
 
-const cObject* gcGame::FindNamedMap(const cGUID&) const {
-    // TODO(maps): the map's name by type and GUID; until maps exist the GUID names it.
-    return nullptr;
+// The map of the GUID when it is still the current one; otherwise the GUID names it.
+const cObject* gcGame::FindNamedMap(const cGUID& guid) const {
+    const gcMap* map = gcMap::Get();
+    return map && map->GetGUID() == guid ? map : nullptr;
 }
 
 // -- Loader jobs ----------------------------------------------------------------------------------

@@ -1,25 +1,189 @@
 #include "gcgamecore/gcmap.h"
 
+#include "ccore/cassert.h"
+#include "ccore/cbaseptr.h"
+#include "ccore/cclass.h"
+#include "ccore/ccore.h"
 #include "ccore/cfilesystem.h"
 #include "ccore/cfixedstring.h"
+#include "ccore/clog.h"
+#include "ccore/cmemallocator.h"
 #include "ccore/cmempool.h"
-#include "ccore/cobject.h"
+#include "ccore/cnewobject.h"
 #include "ccore/cobjectfileheader.h"
+#include "ccore/creadblock.h"
+#include "ccore/crecordvisit.h"
+#include "ccore/cstreamops.h"
+#include "ccore/cthread.h"
+#include "ccore/cwriteblock.h"
+#include "eengine/eaudio.h"
+#include "eengine/egeomtemplate.h"
+#include "eengine/ematerial.h"
+#include "eengine/enavmesh.h"
+#include "eengine/epath.h"
+#include "eengine/epoint.h"
+#include "eengine/eportal.h"
+#include "eengine/eroom.h"
+#include "eengine/eroomenvironment.h"
+#include "eengine/eroomset.h"
+#include "eengine/eskin.h"
+#include "eengine/esounddata.h"
+#include "eengine/estaticlight.h"
+#include "eengine/estaticsunlight.h"
+#include "eengine/esurface.h"
+#include "eengine/esurfacepropertytable.h"
+#include "eengine/esurfaceset.h"
+#include "eengine/etexture.h"
 #include "eengine/evideo_pc.h"
-#include "gcgamecore/gcbackgroundloader.h"
+#include "eengine/eweathersystem.h"
 #include "gcgamecore/gcconfig.h"
+#include "gcgamecore/gcconstant.h"
+#include "gcgamecore/gcentity.h"
+#include "gcgamecore/gcentitycustomanimation.h"
+#include "gcgamecore/gcentitycustomattack.h"
+#include "gcgamecore/gcentitytemplate.h"
+#include "gcgamecore/gcenumeration.h"
+#include "gcgamecore/gcfunction.h"
 #include "gcgamecore/gcgame.h"
+#include "gcgamecore/gcgroupmaker.h"
+#include "gcgamecore/gcregion.h"
+#include "gcgamecore/gcroominstance.h"
+#include "gcgamecore/gcstatemachine.h"
+#include "gcgamecore/gcstaticinstance.h"
+#include "gcgamecore/gcstreamedcinematic.h"
+#include "gcgamecore/gcstringtable.h"
+#include "gcgamecore/gctabletemplate.h"
+#include "gcgamecore/gctimer.h"
+#include "gcgamecore/gctrigger.h"
+#include "gcgamecore/gcuidialog.h"
+#include "gcgamecore/gcvariable.h"
+#include "gcgamecore/gcviewport.h"
 
-gcMap::gcMap(gcGame* owner, int preset)
-    : m_pOwner(owner), m_nPreset(preset), m_aRegionPools{"Region[0]", "Region[1]"} {
-    s_pCurrent = this;
+cCLASS_TYPE(gcMap, "Map", 101, gcRegionBase);
+
+const char* const gcMap::EVENT_NAMES[NUM_EVENTS] = {
+    "OnMapStarted",    "OnMapEnded",     "OnObjectLoaded", "OnPlayerAssigned",
+    "onPlayerJoining", "onPlayerJoined", "OnPlayerLeft",
+};
+
+namespace {
+
+constexpr gcGroupMaker MAP_GROUP_MAKERS[gcMap::NUM_GROUPS] = {
+    &gcMakeGroup<eTextureGroup>,
+    &gcMakeGroup<eMaterialGroup>,
+    &gcMakeGroup<eMaterialSetGroup>,
+    &gcMakeGroup<eSoundDataGroup>,
+    &gcMakeGroup<ePathGroup>,
+    nullptr,  // TODO(models): eMeshGroup
+    &gcMakeGroup<eGeomTemplateGroup>,
+    &gcMakeGroup<gcStaticInstanceGroup>,
+    nullptr,  // TODO(effects): eSpriteGroup
+    &gcMakeGroup<gcVariableGroup>,
+    &gcMakeGroup<gcConstantGroup>,
+    &gcMakeGroup<gcEnumerationGroup>,
+    &gcMakeGroup<gcUIDialogGroup>,
+    &gcMakeGroup<ePointGroup>,
+    &gcMakeGroup<gcTriggerGroup>,
+    &gcMakeGroup<gcEntityTemplateGroup>,
+    &gcMakeGroup<gcEntityGroup>,
+    &gcMakeGroup<eStaticLightGroup>,
+    &gcMakeGroup<gcStateMachineGroup>,
+    &gcMakeGroup<eSkinGroup>,
+    nullptr,  // TODO(models): eAnimationGroup
+    &gcMakeGroup<eNavMeshGroup>,
+    &gcMakeGroup<gcTimerGroup>,
+    &gcMakeGroup<eSurfaceGroup>,
+    &gcMakeGroup<eSurfaceSetGroup>,
+    &gcMakeGroup<gcTableTemplateGroup>,
+    &gcMakeGroup<gcFunctionGroup>,
+    &gcMakeGroup<gcStringTableGroup>,
+    nullptr,  // TODO(effects): eFontGroup
+    nullptr,  // TODO(cinematics): gcCinematicGroup
+    &gcMakeGroup<gcEntityCustomAnimationGroup>,
+    nullptr,  // TODO(effects): eLensFlareGroup
+    nullptr,  // TODO(effects): eCameraEffectGroup
+    nullptr,  // TODO(effects): eSkyGroup
+    &gcMakeGroup<eRoomGroup>,
+    &gcMakeGroup<ePortalGroup>,
+    &gcMakeGroup<gcRoomInstanceGroup>,
+    &gcMakeGroup<eRoomSetGroup>,
+    &gcMakeGroup<eRoomEnvironmentGroup>,
+    nullptr,  // TODO(cinematics): gcExternalCinematicGroup
+    &gcMakeGroup<gcEntityCustomAttackGroup>,
+    &gcMakeGroup<eSurfacePropertyTableGroup>,
+};
+
+// The pool that holds the object, or the global one for an object outside every pool.
+cMemPool* PoolOf(const void* object) {
+    cMemPool* pool = cMemPool::GetPool(object);
+    return pool ? pool : cMemPool::GetGlobal();
+}
+
+}  // namespace
+
+gcMap::BatchEntry gcMap::s_aBatch[MAX_BATCH_OBJECTS];
+
+gcMap::gcMap(cBase* owner) : gcMap(owner, 0) {}
+
+gcMap::gcMap(cBase* owner, int preset)
+    : gcRegionBase(owner),
+      m_preset(preset),
+      m_pGame(gcGame::Get()),
+      m_aRegionPools{{"Region 1"}, {"Region 2"}} {
+    for (int i = 0; i < NUM_EVENTS; ++i) {
+        m_aEvents[i].SetOwner(this);
+        m_aEvents[i].SetNamePointer(EVENT_NAMES[i]);
+    }
+    cASSERTEXPR(s_pMap == nullptr, "s_pMap == NULL", nullptr);
+    s_pMap = this;
+    RegisterPools();
+    const gcConfig* config = gcConfig::Get();
+    if (m_preset == gcConfig::MRP_WITHREGIONS && config)
+        for (gcGamePool& pool : m_aRegionPools)
+            pool.CreateRegion(cHostBudget(static_cast<uint32_t>(config->m_nRegionPoolSize)), nullptr);
+    SetWorld(&m_world);
+    m_pWeatherSystem = static_cast<eWeatherSystem*>(cNewObject<eWeatherSystem>(PoolOf(this), this));
+    CreateGroups();
 }
 
 gcMap::~gcMap() {
-    if (s_pCurrent == this) s_pCurrent = nullptr;
+    // An ended run keeps the slot pools locked until it is settled (not while it runs: the map
+    // job deletes the previous map on the loader thread).
+    if (gcBackgroundLoader* loader = gcBackgroundLoader::Find()) loader->IsIdle();
+    UnloadAllRegions();
+    DeleteGroups();
+    // TODO(cinematics): the streamed cinematics that belong to the map go first.
+    delete m_pWeatherSystem;
+    m_pWeatherSystem = nullptr;
+    if (s_pMap == this) s_pMap = nullptr;
+    if (cMemPool* pool = cMemPool::GetPool(this); pool && pool->GetFactory() == this)
+        pool->SetFactory(nullptr);
+    // Nothing of the map is in the world any more once its content has gone.
+    m_nRegionFlags &= ~RF_ADDEDWORLD;
 }
 
-gcMap* gcMap::Get() { return s_pCurrent; }
+void gcMap::RegisterPools() {
+    cMemPool* pool = cMemPool::GetPool(this);
+    if (!pool || !m_pGame) return;
+    pool->SetFactory(this);
+    pool->AddChild(gcGame::GetVideoKey(), &m_pGame->GetMapVideoPool());
+    pool->AddChild(gcGame::GetAudioKey(), &m_pGame->GetMapAudioPool());
+    m_pGame->GetMapVideoPool().SetFactory(this);
+    m_pGame->GetMapAudioPool().SetFactory(this);
+}
+
+void gcMap::CreateGroups() { gcMakeGroups(MAP_GROUP_MAKERS, NUM_GROUPS, m_apGroups, this); }
+
+cGroup** gcMap::GetGroups(int& count) const {
+    count = NUM_GROUPS;
+    return const_cast<cGroup**>(m_apGroups);
+}
+
+cFactory** gcMap::GetChildFactories(int& count) const {
+    count = NUM_REGION_SLOTS;
+    return reinterpret_cast<cFactory**>(const_cast<gcRegion**>(m_pLoadedRegions));
+}
+
 void gcMap::DeleteCurrent() { Destroy(Get()); }
 
 void gcMap::Destroy(gcMap* map) {
@@ -35,33 +199,190 @@ cTime gcMap::ScaleFrameTime(cTime dt) {
 void gcMap::AdvanceRealClock(cTime dt) { eVideoPlatform::AdvanceRealClock(dt); }
 void gcMap::AdvanceGameClock(cTime dt) { eVideoPlatform::AdvanceGameClock(dt); }
 
+void gcMap::CopyFrom(const cBase*) { cASSERTFALSE("Not implemented"); }
+
+bool gcMap::ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue, uint32_t options) {
+    const bool result = gcRegionBase::ForEach(mark, parent, visitor, userValue, options);
+    cRecordVisit visit(mark, this, visitor, userValue, options);
+    for (gcEvent& event : m_aEvents) visit.Child(&event);
+    visit.Child(m_pWeatherSystem);
+    visit.Reference(m_hSunLight);
+    visit.Child(m_pDecalSystem);
+    for (int i = 0; i < m_regionSetGroups.GetSize(); ++i) visit.Child(m_regionSetGroups[i]);
+    visit.Reference(m_hMapEntity);
+    return result;
+}
+
+// -- Record ---------------------------------------------------------------------------------------
+
+namespace {
+
+// The events in stored order: the last two are swapped.
+constexpr int EVENT_ORDER[gcMap::NUM_EVENTS] = {0, 1, 2, 3, 4, 6, 5};
+
+}  // namespace
+
+#if !defined(KG_FINAL)
+void gcMap::Write(cFile& file) const {
+    cWriteBlock block(file, VERSION);
+    gcRegionBase::Write(file);
+    block << m_nInitialRegionSet << m_regionSetGroups;
+    for (int i : EVENT_ORDER) block << m_aEvents[i];
+    block << m_lightingConfig << *m_pWeatherSystem << m_hSunLight << m_gravity << m_hMapEntity;
+    block.End();
+}
+#endif
+
+bool gcMap::ReadRegionSets(cReadBlock& block, cMemPool* pool) {
+    if (block.GetVersion() >= 15) return cStreamRead(block, m_regionSetGroups);
+    // Older maps hold one bare list of sets: it becomes the group "Main".
+    m_regionSetGroups.SetSize(1);
+    auto* group =
+        static_cast<gcRegionSetGroup*>(cNewObject<gcRegionSetGroup>(pool ? pool : PoolOf(this), this));
+    if (!group) return false;
+    group->SetName("Main");
+    m_regionSetGroups.SetAt(0, group);
+    return cStreamRead(block, group->m_sets);
+}
+
+bool gcMap::ReadMembers(cReadBlock& block, cMemPool* pool) {
+    block >> m_nInitialRegionSet;
+    bool ok = ReadRegionSets(block, pool);
+    for (int i : EVENT_ORDER)
+        if (i != EVENT_OBJECTLOADED || block.GetVersion() >= 14) block >> m_aEvents[i];
+    block >> m_lightingConfig;
+    if (block.GetVersion() == 12) {
+        cBasePtr<cBase> obsolete(this);
+        block >> obsolete;
+    }
+    if (m_pWeatherSystem) block >> *m_pWeatherSystem;
+    block >> m_hSunLight >> m_gravity;
+    if (block.GetVersion() >= 16) block >> m_hMapEntity;
+    return ok && !block.HasFailed();
+}
+
+bool gcMap::Read(cFile& file, cMemPool* pool) {
+    cReadBlock block(file, VERSION, true);
+    bool ok = block.IsVersion(OLDEST) && gcRegionBase::Read(file, pool);
+    if (ok) {
+        UnloadAllRegions();
+        ok = ReadMembers(block, pool);
+    }
+    if (!ok) block.ReadFailed(Type()->GetTypeName(), OLDEST);
+    block.End();
+    if (ok) Initialize(pool, false);
+    return ok;
+}
+
+void gcMap::Initialize(cMemPool* pool, bool callBase) {
+    if (callBase) gcRegionBase::Initialize(pool, callBase);
+    const gcConfig* config = gcConfig::Get();
+    const int size = static_cast<int>(config ? config->m_nRegionStateSize : 0x18000u);
+    m_stateBuffer.SetSize(size, 0);
+    for (int i = 0; i < m_stateBuffer.GetSize(); ++i) m_stateBuffer[i] = 0;
+    CollectRegions();
+    m_stateOffsets.SetSize(m_regions.GetSize(), -1);
+    ResetRegionStates();
+}
+
+void gcMap::CollectRegions() {
+    cGUID found[MAX_REGIONS];
+    int count = 0;
+    for (int g = 0; g < m_regionSetGroups.GetSize(); ++g) {
+        const gcRegionSetGroup* group = m_regionSetGroups[g];
+        for (int s = 0; group && s < group->GetNumSets(); ++s)
+            if (const gcRegionSet* set = group->GetSet(s)) set->CollectRegions(found, count, MAX_REGIONS);
+    }
+    m_regions.SetSize(0, cGUID());
+    m_regions.SetSize(count, cGUID());
+    for (int i = 0; i < count; ++i) m_regions[i] = found[i];
+}
+
+// -- Loading --------------------------------------------------------------------------------------
+
 bool gcMap::MapFileExists(const cGUID& guid, int* preset) {
     if (preset) *preset = 0;
-    char text[CGUID_TEXT_SIZE];
     cFixedString path;
-    path.Format("%s/%s/%s.%s", cFileSystem::GetDataRoot(), TYPE_DIRECTORY, guid.Format(text), TYPE_EXTENSION);
+    BuildFilePath(path, Type(), guid, false, false);
     cObjectFileHeader header;
     // Asked first: the loader thread reads this, and a failed open there counts as a storage failure.
-    if (!cFileSystem::Exists(path.c_str()) || !cObject::PeekFileHeader(path.c_str(), header)) return false;
+    if (!cFileSystem::Exists(path.c_str()) || !PeekFileHeader(path.c_str(), header)) return false;
     if (preset && header.nHeaderValue >= 0 && header.nHeaderValue < gcConfig::NUM_PRESETS)
         *preset = header.nHeaderValue;
     return true;
 }
 
-gcMap* gcMap::Load(const cGUID& guid, const cGUID& loadingScreen, uint32_t) {
+gcMap* gcMap::Load(const cGUID& guid, const cGUID& loadingScreen, uint32_t instanceId) {
+    if (!guid.IsValid()) return nullptr;
     gcBackgroundLoader& loader = gcBackgroundLoader::Get();
     loader.LoadMap(guid, loadingScreen);
     gcMap* map = loader.TakeMapResult();
     loader.ClearFrameCounter();
+    if (map) {
+        map->m_nInstanceId = instanceId;
+        map->SetMapFlags(MF_NOTHANDEDOVER, false);
+    }
     return map;
 }
 
-// TODO(maps): the map's groups; until then the game's factory holds what a map loads.
-cFactory* gcMap::GetFactory() const { return m_pOwner; }
+bool gcMap::IsLoading(bool current) {
+    const gcBackgroundLoader* loader = gcBackgroundLoader::Find();
+    return loader && loader->IsLoadingMap(current);
+}
 
-// TODO(maps): the map record and its regions; no map content loads yet.
-bool gcMap::LoadMapContent(uint32_t) { return false; }
-void gcMap::WaitForLoads() {}
+bool gcMap::IsLoaded(bool current) {
+    if (IsLoading(false)) return false;
+    const gcMap* map = s_pMap;
+    if (!map || !map->IsNetworked()) return false;
+    const gcGame* game = gcGame::Get();
+    return !current || (game && map->GetGUID() == game->GetMapGUID());
+}
+
+bool gcMap::IsLoadingObjects() {
+    const gcBackgroundLoader* loader = gcBackgroundLoader::Find();
+    return s_nBatchCount > 0 || (loader && loader->IsBusy() && loader->GetObjectCount() > 0);
+}
+
+// TODO(map run): the map start, its fixed-step frame loop and its end.
 void gcMap::Run() {}
-gcRegion* gcMap::LoadRegionIntoSlot(const cGUID&, int) { return nullptr; }
-void gcMap::DestroyRegion(gcRegion*) {}
+
+void gcMap::WaitForLoads() {
+    while (HasMapFlags(MF_REGIONLOADING | MF_CINEMATICLOADING | MF_BATCHLOADING)) {
+        if (HasMapFlags(MF_CINEMATICLOADING)) gcStreamedCinematic::UpdateLoading();
+        if (HasMapFlags(MF_REGIONLOADING)) {
+            UpdateRegionLoad();
+            FinishRegionLoad(false, true);
+        }
+        if (HasMapFlags(MF_BATCHLOADING | MF_DELETING | MF_DELETEREQUESTED)) UpdateObjectLoad();
+        cCore::PumpMessages();
+        cThread::Yield();
+    }
+}
+
+// -- Pool reset -----------------------------------------------------------------------------------
+
+void gcMap::DropEvent(gcEvent*& event, cMemPool* pool, uint32_t mask, const char* what) {
+    if (!event || !cMemPool::Contains(event, pool, mask)) return;
+    cLogWarning("MemPool [%s] containing %s for map [%s] is being deleted.", pool ? pool->GetName() : "???",
+                what, GetName());
+    event = nullptr;
+}
+
+void gcMap::OnPoolReset(cMemPool* pool, uint32_t mask) {
+    if (m_pStreamedCinematicToLoad && cMemPool::Contains(m_pStreamedCinematicToLoad, pool, mask)) {
+        cLogWarning("MemPool [%s] containing streamed cinematic to load for map [%s] is being deleted.",
+                    pool ? pool->GetName() : "???", GetName());
+        m_pStreamedCinematicToLoad = nullptr;
+        SetMapFlags(MF_QUEUEDCINEMATIC, false);
+    }
+    gcRegionBase::OnPoolReset(pool, mask);
+    DropEvent(m_pPreLoad, pool, mask, "OnPreRegionLoad");
+    DropEvent(m_pPostLoad, pool, mask, "OnPostRegionLoad");
+    DropEvent(m_queued.pPreLoad, pool, mask, "queued OnPreRegionLoad");
+    DropEvent(m_queued.pPostLoad, pool, mask, "queued OnPostRegionLoad");
+    for (gcRegion* region : m_pLoadedRegions)
+        if (region) region->gcRegionBase::OnPoolReset(pool, mask);
+    // TODO(entities): every entity's own pool reset.
+    gcViewport::OnPoolReset(pool, mask);
+    eAudio::OnPoolReset(pool, static_cast<int>(mask));
+}

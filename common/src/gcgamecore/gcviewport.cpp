@@ -31,3 +31,4 @@ void gcViewport::UpdateAll(cTime dt) { gcUI::GetGlobal().Update(dt); }
 void gcViewport::DrawAll() { gcUI::GetGlobal().Draw(nullptr); }
 void gcViewport::UpdateCursor() {}
 void gcViewport::CloseAndResetDialogs() { gcUI::GetGlobal().CloseAllDialogs(); }
+void gcViewport::OnPoolReset(cMemPool*, uint32_t) {}

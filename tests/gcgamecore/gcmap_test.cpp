@@ -1,0 +1,717 @@
+// Maps and regions: the map record, region sets, the world passes, the region state store, the
+// load slots and their marks, object batches and the pool reset.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ccore/cbaseptr.h"
+#include "ccore/cgroup.h"
+#include "ccore/cnewobject.h"
+#include "ccore/cstaticmempool.h"
+#include "ccore/cthread.h"
+#include "eengine/etexture.h"
+#include "eengine/eweathersystem.h"
+#include "gamefixture.h"
+#include "gcgamecore/gcentity.h"
+#include "gcgamecore/gcentitytemplate.h"
+#include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcnetgame.h"
+#include "gcgamecore/gcregion.h"
+#include "gcgamecore/gcregionset.h"
+#include "gcgamecore/gcregionsetgroup.h"
+#include "gcgamecore/gcstringtable.h"
+#include "gcgamecore/gctimer.h"
+#include "gcgamecore/gctrigger.h"
+#include "support/testasserts.h"
+#include "support/typetablecheck.h"
+
+namespace {
+
+const cGUID MAP(2, 1);
+const cGUID REGION_A(7, 1);
+const cGUID REGION_B(7, 2);
+const cGUID REGION_C(7, 3);
+
+TEST(MapTypes, StartupRegistersTheRows) {
+    for (int id : {101, 102, 179, 254, 275, 276}) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(cType::Get(id), nullptr);
+        EXPECT_EQ(cCompareTypeRecord(*cFindTypeRow(id), cType::Get(id)), "");
+    }
+}
+
+class MapTest : public GameTest {
+protected:
+    void TearDown() override {
+        gcMap::ClearBatch();
+        if (gcMap* map = gcMap::Get()) {
+            for (int slot = 0; slot < gcMap::NUM_REGION_SLOTS; ++slot)
+                if (gcRegion* region = map->GetLoadedRegion(slot)) region->RemoveFromWorld();
+        }
+        gcMap::DeleteCurrent();
+        GameTest::TearDown();
+    }
+    gcMap& NewMap(int preset = gcConfig::MRP_WITHREGIONS) {
+        gcMap* map = Game().CreateMap(MAP, preset);
+        EXPECT_NE(map, nullptr);
+        map->SetName("Map");
+        return *map;
+    }
+    static cMemPool* PoolOf(const void* p) { return cMemPool::GetPool(p); }
+    // A group "name" with one set per pair, then the map's region index.
+    static gcRegionSetGroup* AddGroup(gcMap& map, const char* name,
+                                      std::vector<std::pair<cGUID, cGUID>> pairs) {
+        auto* group = static_cast<gcRegionSetGroup*>(cNewObject<gcRegionSetGroup>(PoolOf(&map), &map));
+        group->SetName(name);
+        map.m_regionSetGroups.Add(group);
+        for (const auto& pair : pairs) {
+            auto* set = static_cast<gcRegionSet*>(cNewObject<gcRegionSet>(PoolOf(&map), group));
+            set->m_aRegions[0] = pair.first;
+            set->m_aRegions[1] = pair.second;
+            group->m_sets.Add(set);
+        }
+        map.Initialize(PoolOf(&map), false);
+        return group;
+    }
+    template <class T>
+    static T* AddTo(gcRegionBase& base, uint32_t id) {
+        cGroup* group = base.FindOwnGroup(T::Type());
+        return static_cast<T*>(group->CreateObject(T::Type(), cGUID(9, id), PoolOf(group), false, false));
+    }
+    // A region in the slot with triggers and timers (the first timer auto-starts).
+    static gcRegion* AddRegion(gcMap& map, const cGUID& guid, int slot, int triggers, int timers) {
+        gcRegion* region = map.CreateRegion(guid, slot, true);
+        region->SetName(("R" + std::to_string(guid.GetSecond())).c_str());
+        for (int i = 0; i < triggers; ++i)
+            AddTo<gcTrigger>(*region, 100 + i)->m_nType = gcTrigger::TRIGGERTYPE_OTHER;
+        for (int i = 0; i < timers; ++i) {
+            gcTimer* timer = AddTo<gcTimer>(*region, 200 + i);
+            timer->SetDuration(cTime(600));
+            if (i == 0) timer->SetFlags(gcTimer::TMF_AUTOSTART);
+        }
+        return region;
+    }
+    template <class T>
+    static std::vector<T*> All(gcRegionBase& base) {
+        std::vector<T*> out;
+        cGroup* group = base.FindOwnGroup(T::Type());
+        for (cObject* o = group->GetFirst(); o; o = group->GetNext(o)) out.push_back(static_cast<T*>(o));
+        return out;
+    }
+};
+
+// -- Map object -----------------------------------------------------------------------------------
+
+TEST_F(MapTest, PresetDecidesTheRegionPoolsAndTheTables) {
+    for (int preset : {0, 1, 2}) {
+        SCOPED_TRACE(preset);
+        gcMap& map = NewMap(preset);
+        const bool memory = preset == gcConfig::MRP_WITHREGIONS;
+        for (int slot = 0; slot < 2; ++slot) {
+            EXPECT_EQ(map.GetRegionPool(slot).GetRegionStart() != nullptr, memory);
+            EXPECT_STREQ(map.GetRegionPool(slot).GetName(), slot ? "Region 2" : "Region 1");
+        }
+        if (memory) {
+            EXPECT_GE(map.GetRegionPool(0).GetAllocator()->GetLimit(), cHostBudget(0x60000) - 64);
+        }
+        int count = 0;
+        cFactory** children = map.GetChildFactories(count);
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(children[0], nullptr);
+        EXPECT_EQ(children[1], nullptr);
+        EXPECT_NE(map.GetGroups(count), nullptr);
+        EXPECT_EQ(count, 42);
+        EXPECT_EQ(map.m_nStateFlags, gcMap::MF_NOTHANDEDOVER);
+        EXPECT_EQ(map.GetWorld(), map.gcRegionBase::GetWorld());
+        EXPECT_EQ(map.GetHeaderValue(), preset);
+        cLogCapture log;
+        const cGUID pair[2] = {REGION_A, REGION_B};
+        // Without memory the request is refused before any region is made; with it the missing
+        // files are reported.
+        EXPECT_FALSE(map.LoadRegions(pair));
+        EXPECT_EQ(log.Contains("region request refused"), !memory);
+        EXPECT_EQ(log.Contains("Unable to load region: 0000000700000001"), memory);
+        EXPECT_EQ(map.GetLoadedRegion(0), nullptr);
+        gcMap::DeleteCurrent();
+    }
+}
+
+TEST_F(MapTest, ASecondMapTripsTheSingletonCheck) {
+    gcMap& first = NewMap(0);
+    EXPECT_EQ(gcMap::Get(), &first);
+    {
+        std::unique_ptr<gcMap> second;
+        EXPECT_ASSERTS(second.reset(new gcMap(nullptr, 0)), "== NULL");
+        EXPECT_EQ(gcMap::Get(), second.get());
+    }
+    EXPECT_EQ(gcMap::Get(), nullptr);
+    // The first one is no longer the current map; it is freed by hand.
+    gcMap::Destroy(&first);
+}
+
+TEST_F(MapTest, TheRecordKeepsEventsSetsAndPresetAcrossAWriteAndRead) {
+    gcMap& map = NewMap(1);
+    AddGroup(map, "Forest", {{REGION_A, REGION_B}});
+    map.SetInitialRegionSet(map.GetRegionSet(0, 0)->GetId());
+    const char tags[] = "sealjnf";
+    for (int i = 0; i < gcMap::NUM_EVENTS; ++i) Probe(map.GetEvent(i), tags[i]);
+    map.m_gravity = mVector3(0, 0, -3);
+    ASSERT_TRUE(SaveObject(&map));
+    int preset = -1;
+    EXPECT_TRUE(gcMap::MapFileExists(MAP, &preset));
+    EXPECT_EQ(preset, 1);
+    EXPECT_FALSE(gcMap::MapFileExists(cGUID(2, 99), &preset));
+    const int32_t id = map.GetInitialRegionSet();
+    gcMap::DeleteCurrent();
+
+    gcMap& read = NewMap(1);
+    ASSERT_TRUE(read.cFactory::Load());
+    ProbeRuns().clear();
+    for (int i = 0; i < gcMap::NUM_EVENTS; ++i) {
+        gcEventParams params;
+        gcScriptFrame frame;
+        read.GetEvent(i).Raise(params, frame);
+    }
+    EXPECT_EQ(ProbeRuns(), (std::vector<std::string>{"s", "e", "a", "l", "j", "n", "f"}));
+    EXPECT_EQ(read.GetInitialRegionSet(), id);
+    ASSERT_EQ(read.GetNumRegionSetGroups(), 1);
+    EXPECT_STREQ(read.GetRegionSetGroup(0)->GetName(), "Forest");
+    EXPECT_EQ(read.GetRegionIndex(REGION_B), 1);
+    EXPECT_FLOAT_EQ(read.m_gravity.z, -3.0f);
+    EXPECT_EQ(read.GetRegionStateCapacity(), 0x18000);
+    EXPECT_TRUE(gcMap::IsLoaded());
+    EXPECT_ASSERTS(read.CopyFrom(&read), "Not implemented");
+}
+
+// Older files: 14 keeps a bare list of sets (one group "Main"), 12 has neither "OnObjectLoaded" nor
+// the map entity but an obsolete value; 11 and 17 are refused.
+TEST_F(MapTest, OlderRecordsReadAndOthersAreRefused) {
+    for (uint32_t version : {11u, 12u, 14u, 17u}) {
+        SCOPED_TRACE(version);
+        gcMap& map = NewMap(1);
+        auto* group = AddGroup(map, "Old", {{REGION_A, cGUID()}, {REGION_B, REGION_C}});
+        Probe(map.GetEvent(gcMap::EVENT_OBJECTLOADED), 'o');
+        SaveRaw(map, version, [&](cWriteBlock& block) {
+            map.gcRegionBase::Write(block.GetFile());
+            block << int32_t(5) << group->m_sets;
+            for (int i : {0, 1, 2, 3, 4, 6, 5})
+                if (i != gcMap::EVENT_OBJECTLOADED || version >= 14) block << map.GetEvent(i);
+            block << map.GetLightingConfig();
+            if (version == 12) {
+                cBasePtr<cBase> obsolete(&map);
+                block << obsolete;
+            }
+            block << *map.GetWeatherSystem() << map.m_hSunLight << map.m_gravity;
+        });
+        gcMap::DeleteCurrent();
+        gcMap& read = NewMap(1);
+        cLogCapture log;
+        const bool ok = read.cFactory::Load();
+        const bool supported = version == 12 || version == 14;
+        EXPECT_EQ(ok, supported);
+        if (!supported) {
+            EXPECT_TRUE(log.Contains("Read failed for object of type: [gcMap]. FileVersion: [" +
+                                     std::to_string(version) + "/12]"));
+        } else {
+            ASSERT_EQ(read.GetNumRegionSetGroups(), 1);
+            EXPECT_STREQ(read.GetRegionSetGroup(0)->GetName(), "Main");
+            EXPECT_EQ(read.GetRegionSetGroup(0)->GetNumSets(), 2);
+            EXPECT_EQ(read.GetRegionCount(), 3);
+            EXPECT_EQ(read.GetEvent(gcMap::EVENT_OBJECTLOADED).IsEmpty(), version < 14);
+            EXPECT_EQ(read.m_hMapEntity.Get(), nullptr);
+        }
+        gcMap::DeleteCurrent();
+    }
+}
+
+// -- Region sets ----------------------------------------------------------------------------------
+
+TEST_F(MapTest, ASetWithOneRegionDescribesAndMatchesIt) {
+    gcMap& map = NewMap();
+    auto* group = AddGroup(map, "Caves", {{REGION_A, cGUID()}, {REGION_A, REGION_B}});
+    const gcRegionSet* set = group->GetSet(0);
+    EXPECT_EQ(set->GetId() & 1, 1);
+    char text[128];
+    set->Describe(text, sizeof(text));
+    EXPECT_STREQ(text, "0000000700000001");
+    group->GetSet(1)->Describe(text, sizeof(text));
+    EXPECT_STREQ(text, "0000000700000001, 0000000700000002");
+    const cGUID single[2] = {cGUID(), REGION_A};
+    const cGUID both[2] = {REGION_B, REGION_A};
+    EXPECT_TRUE(set->HasRegions(single));
+    EXPECT_FALSE(set->HasRegions(both));
+    EXPECT_EQ(group->FindSetWithRegions(both), 1);
+    EXPECT_EQ(group->FindSet(group->GetSet(1)->GetId()), 1);
+    group->DescribeSet(7, text, sizeof(text));
+    EXPECT_STREQ(text, "???");
+    map.DescribeRegionSet(set->GetId(), text, sizeof(text));
+    EXPECT_STREQ(text, "Caves: 0000000700000001");
+    EXPECT_TRUE(set->IsUnneeded(REGION_B, false));
+    EXPECT_FALSE(set->IsUnneeded(REGION_A, true));
+    EXPECT_FALSE(set->IsUnneeded(REGION_C, false));
+    map.SetInitialRegionSet(12345);
+    map.CheckInitialRegionSet();
+    EXPECT_EQ(map.GetInitialRegionSet(), 0);
+}
+
+// A stored count above the two slots would be read past the pair: the read is refused.
+TEST_F(MapTest, ASetRecordWithMoreThanTwoRegionsIsRefused) {
+    for (uint32_t count : {1u, 2u, 3u}) {
+        SCOPED_TRACE(count);
+        const std::string path = m_dir / ("set" + std::to_string(count));
+        {
+            cFile file;
+            ASSERT_TRUE(file.Create(path.c_str()));
+            cWriteBlock block(file, 2);
+            gcRegionSet().cBase::Write(file);
+            block << int32_t(7) << count;
+            for (uint32_t i = 0; i < count; ++i) block << cGUID(7, i + 1);
+            block.End();
+            file.Close();
+        }
+        cFile file;
+        ASSERT_TRUE(file.Open(path.c_str()));
+        gcRegionSet set;
+        cLogCapture log;
+        EXPECT_EQ(set.Read(file, cMemPool::GetGlobal()), count <= 2);
+        EXPECT_EQ(log.Contains("Read failed for object of type: [gcRegionSet]. FileVersion: [2/2]"),
+                  count > 2);
+        if (count <= 2) {
+            EXPECT_EQ(set.GetRegion(count - 1), cGUID(7, count));
+        }
+        file.Close();
+    }
+}
+
+// -- World passes and the state store ---------------------------------------------------------------
+
+TEST_F(MapTest, AddingAndRemovingTwiceIsRefusedAndCaptureSeesLiveTriggers) {
+    gcMap& map = NewMap();
+    AddGroup(map, "G", {{REGION_A, REGION_B}});
+    map.SetMapFlags(gcMap::MF_STARTED, true);
+    gcRegion* region = AddRegion(map, REGION_A, 0, 3, 2);
+    EXPECT_TRUE(region->AddToWorld());
+    EXPECT_FALSE(region->AddToWorld());
+    for (gcTrigger* trigger : All<gcTrigger>(*region)) EXPECT_TRUE(trigger->IsActive());
+    EXPECT_TRUE(All<gcTimer>(*region)[0]->IsRunning());
+    EXPECT_FALSE(All<gcTimer>(*region)[1]->IsRunning());
+    EXPECT_ASSERTS(gcMap::DestroyRegion(region), "!IsAddedWorld( )");
+    EXPECT_EQ(map.GetLoadedRegion(0), nullptr);
+    region = AddRegion(map, REGION_A, 0, 3, 2);
+    ASSERT_TRUE(region->AddToWorld());
+    cLogCapture log;
+    EXPECT_TRUE(region->RemoveFromWorld());
+    EXPECT_FALSE(region->RemoveFromWorld());
+    EXPECT_TRUE(log.Contains("Region [R1] captured ["));
+    for (gcTrigger* trigger : All<gcTrigger>(*region)) EXPECT_FALSE(trigger->IsActive());
+    // The stored trigger bits were taken while the triggers were on: played back they are on again.
+    ASSERT_GT(map.GetRegionStateSize(0), 0);
+    EXPECT_TRUE(map.RestoreRegionState(region));
+    for (gcTrigger* trigger : All<gcTrigger>(*region)) EXPECT_TRUE(trigger->IsActive());
+    for (gcTrigger* trigger : All<gcTrigger>(*region)) trigger->SetActive(false);
+    EXPECT_TRUE(region->AddToWorld());
+    for (gcTrigger* trigger : All<gcTrigger>(*region)) EXPECT_TRUE(trigger->IsActive());
+    region->RemoveFromWorld();
+}
+
+TEST_F(MapTest, AnAutoStartTimerRestartsThenTheStoredTimeReplacesIt) {
+    gcMap& map = NewMap();
+    AddGroup(map, "G", {{REGION_A, REGION_B}});
+    map.SetMapFlags(gcMap::MF_STARTED, true);
+    gcRegion* region = AddRegion(map, REGION_A, 0, 0, 1);
+    gcTimer* timer = All<gcTimer>(*region)[0];
+    ASSERT_TRUE(region->AddToWorld());
+    timer->SetElapsed(cTime(250));
+    ASSERT_TRUE(region->RemoveFromWorld());
+    timer->SetElapsed(cTime(0));
+    // Nothing stored for B: it enters as loaded.
+    gcRegion* other = AddRegion(map, REGION_B, 1, 0, 1);
+    EXPECT_TRUE(map.RestoreRegionState(other));
+    EXPECT_EQ(All<gcTimer>(*other)[0]->GetElapsed().GetTicks(), 0);
+    ASSERT_TRUE(region->AddToWorld());
+    EXPECT_TRUE(timer->IsRunning());
+    EXPECT_EQ(timer->GetElapsed().GetTicks(), 250);
+    EXPECT_EQ(timer->GetDuration().GetTicks(), 600);
+    region->RemoveFromWorld();
+}
+
+TEST_F(MapTest, ALargerCaptureMovesTheStatesAfterIt) {
+    gcMap& map = NewMap();
+    AddGroup(map, "G", {{REGION_A, REGION_B}});
+    map.SetMapFlags(gcMap::MF_STARTED, true);
+    // A region in no set has no index.
+    gcRegion* stray = map.CreateRegion(REGION_C, 0, false);
+    stray->m_nRegionFlags |= gcRegionBase::RF_ADDEDWORLD;
+    EXPECT_FALSE(map.CaptureRegionState(stray));
+    EXPECT_FALSE(map.RestoreRegionState(stray));
+    stray->m_nRegionFlags = 0;
+    delete stray;
+    gcRegion* a = AddRegion(map, REGION_A, 0, 2, 1);
+    gcRegion* b = AddRegion(map, REGION_B, 1, 5, 2);
+    ASSERT_TRUE(a->AddToWorld());
+    ASSERT_TRUE(b->AddToWorld());
+    All<gcTrigger>(*a)[1]->SetActive(false);
+    ASSERT_TRUE(map.CaptureRegionState(a));
+    All<gcTrigger>(*b)[3]->SetActive(false);
+    ASSERT_TRUE(map.CaptureRegionState(b));
+    const int sizeA = map.GetRegionStateSize(0);
+    const int sizeB = map.GetRegionStateSize(1);
+    std::vector<uint8_t> storedB(map.GetRegionStateBuffer() + sizeA,
+                                 map.GetRegionStateBuffer() + sizeA + sizeB);
+    // A grows: B moves up behind it.
+    for (int i = 0; i < 30; ++i) {
+        gcTrigger* trigger = AddTo<gcTrigger>(*a, 300 + i);
+        trigger->m_nType = gcTrigger::TRIGGERTYPE_OTHER;
+        trigger->SetActive(true);
+    }
+    for (int i = 0; i < 3; ++i) AddTo<gcTimer>(*a, 400 + i)->SetDuration(cTime(60 * (i + 1)));
+    ASSERT_TRUE(map.CaptureRegionState(a));
+    const int grown = map.GetRegionStateSize(0);
+    EXPECT_GT(grown, sizeA);
+    EXPECT_EQ(map.GetRegionStateSize(1), sizeB);
+    EXPECT_EQ(map.GetRegionStateUsed(), grown + sizeB);
+    EXPECT_EQ(0, std::memcmp(storedB.data(), map.GetRegionStateBuffer() + grown, static_cast<size_t>(sizeB)));
+    for (gcTrigger* trigger : All<gcTrigger>(*a)) trigger->SetActive(true);
+    for (gcTrigger* trigger : All<gcTrigger>(*b)) trigger->SetActive(true);
+    EXPECT_TRUE(map.RestoreRegionState(a));
+    EXPECT_TRUE(map.RestoreRegionState(b));
+    EXPECT_FALSE(All<gcTrigger>(*a)[1]->IsActive());
+    EXPECT_TRUE(All<gcTrigger>(*a)[3]->IsActive());
+    EXPECT_FALSE(All<gcTrigger>(*b)[3]->IsActive());
+    EXPECT_TRUE(All<gcTrigger>(*b)[1]->IsActive());
+    EXPECT_EQ(All<gcTimer>(*a)[2]->GetDuration().GetTicks(), 120);
+    // Clearing A moves B down again.
+    map.ClearRegionState(REGION_A);
+    EXPECT_EQ(map.GetRegionStateSize(0), -1);
+    EXPECT_EQ(map.GetRegionStateUsed(), sizeB);
+    EXPECT_EQ(0, std::memcmp(storedB.data(), map.GetRegionStateBuffer(), static_cast<size_t>(sizeB)));
+    map.ClearRegionSetState(0, -1);
+    EXPECT_EQ(map.GetRegionStateUsed(), 0);
+    for (gcRegion* region : {a, b}) region->RemoveFromWorld();
+}
+
+// A capture that would fill the buffer to its last byte is refused and the old state stays.
+TEST_F(MapTest, AFullStoreRefusesTheCaptureAndKeepsTheOldState) {
+    gcConfig::Get()->m_nRegionStateSize = 64;
+    gcMap& map = NewMap();
+    AddGroup(map, "G", {{REGION_A, REGION_B}});
+    map.SetMapFlags(gcMap::MF_STARTED, true);
+    gcRegion* a = AddRegion(map, REGION_A, 0, 8, 1);
+    ASSERT_TRUE(a->AddToWorld());
+    ASSERT_TRUE(map.CaptureRegionState(a));
+    const int size = map.GetRegionStateSize(0);
+    std::vector<uint8_t> before(map.GetRegionStateBuffer(), map.GetRegionStateBuffer() + size);
+    for (int i = 0; i < 60; ++i) AddTo<gcTimer>(*a, 500 + i)->SetDuration(cTime(100000 + i));
+    cLogCapture log;
+    EXPECT_FALSE(map.CaptureRegionState(a));
+    EXPECT_TRUE(log.Contains("Region State buffer full. Unable to save region [R1]. (Total Used "));
+    EXPECT_EQ(map.GetRegionStateSize(0), size);
+    EXPECT_EQ(0, std::memcmp(before.data(), map.GetRegionStateBuffer(), static_cast<size_t>(size)));
+    a->RemoveFromWorld();
+}
+
+// -- Slots and marks -----------------------------------------------------------------------------
+
+TEST_F(MapTest, UnloadingASlotReleasesOnlyItsMark) {
+    gcMap& map = NewMap();
+    AddGroup(map, "G", {{REGION_A, REGION_B}});
+    cGroup* textures = map.FindOwnGroup(gcStringTable::Type());
+    auto addTexture = [&](uint32_t id, uint16_t marks) {
+        cObject* texture =
+            textures->CreateObject(gcStringTable::Type(), cGUID(5, id), PoolOf(textures), false, false);
+        texture->AddFlags(marks);
+        return texture->GetGUID();
+    };
+    for (bool handedOver : {true, false}) {
+        SCOPED_TRACE(handedOver);
+        map.SetMapFlags(gcMap::MF_NOTHANDEDOVER, !handedOver);
+        const cGUID onlyOne = addTexture(1, 0x2000), shared = addTexture(2, 0x3000),
+                    mapOwn = addTexture(3, 0x2800);
+        AddRegion(map, REGION_B, 1, 0, 0);
+        map.UnloadRegion(1);
+        EXPECT_EQ(map.GetLoadedRegion(1), nullptr);
+        EXPECT_EQ(textures->FindObject(onlyOne), nullptr);
+        // A full collection keeps only what the map itself reaches.
+        EXPECT_EQ(textures->FindObject(shared) != nullptr, handedOver);
+        EXPECT_EQ(textures->FindObject(mapOwn) != nullptr, handedOver);
+        textures->DeleteAll();
+    }
+}
+
+TEST_F(MapTest, SlotsLoadRegionFilesAndReportMissingOnes) {
+    gcMap& map = NewMap();
+    AddGroup(map, "G", {{REGION_A, REGION_B}});
+    gcRegion* saved = map.CreateRegion(REGION_A, 0, false);
+    saved->SetName("Glade");
+    ASSERT_TRUE(SaveObject(saved));
+    delete saved;
+    saved = map.CreateRegion(REGION_B, 1, false);
+    ASSERT_TRUE(SaveObject(saved));
+    delete saved;
+    cLogCapture log;
+    gcRegion* region = map.LoadRegionIntoSlot(REGION_A, 0, true);
+    ASSERT_NE(region, nullptr);
+    EXPECT_TRUE(log.Contains("Loading Region: [Glade]"));
+    EXPECT_EQ(map.GetLoadedRegion(0), region);
+    EXPECT_EQ(map.LoadRegionIntoSlot(REGION_A, 1, true), region);
+    EXPECT_EQ(region->GetMark(), gcMap::MARK_SLOT0);
+    EXPECT_TRUE(map.IsRegionLoaded(cGUID()));
+    EXPECT_EQ(map.FindLoadedRegion(REGION_A), region);
+    EXPECT_EQ(map.LoadRegionIntoSlot(REGION_C, 1, true), nullptr);
+    EXPECT_TRUE(log.Contains("Unable to load region: 0000000700000003"));
+    EXPECT_FALSE(map.LoadRegionSet(0, 4));
+    EXPECT_TRUE(log.Contains("LoadRegionSet: Failed to load region set [4]"));
+    EXPECT_FALSE(map.LoadRegion(3, 0, nullptr, nullptr, false, false));
+    EXPECT_TRUE(log.Contains("LoadRegion: Invalid region set selected!"));
+    // The loaded set: nothing to load, the loaded state goes out.
+    ASSERT_NE(map.LoadRegionIntoSlot(REGION_B, 1, true), nullptr);
+    const cGUID loadedOnly[2] = {REGION_B, REGION_A};
+    const int sent = gcNetGame::GetLoadedStateCount();
+    EXPECT_FALSE(map.PrepareRegionLoad(loadedOnly, nullptr, nullptr, false, false));
+    EXPECT_EQ(gcNetGame::GetLoadedStateCount(), sent + 1);
+    cGUID guids[2];
+    map.GetLoadedRegionGUIDs(guids);
+    EXPECT_EQ(guids[0], REGION_A);
+    EXPECT_EQ(guids[1], REGION_B);
+}
+
+// A pair of one loaded and one new region streams the new one into the free slot over several
+// updates: removal, unload with the pre-load event, the load, then placement with the region's
+// and the post-load events. A region missing from the data completes the request with its slot
+// empty instead of starting the job again.
+TEST_F(MapTest, ANewRegionStreamsInOverSeveralUpdates) {
+    gcMap& map = NewMap();
+    map.SetMapFlags(gcMap::MF_NOTHANDEDOVER, false);
+    AddGroup(map, "G", {{REGION_A, REGION_B}, {REGION_A, REGION_C}, {REGION_A, cGUID()}});
+    for (const cGUID& guid : {REGION_A, REGION_B}) {
+        gcRegion* saved = map.CreateRegion(guid, 0, false);
+        saved->SetName(guid == REGION_A ? "Glade" : "Ridge");
+        Probe(saved->m_onRegionLoaded, guid == REGION_A ? 'a' : 'r');
+        ASSERT_TRUE(SaveObject(saved));
+        delete saved;
+    }
+    const cGUID first[2] = {REGION_A, cGUID()};
+    ASSERT_TRUE(map.LoadRegions(first));
+    ASSERT_TRUE(map.GetLoadedRegion(0)->AddToWorld());
+    gcEvent pre(nullptr, "OnPreRegionLoad"), post(nullptr, "OnPostRegionLoad");
+    Probe(pre, 'p');
+    Probe(post, 'q');
+    auto run = [&](int set, int* updates) {
+        const int sent = gcNetGame::GetLoadedStateCount();
+        ProbeRuns().clear();
+        EXPECT_TRUE(map.LoadRegion(0, set, &pre, &post, false, false));
+        EXPECT_FALSE(map.HasMapFlags(gcMap::MF_FOREGROUNDLOAD));
+        for (*updates = 0; map.IsLoadingRegions() && *updates < 100000; ++*updates) {
+            map.UpdateRegionLoad();
+            map.FinishRegionLoad(false, true);
+            cThread::Yield();
+        }
+        EXPECT_FALSE(map.HasMapFlags(gcMap::MF_REGIONLOADING));
+        EXPECT_EQ(gcNetGame::GetLoadedStateCount(), sent + 1);
+    };
+    cLogCapture log;
+    int updates = 0;
+    run(0, &updates);
+    EXPECT_GE(updates, 3);
+    ASSERT_NE(map.GetLoadedRegion(1), nullptr);
+    EXPECT_EQ(map.GetLoadedRegion(1)->GetGUID(), REGION_B);
+    EXPECT_TRUE(map.GetLoadedRegion(1)->IsAddedWorld());
+    EXPECT_EQ(map.GetLoadedRegion(1)->GetMark(), gcMap::MARK_SLOT0 << 1);
+    EXPECT_EQ(ProbeRuns(), (std::vector<std::string>{"p", "r", "q"}));
+    EXPECT_TRUE(log.Contains("Region now loading...."));
+    EXPECT_TRUE(log.Contains("Region [Ridge] loaded in ["));
+    EXPECT_TRUE(log.Contains("/210] frames."));
+    EXPECT_TRUE(log.Contains("Region [Ridge] now visible."));
+
+    // The missing region: reported once, the slot stays empty and the post-load event is dropped.
+    log.Clear();
+    run(1, &updates);
+    EXPECT_EQ(log.Count("Unable to load region: 0000000700000003"), 1);
+    EXPECT_EQ(map.GetLoadedRegion(1), nullptr);
+    EXPECT_EQ(ProbeRuns(), (std::vector<std::string>{"p"}));
+
+    // A null entry empties its slot; the loaded one stays.
+    ASSERT_TRUE(map.LoadRegionIntoSlot(REGION_B, 1, true));
+    run(2, &updates);
+    EXPECT_EQ(map.GetLoadedRegion(1), nullptr);
+    EXPECT_EQ(map.GetLoadedRegion(0)->GetGUID(), REGION_A);
+}
+
+// The map's content loads with the command line's regions first, else its initial set.
+TEST_F(MapTest, TheContentLoadsTheCommandLineRegionsOrTheInitialSet) {
+    {
+        gcMap& map = NewMap();
+        AddGroup(map, "G", {{REGION_A, REGION_B}, {REGION_C, cGUID()}});
+        map.SetInitialRegionSet(map.GetRegionSet(0, 0)->GetId());
+        for (const cGUID& guid : {REGION_A, REGION_B, REGION_C}) {
+            gcRegion* saved = map.CreateRegion(guid, 0, false);
+            ASSERT_TRUE(SaveObject(saved));
+            delete saved;
+        }
+        ASSERT_TRUE(SaveObject(&map));
+        gcMap::DeleteCurrent();
+    }
+    const struct {
+        cGUID line[2];
+        int group, set;
+        cGUID slots[2];
+    } cases[] = {
+        {{cGUID(), cGUID()}, -1, -1, {REGION_A, REGION_B}},
+        {{cGUID(), REGION_C}, -1, -1, {cGUID(), REGION_C}},
+        {{cGUID(), cGUID()}, 0, 1, {REGION_C, cGUID()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        gcMap::SetCommandLineRegions(c.line, c.group, c.set);
+        gcMap& map = NewMap();
+        ASSERT_TRUE(map.LoadMapContent(1));
+        cGUID loaded[2];
+        map.GetLoadedRegionGUIDs(loaded);
+        EXPECT_EQ(loaded[0], c.slots[0]);
+        EXPECT_EQ(loaded[1], c.slots[1]);
+        gcMap::DeleteCurrent();
+    }
+    // The options are used once.
+    gcMap& map = NewMap();
+    ASSERT_TRUE(map.LoadMapContent(1));
+    EXPECT_EQ(map.GetLoadedRegion(0)->GetGUID(), REGION_A);
+    gcMap::DeleteCurrent();
+    gcMap& missing = *Game().CreateMap(cGUID(2, 9), 1);
+    EXPECT_FALSE(missing.LoadMapContent(1));
+}
+
+// A pending and a queued request hold events of a pool that goes: each is dropped with its warning.
+TEST_F(MapTest, APoolResetDropsTheLoadEventsItHolds) {
+    gcMap& map = NewMap();
+    AddGroup(map, "G", {{REGION_A, REGION_B}, {REGION_C, cGUID()}});
+    cStaticMemPool pool("Scripts", cHostBudget(0x4000), 0);
+    gcEvent* events[4];
+    for (gcEvent*& event : events) {
+        event = static_cast<gcEvent*>(cNewObject<gcEvent>(&pool, nullptr));
+        Probe(*event, 'p');
+    }
+    EXPECT_TRUE(map.LoadRegion(0, 0, events[0], events[1], false, false));
+    EXPECT_TRUE(map.IsLoadingRegions());
+    EXPECT_TRUE(map.HasMapFlags(gcMap::MF_FOREGROUNDLOAD));
+    cLogCapture log;
+    EXPECT_TRUE(map.LoadRegion(0, 1, events[2], events[3], true, false));
+    EXPECT_TRUE(log.Contains("LoadRegion: Canceling region load"));
+    EXPECT_TRUE(map.HasMapFlags(gcMap::MF_QUEUEDFOREGROUND));
+    map.OnPoolReset(&pool, 0);
+    for (const char* what :
+         {"OnPreRegionLoad", "OnPostRegionLoad", "queued OnPreRegionLoad", "queued OnPostRegionLoad"})
+        EXPECT_TRUE(log.Contains(std::string("MemPool [Scripts] containing ") + what +
+                                 " for map [Map] is being deleted."))
+            << what;
+    log.Clear();
+    map.OnPoolReset(&pool, 0);
+    EXPECT_FALSE(log.Contains("MemPool"));
+    for (gcEvent* event : events) delete event;
+}
+
+// -- Object batches -------------------------------------------------------------------------------
+
+TEST_F(MapTest, ABatchTakesAHundredObjectsAndReportsItsErrors) {
+    gcMap& map = NewMap();
+    cLogCapture log;
+    map.EndObjectLoad();
+    EXPECT_TRUE(log.Contains("Object background Begin/End mismatch!"));
+    map.BeginObjectLoad({});
+    map.EndObjectLoad();
+    EXPECT_FALSE(map.HasMapFlags(gcMap::MF_BATCHQUEUED));
+    map.BeginObjectLoad({});
+    map.BeginObjectLoad({});
+    EXPECT_TRUE(log.Contains("Object background load already queued. Ignoring."));
+    for (int i = 0; i < 100; ++i) map.LoadObject(i & 1, eTexture::Type(), cGUID(5, i + 1));
+    EXPECT_TRUE(log.Contains("LoadObject: Texture [0000000500000002] set to load into group [1]."));
+    map.LoadObject(0, eTexture::Type(), cGUID(5, 999));
+    EXPECT_TRUE(log.Contains("LoadObject: Cannot load more than [100] objects per batch"));
+    map.LoadObject(0, eTexture::Type(), cGUID());
+    EXPECT_TRUE(log.Contains("LoadObject: Invalid GUID specified. Type [Texture]"));
+    EXPECT_EQ(gcMap::GetBatchCount(), 100);
+    EXPECT_EQ(gcMap::GetBatchEntry(3).nFlags, 0x400u);
+    EXPECT_TRUE(map.IsInObjectBatch(cGUID(5, 50)));
+    EXPECT_TRUE(gcMap::IsLoadingObjects());
+    map.EndObjectLoad();
+    EXPECT_TRUE(map.HasMapFlags(gcMap::MF_BATCHQUEUED));
+    gcMap::ClearBatch();
+    map.BeginObjectLoad({});
+    EXPECT_TRUE(log.Contains("already queued"));
+    map.SetMapFlags(gcMap::MF_BATCHQUEUED, false);
+    map.BeginObjectLoad({});
+    map.LoadObject(2, eTexture::Type(), cGUID(5, 1));
+    EXPECT_TRUE(log.Contains("LoadObject: Invalid group [2]"));
+}
+
+TEST_F(MapTest, ABatchStreamReadsBackAndRefusesBadCountsAndTypes) {
+    gcMap& map = NewMap();
+    map.BeginObjectLoad({});
+    map.LoadObject(0, eTexture::Type(), cGUID(5, 1));
+    map.LoadObject(1, gcEntityTemplate::Type(), cGUID(5, 2));
+    uint8_t buffer[512] = {};
+    cBitStreamWriter writer(buffer, sizeof(buffer));
+    map.WriteObjectBatch(writer);
+    map.SetMapFlags(gcMap::MF_BATCHQUEUED, false);
+    gcMap::ClearBatch();
+    cBitStreamReader reader(buffer, writer.GetNumBytes());
+    ASSERT_TRUE(map.RestoreObjectBatch(reader));
+    EXPECT_TRUE(map.HasMapFlags(gcMap::MF_BATCHQUEUED));
+    ASSERT_EQ(gcMap::GetBatchCount(), 2);
+    EXPECT_EQ(gcMap::GetBatchEntry(0).pType, eTexture::Type());
+    EXPECT_EQ(gcMap::GetBatchEntry(1).pType, gcEntityTemplate::Type());
+    EXPECT_EQ(gcMap::GetBatchEntry(1).guid, cGUID(5, 2));
+    EXPECT_EQ(gcMap::GetBatchEntry(1).nFlags, 0x400u);
+    EXPECT_EQ(gcMap::GetBatchEntry(1).pResult, nullptr);
+    const struct {
+        int32_t count;
+        uint32_t typeId;
+        bool ok;
+        int kept;
+    } cases[] = {{101, 284, false, 0}, {-1, 284, false, 0}, {1, 0, true, 0},
+                 {1, 9999, true, 0},   {1, 1, true, 0},     {1, 284, true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        SCOPED_TRACE(c.typeId);
+        uint8_t bytes[64] = {};
+        cBitStreamWriter w(bytes, sizeof(bytes));
+        w.TransferS(c.count, 32, true);
+        w.TransferU(c.typeId, 32, true);
+        cGUID(5, 7).Transfer(w);
+        w.TransferU(0x200, 32, true);
+        cBitStreamReader r(bytes, w.GetNumBytes());
+        gcMap::ClearBatch();
+        cLogCapture log;
+        EXPECT_EQ(gcMap::ReadObjectBatch(r), c.ok);
+        EXPECT_EQ(gcMap::GetBatchCount(), c.kept);
+    }
+}
+
+TEST_F(MapTest, DeletingAGroupReleasesOnlyItsMark) {
+    gcMap& map = NewMap();
+    cGroup* textures = map.FindOwnGroup(gcStringTable::Type());
+    for (int group : {1, -1}) {
+        SCOPED_TRACE(group);
+        cObject* first =
+            textures->CreateObject(gcStringTable::Type(), cGUID(5, 1), PoolOf(textures), false, false);
+        cObject* second =
+            textures->CreateObject(gcStringTable::Type(), cGUID(5, 2), PoolOf(textures), false, false);
+        first->AddFlags(0x200);
+        second->AddFlags(0x400);
+        cLogCapture log;
+        map.DeleteDynamicLoadedObjects(group, {});
+        map.DeleteDynamicLoadedObjects(group, {});
+        EXPECT_TRUE(log.Contains("DeleteDynamicLoadedObjects: Already in progress. Ignoring."));
+        EXPECT_TRUE(map.UpdateObjectDeletion());
+        EXPECT_FALSE(map.UpdateObjectDeletion());
+        EXPECT_FALSE(map.HasMapFlags(gcMap::MF_DELETEREQUESTED | gcMap::MF_DELETING));
+        EXPECT_EQ(textures->FindObject(cGUID(5, 2)), nullptr);
+        EXPECT_EQ(textures->FindObject(cGUID(5, 1)) != nullptr, group == 1);
+        EXPECT_TRUE(log.Contains(group < 0 ? "All dynamically loaded objects deleted..."
+                                           : "Group [1] dynamically loaded objects deleted..."));
+        textures->DeleteAll();
+    }
+}
+
+}  // namespace
