@@ -11,8 +11,8 @@
 // Type "eDynamicModel", "Dynamic Model", id 45, parent eDynamicGeom. Record, version 3 (2 and 3
 // read): the eDynamicGeom record, m_nLightId (i32, from 3), then the drawing half's own block.
 //
-// A mesh without nodes, with more than MAX_NODES nodes or bind matrices, more than MAX_SURFACES material slots, or
-// skin nodes past its node count is refused (with a warning naming it): the model then behaves as
+// A mesh without nodes, with more than MAX_NODES nodes or bind matrices, more than MAX_SURFACES material
+// slots, or skin nodes past its node count is refused (with a warning naming it): the model then behaves as
 // one without a mesh.
 //
 // Dynamic-geom flags: DGF_SUBTRANSFORMSDIRTY (0x10) is "animation pending", DGF_LIGHTNOTSHARED
@@ -195,6 +195,8 @@ public:
     int FindSubIndex(const char* name, int start) const override;
     // Node n's world matrix; the model's local-to-world for n < 0, and (asserting) beyond the nodes.
     void GetSubToWorld(int subIndex, mMatrix4& out) override;
+    // The mesh's nodes.
+    int GetNumSubIndices() const override { return m_nodeToWorld.GetSize(); }
 
     int GetNumNodes() const { return m_nodeToWorld.GetSize(); }
     const mMatrix4& GetNodeToWorld(int node) const { return m_nodeToWorld[node]; }

@@ -11,7 +11,9 @@
 #include "ccore/csubhandle.h"
 #include "ccore/ctime.h"
 #include "gcgamecore/gcstateinfo.h"
+#include "mmath/mmatrix4.h"
 
+class eDynamicGeom;
 class gcEntityTemplate;
 class gcEnumeration;
 class gcEnumerationEntry;
@@ -78,6 +80,15 @@ public:
     bool IsLocallyControlled() const { return true; }
     uint8_t GetControlOwner() const { return 0; }
 
+    // TODO(entities): the geometry of the entity's model, which tests set; null here.
+    eDynamicGeom* GetGeom() const { return m_pGeom; }
+    void SetGeom(eDynamicGeom* geom) { m_pGeom = geom; }
+    // The geometry's local-to-world matrix; the identity without geometry.
+    void GetLocalToWorld(mMatrix4& out) const;
+    // TODO(entities): moves the entity at once (its velocity reset when asked); here only its
+    // geometry is placed.
+    void SnapTo(const mMatrix4& transform, bool resetVelocity);
+
     bool IsDynamic() const { return (m_nEntityFlags & EF_DYNAMIC) != 0; }
     int32_t GetPlayerIndex() const { return m_nPlayerIndex; }
     void SetPlayerIndex(int32_t index) { m_nPlayerIndex = index; }
@@ -87,6 +98,7 @@ protected:
     // The player record the entity belongs to; -1 for none.
     int32_t m_nPlayerIndex = -1;
     gcStateInfo m_stateInfo;
+    eDynamicGeom* m_pGeom = nullptr;
 };
 
 cGROUP_CLASS(gcEntityGroup, gcEntity, 141);

@@ -1,6 +1,7 @@
 #include "gcgamecore/gcentity.h"
 
 #include "ccore/cclass.h"
+#include "eengine/edynamicgeom.h"
 #include "gcgamecore/gceventparams.h"
 #include "gcgamecore/gcgame.h"
 #include "gcgamecore/gcobjectpart.h"
@@ -35,4 +36,12 @@ bool gcEntity::HandleSystemMessage(int, int, int message, gcEventParams* params,
     bool taken = false;
     info.SendMessage(entry, *params, *frame, &taken);
     return taken;
+}
+
+void gcEntity::GetLocalToWorld(mMatrix4& out) const {
+    out = m_pGeom ? m_pGeom->GetLocalToWorld() : mMatrix4::Identity();
+}
+
+void gcEntity::SnapTo(const mMatrix4& transform, bool) {
+    if (m_pGeom) m_pGeom->SetLocalToWorld(transform);
 }
