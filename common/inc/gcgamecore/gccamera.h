@@ -50,7 +50,18 @@ public:
     // paused) and the room's fog, the view's effects, the lens and the interface layer.
     void Update(cTime step);
 
+    // The camera whose states are being updated or whose push is sending its message (the
+    // innermost gcCameraScope); null otherwise.
+    static gcCamera* GetCurrent();
+    // Back to the state Init gives.
+    void Reset() { Init(); }
+
     gcCameraState& GetCurrentState() { return m_states[m_nStates - 1]; }
+    // The top state's mode and the entity its tracker follows (null when none or gone).
+    int GetTopMode() const { return m_states[m_nStates - 1].m_nMode; }
+    gcEntity* GetTopTarget() const { return m_states[m_nStates - 1].m_target.GetEntity(); }
+    // The top state follows the entity in a tracking mode (4 and above).
+    bool TargetsEntity(const gcEntity* entity) const;
     const gcCameraState& GetState(int index) const { return m_states[index]; }
     int GetNumStates() const { return m_nStates; }
     eCamera& GetView() { return m_view; }

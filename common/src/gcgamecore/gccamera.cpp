@@ -68,6 +68,12 @@ const eRoomEnvironment* FindEnvironment(const eRoom* room) {
 
 gcCamera::gcCamera() { Init(); }
 
+gcCamera* gcCamera::GetCurrent() { return gcCameraScope::GetCurrent(); }
+
+bool gcCamera::TargetsEntity(const gcEntity* entity) const {
+    return entity && GetTopMode() >= gcCameraState::MODE_TARGET_BLEND && GetTopTarget() == entity;
+}
+
 void gcCamera::Init() {
     m_view.Reset();
     const eConfigBase* config = eConfigBase::Instance();
