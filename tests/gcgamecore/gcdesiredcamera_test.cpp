@@ -94,13 +94,13 @@ TEST_F(DesiredCameraTest, AnEntitysCameraByOverridePlayerThenTracking) {
     EXPECT_EQ(gcDesiredCamera::GetEntityCamera(rider, true), ViewportCamera(4));
     // Without a player: the first active viewport whose top state tracks the entity.
     gcEntity* crate = MakeEntity("Crate");
-    ViewportCamera(1)->SetTopState(5, crate);
-    ViewportCamera(3)->SetTopState(5, crate);
+    ViewportCamera(1)->OrbitEntity(cTime(0), crate);
+    ViewportCamera(3)->OrbitEntity(cTime(0), crate);
     gcViewport::Get(3)->SetActive(true);
     EXPECT_EQ(gcDesiredCamera::GetEntityCamera(crate, false), ViewportCamera(3));
     gcViewport::Get(1)->SetActive(true);
     EXPECT_EQ(gcDesiredCamera::GetEntityCamera(crate, false), ViewportCamera(1));
-    ViewportCamera(1)->SetTopState(3, crate);  // modes up to 3 track no entity
+    ViewportCamera(1)->LookFromEntityNode(cTime(0), crate, nullptr, false);  // a node view tracks no entity
     EXPECT_EQ(gcDesiredCamera::GetEntityCamera(crate, false), ViewportCamera(3));
     cLogCapture log;
     EXPECT_EQ(gcDesiredCamera::GetEntityCamera(MakeEntity("Rock"), false), nullptr);

@@ -1,5 +1,6 @@
 // The seeds of the game core's fuzz targets: script records (events, enumerations, message handlers,
 // desired entries) and game data (string tables, table templates), each written by its class's Write.
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -11,6 +12,7 @@
 #include "ccore/cwriteblock.h"
 #include "fuzz/fuzzgamecoreobjects.h"
 #include "fuzzseeds.h"
+#include "gcgamecore/gccamera.h"
 #include "gcgamecore/gcdesiredcamera.h"
 #include "gcgamecore/gcdesiredentitytemplate.h"
 #include "gcgamecore/gcdesiredenumerationentry.h"
@@ -204,5 +206,21 @@ FUZZ_SEEDS(gcgamecore_maps) {
         writer.TransferU(0x200u << i, 32, true);
     }
     seeds.Add("object_batch", Join({4}, cSeedBytes(bytes, bytes + writer.GetNumBytes())));
+}
+
+// A camera's network state: a resting camera, and one part way into a blend toward a look.
+FUZZ_SEEDS(gcgamecore_camera) {
+    for (int blend : {0, 600}) {
+        auto camera = std::make_unique<gcCamera>();
+        camera->Update(cTime(20));
+        camera->LookFromPoint(cTime(blend), mVector3(1.0f, 2.0f, 3.0f), mVector3(30.0f, -10.0f, 0.0f));
+        camera->SetFieldOfView(60.0f, cTime(300));
+        camera->Update(cTime(400));
+        cSeedBytes bytes(4096);
+        cBitStreamWriter writer(bytes.data(), static_cast<int>(bytes.size()));
+        camera->WriteNetState(writer);
+        bytes.resize(static_cast<size_t>(writer.GetNumBytes()));
+        seeds.Add("camera_" + std::to_string(blend), bytes);
+    }
 }
 #endif

@@ -108,14 +108,23 @@ public:
     const mVector3& GetAmbientColor() const { return m_ambientColor; }
     void SetAmbientColor(const mVector3& color) { m_ambientColor = color; }
     eRoom* GetRoom() const { return m_pRoom; }
+    // The room is going away with its pool: the next transform finds the room again.
+    void ForgetRoom() { m_pRoom = nullptr; }
     eWorld* GetWorld() const { return m_pWorld; }
     eCameraEffectSlots& GetEffectSlots() { return m_effectSlots; }
+    const eCameraEffectSlots& GetEffectSlots() const { return m_effectSlots; }
     cHandle GetRenderTarget() const { return m_renderTarget; }
     // The slot of the materials' override lists this camera draws with; -1 for none.
     int GetMaterialOverride() const { return m_nMaterialOverride; }
     void SetMaterialOverride(int index) { m_nMaterialOverride = index; }
     float GetWeatherAmount() const { return m_fWeatherAmount; }
     void SetWeatherAmount(float amount) { m_fWeatherAmount = amount; }
+    // A second colour the game camera eases (red, green, blue), for what draws through the view.
+    const mVector3& GetViewColor() const { return m_viewColor; }
+    void SetViewColor(const mVector3& color) { m_viewColor = color; }
+    // The model detail the game asks of this view; -1 leaves it to the models.
+    int GetModelDetail() const { return m_nModelDetail; }
+    void SetModelDetail(int detail) { m_nModelDetail = detail; }
 
     // The matrices, rebuilt first when out of date.
     const mMatrix44& GetProjection();
@@ -152,6 +161,8 @@ private:
     float m_fFogEnd = 1000.0f;
     float m_fWeatherAmount = 1.0f;
     int32_t m_nMaterialOverride = -1;
+    int32_t m_nModelDetail = -1;
+    mVector3 m_viewColor = mVector3::Zero();
     mVector3 m_prevPosition = mVector3::Zero();
     mVector3 m_velocity = mVector3::Zero();
     mVector3 m_ambientColor = mVector3::Zero();

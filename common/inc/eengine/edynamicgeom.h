@@ -66,6 +66,8 @@ public:
     virtual int FindSubIndex(const char* name, int start) const;
     // The sub object's world transform; the geom's own here, whatever the index.
     virtual void GetSubToWorld(int subIndex, mMatrix4& out);
+    // How many sub objects the geom has (indices 0 to count - 1); none here.
+    virtual int GetNumSubIndices() const { return 0; }
 
     // Hangs the child from the sub object and passes this geom's flags down; a child of this geom
     // already keeps its sub index. Refused for null, this geom and any of its ancestors.

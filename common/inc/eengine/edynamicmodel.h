@@ -198,6 +198,8 @@ public:
     int FindSubIndex(const char* name, int start) const override;
     // Node n's world matrix; the model's local-to-world for n < 0, and (asserting) beyond the nodes.
     void GetSubToWorld(int subIndex, mMatrix4& out) override;
+    // The mesh's nodes.
+    int GetNumSubIndices() const override { return m_nodeToWorld.GetSize(); }
 
     int GetNumNodes() const { return m_nodeToWorld.GetSize(); }
     const mMatrix4& GetNodeToWorld(int node) const { return m_nodeToWorld[node]; }

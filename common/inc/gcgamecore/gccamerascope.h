@@ -1,18 +1,21 @@
 #pragma once
-// Makes a camera the current one (gcCamera::GetCurrent) while the scope lives, on the stack of the
-// code that updates or changes the camera; the camera current before comes back at its end.
+// Names the camera whose states are being updated, or whose push is sending its message, for as
+// long as the scope lives; the previous camera comes back when it ends. Scripts' "current camera"
+// resolves to it. Main thread only.
 
-#include "gcgamecore/gccamera.h"
+class gcCamera;
 
 class gcCameraScope {
 public:
-    explicit gcCameraScope(gcCamera* camera) : m_pPrevious(gcCamera::s_pCurrent) {
-        gcCamera::s_pCurrent = camera;
-    }
-    ~gcCameraScope() { gcCamera::s_pCurrent = m_pPrevious; }
+    explicit gcCameraScope(gcCamera* camera) : m_pPrevious(s_pCurrent) { s_pCurrent = camera; }
+    ~gcCameraScope() { s_pCurrent = m_pPrevious; }
     gcCameraScope(const gcCameraScope&) = delete;
     gcCameraScope& operator=(const gcCameraScope&) = delete;
 
+    // The camera of the innermost scope; null outside every scope.
+    static gcCamera* GetCurrent() { return s_pCurrent; }
+
 private:
+    static inline gcCamera* s_pCurrent = nullptr;
     gcCamera* m_pPrevious;
 };

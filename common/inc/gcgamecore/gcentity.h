@@ -11,8 +11,10 @@
 #include "ccore/csubhandle.h"
 #include "ccore/ctime.h"
 #include "gcgamecore/gcstateinfo.h"
+#include "mmath/mmatrix4.h"
 
 class eWorld;
+class eDynamicGeom;
 class gcEntityTemplate;
 class gcEnumeration;
 class gcEnumerationEntry;
@@ -104,6 +106,15 @@ public:
     // True when this machine controls the entity.
     bool IsLocallyControlled() const;
 
+    // TODO(entities): the geometry of the entity's model, which tests set; null here.
+    eDynamicGeom* GetGeom() const { return m_pGeom; }
+    void SetGeom(eDynamicGeom* geom) { m_pGeom = geom; }
+    // The geometry's local-to-world matrix; the identity without geometry.
+    void GetLocalToWorld(mMatrix4& out) const;
+    // TODO(entities): moves the entity at once (its velocity reset when asked); here its geometry
+    // is placed and the viewport camera that follows it snaps.
+    void SnapTo(const mMatrix4& transform, bool resetVelocity);
+
     bool IsDynamic() const { return (m_nEntityFlags & EF_DYNAMIC) != 0; }
     int32_t GetPlayerIndex() const { return m_nPlayerIndex; }
     void SetPlayerIndex(int32_t index) { m_nPlayerIndex = index; }
@@ -129,6 +140,7 @@ private:
     uint8_t m_nControlOwner = 0;
     cRelationshipSlot m_aRelationships[MAX_RELATIONSHIPS];
     int m_nRelationships = 0;
+    eDynamicGeom* m_pGeom = nullptr;
 };
 
 cGROUP_CLASS(gcEntityGroup, gcEntity, 141);

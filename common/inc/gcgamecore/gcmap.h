@@ -187,6 +187,8 @@ public:
     bool IsLoadingRegions() const { return m_nRegionsToLoad > 0; }
     bool IsStarted() const { return HasMapFlags(MF_STARTED); }
     bool IsPaused() const { return HasMapFlags(MF_PAUSED); }
+    // The map's own entity; null when the map has none.
+    const cHandleT<gcEntity>& GetEntityHandle() const { return m_hMapEntity; }
     bool IsEndRequested() const { return HasMapFlags(MF_ENDREQUESTED); }
     // Asks the map to end.
     void SetStateFlag2() { SetMapFlags(MF_ENDREQUESTED, true); }

@@ -60,6 +60,8 @@ float mAsin(float x);
 float mAcos(float x);
 // As mAcos, in radians.
 float mAcosRad(float x);
+// 0 below 0, 1 from 1, else f f (3 - 2 f).
+inline float mSmoothStep(float f) { return f <= 0.0f ? 0.0f : f >= 1.0f ? 1.0f : f * f * (3.0f - 2.0f * f); }
 // a moved into [-180, 180] by at most one turn; reports "Heading out of range" when still outside.
 float mWrapHeading(float a);
 // The signed turn from a to b in [-180, 180]; reports "Heading out of range" when a lies outside it.

@@ -54,6 +54,8 @@ void eCamera::Reset() {
     m_fFogEnd = 1000.0f;
     m_fWeatherAmount = 1.0f;
     m_nMaterialOverride = -1;
+    m_nModelDetail = -1;
+    m_viewColor = mVector3::Zero();
     m_fTurnRate = 0.0f;
     m_velocity = mVector3::Zero();
     m_ambientColor = mVector3::Zero();

@@ -6,3 +6,9 @@ void eCameraEffectSlots::ClearSlots() {}
 // TODO(effects): a screen entry per visible layer of each active slot and static effect; until then
 // no effect adds anything.
 void eCameraEffectSlots::AddToBins(eCamera*, eCameraBins*) {}
+
+void eCameraEffectSlots::Update(cTime) {}
+
+bool eCameraEffectSlots::Transfer(cBitStreamWriter&) const { return true; }
+
+void eCameraEffectSlots::ReadBits(cBitStreamReader&) {}

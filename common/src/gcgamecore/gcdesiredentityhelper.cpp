@@ -8,6 +8,7 @@
 #include "gcgamecore/gcdesiredobjecthelper.h"
 #include "gcgamecore/gcentity.h"
 #include "gcgamecore/gceventparams.h"
+#include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcplayer.h"
 #include "gcgamecore/gcscriptcontext.h"
 #include "gcgamecore/gcscriptframe.h"
@@ -58,8 +59,11 @@ gcEntity* PlayerEntity(int index) {
     return player ? player->GetEntityHandle().Get() : nullptr;
 }
 
-// TODO(maps): the entity the current map refers to; no map holds one yet.
-gcEntity* MapEntity() { return nullptr; }
+// The entity the current map refers to.
+gcEntity* MapEntity() {
+    const gcMap* map = gcMap::Get();
+    return map ? map->GetEntityHandle().Get() : nullptr;
+}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
+#include "eengine/edynamicgeom.h"
 #include "gcgamecore/gcentitytemplate.h"
 #include "gcgamecore/gcenumeration.h"
 #include "gcgamecore/gceventparams.h"
@@ -11,6 +12,7 @@
 #include "gcgamecore/gcnetgame.h"
 #include "gcgamecore/gcobjectpart.h"
 #include "gcgamecore/gcplayer.h"
+#include "gcgamecore/gcviewport.h"
 
 cCLASS_TYPE(gcEntity, "Entity", 140, cObject);
 cCLASS_STARTUP(gcEntityGroup);
@@ -92,4 +94,14 @@ bool gcEntity::HandleSystemMessage(int, int, int message, gcEventParams* params,
     bool taken = false;
     info.SendMessage(entry, *params, *frame, &taken);
     return taken;
+}
+
+void gcEntity::GetLocalToWorld(mMatrix4& out) const {
+    out = m_pGeom ? m_pGeom->GetLocalToWorld() : mMatrix4::Identity();
+}
+
+void gcEntity::SnapTo(const mMatrix4& transform, bool) {
+    if (m_pGeom) m_pGeom->SetLocalToWorld(transform);
+    // The camera that follows the entity jumps with it.
+    if (gcViewport* viewport = gcViewport::FindByCamera(this)) viewport->GetCamera()->Snap();
 }

@@ -1,0 +1,59 @@
+// The game camera's messages: a push tells the entity (or the camera's override target) that a
+// state started, and every update tells the top state's addressee, unless scripts hold the camera.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ccore/cguid.h"
+#include "ccore/cmanager.h"
+#include "gcgamecore/gccamera.h"
+#include "gcgamecore/gcentity.h"
+#include "scripttestnodes.h"
+#include "stateinfofixture.h"
+
+namespace {
+
+class CameraMessagesTest : public StateInfoTest {
+protected:
+    // An entity whose machine logs its tag on the update message and "P<Param1>" on the push.
+    void Bind(gcEntity& entity, uint32_t guid, const char* name, const char* tag) {
+        entity.SetGUID(cGUID(0xCA3F, guid));
+        ASSERT_TRUE(cManager::Add(&entity));
+        gcStateMachine* machine = Machine(name);
+        gcState* state = AddState(machine, "A");
+        machine->m_InitialState = state->GetRef();
+        OnState(state, MSG(gcCamera::MSG_STATE_PUSHED), "")
+            ->m_pScript.Get()
+            ->GetList()
+            .Append(New<tDoParamProbe>());
+        OnState(state, MSG(gcCamera::MSG_UPDATE), tag);
+        machine->BuildStateTable();
+        entity.GetStateInfo().SetStateMachine(machine);
+        entity.GetStateInfo().SendMessage(MSG(gcStateInfo::MSG_START), m_params, m_frame);
+        ClearRuns();
+    }
+};
+
+TEST_F(CameraMessagesTest, PushesAndUpdatesTellTheEntityOrTheOverrideTarget) {
+    gcEntity entity, other;
+    Bind(entity, 1, "Followed", "u");
+    Bind(other, 2, "Override", "o");
+    auto camera = std::make_unique<gcCamera>();
+    camera->LookFromPointAtEntity(cTime(0), mVector3::Zero(), &entity);
+    EXPECT_EQ(Runs(), "P1");
+    ClearRuns();
+    camera->Update(cTime(20));
+    camera->Update(cTime(20));
+    EXPECT_EQ(Runs(), "uu");
+    ClearRuns();
+    camera->SetScriptLock(true);
+    camera->Update(cTime(20));
+    EXPECT_EQ(Runs(), "");
+    camera->SetScriptLock(false);
+    camera->SetOverrideTarget(&other);
+    camera->Update(cTime(20));
+    camera->OrbitEntity(cTime(60), &entity);
+    EXPECT_EQ(Runs(), "oP0");
+}
+
+}  // namespace
