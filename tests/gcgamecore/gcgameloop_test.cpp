@@ -282,13 +282,14 @@ TEST_F(LoaderTest, ARequestDuringARunWaitsForIt) {
     PostMessageA(window, WM_USER, 0, 0);
     EXPECT_ASSERTS(loader.LoadObjects(1, &second), "!IsRunning( )");
     EXPECT_TRUE(tGateTable::s_bOpen);
-    // The first run ended before its slots were replaced; the second loads its own object.
-    EXPECT_NE(m_pGame->FindObject(tGateTable::Type(), cGUID(7, 5), false), nullptr);
+    // The first run ended before its slots were replaced; the second loads its own object (into
+    // the map's groups, as batches do).
+    EXPECT_NE(map.FindObject(tGateTable::Type(), cGUID(7, 5), false), nullptr);
     loader.WaitForFinish();
     EXPECT_FALSE(loader.HasFailed());
     EXPECT_EQ(loader.GetObjectCount(), 1);
     EXPECT_NE(loader.GetObjects()[0].pResult, nullptr);
-    EXPECT_EQ(loader.GetObjects()[0].pResult, m_pGame->FindObject(gcStringTable::Type(), cGUID(7, 6), false));
+    EXPECT_EQ(loader.GetObjects()[0].pResult, map.FindObject(gcStringTable::Type(), cGUID(7, 6), false));
     DestroyWindow(window);
     UnregisterClassA("LoaderGate", nullptr);
 }
