@@ -12,6 +12,7 @@
 #include "eengine/egeomcurvetemplate.h"
 #include "ribbontestkit.h"
 #include "support/testasserts.h"
+#include "worldquerykit.h"
 
 namespace {
 
@@ -265,6 +266,78 @@ TEST_F(CurveTest, TaperNarrowsTheChosenEnd) {
             EXPECT_TRUE(Position(v[40]).ApproxEqual(Position(v[41]), 1e-6f));
         }
     }
+}
+
+// A frame at the point facing along +x.
+mMatrix4 FacingX(float x, float y, float z) {
+    mMatrix4 m = At(x, y, z);
+    m.m_rows[0].Set(0, -1, 0);
+    m.m_rows[1].Set(1, 0, 0);
+    return m;
+}
+
+TEST_F(CurveTest, ACollidingCurveEndsWhereItsRayHitsTheWorld) {
+    WorldQueryKit world;
+    // A 6 x 10 wall across x = 7 in room B, facing -x.
+    eMeshShapeBuilder builder;
+    const int a = builder.AddVertex(mVector3(0, -3, -5)), b = builder.AddVertex(mVector3(0, 3, -5)),
+              c = builder.AddVertex(mVector3(0, 3, 5)), d = builder.AddVertex(mVector3(0, -3, 5));
+    builder.AddQuad(a, d, c, b, 0);
+    eStaticModel* wall = world.StaticModel(builder.Build(world.Kit().Pool()), mVector3(7, 0, 5), 8.0f);
+    world.Surface(0)->SetCollisionMask(eCollisionMask(0x1));
+    Tmpl* t = Template(4);
+    // Straight from (2, 0, 5) to (12, 0, 5) through the wall, and from (6, 5, 5) to (14, 5, 5)
+    // through the sphere of the kit's child model.
+    eGeomCurve* curve = Geom<eGeomCurve>(t, FacingX(2, 0, 5));
+    eGeomCurve* past = Geom<eGeomCurve>(t, FacingX(6, 5, 5));
+    curve->SetWorld(&world.World());
+    past->SetWorld(&world.World());
+    eGeom::UpdateAll();
+    const auto target = [](eGeomCurve* geom, float x, float y) {
+        mMatrix4 frame = At(x, y, 5);
+        frame.m_rows[1].Set(-1, 0, 0);
+        geom->SetTarget(frame);
+    };
+    target(curve, 12, 0);
+    target(past, 14, 5);
+
+    eGeom* none[1] = {nullptr};
+    curve->SetCollision(true, 3, 0, none, 0x1);
+    curve->Update(cTime(20));
+    ASSERT_TRUE(curve->HasHit());
+    const mMatrix4& hit = curve->GetHitFrame();
+    EXPECT_TRUE(hit.m_pos.ApproxEqual(mVector3(7, 0, 5), 1e-4f));
+    EXPECT_NEAR(std::fabs(hit.m_rows[1].x), 1.0f, 1e-5f);  // the wall's normal
+    EXPECT_EQ(curve->GetHitGeom(), wall);
+    EXPECT_EQ(curve->GetHitSurface(), world.Surface(0));
+    mVector3 points[eGeomCurve::CONTROL_POINTS];
+    curve->GetDrawnControlPoints(points);
+    mVector3 third;
+    third.SetAddScaled(hit.m_pos, hit.m_rows[1], t->m_fEndTangent);
+    EXPECT_TRUE(points[2].ApproxEqual(third, 1e-5f));
+    EXPECT_TRUE(points[3].ApproxEqual(hit.m_pos, 1e-6f));
+    const auto v = Drawn(curve, m_camera);
+    ASSERT_FALSE(v.empty());
+    EXPECT_TRUE(Mid(v, v.size() / 2 - 1).ApproxEqual(hit.m_pos, 1e-4f));
+
+    // A mask the wall's surface does not take passes through it.
+    curve->SetCollision(true, 3, 0, none, 0x2);
+    curve->Update(cTime(20));
+    EXPECT_FALSE(curve->HasHit());
+
+    // The child model is hit, unless its parent is ignored.
+    eGeom* ignored[1] = {world.m_pModel};
+    past->SetCollision(true, 3, 0, none, WorldQueryKit::ALL);
+    past->Update(cTime(20));
+    ASSERT_TRUE(past->HasHit());
+    EXPECT_EQ(past->GetHitGeom(), world.m_pChild);
+    EXPECT_LT(past->GetHitFrame().m_pos.x, 10.0f);
+    past->SetCollision(true, 3, 1, ignored, WorldQueryKit::ALL);
+    past->Update(cTime(20));
+    EXPECT_FALSE(past->HasHit());
+
+    curve->ClearWorld();
+    past->ClearWorld();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "eengine/egeomwaketemplate.h"
 #include "mmath/mbox.h"
 #include "ribbontestkit.h"
+#include "worldquerykit.h"
 
 namespace {
 
@@ -38,16 +39,22 @@ protected:
         eGeomTrail* trail = Geom<eGeomTrail>(trailSettings);
         eGeomCurve* curve = Geom<eGeomCurve>(curveSettings, At(0, 10, 0));
         curve->SetTarget(At(4, 12, 1));
-        eGeomWake* wake = Geom<eGeomWake>(wakeSettings);
+        // The wake runs over the floor of the query world's room B.
+        WorldQueryKit world;
+        eGeomWake* wake = Geom<eGeomWake>(wakeSettings, At(8, -6, 0.05f));
+        wake->SetWorld(&world.World());
+        eGeom::UpdateAll();
         uint64_t h = FNV_BASIS;
+        int laid = 0;
         for (int frame = 0; frame < 200; ++frame) {
             const float angle = float(frame) * 0.05f + cRandSigned() * 0.01f;
             const mMatrix4 place = At(3.0f * std::cos(angle), 10.0f + 3.0f * std::sin(angle), 0.0f);
             trail->SetLocalToWorld(place);
-            wake->SetLocalToWorld(place);
+            wake->SetLocalToWorld(At(5.0f + place.m_pos.x, place.m_pos.y - 16.0f, 0.05f));
             trail->Update(cTime(20));
             curve->Update(cTime(20));
             wake->Update(cTime(20));
+            laid += wake->GetActiveTrack() >= 0 ? 1 : 0;
             if (frame % 20 == 19) {
                 for (const SpriteVertex& v : Drawn(curve, m_camera)) h = HashVector(h, Position(v));
             }
@@ -59,6 +66,8 @@ protected:
         for (int t = 0; t < wake->GetTrackCount(); ++t)
             for (int k = 0; k < wake->GetPointCount(t); ++k)
                 h = HashVector(h, wake->GetPoint(t, k).m_frame.m_pos);
+        EXPECT_GT(laid, 150);
+        wake->ClearWorld();
         return h;
     }
 };

@@ -16,11 +16,14 @@
 #include "eengine/egeomcurvetemplate.h"
 #include "eengine/egeomtrail.h"
 #include "eengine/egeomtrailtemplate.h"
+#include "eengine/egeomwake.h"
+#include "eengine/egeomwaketemplate.h"
 #include "eengine/elensflare.h"
 #include "eengine/esprite.h"
 #include "effecttestkit.h"
 #include "etexturewriter.h"
 #include "platform/d3d9png.h"
+#include "worldquerykit.h"
 
 namespace {
 
@@ -112,7 +115,7 @@ protected:
     int m_nStamp = 0;
 };
 
-TEST_P(RibbonFrameTest, ATrailAlongACircleAndATaperedCurve) {
+TEST_P(RibbonFrameTest, ATrailAlongACircleATaperedCurveAndAWakeOnTheFloor) {
     m_camera.SetPerspective(60.0f, 0.1f, 100.0f);
     mMatrix4 view = mMatrix4::Identity();
     view.SetHeadingPitch(0.0f, -20.0f);
@@ -148,6 +151,25 @@ TEST_P(RibbonFrameTest, ATrailAlongACircleAndATaperedCurve) {
     curve->SetTarget(target);
     curve->Update(cTime(20));
     Draw(curve);
+
+    // A wake laid on the floor of the query world's room B as its geom moves forward (along y).
+    WorldQueryKit world;
+    auto* wakeSettings = Make<eGeomWakeTemplate>();
+    TestTrailMtl* blue = TrailMaterial(m_white);
+    blue->m_color = mColor(0xFF4080FFu);
+    wakeSettings->m_hMaterial = blue;
+    wakeSettings->m_fStartWidth = 0.3f;
+    wakeSettings->m_fSpreadRate = 2.0f;
+    eGeomWake* wake = Geom<eGeomWake>(wakeSettings, At(1.5f, -3.0f, 0.05f));
+    wake->SetWorld(&world.World());
+    eGeom::UpdateAll();
+    for (int i = 0; i <= 10; ++i) {
+        wake->SetLocalToWorld(At(1.5f, -3.0f + 0.3f * float(i), 0.05f));
+        wake->Update(cTime(20));
+    }
+    EXPECT_GT(wake->GetPointCount(wake->GetActiveTrack()), 1);
+    Draw(wake);
+    wake->ClearWorld();
 
     const std::vector<DWORD> frame = Frame();
     int lit = 0;

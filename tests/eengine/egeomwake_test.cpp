@@ -7,6 +7,7 @@
 #include "common/logcapture.h"
 #include "eengine/egeomwaketemplate.h"
 #include "ribbontestkit.h"
+#include "worldquerykit.h"
 
 namespace {
 
@@ -124,6 +125,61 @@ TEST_F(WakeTest, AWakeOutsideAWorldLaysNothingAndDrawsOnlyInTheBasePass) {
     Tmpl* sprites = Template();
     sprites->m_hMaterial = MakeMaterial(nullptr);
     EXPECT_EQ(Cull(Geom<eGeomWake>(sprites), m_camera), 0);
+}
+
+// Takes the geom out of the world before the world goes.
+struct InWorld {
+    InWorld(eGeom* geom, WorldQueryKit& kit) : m_pGeom(geom) {
+        geom->SetWorld(&kit.World());
+        eGeom::UpdateAll();
+    }
+    ~InWorld() { m_pGeom->ClearWorld(); }
+    eGeom* m_pGeom;
+};
+
+TEST_F(WakeTest, AWakeMovingOverTheFloorLaysATrackOnIt) {
+    WorldQueryKit world;
+    Tmpl* t = Template();
+    eGeomWake* wake = Geom<eGeomWake>(t, At(4, -8, 0.05f));
+    InWorld placed(wake, world);
+    const cTime dt(20);
+    const float step = 0.5f;
+    wake->Update(dt);
+    ASSERT_EQ(wake->GetActiveTrack(), 0);
+    ASSERT_EQ(wake->GetPointCount(0), 1);
+    EXPECT_FLOAT_EQ(wake->GetPoint(0, 0).m_fU, -4.0f);
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        std::vector<eGeomWake::Point> before;
+        for (int k = 0; k < wake->GetPointCount(0); ++k) before.push_back(wake->GetPoint(0, k));
+        wake->SetLocalToWorld(At(4 + step * float(i), -8, 0.05f));
+        wake->Update(dt);
+        ASSERT_EQ(wake->GetActiveTrack(), 0);
+        const eGeomWake::Point& head = wake->GetPoint(0, 0);
+        EXPECT_TRUE(head.m_frame.m_pos.ApproxEqual(mVector3(4 + step * float(i), -8, 0.02f), 1e-5f));
+        EXPECT_TRUE(head.m_frame.m_rows[2].ApproxEqual(mVector3(0, 0, 1), 1e-5f));
+        // The point between this head and the last one is laid on the floor too.
+        EXPECT_NEAR(wake->GetPoint(0, 1).m_frame.m_pos.z, 0.02f, 1e-5f);
+        const float spread = t->m_fSpreadRate * dt.GetSeconds() * step;
+        const int32_t m = t->GetPointsPerStep();
+        for (size_t k = 0; k + m < size_t(wake->GetPointCount(0)) && k < before.size(); ++k)
+            EXPECT_NEAR(wake->GetPoint(0, int32_t(k) + m).m_fWidth, before[k].m_fWidth + spread, 1e-5f) << k;
+        const float travelled = mVector3::Distance(head.m_frame.m_pos, wake->GetPoint(0, m).m_frame.m_pos);
+        EXPECT_NEAR(head.m_fU - wake->GetPoint(0, m).m_fU, travelled / t->m_fTextureLength, 1e-4f);
+    }
+    EXPECT_GT(wake->GetPointCount(0), 1);
+    const auto v = Drawn(wake, m_camera);
+    EXPECT_FALSE(v.empty());
+    for (const SpriteVertex& vertex : v) EXPECT_NEAR(vertex.z, 0.02f, 1e-4f);
+
+    // Off the floor's edge, in the air: contact is lost, the track ends and shrinks away.
+    const int32_t count = wake->GetPointCount(0);
+    wake->SetLocalToWorld(At(4 + step * 4, -8, 3.0f));
+    wake->Update(dt);
+    EXPECT_EQ(wake->GetActiveTrack(), -1);
+    EXPECT_EQ(wake->GetPointCount(0), count);
+    wake->Update(dt);
+    EXPECT_EQ(wake->GetPointCount(0), count - 1);
 }
 
 }  // namespace

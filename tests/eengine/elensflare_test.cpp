@@ -11,6 +11,7 @@
 #include "common/logcapture.h"
 #include "eengine/esprite.h"
 #include "spritetestkit.h"
+#include "worldquerykit.h"
 
 namespace {
 
@@ -71,13 +72,14 @@ protected:
         mVector3 direction;
         direction.Negate(source);
         direction.Normalize();
-        flare->Draw(nullptr, &m_camera, &m_screen, source, direction);
+        flare->Draw(m_pWorld, &m_camera, &m_screen, source, direction);
     }
     static mVector2 Centre(const TestSpriteMtl::Call& call) {
         return mVector2(call.world.m_pos.x, call.world.m_pos.z);
     }
 
     TestSpriteMtl* m_material = nullptr;
+    eWorld* m_pWorld = nullptr;
     eCamera m_camera, m_screen;
     float m_fWidth = 0.0f, m_fHeight = 0.0f;
 };
@@ -222,6 +224,40 @@ TEST_F(LensFlareTest, NothingIsDrawnWithoutImagesOrForASourceBehindTheCamera) {
     EXPECT_TRUE(m_material->m_calls.empty());
     Draw(flare, SourceAt(0, 0));
     EXPECT_EQ(m_material->m_calls.size(), 1u);
+}
+
+TEST_F(LensFlareTest, AWallBetweenTheCameraAndTheSourceHidesTheFlareIfTheMaskTakesIt) {
+    WorldQueryKit world;
+    // A 60 x 60 wall across the view, 100 ahead of the camera, outside both rooms.
+    eMeshShapeBuilder builder;
+    const int a = builder.AddVertex(mVector3(-30, 0, -30)), b = builder.AddVertex(mVector3(30, 0, -30)),
+              c = builder.AddVertex(mVector3(30, 0, 30)), d = builder.AddVertex(mVector3(-30, 0, 30));
+    builder.AddQuad(a, b, c, d, 0);
+    world.StaticModel(builder.Build(world.Kit().Pool()), mVector3(0, 100, 0), 50.0f);
+    eGeom::UpdateAll();
+    world.Surface(0)->SetCollisionMask(eCollisionMask(0x1));
+    m_pWorld = &world.World();
+
+    eLensFlare* flare = Make<eLensFlare>();
+    for (float offset : {1.0f, 0.5f, -1.0f}) Image(flare, Sprite("i"), offset);
+    const struct {
+        const char* name;
+        int32_t mask;
+        size_t drawn;
+    } cases[] = {{"every category", -1, 0}, {"the wall's", 0x1, 0}, {"another", 0x2, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        flare->m_collisionMask = eCollisionMask(c.mask);
+        m_material->m_calls.clear();
+        Draw(flare, SourceAt(0, 0));
+        EXPECT_EQ(m_material->m_calls.size(), c.drawn);
+    }
+    // A source nearer than the wall is not hidden by it.
+    flare->m_collisionMask = eCollisionMask(-1);
+    m_material->m_calls.clear();
+    Draw(flare, mVector3(0, 50, 0));
+    EXPECT_EQ(m_material->m_calls.size(), 3u);
+    m_pWorld = nullptr;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "eengine/egeomribbon.h"
 #include "eengine/egeomtrailmtl.h"
 #include "eengine/eprimbuilder_pc.h"
+#include "eengine/eraycast.h"
 #include "eengine/esurface.h"
 #include "mmath/mbox.h"
 #include "mmath/mbspline.h"
@@ -163,9 +164,19 @@ void eGeomCurve::TestCollision() {
     }
 }
 
-// TODO(world queries): the ray from sample to sample through eRayCast (the collision mask, the
-// ignored geoms, the geom's world and room); no hit until the casts exist.
-bool eGeomCurve::CastRay(const mVector3&, const mVector3&) { return false; }
+bool eGeomCurve::CastRay(const mVector3& from, const mVector3& to) {
+    eWorld* world = GetWorld();
+    if (!world) return false;
+    eRayCast cast(from, to, m_nCollisionMask, false);
+    for (int32_t i = 0; i < m_nIgnoreCount; ++i) cast.AddIgnoredGeom(m_pIgnoreList[i]);
+    if (!cast.RayCast(world, GetRoom())) return false;
+    m_bHit = true;
+    m_hitFrame.SetLookDirection(cast.m_result.vNormal);
+    m_hitFrame.m_pos = cast.m_result.vPoint;
+    m_pHitGeom = cast.m_result.pGeom;
+    m_hHitSurface = cast.m_result.hSurface;
+    return true;
+}
 
 void eGeomCurve::GetDrawnControlPoints(mVector3 out[CONTROL_POINTS]) const {
     const eGeomCurveTemplate* settings = GetSettings();

@@ -15,6 +15,7 @@
 #include "eengine/egeomtrailmtl.h"
 #include "eengine/egeomwaketemplate.h"
 #include "eengine/eprimbuilder_pc.h"
+#include "eengine/eraycast.h"
 #include "mmath/mbox.h"
 #include "mmath/mcolor.h"
 #include "mmath/mscalar.h"
@@ -119,10 +120,22 @@ bool eGeomWake::FrameBelow(const eGeomWakeTemplate& settings, const mVector3& fr
     return true;
 }
 
-// TODO(world queries): the ray from the point raised by the ray lift along the geom's negated third
-// row, the template's length and mask, query flag 0, ignoring the hierarchy's root, cast in the
-// geom's world and room; no surface until the casts exist.
-bool eGeomWake::CastDown(const eGeomWakeTemplate&, const mVector3&, mVector3&, mVector3&) { return false; }
+bool eGeomWake::CastDown(const eGeomWakeTemplate& settings, const mVector3& from, mVector3& point,
+                         mVector3& normal) {
+    eWorld* world = GetWorld();
+    if (!world) return false;
+    mVector3 start = from, down, to;
+    start.z += settings.m_fRayLift;
+    down.Negate(GetLocalToWorld().m_rows[2]);
+    to.SetAddScaled(start, down, settings.m_fRayLength);
+    eRayCast cast(start, to, settings.m_collisionMask.Get(), false);
+    cast.SetQueryFlag(0);
+    if (eDynamicGeom* root = GetRoot()) cast.AddIgnoredGeom(root);
+    if (!cast.RayCast(world, GetRoom())) return false;
+    point = cast.m_result.vPoint;
+    normal = cast.m_result.vNormal;
+    return true;
+}
 
 void eGeomWake::Advance(const eGeomWakeTemplate& settings, const mMatrix4& head, float moved, cTime dt) {
     Point* points = TrackPoints(m_nActiveTrack);

@@ -5,6 +5,7 @@
 #include "ccore/cnumeric.h"
 #include "ccore/crecord.h"
 #include "eengine/ecamera.h"
+#include "eengine/eraycast.h"
 #include "eengine/esprite.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mscalar.h"
@@ -22,9 +23,15 @@ void eLensFlare::DropEmptyImages() {
         if (!m_sprites[i]) m_sprites.RemoveAt(i);
 }
 
-// TODO(world queries): the ray through eRayCast with the collision mask, cast in the world; nothing
-// hides the flare until the casts exist.
-bool eLensFlare::IsOccluded(eWorld*, const mVector3&, const mVector3&, float) const { return false; }
+bool eLensFlare::IsOccluded(eWorld* world, const mVector3& from, const mVector3& direction,
+                            float length) const {
+    if (!world || length <= 0.0f) return false;
+    mVector3 to;
+    to.SetAddScaled(from, direction, length);
+    // Any hit hides the flare, so the first one found will do.
+    eRayCast cast(from, to, m_collisionMask.Get(), true);
+    return cast.RayCast(world, nullptr);
+}
 
 bool eLensFlare::Project(eCamera* camera, const eCamera& screenCamera, const mVector3& source,
                          mVector2& place, float& intensity) {
