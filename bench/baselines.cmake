@@ -237,3 +237,10 @@ if(TARGET bench_eengine_trails)
     message(STATUS "Eigen not found: bench_eengine_trails runs without its Eigen baseline")
   endif()
 endif()
+
+# bench_eengine_queries: the mesh-shape builder makes the scene's surface in a room of the room
+# builder; Bullet's collision world answers the same rays and sphere casts.
+if(TARGET bench_eengine_queries)
+  target_link_libraries(bench_eengine_queries PRIVATE kg_meshbuilder kg_roombuilder)
+endif()
+kg_bench_bullet(bench_eengine_queries)
