@@ -118,7 +118,7 @@ void gcCamera::OnPoolReset(cMemPool* pool, uint32_t mask) {
 }
 
 mVector3 gcCamera::Forward(float heading, float pitch) {
-    mVector3 forward;
+    mVector3 forward = mVector3::Zero();
     forward.SetHeadingPitch(heading, pitch);
     return forward;
 }
