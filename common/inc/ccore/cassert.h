@@ -23,12 +23,12 @@ cAssertHook cSetAssertHook(cAssertHook hook);
 void cDebugBreak();
 
 #if defined(KG_FINAL)
-#define cASSERTMSG(expr, msg) ((void)0)
-#define cASSERT(expr) ((void)0)
+#define cASSERTMSG(expr, msg) ((void)sizeof(!(expr)))
+#define cASSERT(expr) ((void)sizeof(!(expr)))
 #define cASSERTFALSE(msg) ((void)0)
 #define cREPORT(text) ((void)0)
 #define cVERIFY(expr) ((void)(expr))
-#define cASSERTEXPR(cond, text, msg) ((void)0)
+#define cASSERTEXPR(cond, text, msg) ((void)sizeof(!(cond)))
 #else
 // The expression text is taken before macro expansion, so "p != NULL" stays as written.
 #define cASSERT_IMPL(cond, text, msg)                                                                    \

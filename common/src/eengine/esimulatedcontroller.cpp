@@ -118,7 +118,8 @@ namespace {
 
 // An object of the config's instance class made in the pool for the controller; null, with the
 // assertion, when the class cannot be made or is not the one expected.
-cBase* MakeInstance(cMemPool* pool, cBase* owner, cType* type, const cType* expected, const char* check) {
+cBase* MakeInstance(cMemPool* pool, cBase* owner, cType* type, const cType* expected,
+                    [[maybe_unused]] const char* check) {
     cBase* made = type && pool && type->IsDerivedFrom(expected) ? type->New(pool, owner) : nullptr;
     cASSERTEXPR(made != nullptr, check, nullptr);
     return made;

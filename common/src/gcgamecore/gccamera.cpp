@@ -37,7 +37,7 @@ bool IsMapPaused() {
 }
 
 mVector3 Unpack(uint32_t packed) {
-    mVector3 rgb;
+    mVector3 rgb(0.0f, 0.0f, 0.0f);
     mColor(packed).GetRGB(rgb);
     return rgb;
 }
