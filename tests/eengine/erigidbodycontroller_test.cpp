@@ -90,6 +90,10 @@ TEST_F(RigidBodyController, TheMeshGivesTheConfigsTheirMassProperties) {
     // A mass that gives no inverse makes the body immovable, with a warning.
     Rigid("Hand", 0, 0.0f);
     EXPECT_TRUE(m_log.Contains("Simulated collider [Hand] has mass 0: treated as locked"));
+    // So does one whose inverse overflows.
+    eRigidBodyControllerTemplate* tiny = Rigid("Hand", 0, 1.0e-40f);
+    EXPECT_EQ(tiny->GetSimulatedConfig(0)->m_fInverseMass, 0.0f);
+    EXPECT_TRUE(m_log.Contains("has mass 1e-40: treated as locked"));
 }
 
 // The config's flags become the body's as it joins the simulation; leaving takes its mask.

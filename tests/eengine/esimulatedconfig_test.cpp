@@ -6,6 +6,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "ccore/cnewobject.h"
 #include "ccore/ctype.h"
@@ -115,6 +116,24 @@ TEST_F(SimulatedConfig, OutlandishValuesAreClampedAtRead) {
     EXPECT_EQ(config->m_fBuoyancy, 1.3f);
     EXPECT_EQ(config->m_fMass, 1.0f);
     EXPECT_TRUE(log.Contains("linear damping of 1.5 clamped to 1"));
+    // Finite values so large that gravity's force on them overflows stop at the largest.
+    source->m_fMass = 1.0e27f;
+    source->m_fBuoyancy = -3.0e30f;
+    WriteFile("config.obj", [&](cFile& f) { source->Write(f); });
+    ASSERT_TRUE(ReadFile("config.obj", *config));
+    EXPECT_EQ(config->m_fMass, eSimulatedControllerConfig::MAX_MASS);
+    EXPECT_EQ(config->m_fBuoyancy, -eSimulatedControllerConfig::MAX_FACTOR);
+    // So does the template's gravity factor, and a non-finite one reads as 1.
+    auto* controllerTemplate = m_objects.New<eRigidBodyControllerTemplate>();
+    for (const auto& [stored, expected] :
+         {std::pair{std::numeric_limits<float>::quiet_NaN(), 1.0f},
+          std::pair{1.0e27f, eSimulatedControllerConfig::MAX_FACTOR}, std::pair{-0.5f, -0.5f}}) {
+        controllerTemplate->SetGravityFactor(stored);
+        WriteFile("template.obj", [&](cFile& f) { controllerTemplate->Write(f); });
+        auto* readTemplate = m_objects.New<eRigidBodyControllerTemplate>();
+        ASSERT_TRUE(ReadFile("template.obj", *readTemplate));
+        EXPECT_EQ(readTemplate->GetGravityFactor(), expected) << stored;
+    }
 }
 
 // Each class reads back what it writes; the motor and constraint configs every field.

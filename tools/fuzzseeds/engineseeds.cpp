@@ -12,6 +12,7 @@
 #include "ccore/cobject.h"
 #include "ccore/cstaticmempool.h"
 #include "eengine/eblurfilter.h"
+#include "eengine/ebodyworldconstraintconfig.h"
 #include "eengine/eboxshape.h"
 #include "eengine/ebsptree.h"
 #include "eengine/ebumpoffsetmap.h"
@@ -53,11 +54,14 @@
 #include "eengine/eprojectortemplate.h"
 #include "eengine/ereflectiontexture.h"
 #include "eengine/erendertarget.h"
+#include "eengine/erigidbodycontrollerconfig.h"
+#include "eengine/erigidbodycontrollertemplate.h"
 #include "eengine/eroom.h"
 #include "eengine/eroomenvironment.h"
 #include "eengine/eroomset.h"
 #include "eengine/eshadowtemplate.h"
 #include "eengine/eshadowvolumetexture.h"
+#include "eengine/esimplemotorconfig.h"
 #include "eengine/eskin.h"
 #include "eengine/esky.h"
 #include "eengine/eskygeomtemplate.h"
@@ -597,6 +601,35 @@ FUZZ_SEEDS(eengine_objects) {
     });
 }
 #endif
+
+// A rigid-body controller template: one config, two with a constraint and a motor, and the old
+// one-config form's base record, each behind the target's object header.
+FUZZ_SEEDS(eengine_simulatedtemplate) {
+    eRigidBodyControllerTemplate* plain = SeedMake<eRigidBodyControllerTemplate>();
+    eRigidBodyControllerConfig* base = SeedMake<eRigidBodyControllerConfig>(plain);
+    base->SetConfigName("Base");
+    base->m_fMass = 2.0f;
+    base->m_nFlags = eSimulatedControllerConfig::SCF_NEVERSLEEP;
+    plain->config.Add(base);
+    seeds.Add("one_config", ObjectBody(*plain));
+    eRigidBodyControllerTemplate* full = SeedMake<eRigidBodyControllerTemplate>();
+    for (const char* name : {"Base", "Hand"}) {
+        eRigidBodyControllerConfig* config = SeedMake<eRigidBodyControllerConfig>(full);
+        config->SetConfigName(name);
+        config->m_nFlags = eSimulatedControllerConfig::SCF_LOCKX;
+        full->config.Add(config);
+    }
+    eBodyWorldConstraintConfig* constraint = SeedMake<eBodyWorldConstraintConfig>(full);
+    constraint->m_vLimits = mVector3(0.5f, 0.5f, 0.0f);
+    constraint->m_bAngleLimit = true;
+    full->constraint.Add(constraint);
+    eSimpleMotorConfig* motor = SeedMake<eSimpleMotorConfig>(full);
+    motor->m_nSubObject = 1;
+    full->motor.Add(motor);
+    seeds.Add("constraint_motor", ObjectBody(*full));
+    delete full;
+    delete plain;
+}
 
 // Mode: 0 a dynamic model template, 1 a look-at template, 2 a model, 3 a keyframed controller
 // template, 4 its config, 5 a keyframed controller (modulo six), each behind the target's header.

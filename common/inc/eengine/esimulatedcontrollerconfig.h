@@ -61,6 +61,15 @@ public:
     float m_fInverseMass = 0.0f;
     mVector3 m_vInverseInertia = mVector3::Zero();
 
+    // The largest stored mass, and the largest factor of gravity, buoyancy or drag: beyond them the
+    // forces they give overflow.
+    static constexpr float MAX_MASS = 1.0e9f;
+    static constexpr float MAX_FACTOR = 1000.0f;
+
+    // Non-finite values to their defaults, dampings into [0, 1], masses and factors within their
+    // largest; each change is warned of.
+    void ClampValues();
+
 private:
     struct Record;
 
@@ -68,6 +77,4 @@ private:
     void ReadOldMask(cReadBlock& block);
     // Versions 1 to 5: the flag word from the booleans the version holds.
     void ReadOldFlags(cReadBlock& block);
-    // Non-finite values to their defaults, dampings into [0, 1].
-    void ClampValues();
 };

@@ -53,6 +53,8 @@ protected:
 private:
     // Version 5: the settings that now live in the first config.
     void ReadOldSettings(cReadBlock& block);
+    // A non-finite stored factor reads as 1, one beyond the largest factor as that; warned of.
+    void ClampGravityFactor();
     // The config's mass properties from the mesh's collider shape of its name.
     void ComputeMassProperties(eSimulatedControllerConfig& config, const cObject& mesh) const;
 };

@@ -66,11 +66,12 @@ void eSimulatedControllerConfig::ReadOldFlags(cReadBlock& block) {
 
 namespace {
 
-// A non-finite value takes its default; a damping factor stays in [0, 1] (above 1 it would speed
-// the body up every substep).
-void Clamp(float& value, float fallback, bool damping, const char* name) {
+// A non-finite value takes its default, and every value stays in its range: a damping factor in
+// [0, 1] (above 1 it would speed the body up every substep), the others where the forces they scale
+// stay finite.
+void Clamp(float& value, float fallback, float low, float high, const char* name) {
     float clamped = std::isfinite(value) ? value : fallback;
-    if (damping) clamped = clamped < 0.0f ? 0.0f : (clamped > 1.0f ? 1.0f : clamped);
+    clamped = clamped < low ? low : (clamped > high ? high : clamped);
     if (clamped == value) return;
     cLogWarning("Simulated controller config: %s of %g clamped to %g", name, double(value), double(clamped));
     value = clamped;
@@ -79,12 +80,12 @@ void Clamp(float& value, float fallback, bool damping, const char* name) {
 }  // namespace
 
 void eSimulatedControllerConfig::ClampValues() {
-    Clamp(m_fMass, 1.0f, false, "mass");
-    Clamp(m_fLinearDamping, 1.0f, true, "linear damping");
-    Clamp(m_fAngularDamping, 1.0f, true, "angular damping");
-    Clamp(m_fFluidLinearDamping, 0.98f, true, "fluid linear damping");
-    Clamp(m_fFluidAngularDamping, 0.96f, true, "fluid angular damping");
-    Clamp(m_fFluidDrag, 0.25f, false, "fluid drag");
-    Clamp(m_fVerticalFluidDrag, 0.25f, false, "vertical fluid drag");
-    Clamp(m_fBuoyancy, 1.3f, false, "buoyancy");
+    Clamp(m_fMass, 1.0f, -MAX_MASS, MAX_MASS, "mass");
+    Clamp(m_fLinearDamping, 1.0f, 0.0f, 1.0f, "linear damping");
+    Clamp(m_fAngularDamping, 1.0f, 0.0f, 1.0f, "angular damping");
+    Clamp(m_fFluidLinearDamping, 0.98f, 0.0f, 1.0f, "fluid linear damping");
+    Clamp(m_fFluidAngularDamping, 0.96f, 0.0f, 1.0f, "fluid angular damping");
+    Clamp(m_fFluidDrag, 0.25f, -MAX_FACTOR, MAX_FACTOR, "fluid drag");
+    Clamp(m_fVerticalFluidDrag, 0.25f, -MAX_FACTOR, MAX_FACTOR, "vertical fluid drag");
+    Clamp(m_fBuoyancy, 1.3f, -MAX_FACTOR, MAX_FACTOR, "buoyancy");
 }

@@ -31,6 +31,7 @@ bool eSimulatedControllerTemplate::Read(cFile& file, cMemPool* pool) {
     bool ok = block.IsVersion(OLDEST_VERSION) && ePhysicsControllerTemplate::Read(file, pool);
     if (ok && block.GetVersion() == 5) ReadOldSettings(block);
     if (ok && block.GetVersion() >= 6) block >> m_fGravityFactor;
+    if (ok) ClampGravityFactor();
     if (ok && block.HasFailed()) ok = false;
     if (!ok) cRecordReadFailed(block, Type(), OLDEST_VERSION);
     block.End();
@@ -48,6 +49,17 @@ void eSimulatedControllerTemplate::ReadOldSettings(cReadBlock& block) {
     first->m_fAngularDamping = angular;
     first->m_fFluidDrag = drag;
     first->m_fBuoyancy = buoyancy;
+    first->ClampValues();
+}
+
+void eSimulatedControllerTemplate::ClampGravityFactor() {
+    constexpr float limit = eSimulatedControllerConfig::MAX_FACTOR;
+    float clamped = std::isfinite(m_fGravityFactor) ? m_fGravityFactor : 1.0f;
+    clamped = clamped < -limit ? -limit : (clamped > limit ? limit : clamped);
+    if (clamped == m_fGravityFactor) return;
+    cLogWarning("Simulated controller template: gravity factor of %g clamped to %g", double(m_fGravityFactor),
+                double(clamped));
+    m_fGravityFactor = clamped;
 }
 
 void eSimulatedControllerTemplate::CopyFrom(const cBase* source) {
@@ -82,9 +94,10 @@ const char* ObjectName(const cObject& object) {
     return object.GetNameRecord().IsEmpty() ? "( Unnamed )" : object.GetNameRecord().GetString();
 }
 
-// 1 / value, or 0 with a warning where the value cannot give one (0, negative or not finite).
+// 1 / value, or 0 with a warning where the value cannot give a finite one (0, negative, not finite,
+// or so small that the inverse overflows).
 float Inverse(float value, const char* what, const eShape& shape) {
-    if (std::isfinite(value) && value > 0.0f) return 1.0f / value;
+    if (std::isfinite(value) && value > 0.0f && std::isfinite(1.0f / value)) return 1.0f / value;
     cLogWarning("Simulated collider [%s] has %s %g: treated as locked", shape.GetShapeName().c_str(), what,
                 double(value));
     return 0.0f;
