@@ -216,7 +216,9 @@ TEST_F(WorldQueryProperties, TileWalksCoverEveryTileOfAnySide) {
                     if (box.Classify(b) != mVolume::NONE) expected.insert(x + y * tiles);
                 }
             ASSERT_EQ(found, expected) << tiles << " " << i;
-            if (i == 0) EXPECT_EQ(int(found.size()), tiles * tiles);
+            if (i == 0) {
+                EXPECT_EQ(int(found.size()), tiles * tiles);
+            }
         }
         heightmap->SetGeomFlags(0, eGeom::GF_VISIBLE);
         heightmap->ClearWorld();

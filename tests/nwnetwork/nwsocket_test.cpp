@@ -47,7 +47,9 @@ TEST_F(SocketTest, ConnectRequestsAreRejectedWithTheirReason) {
         cLogCapture log;
         for (int i = 0; i < 4; ++i) Step();
         // The accept's buffer cannot be had: the allocator says so.
-        if (c.m_nError == nwConnection::NWCE_START) EXPECT_TRUE(log.Asserted("pTag != NULL"));
+        if (c.m_nError == nwConnection::NWCE_START) {
+            EXPECT_TRUE(log.Asserted("pTag != NULL"));
+        }
         if (c.m_nError) {
             char line[96];
             std::snprintf(line, sizeof(line),
