@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "benchvideo.h"
 #include "ccore/ccore.h"
 #include "ccore/cmanager.h"
 #include "ccore/crandom.h"
@@ -43,19 +44,7 @@ constexpr int LISTS = eDecalSystem::MAX_LISTS;
 constexpr int STEP_TICKS = 20;
 constexpr int BOXES = 1000;
 
-void StartVideo() {
-    static bool s_bStarted = [] {
-        cStartup::Run(cStartup::GetCoreList());
-        cStartup::Run(eStartup::GetEngineList());
-        PlatD3D9SetBackend("null");
-        static char line[] = "/windowed /width 64 /height 48";
-        cCore::SetCommandLine(line);
-        bool started = eVideoPlatform::Init(nullptr, DefWindowProcA);
-        eVideoPlatform::Lock(true);
-        return started;
-    }();
-    (void)s_bStarted;
-}
+void StartVideo() { StartBenchVideo("/windowed /width 64 /height 48", true); }
 
 // A scene for the draws, with the 24-byte vertex's declaration; the stream is renewed (untimed) when
 // the next iteration's vertices would not fit.

@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "benchvideo.h"
 #include "ccore/ccore.h"
 #include "ccore/cmanager.h"
 #include "ccore/crandom.h"
@@ -46,19 +47,7 @@ namespace {
 constexpr int PARTICLES = 10000;
 constexpr int STEP_TICKS = 20;  // the game's frame
 
-void StartVideo() {
-    static bool s_bStarted = [] {
-        cStartup::Run(cStartup::GetCoreList());
-        cStartup::Run(eStartup::GetEngineList());
-        PlatD3D9SetBackend("null");
-        static char line[] = "/windowed /width 64 /height 48";
-        cCore::SetCommandLine(line);
-        bool started = eVideoPlatform::Init(nullptr, DefWindowProcA);
-        eVideoPlatform::Lock(true);
-        return started;
-    }();
-    (void)s_bStarted;
-}
+void StartVideo() { StartBenchVideo("/windowed /width 64 /height 48", true); }
 
 cStaticMemPool& Pool() {
     static cStaticMemPool s_pool("BenchParticles", 0x1000000, 0);
@@ -299,4 +288,3 @@ BENCHMARK(BM_IrrlichtParticleRender)->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace
-

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "benchvideo.h"
 #include "ccore/ccore.h"
 #include "ccore/cstartup.h"
 #include "d3d9/d3d9plat.h"
@@ -27,18 +28,8 @@ constexpr int QUADS = 2048;
 constexpr size_t QUAD_BYTES = 96;
 
 // The video layer on the null backend, started once.
-void StartVideo() {
-    static bool s_bStarted = [] {
-        cStartup::Run(cStartup::GetCoreList());
-        cStartup::Run(eStartup::GetEngineList());
-        PlatD3D9SetBackend("null");
-        // The fixed-function path: stream 0 carries its vertex format, so a draw needs no shader bound.
-        static char line[] = "/windowed /width 64 /height 48 /ffp";
-        cCore::SetCommandLine(line);
-        return eVideoPlatform::Init(nullptr, DefWindowProcA);
-    }();
-    if (!s_bStarted) std::abort();
-}
+// The fixed-function path: stream 0 carries its vertex format, so a draw needs no shader bound.
+void StartVideo() { StartBenchVideo("/windowed /width 64 /height 48 /ffp"); }
 
 // A scene held for a benchmark's run, as a frame holds one: the device lock taken, draws accepted.
 // NextFrame ends the frame, which discards the dynamic buffers, and begins the next scene.

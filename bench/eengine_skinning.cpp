@@ -17,6 +17,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "benchvideo.h"
 #include "ccore/ccore.h"
 #include "ccore/cguid.h"
 #include "ccore/cmanager.h"
@@ -44,17 +45,7 @@ namespace {
 constexpr int VERTS = 10000;
 constexpr int BONES = 16;
 
-void StartVideo() {
-    static bool s_bStarted = [] {
-        cStartup::Run(cStartup::GetCoreList());
-        cStartup::Run(eStartup::GetEngineList());
-        PlatD3D9SetBackend("null");
-        static char line[] = "/windowed /width 64 /height 48";
-        cCore::SetCommandLine(line);
-        return eVideoPlatform::Init(nullptr, DefWindowProcA);
-    }();
-    if (!s_bStarted) std::abort();
-}
+void StartVideo() { StartBenchVideo("/windowed /width 64 /height 48"); }
 
 // The vertices of one bucket: counts[b] vertices of b + 1 bones.
 eMeshChunkBuilder::Dynamic Chunk(const int counts[4], std::mt19937& rng) {

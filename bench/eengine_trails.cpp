@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "benchvideo.h"
 #include "ccore/ccore.h"
 #include "ccore/cstartup.h"
 #include "ccore/cstaticmempool.h"
@@ -41,19 +42,7 @@ constexpr int SUBDIVISIONS = 3;
 constexpr int CURVES = 400;
 constexpr float HALF_WIDTH = 0.125f;
 
-void StartVideo() {
-    static bool s_bStarted = [] {
-        cStartup::Run(cStartup::GetCoreList());
-        cStartup::Run(eStartup::GetEngineList());
-        PlatD3D9SetBackend("null");
-        static char line[] = "/windowed /width 64 /height 48";
-        cCore::SetCommandLine(line);
-        bool started = eVideoPlatform::Init(nullptr, DefWindowProcA);
-        eVideoPlatform::Lock(true);
-        return started;
-    }();
-    (void)s_bStarted;
-}
+void StartVideo() { StartBenchVideo("/windowed /width 64 /height 48", true); }
 
 cStaticMemPool& Pool() {
     static cStaticMemPool s_pool("BenchTrails", 0x1000000, 0);
