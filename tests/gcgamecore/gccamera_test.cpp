@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -424,5 +425,30 @@ TEST_F(CameraTest, AStepBelowOneTickDoesNothing) {
     EXPECT_STREQ(gcCamera::GetDebugReadout(), "Camera[R]: Pos[ 1.00,  0.00,  0.00] HPR[ 0.0,  0.0,  0.0]");
 #endif
 }
+
+#if !defined(KG_FINAL)
+// The readout line reads as printf would write it, rounding, signs and widths included.
+TEST_F(CameraTest, TheReadoutReadsAsPrintfWritesIt) {
+    const mVector3 points[] = {mVector3(-123.456f, 0.125f, 0.375f), mVector3(99999.5f, -0.004f, -7.0f),
+                               mVector3(1.0e9f, 2.5f, -0.0f), mVector3(0.0f, 3.14159f, -1.0e-6f)};
+    for (const mVector3& point : points) {
+        mVector3 target;
+        target.Add(point, mVector3(1.0f, 2.0f, 3.0f));
+        Camera().LookFromPoint(cTime(0), point, target);
+        // The line shows the pose the update starts from: the second step shows the first's.
+        Step(1);
+        Step(1);
+        const mMatrix4& view = Camera().GetView().GetCameraToWorld();
+        mVector3 angles;
+        view.GetAngles(angles);
+        char expected[256];
+        std::snprintf(expected, sizeof(expected),
+                      "Camera[R]: Pos[%5.2f, %5.2f, %5.2f] HPR[%4.1f, %4.1f, %4.1f]", view.m_pos.x + 0.0f,
+                      view.m_pos.y + 0.0f, view.m_pos.z + 0.0f, angles.x + 0.0f, angles.y + 0.0f,
+                      angles.z + 0.0f);
+        EXPECT_STREQ(gcCamera::GetDebugReadout(), expected);
+    }
+}
+#endif
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The free-flying debug camera of the Debug and Release builds, with its readout.
 #if !defined(KG_FINAL)
 
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 
 #include "ccore/cprofiler.h"
 #include "gcgamecore/gccamera.h"
@@ -13,6 +14,43 @@ namespace {
 cProfiler& Readout() {
     static cProfiler s_line(cProfiler::LEVEL_INFO);
     return s_line;
+}
+
+// Appends value as printf's "%<width>.<precision>f" would; false when it does not fit before end.
+bool AppendFixed(char*& out, char* end, float value, int width, int precision) {
+    char digits[48];
+    const std::to_chars_result r =
+        std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::fixed, precision);
+    if (r.ec != std::errc()) return false;
+    const int length = int(r.ptr - digits);
+    const int pad = width > length ? width - length : 0;
+    if (end - out < pad + length) return false;
+    for (int i = 0; i < pad; ++i) *out++ = ' ';
+    std::memcpy(out, digits, size_t(length));
+    out += length;
+    return true;
+}
+
+bool AppendText(char*& out, char* end, const char* text) {
+    const size_t length = std::strlen(text);
+    if (size_t(end - out) < length) return false;
+    std::memcpy(out, text, length);
+    out += length;
+    return true;
+}
+
+// "Camera[F|R]: Pos[x, y, z] HPR[h, p, r]", formatted every frame without the cost of printf.
+void FormatReadout(char* text, size_t size, bool flying, const mVector3& pos, const mVector3& angles) {
+    char* out = text;
+    char* end = text + size - 1;
+    const float values[6] = {pos.x + 0.0f,    pos.y + 0.0f,    pos.z + 0.0f,
+                             angles.x + 0.0f, angles.y + 0.0f, angles.z + 0.0f};
+    bool ok = AppendText(out, end, flying ? "Camera[F]: Pos[" : "Camera[R]: Pos[");
+    for (int i = 0; i < 6 && ok; ++i) {
+        ok = AppendFixed(out, end, values[i], i < 3 ? 5 : 4, i < 3 ? 2 : 1);
+        ok = ok && AppendText(out, end, i == 2 ? "] HPR[" : i == 5 ? "]" : ", ");
+    }
+    *out = '\0';
 }
 
 bool Pressed(int kind, int item, int controller) {
@@ -28,9 +66,7 @@ bool gcCamera::UpdateDebugCamera(cTime) {
     mVector3 angles;
     view.GetAngles(angles);
     char text[cProfiler::TEXT_SIZE];
-    std::snprintf(text, sizeof(text), "Camera[%s]: Pos[%5.2f, %5.2f, %5.2f] HPR[%4.1f, %4.1f, %4.1f]",
-                  m_bDebugCamera && s_bDebugFlying ? "F" : "R", view.m_pos.x + 0.0f, view.m_pos.y + 0.0f,
-                  view.m_pos.z + 0.0f, angles.x + 0.0f, angles.y + 0.0f, angles.z + 0.0f);
+    FormatReadout(text, sizeof(text), m_bDebugCamera && s_bDebugFlying, view.m_pos, angles);
     Readout().SetText(text);
 
     // TODO(players): the controller of the player whose viewport holds this camera; controller 0.
