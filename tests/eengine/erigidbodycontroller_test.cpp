@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ccore/cnewobject.h"
 #include "common/logcapture.h"
 #include "dynamicmodelpartskit.h"
@@ -91,9 +93,10 @@ TEST_F(RigidBodyController, TheMeshGivesTheConfigsTheirMassProperties) {
     Rigid("Hand", 0, 0.0f);
     EXPECT_TRUE(m_log.Contains("Simulated collider [Hand] has mass 0: treated as locked"));
     // So does one whose inverse overflows.
-    eRigidBodyControllerTemplate* tiny = Rigid("Hand", 0, 1.0e-40f);
+    m_log.Clear();
+    eRigidBodyControllerTemplate* tiny = Rigid("Hand", 0, std::ldexp(1.0f, -130));
     EXPECT_EQ(tiny->GetSimulatedConfig(0)->m_fInverseMass, 0.0f);
-    EXPECT_TRUE(m_log.Contains("has mass 1e-40: treated as locked"));
+    EXPECT_TRUE(m_log.Contains("Simulated collider [Hand] has mass 7.34684e-40: treated as locked"));
 }
 
 // The config's flags become the body's as it joins the simulation; leaving takes its mask.
