@@ -28,6 +28,7 @@
 #include "gcgamecore/gcgamepool.h"
 #include "gcgamecore/gcgamesettings.h"
 #include "gcgamecore/gcreplicationgroup.h"
+#include "nwnetwork/nwconnectionhandle.h"
 
 class eMovie;
 class gcCinematicInstance;
@@ -35,6 +36,7 @@ class gcEnumeration;
 class gcLoadingScreen;
 class gcMap;
 class gcReplication;
+class nwSocket;
 class gcStreamedCinematic;
 class gcUIDialog;
 
@@ -135,6 +137,12 @@ public:
     // group (delay 1; its value only in save games, applied through gcConfig::SetTimeScale), then
     // the variables and the external variables (delay 30 each).
     virtual void Replicate(gcReplication& replication);
+    // The connections of the socket that get state this frame, into out (at most capacity): with
+    // full every slot that holds a connection, in slot order; otherwise about half of them, at
+    // most 2, round-robin from the game's cursor, one every other update counter for a single
+    // one. None for a socket without slots. Returns how many.
+    int ChooseReplicationConnections(const nwSocket* socket, bool full, nwConnectionHandle* out,
+                                     int capacity);
 
     // The game; null when there is none.
     static gcGame* Get() { return s_pGame; }

@@ -7,6 +7,7 @@
 #include "gcgamecore/gcgame.h"
 #include "gcgamecore/gcreplication.h"
 #include "gcgamecore/gcvariable.h"
+#include "nwnetwork/nwsocket.h"
 
 namespace {
 
@@ -70,4 +71,28 @@ void gcGame::Replicate(gcReplication& replication) {
     ReplicateValues<gcVariable>(replication, m_aReplicationGroups[1], m_apGroups[GROUP_VARIABLES]);
     ReplicateValues<gcExternalVariable>(replication, m_aReplicationGroups[2],
                                         m_apGroups[GROUP_EXTERNAL_VARIABLES]);
+}
+
+int gcGame::ChooseReplicationConnections(const nwSocket* socket, bool full, nwConnectionHandle* out,
+                                         int capacity) {
+    const int slots = socket ? socket->GetMaxConnections() : 0;
+    if (slots <= 0 || !out || capacity <= 0) return 0;
+    int chosen = 0;
+    if (full) {
+        for (int slot = 0; slot < slots && chosen < capacity; ++slot)
+            if (!socket->GetConnection(slot).IsEmpty()) out[chosen++] = socket->GetConnection(slot);
+        return chosen;
+    }
+    int live = 0;
+    for (int slot = 0; slot < slots; ++slot) live += socket->GetConnection(slot).IsEmpty() ? 0 : 1;
+    int quota = ((gcReplication::GetCounter() & 1) + live) / 2;
+    quota = quota < 2 ? quota : 2;
+    quota = quota < capacity ? quota : capacity;
+    uint32_t cursor = m_nConnectionCursor % static_cast<uint32_t>(slots);
+    for (int visited = 0; visited < slots && chosen < quota; ++visited, ++cursor) {
+        const nwConnectionHandle handle = socket->GetConnection(static_cast<int>(cursor % slots));
+        if (!handle.IsEmpty()) out[chosen++] = handle;
+    }
+    m_nConnectionCursor = cursor % static_cast<uint32_t>(slots);
+    return chosen;
 }
