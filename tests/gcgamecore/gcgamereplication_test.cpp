@@ -8,6 +8,7 @@
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
 #include "common/scratchdir.h"
+#include "gamefixture.h"
 #include "gcgamecore/gcconfig.h"
 #include "gcgamecore/gcconfiguration.h"
 #include "gcgamecore/gcexternalvariable.h"
@@ -31,13 +32,7 @@ protected:
         m_sOldRoot = cFileSystem::GetDataRoot();
         cFileSystem::SetDataRoot(m_dir.Path().c_str());
         gcConfiguration::Create(cMemPool::GetGlobal());
-        gcConfig& config = *gcConfig::Get();
-        config.m_nGameVideoSize = 0x8000;
-        config.m_nGameAudioSeconds = 1;
-        config.m_nLoadingPoolSize = 0x20000;
-        config.m_nLoadingVideoSize = 0x8000;
-        config.m_nLoadingAudioSeconds = 1;
-        config.m_nDynamicInstancesSize = 0x8000;
+        GameTest::Shrink(*gcConfig::Get());
         m_pGame = static_cast<gcGame*>(cNewObject<gcGame>(&m_gamePool, nullptr));
         for (int i = 0; i < 3; ++i) m_variables.push_back(AddNumber<gcVariable>(GROUP_VARIABLES, i));
         for (int i = 0; i < 2; ++i)

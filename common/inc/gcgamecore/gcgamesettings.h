@@ -18,6 +18,7 @@
 #include "ccore/cbase.h"
 #include "ccore/cbasearray.h"
 #include "ccore/chandle.h"
+#include "ccore/clog.h"
 #include "gcgamecore/gcenumerationentryref.h"
 #include "gcgamecore/gcfloatset.h"
 #include "gcgamecore/gcprofile.h"
@@ -188,6 +189,12 @@ public:
     void WriteLock();
     // Status 0 when the lock item exists, else 10.
     void CheckLock();
+    // Saves an item of the profile's folder with the settings' title, the profile's display names
+    // and the build id as header word; the status.
+    int32_t SaveProfileItem(const gcProfile& profile, const char* item, const void* data, int size,
+                            bool overwrite) const;
+    // Formats a report (Final: nothing is shown).
+    static void Report(const char* format, ...) cLOG_FORMAT(1, 2);
     // Links the subscriber into ring 0 (slots) or 1 (stored profiles) and tells it every current
     // item; a subscriber already linked asserts and is refused.
     void AddSubscriber(int ring, cListSubscriber* subscriber);
@@ -209,7 +216,6 @@ private:
     // False when the listing should stop.
     bool AcceptStoredProfile(const char* name, uint64_t time, int& index, uint64_t& newest);
     void TrimStoredProfiles(int count);
-    bool SaveEmptyItem(const gcProfile& profile, const char* item, uint8_t* data);
     int32_t RefreshSlotHeader(int buffer);
     cListSubscriber*& Ring(int ring) { return m_apSubscribers[ring == RING_SLOTS ? 0 : 1]; }
 

@@ -30,16 +30,6 @@ constexpr int32_t MAX_BUFFERS = 8;
 // The save buffers' size without a configuration: its two default save sizes.
 constexpr int DEFAULT_BUFFER_SIZE = 0x1C000;
 
-void ReportF(const char* format, ...) cLOG_FORMAT(1, 2);
-void ReportF(const char* format, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    cREPORT(text);
-}
-
 bool CountFits(int32_t count, int32_t most) { return count >= 0 && count <= most; }
 
 int ConfiguredBufferSize() {
@@ -49,6 +39,15 @@ int ConfiguredBufferSize() {
 }
 
 }  // namespace
+
+void gcGameSettings::Report(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    cStrFormatNV(text, sizeof(text), format, args);
+    va_end(args);
+    cREPORT(text);
+}
 
 gcGameSettings::gcGameSettings(cBase* owner)
     : cBase(owner),
@@ -265,7 +264,7 @@ uint8_t* gcGameSettings::GetBuffer(int i) {
 void gcGameSettings::SaveGameCapture(int i) {
     if (!gcGame::Get() || !gcMap::Get()) return;
     if (i < 0 || i >= m_buffers.GetSize()) {
-        ReportF("SaveGameCapture: Invalid save buffer index [%i].", i);
+        Report("SaveGameCapture: Invalid save buffer index [%i].", i);
         return;
     }
     if (!GetCurrentProfile()) {
@@ -278,7 +277,7 @@ void gcGameSettings::SaveGameCapture(int i) {
 
 void gcGameSettings::SaveGameRestore(int i) {
     if (i < 0 || i >= m_buffers.GetSize()) {
-        ReportF("SaveGameRestore: Invalid save buffer index [%i].", i);
+        Report("SaveGameRestore: Invalid save buffer index [%i].", i);
         return;
     }
     if (!IsBufferValid(i)) {

@@ -31,16 +31,6 @@ constexpr int32_t STATUS_STOP_LISTING = 3;
 // Storage items are read into this before they are taken: a refused item changes nothing.
 uint8_t s_aItemScratch[gcGameSettings::MAX_SAVE_BUFFER_SIZE];
 
-void ReportF(const char* format, ...) cLOG_FORMAT(1, 2);
-void ReportF(const char* format, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    cREPORT(text);
-}
-
 struct cItemName {
     char sz[64];
     cItemName(const char* profile, int slot) {
@@ -159,7 +149,7 @@ void gcGameSettings::GetTitle(const gcStringValue* value, char* out, int size) {
 
 bool gcGameSettings::CheckSaveFile(int slot, int buffer) const {
     if (buffer < 0 || buffer >= m_buffers.GetSize()) {
-        ReportF("SaveGameSaveFile: Invalid save buffer index [%i].", buffer);
+        Report("SaveGameSaveFile: Invalid save buffer index [%i].", buffer);
         return false;
     }
     if (!IsBufferValid(buffer)) {
@@ -167,8 +157,7 @@ bool gcGameSettings::CheckSaveFile(int slot, int buffer) const {
         return false;
     }
     if (slot < 0 || slot >= m_saveSlots.GetSize()) {
-        ReportF("SaveGameSaveFile: Cannot save save game [%i] maxSaveGames [%i]", slot,
-                m_saveSlots.GetSize());
+        Report("SaveGameSaveFile: Cannot save save game [%i] maxSaveGames [%i]", slot, m_saveSlots.GetSize());
         return false;
     }
     if (!GetCurrentProfile()) {
@@ -195,20 +184,7 @@ int32_t gcGameSettings::SaveGameSaveFile(int slot, int buffer, bool overwrite) {
     if (!overwrite && eMemCardPlatform::Exists(profile.GetName(), item.sz))
         return eMemCardPlatform::SetStatus(eMemCardPlatform::STATUS_EXISTS);
     const int32_t time = RefreshSlotHeader(buffer);
-    char16_t title[MAX_TITLE + 1];
-    GetItemTitle(title, MAX_TITLE + 1);
-    eMemCardSaveRequest request;
-    request.m_szFolder = profile.GetName();
-    request.m_szName = item.sz;
-    request.m_szTitle = title;
-    request.m_szDisplayName1 = profile.GetDisplayName(0);
-    request.m_szDisplayName2 = profile.GetDisplayName(1);
-    request.m_nHeader = cCore::GetBuildId();
-    request.m_pData = m_buffers[buffer].GetData();
-    request.m_nSize = m_buffers[buffer].GetSize();
-    request.m_bOverwrite = overwrite;
-    request.m_bFlag = true;
-    eMemCardPlatform::Save(request);
+    SaveProfileItem(profile, item.sz, m_buffers[buffer].GetData(), m_buffers[buffer].GetSize(), overwrite);
     if (eMemCardPlatform::GetStatus() != eMemCardPlatform::STATUS_OK) return eMemCardPlatform::GetStatus();
     gcSaveGameHeader& header = m_saveSlots[slot];
     header.m_nDamaged = 0;
@@ -220,11 +196,11 @@ int32_t gcGameSettings::SaveGameSaveFile(int slot, int buffer, bool overwrite) {
 
 void gcGameSettings::SaveGameLoadFile(int slot, int buffer) {
     if (slot < 0 || slot >= m_saveSlots.GetSize()) {
-        ReportF("SaveGameLoadFile: Cannot load save game [%i]", slot);
+        Report("SaveGameLoadFile: Cannot load save game [%i]", slot);
         return;
     }
     if (buffer < 0 || buffer >= m_buffers.GetSize()) {
-        ReportF("SaveGameLoadFile: Invalid save buffer index [%i].", buffer);
+        Report("SaveGameLoadFile: Invalid save buffer index [%i].", buffer);
         return;
     }
     const gcProfile* profile = GetCurrentProfile();
@@ -245,7 +221,7 @@ void gcGameSettings::SaveGameLoadFile(int slot, int buffer) {
 
 void gcGameSettings::SaveGameDeleteFile(int slot, bool force) {
     if (slot < 0 || slot >= m_saveSlots.GetSize()) {
-        ReportF("Cannot delete save game [%i]", slot);
+        Report("Cannot delete save game [%i]", slot);
         return;
     }
     const gcProfile* profile = GetCurrentProfile();
@@ -366,7 +342,7 @@ void gcGameSettings::ListStoredProfiles() {
 void gcGameSettings::DeleteProfile(int index, bool force) {
     const gcProfileHeader* header = GetStoredProfile(index);
     if (!header) {
-        ReportF("Cannot delete saved profile [%i]", index);
+        Report("Cannot delete saved profile [%i]", index);
         return;
     }
     char name[gcProfileHeader::NAME_SIZE];
@@ -376,7 +352,8 @@ void gcGameSettings::DeleteProfile(int index, bool force) {
         cLogInfo("gcProfile: [%s] deleted.", name);
 }
 
-bool gcGameSettings::SaveEmptyItem(const gcProfile& profile, const char* item, uint8_t* data) {
+int32_t gcGameSettings::SaveProfileItem(const gcProfile& profile, const char* item, const void* data,
+                                        int size, bool overwrite) const {
     char16_t title[MAX_TITLE + 1];
     GetItemTitle(title, MAX_TITLE + 1);
     eMemCardSaveRequest request;
@@ -387,11 +364,11 @@ bool gcGameSettings::SaveEmptyItem(const gcProfile& profile, const char* item, u
     request.m_szDisplayName2 = profile.GetDisplayName(1);
     request.m_nHeader = cCore::GetBuildId();
     request.m_pData = data;
-    request.m_nSize = GetSaveBufferSize();
-    request.m_bOverwrite = true;
+    request.m_nSize = size;
+    request.m_bOverwrite = overwrite;
     request.m_bFlag = true;
     eMemCardPlatform::Save(request);
-    return eMemCardPlatform::GetStatus() == eMemCardPlatform::STATUS_OK;
+    return eMemCardPlatform::GetStatus();
 }
 
 bool gcGameSettings::WriteSaveFile(const gcProfile& profile, bool reset) {
@@ -400,7 +377,7 @@ bool gcGameSettings::WriteSaveFile(const gcProfile& profile, bool reset) {
     for (int slot = m_saveSlots.GetSize() - 1; slot >= 0; --slot) {
         const cItemName item(profile.GetName(), slot);
         if (!reset && eMemCardPlatform::Exists(profile.GetName(), item.sz)) continue;
-        if (!SaveEmptyItem(profile, item.sz, s_aItemScratch)) return false;
+        if (SaveProfileItem(profile, item.sz, s_aItemScratch, GetSaveBufferSize(), true) != 0) return false;
     }
     eMemCardPlatform::SetStatus(eMemCardPlatform::STATUS_OK);
     return true;

@@ -14,7 +14,6 @@
 #include "eengine/einputjoystick.h"
 #include "eengine/ememcardloadrequest.h"
 #include "eengine/ememcardplatform.h"
-#include "eengine/ememcardsaverequest.h"
 #include "eengine/emovieplatform.h"
 #include "gcgamecore/gcconfig.h"
 #include "gcgamecore/gcenumeration.h"
@@ -390,20 +389,10 @@ int32_t gcProfile::Save(bool doSpaceCheck, bool overwrite, bool reset) {
     stream.WriteBytes(HEADER_BYTES, s_aItemScratch);
     WriteOptions(stream);
     stream.Flush();
-    char16_t title[gcGameSettings::MAX_TITLE + 1] = {};
-    if (settings) settings->GetItemTitle(title, gcGameSettings::MAX_TITLE + 1);
-    eMemCardSaveRequest request;
-    request.m_szFolder = GetName();
-    request.m_szName = GetName();
-    request.m_szTitle = title;
-    request.m_szDisplayName1 = m_szDisplayName1;
-    request.m_szDisplayName2 = m_szDisplayName2;
-    request.m_nHeader = cCore::GetBuildId();
-    request.m_pData = s_aItemScratch;
-    request.m_nSize = size;
-    request.m_bOverwrite = overwrite;
-    request.m_bFlag = true;
-    eMemCardPlatform::Save(request);
+    if (settings)
+        settings->SaveProfileItem(*this, GetName(), s_aItemScratch, size, overwrite);
+    else
+        eMemCardPlatform::SetStatus(eMemCardPlatform::STATUS_CREATE_FAILED);
     if (eMemCardPlatform::GetStatus() == eMemCardPlatform::STATUS_OK &&
         (!settings || settings->WriteSaveFile(*this, reset))) {
         m_nOptionsChecksum = ComputeChecksum();
@@ -421,9 +410,7 @@ bool gcProfile::Load(int k) {
     if (k >= 0) {
         const gcProfileHeader* stored = settings ? settings->GetStoredProfile(k) : nullptr;
         if (!stored) {
-            char text[64];
-            cStrFormatN(text, sizeof(text), "gcProfile::Load: Selects invalid profile [%i]", k);
-            cREPORT(text);
+            gcGameSettings::Report("gcProfile::Load: Selects invalid profile [%i]", k);
             WaitSince(start, least);
             return false;
         }
