@@ -217,7 +217,7 @@ void gcGameSettings::Initialize(cMemPool* pool, bool callBase) {
     ResizeBuffers(m_buffers.GetSize(), ConfiguredBufferSize());
     cASSERTEXPR(GetSaveBufferSize() <= MAX_SAVE_BUFFER_SIZE, "GetSaveBufferSize( ) <= MAX_SAVE_BUFFER_SIZE",
                 nullptr);
-    const gcConfig* config = gcConfig::Get();
+    [[maybe_unused]] const gcConfig* config = gcConfig::Get();
     cASSERTEXPR(!config || config->m_nProfileBufferSize <= gcConfig::MAX_OPTIONS_BUFFER_SIZE,
                 "gcConfig::Get( )->m_nProfileBufferSize <= gcConfig::MAX_OPTIONS_BUFFER_SIZE", nullptr);
     m_storedProfiles.SetSize(MAX_STORED_PROFILES, gcProfileHeader());

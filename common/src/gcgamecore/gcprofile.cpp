@@ -200,6 +200,7 @@ int gcProfile::GetController() const {
     cASSERT(nProfile >= 0);
     const gcPlayer* pPlayer = gcPlayer::Get(nProfile);
     cASSERT(pPlayer != NULL);
+    (void)pPlayer;
     // TODO(players): the controller of the player record; until the records keep one, none.
     return -1;
 }
