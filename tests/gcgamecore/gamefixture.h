@@ -42,6 +42,9 @@ protected:
     }
     // True to keep the configuration's defaults.
     virtual bool DefaultSizes() const { return false; }
+
+public:
+    // The configuration sized small, for tests that make a game.
     static void Shrink(gcConfig& config) {
         config.m_nGameVideoSize = 0x8000;
         config.m_nGameAudioSeconds = 1;
@@ -51,6 +54,7 @@ protected:
         config.m_nDynamicInstancesSize = 0x8000;
     }
 
+protected:
     gcGame* NewGame() { return static_cast<gcGame*>(cNewObject<gcGame>(&m_gamePool, nullptr)); }
     gcGame& Game() {
         if (!m_pGame) m_pGame = NewGame();

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/ctype.h"
 #include "common/logcapture.h"
@@ -157,12 +158,13 @@ TEST(GameCoreSeams, Network) {
 }
 
 TEST(GameCoreSeams, SettingsMapsLoaderAndCinematics) {
-    gcGameSettings settings;
-    settings.Initialize(nullptr, true);
-    settings.ListStoredProfiles();
-    settings.SetRequests(gcGameSettings::REQUEST_SAVE | gcGameSettings::REQUEST_RESTORE | 0x4);
-    settings.ProcessRequests();
-    gcProfile profile;
+    cStaticMemPool pool("Seams", cHostBudget(0x10000), 0);
+    auto* settings = static_cast<gcGameSettings*>(cNewObject<gcGameSettings>(&pool, nullptr));
+    settings->SetCounts(1, 1, 1);
+    settings->Initialize(&pool, true);
+    settings->SetRequests(gcGameSettings::REQUEST_SAVE | gcGameSettings::REQUEST_RESTORE | 0x4);
+    // The capture and the restore run through the map: until then requests stay latched.
+    settings->ProcessRequests();
     gcStreamedCinematic::Delete(0);
     gcStreamedCinematic::Delete(1);
     gcMap::DeleteCurrent();
@@ -170,21 +172,19 @@ TEST(GameCoreSeams, SettingsMapsLoaderAndCinematics) {
         const char* what;
         bool ok;
     } answers[] = {
-        {"stored profiles", settings.GetNumStoredProfiles() == 0},
-        {"newest profile", settings.GetNewestStoredProfile() == -1},
-        {"current profile", settings.GetCurrentProfile() == nullptr},
-        {"requests kept", settings.GetRequests() == 0x7},
-        {"restoring game", !settings.IsRestoringGame()},
-        {"restoring profile", !settings.IsRestoringProfile()},
-        {"profile load", !profile.Load()},
+        {"requests kept", settings->GetRequests() == 0x7},
+        {"restoring", !settings->IsRestoring()},
+        {"buffer untouched", !settings->IsBufferValid(0)},
+        {"profile controller", settings->GetCurrentProfile()->GetController() == -1},
         {"map", gcMap::Get() == nullptr},
         {"game job", !gcBackgroundLoader::IsGameJobRunning()},
         {"cinematic 0", gcStreamedCinematic::Get(0) == nullptr},
         {"cinematic 1", gcStreamedCinematic::Get(1) == nullptr},
     };
     for (const auto& a : answers) EXPECT_TRUE(a.ok) << a.what;
-    settings.ClearRequests();
-    EXPECT_EQ(settings.GetRequests(), 0x4u);
+    settings->ClearRequests();
+    EXPECT_EQ(settings->GetRequests(), 0x4u);
+    delete settings;
 }
 
 TEST(GameCoreSeams, UserStatus) {

@@ -24,12 +24,16 @@
 #include "gcgamecore/gcenumeration.h"
 #include "gcgamecore/gcenumerationentry.h"
 #include "gcgamecore/gcevent.h"
+#include "gcgamecore/gcfloatset.h"
+#include "gcgamecore/gcgamesettings.h"
 #include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcmessagehandler.h"
+#include "gcgamecore/gcprofile.h"
 #include "gcgamecore/gcregion.h"
 #include "gcgamecore/gcregionset.h"
 #include "gcgamecore/gcregionsetgroup.h"
 #include "gcgamecore/gcstring.h"
+#include "gcgamecore/gcstringset.h"
 #include "gcgamecore/gcstringtable.h"
 #include "gcgamecore/gctablecolumnbyte.h"
 #include "gcgamecore/gctablecolumnfloat.h"
@@ -222,5 +226,33 @@ FUZZ_SEEDS(gcgamecore_camera) {
         bytes.resize(static_cast<size_t>(writer.GetNumBytes()));
         seeds.Add("camera_" + std::to_string(blend), bytes);
     }
+}
+
+// The settings' record with two option float sets, a string set and a save-game set (0), and the
+// option data and save-game variables of one of its profiles (1).
+FUZZ_SEEDS(gcgamecore_saves) {
+    gcGameSettings* settings = SeedMake<gcGameSettings>();
+    for (int s = 0; s < 2; ++s) {
+        gcFloatSet* set = SeedMake<gcFloatSet>(settings);
+        set->SetSize(3 + s);
+        for (int i = 0; i < set->GetSize(); ++i) set->m_Values[i] = i == 1 ? 1.0f : 0.25f * float(i + s);
+        settings->GetOptionFloatSets().Add(set);
+    }
+    gcStringSet* strings = SeedMake<gcStringSet>(settings);
+    strings->SetSize(2);
+    settings->GetOptionStringSets().Add(strings);
+    gcFloatSet* saved = SeedMake<gcFloatSet>(settings);
+    saved->SetSize(2);
+    settings->GetSaveFloatSets().Add(saved);
+    settings->SetCounts(1, 2, 1);
+    settings->Initialize(&SeedPool(), false);
+    seeds.Add("settings", Join({0}, ObjectBody(*settings)));
+    cSeedBytes bytes(4096);
+    cBitStreamWriter writer(bytes.data(), static_cast<int>(bytes.size()));
+    settings->GetProfile(0)->WriteOptions(writer);
+    settings->GetProfile(0)->WriteSaveGameVariables(writer);
+    bytes.resize(static_cast<size_t>(writer.GetNumBytes()));
+    seeds.Add("options", Join({1}, bytes));
+    delete settings;
 }
 #endif

@@ -76,6 +76,11 @@ public:
     static void NotifyItemAdded(cListSubscriber* ring, float item);
     static void NotifyItemRemoved(cListSubscriber* ring, float item);
     static void NotifyListCleared(cListSubscriber* ring);
+    // For sources: links subscriber at the end of the ring whose head is head (it must be
+    // unlinked); unlinks it again (nothing when the ring does not hold it); whether the ring holds it.
+    static void LinkToRing(cListSubscriber*& head, cListSubscriber* subscriber);
+    static void UnlinkFromRing(cListSubscriber*& head, cListSubscriber* subscriber);
+    static bool IsInRing(const cListSubscriber* head, const cListSubscriber* subscriber);
 
     bool IsSubscribed() const { return m_bSubscribed; }
     // The selected row, -1 for none.

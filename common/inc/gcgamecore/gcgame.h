@@ -28,12 +28,15 @@
 #include "gcgamecore/gcgamepool.h"
 #include "gcgamecore/gcgamesettings.h"
 #include "gcgamecore/gcreplicationgroup.h"
+#include "nwnetwork/nwconnectionhandle.h"
 
 class eMovie;
 class gcCinematicInstance;
 class gcEnumeration;
 class gcLoadingScreen;
 class gcMap;
+class gcReplication;
+class nwSocket;
 class gcStreamedCinematic;
 class gcUIDialog;
 
@@ -60,6 +63,10 @@ public:
         EVENT_MAPENDED = 2,
         EVENT_CONTROLLERCHANGED = 12,
         EVENT_CONTROLLERBATTERYLOW = 13,
+        EVENT_GAMECANSAVE = 15,
+        EVENT_GAMESAVED = 16,
+        EVENT_GAMERESTORED = 17,
+        EVENT_PROFILERESET = 18,
         EVENT_CONSOLEUSERCHANGED = 19,
         EVENT_NETWORKERROR = 36,
         EVENT_NETWORKCONNECTIONESTABLISHED = 37,
@@ -126,6 +133,16 @@ public:
     // Not implemented: asserts "gc_bAssertFalse" with "Not implemented" and copies nothing.
     void CopyFrom(const cBase* source) override;
     cGroup** GetGroups(int& count) const override;
+    // The replicated state (gcgamereplication.cpp), the last virtual operation: the time-scale
+    // group (delay 1; its value only in save games, applied through gcConfig::SetTimeScale), then
+    // the variables and the external variables (delay 30 each).
+    virtual void Replicate(gcReplication& replication);
+    // The connections of the socket that get state this frame, into out (at most capacity): with
+    // full every slot that holds a connection, in slot order; otherwise about half of them, at
+    // most 2, round-robin from the game's cursor, one every other update counter for a single
+    // one. None for a socket without slots. Returns how many.
+    int ChooseReplicationConnections(const nwSocket* socket, bool full, nwConnectionHandle* out,
+                                     int capacity);
 
     // The game; null when there is none.
     static gcGame* Get() { return s_pGame; }
@@ -261,6 +278,7 @@ private:
     // Plays until the movie ends (false) or a skip is seen (true).
     static bool RunMovie(eMovie& movie, gcCinematicInstance*& instance);
 
+    void ReplicateTimeScale(gcReplication& replication);
     void RegisterPools();
     void CreateSlotRegions();
     void CreateGroups();

@@ -145,47 +145,22 @@ bool cLanguage::GetVoicePath(const char* directory, const char* file, cFixedStri
 }
 
 bool cLanguage::IsInRing(int languageType, const cListSubscriber* subscriber) {
-    const cListSubscriber* head = s_pSubscribers[languageType];
-    const cListSubscriber* s = head;
-    while (s) {
-        if (s == subscriber) return true;
-        s = s->pNext;
-        if (s == head) break;
-    }
-    return false;
+    return cListSubscriber::IsInRing(s_pSubscribers[languageType], subscriber);
 }
 
 void cLanguage::Subscribe(int languageType, cListSubscriber* pSubscriber) {
     if (!pSubscriber || !IsType(languageType)) return;
     cASSERT(pSubscriber->pNext == NULL && pSubscriber->pPrev == NULL);
     if (pSubscriber->pNext || pSubscriber->pPrev) return;
-    cListSubscriber*& head = s_pSubscribers[languageType];
-    if (!head) {
-        head = pSubscriber;
-        pSubscriber->pNext = pSubscriber->pPrev = pSubscriber;
-    } else {
-        pSubscriber->pNext = head;
-        pSubscriber->pPrev = head->pPrev;
-        head->pPrev->pNext = pSubscriber;
-        head->pPrev = pSubscriber;
-    }
+    cListSubscriber::LinkToRing(s_pSubscribers[languageType], pSubscriber);
     if (languageType != TYPE_TEXT) return;
     for (int i = 0; i < MAX_LANGUAGES; ++i)
         if (IsEnabled(i)) pSubscriber->OnItemAdded(static_cast<float>(i + 1));
 }
 
 void cLanguage::Unsubscribe(int languageType, cListSubscriber* subscriber) {
-    if (!subscriber || !IsType(languageType) || !subscriber->pNext || !IsInRing(languageType, subscriber))
-        return;
-    cListSubscriber*& head = s_pSubscribers[languageType];
-    if (subscriber->pNext == subscriber) {
-        head = nullptr;
-    } else {
-        if (head == subscriber) head = subscriber->pNext;
-        subscriber->pPrev->pNext = subscriber->pNext;
-        subscriber->pNext->pPrev = subscriber->pPrev;
-    }
-    subscriber->pNext = subscriber->pPrev = nullptr;
+    if (!subscriber || !IsType(languageType) || !subscriber->pNext) return;
+    cListSubscriber::UnlinkFromRing(s_pSubscribers[languageType], subscriber);
 }
 
 int cLanguage::GetListIndex(float item) {

@@ -131,3 +131,36 @@ void cListSubscriber::NotifyItemRemoved(cListSubscriber* ring, float item) {
 void cListSubscriber::NotifyListCleared(cListSubscriber* ring) {
     Notify(ring, [](cListSubscriber* s) { s->OnListCleared(); });
 }
+
+void cListSubscriber::LinkToRing(cListSubscriber*& head, cListSubscriber* subscriber) {
+    if (!head) {
+        head = subscriber;
+        subscriber->pNext = subscriber->pPrev = subscriber;
+        return;
+    }
+    subscriber->pNext = head;
+    subscriber->pPrev = head->pPrev;
+    head->pPrev->pNext = subscriber;
+    head->pPrev = subscriber;
+}
+
+void cListSubscriber::UnlinkFromRing(cListSubscriber*& head, cListSubscriber* subscriber) {
+    if (!subscriber || !IsInRing(head, subscriber)) return;
+    if (subscriber->pNext == subscriber) {
+        head = nullptr;
+    } else {
+        if (head == subscriber) head = subscriber->pNext;
+        subscriber->pPrev->pNext = subscriber->pNext;
+        subscriber->pNext->pPrev = subscriber->pPrev;
+    }
+    subscriber->pNext = subscriber->pPrev = nullptr;
+}
+
+bool cListSubscriber::IsInRing(const cListSubscriber* head, const cListSubscriber* subscriber) {
+    for (const cListSubscriber* s = head; s;) {
+        if (s == subscriber) return true;
+        s = s->pNext;
+        if (s == head) break;
+    }
+    return false;
+}

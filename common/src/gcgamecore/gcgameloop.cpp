@@ -224,7 +224,7 @@ void gcGame::LoadNewestProfile() {
     m_settings.ListStoredProfiles();
     gcProfile* profile = m_settings.GetCurrentProfile();
     if (m_settings.GetNumStoredProfiles() > 0 && profile && m_settings.GetNewestStoredProfile() >= 0)
-        profile->Load();
+        profile->Load(m_settings.GetNewestStoredProfile());
 }
 
 bool gcGame::RunPass() {

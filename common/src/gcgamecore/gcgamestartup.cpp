@@ -5,14 +5,23 @@
 // The type records, in the order of their files.
 // TODO(game and maps): the further type records and globals, in the order of their files.
 constexpr cStartupFunc gcGAME_ROUTINES[] = {
-    cSTARTUP_CLASS(gcConfig),         cSTARTUP_CLASS(gcConfiguration),
-    cSTARTUP_CLASS(gcGame),           cSTARTUP_CLASS(gcGameSettings),
-    cSTARTUP_CLASS(gcLightingConfig), cSTARTUP_CLASS(gcLoadingScreen),
-    cSTARTUP_CLASS(gcRegionBase),     cSTARTUP_CLASS(gcMap),
-    cSTARTUP_CLASS(gcRegion),         cSTARTUP_CLASS(gcRegionSet),
-    cSTARTUP_CLASS(gcRegionSetGroup), cSTARTUP_CLASS(gcStreamedCinematicConfigGroup),
-    cSTARTUP_CLASS(gcRoomInstance),   cSTARTUP_CLASS(gcRoomInstanceGroup),
-    cSTARTUP_CLASS(gcStaticInstance), cSTARTUP_CLASS(gcStaticInstanceGroup),
+    cSTARTUP_CLASS(gcConfig),
+    cSTARTUP_CLASS(gcConfiguration),
+    cSTARTUP_CLASS(gcGame),
+    cSTARTUP_CLASS(gcGameSettings),
+    cSTARTUP_CLASS(gcLightingConfig),
+    cSTARTUP_CLASS(gcLoadingScreen),
+    cSTARTUP_CLASS(gcProfile),
+    cSTARTUP_CLASS(gcRegionBase),
+    cSTARTUP_CLASS(gcMap),
+    cSTARTUP_CLASS(gcRegion),
+    cSTARTUP_CLASS(gcRegionSet),
+    cSTARTUP_CLASS(gcRegionSetGroup),
+    cSTARTUP_CLASS(gcStreamedCinematicConfigGroup),
+    cSTARTUP_CLASS(gcRoomInstance),
+    cSTARTUP_CLASS(gcRoomInstanceGroup),
+    cSTARTUP_CLASS(gcStaticInstance),
+    cSTARTUP_CLASS(gcStaticInstanceGroup),
     cSTARTUP_CLASS(gcSurface),
 };
 constinit const cStartupList gcStartup::GAME = cMakeStartupList("game and maps", gcGAME_ROUTINES);

@@ -2,5 +2,9 @@
 #include "ccore/cstartup.h"
 #include "gcgamecore/gcstartup.h"
 
-// TODO(network game): the type records and globals, in the order of their files.
-constinit const cStartupList gcStartup::NETWORK = {"game network"};
+// The message types, in the order of their files.
+// TODO(network game): the further type records and globals, in the order of their files.
+constexpr cStartupFunc gcNETWORK_ROUTINES[] = {
+    cSTARTUP_CLASS(gcMsgUpdateGameState),
+};
+constinit const cStartupList gcStartup::NETWORK = cMakeStartupList("game network", gcNETWORK_ROUTINES);

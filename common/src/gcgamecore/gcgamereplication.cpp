@@ -1,0 +1,98 @@
+// The game's replicated state: the time scale (save games only), then the values of the game's
+// variables and of its external variables, as bare short-form floats in group order.
+#include "ccore/cbitstream.h"
+#include "ccore/cgroup.h"
+#include "gcgamecore/gcconfig.h"
+#include "gcgamecore/gcexternalvariable.h"
+#include "gcgamecore/gcgame.h"
+#include "gcgamecore/gcreplication.h"
+#include "gcgamecore/gcvariable.h"
+#include "nwnetwork/nwsocket.h"
+
+namespace {
+
+constexpr int TIMESCALE_UPDATE_DELAY = 1;
+constexpr int VARIABLES_UPDATE_DELAY = 30;
+// The game's group slots of variables and of external variables.
+constexpr int GROUP_VARIABLES = 6;
+constexpr int GROUP_EXTERNAL_VARIABLES = 14;
+
+template <class T>
+void WriteValues(cBitStreamWriter& out, const cGroup* group) {
+    for (cObject* o = group ? group->GetFirst() : nullptr; o; o = group->GetNext(o))
+        out.TransferFloat(static_cast<T*>(o)->GetValue(), true);
+}
+
+// Values of a peer or a file go only into the variables this game holds; the stream's end ends
+// the read.
+template <class T>
+void ReadValues(cBitStreamReader& in, cGroup* group) {
+    for (cObject* o = group ? group->GetFirst() : nullptr; o; o = group->GetNext(o)) {
+        if (in.GetBitsLeft() < 2) return;
+        const float value = in.ReadFloat(true);
+        if (in.IsUnderrun()) return;
+        static_cast<T*>(o)->SetValue(value);
+    }
+}
+
+template <class T>
+void ReplicateValues(gcReplication& replication, gcReplicationGroup& record, cGroup* group) {
+    if (replication.IsWriteOp()) {
+        if (cBitStreamWriter* out = replication.BeginWriteGroup(&record, VARIABLES_UPDATE_DELAY))
+            WriteValues<T>(*out, group);
+        replication.EndWriteGroup();
+    } else if (replication.IsReadOp()) {
+        if (cBitStreamReader* in = replication.BeginReadGroup(&record)) ReadValues<T>(*in, group);
+        replication.EndReadGroup();
+    }
+}
+
+}  // namespace
+
+void gcGame::ReplicateTimeScale(gcReplication& replication) {
+    // Network passes carry the group without the value: peers keep their own time scale.
+    const bool save = !replication.IsNetOp();
+    if (replication.IsWriteOp()) {
+        cBitStreamWriter* out = replication.BeginWriteGroup(&m_aReplicationGroups[0], TIMESCALE_UPDATE_DELAY);
+        if (out && save) out->TransferFloat(gcConfig::GetTimeScale(), true);
+        replication.EndWriteGroup();
+    } else if (replication.IsReadOp()) {
+        cBitStreamReader* in = replication.BeginReadGroup(&m_aReplicationGroups[0]);
+        if (in && save) {
+            const float scale = in->ReadFloat(true);
+            if (!in->IsUnderrun()) gcConfig::SetTimeScale(scale);
+        }
+        replication.EndReadGroup();
+    }
+}
+
+void gcGame::Replicate(gcReplication& replication) {
+    ReplicateTimeScale(replication);
+    ReplicateValues<gcVariable>(replication, m_aReplicationGroups[1], m_apGroups[GROUP_VARIABLES]);
+    ReplicateValues<gcExternalVariable>(replication, m_aReplicationGroups[2],
+                                        m_apGroups[GROUP_EXTERNAL_VARIABLES]);
+}
+
+int gcGame::ChooseReplicationConnections(const nwSocket* socket, bool full, nwConnectionHandle* out,
+                                         int capacity) {
+    const int slots = socket ? socket->GetMaxConnections() : 0;
+    if (slots <= 0 || !out || capacity <= 0) return 0;
+    int chosen = 0;
+    if (full) {
+        for (int slot = 0; slot < slots && chosen < capacity; ++slot)
+            if (!socket->GetConnection(slot).IsEmpty()) out[chosen++] = socket->GetConnection(slot);
+        return chosen;
+    }
+    int live = 0;
+    for (int slot = 0; slot < slots; ++slot) live += socket->GetConnection(slot).IsEmpty() ? 0 : 1;
+    int quota = ((gcReplication::GetCounter() & 1) + live) / 2;
+    quota = quota < 2 ? quota : 2;
+    quota = quota < capacity ? quota : capacity;
+    uint32_t cursor = m_nConnectionCursor % static_cast<uint32_t>(slots);
+    for (int visited = 0; visited < slots && chosen < quota; ++visited, ++cursor) {
+        const nwConnectionHandle handle = socket->GetConnection(static_cast<int>(cursor % slots));
+        if (!handle.IsEmpty()) out[chosen++] = handle;
+    }
+    m_nConnectionCursor = cursor % static_cast<uint32_t>(slots);
+    return chosen;
+}
