@@ -469,6 +469,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     esky_test
     esprite_gl_test
     esprite_test
+    estandardmtl_gl_test
     estaticlight_test
     estaticmodel_test
     esurface_test

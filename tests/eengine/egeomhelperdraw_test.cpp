@@ -18,7 +18,9 @@
 #include "eengine/ereflectiontexture.h"
 #include "eengine/esprite.h"
 #include "eengine/estandardspritemtl.h"
+#include "eengine/estaticmesh.h"
 #include "eengine/estaticmodel.h"
+#include "eengine/estaticmodeltemplate.h"
 #include "eengine/etrianglehelper.h"
 #include "effecttestkit.h"
 #include "emeshbuilder.h"
@@ -220,6 +222,31 @@ TEST_F(ColliderHelperTest, TheCullQueuesCollidersUnderTheDebugSwitch) {
         EXPECT_EQ(eGeomHelper::GetSubmittedCount(), on ? 1 : 0) << on;
     }
     eCameraBins::SetRenderFlags(flags);
+}
+
+// A static model queues one mesh-shape helper for its collision mesh at its own frame.
+TEST_F(ColliderHelperTest, AStaticModelQueuesItsCollisionMesh) {
+    eStaticMesh* mesh = eMeshBuilder::BuildStatic(m_kit.Pool(), {}, Floor());
+    m_kit.Adopt(mesh);
+    m_kit.Register(mesh);
+    eStaticModelTemplate* t =
+        eMeshBuilder::BuildStaticModel(m_kit.Pool(), mesh, nullptr, m_kit.SurfaceSet({}));
+    m_kit.Adopt(t);
+    m_kit.Register(t);
+    eStaticModel* model = m_kit.New<eStaticModel>();
+    model->SetTemplate(t->GetHandle(), true);
+    mMatrix4 at = mMatrix4::Identity();
+    at.m_pos = mVector3(3, 4, 5);
+    model->SetLocalToWorld(at);
+    model->DrawCollision(&m_camera);
+    EXPECT_EQ(eGeomHelper::GetSubmittedCount(), 1);
+    ResetGeomHelperDrawLog();
+    eGeomHelper::DrawAll(&m_camera);
+    EXPECT_EQ(GetGeomHelperDrawLog().nLastFlags, eGeomHelper::HF_CULLBACKFACES | eGeomHelper::HF_SHADED);
+    // Without a collision mesh nothing is queued.
+    eStaticModel* bare = m_kit.New<eStaticModel>();
+    bare->DrawCollision(&m_camera);
+    EXPECT_EQ(eGeomHelper::GetSubmittedCount(), 0);
 }
 
 // The drag box: four lines of white vertices around the rectangle, drawn with the drag material
