@@ -25,6 +25,7 @@
 #include "eengine/estandardspritemtl.h"
 #include "eengine/estandardweathereffectmtl.h"
 #include "eengine/etexcoordgen.h"
+#include "eengine/etexturemap.h"
 #include "eengine/evideo.h"
 #include "eengine/evideo_pc.h"
 #include "fuzzinput.h"
@@ -32,6 +33,8 @@
 
 void eMaterialShadersRegister();
 void ePassThroughShaderRegister();
+void ePixelShaderVideoRegister();
+void eVertexShaderVideoRegister();
 
 namespace {
 
@@ -56,8 +59,12 @@ bool SetUp() {
     eStandardParticleSystemMtl::Type();
     eStandardGeomTrailMtl::Type();
     eGeomHelperMtl::Type();
+    eTextureMap::Type();
     eMaterialShadersRegister();
     ePassThroughShaderRegister();
+    // The programs are made with the device.
+    ePixelShaderVideoRegister();
+    eVertexShaderVideoRegister();
     PlatD3D9SetBackend("null");
     cCore::SetCommandLine("/width 64 /height 48");
     if (!eVideoPlatform::Init(nullptr, DefWindowProcA)) return false;
