@@ -230,6 +230,7 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     egeomtrailmtl
     ematerial
     ematerial_pc
+    ematerialshaders_pc
     ematerialxboxsettings
     emodelmtl
     emodelmtl_pc
@@ -256,6 +257,15 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     esilhouettemodelmtl
     esilhouettemodelmtl_pc
     espritemtl
+    espritemtlset
+    estandardgeomtrailmtl
+    estandardgeomtrailmtl_pc
+    estandardparticlesystemmtl
+    estandardparticlesystemmtl_pc
+    estandardspritemtl
+    estandardspritemtl_pc
+    estandardweathereffectmtl
+    estandardweathereffectmtl_pc
     estateblock_pc
     etexcoordgen
     etexture
@@ -284,6 +294,7 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     erendertarget_gl_test
     erendertarget_test
     eshadertokens_test
+    estandardmtl_test
     estateblock_test
     etexcoordgen_test
     etexture_test
@@ -425,10 +436,10 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eworldqueryhooks
   TESTS
     eanimation_test
-    edecalsystem_test
     ebroadphasestatic_test
     ecollisionhandler_test
     ecollisioniterator_test
+    edecalsystem_test
     edynamicfluid_test
     edynamicmodel_test
     edynamicmodelbodies_test
@@ -438,8 +449,9 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     edynamicmodeltemplate_test
     efont_test
     efontwriter_test
-    egeomhelper_test
     egeomcurve_test
+    egeomhelper_test
+    egeomhelperdraw_test
     egeomribbon_test
     egeomtrail_gl_test
     egeomtrail_test
@@ -451,12 +463,13 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     emeshdraw_test
     eparticlesystem_gl_test
     eparticlesystem_test
-    eredrawgeom_test
-    esky_test
     eraycast_test
+    eredrawgeom_test
     erigidbodycontroller_test
+    esky_test
     esprite_gl_test
     esprite_test
+    estandardmtl_gl_test
     estaticlight_test
     estaticmodel_test
     esurface_test

@@ -19,6 +19,8 @@
 #include "eengine/epassthroughshader_pc.h"
 #include "eengine/epixelshader_pc.h"
 #include "eengine/eshadertokens.h"
+#include "eengine/estandardgeomtrailmtl.h"
+#include "eengine/estandardparticlesystemmtl.h"
 #include "eengine/evertexshader_pc.h"
 #include "eengine/evideo_pc.h"
 #include "eengine/eweathereffectmtl.h"
@@ -178,6 +180,22 @@ protected:
     TestTrailMtl* TrailMaterial(eTexture* texture = nullptr) {
         TestTrailMtl* material = Make<TestTrailMtl>();
         material->m_hTextures[0] = texture;
+        return material;
+    }
+    // The standard materials of the texture, double-sided (camera-facing quads of either winding)
+    // and without depth writes, as effect content sets them.
+    eStandardParticleSystemMtl* StandardParticleMaterial(eTexture* texture) {
+        return Standard(Make<eStandardParticleSystemMtl>(), texture);
+    }
+    eStandardGeomTrailMtl* StandardTrailMaterial(eTexture* texture) {
+        return Standard(Make<eStandardGeomTrailMtl>(), texture);
+    }
+    template <class T>
+    static T* Standard(T* material, eTexture* texture) {
+        material->m_hTextures[0] = texture;
+        material->m_nDoubleSided = 1;
+        material->m_nFlags |= eGeomMtl::GMF_NODEPTHWRITE;
+        material->BuildPlatformData();
         return material;
     }
     TestWeatherMtl* WeatherMaterial(eTexture* texture = nullptr) {

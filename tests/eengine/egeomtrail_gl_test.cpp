@@ -123,7 +123,7 @@ TEST_P(RibbonFrameTest, ATrailAlongACircleATaperedCurveAndAWakeOnTheFloor) {
     m_camera.SetCameraToWorld(view, true);
 
     auto* trailSettings = Make<eGeomTrailTemplate>();
-    TestTrailMtl* red = TrailMaterial(m_white);
+    eStandardGeomTrailMtl* red = StandardTrailMaterial(m_white);
     red->m_color = mColor(0xFFFF4040u);
     trailSettings->m_hMaterial = red;
     trailSettings->m_nSegments = 16;
@@ -138,7 +138,7 @@ TEST_P(RibbonFrameTest, ATrailAlongACircleATaperedCurveAndAWakeOnTheFloor) {
     Draw(trail);
 
     auto* curveSettings = Make<eGeomCurveTemplate>();
-    curveSettings->m_hMaterial = TrailMaterial(m_white);
+    curveSettings->m_hMaterial = StandardTrailMaterial(m_white);
     curveSettings->m_nSubdivisions = 8;
     curveSettings->m_fWidth = 0.5f;
     curveSettings->m_bTaper = true;
@@ -155,7 +155,7 @@ TEST_P(RibbonFrameTest, ATrailAlongACircleATaperedCurveAndAWakeOnTheFloor) {
     // A wake laid on the floor of the query world's room B as its geom moves forward (along y).
     WorldQueryKit world;
     auto* wakeSettings = Make<eGeomWakeTemplate>();
-    TestTrailMtl* blue = TrailMaterial(m_white);
+    eStandardGeomTrailMtl* blue = StandardTrailMaterial(m_white);
     blue->m_color = mColor(0xFF4080FFu);
     wakeSettings->m_hMaterial = blue;
     wakeSettings->m_fStartWidth = 0.3f;
@@ -190,7 +190,7 @@ TEST_P(RibbonFrameTest, AThreeImageFlareOverBlack) {
     const float offsets[3] = {1.0f, 0.4f, -0.6f};
     eLensFlare* flare = Make<eLensFlare>();
     for (int i = 0; i < 3; ++i) {
-        TestSpriteMtl* material = MakeMaterial(m_white);
+        eStandardSpriteMtl* material = StandardMaterial(m_white);
         material->m_color = mColor(colours[i]);
         eSprite* sprite = Make<eSprite>();
         sprite->m_hMaterial = material;

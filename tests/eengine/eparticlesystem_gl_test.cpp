@@ -68,7 +68,7 @@ protected:
     }
     Tmpl* Template(eTexture* texture) {
         Tmpl* t = Make<Tmpl>();
-        t->m_hMaterial = ParticleMaterial(texture);
+        t->m_hMaterial = StandardParticleMaterial(texture);
         t->m_lifetime = cTime();
         t->m_nEmissionRate = 0;
         t->m_fStartSpeed = t->m_fEndSpeed = 0.0f;

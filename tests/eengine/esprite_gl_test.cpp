@@ -61,7 +61,7 @@ protected:
     }
     eSprite* Sprite(eTexture* texture, float w, float h) {
         eSprite* sprite = Make<eSprite>();
-        sprite->m_hMaterial = MakeMaterial(texture);
+        sprite->m_hMaterial = StandardMaterial(texture);
         sprite->m_vSize.Set(w, h);
         return sprite;
     }
@@ -209,7 +209,7 @@ protected:
         for (size_t i = 0; i < m_baked.pages.size(); ++i) {
             eTextureMap* page = Texture(m_baked.pages[i], ("page" + std::to_string(i) + ".txr").c_str());
             page->m_bFilter = 0;
-            m_pFont->m_pages[static_cast<int>(i)] = MakeMaterial(page);
+            m_pFont->m_pages[static_cast<int>(i)] = StandardMaterial(page);
         }
         m_pFont->Initialize(&m_pool, false);
     }
@@ -271,7 +271,7 @@ TEST_F(TextFrameTest, WrappedCutShadowedMaskedAndTurnedText) {
         m_pFont->Draw(&m_camera, params);
     }
     // The caret after the masked line.
-    TestSpriteMtl* caretMaterial = MakeMaterial(Texture(Solid(255, 255, 255), "caret.txr"));
+    eStandardSpriteMtl* caretMaterial = StandardMaterial(Texture(Solid(255, 255, 255), "caret.txr"));
     caretMaterial->m_color = mColor(0xFFFFFFFFu);
     eSprite* caret = Make<eSprite>();
     caret->m_hMaterial = caretMaterial;

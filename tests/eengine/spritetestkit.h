@@ -18,6 +18,7 @@
 #include "eengine/epixelshader_pc.h"
 #include "eengine/eshadertokens.h"
 #include "eengine/espritemtl.h"
+#include "eengine/estandardspritemtl.h"
 #include "eengine/etexturemap.h"
 #include "eengine/evertexbuffer_pc.h"
 #include "eengine/evertexshader_pc.h"
@@ -194,6 +195,12 @@ protected:
         texture->m_nHeight = static_cast<int16_t>(height);
         texture->m_bFilter = filter;
         return texture;
+    }
+    // The standard sprite material of the texture, as content would use it.
+    eStandardSpriteMtl* StandardMaterial(eTexture* texture) {
+        eStandardSpriteMtl* material = Make<eStandardSpriteMtl>();
+        material->m_hTextures[0] = texture;
+        return material;
     }
     TestSpriteMtl* MakeMaterial(eTexture* texture) {
         TestSpriteMtl* material = Make<TestSpriteMtl>();

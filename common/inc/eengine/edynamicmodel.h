@@ -337,8 +337,12 @@ public:
     int32_t GetSkinHandle(int bucket) const {
         return bucket >= 0 && bucket < m_skinHandles.GetSize() ? m_skinHandles[bucket] : 0;
     }
-    // Debug drawing of the collider shapes.
+    // Debug drawing: a helper queued for each collider of the mesh that DrawCollider draws.
     void DrawColliders(eCamera* camera);
+    // The helper of collider body: only mesh shapes (solid, culled, shaded, white) at their local
+    // transform x parent x their node's matrix, naming the surface set's surfaces; nothing for a
+    // node or body out of range.
+    void DrawCollider(eCamera* camera, const eShape* shape, const mMatrix4& parent, int body);
     // What MorphSkin was given: the calls, the last surface and a copy of the last palette.
     int GetSkinnedSurfaceCount() const { return m_nSkinnedSurfaces; }
     int GetLastSkinnedSurface() const { return m_nLastSkinnedSurface; }

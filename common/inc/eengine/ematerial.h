@@ -16,7 +16,12 @@
 #include "ccore/chandle.h"
 #include "ccore/cobject.h"
 
+class cReadBlock;
 class eCamera;
+class eTexCoordGen;
+class mColor;
+class mMatrix4;
+class mMatrix44;
 class ePixelShader;
 class eStateBlock;
 class eTexture;
@@ -63,6 +68,9 @@ public:
     static eMaterial* GetCurrent() { return s_pCurrent; }
     // Forgets the current material without ending it, and the camera of the view textures.
     static void ClearCurrent();
+    // Makes the material current again and begins it with no camera and no world, after drawing
+    // that set the device up by itself.
+    static void Resume(eMaterial* material);
 
     // For texture 0 and 1 that are view-dependent: unbound first from every stage when the camera
     // is not the one they were last prepared for, then bound to stage 0 or 1 for this camera.
@@ -80,6 +88,59 @@ public:
     cHandleT<eTexture> m_hTextures[NUM_TEXTURES];
     eVertexShader* m_pVertexShader = nullptr;  // not owned
     ePixelShader* m_pPixelShader = nullptr;    // not owned
+
+protected:
+    // The state block's Apply and Restore; nothing for a material without one.
+    void ApplyStateBlock() const;
+    void RestoreStateBlock() const;
+    // The material's pool (the global one for a material outside every pool).
+    cMemPool* GetOwnPool() const;
+    // An empty platform block (1 and later read) after the fields, named by the class; true when
+    // one was read. The version-1 form as a record hook.
+    bool ReadEmptyPlatformBlock(cReadBlock& block, uint32_t current);
+    void ReadPlatformBlockV1(cReadBlock& block) { ReadEmptyPlatformBlock(block, 1); }
+#if !defined(KG_FINAL)
+    static void WriteEmptyPlatformBlock(cFile& file, uint32_t version);
+#endif
+    // Fixed-function stage set-ups, by the device's operation and argument values.
+    static void SetStage(int stage, uint32_t colorOp, uint32_t colorArg1, uint32_t colorArg2,
+                         uint32_t alphaOp, uint32_t alphaArg1, uint32_t alphaArg2);
+    static void DisableStage(int stage);
+    // The stage's texture transform (none: left as it is), its transform flags and coordinate index.
+    static void SetTextureTransform(int stage, const mMatrix44* matrix, uint32_t transformFlags,
+                                    uint32_t coordIndex);
+    // The generator's matrix at the shared clock, transposed into four vertex constants.
+    static void SetGeneratorConstants(const eTexCoordGen& generator, int firstRegister);
+    // The generator's matrix with its translation copied into row 2, as a stage's texture transform
+    // of two coordinates from the mesh's.
+    static void SetGeneratorTransform(const eTexCoordGen& generator, int stage);
+    // The state block of the blended materials (sprites, weather, particles, trails), made in the
+    // video pool when missing: the blend mode, alpha test from bit 0x01 of flags, depth test unless
+    // 0x10, depth writes unless 0x08, the comparison; null when the pool is full.
+    eStateBlock* BuildBlendedStateBlock(uint32_t flags, uint32_t zFunc);
+    // One vertex constant at register 23 holding the colour as (red, green, blue, alpha) / 255.
+    static void SetColorConstant(eStateBlock& block, const mColor& color);
+    // The state block applied, alpha blending on, the cull mode, the vertex shader for the camera,
+    // then the pixel shader with the texture on stage 0, or the tinted stages without pixel
+    // shaders.
+    void BeginBlended(eCamera* camera, eWorld* world, int cullMode);
+    // Shader path: c0-c3 = transpose(world x view-projection) and c24 = constant24 (its y the scale
+    // the programs apply). Fixed path: the camera's transforms, world with its rows scaled by scale,
+    // and the unlit texture factor.
+    static void LoadBlendedTransform(eCamera* camera, const mMatrix4& world, float scale,
+                                     const float* constant24, const mColor& textureFactor);
+    // LoadBlendedTransform of a geom's batch: c24 = (alpha, scale, 1, 0), and on the fixed path
+    // white with its alpha scaled by alpha.
+    static void SetupBlendedDraw(eCamera* camera, const mMatrix4& localToWorld, float scale, float alpha);
+    // An owned generator made in the material's pool when wanted and missing, deleted when not
+    // wanted.
+    void SyncTexCoordGen(bool wanted, eTexCoordGen*& generator);
+    // The generator's matrix (c14-c17, or the stage-1 transform of two coordinates); without a
+    // generator nothing on the shader path and stage 1 untransformed on the fixed path.
+    static void LoadTexCoords(const eTexCoordGen* generator);
+    // The fixed-function stages of the tinted materials: stage 0 diffuse x texture factor, stage 1
+    // that x the texture, stage 2 off; no texture on stage 0, the texture on stage 1.
+    static void BindTintedStages(eTexture* texture, eCamera* camera, eWorld* world);
 
 private:
     struct Record;

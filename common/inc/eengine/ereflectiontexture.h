@@ -33,7 +33,8 @@ public:
     mColor m_clearColor;
 
 protected:
-    // Culls and draws the mirrored world into the target, cleared to m_clearColor first.
+    // Culls and draws the mirrored world into the target, cleared to m_clearColor first; without a
+    // camera a target that holds this reflection keeps it.
     bool Fill(eRenderTarget& target, eCamera* camera, eWorld* world) override;
 
 private:

@@ -89,6 +89,10 @@ public:
     static bool DrawCursor(cHandle sprite, float x, float y);
     // Whether the handle resolves to a sprite.
     static bool IsSprite(cHandle sprite);
+    // The drag box of the input layer: the sprite material of the handle selected and begun in
+    // screen space with the colour, then count / 2 lines of white vertices in the screen's x-z
+    // plane; false without such a material or room in the stream.
+    static bool DrawScreenLines(cHandle material, uint32_t colour, const float (*points)[2], int count);
 
     int32_t m_nMode = 0;  // 0..2: corner mapping of the texture coordinates; others as 0
     cHandleT<eSpriteMtl> m_hMaterial;

@@ -15,9 +15,12 @@
 #include "eengine/edynamicmodeltemplate.h"
 #include "eengine/elightgrid.h"
 #include "eengine/emeshshadowdata.h"
+#include "eengine/emeshshape.h"
+#include "eengine/emeshshapehelper.h"
 #include "eengine/emodelmtl.h"
 #include "eengine/eplatformblock.h"
 #include "eengine/eroom.h"
+#include "eengine/esurfaceset.h"
 #include "eengine/evideo.h"
 #include "mmath/mfrustum.h"
 
@@ -386,5 +389,26 @@ void eDynamicModel::WriteShadowVolume(const eMeshShadowData& data, const mVector
 
 bool eDynamicModel::HasCurrentShadowBatch() const { return BatchIsCurrent(m_shadowBatch); }
 
-// TODO(debug helpers): the colliders as helper shapes.
-void eDynamicModel::DrawColliders(eCamera*) {}
+void eDynamicModel::DrawColliders(eCamera* camera) {
+    const eDynamicMesh* mesh = GetModelTemplate() ? GetMesh() : nullptr;
+    if (!mesh || !m_pBodies) return;
+    for (int i = 0; i < mesh->GetNumColliders(); ++i)
+        DrawCollider(camera, mesh->GetCollider(i), mMatrix4::Identity(), i);
+}
+
+void eDynamicModel::DrawCollider(eCamera*, const eShape* shape, const mMatrix4& parent, int body) {
+    if (!shape || !m_pBodies || shape->GetNodeIndex() >= uint32_t(GetNumNodes()) || body < 0 ||
+        body >= m_nBodies)
+        return;
+    // The per-body debug filter rejects every body of the other kinds.
+    if (shape->GetType() != eMeshShape::Type()) return;
+    mMatrix4 local, frame;
+    local.Multiply(shape->GetLocalTransform(), parent);
+    frame.Multiply(local, GetNodeToWorld(int(shape->GetNodeIndex())));
+    const eSurfaceSet* set = GetSurfaceSet();
+    const int count = set ? set->GetNumSurfaces() : 0;
+    const eMeshShapeHelper helper(
+        frame, eGeomHelper::DEFAULT_COLOUR, eGeomHelper::HF_CULLBACKFACES | eGeomHelper::HF_SHADED,
+        static_cast<const eMeshShape*>(shape), count ? &set->m_surfaces[0] : nullptr, count);
+    helper.Submit();
+}

@@ -15,9 +15,9 @@ int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 bool DrawSprite(cHandle sprite, float x, float y) { return eInputCursor::Draw(sprite, x, y); }
 
-// TODO(rendering): select the material with the colour and draw the line list of the eight
-// white vertices in the screen's x-z plane through the primitive builder.
-bool DrawLines(cHandle, uint32_t, const float (*)[2], int) { return false; }
+bool DrawLines(cHandle material, uint32_t colour, const float (*points)[2], int count) {
+    return eInputCursor::DrawLines(material, colour, points, count);
+}
 
 }  // namespace
 

@@ -1,9 +1,16 @@
 #include "eengine/ematerial.h"
 
 #include "ccore/cclass.h"
+#include "ccore/cmempool.h"
+#include "ccore/cnewobject.h"
+#include "ccore/creadblock.h"
 #include "ccore/crecord.h"
 #include "ccore/crecordvisit.h"
+#include "ccore/ctype.h"
+#include "ccore/cwriteblock.h"
 #include "eengine/eobjectserial.h"
+#include "eengine/eplatformblock.h"
+#include "eengine/etexcoordgen.h"
 #include "eengine/etexture.h"
 
 cCLASS_NOCOPY(
@@ -61,4 +68,40 @@ void eMaterial::ClearCurrent() {
     s_pViewCamera = nullptr;
 }
 
+void eMaterial::Resume(eMaterial* material) {
+    s_pCurrent = material;
+    if (material) material->Begin(nullptr, nullptr);
+}
+
 eMaterialSet::eMaterialSet(cBase* owner) : cObject(owner) {}
+
+cMemPool* eMaterial::GetOwnPool() const {
+    cMemPool* pool = cMemPool::GetPool(this);
+    return pool ? pool : cMemPool::GetGlobal();
+}
+
+bool eMaterial::ReadEmptyPlatformBlock(cReadBlock& block, uint32_t current) {
+    const char* typeName = GetType()->GetTypeName();
+    if (block.HasFailed() || !ePlatformBlockFits(block.GetFile(), typeName, current)) return false;
+    cReadBlock platform(block.GetFile(), current, true);
+    const bool readable = ePlatformBlockReadable(platform, typeName, 1, current);
+    if (readable) platform.Skip();
+    platform.End();
+    return readable;
+}
+
+#if !defined(KG_FINAL)
+void eMaterial::WriteEmptyPlatformBlock(cFile& file, uint32_t version) {
+    cWriteBlock platform(file, version);
+    platform.End();
+}
+#endif
+
+void eMaterial::SyncTexCoordGen(bool wanted, eTexCoordGen*& generator) {
+    if (wanted && !generator)
+        generator = static_cast<eTexCoordGen*>(cNewObject<eTexCoordGen>(GetOwnPool(), this));
+    if (!wanted && generator) {
+        delete generator;
+        generator = nullptr;
+    }
+}

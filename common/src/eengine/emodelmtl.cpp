@@ -41,11 +41,6 @@ void eModelMtl::CopyFrom(const cBase* source) {
     m_pPlainVertexShader = from->m_pPlainVertexShader;
 }
 
-cMemPool* eModelMtl::GetOwnPool() const {
-    cMemPool* pool = cMemPool::GetPool(this);
-    return pool ? pool : cMemPool::GetGlobal();
-}
-
 void eModelMtl::ClearShaders() {
     m_pVertexShader = nullptr;
     m_pPlainVertexShader = nullptr;
@@ -89,23 +84,6 @@ void eModelMtl::ReportSettings(const eMaterialXboxSettings* settings) const {
         "xbox settings or configure it correctly.",
         GetName(), settings->GetType()->GetDisplayName());
 }
-
-bool eModelMtl::ReadEmptyPlatformBlock(cReadBlock& block, uint32_t current) {
-    const char* typeName = GetType()->GetTypeName();
-    if (block.HasFailed() || !ePlatformBlockFits(block.GetFile(), typeName, current)) return false;
-    cReadBlock platform(block.GetFile(), current, true);
-    const bool readable = ePlatformBlockReadable(platform, typeName, 1, current);
-    if (readable) platform.Skip();
-    platform.End();
-    return readable;
-}
-
-#if !defined(KG_FINAL)
-void eModelMtl::WriteEmptyPlatformBlock(cFile& file, uint32_t version) {
-    cWriteBlock platform(file, version);
-    platform.End();
-}
-#endif
 
 bool eModelMtl::IsIdentity(const eTexCoordGen& generator) {
     if (generator.m_nMode != eTexCoordGen::MODE_TRANSFORM) return false;

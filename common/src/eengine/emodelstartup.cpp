@@ -42,6 +42,7 @@ constexpr cStartupFunc eMODEL_ROUTINES[] = {
     cSTARTUP_CLASS(eParticleSystemMtl),
     cSTARTUP_CLASS(eParticleSystemTemplate),
     cSTARTUP_CLASS(eParticleSystem),
+    cSTARTUP_CLASS(eGeomHelperMtl),
     cSTARTUP_CLASS(eGeomTrailMtl),
     cSTARTUP_CLASS(eGeomTrailTemplate),
     cSTARTUP_CLASS(eGeomTrail),

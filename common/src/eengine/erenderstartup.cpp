@@ -20,6 +20,8 @@ void eBlurFilterShaderRegister();
 void eFrameBufferTextureShaderRegister();
 // The model materials' programs.
 void eModelShadersRegister();
+// The sprite, weather, particle and trail materials' programs.
+void eMaterialShadersRegister();
 
 // The slots and hooks that the libraries below fill from here, the type records and globals in the
 // order of their files, then the device-resource registrations.
@@ -47,6 +49,11 @@ constexpr cStartupFunc eRENDERING_ROUTINES[] = {
     cSTARTUP_CLASS(eShadowVolumeModelMtl),
     cSTARTUP_CLASS(eShadowVolumeTexture),
     cSTARTUP_CLASS(eSilhouetteModelMtl),
+    cSTARTUP_CLASS(eSpriteMtlSet),
+    cSTARTUP_CLASS(eStandardGeomTrailMtl),
+    cSTARTUP_CLASS(eStandardParticleSystemMtl),
+    cSTARTUP_CLASS(eStandardSpriteMtl),
+    cSTARTUP_CLASS(eStandardWeatherEffectMtl),
     cSTARTUP_CLASS(eTexCoordGen),
     cSTARTUP_CLASS(eTexture),
     cSTARTUP_CLASS(eTextureFilter),
@@ -64,5 +71,6 @@ constexpr cStartupFunc eRENDERING_ROUTINES[] = {
     &eBlurFilterShaderRegister,
     &eFrameBufferTextureShaderRegister,
     &eModelShadersRegister,
+    &eMaterialShadersRegister,
 };
 constinit const cStartupList eStartup::RENDERING = cMakeStartupList("rendering", eRENDERING_ROUTINES);

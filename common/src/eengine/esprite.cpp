@@ -268,4 +268,22 @@ bool eSprite::DrawCursor(cHandle sprite, float x, float y) {
 
 bool eSprite::IsSprite(cHandle sprite) { return DynamicCast<eSprite>(sprite.Get()) != nullptr; }
 
-void eSpriteCursorRegister() { eInputCursor::SetHooks(&eSprite::DrawCursor, &eSprite::IsSprite); }
+bool eSprite::DrawScreenLines(cHandle material, uint32_t colour, const float (*points)[2], int count) {
+    eSpriteMtl* sprite = DynamicCast<eSpriteMtl>(material.Get());
+    if (!sprite || count < 2) return false;
+    ePrimBuilder builder;
+    if (!builder.BeginLines(count / 2)) return false;
+    const mColor white(WHITE);
+    for (int i = 0; i < count / 2 * 2; ++i)
+        builder.AddVertex(mVector3(points[i][0], 0.0f, points[i][1]), white, mVector2(0.0f, 0.0f));
+    builder.End();
+    sprite->Select(nullptr, nullptr);
+    sprite->BeginSprite(nullptr, s_mScreenTransform, mColor(colour), 1.0f);
+    builder.Draw();
+    return true;
+}
+
+void eSpriteCursorRegister() {
+    eInputCursor::SetHooks(&eSprite::DrawCursor, &eSprite::IsSprite);
+    eInputCursor::SetLinesHook(&eSprite::DrawScreenLines);
+}

@@ -161,14 +161,6 @@ void eModelMtl::SetMeshConstants(const eDrawInfo& info, const mMatrix4& localToW
         PackedFloats(1.0f, lighting[8], lighting[9], lighting[10]), direction);
 }
 
-void eModelMtl::ApplyStateBlock() const {
-    if (const eStateBlock* block = GetStateBlock()) block->Apply();
-}
-
-void eModelMtl::RestoreStateBlock() const {
-    if (const eStateBlock* block = GetStateBlock()) block->Restore();
-}
-
 void eModelMtl::ClearAmbientConstant() {
     if (!eVideoPlatform::HasVertexShaders()) return;
     const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -176,36 +168,6 @@ void eModelMtl::ClearAmbientConstant() {
 }
 
 void eModelMtl::SetSidedCullMode() const { eVideoPlatform::SetCullMode(m_nDoubleSided == 1 ? 0 : 1); }
-
-void eModelMtl::SetStage(int stage, uint32_t colorOp, uint32_t colorArg1, uint32_t colorArg2,
-                         uint32_t alphaOp, uint32_t alphaArg1, uint32_t alphaArg2) {
-    IDirect3DDevice9* device = eVideoPlatform::GetDevice();
-    const DWORD s = static_cast<DWORD>(stage);
-    device->SetTextureStageState(s, D3DTSS_COLOROP, colorOp);
-    device->SetTextureStageState(s, D3DTSS_COLORARG1, colorArg1);
-    device->SetTextureStageState(s, D3DTSS_COLORARG2, colorArg2);
-    device->SetTextureStageState(s, D3DTSS_ALPHAOP, alphaOp);
-    device->SetTextureStageState(s, D3DTSS_ALPHAARG1, alphaArg1);
-    device->SetTextureStageState(s, D3DTSS_ALPHAARG2, alphaArg2);
-}
-
-void eModelMtl::DisableStage(int stage) {
-    IDirect3DDevice9* device = eVideoPlatform::GetDevice();
-    device->SetTextureStageState(static_cast<DWORD>(stage), D3DTSS_COLOROP, D3DTOP_DISABLE);
-    device->SetTextureStageState(static_cast<DWORD>(stage), D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-}
-
-void eModelMtl::SetTextureTransform(int stage, const mMatrix44* matrix, uint32_t transformFlags,
-                                    uint32_t coordIndex) {
-    IDirect3DDevice9* device = eVideoPlatform::GetDevice();
-    if (matrix) {
-        D3DMATRIX m;
-        std::copy(matrix->Floats(), matrix->Floats() + 16, &m.m[0][0]);
-        device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), &m);
-    }
-    device->SetTextureStageState(static_cast<DWORD>(stage), D3DTSS_TEXTURETRANSFORMFLAGS, transformFlags);
-    device->SetTextureStageState(static_cast<DWORD>(stage), D3DTSS_TEXCOORDINDEX, coordIndex);
-}
 
 void eModelMtl::SphereMapMatrix(mMatrix44& out) {
     out = Identity44();
@@ -220,18 +182,3 @@ void eModelMtl::SetSphereMapConstants(int firstRegister) {
     SetVertexConstants(firstRegister, rows, 2);
 }
 
-void eModelMtl::SetGeneratorConstants(const eTexCoordGen& generator, int firstRegister) {
-    mMatrix44 m = Identity44();
-    generator.Evaluate(eTexCoordGen::s_globalTime, m);
-    m.SetTranspose(m);
-    SetVertexConstants(firstRegister, m.Floats(), 4);
-}
-
-void eModelMtl::SetGeneratorTransform(const eTexCoordGen& generator, int stage) {
-    mMatrix44 m = Identity44();
-    generator.Evaluate(eTexCoordGen::s_globalTime, m);
-    // Two coordinates are (u, v, 1): the translation rides in row 2.
-    m[2].x = m[3].x;
-    m[2].y = m[3].y;
-    SetTextureTransform(stage, &m, D3DTTFF_COUNT2, 0);
-}

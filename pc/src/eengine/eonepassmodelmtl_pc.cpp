@@ -17,12 +17,7 @@ void eOnePassModelMtl::PrepareForPlatform() {
                     m_nTexCoordMode);
         m_nTexCoordMode = TEXCOORD_MESH;
     }
-    if (m_nTexCoordMode == TEXCOORD_GENERATED && !m_pTexCoordGen)
-        m_pTexCoordGen = static_cast<eTexCoordGen*>(cNewObject<eTexCoordGen>(GetOwnPool(), this));
-    if (m_nTexCoordMode != TEXCOORD_GENERATED && m_pTexCoordGen) {
-        delete m_pTexCoordGen;
-        m_pTexCoordGen = nullptr;
-    }
+    SyncTexCoordGen(m_nTexCoordMode == TEXCOORD_GENERATED, m_pTexCoordGen);
     if (ConfigureFromSettings(m_pXboxSettings)) return;
     const int mode = static_cast<int>(m_nTexCoordMode);
     m_pVertexShader = eModelShaders::OnePassVertex(mode, eModelShaders::FORMAT_COLORED);
@@ -43,11 +38,7 @@ void eOnePassModelMtl::Begin(eCamera* camera, eWorld* world) {
 }
 
 void eOnePassModelMtl::BindFixedStages(eCamera* camera, eWorld* world) {
-    SetStage(0, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TFACTOR, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TFACTOR);
-    SetStage(1, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE);
-    DisableStage(2);
-    eVideoPlatform::SetTexture(nullptr, 0);
-    eVideoPlatform::SetTexture(m_hTextures[0].Get(), 1, camera, world);
+    BindTintedStages(m_hTextures[0].Get(), camera, world);
 }
 
 void eOnePassModelMtl::LoadCoordinates() {

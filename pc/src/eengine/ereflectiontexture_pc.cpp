@@ -33,6 +33,8 @@ void eReflectionTexture::ReleaseBins() {
 }
 
 bool eReflectionTexture::Fill(eRenderTarget& target, eCamera* camera, eWorld* world) {
+    // Without a view (a material begun again after other drawing) the reflection it has stays.
+    if (!camera && target.GetOwner() == GetHandle()) return true;
     eCameraBins* bins = AcquireBins(world);
     if (!bins) return false;
     eCamera mirrored;

@@ -12,11 +12,13 @@
 #include "eengine/ecamerabinsdraw.h"
 #include "eengine/ematerial.h"
 #include "eengine/emesh_pc.h"
+#include "eengine/emeshshapehelper.h"
 #include "eengine/emodelcolorstream_pc.h"
 #include "eengine/emodelmtl.h"
 #include "eengine/estaticmesh.h"
 #include "eengine/estaticmodel.h"
 #include "eengine/estaticmodeltemplate.h"
+#include "eengine/esurfaceset.h"
 #include "eengine/evideo_pc.h"
 
 namespace {
@@ -55,8 +57,18 @@ void eStaticModel::UpdateColorStream(cMemPool*) {
 
 void eStaticModel::FreeColorStream() { eModelColorStream::Free(m_pColorData); }
 
-// TODO(debug helpers): the collision object's helpers.
-void eStaticModel::DrawCollision(eCamera*) {}
+void eStaticModel::DrawCollision(eCamera*) {
+    const eStaticModelTemplate* modelTemplate = GetStaticModelTemplate();
+    const eStaticMesh* mesh = modelTemplate ? modelTemplate->GetMesh() : nullptr;
+    const eMeshShape* collision = mesh ? mesh->GetCollision() : nullptr;
+    if (!collision) return;
+    const eSurfaceSet* set = modelTemplate->GetSurfaceSet();
+    const int count = set ? set->GetNumSurfaces() : 0;
+    const eMeshShapeHelper helper(GetLocalToWorld(), eGeomHelper::DEFAULT_COLOUR,
+                                  eGeomHelper::HF_CULLBACKFACES | eGeomHelper::HF_SHADED, collision,
+                                  count ? &set->m_surfaces[0] : nullptr, count);
+    helper.Submit();
+}
 
 void eStaticModel::SubmitTriLists(eCamera* camera, eCameraBins* bins, int level, const eModelMtl* override,
                                   float opacity, bool, float depth, bool lit, uint32_t clipFlags) {

@@ -1,0 +1,61 @@
+#include "eengine/estandardspritemtl.h"
+
+#include "ccore/cclass.h"
+#include "ccore/creadblock.h"
+#include "ccore/crecordmember.h"
+#include "ccore/crecordvisit.h"
+#include "ccore/cstreamops.h"
+#include "ccore/cwriteblock.h"
+#include "eengine/emodelmtl.h"
+#include "eengine/etexcoordgen.h"
+#include "eengine/etexture.h"
+
+cCLASS_TYPE(eStandardSpriteMtl, "Standard Sprite Material", 66, eSpriteMtl);
+
+eStandardSpriteMtl::eStandardSpriteMtl(cBase* owner) : eSpriteMtl(owner) { BuildPlatformData(); }
+
+eStandardSpriteMtl::~eStandardSpriteMtl() { delete m_pTexCoordGen; }
+
+#if !defined(KG_FINAL)
+void eStandardSpriteMtl::Write(cFile& file) const {
+    cWriteBlock block(file, VERSION);
+    eSpriteMtl::Write(file);
+    block << m_hTextures[0] << m_hTextures[1];
+    block.WriteU32(static_cast<uint32_t>(m_nTexCoordMode));
+    block.WriteObjectRef(m_pTexCoordGen);
+    WriteEmptyPlatformBlock(file, 1);
+    block.End();
+}
+#endif
+
+bool eStandardSpriteMtl::Read(cFile& file, cMemPool* pool) {
+    cReadBlock block(file, VERSION, true);
+    bool ok = block.IsVersion(VERSION) && eSpriteMtl::Read(file, pool);
+    if (ok) {
+        block >> m_hTextures[0] >> m_hTextures[1];
+        m_nTexCoordMode = static_cast<int32_t>(block.ReadU32());
+        eReadOwnedObject(block, pool, this, m_pTexCoordGen);
+        ReadEmptyPlatformBlock(block, 1);
+        ok = !block.HasFailed();
+    }
+    if (!ok) block.ReadFailed(Type());
+    block.End();
+    if (ok) BuildPlatformData();
+    return ok;
+}
+
+void eStandardSpriteMtl::CopyFrom(const cBase* source) {
+    const eStandardSpriteMtl* from = DynamicCast<eStandardSpriteMtl>(source);
+    if (!from || from == this) return;
+    eSpriteMtl::CopyFrom(source);
+    m_nTexCoordMode = from->m_nTexCoordMode;
+    cRecordMember<eTexCoordGen*>::Copy(m_pTexCoordGen, from->m_pTexCoordGen, *this);
+}
+
+bool eStandardSpriteMtl::ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
+                                 uint32_t options) {
+    const bool result = eSpriteMtl::ForEach(mark, parent, visitor, userValue, options);
+    const cRecordVisit visit(mark, this, visitor, userValue, options);
+    visit.Child(m_pTexCoordGen);
+    return result;
+}
