@@ -220,6 +220,8 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     ebumpoffsetmap
     ebumpoffsetmap_pc
     ecamerabinsdraw
+    edynamiclightheightmapmtl
+    edynamiclightheightmapmtl_pc
     edynamicvertcache_pc
     eextrudedshadowvolumemodelmtl
     eextrudedshadowvolumemodelmtl_pc
@@ -227,7 +229,12 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     eframebuffertexture
     eframebuffertexture_pc
     egeommtl
+    egeommtl_pc
     egeomtrailmtl
+    eheightmapmtl
+    eheightmapmtl_pc
+    eheightmapshaders_pc
+    eheightmapshareddata_pc
     ematerial
     ematerial_pc
     ematerialxboxsettings
@@ -240,6 +247,8 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     epassthroughshader_pc
     epixelshader_pc
     eprimbuilder_pc
+    eprojectedheightmapmtl
+    eprojectedheightmapmtl_pc
     ereflectiontexture
     ereflectiontexture_pc
     erenderstartup
@@ -256,6 +265,8 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     esilhouettemodelmtl
     esilhouettemodelmtl_pc
     espritemtl
+    estandardheightmapmtl
+    estandardheightmapmtl_pc
     estateblock_pc
     etexcoordgen
     etexture
@@ -269,13 +280,13 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     evertexshader_pc
     evideo
     evideo_pc
-    evideoregisterseams_pc
     evideoscene_pc
     evideostate_pc
     evirtualtexture
     eweathereffectmtl
   TESTS
     ecamerabins_test
+    eheightmapmtl_test
     ematerial_test
     emodelmtl_gl_test
     emodelmtl_test

@@ -12,6 +12,9 @@
 
 #include "eengine/ematerial.h"
 
+class cReadBlock;
+class mMatrix44;
+
 class eGeomMtl : public eMaterial {
 public:
     static constexpr uint32_t VERSION = 7;
@@ -53,6 +56,29 @@ public:
     int8_t m_nLayer = 2;         // 0 .. MAX_LAYERS - 1
     cArray<cHandleT<eMaterial>> m_hOverrides;
     cArray<cHandleT<eMaterial>> m_hMultipass;
+
+protected:
+    // The block's depth pair from the flags (test unless GMF_NODEPTHTEST, writes unless
+    // GMF_NODEPTHWRITE, less-or-equal), its alpha test from GMF_ALPHATEST, its blend from the mode.
+    void FillStateBlock(eStateBlock& block) const;
+    // The state block's Apply and Restore; nothing for a material without one.
+    void ApplyStateBlock() const;
+    void RestoreStateBlock() const;
+    // No culling for a double-sided material, else back faces culled.
+    void SetSidedCullMode() const;
+    // An empty platform block (1 and later read) after the fields, named by the class; true when
+    // one was read.
+    bool ReadEmptyPlatformBlock(cReadBlock& block, uint32_t current);
+#if !defined(KG_FINAL)
+    static void WriteEmptyPlatformBlock(cFile& file, uint32_t version);
+#endif
+    // Fixed-function stage set-ups, by the device's operation and argument values.
+    static void SetStage(int stage, uint32_t colorOp, uint32_t colorArg1, uint32_t colorArg2,
+                         uint32_t alphaOp, uint32_t alphaArg1, uint32_t alphaArg2);
+    static void DisableStage(int stage);
+    // The stage's texture transform (none: left as it is), its transform flags and coordinate index.
+    static void SetTextureTransform(int stage, const mMatrix44* matrix, uint32_t transformFlags,
+                                    uint32_t coordIndex);
 
 private:
     struct Record;

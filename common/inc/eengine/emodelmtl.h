@@ -75,13 +75,8 @@ public:
     eVertexShader* m_pPlainVertexShader = nullptr;  // not owned, not written
 
 protected:
-    // The state block's Apply and Restore; nothing for a material without one.
-    void ApplyStateBlock() const;
-    void RestoreStateBlock() const;
     // Shader path: c31 = 0, so that flat materials colour exactly c24; nothing on the fixed path.
     static void ClearAmbientConstant();
-    // No culling for a double-sided material, else back faces culled.
-    void SetSidedCullMode() const;
     // The material's pool (the global one for a material outside every pool).
     cMemPool* GetOwnPool() const;
     // The three shader choices cleared.
@@ -101,21 +96,9 @@ protected:
     // "Material [%s] uses xbox settings type [%s], but it is not configured correctly. ..." for
     // settings that say they are not configured.
     void ReportSettings(const eMaterialXboxSettings* settings) const;
-    // An empty platform block (1 and later read) after the fields, named by the class; true when
-    // one was read. The version-1 form as a record hook.
-    bool ReadEmptyPlatformBlock(cReadBlock& block, uint32_t current);
+    // The version-1 empty platform block as a record hook.
     void ReadPlatformBlockV1(cReadBlock& block) { ReadEmptyPlatformBlock(block, 1); }
-#if !defined(KG_FINAL)
-    static void WriteEmptyPlatformBlock(cFile& file, uint32_t version);
-#endif
 
-    // Fixed-function stage set-ups, by the device's operation and argument values.
-    static void SetStage(int stage, uint32_t colorOp, uint32_t colorArg1, uint32_t colorArg2,
-                         uint32_t alphaOp, uint32_t alphaArg1, uint32_t alphaArg2);
-    static void DisableStage(int stage);
-    // The stage's texture transform (none: left as it is), its transform flags and coordinate index.
-    static void SetTextureTransform(int stage, const mMatrix44* matrix, uint32_t transformFlags,
-                                    uint32_t coordIndex);
     // The sphere map of the view-space normal: u = 0.5 + 0.5 n.x, v = 0.5 - 0.5 n.y.
     static void SphereMapMatrix(mMatrix44& out);
     // Vertex constants c14-c15 (first 14) or c18-c19 of the sphere map.

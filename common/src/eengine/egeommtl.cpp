@@ -1,7 +1,11 @@
 #include "eengine/egeommtl.h"
 
 #include "ccore/cclass.h"
+#include "ccore/creadblock.h"
 #include "ccore/crecord.h"
+#include "ccore/ctype.h"
+#include "ccore/cwriteblock.h"
+#include "eengine/eplatformblock.h"
 
 cCLASS(eGeomMtl, "Geom Material", 18,
        cRecord<eGeomMtl, eMaterial, eGeomMtl::VERSION, eGeomMtl::OLDEST, cField<&eGeomMtl::m_nLayer>,
@@ -26,3 +30,20 @@ eGeomMtl* eGeomMtl::GetOverride(int index, const cType* type) const {
 }
 
 eGeomMtlSet::eGeomMtlSet(cBase* owner) : eMaterialSet(owner) {}
+
+bool eGeomMtl::ReadEmptyPlatformBlock(cReadBlock& block, uint32_t current) {
+    const char* typeName = GetType()->GetTypeName();
+    if (block.HasFailed() || !ePlatformBlockFits(block.GetFile(), typeName, current)) return false;
+    cReadBlock platform(block.GetFile(), current, true);
+    const bool readable = ePlatformBlockReadable(platform, typeName, 1, current);
+    if (readable) platform.Skip();
+    platform.End();
+    return readable;
+}
+
+#if !defined(KG_FINAL)
+void eGeomMtl::WriteEmptyPlatformBlock(cFile& file, uint32_t version) {
+    cWriteBlock platform(file, version);
+    platform.End();
+}
+#endif

@@ -90,23 +90,6 @@ void eModelMtl::ReportSettings(const eMaterialXboxSettings* settings) const {
         GetName(), settings->GetType()->GetDisplayName());
 }
 
-bool eModelMtl::ReadEmptyPlatformBlock(cReadBlock& block, uint32_t current) {
-    const char* typeName = GetType()->GetTypeName();
-    if (block.HasFailed() || !ePlatformBlockFits(block.GetFile(), typeName, current)) return false;
-    cReadBlock platform(block.GetFile(), current, true);
-    const bool readable = ePlatformBlockReadable(platform, typeName, 1, current);
-    if (readable) platform.Skip();
-    platform.End();
-    return readable;
-}
-
-#if !defined(KG_FINAL)
-void eModelMtl::WriteEmptyPlatformBlock(cFile& file, uint32_t version) {
-    cWriteBlock platform(file, version);
-    platform.End();
-}
-#endif
-
 bool eModelMtl::IsIdentity(const eTexCoordGen& generator) {
     if (generator.m_nMode != eTexCoordGen::MODE_TRANSFORM) return false;
     for (int i = 0; i < eTexCoordGen::NUM_WAVES; ++i) {

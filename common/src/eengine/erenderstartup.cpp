@@ -18,8 +18,9 @@ void ePassThroughShaderRegister();
 // The render-target textures' and filters' built-in shaders.
 void eBlurFilterShaderRegister();
 void eFrameBufferTextureShaderRegister();
-// The model materials' programs.
+// The model and heightmap materials' programs.
 void eModelShadersRegister();
+void eHeightmapShadersRegister();
 
 // The slots and hooks that the libraries below fill from here, the type records and globals in the
 // order of their files, then the device-resource registrations.
@@ -28,11 +29,13 @@ constexpr cStartupFunc eRENDERING_ROUTINES[] = {
     &eCameraBinsDraw::InstallMaterialReader,
     cSTARTUP_CLASS(eBlurFilter),
     cSTARTUP_CLASS(eBumpOffsetMap),
+    cSTARTUP_CLASS(eDynamicLightHeightmapMtl),
     cSTARTUP_CLASS(eExtrudedShadowVolumeModelMtl),
     cSTARTUP_CLASS(eFilteredTexture),
     cSTARTUP_CLASS(eFrameBufferTexture),
     cSTARTUP_CLASS(eGeomMtl),
     cSTARTUP_CLASS(eGeomMtlSet),
+    cSTARTUP_CLASS(eHeightmapMtl),
     cSTARTUP_CLASS(eMaterial),
     cSTARTUP_CLASS(eMaterialGroup),
     cSTARTUP_CLASS(eMaterialSet),
@@ -41,12 +44,14 @@ constexpr cStartupFunc eRENDERING_ROUTINES[] = {
     cSTARTUP_CLASS(eModelMtl),
     cSTARTUP_CLASS(eModelMtlSet),
     cSTARTUP_CLASS(eOnePassModelMtl),
+    cSTARTUP_CLASS(eProjectedHeightmapMtl),
     cSTARTUP_CLASS(eReflectionTexture),
     cSTARTUP_CLASS(eRenderTarget),
     cSTARTUP_CLASS(eShadowFillModelMtl),
     cSTARTUP_CLASS(eShadowVolumeModelMtl),
     cSTARTUP_CLASS(eShadowVolumeTexture),
     cSTARTUP_CLASS(eSilhouetteModelMtl),
+    cSTARTUP_CLASS(eStandardHeightmapMtl),
     cSTARTUP_CLASS(eTexCoordGen),
     cSTARTUP_CLASS(eTexture),
     cSTARTUP_CLASS(eTextureFilter),
@@ -64,5 +69,6 @@ constexpr cStartupFunc eRENDERING_ROUTINES[] = {
     &eBlurFilterShaderRegister,
     &eFrameBufferTextureShaderRegister,
     &eModelShadersRegister,
+    &eHeightmapShadersRegister,
 };
 constinit const cStartupList eStartup::RENDERING = cMakeStartupList("rendering", eRENDERING_ROUTINES);

@@ -102,10 +102,7 @@ void eModelMtl::BuildStateBlock() {
         std::copy(dequantise, dequantise + 4, constants);
         ColorFloats(m_color, constants + 4);
     }
-    block->SetBlendMode(m_nBlendMode);
-    block->SetAlphaTest((m_nFlags & GMF_ALPHATEST) != 0);
-    block->SetDepth((m_nFlags & GMF_NODEPTHTEST) ? D3DZB_FALSE : D3DZB_TRUE,
-                    (m_nFlags & GMF_NODEPTHWRITE) ? FALSE : TRUE, D3DCMP_LESSEQUAL);
+    FillStateBlock(*block);
 }
 
 void eModelMtl::SetMeshConstants(const eDrawInfo& info, const mMatrix4& localToWorld, float positionScale,
@@ -161,50 +158,10 @@ void eModelMtl::SetMeshConstants(const eDrawInfo& info, const mMatrix4& localToW
         PackedFloats(1.0f, lighting[8], lighting[9], lighting[10]), direction);
 }
 
-void eModelMtl::ApplyStateBlock() const {
-    if (const eStateBlock* block = GetStateBlock()) block->Apply();
-}
-
-void eModelMtl::RestoreStateBlock() const {
-    if (const eStateBlock* block = GetStateBlock()) block->Restore();
-}
-
 void eModelMtl::ClearAmbientConstant() {
     if (!eVideoPlatform::HasVertexShaders()) return;
     const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     SetVertexConstants(31, none, 1);
-}
-
-void eModelMtl::SetSidedCullMode() const { eVideoPlatform::SetCullMode(m_nDoubleSided == 1 ? 0 : 1); }
-
-void eModelMtl::SetStage(int stage, uint32_t colorOp, uint32_t colorArg1, uint32_t colorArg2,
-                         uint32_t alphaOp, uint32_t alphaArg1, uint32_t alphaArg2) {
-    IDirect3DDevice9* device = eVideoPlatform::GetDevice();
-    const DWORD s = static_cast<DWORD>(stage);
-    device->SetTextureStageState(s, D3DTSS_COLOROP, colorOp);
-    device->SetTextureStageState(s, D3DTSS_COLORARG1, colorArg1);
-    device->SetTextureStageState(s, D3DTSS_COLORARG2, colorArg2);
-    device->SetTextureStageState(s, D3DTSS_ALPHAOP, alphaOp);
-    device->SetTextureStageState(s, D3DTSS_ALPHAARG1, alphaArg1);
-    device->SetTextureStageState(s, D3DTSS_ALPHAARG2, alphaArg2);
-}
-
-void eModelMtl::DisableStage(int stage) {
-    IDirect3DDevice9* device = eVideoPlatform::GetDevice();
-    device->SetTextureStageState(static_cast<DWORD>(stage), D3DTSS_COLOROP, D3DTOP_DISABLE);
-    device->SetTextureStageState(static_cast<DWORD>(stage), D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-}
-
-void eModelMtl::SetTextureTransform(int stage, const mMatrix44* matrix, uint32_t transformFlags,
-                                    uint32_t coordIndex) {
-    IDirect3DDevice9* device = eVideoPlatform::GetDevice();
-    if (matrix) {
-        D3DMATRIX m;
-        std::copy(matrix->Floats(), matrix->Floats() + 16, &m.m[0][0]);
-        device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), &m);
-    }
-    device->SetTextureStageState(static_cast<DWORD>(stage), D3DTSS_TEXTURETRANSFORMFLAGS, transformFlags);
-    device->SetTextureStageState(static_cast<DWORD>(stage), D3DTSS_TEXCOORDINDEX, coordIndex);
 }
 
 void eModelMtl::SphereMapMatrix(mMatrix44& out) {
