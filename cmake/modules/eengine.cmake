@@ -456,6 +456,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     egeomtrail_test
     egeomwake_test
     eheightmap_test
+    eheightmapdraw_test
     elensflare_test
     emesh_test
     emeshdraw_gl_test
