@@ -455,6 +455,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     egeomtrail_gl_test
     egeomtrail_test
     egeomwake_test
+    eheightmap_gl_test
     eheightmap_test
     eheightmapdraw_test
     elensflare_test

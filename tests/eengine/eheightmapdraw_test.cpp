@@ -152,10 +152,10 @@ TEST_F(HeightmapDraw, APatchEqualsItsHandComputedVertices) {
             const eHeightmapFloatVertex& fv = t->m_pPlatformData->pFloatVerts[tile * 25 + r * 5 + c];
             EXPECT_NEAR(fv.position[0], px, 1e-5);
             EXPECT_NEAR(fv.position[1], py, 1e-5);
-            EXPECT_NEAR(fv.position[2], height, 1e-4);
+            EXPECT_NEAR(fv.position[2], height, 1.0 / 128);
             EXPECT_NEAR(fv.normal[2], nz, 1e-5);
-            EXPECT_NEAR(fv.uv[0], u, 1e-6);
-            EXPECT_NEAR(fv.uv[1], 1.0 - v, 1e-6);
+            EXPECT_NEAR(fv.uv[0], std::clamp(c / 4.0, 1.0 / 256, 255.0 / 256), 1e-6);
+            EXPECT_NEAR(fv.uv[1], std::clamp(1.0 - r / 4.0, 1.0 / 256, 255.0 / 256), 1e-6);
         }
     EXPECT_FLOAT_EQ(t->m_tiles[tile].fMinHeight, lowest);
     EXPECT_FLOAT_EQ(t->m_tiles[tile].fMaxHeight, highest);

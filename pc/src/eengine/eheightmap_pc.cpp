@@ -322,9 +322,13 @@ void eHeightmapTemplate::BuildPatch(int x, int y, const float* samples, int stri
                                                 int16_t(tile.nFlags & eHeightmapTile::LEVEL_MASK),
                                                 Short(u * 16384.0f),
                                                 Short(v * 16384.0f)};
-            // The fixed-function path's v runs down the patch, as the shader path's grid does.
+            // The fixed-function path takes the coordinates of the shader path's grid entry.
+            const float gu = std::clamp(float(c) / 4.0f, inset, 1.0f - inset);
+            const float gv = std::clamp(1.0f - float(r) / 4.0f, inset, 1.0f - inset);
+            // Heights as the packed vertex stores them, so that both paths draw the same surface.
+            const float stored = float(m_pPlatformData->pPackedVerts[i].height) / 128.0f;
             m_pPlatformData->pFloatVerts[i] = {
-                {px, py, height, 0.0f}, {normal.x, normal.y, normal.z, 0.0f}, {u, 1.0f - v}, {0u, 0u}};
+                {px, py, stored, 0.0f}, {normal.x, normal.y, normal.z, 0.0f}, {gu, gv}, {0u, 0u}};
         }
 }
 
