@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -14,8 +18,10 @@
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
 #include "d3d9/d3d9plat.h"
+#include "eengine/edynamiclightheightmapmtl.h"
 #include "eengine/eheightmapshareddata_pc.h"
 #include "eengine/eonepassmodelmtl.h"
+#include "eengine/eprojectedheightmapmtl.h"
 #include "heightmapdrawkit.h"
 #include "mmath/mfrustum.h"
 #include "support/testasserts.h"
@@ -442,6 +448,70 @@ TEST_F(HeightmapDraw, DrawDataNeedsTheTemplatesRecord) {
     info.m_pMaterial = m_pMaterial;
     eHeightmap* orphan = Geom();
     EXPECT_ASSERTS(orphan->Draw(info), "pTemplate != NULL");
+}
+
+}  // namespace
+
+namespace {
+
+// The heightmap-data fuzz target's seeds are these records: the reader's byte and its arguments,
+// then the object file after its header (or the height file). KG_UPDATE_SEEDS=1 rewrites them;
+// otherwise they must still match.
+TEST_F(HeightmapDraw, FuzzSeedsAreTheClassesOwnRecords) {
+    WriteHeightFile("ramp", 33, Ramp);
+    eHeightmapTemplate* t = Loaded("ramp", 9);
+    ASSERT_NE(t->m_pPlatformData, nullptr);
+    eHeightmap* geom = Instance(t);
+    eStandardHeightmapMtl* standard = Make<eStandardHeightmapMtl>();
+    eDynamicLightHeightmapMtl* light = Make<eDynamicLightHeightmapMtl>();
+    eProjectedHeightmapMtl* projected = Make<eProjectedHeightmapMtl>();
+    const auto body = [&](const std::function<void(cFile&)>& write) {
+        cFile file;
+        EXPECT_TRUE(file.Create(Path("seed").c_str()));
+        write(file);
+        file.Close();
+        std::FILE* f = std::fopen(Path("seed").c_str(), "rb");
+        std::string bytes;
+        std::fseek(f, 8, SEEK_SET);  // the object-file header
+        for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(char(c));
+        std::fclose(f);
+        return bytes;
+    };
+    std::string heightFile(3, '\0');
+    heightFile[0] = 2;
+    heightFile[1] = 7;  // 33 samples
+    heightFile[2] = char(-1);
+    std::FILE* f = std::fopen(Path("data/Heightmaps/ramp.raw").c_str(), "rb");
+    for (int c; (c = std::fgetc(f)) != EOF;) heightFile.push_back(char(c));
+    std::fclose(f);
+    heightFile.insert(heightFile.begin() + 3, char(2));
+    const std::pair<const char*, std::string> seeds[] = {
+        {"template_chunk", std::string{0, 1} + body([&](cFile& file) { t->PlatformWrite(file); })},
+        {"colors", std::string{1, 1} + body([&](cFile& file) { geom->PlatformWrite(file); })},
+        {"height_file", heightFile},
+        {"standard", std::string{3} + body([&](cFile& file) { standard->Write(file); })},
+        {"light", std::string{4} + body([&](cFile& file) { light->Write(file); })},
+        {"projected", std::string{5} + body([&](cFile& file) { projected->Write(file); })},
+    };
+    const std::string corpus = std::string(KG_GOLDEN_DIR) + "/../../fuzz/corpus/eengine_heightmapdata/";
+    const char* update = std::getenv("KG_UPDATE_SEEDS");
+    for (const auto& [name, bytes] : seeds) {
+        const std::string path = corpus + name;
+        if (update && std::string(update) == "1") {
+            std::filesystem::create_directories(corpus);
+            f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr) << path;
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+            continue;
+        }
+        f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr) << path;
+        std::string stored;
+        for (int c; (c = std::fgetc(f)) != EOF;) stored.push_back(char(c));
+        std::fclose(f);
+        EXPECT_EQ(stored, bytes) << name;
+    }
 }
 
 }  // namespace
