@@ -494,24 +494,8 @@ TEST_F(HeightmapDraw, FuzzSeedsAreTheClassesOwnRecords) {
         {"projected", std::string{5} + body([&](cFile& file) { projected->Write(file); })},
     };
     const std::string corpus = std::string(KG_GOLDEN_DIR) + "/../../fuzz/corpus/eengine_heightmapdata/";
-    const char* update = std::getenv("KG_UPDATE_SEEDS");
-    for (const auto& [name, bytes] : seeds) {
-        const std::string path = corpus + name;
-        if (update && std::string(update) == "1") {
-            std::filesystem::create_directories(corpus);
-            f = std::fopen(path.c_str(), "wb");
-            ASSERT_NE(f, nullptr) << path;
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-            continue;
-        }
-        f = std::fopen(path.c_str(), "rb");
-        ASSERT_NE(f, nullptr) << path;
-        std::string stored;
-        for (int c; (c = std::fgetc(f)) != EOF;) stored.push_back(char(c));
-        std::fclose(f);
-        EXPECT_EQ(stored, bytes) << name;
-    }
+    std::filesystem::create_directories(corpus);
+    for (const auto& [name, bytes] : seeds) ExpectSeed(corpus + name, bytes);
 }
 
 }  // namespace

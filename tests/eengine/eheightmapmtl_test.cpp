@@ -22,21 +22,6 @@ namespace {
 
 class HeightmapMtlTest : public cModelMtlTest {
 protected:
-    template <class F>
-    void WriteFile(const char* name, F&& content) {
-        cFile file;
-        ASSERT_TRUE(file.Create(Path(name).c_str()));
-        content(file);
-        file.Close();
-    }
-    template <class T>
-    bool ReadInto(const char* name, T* object) {
-        cFile file;
-        EXPECT_TRUE(file.Open(Path(name).c_str()));
-        const bool ok = object->Read(file, &m_pool);
-        file.Close();
-        return ok;
-    }
     template <class T>
     T* RoundTrip(T* source, const char* name) {
         WriteFile(name, [&](cFile& file) { source->Write(file); });

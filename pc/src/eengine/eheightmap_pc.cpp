@@ -290,45 +290,71 @@ void eHeightmapTemplate::BuildPatches(const float* samples, int stride) {
     for (int i = 0; i < heights.GetSize(); ++i) heights[i] = float(data->pPackedVerts[i].height) / 128.0f;
 }
 
+namespace {
+
+// One vertex of a patch: its place in the patch's frame, its raw normal and clamped height.
+struct cPatchPoint {
+    float x, y, height;
+    mVector3 normal;
+    int column, row;
+};
+
+constexpr float UV_INSET = 1.0f / 256.0f;
+
+void WritePackedVertex(const cPatchPoint& p, float spacing, uint32_t flags, eHeightmapVertex& out) {
+    const float span = 1.0f - 2.0f * UV_INSET;
+    const float u = UV_INSET + float(p.column) / 4.0f * span, v = UV_INSET + float(p.row) / 4.0f * span;
+    out = {Short(p.normal.x * 16384.0f),
+           Short(p.normal.y * 16384.0f),
+           Short(p.normal.z * 16384.0f),
+           Short(p.height * 128.0f),
+           Short(p.x * 128.0f),
+           Short(p.y * 128.0f),
+           Short(spacing),
+           int16_t(flags & eHeightmapTile::LEVEL_MASK),
+           Short(u * 16384.0f),
+           Short(v * 16384.0f)};
+}
+
+// The fixed-function path draws what the shader path does: the packed vertex's stored height and
+// the coordinates of the shader path's grid entry.
+void WriteFloatVertex(const cPatchPoint& p, const eHeightmapVertex& packed, eHeightmapFloatVertex& out) {
+    const float u = std::clamp(float(p.column) / 4.0f, UV_INSET, 1.0f - UV_INSET);
+    const float v = std::clamp(1.0f - float(p.row) / 4.0f, UV_INSET, 1.0f - UV_INSET);
+    out = {{p.x, p.y, float(packed.height) / 128.0f, 0.0f},
+           {p.normal.x, p.normal.y, p.normal.z, 0.0f},
+           {u, v},
+           {0u, 0u}};
+}
+
+}  // namespace
+
 void eHeightmapTemplate::BuildPatch(int x, int y, const float* samples, int stride) {
     const int index = GetTileIndex(x, y), half = GetTilesAcross() / 2;
     eHeightmapTile& tile = m_tiles[index];
     tile.fMinHeight = FLT_MAX;
     tile.fMaxHeight = 0.0f;
+    // Window rows run bottom-up; the border makes every neighbour exist.
     const auto h = [&](int sx, int sy) { return samples[sx + (stride - sy - 1) * stride]; };
-    const float spacing = m_fSpacing, inset = 1.0f / 256.0f, span = 254.0f / 256.0f;
+    const float spacing = m_fSpacing;
     for (int r = 0; r < TILE_SIDE; ++r)
         for (int c = 0; c < TILE_SIDE; ++c) {
             const int sx = 4 * x + c + 1, sy = 4 * y + r + 1;
-            mVector3 normal((h(sx - 1, sy) - h(sx + 1, sy)) * HEIGHT_RANGE,
-                            (h(sx, sy - 1) - h(sx, sy + 1)) * HEIGHT_RANGE, 2.0f * spacing);
-            normal.Normalize();
-            const float height = std::clamp(h(sx, sy), 0.0f, 1.0f) * HEIGHT_RANGE;
-            tile.fMinHeight = std::min(tile.fMinHeight, height);
-            tile.fMaxHeight = std::max(tile.fMaxHeight, height);
-            m_fMinHeight = std::min(m_fMinHeight, height);
-            m_fMaxHeight = std::max(m_fMaxHeight, height);
-            const float px = float(c) * spacing + float(x - half) * 4.0f * spacing;
-            const float py = float(r) * spacing + float(y - half) * 4.0f * spacing;
-            const float u = inset + float(c) / 4.0f * span, v = inset + float(r) / 4.0f * span;
+            cPatchPoint p{float(c) * spacing + float(x - half) * 4.0f * spacing,
+                          float(r) * spacing + float(y - half) * 4.0f * spacing,
+                          std::clamp(h(sx, sy), 0.0f, 1.0f) * HEIGHT_RANGE,
+                          mVector3((h(sx - 1, sy) - h(sx + 1, sy)) * HEIGHT_RANGE,
+                                   (h(sx, sy - 1) - h(sx, sy + 1)) * HEIGHT_RANGE, 2.0f * spacing),
+                          c,
+                          r};
+            p.normal.Normalize();
+            tile.fMinHeight = std::min(tile.fMinHeight, p.height);
+            tile.fMaxHeight = std::max(tile.fMaxHeight, p.height);
+            m_fMinHeight = std::min(m_fMinHeight, p.height);
+            m_fMaxHeight = std::max(m_fMaxHeight, p.height);
             const int i = index * TILE_VERTICES + r * TILE_SIDE + c;
-            m_pPlatformData->pPackedVerts[i] = {Short(normal.x * 16384.0f),
-                                                Short(normal.y * 16384.0f),
-                                                Short(normal.z * 16384.0f),
-                                                Short(height * 128.0f),
-                                                Short(px * 128.0f),
-                                                Short(py * 128.0f),
-                                                Short(spacing),
-                                                int16_t(tile.nFlags & eHeightmapTile::LEVEL_MASK),
-                                                Short(u * 16384.0f),
-                                                Short(v * 16384.0f)};
-            // The fixed-function path takes the coordinates of the shader path's grid entry.
-            const float gu = std::clamp(float(c) / 4.0f, inset, 1.0f - inset);
-            const float gv = std::clamp(1.0f - float(r) / 4.0f, inset, 1.0f - inset);
-            // Heights as the packed vertex stores them, so that both paths draw the same surface.
-            const float stored = float(m_pPlatformData->pPackedVerts[i].height) / 128.0f;
-            m_pPlatformData->pFloatVerts[i] = {
-                {px, py, stored, 0.0f}, {normal.x, normal.y, normal.z, 0.0f}, {gu, gv}, {0u, 0u}};
+            WritePackedVertex(p, spacing, tile.nFlags, m_pPlatformData->pPackedVerts[i]);
+            WriteFloatVertex(p, m_pPlatformData->pPackedVerts[i], m_pPlatformData->pFloatVerts[i]);
         }
 }
 
