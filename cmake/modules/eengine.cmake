@@ -220,6 +220,8 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     ebumpoffsetmap
     ebumpoffsetmap_pc
     ecamerabinsdraw
+    edynamiclightheightmapmtl
+    edynamiclightheightmapmtl_pc
     edynamicvertcache_pc
     eextrudedshadowvolumemodelmtl
     eextrudedshadowvolumemodelmtl_pc
@@ -227,7 +229,12 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     eframebuffertexture
     eframebuffertexture_pc
     egeommtl
+    egeommtl_pc
     egeomtrailmtl
+    eheightmapmtl
+    eheightmapmtl_pc
+    eheightmapshaders_pc
+    eheightmapshareddata_pc
     ematerial
     ematerial_pc
     ematerialshaders_pc
@@ -241,6 +248,8 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     epassthroughshader_pc
     epixelshader_pc
     eprimbuilder_pc
+    eprojectedheightmapmtl
+    eprojectedheightmapmtl_pc
     ereflectiontexture
     ereflectiontexture_pc
     erenderstartup
@@ -266,6 +275,8 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     estandardspritemtl_pc
     estandardweathereffectmtl
     estandardweathereffectmtl_pc
+    estandardheightmapmtl
+    estandardheightmapmtl_pc
     estateblock_pc
     etexcoordgen
     etexture
@@ -279,13 +290,13 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     evertexshader_pc
     evideo
     evideo_pc
-    evideoregisterseams_pc
     evideoscene_pc
     evideostate_pc
     evirtualtexture
     eweathereffectmtl
   TESTS
     ecamerabins_test
+    eheightmapmtl_test
     ematerial_test
     emodelmtl_gl_test
     emodelmtl_test
@@ -456,7 +467,9 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     egeomtrail_gl_test
     egeomtrail_test
     egeomwake_test
+    eheightmap_gl_test
     eheightmap_test
+    eheightmapdraw_test
     elensflare_test
     emesh_test
     emeshdraw_gl_test

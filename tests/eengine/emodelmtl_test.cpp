@@ -245,21 +245,6 @@ TEST_F(FixedModelMtlTest, TheWorldTransformAndTheDirectionalLight) {
 
 class ModelMtlRecordTest : public ModelMtlTest {
 protected:
-    template <class F>
-    void WriteFile(const char* name, F&& content) {
-        cFile file;
-        ASSERT_TRUE(file.Create(Path(name).c_str()));
-        content(file);
-        file.Close();
-    }
-    template <class T>
-    bool ReadInto(const char* name, T* object) {
-        cFile file;
-        EXPECT_TRUE(file.Open(Path(name).c_str()));
-        const bool ok = object->Read(file, &m_pool);
-        file.Close();
-        return ok;
-    }
     eTexCoordGen* Generator(cBase* owner) {
         return static_cast<eTexCoordGen*>(cNewObject<eTexCoordGen>(&m_pool, owner));
     }
@@ -832,7 +817,6 @@ TEST_F(ModelMtlRecordTest, FuzzSeedsAreTheClassesOwnRecords) {
                                                     {"silhouette", outline},
                                                     {"set", set}};
     const std::string corpus = std::string(KG_GOLDEN_DIR) + "/../../fuzz/corpus/eengine_modelmtl/";
-    const char* update = std::getenv("KG_UPDATE_SEEDS");
     for (size_t i = 0; i < std::size(seeds); ++i) {
         WriteFile("seed.mtl", [&](cFile& file) { seeds[i].second->Write(file); });
         std::FILE* f = std::fopen(Path("seed.mtl").c_str(), "rb");
@@ -841,20 +825,7 @@ TEST_F(ModelMtlRecordTest, FuzzSeedsAreTheClassesOwnRecords) {
         std::fseek(f, 8, SEEK_SET);  // the object-file header
         for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(char(c));
         std::fclose(f);
-        const std::string path = corpus + seeds[i].first;
-        if (update && std::string(update) == "1") {
-            f = std::fopen(path.c_str(), "wb");
-            ASSERT_NE(f, nullptr) << path;
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-            continue;
-        }
-        f = std::fopen(path.c_str(), "rb");
-        ASSERT_NE(f, nullptr) << path;
-        std::string stored;
-        for (int c; (c = std::fgetc(f)) != EOF;) stored.push_back(char(c));
-        std::fclose(f);
-        EXPECT_EQ(stored, bytes) << seeds[i].first;
+        ExpectSeed(corpus + seeds[i].first, bytes);
     }
 }
 

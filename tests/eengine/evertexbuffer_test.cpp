@@ -169,8 +169,8 @@ TEST_F(VertexBuffer, EveryFormatHasBothDeclarations) {
     EXPECT_EQ(eVertexShader::GetDeclaration(4, true), nullptr);
 }
 
-// The engine's start-up builds the registrations in their order; the kinds not built yet make nothing.
-TEST(VideoRegistrations, RingOrderAndNeutralKinds) {
+// The engine's start-up builds the registrations in their order.
+TEST(VideoRegistrations, RingOrder) {
     std::string names;
     eIVideoRegisterInit* head = eIVideoRegisterInit::GetHead();
     eIVideoRegisterInit* node = head;
@@ -178,10 +178,6 @@ TEST(VideoRegistrations, RingOrderAndNeutralKinds) {
         std::string name = node->GetName();
         if (name.size() > 4 && name.compare(name.size() - 4, 4, "Init") == 0) {
             names += name + " ";
-            bool neutral = name == "eHeightmapTemplateDataInit";
-            if (neutral) {
-                EXPECT_TRUE(node->Create());
-            }
         }
         node = node->GetNext();
     } while (node != head);
@@ -198,9 +194,11 @@ TEST_F(VertexBufferDeath, CreationFailuresAreFatal) {
     const struct {
         const char* method;
         const char* message;
+        int failures = 1;
     } rows[] = {
         {"CreateVertexBuffer", "Failed to create vertex buffer!"},
-        {"CreateIndexBuffer", "Unable to create index buffer!"},
+        // The heightmaps' shared strip is made first, and its failure only asserts.
+        {"CreateIndexBuffer", "Unable to create index buffer!", 2},
         {"CreateVertexShader", "Failed to create vertex shader!"},
         {"CreateVertexDeclaration", "Failed to create vertex declaration!"},
         {"CreatePixelShader", "Failed to create pixel shader!"},
@@ -208,7 +206,7 @@ TEST_F(VertexBufferDeath, CreationFailuresAreFatal) {
     for (const auto& row : rows) {
         EXPECT_EXIT(
             {
-                PlatD3D9FailNext(row.method, E_OUTOFMEMORY);
+                for (int i = 0; i < row.failures; ++i) PlatD3D9FailNext(row.method, E_OUTOFMEMORY);
                 Start();
             },
             ::testing::ExitedWithCode(1), row.message);

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "../common/testtypeids.h"
@@ -125,6 +127,22 @@ protected:
                 worst = std::max(worst, std::fabs(double(got[size_t(r) * 4 + c]) - want[r][c]));
         return worst;
     }
+    // A scratch file written by the function, and an object read back from one.
+    template <class F>
+    void WriteFile(const char* name, F&& content) {
+        cFile file;
+        ASSERT_TRUE(file.Create(Path(name).c_str()));
+        content(file);
+        file.Close();
+    }
+    template <class T>
+    bool ReadInto(const char* name, T* object) {
+        cFile file;
+        EXPECT_TRUE(file.Open(Path(name).c_str()));
+        const bool ok = object->Read(file, &m_pool);
+        file.Close();
+        return ok;
+    }
     DWORD RenderState(D3DRENDERSTATETYPE state) {
         DWORD value = 0;
         m_pDevice->GetRenderState(state, &value);
@@ -141,6 +159,25 @@ protected:
     eDrawInfo m_info{};
     mutable std::string m_sLine;
 };
+
+// The fuzz seed at the path is the bytes: with KG_UPDATE_SEEDS=1 it is written, otherwise it must
+// still match.
+inline void ExpectSeed(const std::string& path, const std::string& bytes) {
+    const char* update = std::getenv("KG_UPDATE_SEEDS");
+    if (update && std::string(update) == "1") {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << path;
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        return;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << path;
+    std::string stored;
+    for (int c; (c = std::fgetc(f)) != EOF;) stored.push_back(char(c));
+    std::fclose(f);
+    EXPECT_EQ(stored, bytes) << path;
+}
 
 class cFixedModelMtlTest : public cModelMtlTest {
 protected:

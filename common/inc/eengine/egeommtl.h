@@ -54,6 +54,13 @@ public:
     cArray<cHandleT<eMaterial>> m_hOverrides;
     cArray<cHandleT<eMaterial>> m_hMultipass;
 
+protected:
+    // The block's depth pair from the flags (test unless GMF_NODEPTHTEST, writes unless
+    // GMF_NODEPTHWRITE, less-or-equal), its alpha test from GMF_ALPHATEST, its blend from the mode.
+    void FillStateBlock(eStateBlock& block) const;
+    // No culling for a double-sided material, else back faces culled.
+    void SetSidedCullMode() const;
+
 private:
     struct Record;
     void SingleSided();

@@ -5,7 +5,7 @@
 // template's shape.
 //
 // Type "eHeightmap", "Heightmap", id 85, parent eStaticGeom. Record, block version 1 (1 only): the
-// eStaticGeom record and the local-to-world transform (12 floats); the drawing half's read follows.
+// eStaticGeom record, the local-to-world transform (12 floats) and the drawing half's colour chunk.
 // Draw entries name their tile by its index (x + y t) in the entry's 16-bit sub-index.
 
 #include <cstdint>
@@ -76,6 +76,9 @@ public:
     // The drawing half: its read after the record, its colour stream, what it needs to draw and the
     // ordinary passes' tile cull.
     bool PlatformRead(cFile& file, cMemPool* pool);
+#if !defined(KG_FINAL)
+    void PlatformWrite(cFile& file) const;
+#endif
     void UpdateColorStream(cMemPool* pool);
     void FreeColorStream();
     bool HasDrawData() const;
@@ -88,12 +91,16 @@ public:
 private:
     struct Record;
 #if !defined(KG_FINAL)
-    void WriteTransform(cWriteBlock& block) const;
+    void WriteFields(cWriteBlock& block) const;
 #endif
-    void ReadTransform(cReadBlock& block);
+    // The transform, then the drawing half's colour chunk.
+    void ReadFields(cReadBlock& block);
     // The tiles of the override pass, from the frustum in world space.
     void CullOverride(eCamera* camera, const mFrustum* frustum, eCameraBins* bins, eGeomMtl* material,
                       float depth, float fade);
+    // One entry for a visible tile: its own material, or the override, when it has one.
+    void SubmitPatch(eCamera* camera, eCameraBins* bins, eGeomMtl* override, int tile, float depth,
+                     float alpha);
 
     eHeightmapPCData* m_pPlatformData = nullptr;
 };

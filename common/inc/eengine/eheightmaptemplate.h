@@ -81,12 +81,31 @@ public:
     // The tiles whose columns and rows the local box reaches: x in [x0, x1), y in [y0, y1).
     void GetTileRange(const mBox& box, int& x0, int& x1, int& y0, int& y1) const;
 
-    // The drawing half (its platform read follows the record); the drawing issue fills them.
+    // The drawing half. The platform chunk follows the record: its vertices, or without them the
+    // height file's (false for a chunk that could not be read, reported).
     bool PlatformRead(cFile& file, cMemPool* pool);
 #if !defined(KG_FINAL)
+    // The chunk of the vertices built (has-data false without them).
     void PlatformWrite(cFile& file) const;
 #endif
+    // The data root's "Heightmaps/<name>.raw", n x n little-endian floats (n one of 33, 65, ...,
+    // 2049): its window of samples per side from the origin, with a one-sample border, built into
+    // the tiles' vertices. Reports "Unable to open heightmap [%s]" for a name that is not a plain
+    // file name or a file that cannot be opened or read, "Heightmap is not a power of 2 + 1" for
+    // another size, and a window that the file or 256 tiles a side cannot hold; nothing is built
+    // then.
+    void LoadHeightFile();
+    // Every tile's vertices from a window of stride x stride samples (rows bottom-up, a border of
+    // one sample round the grid), uploaded, and the shape's heights; heights are the samples clamped
+    // to [0, 1] times 160. Needs the platform record of the tiles' vertices.
+    void BuildPatches(const float* samples, int stride);
+    // The 25 vertices of one tile, and the tile's and template's height spans.
+    void BuildPatch(int x, int y, const float* samples, int stride);
+    // Deletes the platform record: arrays freed, buffer released.
     void FreePlatformData();
+    // A new platform record in the video pool for the tiles (both vertex arrays, no buffer yet);
+    // false, without one, when it cannot be made.
+    bool AllocatePlatformData();
 
     cName m_dataName;
     uint32_t m_nPlatformA = 0;  // the drawing's window origin, in samples
@@ -111,4 +130,10 @@ private:
     void CheckGrid();
     // Only the file title of a stored name, so that it cannot leave the heightmap folder.
     void CleanDataName();
+    // The chunk's vertices into a new record; false (the chunk skipped) when they do not fit.
+    bool ReadVertexChunk(cReadBlock& chunk);
+    // Reads the height file's window of samples into the zeroed (S + 2) x (S + 2) window.
+    bool ReadHeightWindow(void* file, int n, float* window) const;
+    // The vertex buffer of the record made again from its vertices, for the device's path.
+    void UploadVertices();
 };

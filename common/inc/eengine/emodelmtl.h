@@ -77,8 +77,6 @@ public:
 protected:
     // Shader path: c31 = 0, so that flat materials colour exactly c24; nothing on the fixed path.
     static void ClearAmbientConstant();
-    // No culling for a double-sided material, else back faces culled.
-    void SetSidedCullMode() const;
     // The three shader choices cleared.
     void ClearShaders();
     bool HasAllShaders() const { return m_pVertexShader && m_pPlainVertexShader && m_pPixelShader; }

@@ -3,8 +3,10 @@
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
+#include "ccore/creadblock.h"
 #include "ccore/crecord.h"
 #include "ccore/ctype.h"
+#include "ccore/cwriteblock.h"
 #include "eengine/ecamera.h"
 #include "eengine/ecamerabins.h"
 #include "eengine/ecollisioninfo.h"
@@ -20,9 +22,9 @@ struct eHeightmap::Record : cRecord<eHeightmap, eStaticGeom, eHeightmap::VERSION
 #if defined(KG_FINAL)
                                     cRecordStep,
 #else
-                                    cOnWrite<&eHeightmap::WriteTransform>,
+                                    cOnWrite<&eHeightmap::WriteFields>,
 #endif
-                                    cOnRead<&eHeightmap::ReadTransform>> {};
+                                    cOnRead<&eHeightmap::ReadFields>> {};
 // clang-format on
 cCLASS_TYPE(eHeightmap, "Heightmap", 85, eStaticGeom);
 
@@ -31,19 +33,19 @@ eHeightmap::~eHeightmap() { FreeColorStream(); }
 #if !defined(KG_FINAL)
 void eHeightmap::Write(cFile& file) const { Record::Write(*this, file); }
 
-void eHeightmap::WriteTransform(cWriteBlock& block) const {
+void eHeightmap::WriteFields(cWriteBlock& block) const {
     const_cast<eHeightmap*>(this)->GetLocalToWorld().Write(block);
+    PlatformWrite(block.GetFile());
 }
 #endif
 
-bool eHeightmap::Read(cFile& file, cMemPool* pool) {
-    return Record::Read(*this, file, pool) && PlatformRead(file, pool);
-}
+bool eHeightmap::Read(cFile& file, cMemPool* pool) { return Record::Read(*this, file, pool); }
 
-void eHeightmap::ReadTransform(cReadBlock& block) {
+void eHeightmap::ReadFields(cReadBlock& block) {
     mMatrix4 transform;
     transform.Read(block);
     SetLocalToWorld(transform);
+    PlatformRead(block.GetFile(), nullptr);
 }
 
 void eHeightmap::CopyFrom(const cBase* source) {

@@ -18,8 +18,9 @@ void ePassThroughShaderRegister();
 // The render-target textures' and filters' built-in shaders.
 void eBlurFilterShaderRegister();
 void eFrameBufferTextureShaderRegister();
-// The model materials' programs.
+// The model and heightmap materials' programs.
 void eModelShadersRegister();
+void eHeightmapShadersRegister();
 // The sprite, weather, particle and trail materials' programs.
 void eMaterialShadersRegister();
 
@@ -30,11 +31,13 @@ constexpr cStartupFunc eRENDERING_ROUTINES[] = {
     &eCameraBinsDraw::InstallMaterialReader,
     cSTARTUP_CLASS(eBlurFilter),
     cSTARTUP_CLASS(eBumpOffsetMap),
+    cSTARTUP_CLASS(eDynamicLightHeightmapMtl),
     cSTARTUP_CLASS(eExtrudedShadowVolumeModelMtl),
     cSTARTUP_CLASS(eFilteredTexture),
     cSTARTUP_CLASS(eFrameBufferTexture),
     cSTARTUP_CLASS(eGeomMtl),
     cSTARTUP_CLASS(eGeomMtlSet),
+    cSTARTUP_CLASS(eHeightmapMtl),
     cSTARTUP_CLASS(eMaterial),
     cSTARTUP_CLASS(eMaterialGroup),
     cSTARTUP_CLASS(eMaterialSet),
@@ -43,6 +46,7 @@ constexpr cStartupFunc eRENDERING_ROUTINES[] = {
     cSTARTUP_CLASS(eModelMtl),
     cSTARTUP_CLASS(eModelMtlSet),
     cSTARTUP_CLASS(eOnePassModelMtl),
+    cSTARTUP_CLASS(eProjectedHeightmapMtl),
     cSTARTUP_CLASS(eReflectionTexture),
     cSTARTUP_CLASS(eRenderTarget),
     cSTARTUP_CLASS(eShadowFillModelMtl),
@@ -51,6 +55,7 @@ constexpr cStartupFunc eRENDERING_ROUTINES[] = {
     cSTARTUP_CLASS(eSilhouetteModelMtl),
     cSTARTUP_CLASS(eSpriteMtlSet),
     cSTARTUP_CLASS(eStandardGeomTrailMtl),
+    cSTARTUP_CLASS(eStandardHeightmapMtl),
     cSTARTUP_CLASS(eStandardParticleSystemMtl),
     cSTARTUP_CLASS(eStandardSpriteMtl),
     cSTARTUP_CLASS(eStandardWeatherEffectMtl),
@@ -71,6 +76,7 @@ constexpr cStartupFunc eRENDERING_ROUTINES[] = {
     &eBlurFilterShaderRegister,
     &eFrameBufferTextureShaderRegister,
     &eModelShadersRegister,
+    &eHeightmapShadersRegister,
     &eMaterialShadersRegister,
 };
 constinit const cStartupList eStartup::RENDERING = cMakeStartupList("rendering", eRENDERING_ROUTINES);

@@ -45,7 +45,12 @@ public:
     // below 1.
     template <class T>
     static T* MakeWhite(const void* owner, int32_t count, uint32_t fvf) {
-        return static_cast<T*>(MakeWhiteRecord(owner, sizeof(T), count, fvf));
+        return static_cast<T*>(MakeRecord(owner, sizeof(T), count, fvf, &White));
+    }
+    // The same with colour i = colorOf(i).
+    template <class T>
+    static T* Make(const void* owner, int32_t count, uint32_t fvf, uint32_t (*colorOf)(int)) {
+        return static_cast<T*>(MakeRecord(owner, sizeof(T), count, fvf, colorOf));
     }
     // Frees the colours, releases the buffer and deletes the record; the pointer is cleared.
     template <class T>
@@ -59,7 +64,9 @@ public:
 private:
     static eModelPCData* ReadRecord(cFile& file, const char* typeName, const void* owner, uint32_t size,
                                     uint32_t fvf, bool& readable);
-    static eModelPCData* MakeWhiteRecord(const void* owner, uint32_t size, int32_t count, uint32_t fvf);
+    static eModelPCData* MakeRecord(const void* owner, uint32_t size, int32_t count, uint32_t fvf,
+                                    uint32_t (*colorOf)(int));
+    static uint32_t White(int) { return WHITE; }
     // A zeroed record with room for count colours, in the owner's video pool.
     static eModelPCData* Allocate(const void* owner, uint32_t size, int32_t count);
     static void CreateBuffer(eModelPCData& record, uint32_t fvf);

@@ -53,11 +53,11 @@ eModelPCData* eModelColorStream::ReadRecord(cFile& file, const char* typeName, c
     return record;
 }
 
-eModelPCData* eModelColorStream::MakeWhiteRecord(const void* owner, uint32_t size, int32_t count,
-                                                 uint32_t fvf) {
+eModelPCData* eModelColorStream::MakeRecord(const void* owner, uint32_t size, int32_t count, uint32_t fvf,
+                                            uint32_t (*colorOf)(int)) {
     eModelPCData* record = count >= 1 ? Allocate(owner, size, count) : nullptr;
     if (!record) return nullptr;
-    for (int32_t i = 0; i < count; ++i) record->pColors[i] = mColor(WHITE);
+    for (int32_t i = 0; i < count; ++i) record->pColors[i] = mColor(colorOf(int(i)));
     CreateBuffer(*record, fvf);
     return record;
 }

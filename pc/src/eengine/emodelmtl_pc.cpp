@@ -102,10 +102,7 @@ void eModelMtl::BuildStateBlock() {
         std::copy(dequantise, dequantise + 4, constants);
         ColorFloats(m_color, constants + 4);
     }
-    block->SetBlendMode(m_nBlendMode);
-    block->SetAlphaTest((m_nFlags & GMF_ALPHATEST) != 0);
-    block->SetDepth((m_nFlags & GMF_NODEPTHTEST) ? D3DZB_FALSE : D3DZB_TRUE,
-                    (m_nFlags & GMF_NODEPTHWRITE) ? FALSE : TRUE, D3DCMP_LESSEQUAL);
+    FillStateBlock(*block);
 }
 
 void eModelMtl::SetMeshConstants(const eDrawInfo& info, const mMatrix4& localToWorld, float positionScale,
@@ -166,8 +163,6 @@ void eModelMtl::ClearAmbientConstant() {
     const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     SetVertexConstants(31, none, 1);
 }
-
-void eModelMtl::SetSidedCullMode() const { eVideoPlatform::SetCullMode(m_nDoubleSided == 1 ? 0 : 1); }
 
 void eModelMtl::SphereMapMatrix(mMatrix44& out) {
     out = Identity44();

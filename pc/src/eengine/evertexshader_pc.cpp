@@ -50,12 +50,21 @@ const D3DVERTEXELEMENT9 HEIGHTMAP[] = {
     D3DDECL_END(),
 };
 
+// The heightmap's 48-byte float vertex of the fixed-function path: three 16-byte blocks.
+const D3DVERTEXELEMENT9 HEIGHTMAP_FLOAT[] = {
+    {0, 0, D3DDECLTYPE_FLOAT3, 0, POSITION, 0},
+    {0, 16, D3DDECLTYPE_FLOAT3, 0, NORMAL, 0},
+    {0, 32, D3DDECLTYPE_FLOAT2, 0, TEXCOORD, 0},
+    {1, 0, D3DDECLTYPE_D3DCOLOR, 0, COLOR, 0},
+    D3DDECL_END(),
+};
+
 // Shader path, fixed-function path.
 const D3DVERTEXELEMENT9* const DECLARATIONS[eVertexShader::NUM_FORMATS][2] = {
     {FORMAT0, FORMAT0},
     {PACKED_COLORED, FLOAT_COLORED},
     {PACKED, FLOAT_PLAIN},
-    {HEIGHTMAP, FLOAT_COLORED},
+    {HEIGHTMAP, HEIGHTMAP_FLOAT},
 };
 
 }  // namespace

@@ -1,0 +1,42 @@
+// The dynamic-light heightmap material's PC part: one point light added to terrain.
+#include "d3d9/d3d9.h"
+#include "eengine/edynamiclightheightmapmtl.h"
+#include "eengine/eheightmapshaders_pc.h"
+#include "eengine/epixelshader_pc.h"
+#include "eengine/evideo_pc.h"
+
+void eDynamicLightHeightmapMtl::PrepareForPlatform() {
+    PreparePlatform();
+    m_pVertexShader = eHeightmapShaders::DynamicLightVertex();
+    m_pPixelShader = eHeightmapShaders::DynamicLightPixel();
+}
+
+void eDynamicLightHeightmapMtl::Begin(eCamera*, eWorld*) {
+    BeginPatches();
+    if (eVideoPlatform::HasPixelShaders()) {
+        ePixelShader::Set(m_pPixelShader);
+    } else {
+        SetStage(0, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TFACTOR, D3DTOP_MODULATE, D3DTA_DIFFUSE,
+                 D3DTA_TFACTOR);
+        DisableStage(1);
+    }
+    eVideoPlatform::SetTexture(nullptr, 0);
+}
+
+void eDynamicLightHeightmapMtl::End() { RestoreStateBlock(); }
+
+void eDynamicLightHeightmapMtl::DrawPatch(eCamera* camera, eWorld*, const mMatrix4& localToWorld, float scale,
+                                          float fade, const mVector2& origin, float size, int level,
+                                          eTexture*, bool) {
+    // Every patch of the light pass loads its transforms.
+    SetPatchConstants(camera, localToWorld, scale, fade, origin, size, level, true);
+    const mColor color = FadedColor(fade);
+    IDirect3DDevice9* device = eVideoPlatform::GetDevice();
+    if (!eVideoPlatform::HasVertexShaders()) {
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, color.GetPacked());
+        return;
+    }
+    float c25[4];
+    color.GetARGB(c25[3], c25[0], c25[1], c25[2]);
+    device->SetVertexShaderConstantF(25, c25, 1);
+}

@@ -1,0 +1,43 @@
+// The projected heightmap material's PC part: the projector's texture on terrain.
+#include "d3d9/d3d9.h"
+#include "eengine/eheightmapshaders_pc.h"
+#include "eengine/epixelshader_pc.h"
+#include "eengine/eprojectedheightmapmtl.h"
+#include "eengine/etexture.h"
+#include "eengine/evideo_pc.h"
+
+void eProjectedHeightmapMtl::PrepareForPlatform() {
+    PreparePlatform();
+    m_pVertexShader = eHeightmapShaders::ProjectedVertex();
+    m_pPixelShader = eHeightmapShaders::ProjectedPixel();
+}
+
+void eProjectedHeightmapMtl::Begin(eCamera* camera, eWorld* world) {
+    BeginPatches();
+    if (eVideoPlatform::HasPixelShaders()) {
+        eVideoPlatform::SetTexture(m_hTextures[0].Get(), 0, camera, world);
+        eVideoPlatform::SetTexture(m_hTextures[1].Get(), 1, camera, world);
+        ePixelShader::Set(m_pPixelShader);
+        return;
+    }
+    SetStage(0, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_TFACTOR,
+             D3DTA_TFACTOR);
+    SetStage(1, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_TEXTURE);
+    DisableStage(2);
+    eVideoPlatform::SetTexture(nullptr, 0);
+    eVideoPlatform::SetTexture(m_hTextures[0].Get(), 1, camera, world);
+}
+
+void eProjectedHeightmapMtl::End() { RestoreStateBlock(); }
+
+void eProjectedHeightmapMtl::DrawPatch(eCamera* camera, eWorld*, const mMatrix4& localToWorld, float scale,
+                                       float fade, const mVector2& origin, float size, int level, eTexture*,
+                                       bool newGeom) {
+    SetPatchConstants(camera, localToWorld, scale, fade, origin, size, level, newGeom);
+    if (!eVideoPlatform::HasVertexShaders()) {
+        eVideoPlatform::SetUnlit(FadedColor(fade), mColor(0u));
+        return;
+    }
+    const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    eVideoPlatform::GetDevice()->SetVertexShaderConstantF(58, none, 1);
+}
