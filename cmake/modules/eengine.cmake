@@ -429,6 +429,7 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eworldqueryhooks
   TESTS
     eanimation_test
+    ebipedcontroller_property_test
     ebipedcontroller_test
     edecalsystem_test
     ebroadphasestatic_test

@@ -20,6 +20,9 @@
 #include "eengine/emeshshape.h"
 #include "eengine/emultisphereshape.h"
 #include "eengine/ephysics.h"
+#include "eengine/erigidbodycontroller.h"
+#include "eengine/erigidbodycontrollerconfig.h"
+#include "eengine/erigidbodycontrollertemplate.h"
 #include "eengine/erigidbodystate.h"
 #include "eengine/esphereshape.h"
 #include "eengine/estaticmesh.h"
@@ -31,6 +34,7 @@
 #include "emeshbuilder.h"
 #include "emeshshapebuilder.h"
 #include "physicstestworld.h"
+#include "steptestworld.h"
 
 class BipedTestKit {
 public:
@@ -49,6 +53,7 @@ public:
         for (int i = 0; i < SURFACES; ++i) {
             m_surfaces[i] = m_kit.New<ModelTestSurface>();
             m_surfaces[i]->SetCollisionMask(eCollisionMask(-1));
+            m_surfaces[i]->SetProperty(m_property);
         }
         m_surfaces[1]->SetFlags(eSurface::SF_TRIGGER);
         m_surfaces[2]->SetFlags(eSurface::SF_CONVEYOR);
@@ -59,7 +64,7 @@ public:
         m_pSurfaceSet = m_kit.SurfaceSet(list);
     }
     ~BipedTestKit() {
-        for (const Character& c : m_characters) c.pModel->SetActiveController(nullptr);
+        for (eDynamicModel* model : m_models) model->SetActiveController(nullptr);
         for (eGeom* geom : m_geoms) {
             if (!geom->GetWorld()) continue;
             geom->SetGeomFlags(0, eGeom::GF_VISIBLE);
@@ -104,10 +109,8 @@ public:
         return model;
     }
 
-    // A character whose "Body" collider is of the kind, standing with its shape's centre at the point;
-    // its biped controller is active unless asked otherwise.
-    Character AddCharacter(const mVector3& at, Shape kind = MULTISPHERE, bool activate = true,
-                           float mass = 1.0f) {
+    // The model template of characters whose "Body" collider is of the kind.
+    eDynamicModelTemplate* CharacterTemplate(Shape kind = MULTISPHERE, float mass = 1.0f) {
         eMeshBuilder builder;
         builder.AddNode(-1, mMatrix4::Identity(), "Root");
         mMatrix4 arm = mMatrix4::Identity();
@@ -117,14 +120,28 @@ public:
         builder.AddCollider(MakeShape(SPHERE), 0, "Alt", mMatrix4::Identity());
         builder.AddCollider(MakeShape(SPHERE), 1, "Hand", mMatrix4::Identity());
         builder.SetMaterials(1, 2.0f);
-        eDynamicModelTemplate* modelTemplate = m_kit.Template(
-            m_kit.Mesh(builder), {m_kit.Skin({m_kit.MaterialSet({m_kit.Material("m")})}, {m_pSurfaceSet})});
+        eDynamicModelTemplate* modelTemplate = ModelTemplate(builder);
         eBipedControllerTemplate* biped = BipedTemplate(modelTemplate, {"Body", "Alt", "Hand"}, mass);
         modelTemplate->m_controllers.Add(biped);
         modelTemplate->Initialize(m_kit.Pool(), true);
+        return modelTemplate;
+    }
+    // A character whose "Body" collider is of the kind, standing with its shape's centre at the point;
+    // its biped controller is active unless asked otherwise.
+    Character AddCharacter(const mVector3& at, Shape kind = MULTISPHERE, bool activate = true) {
+        Character c = NewCharacter(CharacterTemplate(kind));
+        FinishCharacter(c, at, activate);
+        return c;
+    }
+    // A character's model, not yet in the world.
+    Character NewCharacter(eDynamicModelTemplate* modelTemplate) {
         Character c;
         c.pModel = m_kit.Model(modelTemplate);
         c.pModel->SetSkinIndex(0, 0, 0, cTime());
+        return c;
+    }
+    // Places the model in the world, its bodies on its nodes, and makes its biped active.
+    void FinishCharacter(Character& c, const mVector3& at, bool activate = true) {
         mMatrix4 placed = mMatrix4::Identity();
         placed.m_pos = at;
         Place(c.pModel, placed);
@@ -135,7 +152,48 @@ public:
                 c.pBiped = controller;
         c.pBody = c.pModel->FindColliderBody(cName("Body"));
         m_characters.push_back(c);
+        m_models.push_back(c.pModel);
+    }
+    // A box of the half extents centred at the point ("Deck", at the root), moved by its keyframed
+    // state controller or, when simulated, by a rigid-body controller of mass 1.
+    Character AddBox(const mVector3& at, const mVector3& half, bool simulated) {
+        eMeshBuilder builder;
+        builder.AddNode(-1, mMatrix4::Identity(), "Root");
+        builder.AddCollider(m_kit.Box(half), 0, "Deck", mMatrix4::Identity());
+        builder.SetMaterials(1, 4.0f);
+        eDynamicModelTemplate* modelTemplate = ModelTemplate(builder);
+        if (simulated) {
+            auto* rigid = static_cast<eRigidBodyControllerTemplate*>(
+                cNewObject<eRigidBodyControllerTemplate>(m_kit.Pool(), modelTemplate));
+            auto* config = static_cast<eRigidBodyControllerConfig*>(
+                cNewObject<eRigidBodyControllerConfig>(m_kit.Pool(), rigid));
+            config->SetConfigName("Deck");
+            config->m_fMass = 1.0f;
+            rigid->config.Add(config);
+            modelTemplate->m_controllers.Add(rigid);
+            modelTemplate->Initialize(m_kit.Pool(), true);
+        }
+        Character c;
+        c.pModel = m_kit.Model(modelTemplate);
+        c.pModel->SetSkinIndex(0, 0, 0, cTime());
+        mMatrix4 placed = mMatrix4::Identity();
+        placed.m_pos = at;
+        Place(c.pModel, placed);
+        Settle(c.pModel);
+        if (simulated) c.pModel->SetActiveController(eRigidBodyController::Type());
+        c.pBody = c.pModel->FindColliderBody(cName("Deck"));
+        m_models.push_back(c.pModel);
         return c;
+    }
+    // Moves a keyframed model to the transform over one frame, as its animation would.
+    static void MoveModel(eDynamicModel* model, const mMatrix4& to) {
+        model->SetLocalToWorld(to);
+        model->StopAllAnimations();
+        model->Update(float(FRAME_TICKS));
+    }
+    eDynamicModelTemplate* ModelTemplate(const eMeshBuilder& builder) {
+        return m_kit.Template(m_kit.Mesh(builder),
+                              {m_kit.Skin({m_kit.MaterialSet({m_kit.Material("m")})}, {m_pSurfaceSet})});
     }
     eBipedControllerTemplate* BipedTemplate(cBase* owner, std::initializer_list<const char*> colliders,
                                             float mass = 1.0f) {
@@ -201,10 +259,14 @@ public:
 
 private:
     PhysicsTestWorld m_physics;
+    // One physical property for every surface, so that contacts with simulated bodies make rows.
+    StepTestTable m_table{0x64};
+    eSurfacePropertyRef m_property = m_table.AddProperty();
     DynamicModelKit m_kit;
     eWorld m_world;
     eSurface* m_surfaces[SURFACES] = {};
     eSurfaceSet* m_pSurfaceSet = nullptr;
     std::vector<eGeom*> m_geoms;
     std::vector<Character> m_characters;
+    std::vector<eDynamicModel*> m_models;
 };

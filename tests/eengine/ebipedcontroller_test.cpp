@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "bipedtestkit.h"
+#include "ccore/cthread.h"
 #include "common/logcapture.h"
 #include "eengine/etrianglecontact.h"
 #include "mmath/mbox.h"
@@ -363,6 +364,105 @@ TEST_F(BipedController, GroundAndSettingsLifecycle) {
     biped.Initialize(m_world.Kit().Pool(), false);
     EXPECT_EQ(biped.m_fMaxSlope, 10.0f);
     delete missing;
+}
+
+mMatrix4 Placed(float heading, const mVector3& at) {
+    mMatrix4 m = mMatrix4::Identity();
+    m.SetHeading(heading);
+    m.m_pos = at;
+    return m;
+}
+
+// A keyframed deck that moves 1 along x and turns 90 degrees about z over 2 s carries the point the
+// character stands on, and turns it.
+TEST_F(BipedController, AKeyframedPlatformCarriesAndTurnsItsRider) {
+    const mVector3 centre(-14, -14, 0.26f);
+    auto deck = m_world.AddBox(centre, mVector3(2, 2, 0.25f), false);
+    auto c = m_world.AddCharacter(mVector3(-13, -14, 0.51f + STAND + 0.01f));
+    m_world.Step(3);
+    ASSERT_EQ(c.pBiped->m_pGround, deck.pModel);
+    ASSERT_TRUE(c.pBiped->IsOnGround());
+    mVector3 local;
+    local.InverseTransform(c.pBody->GetPosition(), Placed(0, centre));
+    for (int frame = 1; frame <= 60; ++frame) {
+        const float t = float(frame) / 60.0f;
+        BipedTestKit::MoveModel(deck.pModel, Placed(90.0f * t, mVector3(centre.x + t, centre.y, centre.z)));
+        m_world.Step();
+        ASSERT_TRUE(c.pBiped->IsOnGround()) << frame;
+    }
+    mVector3 expected;
+    expected.Transform(local, Placed(90.0f, mVector3(centre.x + 1, centre.y, centre.z)));
+    EXPECT_TRUE(c.pBody->GetPosition().ApproxEqual(expected, 1e-3f))
+        << c.pBody->GetPosition().x << " " << c.pBody->GetPosition().y << " " << c.pBody->GetPosition().z;
+    EXPECT_TRUE(c.pBody->transform.m_rows[1].ApproxEqual(mVector3(-1, 0, 0), 1e-3f));
+}
+
+// Decks that the simulation or a biped moves carry nothing; another character is no ground.
+TEST_F(BipedController, SimulatedAndBipedPlatformsCarryNothing) {
+    auto simulated = m_world.AddBox(mVector3(-14, -14, 0.25f), mVector3(2, 2, 0.25f), true);
+    auto rider = m_world.AddCharacter(mVector3(-14, -14, 0.5f + STAND + 0.01f));
+    auto carrier = Stand(-4, -14);
+    auto top = m_world.AddCharacter(mVector3(-4, -14, 2 * STAND + STAND + 0.01f));
+    m_world.Step(5);
+    ASSERT_EQ(rider.pBiped->m_pGround, simulated.pModel);
+    ASSERT_EQ(top.pBiped->m_pGround, carrier.pModel);
+    EXPECT_TRUE(rider.pBiped->IsOnGround());
+    EXPECT_FALSE(top.pBiped->IsOnGround());
+    const float riderX = rider.pBody->GetPosition().x;
+    const float topX = top.pBody->GetPosition().x;
+    for (int frame = 0; frame < 5; ++frame) {
+        for (eRigidBodyState* body : {simulated.pBody, carrier.pBody}) {
+            mVector3 p = body->GetPosition();
+            p.x += 0.05f;
+            body->SetPosition(p);
+        }
+        m_world.Step();
+    }
+    EXPECT_NEAR(rider.pBody->GetPosition().x, riderX, 1e-3f);
+    EXPECT_NEAR(top.pBody->GetPosition().x, topX, 1e-3f);
+}
+
+// Walking into a resting simulated box wakes it and queues an external contact for the substeps.
+TEST_F(BipedController, TouchingASimulatedBoxQueuesAContact) {
+    auto box = m_world.AddBox(mVector3(10, -15, 0.25f), mVector3(0.25f, 0.25f, 0.25f), true);
+    auto c = Stand(9.2f, -15);
+    m_world.Step(10);
+    ASSERT_TRUE(box.pBody->HasFlags(RBSF_SLEEPING));
+    c.pBiped->m_vVelocity = mVector3(2, 0, 0);
+    int queued = 0;
+    bool woken = false;
+    for (int frame = 0; frame < 10; ++frame) {
+        c.pBiped->PhysicsBipedUpdate(cTime(BipedTestKit::FRAME_TICKS), G);
+        queued = std::max(queued, ePhysics::Get()->GetNumPendingContacts());
+        woken = woken || !box.pBody->HasFlags(RBSF_SLEEPING);
+        m_world.Step();
+    }
+    EXPECT_GT(queued, 0);
+    EXPECT_TRUE(woken);
+    const eBipedTouchList& touched = c.pBiped->GetTouched();
+    bool listed = false;
+    for (int i = 0; i < touched.nCount; ++i)
+        listed = listed || touched.touches[i].pOwner == box.pModel->GetOwner() ||
+                 touched.touches[i].pSurface == m_world.Surface(0);
+    EXPECT_TRUE(listed);
+}
+
+// Twenty characters step on a thread with the program's 4 MB main-thread reserve: the bins of each
+// move live on its stack.
+TEST_F(BipedController, AFrameRunsOnAFourMegabyteStack) {
+    for (int i = 0; i < 20; ++i) {
+        auto c = Stand(-10.0f + float(i), 5);
+        c.pBiped->m_vVelocity = mVector3(0, 1, 0);
+    }
+    class Stepper : public cThread {
+    public:
+        explicit Stepper(BipedTestKit& world) : cThread(0, 4 * 1024 * 1024, nullptr, 0), m_world(world) {}
+        void Execute() override { m_world.Step(10); }
+        BipedTestKit& m_world;
+    } stepper(m_world);
+    stepper.Run();
+    stepper.WaitForFinish();
+    EXPECT_EQ(ePhysics::Get()->GetFirstBiped() != nullptr, true);
 }
 
 TEST(BipedTouchList, KeepsEightDistinctOwnerSurfacePairs) {

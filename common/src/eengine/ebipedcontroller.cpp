@@ -21,6 +21,7 @@
 #include "eengine/erigidbodystate.h"
 #include "eengine/eshape.h"
 #include "eengine/esimulatedcontroller.h"
+#include "eengine/esimulatedstate.h"
 #include "eengine/esphereshape.h"
 #include "eengine/esurface.h"
 #include "eengine/esweptvolumecollisionhandler.h"
@@ -85,6 +86,12 @@ mMatrix4 Orthonormalized(const mMatrix4& m) {
     mMatrix4 out = m;
     out.Orthonormalize();
     return out;
+}
+
+// A handed-over body's box is emptied; the tree must not keep an empty box.
+void Refit(eRigidBodyState& body) {
+    body.ClearBounds();
+    if (body.pTreeNode) body.UpdateTreeNode();
 }
 
 mMatrix4 RotationOf(const mMatrix3& m) {
@@ -185,11 +192,13 @@ void eBipedController::TakeBody(eRigidBodyState& body) {
     if (hooks.pAttachBody) hooks.pAttachBody(m_pModel, &body, this, RBSF_BIPED);
     body.SetFlags(0, RBSF_SLEEPING);
     body.collisionMask = m_collisionMask;
+    Refit(body);
 }
 
 void eBipedController::ReleaseBody(eRigidBodyState& body) {
     const eSimulatedController::ModelHooks& hooks = eSimulatedController::GetModelHooks();
     if (hooks.pAttachBody) hooks.pAttachBody(m_pModel, &body, nullptr, 0);
+    Refit(body);
 }
 
 void eBipedController::AddToPhysics(eDynamicModel*) {
@@ -600,8 +609,11 @@ void eBipedController::OnTouchContacts(eContactCollector*, void* userData, const
             !s_worldHooks.pIsDynamicModel(contact.pGeom) || !s_worldHooks.pColliderBody)
             continue;
         eRigidBodyState* other = s_worldHooks.pColliderBody(contact.pGeom, contact.nSubIndex);
-        if (other && other->pController && other->pController->IsA(eSimulatedController::Type()))
-            physics->AddExternalContact(entry->pBody, other, contact.vPoint, contact.vNormal);
+        if (!other || !other->pController || !other->pController->IsA(eSimulatedController::Type())) continue;
+        // A resting body would ignore the push.
+        if (other->HasFlags(RBSF_SLEEPING))
+            if (eSimulatedState* state = ePhysics::GetSimulatedState(other)) state->Wake();
+        physics->AddExternalContact(entry->pBody, other, contact.vPoint, contact.vNormal);
     }
 }
 
