@@ -23,8 +23,10 @@
 #include "eengine/edynamicmesh.h"
 #include "eengine/edynamicmodel.h"
 #include "eengine/edynamicmodeltemplate.h"
+#include "eengine/emodelmtl.h"
 #include "eengine/emultisphereshape.h"
 #include "eengine/erigidbodystate.h"
+#include "eengine/eskin.h"
 #include "eengine/esphereshape.h"
 #include "eengine/estaticmesh.h"
 #include "eengine/estaticmodel.h"
@@ -92,6 +94,12 @@ struct Content {
         character.SetMaterials(0, 2.0f);
         mesh = character.BuildDynamic(pool);
         Register(mesh);
+        // Models draw nothing here, but a model animates only with a skin.
+        auto* materials = static_cast<eModelMtlSet*>(cNewObject<eModelMtlSet>(pool, nullptr));
+        Register(materials);
+        skin = static_cast<eSkin*>(cNewObject<eSkin>(pool, nullptr));
+        skin->m_materialSets.Add(cHandleT<eMaterialSet>(materials));
+        Register(skin);
     }
     // The world must be empty when it goes.
     ~Content() {
@@ -102,6 +110,7 @@ struct Content {
     eSurfaceSet* surfaces = nullptr;
     eStaticModel* ground = nullptr;
     eDynamicMesh* mesh = nullptr;
+    eSkin* skin = nullptr;
 };
 
 template <class T>
@@ -121,11 +130,13 @@ void Walk(cStaticMemPool& pool, Content& content, eBipedControllerTemplate* bipe
         static_cast<eDynamicModelTemplate*>(cNewObject<eDynamicModelTemplate>(&pool, nullptr));
     Register(modelTemplate);
     modelTemplate->m_hMesh = cHandleT<eDynamicMesh>(content.mesh);
+    modelTemplate->m_skins.Add(cHandleT<eSkin>(content.skin));
     biped->SetOwner(modelTemplate);
     modelTemplate->m_controllers.Add(biped);
     modelTemplate->Initialize(&pool, true);
     auto* model = static_cast<eDynamicModel*>(cNewObject<eDynamicModel>(&pool, nullptr));
     model->SetTemplate(modelTemplate->GetHandle(), true);
+    model->SetSkinIndex(0, 0, 0, cTime());
     mMatrix4 at = mMatrix4::Identity();
     at.m_pos = mVector3(0, 0, 1.0f);
     model->SetLocalToWorld(at);
