@@ -11,8 +11,6 @@
 
 #include "eengine/ephysicscontrollerconfig.h"
 
-class cReadBlock;
-
 class eBipedControllerConfig : public ePhysicsControllerConfig {
 public:
     static constexpr uint32_t VERSION = 4;
@@ -38,7 +36,4 @@ public:
 
 private:
     struct Record;
-
-    // Versions 2 and 3: the mask into the owning template (asserting that it is one).
-    void ReadOldMask(cReadBlock& block);
 };

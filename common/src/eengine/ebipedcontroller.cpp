@@ -380,10 +380,14 @@ void eBipedController::PhysicsBipedUpdate(const cTime& step, float gravity) {
     if (shape.GetType() == eCapsuleShape::Type()) {
         char owner[256];
         const char* name = "<none>";
+#if !defined(KG_FINAL)
         if (body.pGeom && body.pGeom->GetOwner()) {
             body.pGeom->GetOwner()->GetName(owner, sizeof(owner));
             name = owner;
         }
+#else
+        (void)owner;
+#endif
         cLogWarning(
             "Object [%s] is using a capsule [%s] as its movement shape. Please change this shape to a "
             "multisphere.",
@@ -535,7 +539,8 @@ void eBipedController::SweepMove(Frame& frame, eGeom* ignore2, int ignore2Sub, c
     mVector3 end = from;
     end += delta;
     const mSegment segment(from, end);
-    const bool dynamic = !ignore2 || (s_worldHooks.pIsDynamicModel && s_worldHooks.pIsDynamicModel(ignore2));
+    [[maybe_unused]] const bool dynamic =
+        !ignore2 || (s_worldHooks.pIsDynamicModel && s_worldHooks.pIsDynamicModel(ignore2));
     cASSERTEXPR(dynamic, "ignore2->IsA( eDynamicModel::Type( ) )", nullptr);
     if (segment.m_fLength <= MIN_SWEEP) return;
     eSweptVolumeCollisionHandler* handler = frame.pShape->GetSweptHandler(from);

@@ -2,12 +2,9 @@
 
 #include <cmath>
 
-#include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/crecord.h"
-#include "eengine/ecollisionmask.h"
-#include "eengine/ephysicscontrollertemplate.h"
 
 using eBCC = eBipedControllerConfig;
 
@@ -22,15 +19,4 @@ void eBipedControllerConfig::CopyFrom(const cBase* source) {
 
 float eBipedControllerConfig::GetInverseMass() const {
     return std::isfinite(m_fMass) && m_fMass > 0.0f ? 1.0f / m_fMass : 0.0f;
-}
-
-void eBipedControllerConfig::ReadOldMask(cReadBlock& block) {
-    eCollisionMask mask;
-    mask.Read(block);
-    cBase* owner = GetOwner();
-    const bool isTemplate = owner && owner->IsA(ePhysicsControllerTemplate::Type());
-    cASSERTEXPR(isTemplate, "m_pOwner->IsA( ePhysicsControllerTemplate::Type( ) )", nullptr);
-    if (!isTemplate) return;
-    auto* controllerTemplate = static_cast<ePhysicsControllerTemplate*>(owner);
-    if (controllerTemplate->GetCollisionMask() == 1) controllerTemplate->collisionMask = mask;
 }
