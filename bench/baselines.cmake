@@ -244,3 +244,10 @@ if(TARGET bench_eengine_queries)
   target_link_libraries(bench_eengine_queries PRIVATE kg_meshbuilder kg_roombuilder)
 endif()
 kg_bench_bullet(bench_eengine_queries)
+
+# bench_eengine_biped: builder meshes for the characters and the ground; Bullet's kinematic
+# character controller walks the same triangles.
+if(TARGET bench_eengine_biped)
+  target_link_libraries(bench_eengine_biped PRIVATE kg_meshbuilder)
+endif()
+kg_bench_bullet(bench_eengine_biped)

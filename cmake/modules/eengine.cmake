@@ -90,6 +90,9 @@ kg_add_engine_library(eworld DEPS ebase STARTUP WORLD
 kg_add_engine_library(ephysics DEPS eworld STARTUP PHYSICS
   FILES
     ebipedcontroller
+    ebipedcontrollerconfig
+    ebipedcontrollertemplate
+    ebipedtouchlist
     ebodyworldconstraint
     ebodyworldconstraintconfig
     eboxshape
@@ -169,6 +172,7 @@ kg_add_engine_library(ephysics DEPS eworld STARTUP PHYSICS
     etriangleshape
     eworldshapequery
   TESTS
+    ebipedcontrollerrecords_test
     ebroadphase_test
     ebsptree_test
     ecollision_test
@@ -447,6 +451,8 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eworldqueryhooks
   TESTS
     eanimation_test
+    ebipedcontroller_property_test
+    ebipedcontroller_test
     ebroadphasestatic_test
     ecollisionhandler_test
     ecollisioniterator_test

@@ -11,6 +11,9 @@
 #include "ccore/cnewobject.h"
 #include "ccore/cobject.h"
 #include "ccore/cstaticmempool.h"
+#include "eengine/ebipedcontroller.h"
+#include "eengine/ebipedcontrollerconfig.h"
+#include "eengine/ebipedcontrollertemplate.h"
 #include "eengine/eblurfilter.h"
 #include "eengine/ebodyworldconstraintconfig.h"
 #include "eengine/eboxshape.h"
@@ -672,6 +675,25 @@ FUZZ_SEEDS(eengine_dynamicmodels) {
     delete lookAt;
     delete full;
     delete plain;
+}
+
+// Mode: 0 a biped controller template naming the target's two colliders, 1 a config of one.
+FUZZ_SEEDS(eengine_bipedtemplate) {
+    eBipedControllerTemplate* biped = SeedMake<eBipedControllerTemplate>();
+    biped->m_fMaxSlope = 45.0f;
+    biped->m_fGravityScale = 1.5f;
+    for (const char* name : {"Body", "Alt"}) {
+        eBipedControllerConfig* config = SeedMake<eBipedControllerConfig>(biped);
+        config->SetConfigName(name);
+        biped->config.Add(config);
+    }
+    seeds.Add("template", Join({0}, ObjectBody(*biped)));
+    eBipedControllerConfig* config = SeedMake<eBipedControllerConfig>();
+    config->SetConfigName("Body");
+    config->m_fMass = 70.0f;
+    seeds.Add("config", Join({1}, ObjectBody(*config)));
+    delete config;
+    delete biped;
 }
 
 // Mode: the class modulo six (0 sky, 1 sky geom template, 2 light, 3 projector and 4 shadow

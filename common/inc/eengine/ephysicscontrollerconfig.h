@@ -8,6 +8,8 @@
 
 #include "eengine/ephysicsnamedconfig.h"
 
+class cReadBlock;
+
 class ePhysicsControllerConfig : public ePhysicsNamedConfig {
 public:
     static constexpr uint32_t VERSION = 1;
@@ -23,6 +25,11 @@ public:
     bool Read(cFile& file, cMemPool* pool) override;
     // Pure; the body copies m_name from a config of this class.
     void CopyFrom(const cBase* source) override = 0;
+
+protected:
+    // A mask that older config records held for their whole template: it moves into the owning
+    // template (asserting that the owner is one) while that template's mask is still 1.
+    void ReadOldMask(cReadBlock& block);
 
 private:
     struct Record;

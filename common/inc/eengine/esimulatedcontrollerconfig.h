@@ -73,8 +73,6 @@ public:
 private:
     struct Record;
 
-    // Versions up to 6: the mask that now lives in the template.
-    void ReadOldMask(cReadBlock& block);
     // Versions 1 to 5: the flag word from the booleans the version holds.
     void ReadOldFlags(cReadBlock& block);
 };

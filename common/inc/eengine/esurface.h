@@ -31,6 +31,10 @@ public:
     static constexpr uint32_t SF_TRIGGER = 0x1;
     // Special ground: its contacts keep their pitch.
     static constexpr uint32_t SF_NOPITCH = 0x2;
+    // Pushes a character touching it along the conveyor heading at the conveyor speed.
+    static constexpr uint32_t SF_CONVEYOR = 0x8;
+    // Left out of the ground normal a character aligns its gravity with.
+    static constexpr uint32_t SF_NOGROUNDNORMAL = 0x10;
     // The conveyor heading is in the touched geom's frame.
     static constexpr uint32_t SF_LOCALCONVEYOR = 0x20;
 

@@ -33,17 +33,6 @@ void eSimulatedControllerConfig::ClearMassProperties() {
     m_vInverseInertia = mVector3::Zero();
 }
 
-void eSimulatedControllerConfig::ReadOldMask(cReadBlock& block) {
-    eCollisionMask mask;
-    mask.Read(block);
-    cBase* owner = GetOwner();
-    const bool isTemplate = owner && owner->IsA(ePhysicsControllerTemplate::Type());
-    cASSERTEXPR(isTemplate, "m_pOwner->IsA( ePhysicsControllerTemplate::Type( ) )", nullptr);
-    if (!isTemplate) return;
-    auto* controllerTemplate = static_cast<ePhysicsControllerTemplate*>(owner);
-    if (controllerTemplate->GetCollisionMask() == 1) controllerTemplate->collisionMask = mask;
-}
-
 void eSimulatedControllerConfig::ReadOldFlags(cReadBlock& block) {
     const uint32_t version = block.GetVersion();
     // The file's order of the booleans, with the first version holding each.

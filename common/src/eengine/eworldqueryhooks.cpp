@@ -1,6 +1,7 @@
 #include "eengine/eworldqueryhooks.h"
 
 #include "ccore/cdynamiccast.h"
+#include "eengine/ebipedcontroller.h"
 #include "eengine/ebroadphase.h"
 #include "eengine/ecollisionhandler.h"
 #include "eengine/ecollisioniterator.h"
@@ -27,9 +28,33 @@ void QueryStatic(eRigidBodyState* body, const mBox& query, eCollisionBins& bins)
     iterator.Iterate();
 }
 
+// Bipeds gather what their moves may meet around them, past their own model.
+void BipedCullSphere(eGeom* model, uint32_t mask, const mSphere& sphere, eCollisionBins& bins) {
+    if (!model->GetWorld()) return;
+    eCullSphereIterator iterator(model->GetWorld(), model->GetRoom(), mask, 0, &bins);
+    iterator.GetIgnore().Add(model, true, -1);
+    iterator.SetQuery(eCullSphereQuery{sphere});
+    iterator.Iterate();
+}
+
+bool IsDynamicModel(const eGeom* geom) { return geom && geom->GetType() == eDynamicModel::Type(); }
+
+ePhysicsController* ModelController(eGeom* geom) {
+    eDynamicModel* model = DynamicCast<eDynamicModel>(geom);
+    return model ? model->GetPhysicsController() : nullptr;
+}
+
+eRigidBodyState* ColliderBody(eGeom* geom, int collider) {
+    eDynamicModel* model = DynamicCast<eDynamicModel>(geom);
+    return model && collider >= 0 && collider < model->GetNumBodies() ? &model->GetBodies()[collider]
+                                                                      : nullptr;
+}
+
 }  // namespace
 
 void eWorldQueryHooks::Install() {
+    eBipedController::SetWorldHooks(
+        {&BipedCullSphere, &IsDynamicModel, &ModelController, &ColliderBody, &ColliderTransform});
     eCollisionHandler::SetColliderTransformHook(&ColliderTransform);
     eBroadphase::SetStaticQueryHook(&QueryStatic);
 }

@@ -1,0 +1,43 @@
+#include "eengine/ebipedcontrollertemplate.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ccore/cclass.h"
+#include "ccore/cdynamiccast.h"
+#include "ccore/clog.h"
+#include "ccore/crecord.h"
+#include "eengine/ebipedcontroller.h"
+
+using eBCT = eBipedControllerTemplate;
+
+cCLASS_NOCOPY(
+    eBipedControllerTemplate, "BipedControllerTemplate", 567,
+    cRecord<eBCT, ePhysicsControllerTemplate, eBCT::VERSION, eBCT::OLDEST_VERSION,
+            cField<&eBCT::m_fGravityScale>, cField<&eBCT::m_fMaxSlope>, cOnRead<&eBCT::ClampValues>>);
+
+void eBipedControllerTemplate::CopyFrom(const cBase* source) {
+    ePhysicsControllerTemplate::CopyFrom(source);
+    if (const auto* other = DynamicCast<eBipedControllerTemplate>(source)) {
+        m_fGravityScale = other->m_fGravityScale;
+        m_fMaxSlope = other->m_fMaxSlope;
+    }
+}
+
+void eBipedControllerTemplate::SetMesh(const cHandleT<eDynamicMesh>&) {}
+
+cType* eBipedControllerTemplate::GetControllerType() const { return eBipedController::Type(); }
+
+void eBipedControllerTemplate::ClampValues() {
+    if (!std::isfinite(m_fMaxSlope) || m_fMaxSlope < 0.0f || m_fMaxSlope > 90.0f) {
+        const float slope =
+            std::isnan(m_fMaxSlope) ? DEFAULT_MAX_SLOPE : std::clamp(m_fMaxSlope, 0.0f, 90.0f);
+        cLogWarning("Biped controller template has maximum slope %g: using %g", double(m_fMaxSlope),
+                    double(slope));
+        m_fMaxSlope = slope;
+    }
+    if (!std::isfinite(m_fGravityScale)) {
+        cLogWarning("Biped controller template has gravity scale %g: using 1", double(m_fGravityScale));
+        m_fGravityScale = 1.0f;
+    }
+}
