@@ -5,6 +5,8 @@
 
 #include "ccore/cprofiler.h"
 #include "gcgamecore/gccamera.h"
+#include "gcgamecore/gcentity.h"
+#include "gcgamecore/gcplayer.h"
 #include "gcgamecore/gcvalcontrollerstate.h"
 #include "mmath/mmatrix4.h"
 
@@ -33,8 +35,9 @@ bool gcCamera::UpdateDebugCamera(cTime) {
                   view.m_pos.z + 0.0f, angles.x + 0.0f, angles.y + 0.0f, angles.z + 0.0f);
     Readout().SetText(text);
 
-    // TODO(players): the controller of the player whose viewport holds this camera; controller 0.
-    const int controller = 0;
+    // The controller of the player who looks through this camera; controller 0 without one.
+    const gcPlayer* player = gcPlayer::FindByCamera(this);
+    const int controller = player && player->GetControllerId() >= 0 ? player->GetControllerId() : 0;
     if (Pressed(0, 21, controller) || Pressed(0, 18, controller)) {
         m_bDebugCamera = !m_bDebugCamera;
         if (m_bDebugCamera) {
@@ -69,9 +72,11 @@ bool gcCamera::UpdateDebugCamera(cTime) {
     pose.SetHeadingPitchRoll(m_vDebugAngles.x, m_vDebugAngles.y, m_vDebugAngles.z);
     pose.m_pos = m_vDebugPosition;
     m_view.SetCameraToWorld(pose, true);
-    // TODO(players): the teleport moves player 0's entity to the camera; with no players it only
-    // switches the free camera off.
-    if (Pressed(0, 8, controller)) m_bDebugCamera = false;
+    // The teleport moves player 0's entity to the camera and switches the free camera off.
+    if (Pressed(0, 8, controller)) {
+        if (gcEntity* entity = gcPlayer::Get(0)->GetEntityHandle().Get()) entity->SnapTo(pose, true);
+        m_bDebugCamera = false;
+    }
     return true;
 }
 

@@ -13,6 +13,7 @@ constexpr cStartupFunc gcGAME_ROUTINES[] = {
     cSTARTUP_CLASS(gcRegionSetGroup), cSTARTUP_CLASS(gcStreamedCinematicConfigGroup),
     cSTARTUP_CLASS(gcRoomInstance),   cSTARTUP_CLASS(gcRoomInstanceGroup),
     cSTARTUP_CLASS(gcStaticInstance), cSTARTUP_CLASS(gcStaticInstanceGroup),
-    cSTARTUP_CLASS(gcSurface),
+    cSTARTUP_CLASS(gcSurface),        cSTARTUP_CLASS(gcPlayer),
+    cSTARTUP_CLASS(gcViewport),
 };
 constinit const cStartupList gcStartup::GAME = cMakeStartupList("game and maps", gcGAME_ROUTINES);
