@@ -28,6 +28,7 @@
 #include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcmsgassignplayerid.h"
 #include "gcgamecore/gcmsgrequestplayerid.h"
+#include "gcgamecore/gcnetgame.h"
 #include "gcgamecore/gcreplication.h"
 #include "gcgamecore/gcscriptcontext.h"
 #include "gcgamecore/gcscriptframe.h"
@@ -424,6 +425,29 @@ TEST_F(PlayerReplicationTest, ThePeersNameIsCutAndItsIdsResolveOnlyToNetworkedEn
         EXPECT_STREQ(gcPlayer::Get(2)->GetPlayerName(), "ABCDEFGHIJKLMNOPQRS");
         gcPlayer::Get(2)->SetEntity(nullptr);
     }
+}
+
+TEST_F(PlayerReplicationTest, ARemotePlayerTakesARecordAndIsSentItsStateOnceItHasTheMap) {
+    const nwConnectionHandle handle = ServerSide()->GetHandle();
+    ASSERT_TRUE(gcPlayer::AssignToConnection(handle, 7, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", 0.5f));
+    gcPlayer* player = gcPlayer::FindByConnection(handle);
+    ASSERT_EQ(player, gcPlayer::Get(handle.GetConnectionIndex() + 1));
+    EXPECT_FALSE(player->IsLocal());
+    EXPECT_TRUE(player->NeedsClientAssignment());
+    EXPECT_EQ(player->GetRemoteId(), 7);
+    EXPECT_EQ(player->GetJoinValue(), 0.5f);
+    EXPECT_STREQ(player->GetPlayerName(), "ABCDEFGHIJKLMNOPQRS");
+    EXPECT_NE(gcPlayer::FindFreeSlot(player->GetIndex()), player->GetIndex());
+
+    // Only a connection that has loaded the map is sent its player's state, on the reliable channel.
+    const int unacked = ServerSide()->GetUnackedCount();
+    gcPlayer::SendPlayerStates(1, &handle, true);
+    Server()->FlushAll();
+    EXPECT_EQ(ServerSide()->GetUnackedCount(), unacked);
+    ServerSide()->SetSendMask(gcNetGame::SM_HAS_LOADED_MAP);
+    gcPlayer::SendPlayerStates(1, &handle, true);
+    Server()->FlushAll();
+    EXPECT_EQ(ServerSide()->GetUnackedCount(), unacked + 1);
 }
 
 TEST(PlayerMessages, BodiesRoundTripAndHostileValuesAreRefused) {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "ccore/cbitstream.h"
 #include "common/logcapture.h"
 #include "eengine/ecamerabins.h"
 #include "eengine/einputkeyboard.h"
@@ -13,6 +14,7 @@
 #include "eengine/eworld.h"
 #include "gamefixture.h"
 #include "gameloopfixture.h"
+#include "gcgamecore/gcreplication.h"
 #include "gcgamecore/gcui.h"
 #include "gcgamecore/gcuidialog.h"
 #include "mmath/mmatrix4.h"
@@ -187,6 +189,32 @@ TEST_F(ViewportTest, TheCursorFollowsTheFocusedDialogThenKey76) {
         EXPECT_EQ(eInputMouse::IsCursorHidden(), c.hidden);
     }
     eInputMouse::GetState().m_nHideCount = hideCount;
+}
+
+TEST_F(ViewportTest, ASaveKeepsEachViewportsCamera) {
+    gcViewport::Get(2)->GetCamera()->LookFromPoint(cTime(0), mVector3(4.0f, 5.0f, 6.0f),
+                                                   mVector3(30.0f, 0.0f, 0.0f));
+    gcViewport::Get(2)->GetCamera()->Update(cTime(20));
+    uint8_t bytes[4096] = {};
+    int size = 0;
+    {
+        cBitStreamWriter out(bytes, sizeof(bytes));
+        gcReplication write(gcReplication::RVOP_MEMCARD_WRITE);
+        write.SetOutStream(&out);
+        gcViewport::ReplicateDialogs(write);
+        size = out.GetNumBytes();
+        ASSERT_FALSE(out.IsOverflow());
+    }
+    gcViewport::ResetAll();
+    EXPECT_NE(gcViewport::Get(2)->GetCamera()->GetPosition().x, 4.0f);
+    cBitStreamReader in(bytes, size);
+    gcReplication read(gcReplication::RVOP_MEMCARD_READ);
+    read.SetInStream(&in);
+    gcViewport::ReplicateDialogs(read);
+    EXPECT_FALSE(in.IsUnderrun());
+    gcViewport::Get(2)->GetCamera()->Update(cTime(20));
+    EXPECT_EQ(gcViewport::Get(2)->GetCamera()->GetPosition().x, 4.0f);
+    EXPECT_EQ(gcViewport::Get(2)->GetCamera()->GetPosition().z, 6.0f);
 }
 
 TEST_F(ViewportTest, PausingDialogsAndClosingReachEveryLayer) {
