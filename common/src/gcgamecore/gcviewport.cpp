@@ -193,7 +193,9 @@ void gcViewport::DrawView(eCamera& screen) {
 }
 
 void gcViewport::DrawAll() {
+    // The screen camera follows the back buffer, whose size a display change may have changed.
     static eCamera s_screen;
+    s_screen.SetViewport(nullptr, true);
     s_screen.SetScreenOrtho(nullptr);
     for (int i = 0; s_pViewports && i < MAX_VIEWPORTS; ++i)
         if (s_pViewports[i].m_bActive) s_pViewports[i].DrawView(s_screen);
