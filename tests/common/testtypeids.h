@@ -26,6 +26,7 @@
 // 745..748   geoms, templates and draw bins (tests/eengine)
 // 299, 304   a dynamic model's counting controller and its template (tests/eengine)
 // 375        the timer tests' event probe (tests/gcgamecore)
+// 290        the player tests' event probe (tests/gcgamecore)
 // 376        the desired-object tests' relationship (tests/gcgamecore)
 // 380..382   the static-instance tests' geometry templates and geom (tests/gcgamecore)
 // 398, 408, 416   the desired-object tests' string value, resolve probe and button (tests/gcgamecore)
@@ -90,6 +91,7 @@ enum : int {
     TESTTYPE_SENDAGAIN = 219,
     TESTTYPE_GROUPFACTORY = 698,
     TESTTYPE_TIMERPROBE = 375,
+    TESTTYPE_PLAYERPROBE = 290,
     TESTTYPE_RELATIONSHIP = 376,
     TESTTYPE_STRINGCONST = 398,
     TESTTYPE_RESOLVEPROBE = 408,

@@ -11,6 +11,7 @@
 #include "ccore/cstaticmempool.h"
 #include "ccore/cwriteblock.h"
 #include "fuzz/fuzzgamecoreobjects.h"
+#include "fuzz/fuzzplayers.h"
 #include "fuzzseeds.h"
 #include "gcgamecore/gccamera.h"
 #include "gcgamecore/gcdesiredcamera.h"
@@ -28,10 +29,16 @@
 #include "gcgamecore/gcgamesettings.h"
 #include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcmessagehandler.h"
+#include "gcgamecore/gcmsgackplayerstate.h"
+#include "gcgamecore/gcmsgassignplayerid.h"
+#include "gcgamecore/gcmsgrequestplayerid.h"
+#include "gcgamecore/gcmsgupdateplayerstate.h"
+#include "gcgamecore/gcplayer.h"
 #include "gcgamecore/gcprofile.h"
 #include "gcgamecore/gcregion.h"
 #include "gcgamecore/gcregionset.h"
 #include "gcgamecore/gcregionsetgroup.h"
+#include "gcgamecore/gcreplication.h"
 #include "gcgamecore/gcstring.h"
 #include "gcgamecore/gcstringset.h"
 #include "gcgamecore/gcstringtable.h"
@@ -254,5 +261,54 @@ FUZZ_SEEDS(gcgamecore_saves) {
     bytes.resize(static_cast<size_t>(writer.GetNumBytes()));
     seeds.Add("options", Join({1}, bytes));
     delete settings;
+namespace {
+
+// A message's body as its Write puts it.
+cSeedBytes MessageBody(nwMsg& message) {
+    cSeedBytes bytes(512);
+    cBitStreamWriter writer(bytes.data(), static_cast<int>(bytes.size()));
+    message.Write(writer, nwSocketHandle(), nwAddress(), nwConnectionHandle());
+    bytes.resize(static_cast<size_t>(writer.GetNumBytes()));
+    return bytes;
+}
+
+// Player 3's replication in a save (memory-card) pass or a full network pass.
+cSeedBytes PlayerState(int op) {
+    cSeedBytes bytes(512);
+    cBitStreamWriter writer(bytes.data(), static_cast<int>(bytes.size()));
+    gcReplication replication(op);
+    if (op == gcReplication::RVOP_MEMCARD_WRITE)
+        replication.SetOutStream(&writer);
+    else
+        replication.InitNetWrite(&writer, nwConnectionHandle(), true, true);
+    replication.Replicate(gcPlayer::Get(3));
+    bytes.resize(static_cast<size_t>(writer.GetNumBytes()));
+    return bytes;
+}
+
+}  // namespace
+
+// A player with the shared entity, a name and an avatar offset, in each replication form; and the
+// bodies of the four player messages.
+FUZZ_SEEDS(gcgamecore_players) {
+    gcPlayer& player = *gcPlayer::Get(3);
+    for (bool withEntity : {false, true}) {
+        player.SetEntity(withEntity ? cFuzzPlayerObjects::Get().pEntity : nullptr);
+        player.SetName(withEntity ? "Wanderer" : "");
+        player.SetAvatarOffset(mVector3(12.5f, -3.0625f, 255.9375f));
+        const std::string tag = withEntity ? "_entity" : "_none";
+        seeds.Add("save" + tag, Join({FUZZ_PLAYER_SAVE}, PlayerState(gcReplication::RVOP_MEMCARD_WRITE)));
+        seeds.Add("net" + tag, Join({FUZZ_PLAYER_NET}, PlayerState(gcReplication::RVOP_NET_WRITE)));
+        seeds.Add("netdelta" + tag, Join({FUZZ_PLAYER_NETDELTA}, PlayerState(gcReplication::RVOP_NET_WRITE)));
+    }
+    gcMsgAckPlayerState ack(3);
+    seeds.Add("ack", Join({FUZZ_PLAYER_MSG8}, MessageBody(ack)));
+    gcMsgUpdatePlayerState update(3, true);
+    seeds.Add("update", Join({FUZZ_PLAYER_MSG9}, MessageBody(update)));
+    gcMsgRequestPlayerId request(2, "Visitor", 0.5f, 0x12345u);
+    seeds.Add("request", Join({FUZZ_PLAYER_MSG10}, MessageBody(request)));
+    gcMsgAssignPlayerId assign(2, 3, cFuzzPlayerObjects::Get().pEntity, "Visitor");
+    seeds.Add("assign", Join({FUZZ_PLAYER_MSG11}, MessageBody(assign)));
+    player.SetEntity(nullptr);
 }
 #endif

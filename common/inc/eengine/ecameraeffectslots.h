@@ -2,6 +2,7 @@
 // The camera effects of one camera. So far only clearing them and the world cull's call that adds
 // their draw entries.
 
+#include "ccore/chandle.h"
 #include "ccore/ctime.h"
 
 class cBitStreamReader;
@@ -13,6 +14,8 @@ class eCameraEffectSlots {
 public:
     // Empties every slot.
     void ClearSlots();
+    // TODO(effects): static effect nEffect (0..3) takes the effect; nothing is stored yet.
+    void SetStaticEffect(int nEffect, cHandle effect);
     // Adds the draw entries of every visible effect layer to the camera's list.
     void AddToBins(eCamera* camera, eCameraBins* bins);
     // TODO(effects): the timed slots' fades; nothing advances yet.

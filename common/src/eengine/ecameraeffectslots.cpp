@@ -7,6 +7,8 @@ void eCameraEffectSlots::ClearSlots() {}
 // no effect adds anything.
 void eCameraEffectSlots::AddToBins(eCamera*, eCameraBins*) {}
 
+void eCameraEffectSlots::SetStaticEffect(int, cHandle) {}
+
 void eCameraEffectSlots::Update(cTime) {}
 
 bool eCameraEffectSlots::Transfer(cBitStreamWriter&) const { return true; }

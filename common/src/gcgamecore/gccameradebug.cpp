@@ -6,6 +6,8 @@
 
 #include "ccore/cprofiler.h"
 #include "gcgamecore/gccamera.h"
+#include "gcgamecore/gcentity.h"
+#include "gcgamecore/gcplayer.h"
 #include "gcgamecore/gcvalcontrollerstate.h"
 #include "mmath/mmatrix4.h"
 
@@ -69,8 +71,9 @@ bool gcCamera::UpdateDebugCamera(cTime) {
     FormatReadout(text, sizeof(text), m_bDebugCamera && s_bDebugFlying, view.m_pos, angles);
     Readout().SetText(text);
 
-    // TODO(players): the controller of the player whose viewport holds this camera; controller 0.
-    const int controller = 0;
+    // The controller of the player who looks through this camera; controller 0 without one.
+    const gcPlayer* player = gcPlayer::FindByCamera(this);
+    const int controller = player && player->GetControllerId() >= 0 ? player->GetControllerId() : 0;
     if (Pressed(0, 21, controller) || Pressed(0, 18, controller)) {
         m_bDebugCamera = !m_bDebugCamera;
         if (m_bDebugCamera) {
@@ -105,9 +108,11 @@ bool gcCamera::UpdateDebugCamera(cTime) {
     pose.SetHeadingPitchRoll(m_vDebugAngles.x, m_vDebugAngles.y, m_vDebugAngles.z);
     pose.m_pos = m_vDebugPosition;
     m_view.SetCameraToWorld(pose, true);
-    // TODO(players): the teleport moves player 0's entity to the camera; with no players it only
-    // switches the free camera off.
-    if (Pressed(0, 8, controller)) m_bDebugCamera = false;
+    // The teleport moves player 0's entity to the camera and switches the free camera off.
+    if (Pressed(0, 8, controller)) {
+        if (gcEntity* entity = gcPlayer::Get(0)->GetEntityHandle().Get()) entity->SnapTo(pose, true);
+        m_bDebugCamera = false;
+    }
     return true;
 }
 

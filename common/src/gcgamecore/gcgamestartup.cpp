@@ -23,5 +23,7 @@ constexpr cStartupFunc gcGAME_ROUTINES[] = {
     cSTARTUP_CLASS(gcStaticInstance),
     cSTARTUP_CLASS(gcStaticInstanceGroup),
     cSTARTUP_CLASS(gcSurface),
+    cSTARTUP_CLASS(gcPlayer),
+    cSTARTUP_CLASS(gcViewport),
 };
 constinit const cStartupList gcStartup::GAME = cMakeStartupList("game and maps", gcGAME_ROUTINES);

@@ -383,6 +383,6 @@ void gcMap::OnPoolReset(cMemPool* pool, uint32_t mask) {
     for (gcRegion* region : m_pLoadedRegions)
         if (region) region->gcRegionBase::OnPoolReset(pool, mask);
     // TODO(entities): every entity's own pool reset.
-    gcViewport::OnPoolReset(pool, mask);
+    gcViewport::OnPoolResetAll(pool, mask);
     eAudio::OnPoolReset(pool, static_cast<int>(mask));
 }
