@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "ccore/chandle.h"
+#include "ccore/ctime.h"
 
 class gcCamera;
 class gcEntity;
@@ -33,6 +34,12 @@ public:
     // The camera of the player's viewport; null without one.
     gcCamera* GetCamera() const;
     int GetIndex() const;
+
+    // TODO(players): the map run's calls; until the player records exist nobody joins and no play
+    // time is counted.
+    static void UpdateAll(cTime) {}
+    static void JoinAll(bool) {}
+    cTime GetPlayTime() const { return cTime(); }
 
 private:
     static gcPlayer s_aPlayers[MAX_PLAYERS];

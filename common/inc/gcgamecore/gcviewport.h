@@ -11,7 +11,10 @@
 #include "gcgamecore/gccamera.h"
 
 class cMemPool;
+class eWorld;
 class gcEntity;
+class gcUIDialog;
+class mMatrix4;
 
 class gcViewport {
 public:
@@ -46,6 +49,15 @@ public:
     gcCamera* GetCamera() { return &m_Camera; }
     bool IsActive() const { return m_bActive; }
     void SetActive(bool bActive) { m_bActive = bActive; }
+
+    // TODO(viewports): the map run's calls; until the viewport records exist every view shows the
+    // world, the views take the world without camera effects, no view renders into a target and
+    // only the global layer pauses.
+    bool IsWorldVisible() const { return true; }
+    static void SetWorld(eWorld* world);
+    static int CollectCameraMatrices(mMatrix4* out);
+    static void PrepareRenderTargetView() {}
+    static gcUIDialog* GetPausingDialog();
 
 private:
     static inline gcViewport* s_pViewports = nullptr;
