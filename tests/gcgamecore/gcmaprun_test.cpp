@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@
 #include "gcgamecore/gcmsgrequestloadedstate.h"
 #include "gcgamecore/gcmsgupdatemapstate.h"
 #include "gcgamecore/gcplatform.h"
+#include "gcgamecore/gcplayer.h"
 #include "gcgamecore/gcregion.h"
 #include "gcgamecore/gcregionset.h"
 #include "gcgamecore/gcregionsetgroup.h"
@@ -340,6 +342,55 @@ TEST_F(MapRunTest, AQuitDuringTheRunEndsItWithTheEndEventsAndOutOfTheWorld) {
         EXPECT_EQ(View(i).GetCamera()->GetView().GetWorld(), nullptr) << i;
     EXPECT_FALSE(View(1).IsActive());
     EXPECT_TRUE(eInputJoystick::IsRumbleOn());
+}
+
+// 300 frames of a map with two timers and four pushed cameras, hashed over the timers' elapsed
+// times, the cameras' poses and the players' play times.
+class MapDeterminismTest : public MapRunTest {
+protected:
+    static void Mix(uint64_t& hash, uint32_t word) {
+        for (int i = 0; i < 4; ++i) {
+            hash ^= (word >> (8 * i)) & 0xFFu;
+            hash *= 0x100000001B3ull;
+        }
+    }
+    static void Mix(uint64_t& hash, const mVector3& v) {
+        for (float f : {v.x, v.y, v.z}) Mix(hash, std::bit_cast<uint32_t>(f));
+    }
+    uint64_t RunOnce() {
+        gcMap& map = NewMap();
+        gcTimer* tick = AddTimer(map, 1, 600);
+        tick->SetFlags(gcTimer::TMF_AUTOSTART | gcTimer::TMF_REPEAT);
+        gcTimer* minute = AddTimer(map, 2, 36000);
+        for (int i = 0; i < 4; ++i) {
+            View(i).SetActive(true);
+            View(i).GetCamera()->LookFromPoint(cTime(300 * (i + 1)), mVector3(float(i), -10.0f, 2.0f),
+                                               mVector3(15.0f * float(i), 0.0f, 0.0f));
+        }
+        eVideoPlatform::SetFrameLimit(eVideoPlatform::GetPresentCount() + 300);
+        map.Run();
+        eVideoPlatform::SetFrameLimit(-1);
+        cCore::ResetQuit();
+        uint64_t hash = 0xCBF29CE484222325ull;
+        for (const gcTimer* timer : {tick, minute})
+            Mix(hash, static_cast<uint32_t>(timer->GetElapsed().GetTicks()));
+        for (int i = 0; i < 4; ++i) {
+            const mMatrix4& pose = View(i).GetCamera()->GetView().GetCameraToWorld();
+            for (int row = 0; row < 4; ++row) Mix(hash, pose[row]);
+        }
+        for (int i = 0; i < gcPlayer::MAX_PLAYERS; ++i)
+            Mix(hash, static_cast<uint32_t>(gcPlayer::Get(i)->GetPlayTime().GetTicks()));
+        gcMap::DeleteCurrent();
+        return hash;
+    }
+};
+
+TEST_F(MapDeterminismTest, ThreeHundredFramesGiveTheStoredHashEveryTime) {
+    const uint64_t first = RunOnce();
+    const uint64_t second = RunOnce();
+    EXPECT_EQ(first, second);
+    // The stored figure moves whenever a step of the frame changes what it hashes.
+    EXPECT_EQ(first, 0xFA4537FA7180EBF8ull) << std::hex << first;
 }
 
 // -- Replication ----------------------------------------------------------------------------------
