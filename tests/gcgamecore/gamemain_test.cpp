@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ccore/ccore.h"
@@ -21,6 +22,7 @@
 #include "gcgamecore/gamemain.h"
 #include "gcgamecore/gcbackgroundloader.h"
 #include "gcgamecore/gcgame.h"
+#include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcplatform.h"
 #include "scripttestnodes.h"
 #include "win32/windows.h"
@@ -222,6 +224,48 @@ TEST_F(GameMainTest, AWholeRunPlaysTheGameAndLeavesNothing) {
         EXPECT_FALSE(gcBackgroundLoader::Find() && gcBackgroundLoader::Find()->IsBusy());
     };
     cRunInOwnProcess(body);
+}
+
+// One whole run of a game whose first map is the fixture map, in its own process: the game and
+// map events come in order, the frame limit ends the map, and nothing is left.
+TEST_F(GameMainTest, AWholeRunPlaysTheFirstMapAndEndsIt) {
+#if defined(KG_TSAN)
+    GTEST_SKIP() << "a whole game run in a child process is not checked under ThreadSanitizer yet";
+#endif
+    cGameFixture fixture = ProbedGame();
+    fixture.nMaps = 1;
+    fixture.bNoFirstMap = false;
+    fixture.bWriteMaps = true;
+    const auto fillGame = fixture.fillGame;
+    fixture.fillGame = [fillGame](gcGame& game, cMemPool& pool) {
+        fillGame(game, pool);
+        auto* param = static_cast<tDoParamProbe*>(cNewObject<tDoParamProbe>(&pool, nullptr));
+        game.GetEvent(gcGame::EVENT_MAPSTARTED).GetList().Append(param);
+        auto* ended = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&pool, nullptr));
+        ended->m_nTag = 'O';
+        game.GetEvent(gcGame::EVENT_MAPENDED).GetList().Append(ended);
+    };
+    fixture.fillMap = [](gcMap& map, cMemPool& pool) {
+        for (auto [event, tag] :
+             {std::pair{gcMap::EVENT_MAPSTARTED, 'M'}, std::pair{gcMap::EVENT_MAPENDED, 'E'}}) {
+            auto* probe = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&pool, nullptr));
+            probe->m_nTag = tag;
+            map.GetEvent(event).GetList().Append(probe);
+        }
+    };
+    WritePack(fixture);
+    cRunInOwnProcess([&] {
+        cLogCapture log;
+        EXPECT_TRUE(Run("/frames 60"));
+        EXPECT_EQ(ProbeRuns(), (std::vector<std::string>{"S", "P0", "M", "E", "O"}));
+        EXPECT_TRUE(log.Contains("Loading Map: [Map1]"));
+        for (const auto& line : log.Lines()) EXPECT_NE(line.level, LOG_ERROR) << line.text;
+        EXPECT_TRUE(log.Assertions().empty());
+        EXPECT_EQ(Steps().back(), "-DestroyWindow");
+        EXPECT_EQ(PlatD3D9LiveObjectCount(), 0u);
+        EXPECT_EQ(PlatComLiveObjectCount(), 0u);
+        EXPECT_EQ(PlatGetLiveSoundBuffers(), 0u);
+    });
 }
 
 // The restart console operation ends the first game's run: the game loop makes a second game, whose

@@ -261,6 +261,8 @@ FUZZ_SEEDS(gcgamecore_saves) {
     bytes.resize(static_cast<size_t>(writer.GetNumBytes()));
     seeds.Add("options", Join({1}, bytes));
     delete settings;
+}
+
 namespace {
 
 // A message's body as its Write puts it.

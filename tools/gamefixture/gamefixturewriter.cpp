@@ -4,13 +4,17 @@
 #include <system_error>
 
 #include "ccore/cfilesystem.h"
+#include "ccore/cfixedstring.h"
+#include "ccore/cgroup.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
 #include "cpackwriter.h"
+#include "eengine/eroomset.h"
 #include "gcgamecore/gcconfig.h"
 #include "gcgamecore/gcconfiguration.h"
 #include "gcgamecore/gcgame.h"
 #include "gcgamecore/gcloadingscreen.h"
+#include "gcgamecore/gcmap.h"
 
 namespace {
 
@@ -33,6 +37,41 @@ void FillLists(gcGame& game, const cGameFixture& fixture) {
     if (fixture.bLoadingScreen) game.m_defaultLoadingScreenGUID = game.GetGUID();
 }
 
+// A new object of the class in the map's own group for it.
+template <class T>
+T* AddToMap(gcMap& map, int index, uint32_t serial, const char* name) {
+    cGroup* group = map.FindOwnGroup(T::Type());
+    const cGUID guid(kgGameFixture::MAP_CONTENT_GUID_FIRST + static_cast<uint32_t>(index), serial);
+    auto* object =
+        static_cast<T*>(group->CreateObject(T::Type(), guid, cMemPool::GetPool(group), false, false));
+    if (object) object->SetName(name);
+    return object;
+}
+
+// TODO(game and maps): timers and triggers have no file of their own, and a map's file keeps only
+// references to its objects, so the fixture map holds its room set alone until maps store them.
+bool FillMap(gcMap& map, int index) {
+    auto* rooms = AddToMap<eRoomSet>(map, index, 1, "Rooms");
+    if (!rooms) return false;
+    map.m_hRoomSet = rooms;
+    return SaveObject(*rooms, "map's room set", nullptr);
+}
+
+bool WriteMaps(gcGame& game, const cGameFixture& fixture, std::string* error) {
+    for (int i = 0; fixture.bWriteMaps && i < game.m_maps.GetSize(); ++i) {
+        gcMap* map = game.CreateMap(game.m_maps[i], 0);
+        cFixedString name;
+        name.Format("Map%i", i + 1);
+        if (map) map->SetName(name.c_str());
+        if (map && fixture.fillMap) fixture.fillMap(*map, *cMemPool::GetPool(map));
+        const bool ok = map && FillMap(*map, i) && SaveObject(*map, "map", error);
+        if (!ok && error && error->empty()) *error = "cannot make the map";
+        gcMap::Destroy(map);
+        if (!ok) return false;
+    }
+    return true;
+}
+
 bool WriteGameAndScreen(const cGameFixture& fixture, std::string* error) {
     cStaticMemPool pool("Game", cHostBudget(static_cast<uint32_t>(gcConfig::Get()->m_nGamePoolSize)), 0);
     auto* game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
@@ -42,7 +81,7 @@ bool WriteGameAndScreen(const cGameFixture& fixture, std::string* error) {
     }
     FillLists(*game, fixture);
     if (fixture.fillGame) fixture.fillGame(*game, pool);
-    bool ok = SaveObject(*game, "game", error);
+    bool ok = SaveObject(*game, "game", error) && WriteMaps(*game, fixture, error);
     if (ok && fixture.bLoadingScreen) {
         auto* screen =
             static_cast<gcLoadingScreen*>(cNewObject<gcLoadingScreen>(&game->GetLoadingPool(), nullptr));
@@ -66,8 +105,8 @@ bool kgGameFixture::WriteFolder(const std::string& folder, const cGameFixture& f
     return false;
 #else
     std::error_code code;
-    for (const char* sub :
-         {gcConfiguration::TYPE_DIRECTORY, gcGame::TYPE_DIRECTORY, gcLoadingScreen::TYPE_DIRECTORY})
+    for (const char* sub : {gcConfiguration::TYPE_DIRECTORY, gcGame::TYPE_DIRECTORY,
+                            gcLoadingScreen::TYPE_DIRECTORY, gcMap::TYPE_DIRECTORY, eRoomSet::TYPE_DIRECTORY})
         std::filesystem::create_directories(std::filesystem::path(folder) / sub, code);
     const std::string oldRoot = cFileSystem::GetDataRoot();
     cFileSystem::SetDataRoot(folder.c_str());

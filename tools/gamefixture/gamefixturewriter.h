@@ -1,7 +1,7 @@
 #pragma once
 // The project's writer of game content for tests, the demo and the benchmarks: the configuration,
-// the game and the game's own loading screen, each through its class's own Write, into a content
-// folder or a data.pak. Every reference it writes is either present or none.
+// the game, the game's own loading screen and (when asked) its maps, each through its class's own
+// Write, into a content folder or a data.pak. Every reference it writes is either present or none.
 //
 // The writer runs in a process whose start-up lists have run, with no game, loading screen or
 // configuration alive; it leaves none behind.
@@ -11,18 +11,24 @@
 
 class cMemPool;
 class gcGame;
+class gcMap;
 
 struct cGameFixture {
     // The game's map list: GUIDs 00000002:00000001, 00000002:00000002, ... (their files are the
     // caller's); the first of them is the first map unless noFirstMap.
     int nMaps = 0;
     bool bNoFirstMap = true;
+    // Writes every listed map too: an empty map of preset 0 named "Map<n>" (n from 1) with an empty
+    // room set.
+    bool bWriteMaps = false;
     // Loading screens listed per map (GUIDs 00000003:00000001, ...); the caller writes them.
     int nLoadingScreens = 0;
     bool bConfiguration = true;
     bool bLoadingScreen = true;
     // Called before the game is written: script nodes made in the pool go into its events.
     std::function<void(gcGame& game, cMemPool& pool)> fillGame;
+    // Called before each map is written, with the map's own pool.
+    std::function<void(gcMap& map, cMemPool& pool)> fillMap;
 };
 
 namespace kgGameFixture {
@@ -30,9 +36,12 @@ namespace kgGameFixture {
 // The GUID of the nth map (0-based) or per-map loading screen of a fixture.
 constexpr unsigned MAP_GUID_FIRST = 2;
 constexpr unsigned LOADING_SCREEN_GUID_FIRST = 3;
+// The first word of the GUIDs of the objects inside the nth map: MAP_CONTENT_GUID_FIRST + n.
+constexpr unsigned MAP_CONTENT_GUID_FIRST = 0x100;
 
-// Writes "Configurations/0000000100000001.cfg", "Games/0000000100000001.gam" and
-// "LoadingScreens/0000000100000001.ls" under the folder; false with the reason in error.
+// Writes "Configurations/0000000100000001.cfg", "Games/0000000100000001.gam",
+// "LoadingScreens/0000000100000001.ls" and the maps' files ("Maps", "RoomSets") under the folder;
+// false with the reason in error.
 bool WriteFolder(const std::string& folder, const cGameFixture& fixture, std::string* error);
 // The same content (plus every file of the extra folders) packed as a data.pak at pakPath; the
 // content is written to a scratch folder beside it first.

@@ -1,4 +1,5 @@
-// Writes the fixture game's content: a map-less game with its configuration and loading screen.
+// Writes the fixture game's content: a game whose first map is the fixture map, with its
+// configuration and loading screen.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,8 +14,9 @@
 namespace {
 constexpr char USAGE[] =
     "usage: kg_gamefixture [--pack] [--no-configuration] [--extra FOLDER] <output>\n"
-    "Writes a map-less game, its configuration and its loading screen into the output folder, or\n"
-    "with --pack into the data.pak named by output (with every file under FOLDER beside them).\n";
+    "Writes a game whose first map is an empty map, its configuration and its loading screen into\n"
+    "the output folder, or with --pack into the data.pak named by output (with every file under\n"
+    "FOLDER beside them).\n";
 
 void Quiet(uint32_t, int level, const char* text) {
     if (level >= LOG_WARNING) std::fputs(text, stderr);
@@ -24,6 +26,9 @@ void Quiet(uint32_t, int level, const char* text) {
 int main(int argc, char** argv) {
     bool pack = false;
     cGameFixture fixture;
+    fixture.nMaps = 1;
+    fixture.bNoFirstMap = false;
+    fixture.bWriteMaps = true;
     std::string extra, output;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {

@@ -68,12 +68,13 @@ public:
         EVENT_GAMERESTORED = 17,
         EVENT_PROFILERESET = 18,
         EVENT_CONSOLEUSERCHANGED = 19,
+        EVENT_INGAMELOBBYSTARTED = 33,
         EVENT_NETWORKERROR = 36,
         EVENT_NETWORKCONNECTIONESTABLISHED = 37,
         EVENT_STORAGEDEVICECHANGED = 41,
     };
     // The dialogs by index.
-    enum eDialog : int { DIALOG_FILEERROR = 0, DIALOG_REGIONLOAD = 1 };
+    enum eDialog : int { DIALOG_FILEERROR = 0, DIALOG_REGIONLOAD = 1, DIALOG_CINEMATICSKIP = 3 };
     // PlayMovie's answers.
     enum eMovieResult : int { MOVIE_NOTFOUND = 0, MOVIE_ENDED = 1, MOVIE_SKIPPED = 2 };
     // The cinematic of a movie request that stands for the current streamed cinematic's.
@@ -211,6 +212,8 @@ public:
                                     int regionSet);
     // Raises "OnMapEnded", then drops the settings' save and restore requests.
     void RaiseMapEnded();
+    // The game-state replication step of a map frame (all groups when full).
+    void UpdateNetworkReplication(bool full);
     // Raises event i with empty params and a frame whose first parameter is param1.
     float RaiseEvent(int i, float param1 = 0.0f);
 

@@ -32,13 +32,17 @@
 #include "gcgamecore/gcregionsetgroup.h"
 #include "gcgamecore/gcreplicationgroup.h"
 #include "mmath/mvector3.h"
+#include "nwnetwork/nwconnectionhandle.h"
 
 class cGroup;
+class eGeom;
 class eStaticSunLight;
 class eWeatherSystem;
 class gcEntity;
 class gcGame;
 class gcRegion;
+class gcReplication;
+class gcUIDialog;
 
 class gcMap : public gcRegionBase {
 public:
@@ -199,8 +203,53 @@ public:
     // Any of the bits set.
     bool HasMapFlags(uint32_t mask) const { return (m_nStateFlags & mask) != 0; }
 
-    // Starts the map and runs its frames until it ends.
+    // -- The map's run (gcmaprun.cpp) --
+    // The whole life of a loaded map: start, frame loop, end events, out of the world, then the
+    // viewports, sound and rumble reset.
     void Run();
+    // Gravity, players, world and render switches, the network handshake, then the start events
+    // (or, when a save game is being restored, its restore).
+    void Start();
+    // The fixed-step loop over Update, CheckCinematicSkip and Draw; returns when an update or the
+    // message pump says stop.
+    void RunFrameLoop();
+    // The viewports' cameras, the base part, the further geometry and the loaded regions go into
+    // the world; false when the map was there already. A regions-preset map without a loaded region
+    // asserts "Map [%s] has no initial regions!" and goes on.
+    bool AddToWorld() override;
+    // The mirror of AddToWorld; every dynamic entity is destroyed. The base part's answer.
+    bool RemoveFromWorld() override;
+    // The base part, then (save games only) the region state store, then the map's variables.
+    void Replicate(gcReplication& replication) override;
+    // Streamed-cinematic state, entities, then the base part's late state.
+    void ReplicateLate(gcReplication& replication) override;
+    // On the server a map-state message to the listed connections and the regions' states; the
+    // entities' states always. The last sender's answer.
+    bool SendState(int count, const nwConnectionHandle* connections, bool full);
+    // The next state transfer to the connection is complete.
+    void ResetConnectionState(nwConnectionHandle connection);
+
+    // -- The frame (gcmapupdate.cpp) --
+    // One fixed-step update of everything the map drives; false once the map is to end.
+    bool Update(cTime dt);
+    // The loop's post-update step.
+    void PostUpdate() { CheckCinematicSkip(); }
+    // Fast-forwards a skippable streamed cinematic when the player asks to skip it.
+    void CheckCinematicSkip();
+    void SkipStreamedCinematic();
+    // Culls the viewports and draws one frame (not presented); nothing the frame after a skip.
+    void Draw();
+    // Pauses or resumes the world after the open pausing dialogs.
+    void UpdatePause();
+    bool IsStreamedCinematicActive() const {
+        return (m_nStateFlags & (MF_CINEMATIC_4000 | MF_CINEMATIC_1000)) ==
+                   (MF_CINEMATIC_4000 | MF_CINEMATIC_1000) ||
+               HasMapFlags(MF_CINEMATIC_200000);
+    }
+    // The further geometry the map attaches to its world while it is in it; none by default.
+    void SetWorldGeom(eGeom* geom) { m_pWorldGeom = geom; }
+    const mVector3& GetGravity() const { return m_gravity; }
+    void SetGravity(const mVector3& gravity) { m_gravity = gravity; }
     // Until the region, cinematic and object loads of the map are done.
     void WaitForLoads();
 
@@ -346,6 +395,17 @@ private:
     // Batch parts.
     void CompleteObjectLoad();
     void TellListener(cHandleT<gcEntity>& listener, int message, cObject* object, float param1);
+    // Run and frame parts.
+    void RaiseStartEvents(bool restoring);
+    void RunLobby();
+    void EndRun();
+    void ReplicateStateStore(gcReplication& replication);
+    bool ReadStateStore(cBitStreamReader& in);
+    void ReplicateVariables(gcReplication& replication);
+    void UpdateWorld(cTime st);
+    bool IsFreeCameraHolding() const;
+    void DrawSkipDialog(gcUIDialog* dialog);
+    void DrawViewportList(const int* viewports, int count, bool first, bool last);
 
     static inline gcMap* s_pMap = nullptr;
     static BatchEntry s_aBatch[MAX_BATCH_OBJECTS];
@@ -358,6 +418,7 @@ private:
     eWeatherSystem* m_pWeatherSystem = nullptr;
     // TODO(effects): the decal system; the map owns one once decals exist.
     cBase* m_pDecalSystem = nullptr;
+    eGeom* m_pWorldGeom = nullptr;
     cArray<int32_t> m_stateOffsets;
     cArray<uint8_t> m_stateBuffer;
     int32_t m_nStateUsed = 0;

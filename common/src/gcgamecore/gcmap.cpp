@@ -343,9 +343,6 @@ bool gcMap::IsLoadingObjects() {
     return s_nBatchCount > 0 || (loader && loader->IsBusy() && loader->GetObjectCount() > 0);
 }
 
-// TODO(map run): the map start, its fixed-step frame loop and its end.
-void gcMap::Run() {}
-
 void gcMap::WaitForLoads() {
     while (HasMapFlags(MF_REGIONLOADING | MF_CINEMATICLOADING | MF_BATCHLOADING)) {
         if (HasMapFlags(MF_CINEMATICLOADING)) gcStreamedCinematic::UpdateLoading();

@@ -475,7 +475,7 @@ void gcMap::RunForegroundWait() {
     gcUIDialog* dialog = game ? game->m_ahDialogs[gcGame::DIALOG_REGIONLOAD].Get() : nullptr;
     gcRegionLoadWait wait;
     gcUIFullscreenRenderLoop<gcRegionLoadWait> loop(&wait, dialog);
-    RunFrameLoop(&loop);
+    ::RunFrameLoop(&loop);
 }
 
 void gcMap::RunQueuedRegionRequest() {

@@ -2,7 +2,9 @@
 #include "ccore/cstartup.h"
 #include "gcgamecore/gcmsgackplayerstate.h"
 #include "gcgamecore/gcmsgassignplayerid.h"
+#include "gcgamecore/gcmsgrequestloadedstate.h"
 #include "gcgamecore/gcmsgrequestplayerid.h"
+#include "gcgamecore/gcmsgupdatemapstate.h"
 #include "gcgamecore/gcmsgupdateplayerstate.h"
 #include "gcgamecore/gcstartup.h"
 
@@ -14,5 +16,7 @@ constexpr cStartupFunc gcNETWORK_ROUTINES[] = {
     +[] { gcMsgRequestPlayerId::MsgType(); },
     +[] { gcMsgAssignPlayerId::MsgType(); },
     cSTARTUP_CLASS(gcMsgUpdateGameState),
+    +[] { gcMsgUpdateMapState::MsgType(); },
+    +[] { gcMsgRequestLoadedState::MsgType(); },
 };
 constinit const cStartupList gcStartup::NETWORK = cMakeStartupList("game network", gcNETWORK_ROUTINES);
