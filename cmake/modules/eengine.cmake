@@ -349,15 +349,15 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eanimation
     eboxhelper
     ecapsulehelper
-    ecylinderhelper
-    edecal.h
-    edecallist.h
-    edecalsystem
     ecastrayquery.h
     ecastspherequery.h
     ecollisioniterator
     ecullboxquery.h
     ecullspherequery.h
+    ecylinderhelper
+    edecal.h
+    edecallist.h
+    edecalsystem
     edynamicfluid
     edynamicfluidtemplate
     edynamiclight
@@ -374,10 +374,10 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     efont
     efontdrawparams
     efontglyph
-    egeomhelper
-    egeomhelpermtl_pc
     egeomcurve
     egeomcurvetemplate
+    egeomhelper
+    egeomhelpermtl_pc
     egeomribbon
     egeomtrail
     egeomtrailtemplate
@@ -392,8 +392,8 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     emesh
     emesh_pc
     emeshshadowdata
-    emodelcolorstream_pc
     emeshshapehelper
+    emodelcolorstream_pc
     emodelhooks
     emodelstartup
     eparticle.h
@@ -403,11 +403,12 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eprojector
     eprojector_pc
     eprojectortemplate
+    eraycast
+    eraycastresult.h
+    eredrawpass_pc
     eshadow
     eshadow_pc
     eshadowtemplate
-    eraycast
-    eraycastresult.h
     eskin
     esky
     eskygeomtemplate
@@ -427,10 +428,10 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eworldqueryhooks
   TESTS
     eanimation_test
-    edecalsystem_test
     ebroadphasestatic_test
     ecollisionhandler_test
     ecollisioniterator_test
+    edecalsystem_test
     edynamicfluid_test
     edynamicmodel_test
     edynamicmodelbodies_test
@@ -440,8 +441,8 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     edynamicmodeltemplate_test
     efont_test
     efontwriter_test
-    egeomhelper_test
     egeomcurve_test
+    egeomhelper_test
     egeomribbon_test
     egeomtrail_gl_test
     egeomtrail_test
@@ -453,10 +454,12 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     emeshdraw_test
     eparticlesystem_gl_test
     eparticlesystem_test
-    eredrawgeom_test
-    esky_test
     eraycast_test
+    eredraw_gl_test
+    eredraw_test
+    eredrawgeom_test
     erigidbodycontroller_test
+    esky_test
     esprite_gl_test
     esprite_test
     estaticlight_test
