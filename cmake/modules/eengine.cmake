@@ -220,6 +220,8 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     ebumpoffsetmap
     ebumpoffsetmap_pc
     ecamerabinsdraw
+    edynamiclightmodelmtl
+    edynamiclightmodelmtl_pc
     edynamicvertcache_pc
     eextrudedshadowvolumemodelmtl
     eextrudedshadowvolumemodelmtl_pc
@@ -228,6 +230,7 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     eframebuffertexture_pc
     egeommtl
     egeomtrailmtl
+    elightemitmodelmtl
     ematerial
     ematerial_pc
     ematerialxboxsettings
@@ -238,11 +241,20 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     eonepassmodelmtl_pc
     eparticlesystemmtl
     epassthroughshader_pc
+    eperpixelglossmodelmtl
+    eperpixelglossmodelmtl_pc
     epixelshader_pc
     eprimbuilder_pc
+    eprojecteddynamicmtl
+    eprojecteddynamicmtl_pc
+    eprojectedmodelmtl
+    eprojectedmodelmtl_pc
     eprojectionstate
+    ereflectionmodelmtl
     ereflectiontexture
     ereflectiontexture_pc
+    erefractionmodelmtl
+    erefractionmodelmtl_pc
     erenderstartup
     erendertarget
     erendertarget_pc
@@ -273,6 +285,8 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     evideoregisterseams_pc
     evideoscene_pc
     evideostate_pc
+    eviewtexturemodelmtl
+    eviewtexturemodelmtl_pc
     evirtualtexture
     eweathereffectmtl
   TESTS
@@ -280,6 +294,7 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     ematerial_test
     emodelmtl_gl_test
     emodelmtl_test
+    emodelvariants_test
     eprimbuilder_test
     eprojectionstate_test
     ereflectiontexture_gl_test

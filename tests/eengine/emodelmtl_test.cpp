@@ -652,7 +652,7 @@ TEST_F(FixedModelMtlTest, ShadowVolumesReadWithoutShadersAreNeverDrawn) {
 
 // Every program passes the token checker.
 TEST(ModelShaders, EveryProgramParses) {
-    ASSERT_EQ(eModelShaders::GetStreamCount(), 24u);
+    ASSERT_EQ(eModelShaders::GetStreamCount(), 37u);
     for (size_t i = 0; i < eModelShaders::GetStreamCount(); ++i) {
         size_t count = 0;
         const DWORD* tokens = eModelShaders::GetStream(i, &count);
