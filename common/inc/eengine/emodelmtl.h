@@ -113,6 +113,9 @@ protected:
     static void SetStage(int stage, uint32_t colorOp, uint32_t colorArg1, uint32_t colorArg2,
                          uint32_t alphaOp, uint32_t alphaArg1, uint32_t alphaArg2);
     static void DisableStage(int stage);
+    // Two layers on the fixed stages: stage 0 diffuse x texture, stage 1 adds texture 1 (blends by
+    // its alpha, or subtracts it), stage 2 off.
+    static void SetLayerStages(bool blend, bool subtract);
     // The stage's texture transform (none: left as it is), its transform flags and coordinate index.
     static void SetTextureTransform(int stage, const mMatrix44* matrix, uint32_t transformFlags,
                                     uint32_t coordIndex);

@@ -195,6 +195,15 @@ void eModelMtl::DisableStage(int stage) {
     device->SetTextureStageState(static_cast<DWORD>(stage), D3DTSS_ALPHAOP, D3DTOP_DISABLE);
 }
 
+void eModelMtl::SetLayerStages(bool blend, bool subtract) {
+    SetStage(0, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE);
+    uint32_t colorOp = D3DTOP_ADD;
+    if (blend) colorOp = D3DTOP_BLENDTEXTUREALPHA;
+    if (subtract) colorOp = D3DTOP_SUBTRACT;
+    SetStage(1, colorOp, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_TEXTURE);
+    DisableStage(2);
+}
+
 void eModelMtl::SetTextureTransform(int stage, const mMatrix44* matrix, uint32_t transformFlags,
                                     uint32_t coordIndex) {
     IDirect3DDevice9* device = eVideoPlatform::GetDevice();

@@ -55,12 +55,7 @@ void eViewTextureModelMtl::Begin(eCamera* camera, eWorld* world) {
 }
 
 void eViewTextureModelMtl::SetFixedStages() const {
-    SetStage(0, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE);
-    uint32_t colorOp = D3DTOP_ADD;
-    if (m_nCombineMode == COMBINE_BLEND) colorOp = D3DTOP_BLENDTEXTUREALPHA;
-    if (m_nCombineMode == COMBINE_SUBTRACT) colorOp = D3DTOP_SUBTRACT;
-    SetStage(1, colorOp, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_TEXTURE);
-    DisableStage(2);
+    SetLayerStages(m_nCombineMode == COMBINE_BLEND, m_nCombineMode == COMBINE_SUBTRACT);
 }
 
 void eViewTextureModelMtl::LoadCoordinates(eCamera& camera) const {
