@@ -226,6 +226,8 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     ecamerabinsdraw
     edynamiclightheightmapmtl
     edynamiclightheightmapmtl_pc
+    edynamiclightmodelmtl
+    edynamiclightmodelmtl_pc
     edynamicvertcache_pc
     eextrudedshadowvolumemodelmtl
     eextrudedshadowvolumemodelmtl_pc
@@ -239,6 +241,7 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     eheightmapmtl_pc
     eheightmapshaders_pc
     eheightmapshareddata_pc
+    elightemitmodelmtl
     ematerial
     ematerial_pc
     ematerialshaders_pc
@@ -250,12 +253,22 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     eonepassmodelmtl_pc
     eparticlesystemmtl
     epassthroughshader_pc
+    eperpixelglossmodelmtl
+    eperpixelglossmodelmtl_pc
     epixelshader_pc
     eprimbuilder_pc
+    eprojecteddynamicmtl
+    eprojecteddynamicmtl_pc
     eprojectedheightmapmtl
     eprojectedheightmapmtl_pc
+    eprojectedmodelmtl
+    eprojectedmodelmtl_pc
+    eprojectionstate
+    ereflectionmodelmtl
     ereflectiontexture
     ereflectiontexture_pc
+    erefractionmodelmtl
+    erefractionmodelmtl_pc
     erenderstartup
     erendertarget
     erendertarget_pc
@@ -296,6 +309,8 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     evideo_pc
     evideoscene_pc
     evideostate_pc
+    eviewtexturemodelmtl
+    eviewtexturemodelmtl_pc
     evirtualtexture
     eweathereffectmtl
   TESTS
@@ -304,7 +319,9 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     ematerial_test
     emodelmtl_gl_test
     emodelmtl_test
+    emodelvariants_test
     eprimbuilder_test
+    eprojectionstate_test
     ereflectiontexture_gl_test
     erendertarget_gl_test
     erendertarget_test
@@ -373,15 +390,15 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eanimation
     eboxhelper
     ecapsulehelper
-    ecylinderhelper
-    edecal.h
-    edecallist.h
-    edecalsystem
     ecastrayquery.h
     ecastspherequery.h
     ecollisioniterator
     ecullboxquery.h
     ecullspherequery.h
+    ecylinderhelper
+    edecal.h
+    edecallist.h
+    edecalsystem
     edynamicfluid
     edynamicfluidtemplate
     edynamiclight
@@ -398,10 +415,10 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     efont
     efontdrawparams
     efontglyph
-    egeomhelper
-    egeomhelpermtl_pc
     egeomcurve
     egeomcurvetemplate
+    egeomhelper
+    egeomhelpermtl_pc
     egeomribbon
     egeomtrail
     egeomtrailtemplate
@@ -416,8 +433,8 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     emesh
     emesh_pc
     emeshshadowdata
-    emodelcolorstream_pc
     emeshshapehelper
+    emodelcolorstream_pc
     emodelhooks
     emodelstartup
     eparticle.h
@@ -427,11 +444,12 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eprojector
     eprojector_pc
     eprojectortemplate
+    eraycast
+    eraycastresult.h
+    eredrawpass_pc
     eshadow
     eshadow_pc
     eshadowtemplate
-    eraycast
-    eraycastresult.h
     eskin
     esky
     eskygeomtemplate
@@ -483,6 +501,8 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     eparticlesystem_gl_test
     eparticlesystem_test
     eraycast_test
+    eredraw_gl_test
+    eredraw_test
     eredrawgeom_test
     erigidbodycontroller_test
     esky_test

@@ -34,6 +34,7 @@
 // 427        the loader tests' gated string table (tests/gcgamecore)
 // 8, 265, 277   the world queries' probe shape, derived static model and derived heightmap (tests/eengine)
 // 383, 387, 397   the trail test material, a stranger in a flare's images, spare (tests/eengine)
+// 326, 334   the redraw tests' material families (tests/eengine)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -107,5 +108,7 @@ enum : int {
     TESTTYPE_TRAILMTL = 383,
     TESTTYPE_FLARESTRANGER = 387,
     TESTTYPE_TRAILS_SPARE = 397,
+    TESTTYPE_REDRAWMTL = 326,
+    TESTTYPE_OTHERREDRAWMTL = 334,
     TESTTYPE_LAST_VALID = 749,
 };

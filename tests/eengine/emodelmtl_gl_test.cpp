@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "eengine/eonepassmodelmtl.h"
+#include "eengine/ereflectionmodelmtl.h"
+#include "eengine/erefractionmodelmtl.h"
 #include "eengine/eshadowvolumemodelmtl.h"
 #include "eengine/esilhouettemodelmtl.h"
 #include "eengine/etexturemap.h"
@@ -482,5 +484,82 @@ TEST_P(ModelImageTest, SilhouetteOutlineGolden) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ModelImageTest, DrawPaths(), DrawPathName);
+
+// The view texture of a reflection or refraction material maps screen-aligned: a texture whose texel
+// (x, y) codes its place reads back, at each pixel of a wall facing the camera, the pixel's own
+// place. A box stands in front of the wall for the goldens.
+class ViewTextureImageTest : public ModelImageTest {
+protected:
+    static uint32_t PlaceTexel(int x, int y) {
+        return 0xFF000080u | uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8;
+    }
+    // A gentle ramp, so that a texel's rounding apart stays within the goldens' tolerance.
+    static uint32_t RampTexel(int x, int y) {
+        return 0xFF000060u | uint32_t(96 + x) << 16 | uint32_t(64 + y) << 8;
+    }
+
+    template <class T>
+    T* Material(uint32_t (*texel)(int, int) = &RampTexel) {
+        T* material = Make<T>();
+        material->m_nTexCoordMode = eViewTextureModelMtl::TEXCOORD_VIEW_FIRST;
+        material->m_hTextures[0] = Texture(0, SIZE, texel);
+        material->m_hTextures[1] = Texture(0xFF000000u);
+        material->m_emissive = mColor(0xFFFFFFFFu);  // lit white: the view texture as it is
+        material->PrepareForPlatform();
+        return material;
+    }
+    std::vector<DWORD> Scene(eModelMtl* wall, bool withBox) {
+        eOnePassModelMtl* box = Make<eOnePassModelMtl>();
+        box->m_hTextures[0] = Texture(0xFFE0C040u);
+        mMatrix4 turn = ShowingThreeFaces();
+        turn.m_pos = mVector3(0.6f, 0.5f, -0.4f);
+        return Frame(
+            [&] {
+                Draw(wall, Quad(-2.5f, 2.5f, -2.5f, 2.5f, 3.0f, mVector3(0, -1, 0)), 2, 0xFFFFFFFFu);
+                if (withBox)
+                    Draw(box, Box(), 2, 0xFFFFFFFFu,
+                         eModelMtl::MESH_LOAD_TRANSFORMS | eModelMtl::MESH_LIGHT_FIXED, turn);
+            },
+            0xFF203040u);
+    }
+};
+
+TEST_P(ViewTextureImageTest, TheViewTextureIsTheScreensPlace) {
+    const std::vector<DWORD> pixels = Scene(Material<eReflectionModelMtl>(&PlaceTexel), false);
+    int wrong = 0;
+    for (int y = 20; y < 44; ++y)
+        for (int x = 20; x < 44; ++x) {
+            const DWORD p = pixels[size_t(y) * SIZE + x];
+            const int gx = int((p >> 16) & 0xFF) / 4, gy = int((p >> 8) & 0xFF) / 4;
+            wrong += std::abs(gx - x) > 1 || std::abs(gy - y) > 1;
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_P(ViewTextureImageTest, ReflectionAndRefractionGoldens) {
+    const std::vector<DWORD> reflected = Scene(Material<eReflectionModelMtl>(), true);
+    auto* straight = Material<eRefractionModelMtl>();
+    straight->m_fRefraction = 1.0f;
+    // A ratio of 1 goes straight through: the refraction samples where the reflection does.
+    EXPECT_TRUE(ImagesMatch(PngOf(Scene(straight, true), SIZE, SIZE), PngOf(reflected, SIZE, SIZE)));
+    auto* bent = Material<eRefractionModelMtl>();
+    bent->m_fRefraction = 0.75f;
+    const std::vector<DWORD> refracted = Scene(bent, true);
+    if (Shaders()) {
+        EXPECT_TRUE(MatchesGolden(PngOf(reflected, SIZE, SIZE), "reflection_model"));
+        EXPECT_TRUE(MatchesGolden(PngOf(refracted, SIZE, SIZE), "refraction_model"));
+        int bentPixels = 0;
+        for (size_t i = 0; i < refracted.size(); ++i) bentPixels += refracted[i] != reflected[i];
+        EXPECT_GT(bentPixels, 100) << "a ratio of 0.75 bends the view";
+    } else {
+        // The fixed stages map the view texture at the surface point, bent or not.
+        Png golden;
+        ASSERT_TRUE(ReadPng(std::string(KG_GOLDEN_DIR) + "/reflection_model.png", &golden));
+        EXPECT_TRUE(ImagesMatch(PngOf(reflected, SIZE, SIZE), golden));
+        EXPECT_TRUE(ImagesMatch(PngOf(refracted, SIZE, SIZE), golden));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ViewTextureImageTest, DrawPaths(), DrawPathName);
 
 }  // namespace

@@ -12,9 +12,16 @@
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
 #include "eengine/ecamerabinsdraw.h"
+#include "eengine/edynamiclightmodelmtl.h"
 #include "eengine/eextrudedshadowvolumemodelmtl.h"
+#include "eengine/elightemitmodelmtl.h"
 #include "eengine/emodelshaders_pc.h"
 #include "eengine/eonepassmodelmtl.h"
+#include "eengine/eperpixelglossmodelmtl.h"
+#include "eengine/eprojecteddynamicmtl.h"
+#include "eengine/eprojectedmodelmtl.h"
+#include "eengine/ereflectionmodelmtl.h"
+#include "eengine/erefractionmodelmtl.h"
 #include "eengine/eshadowfillmodelmtl.h"
 #include "eengine/eshadowvolumemodelmtl.h"
 #include "eengine/esilhouettemodelmtl.h"
@@ -637,7 +644,7 @@ TEST_F(FixedModelMtlTest, ShadowVolumesReadWithoutShadersAreNeverDrawn) {
 
 // Every program passes the token checker.
 TEST(ModelShaders, EveryProgramParses) {
-    ASSERT_EQ(eModelShaders::GetStreamCount(), 24u);
+    ASSERT_EQ(eModelShaders::GetStreamCount(), 37u);
     for (size_t i = 0; i < eModelShaders::GetStreamCount(); ++i) {
         size_t count = 0;
         const DWORD* tokens = eModelShaders::GetStream(i, &count);
@@ -809,13 +816,30 @@ TEST_F(ModelMtlRecordTest, FuzzSeedsAreTheClassesOwnRecords) {
     outline->m_hTextures[0] = texture;
     auto* set = Make<eModelMtlSet>();
     set->m_materials.Add(one);
+    auto* emit = Make<eLightEmitModelMtl>();
+    emit->m_hTextures[0] = texture;
+    auto* reflection = Make<eReflectionModelMtl>();
+    reflection->m_nCombineMode = eViewTextureModelMtl::COMBINE_ADDITIVE;
+    auto* refraction = Make<eRefractionModelMtl>();
+    auto* specular =
+        static_cast<ePerPixelSpecularModelMtl*>(cNewObject<ePerPixelSpecularModelMtl>(&m_pool, refraction));
+    specular->m_hTextureA = texture;
+    refraction->m_pXboxSettings = specular;
+    auto* dynamic = Make<eProjectedDynamicMtl>();
+    dynamic->m_hTextures[0] = texture;
     const std::pair<const char*, cBase*> seeds[] = {{"onepass", one},
                                                     {"twopass", two},
                                                     {"shadowfill", Make<eShadowFillModelMtl>()},
                                                     {"shadowvolume", volume},
                                                     {"extruded", Make<eExtrudedShadowVolumeModelMtl>()},
                                                     {"silhouette", outline},
-                                                    {"set", set}};
+                                                    {"set", set},
+                                                    {"lightemit", emit},
+                                                    {"dynamiclight", Make<eDynamicLightModelMtl>()},
+                                                    {"projected", Make<eProjectedModelMtl>()},
+                                                    {"reflection", reflection},
+                                                    {"refraction", refraction},
+                                                    {"projecteddynamic", dynamic}};
     const std::string corpus = std::string(KG_GOLDEN_DIR) + "/../../fuzz/corpus/eengine_modelmtl/";
     for (size_t i = 0; i < std::size(seeds); ++i) {
         WriteFile("seed.mtl", [&](cFile& file) { seeds[i].second->Write(file); });

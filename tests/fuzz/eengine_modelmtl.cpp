@@ -1,8 +1,9 @@
 // Fuzz target: the model materials' records (one-pass, two-pass, shadow fill, shadow volume,
-// extruded shadow volume, silhouette) and the model material set over hostile bytes, with their
+// extruded shadow volume, silhouette, the model material set, then light emit, dynamic light,
+// projected, reflection, refraction and projected dynamic) over hostile bytes, with their
 // platform blocks and owned objects, then each preparation and a Begin, DrawMesh and End on the
 // Direct3D 9 stand-in's null device, on the shader path. The input's first byte chooses the class
-// (modulo seven); the rest follows the object-file header. Invariants: no read outside the file,
+// (modulo thirteen); the rest follows the object-file header. Invariants: no read outside the file,
 // modes within their ranges after a read, owned objects of their own class only, the state block
 // built, and a material that draws as far as its shaders let it.
 // Runs in CI: 5000
@@ -20,10 +21,17 @@
 #include "d3d9/d3d9plat.h"
 #include "eengine/ecamera.h"
 #include "eengine/ecamerabins.h"
+#include "eengine/edynamiclightmodelmtl.h"
 #include "eengine/eextrudedshadowvolumemodelmtl.h"
+#include "eengine/elightemitmodelmtl.h"
 #include "eengine/ematerialxboxsettings.h"
 #include "eengine/emodelmtl.h"
 #include "eengine/eonepassmodelmtl.h"
+#include "eengine/eperpixelglossmodelmtl.h"
+#include "eengine/eprojecteddynamicmtl.h"
+#include "eengine/eprojectedmodelmtl.h"
+#include "eengine/ereflectionmodelmtl.h"
+#include "eengine/erefractionmodelmtl.h"
 #include "eengine/eshadowfillmodelmtl.h"
 #include "eengine/eshadowvolumemodelmtl.h"
 #include "eengine/esilhouettemodelmtl.h"
@@ -60,6 +68,13 @@ bool SetUp() {
     eShadowVolumeModelMtl::Type();
     eExtrudedShadowVolumeModelMtl::Type();
     eSilhouetteModelMtl::Type();
+    eLightEmitModelMtl::Type();
+    eDynamicLightModelMtl::Type();
+    eProjectedModelMtl::Type();
+    eProjectedDynamicMtl::Type();
+    eReflectionModelMtl::Type();
+    eRefractionModelMtl::Type();
+    ePerPixelSpecularModelMtl::Type();
     eModelShadersRegister();
     PlatD3D9SetBackend("null");
     cCore::SetCommandLine("/width 64 /height 48");
@@ -113,6 +128,20 @@ void CheckTwoPass(const eTwoPassModelMtl& m) {
     Check(m.m_nBlendMode == (m.m_nCombineMode == eTwoPassModelMtl::COMBINE_ADDITIVE ? 2 : 0));
 }
 
+void CheckViewTexture(const eViewTextureModelMtl& m) {
+    Check(m.m_nBlendMode == (m.m_nCombineMode == eViewTextureModelMtl::COMBINE_ADDITIVE ? 2 : 0));
+    Check((m.m_pVertexShader != nullptr) == (m.m_nTexCoordMode < eViewTextureModelMtl::NUM_TEXCOORD_MODES));
+}
+
+void DrawDynamic(eProjectedDynamicMtl& material) {
+    static eCamera s_camera;
+    eVideoPlatform::Lock(true);
+    material.Begin(&s_camera, nullptr);
+    material.SetupDraw(&s_camera, mMatrix4::Identity(), 2.0f, 0.5f);
+    material.End();
+    eVideoPlatform::Lock(false);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -124,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(in.Open(ScratchPath().c_str()));
     bool ok = false;
     eModelMtl* material = nullptr;
-    switch (data[0] % 7) {
+    switch (data[0] % 13) {
         case 0: {
             auto* m = Read<eOnePassModelMtl>(in, &ok);
             if (ok) CheckOnePass(*m);
@@ -149,10 +178,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 5:
             material = Read<eSilhouetteModelMtl>(in, &ok);
             break;
-        default: {
+        case 6: {
             eModelMtlSet* set = FuzzMake<eModelMtlSet>(Pool());
             set->Read(in, &Pool());
             delete set;
+            break;
+        }
+        case 7: {
+            auto* m = Read<eLightEmitModelMtl>(in, &ok);
+            if (ok) CheckOnePass(*m);
+            material = m;
+            break;
+        }
+        case 8:
+            material = Read<eDynamicLightModelMtl>(in, &ok);
+            break;
+        case 9:
+            material = Read<eProjectedModelMtl>(in, &ok);
+            break;
+        case 10: {
+            auto* m = Read<eReflectionModelMtl>(in, &ok);
+            if (ok) CheckViewTexture(*m);
+            material = m;
+            break;
+        }
+        case 11: {
+            auto* m = Read<eRefractionModelMtl>(in, &ok);
+            if (ok && !m->m_pXboxSettings) CheckViewTexture(*m);
+            Check(!m->m_pXboxSettings || m->m_pXboxSettings->IsA(eMaterialXboxSettings::Type()));
+            material = m;
+            break;
+        }
+        default: {
+            auto* m = Read<eProjectedDynamicMtl>(in, &ok);
+            Check(m->GetStateBlock() != nullptr);
+            DrawDynamic(*m);
+            delete m;
             break;
         }
     }

@@ -7,8 +7,8 @@
 // What an entry takes from its material (eGeomMtl, the renderer's class) comes through a reader that
 // the renderer installs at start-up; the world's cull needs none of it.
 //
-// The entries are held inline (32,768 of them, about 1.5 MB): a list lives on the main thread's
-// stack or in a member, never on a worker's stack.
+// The entries are held inline (32,768 of them, about 1.5 MB): a list lives in a member or in the
+// nesting storage (Acquire), never on a stack.
 
 #include <cstdint>
 
@@ -94,6 +94,18 @@ public:
     eCameraBins(const eCameraBins&) = delete;
     eCameraBins& operator=(const eCameraBins&) = delete;
 
+    // The passes drawn inside the frame's drawing, one inside another (a light inside a reflection
+    // inside a reflection), that can each hold a list at once.
+    static constexpr int MAX_NESTING = 4;
+
+    // A list from the program-wide storage of the next nesting depth, made with the mask and world;
+    // null, with the assertion "s_nNestingDepth < MAX_NESTING", when every depth is taken.
+    static eCameraBins* Acquire(uint32_t binMask, eWorld* world);
+    // Destroys the list the last Acquire handed out and frees its depth.
+    static void Release();
+    // The depths taken.
+    static int GetNestingDepth() { return s_nNestingDepth; }
+
     // Stores the camera for the viewport with its screen camera, and makes the viewport current
     // for new entries. A fifth camera is reported and not stored.
     void AddCamera(eCamera* camera, int viewport);
@@ -160,4 +172,5 @@ private:
 
     static inline uint32_t s_nRenderFlags = DEFAULT_RENDER_FLAGS;
     static inline MaterialReader s_pMaterialReader = nullptr;
+    static inline int s_nNestingDepth = 0;
 };

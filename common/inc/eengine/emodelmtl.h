@@ -95,6 +95,9 @@ protected:
     // settings that say they are not configured.
     void ReportSettings(const eMaterialXboxSettings* settings) const;
 
+    // Two layers on the fixed stages: stage 0 diffuse x texture, stage 1 adds texture 1 (blends by
+    // its alpha, or subtracts it), stage 2 off.
+    static void SetLayerStages(bool blend, bool subtract);
     // The sphere map of the view-space normal: u = 0.5 + 0.5 n.x, v = 0.5 - 0.5 n.y.
     static void SphereMapMatrix(mMatrix44& out);
     // Vertex constants c14-c15 (first 14) or c18-c19 of the sphere map.

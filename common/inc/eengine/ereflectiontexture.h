@@ -8,13 +8,9 @@
 #include "mmath/mcolor.h"
 #include "mmath/mvector3.h"
 
-class eCameraBins;
-
 class alignas(16) eReflectionTexture : public eVirtualTexture {
 public:
     static constexpr uint32_t VERSION = 2;
-    // Reflections drawn inside the drawing of another reflection, at most.
-    static constexpr int MAX_NESTING = 2;
 
     static cType* Type();
 
@@ -39,10 +35,4 @@ protected:
 
 private:
     struct Record;
-    // The draw list of the nesting depth: one list per depth for the whole program, never a second
-    // 1.5 MB list on the stack of the draw that binds this texture.
-    static eCameraBins* AcquireBins(eWorld* world);
-    static void ReleaseBins();
-
-    static inline int s_nDepth = 0;
 };

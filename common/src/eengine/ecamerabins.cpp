@@ -1,8 +1,12 @@
 #include "eengine/ecamerabins.h"
 
+#include <new>
+
 #include "ccore/cassert.h"
 
 namespace {
+
+alignas(eCameraBins) unsigned char s_nestedStorage[eCameraBins::MAX_NESTING][sizeof(eCameraBins)];
 
 // value x scale truncated toward zero, held in the field's range.
 template <class T>
@@ -17,6 +21,19 @@ T Truncated(float value, float scale, float lo, float hi) {
 
 eCameraBins::eCameraBins(uint32_t binMask, eWorld* world)
     : m_pWorld(world), m_nBinMask(static_cast<uint16_t>(binMask)) {}
+
+eCameraBins* eCameraBins::Acquire(uint32_t binMask, eWorld* world) {
+    cASSERTEXPR(s_nNestingDepth < MAX_NESTING, "s_nNestingDepth < MAX_NESTING", nullptr);
+    if (s_nNestingDepth >= MAX_NESTING) return nullptr;
+    return new (s_nestedStorage[s_nNestingDepth++]) eCameraBins(binMask, world);
+}
+
+void eCameraBins::Release() {
+    cASSERTEXPR(s_nNestingDepth > 0, "s_nNestingDepth > 0", nullptr);
+    if (s_nNestingDepth <= 0) return;
+    --s_nNestingDepth;
+    std::launder(reinterpret_cast<eCameraBins*>(s_nestedStorage[s_nNestingDepth]))->~eCameraBins();
+}
 
 void eCameraBins::AddCamera(eCamera* camera, int viewport) {
     cASSERTEXPR(m_nCameras < MAX_CAMERAS, "m_nCameras < MAX_CAMERAS", nullptr);

@@ -37,6 +37,17 @@ ePixelShader* DiffusePixel();
 // Pushed out along the view-space normal by c33, projected by c34-c37, lit.
 eVertexShader* SilhouetteVertex(int format);
 
+// One point light (c13: view-space position, radius) in the material colour.
+eVertexShader* DynamicLightVertex(int format);
+// The projection of c14-c17 into coordinate 0, faded by the plane c60 and c61.
+eVertexShader* ProjectedVertex(int format);
+// Vertex format 0 under the projection of coordinate 0 by its stage, coloured by c23.
+eVertexShader* ProjectedDynamicVertex();
+// The lit colour with a view-dependent texture (c18-c21) in coordinate 0 (mode 0) or 1 (mode 1)
+// and the generator of c14-c15 in the other; refraction takes the view texture at the point
+// displaced along the vector refracted by c25.
+eVertexShader* ViewTextureVertex(bool refraction, int mode, int format);
+
 // Every program's token stream, for the checks: count streams, each ending in its end token.
 size_t GetStreamCount();
 const DWORD* GetStream(size_t i, size_t* count);

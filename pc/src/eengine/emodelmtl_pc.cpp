@@ -164,6 +164,15 @@ void eModelMtl::ClearAmbientConstant() {
     SetVertexConstants(31, none, 1);
 }
 
+void eModelMtl::SetLayerStages(bool blend, bool subtract) {
+    SetStage(0, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE);
+    uint32_t colorOp = D3DTOP_ADD;
+    if (blend) colorOp = D3DTOP_BLENDTEXTUREALPHA;
+    if (subtract) colorOp = D3DTOP_SUBTRACT;
+    SetStage(1, colorOp, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_TEXTURE);
+    DisableStage(2);
+}
+
 void eModelMtl::SphereMapMatrix(mMatrix44& out) {
     out = Identity44();
     out[0].x = 0.5f;

@@ -74,6 +74,85 @@ constexpr std::array EXTRUDED{dcl_position(v(0)),         dcl_color(v(1)),
                               dcl_texcoord(v(2)),         m4x4(oPos, v(0), c(0)),
                               mov(oT(0).Sel("xy"), v(2)), mov(r(6), c(28))};
 
+// Registers of the redraw programs: r9 view position, r8 view normal, r4, r5, r10, r11 scratch.
+constexpr std::array VIEW_POSITION{m4x4(r(9), r(0), c(4)), mov(r(9).w(), r(6).z())};
+// a = max((c13.w - |L|) / c13.w, 0), d = max(N . L / |L|, 0) for L = c13.xyz - P; c24 x a x d.
+constexpr std::array POINT_LIGHT{mov(r(4), c(13)),
+                                 add(r(4).Sel("xyz"), r(4), -r(9)),
+                                 dp3(r(5).w(), r(4), r(4)),
+                                 rsq(r(5).x(), r(5).w()),
+                                 mul(r(4).Sel("xyz"), r(4), r(5).x()),
+                                 rcp(r(5).y(), r(5).x()),
+                                 rcp(r(5).z(), r(4).w()),
+                                 mad(r(5).y(), -r(5).y(), r(5).z(), r(6).y()),
+                                 max(r(5).y(), r(5).y(), r(6).w()),
+                                 dp3(r(5).z(), r(8), r(4)),
+                                 max(r(5).z(), r(5).z(), r(6).w()),
+                                 mul(r(5).x(), r(5).y(), r(5).z()),
+                                 mul(oD(0).Sel("xyz"), c(24), r(5).x()),
+                                 mul(oD(0).w(), r(6).x(), c(24).w())};
+// T = (P, 1) x c14-c17 to (T.x / T.z, T.y / T.z, 1); fade f from the plane c60 and c61 x c28.x.
+constexpr std::array PROJECTED{m4x4(r(4), r(9), c(14)),
+                               rcp(r(5).x(), r(4).z()),
+                               mul(oT(0).Sel("xy"), r(4), r(5).x()),
+                               mov(oT(0).z(), r(6).z()),
+                               dp3(r(5).y(), r(0), c(60)),
+                               mov(r(7), c(60)),
+                               add(r(5).y(), r(5).y(), -r(7).w()),
+                               mov(r(7), c(61)),
+                               mad(r(5).y(), r(5).y(), r(7).x(), r(7).y()),
+                               max(r(5).y(), r(5).y(), r(6).w()),
+                               min(r(5).y(), r(5).y(), r(6).z()),
+                               mul(r(5).y(), r(5).y(), r(6).x()),
+                               add(r(10), r(6).y(), c(31)),
+                               mul(oD(0).Sel("xyz"), r(10), c(24)),
+                               mul(oD(0).w(), r(5).y(), c(24).w())};
+// Format 0: the coordinate times clip.w, projected by the stage; c23 x (colour + c22), alpha c23.a
+// x vertex alpha x c24.x.
+constexpr std::array PROJECTED_DYNAMIC{dcl_position(v(0)),
+                                       dcl_color(v(1)),
+                                       dcl_texcoord(v(2)),
+                                       m4x4(r(2), v(0), c(0)),
+                                       mov(oPos, r(2)),
+                                       mul(oT(0).Sel("xy"), v(2), r(2).w()),
+                                       mov(oT(0).Sel("zw"), r(2).w()),
+                                       add(r(5), v(1), c(22)),
+                                       mul(oD(0).Sel("xyz"), r(5), c(23)),
+                                       mov(r(4), c(24)),
+                                       mul(r(4).w(), v(1).w(), r(4).x()),
+                                       mul(oD(0).w(), r(4).w(), c(23).w())};
+// The refracted point: I = normalize(P), c = -I . N, k = max(1 - c25.y (1 - c^2), 0) (no root of a
+// negative beyond the critical angle), R = N (c25.x c - sqrt(k)) + c25.x I, P' = P - R (1 - I . R).
+constexpr std::array REFRACT{m3x3(r(8).Sel("xyz"), r(1), c(8)),
+                             dp3(r(10).w(), r(9), r(9)),
+                             rsq(r(10).w(), r(10).w()),
+                             mul(r(10).Sel("xyz"), r(9), r(10).w()),
+                             mov(r(7), c(25)),
+                             dp3(r(11).x(), r(10), r(8)),
+                             mul(r(11).y(), r(11).x(), r(11).x()),
+                             add(r(11).y(), r(6).y(), -r(11).y()),
+                             mad(r(11).y(), -r(7).y(), r(11).y(), r(6).y()),
+                             max(r(11).y(), r(11).y(), r(6).w()),
+                             rsq(r(11).z(), r(11).y()),
+                             rcp(r(11).z(), r(11).z()),
+                             mul(r(11).w(), -r(11).x(), r(7).x()),
+                             add(r(11).w(), r(11).w(), -r(11).z()),
+                             mul(r(4).Sel("xyz"), r(10), r(7).x()),
+                             mad(r(4).Sel("xyz"), r(8), r(11).w(), r(4)),
+                             dp3(r(11).x(), r(10), r(4)),
+                             add(r(11).x(), r(6).y(), -r(11).x()),
+                             mad(r(9).Sel("xyz"), -r(4), r(11).x(), r(9))};
+// Q = (P, 1) x c18-c21; (Q.x / Q.z, Q.y / Q.z, 0, 1) x clip.w into r4.
+constexpr std::array VIEW_TEXTURE{m4x4(r(4), r(9), c(18)),
+                                  rcp(r(5).x(), r(4).z()),
+                                  mul(r(4).Sel("xy"), r(4), r(5).x()),
+                                  mul(r(4).Sel("xy"), r(4), r(2).w()),
+                                  mov(r(4).z(), r(6).w()),
+                                  mov(r(4).w(), r(2).w())};
+constexpr std::array T0_VIEW{mov(oT(0), r(4))};
+constexpr std::array T1_VIEW{mov(oT(1), r(4))};
+constexpr std::array T1_GEN14{dp4(oT(1).x(), r(3), c(14)), dp4(oT(1).y(), r(3), c(15))};
+
 #define eMODEL_LIT(DECL, LIGHT, ...) Vertex(DECL, DEQUANTISE, CLIP, FOG, LIGHT, __VA_ARGS__)
 #define eMODEL_FORMATS(NAME, ...)                                                   \
     constexpr auto NAME##_1 = eMODEL_LIT(DECL_COLORED, LIGHT_COLORED, __VA_ARGS__); \
@@ -86,6 +165,10 @@ eMODEL_FORMATS(TWOPASS0, T0_MESH, T1_GEN);
 eMODEL_FORMATS(TWOPASS1, T0_GEN, T1_MESH);
 eMODEL_FORMATS(TWOPASS2, T0_GEN, T1_GEN);
 eMODEL_FORMATS(TWOPASS3, T0_MESH, VIEW_NORMAL, T1_SPHERE);
+eMODEL_FORMATS(REFLECTION0, VIEW_POSITION, VIEW_TEXTURE, T0_VIEW, T1_GEN14);
+eMODEL_FORMATS(REFLECTION1, VIEW_POSITION, VIEW_TEXTURE, T0_GEN, T1_VIEW);
+eMODEL_FORMATS(REFRACTION0, VIEW_POSITION, REFRACT, VIEW_TEXTURE, T0_VIEW, T1_GEN14);
+eMODEL_FORMATS(REFRACTION1, VIEW_POSITION, REFRACT, VIEW_TEXTURE, T0_GEN, T1_VIEW);
 #undef eMODEL_FORMATS
 #undef eMODEL_LIT
 
@@ -94,6 +177,12 @@ constexpr auto SHADOW_2 = Vertex(DECL_PLAIN, DEQUANTISE, CLIP, FLAT);
 constexpr auto SHADOW_EXTRUDED = Vertex(EXTRUDED, FLAT);
 constexpr auto SILHOUETTE_1 = Vertex(DECL_COLORED, DEQUANTISE, OUTLINE, FOG, LIGHT_COLORED, T0_MESH);
 constexpr auto SILHOUETTE_2 = Vertex(DECL_PLAIN, DEQUANTISE, OUTLINE, FOG, LIGHT_PLAIN, T0_MESH);
+constexpr auto DYNAMICLIGHT_1 =
+    Vertex(DECL_COLORED, DEQUANTISE, CLIP, VIEW_POSITION, VIEW_NORMAL, POINT_LIGHT);
+constexpr auto DYNAMICLIGHT_2 = Vertex(DECL_PLAIN, DEQUANTISE, CLIP, VIEW_POSITION, VIEW_NORMAL, POINT_LIGHT);
+constexpr auto PROJECTED_1 = Vertex(DECL_COLORED, DEQUANTISE, CLIP, VIEW_POSITION, PROJECTED);
+constexpr auto PROJECTED_2 = Vertex(DECL_PLAIN, DEQUANTISE, CLIP, VIEW_POSITION, PROJECTED);
+constexpr auto PROJECTED_0 = Vertex(PROJECTED_DYNAMIC);
 
 // Pixel registers: r0 base (texture 0 x diffuse), r1 layer (texture 1 x c0).
 constexpr std::array TEXTURED{tex(t(0)), mul(r(0), t(0), v(0))};
@@ -114,26 +203,34 @@ constexpr Program Of(const S& stream) {
 }
 
 // Vertex programs by table index, then the pixel programs.
-constexpr int NUM_VERTEX = 19;
+constexpr int NUM_VERTEX = 32;
 enum : int {
     ONEPASS_FIRST = 0,
     TWOPASS_FIRST = 6,
     SHADOW_FIRST = 14,
     EXTRUDED_INDEX = 16,
-    SILHOUETTE_FIRST = 17
+    SILHOUETTE_FIRST = 17,
+    DYNAMICLIGHT_FIRST = 19,
+    PROJECTED_FIRST = 21,
+    REFLECTION_FIRST = 23,
+    REFRACTION_FIRST = 27,
+    PROJECTED_DYNAMIC_INDEX = 31
 };
 constexpr Program PROGRAMS[] = {
-    Of(ONEPASS0_1),    Of(ONEPASS0_2),      Of(ONEPASS1_1),   Of(ONEPASS1_2),     Of(ONEPASS2_1),
-    Of(ONEPASS2_2),    Of(TWOPASS0_1),      Of(TWOPASS0_2),   Of(TWOPASS1_1),     Of(TWOPASS1_2),
-    Of(TWOPASS2_1),    Of(TWOPASS2_2),      Of(TWOPASS3_1),   Of(TWOPASS3_2),     Of(SHADOW_1),
-    Of(SHADOW_2),      Of(SHADOW_EXTRUDED), Of(SILHOUETTE_1), Of(SILHOUETTE_2),   Of(PIXEL_TEXTURED),
-    Of(PIXEL_DIFFUSE), Of(PIXEL_ADD),       Of(PIXEL_BLEND),  Of(PIXEL_SUBTRACT),
+    Of(ONEPASS0_1),     Of(ONEPASS0_2),      Of(ONEPASS1_1),     Of(ONEPASS1_2),    Of(ONEPASS2_1),
+    Of(ONEPASS2_2),     Of(TWOPASS0_1),      Of(TWOPASS0_2),     Of(TWOPASS1_1),    Of(TWOPASS1_2),
+    Of(TWOPASS2_1),     Of(TWOPASS2_2),      Of(TWOPASS3_1),     Of(TWOPASS3_2),    Of(SHADOW_1),
+    Of(SHADOW_2),       Of(SHADOW_EXTRUDED), Of(SILHOUETTE_1),   Of(SILHOUETTE_2),  Of(DYNAMICLIGHT_1),
+    Of(DYNAMICLIGHT_2), Of(PROJECTED_1),     Of(PROJECTED_2),    Of(REFLECTION0_1), Of(REFLECTION0_2),
+    Of(REFLECTION1_1),  Of(REFLECTION1_2),   Of(REFRACTION0_1),  Of(REFRACTION0_2), Of(REFRACTION1_1),
+    Of(REFRACTION1_2),  Of(PROJECTED_0),     Of(PIXEL_TEXTURED), Of(PIXEL_DIFFUSE), Of(PIXEL_ADD),
+    Of(PIXEL_BLEND),    Of(PIXEL_SUBTRACT),
 };
 constexpr int NUM_PROGRAMS = static_cast<int>(sizeof(PROGRAMS) / sizeof(PROGRAMS[0]));
 static_assert(NUM_PROGRAMS == NUM_VERTEX + 5, "every vertex program, then the five pixel programs");
 
 int VertexFormat(int index) {
-    if (index == EXTRUDED_INDEX) return 0;
+    if (index == EXTRUDED_INDEX || index == PROJECTED_DYNAMIC_INDEX) return 0;
     return (index - (index > EXTRUDED_INDEX ? 1 : 0)) % 2 == 0 ? eModelShaders::FORMAT_COLORED
                                                                : eModelShaders::FORMAT_PLAIN;
 }
@@ -196,6 +293,21 @@ ePixelShader* eModelShaders::DiffusePixel() { return PixelNode(1); }
 
 eVertexShader* eModelShaders::SilhouetteVertex(int format) {
     return VertexNode(SILHOUETTE_FIRST + FormatOffset(format));
+}
+
+eVertexShader* eModelShaders::DynamicLightVertex(int format) {
+    return VertexNode(DYNAMICLIGHT_FIRST + FormatOffset(format));
+}
+
+eVertexShader* eModelShaders::ProjectedVertex(int format) {
+    return VertexNode(PROJECTED_FIRST + FormatOffset(format));
+}
+
+eVertexShader* eModelShaders::ProjectedDynamicVertex() { return VertexNode(PROJECTED_DYNAMIC_INDEX); }
+
+eVertexShader* eModelShaders::ViewTextureVertex(bool refraction, int mode, int format) {
+    cASSERT(mode == 0 || mode == 1);
+    return VertexNode((refraction ? REFRACTION_FIRST : REFLECTION_FIRST) + 2 * mode + FormatOffset(format));
 }
 
 size_t eModelShaders::GetStreamCount() { return NUM_PROGRAMS; }

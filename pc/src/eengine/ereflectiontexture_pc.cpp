@@ -1,8 +1,5 @@
 // The reflection texture's filling: a mirrored camera culls the world into a draw list of its own,
 // which is drawn into the target with the winding swapped.
-#include <new>
-
-#include "ccore/cassert.h"
 #include "eengine/ecamera.h"
 #include "eengine/ecamerabins.h"
 #include "eengine/ecamerabinsdraw.h"
@@ -17,25 +14,13 @@ namespace {
 // The bin of the reflection pass.
 constexpr uint32_t REFLECTION_BINS = 8;
 
-alignas(eCameraBins) unsigned char s_binStorage[eReflectionTexture::MAX_NESTING][sizeof(eCameraBins)];
-
 }  // namespace
-
-eCameraBins* eReflectionTexture::AcquireBins(eWorld* world) {
-    cASSERT(s_nDepth < MAX_NESTING);
-    if (s_nDepth >= MAX_NESTING) return nullptr;
-    return new (s_binStorage[s_nDepth++]) eCameraBins(REFLECTION_BINS, world);
-}
-
-void eReflectionTexture::ReleaseBins() {
-    --s_nDepth;
-    reinterpret_cast<eCameraBins*>(s_binStorage[s_nDepth])->~eCameraBins();
-}
 
 bool eReflectionTexture::Fill(eRenderTarget& target, eCamera* camera, eWorld* world) {
     // Without a view (a material begun again after other drawing) the reflection it has stays.
     if (!camera && target.GetOwner() == GetHandle()) return true;
-    eCameraBins* bins = AcquireBins(world);
+    // The list comes from the nesting storage: this runs inside another list's Draw.
+    eCameraBins* bins = eCameraBins::Acquire(REFLECTION_BINS, world);
     if (!bins) return false;
     eCamera mirrored;
     if (camera) {
@@ -61,6 +46,6 @@ bool eReflectionTexture::Fill(eRenderTarget& target, eCamera* camera, eWorld* wo
     target.Deselect();
     if (camera) eVideoPlatform::SetTransforms(camera);
     eCameraBinsDraw::InvalidateKey();
-    ReleaseBins();
+    eCameraBins::Release();
     return true;
 }

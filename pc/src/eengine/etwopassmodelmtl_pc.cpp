@@ -40,13 +40,8 @@ void eTwoPassModelMtl::Begin(eCamera* camera, eWorld* world) {
 }
 
 void eTwoPassModelMtl::SetFixedStages() {
-    SetStage(0, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE);
     // Alpha-modulate adds, as its pixel program does, whatever the previous material left.
-    uint32_t colorOp = D3DTOP_ADD;
-    if (m_nCombineMode == COMBINE_BLEND) colorOp = D3DTOP_BLENDTEXTUREALPHA;
-    if (m_nCombineMode == COMBINE_SUBTRACT) colorOp = D3DTOP_SUBTRACT;
-    SetStage(1, colorOp, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_TEXTURE);
-    DisableStage(2);
+    SetLayerStages(m_nCombineMode == COMBINE_BLEND, m_nCombineMode == COMBINE_SUBTRACT);
 }
 
 void eTwoPassModelMtl::LoadShaderCoordinates() {
