@@ -35,6 +35,7 @@ kg_add_engine_library(eworld DEPS ebase STARTUP WORLD
     ebsptree
     ecamera
     ecamerabins
+    ecameraeffectslot.h
     ecameraeffectslots
     edynamicgeom
     efluidvolume
@@ -220,6 +221,9 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     ebumpoffsetmap
     ebumpoffsetmap_pc
     ecamerabinsdraw
+    ecameraeffect
+    ecameraeffectgeom
+    ecameraeffectlayer
     edynamicvertcache_pc
     eextrudedshadowvolumemodelmtl
     eextrudedshadowvolumemodelmtl_pc
@@ -276,6 +280,7 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     eweathereffectmtl
   TESTS
     ecamerabins_test
+    ecameraeffect_test
     ematerial_test
     emodelmtl_gl_test
     emodelmtl_test

@@ -33,6 +33,7 @@
 // 427        the loader tests' gated string table (tests/gcgamecore)
 // 8, 265, 277   the world queries' probe shape, derived static model and derived heightmap (tests/eengine)
 // 383, 387, 397   the trail test material, a stranger in a flare's images, spare (tests/eengine)
+// 374        the screen-effect tests' sub-rectangle texture (tests/eengine)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -105,5 +106,6 @@ enum : int {
     TESTTYPE_TRAILMTL = 383,
     TESTTYPE_FLARESTRANGER = 387,
     TESTTYPE_TRAILS_SPARE = 397,
+    TESTTYPE_SUBRECTTEXTURE = 374,
     TESTTYPE_LAST_VALID = 749,
 };

@@ -1,6 +1,7 @@
 // The start-up sub-list of rendering: materials, textures, render targets and the Direct3D 9 layer.
 #include "ccore/cstartup.h"
 #include "eengine/ecamerabinsdraw.h"
+#include "eengine/ecameraeffect.h"
 #include "eengine/estartup.h"
 
 // The slots through which the libraries below the video layer reach it.
@@ -26,8 +27,13 @@ void eModelShadersRegister();
 constexpr cStartupFunc eRENDERING_ROUTINES[] = {
     &eVideoSlotsFill,
     &eCameraBinsDraw::InstallMaterialReader,
+    &eCameraEffect::InstallSlotHooks,
     cSTARTUP_CLASS(eBlurFilter),
     cSTARTUP_CLASS(eBumpOffsetMap),
+    cSTARTUP_CLASS(eCameraEffect),
+    cSTARTUP_CLASS(eCameraEffectGeom),
+    cSTARTUP_CLASS(eCameraEffectGroup),
+    cSTARTUP_CLASS(eCameraEffectLayer),
     cSTARTUP_CLASS(eExtrudedShadowVolumeModelMtl),
     cSTARTUP_CLASS(eFilteredTexture),
     cSTARTUP_CLASS(eFrameBufferTexture),
