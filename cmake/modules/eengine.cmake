@@ -244,6 +244,7 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     epassthroughshader_pc
     epixelshader_pc
     eprimbuilder_pc
+    eprojectionstate
     ereflectiontexture
     ereflectiontexture_pc
     erenderstartup
@@ -285,6 +286,7 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     emodelmtl_gl_test
     emodelmtl_test
     eprimbuilder_test
+    eprojectionstate_test
     ereflectiontexture_gl_test
     erendertarget_gl_test
     erendertarget_test
