@@ -260,6 +260,8 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     eshadowvolumetexture_pc
     esilhouettemodelmtl
     esilhouettemodelmtl_pc
+    espritefilter
+    espritefilter_pc
     espritemtl
     estateblock_pc
     etexcoordgen
@@ -278,6 +280,8 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     evideoscene_pc
     evideostate_pc
     evirtualtexture
+    ewaterfilter
+    ewaterfilter_pc
     eweathereffectmtl
   TESTS
     ecamerabins_test
@@ -291,11 +295,13 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     erendertarget_gl_test
     erendertarget_test
     eshadertokens_test
+    espritefilter_test
     estateblock_test
     etexcoordgen_test
     etexture_test
     evertexbuffer_test
     evideo_test
+    ewaterfilter_test
     eworldcull_test
   KITS
     modelmtltestkit)
