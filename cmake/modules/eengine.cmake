@@ -285,6 +285,7 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     eweathereffectmtl
   TESTS
     ecamerabins_test
+    ecameraeffect_gl_test
     ecameraeffect_test
     ematerial_test
     emodelmtl_gl_test
@@ -295,6 +296,7 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     erendertarget_gl_test
     erendertarget_test
     eshadertokens_test
+    espritefilter_gl_test
     espritefilter_test
     estateblock_test
     etexcoordgen_test
