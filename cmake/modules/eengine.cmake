@@ -303,6 +303,7 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     etexture_test
     evertexbuffer_test
     evideo_test
+    ewaterfilter_gl_test
     ewaterfilter_test
     eworldcull_test
   KITS
