@@ -8,6 +8,7 @@
 #include "boxtestgeom.h"
 #include "ccore/cstaticmempool.h"
 #include "eengine/ereflectiontexture.h"
+#include "eengine/evideo.h"
 #include "eengine/ewaterfilter.h"
 #include "eengine/eworld.h"
 #include "platform/d3d9png.h"
@@ -63,10 +64,14 @@ TEST_P(WaterFilterFrameTest, TheWaterShowsTheBoxsReflectionUnderItsOverlay) {
     filter.m_hMaterial = Material(reflection);
     filter.m_hOverlayMaterial = Material(Texture(Solid(4, 4, 0x1060C060u), "overlay"));
     eRenderTarget* water = MakeTarget(SIZE, SIZE, true);
+    // The ripples move with the video clock, which earlier tests of the process advanced.
+    const cTime clock = eVideo::GetVideoTime();
+    eVideo::SetVideoTime(cTime(0));
     eVideoPlatform::BeginScene();
     filter.Apply(water->GetHandle(), &m_camera, &m_world);
     eMaterial::EndCurrent();
     eVideoPlatform::EndScene();
+    eVideo::SetVideoTime(clock);
     const std::vector<DWORD> texels = Texels(water);
     // The box's faces show through: some texels differ from the sky under the overlay.
     int box = 0;
