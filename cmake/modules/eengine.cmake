@@ -35,6 +35,7 @@ kg_add_engine_library(eworld DEPS ebase STARTUP WORLD
     ebsptree
     ecamera
     ecamerabins
+    ecameraeffectslot.h
     ecameraeffectslots
     edynamicgeom
     efluidvolume
@@ -224,6 +225,9 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     ebumpoffsetmap
     ebumpoffsetmap_pc
     ecamerabinsdraw
+    ecameraeffect
+    ecameraeffectgeom
+    ecameraeffectlayer
     edynamiclightheightmapmtl
     edynamiclightheightmapmtl_pc
     edynamiclightmodelmtl
@@ -282,6 +286,8 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     eshadowvolumetexture_pc
     esilhouettemodelmtl
     esilhouettemodelmtl_pc
+    espritefilter
+    espritefilter_pc
     espritemtl
     espritemtlset
     estandardgeomtrailmtl
@@ -312,9 +318,13 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     eviewtexturemodelmtl
     eviewtexturemodelmtl_pc
     evirtualtexture
+    ewaterfilter
+    ewaterfilter_pc
     eweathereffectmtl
   TESTS
     ecamerabins_test
+    ecameraeffect_gl_test
+    ecameraeffect_test
     eheightmapmtl_test
     ematerial_test
     emodelmtl_gl_test
@@ -326,12 +336,16 @@ kg_add_engine_library(erender DEPS eworld einput platform_d3d9 platform_com STAR
     erendertarget_gl_test
     erendertarget_test
     eshadertokens_test
+    espritefilter_gl_test
+    espritefilter_test
     estandardmtl_test
     estateblock_test
     etexcoordgen_test
     etexture_test
     evertexbuffer_test
     evideo_test
+    ewaterfilter_gl_test
+    ewaterfilter_test
     eworldcull_test
   KITS
     modelmtltestkit)

@@ -35,6 +35,7 @@
 // 8, 265, 277   the world queries' probe shape, derived static model and derived heightmap (tests/eengine)
 // 383, 387, 397   the trail test material, a stranger in a flare's images, spare (tests/eengine)
 // 326, 334   the redraw tests' material families (tests/eengine)
+// 374        the screen-effect tests' sub-rectangle texture (tests/eengine)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -110,5 +111,6 @@ enum : int {
     TESTTYPE_TRAILS_SPARE = 397,
     TESTTYPE_REDRAWMTL = 326,
     TESTTYPE_OTHERREDRAWMTL = 334,
+    TESTTYPE_SUBRECTTEXTURE = 374,
     TESTTYPE_LAST_VALID = 749,
 };

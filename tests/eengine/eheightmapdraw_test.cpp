@@ -310,7 +310,7 @@ TEST_F(HeightmapDraw, InstanceColoursMustCoverTheTemplate) {
 
 struct cSubmitted {
     std::set<int> tiles;
-    std::set<eGeomMtl*> materials;
+    std::set<eMaterial*> materials;
 };
 
 cSubmitted Submitted(const eCameraBins& bins) {
@@ -383,7 +383,7 @@ TEST_F(HeightmapDraw, OverridesTakeTheFirstHeightmapMaterial) {
     auto bins = std::make_unique<eCameraBins>(0x7F, nullptr);
     eMaterial* list[3] = {model, first, second};
     geom->CullPatches(&m_camera, &frustum, bins.get(), mFrustum::CLIP_INSIDE, 3, list, 1.0f, 1.0f);
-    EXPECT_EQ(Submitted(*bins).materials, (std::set<eGeomMtl*>{first}));
+    EXPECT_EQ(Submitted(*bins).materials, (std::set<eMaterial*>{first}));
     EXPECT_EQ(bins->GetCount(), 64);
     bins = std::make_unique<eCameraBins>(0x7F, nullptr);
     geom->CullPatches(&m_camera, &frustum, bins.get(), mFrustum::CLIP_INSIDE, 1, list, 1.0f, 1.0f);

@@ -296,8 +296,8 @@ TEST_F(WorldCullTest, AStaleRoomIsReplacedForTheCullAndOutsideAllRoomsEveryRoomI
     EXPECT_EQ(lostStale.GetRoom(), m_pFirst);
 }
 
-// Camera effects are not built yet: a frame's cull (screen bin set) calls them and they add nothing.
-TEST_F(WorldCullTest, CameraEffectsAddNoEntriesYet) {
+// A frame's cull (screen bin set) calls the camera's effects; with none set they add nothing.
+TEST_F(WorldCullTest, ACameraWithoutEffectsAddsNoEntries) {
     Add(mVector3(6, 5, 1.5f));
     Cull(FRAME_BINS | eCameraBins::BIN_SCREEN);
     EXPECT_EQ(m_pBins->GetCount(), 1);

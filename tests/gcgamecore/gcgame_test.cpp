@@ -35,7 +35,7 @@ const char* const GROUP_CLASSES[gcGame::NUM_GROUPS] = {
     "gcStringTableGroup",
     nullptr,
     "gcExternalVariableGroup",
-    nullptr,
+    "eCameraEffectGroup",
     "gcTableTemplateGroup",
     nullptr,
     nullptr,

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "ccore/cbitstream.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cobject.h"
 #include "ccore/cstaticmempool.h"
@@ -19,6 +20,8 @@
 #include "eengine/eboxshape.h"
 #include "eengine/ebsptree.h"
 #include "eengine/ebumpoffsetmap.h"
+#include "eengine/ecameraeffect.h"
+#include "eengine/ecameraeffectslots.h"
 #include "eengine/ecapsuleshape.h"
 #include "eengine/ecompoundshape.h"
 #include "eengine/econvexhullshape.h"
@@ -71,6 +74,7 @@
 #include "eengine/esounddatamap.h"
 #include "eengine/esphereshape.h"
 #include "eengine/esprite.h"
+#include "eengine/espritefilter.h"
 #include "eengine/estaticpointlight.h"
 #include "eengine/estaticskylight.h"
 #include "eengine/estaticspotlight.h"
@@ -83,6 +87,7 @@
 #include "eengine/etexturemap.h"
 #include "eengine/etriangleshape.h"
 #include "eengine/evolume.h"
+#include "eengine/ewaterfilter.h"
 #include "eengine/ewavefile.h"
 #include "eengine/eweathereffect.h"
 #include "eengine/eweathereffecttemplate.h"
@@ -550,6 +555,40 @@ FUZZ_SEEDS(eengine_sounddata) {
     eSoundDataMap sound;
     sound.SetName("SeedSound");
     AddRecord(seeds, "sound", uint8_t(OuterBlock(sound).version), sound);
+}
+
+// Mode: the class in the low three bits (0 effect, 1 layer, 2 effect geom, 3 sprite filter, 4 water
+// filter, 5 a slot table's bit stream), a count of updates above them.
+FUZZ_SEEDS(eengine_cameraeffects) {
+    eCameraEffect* effect = SeedMake<eCameraEffect>();
+    effect->SetName("Tint");
+    for (int layer : {3, 5}) {
+        eCameraEffectLayer* l = SeedMake<eCameraEffectLayer>(effect);
+        l->m_nLayer = layer;
+        l->m_bViewportMapped = layer == 5;
+        effect->m_layers.Add(l);
+    }
+    effect->m_bMotionScaled = true;
+    seeds.Add("effect", Join({uint8_t(0 | 3 << 3)}, ObjectBody(*effect)));
+    seeds.Add("layer", Join({1}, ObjectBody(*effect->m_layers[1])));
+    seeds.Add("geom", Join({2}, ObjectBody(effect->m_geom)));
+    eSpriteFilter* sprite = SeedMake<eSpriteFilter>();
+    sprite->m_bClear = true;
+    seeds.Add("sprite_filter", Join({3}, ObjectBody(*sprite)));
+    eWaterFilter* water = SeedMake<eWaterFilter>();
+    water->m_fAlphaPower = 2.0f;
+    seeds.Add("water_filter", Join({4}, ObjectBody(*water)));
+    eCameraEffectSlots slots;
+    for (int i = 0; i < eCameraEffectSlots::MAX_EFFECTS; ++i)
+        slots.SetSlot(i, i % 2 == 0, cTime(i * 150), nullptr);
+    cSeedBytes bytes(256);
+    cBitStreamWriter writer(bytes.data(), static_cast<int>(bytes.size()));
+    slots.Write(writer);
+    bytes.resize(static_cast<size_t>(writer.GetNumBytes()));
+    seeds.Add("slots", Join({5}, bytes));
+    delete water;
+    delete sprite;
+    delete effect;
 }
 
 // Mode: the version in bits 4 to 6, bit 3 clear for an honest block end.

@@ -4,8 +4,9 @@
 // ecamerabinsdraw.h) sorts the entries so that state changes are few and submits them. One list
 // serves a frame of up to four viewport cameras or one special pass. Main thread only.
 //
-// What an entry takes from its material (eGeomMtl, the renderer's class) comes through a reader that
-// the renderer installs at start-up; the world's cull needs none of it.
+// What an entry takes from its material (eGeomMtl, or for screen entries any eMaterial: both the
+// renderer's classes) comes through readers that the renderer installs at start-up; the world's
+// cull needs none of it.
 //
 // The entries are held inline (32,768 of them, about 1.5 MB): a list lives in a member or in the
 // nesting storage (Acquire), never on a stack.
@@ -16,6 +17,7 @@
 
 class eGeom;
 class eGeomMtl;
+class eMaterial;
 class eVertexShader;
 class eWorld;
 
@@ -55,7 +57,7 @@ public:
     uint8_t m_nViewport;
     uint8_t m_nFade;  // fade x 255
     eVertexShader* m_pVertexShader;
-    eGeomMtl* m_pMaterial;
+    eMaterial* m_pMaterial;
     eGeom* m_pGeom;
     eCamera* m_pCamera;
     float m_fAlpha;
@@ -85,9 +87,12 @@ public:
         uint16_t nFlagKey = 0;   // SF_WRITEALPHA for destination alpha, SF_OPAQUE without alpha test
         uint16_t nBlendKey = 0;  // SF_BLENDED for a blend mode other than opaque
         int nLayer = DEFAULT_LAYER;
-        uint16_t nTextureIndex = 0;  // the handle index of its first texture; 0 without one
+        uint16_t nTextureIndex = 0;      // the handle index of its first texture; 0 without one
+        eMaterial* pMaterial = nullptr;  // the entry's material, as the renderer's base class
     };
-    using MaterialReader = void (*)(const eGeomMtl* material, MaterialDraw& out);
+    using MaterialReader = void (*)(eGeomMtl* material, MaterialDraw& out);
+    // A screen entry's part: the blend key and the texture index, no geom-material field.
+    using ScreenMaterialReader = void (*)(eMaterial* material, MaterialDraw& out);
 
     // Empty, override off with layer 2, no cameras, viewport 0.
     eCameraBins(uint32_t binMask, eWorld* world);
@@ -117,7 +122,9 @@ public:
                            eCamera* camera, eGeom* geom, uint16_t subIndex, float depth, float alpha,
                            float fade);
     // A new entry in the caller's layer, without the mask test or material flags; null when full.
-    eDrawInfo* AddScreenDrawInfo(eGeomMtl* material, eVertexShader* shader, uint16_t key, int layer,
+    // The material (any eMaterial: sprite materials are no geom materials) gives only its blend key
+    // and texture index.
+    eDrawInfo* AddScreenDrawInfo(eMaterial* material, eVertexShader* shader, uint16_t key, int layer,
                                  eCamera* camera, eGeom* geom, uint16_t subIndex, float depth, float alpha,
                                  float fade);
     // While override is set every new entry takes the layer.
@@ -149,14 +156,16 @@ public:
 
     // The renderer's start-up: how an entry reads its material.
     static void SetMaterialReader(MaterialReader reader) { s_pMaterialReader = reader; }
+    static void SetScreenMaterialReader(ScreenMaterialReader reader) { s_pScreenMaterialReader = reader; }
 
 private:
     // The material's part of an entry; the defaults without a material.
-    static MaterialDraw ReadMaterial(const eGeomMtl* material);
+    static MaterialDraw ReadMaterial(eGeomMtl* material);
+    static MaterialDraw ReadScreenMaterial(eMaterial* material);
     // The shared tail of both adds; key already holds the caller's and the material's flag bits.
-    eDrawInfo* CreateEntry(eGeomMtl* material, const MaterialDraw& drawn, uint16_t key, int layer,
-                           eVertexShader* shader, eCamera* camera, eGeom* geom, uint16_t subIndex,
-                           float depth, float alpha, float fade);
+    eDrawInfo* CreateEntry(const MaterialDraw& drawn, uint16_t key, int layer, eVertexShader* shader,
+                           eCamera* camera, eGeom* geom, uint16_t subIndex, float depth, float alpha,
+                           float fade);
 
     eWorld* m_pWorld;
     uint16_t m_nBinMask;
@@ -173,4 +182,5 @@ private:
     static inline uint32_t s_nRenderFlags = DEFAULT_RENDER_FLAGS;
     static inline MaterialReader s_pMaterialReader = nullptr;
     static inline int s_nNestingDepth = 0;
+    static inline ScreenMaterialReader s_pScreenMaterialReader = nullptr;
 };

@@ -83,6 +83,8 @@ public:
     static int32_t GetFrameCounter() { return s_nFrameCounter; }
     static void SetFrameCounter(int32_t frame) { s_nFrameCounter = frame; }
     static cTime GetVideoTime() { return s_videoTime; }
+    // Sets the clock, for runs that must start from a known time (frames compared with images).
+    static void SetVideoTime(cTime time) { s_videoTime = time; }
     // The text of statistics line i (0 to 4); "" before the first end of frame.
     static const char* GetTextLine(int i);
 

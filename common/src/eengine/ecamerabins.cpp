@@ -47,11 +47,19 @@ void eCameraBins::AddCamera(eCamera* camera, int viewport) {
     ++m_nCameras;
 }
 
-eCameraBins::MaterialDraw eCameraBins::ReadMaterial(const eGeomMtl* material) {
+eCameraBins::MaterialDraw eCameraBins::ReadMaterial(eGeomMtl* material) {
     MaterialDraw drawn;
     if (!material) return drawn;
     cASSERTEXPR(s_pMaterialReader != nullptr, "s_pMaterialReader != NULL", nullptr);
     if (s_pMaterialReader) s_pMaterialReader(material, drawn);
+    return drawn;
+}
+
+eCameraBins::MaterialDraw eCameraBins::ReadScreenMaterial(eMaterial* material) {
+    MaterialDraw drawn;
+    if (!material) return drawn;
+    cASSERTEXPR(s_pScreenMaterialReader != nullptr, "s_pScreenMaterialReader != NULL", nullptr);
+    if (s_pScreenMaterialReader) s_pScreenMaterialReader(material, drawn);
     return drawn;
 }
 
@@ -62,20 +70,19 @@ eDrawInfo* eCameraBins::AddDrawInfo(eGeomMtl* material, eVertexShader* shader, u
     const MaterialDraw drawn = ReadMaterial(material);
     if (drawn.bNeverDrawn) return nullptr;
     key |= drawn.nFlagKey;
-    return CreateEntry(material, drawn, key, drawn.nLayer, shader, camera, geom, subIndex, depth, alpha,
+    return CreateEntry(drawn, key, drawn.nLayer, shader, camera, geom, subIndex, depth, alpha, fade);
+}
+
+eDrawInfo* eCameraBins::AddScreenDrawInfo(eMaterial* material, eVertexShader* shader, uint16_t key, int layer,
+                                          eCamera* camera, eGeom* geom, uint16_t subIndex, float depth,
+                                          float alpha, float fade) {
+    return CreateEntry(ReadScreenMaterial(material), key, layer, shader, camera, geom, subIndex, depth, alpha,
                        fade);
 }
 
-eDrawInfo* eCameraBins::AddScreenDrawInfo(eGeomMtl* material, eVertexShader* shader, uint16_t key, int layer,
-                                          eCamera* camera, eGeom* geom, uint16_t subIndex, float depth,
-                                          float alpha, float fade) {
-    return CreateEntry(material, ReadMaterial(material), key, layer, shader, camera, geom, subIndex, depth,
-                       alpha, fade);
-}
-
-eDrawInfo* eCameraBins::CreateEntry(eGeomMtl* material, const MaterialDraw& drawn, uint16_t key, int layer,
-                                    eVertexShader* shader, eCamera* camera, eGeom* geom, uint16_t subIndex,
-                                    float depth, float alpha, float fade) {
+eDrawInfo* eCameraBins::CreateEntry(const MaterialDraw& drawn, uint16_t key, int layer, eVertexShader* shader,
+                                    eCamera* camera, eGeom* geom, uint16_t subIndex, float depth, float alpha,
+                                    float fade) {
     if (m_nCount >= MAX_ENTRIES) {
         cREPORT("Draw Bin Fill!");
         return nullptr;
@@ -93,7 +100,7 @@ eDrawInfo* eCameraBins::CreateEntry(eGeomMtl* material, const MaterialDraw& draw
     entry.m_nTextureIndex = drawn.nTextureIndex;
     entry.m_pVertexShader = shader;
     entry.m_nSubIndex = subIndex;
-    entry.m_pMaterial = material;
+    entry.m_pMaterial = drawn.pMaterial;
     entry.m_pGeom = geom;
     entry.m_pCamera = camera;
     entry.m_fAlpha = alpha;

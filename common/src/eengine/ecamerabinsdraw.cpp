@@ -25,22 +25,30 @@ int Order(T a, T b) {
 bool LayerHasFog(int layer) { return layer >= 1 && layer <= 3; }
 
 uint32_t SerialOf(const eVertexShader* shader) { return shader ? shader->GetSerial() : 0; }
-uint32_t SerialOf(const eGeomMtl* material) { return material ? material->GetSerial() : 0; }
+uint32_t SerialOf(const eMaterial* material) { return material ? material->GetSerial() : 0; }
 
-void ReadMaterial(const eGeomMtl* material, eCameraBins::MaterialDraw& out) {
-    out.bNeverDrawn = (material->m_nFlags & eGeomMtl::GMF_NEVERDRAWN) != 0;
-    out.nFlagKey = 0;
-    if (material->m_nFlags & eGeomMtl::GMF_DESTALPHA) out.nFlagKey |= eDrawInfo::SF_WRITEALPHA;
-    if (!(material->m_nFlags & eGeomMtl::GMF_ALPHATEST)) out.nFlagKey |= eDrawInfo::SF_OPAQUE;
+void ReadScreenMaterial(eMaterial* material, eCameraBins::MaterialDraw& out) {
+    out.pMaterial = material;
     out.nBlendKey = material->m_nBlendMode != 0 ? eDrawInfo::SF_BLENDED : 0;
-    out.nLayer = material->m_nLayer;
     const cHandle& texture = material->m_hTextures[0];
     out.nTextureIndex = texture.Get() ? static_cast<uint16_t>(texture.GetIndex()) : 0;
 }
 
+void ReadMaterial(eGeomMtl* material, eCameraBins::MaterialDraw& out) {
+    ReadScreenMaterial(material, out);
+    out.bNeverDrawn = (material->m_nFlags & eGeomMtl::GMF_NEVERDRAWN) != 0;
+    out.nFlagKey = 0;
+    if (material->m_nFlags & eGeomMtl::GMF_DESTALPHA) out.nFlagKey |= eDrawInfo::SF_WRITEALPHA;
+    if (!(material->m_nFlags & eGeomMtl::GMF_ALPHATEST)) out.nFlagKey |= eDrawInfo::SF_OPAQUE;
+    out.nLayer = material->m_nLayer;
+}
+
 }  // namespace
 
-void eCameraBinsDraw::InstallMaterialReader() { eCameraBins::SetMaterialReader(&ReadMaterial); }
+void eCameraBinsDraw::InstallMaterialReader() {
+    eCameraBins::SetMaterialReader(&ReadMaterial);
+    eCameraBins::SetScreenMaterialReader(&ReadScreenMaterial);
+}
 
 int eCameraBinsDraw::Compare(const eDrawInfo& a, const eDrawInfo& b) {
     if (a.m_nViewport != b.m_nViewport) return Order(a.m_nViewport, b.m_nViewport);

@@ -1,6 +1,7 @@
 // The start-up sub-list of rendering: materials, textures, render targets and the Direct3D 9 layer.
 #include "ccore/cstartup.h"
 #include "eengine/ecamerabinsdraw.h"
+#include "eengine/ecameraeffect.h"
 #include "eengine/estartup.h"
 
 // The slots through which the libraries below the video layer reach it.
@@ -29,8 +30,13 @@ void eMaterialShadersRegister();
 constexpr cStartupFunc eRENDERING_ROUTINES[] = {
     &eVideoSlotsFill,
     &eCameraBinsDraw::InstallMaterialReader,
+    &eCameraEffect::InstallSlotHooks,
     cSTARTUP_CLASS(eBlurFilter),
     cSTARTUP_CLASS(eBumpOffsetMap),
+    cSTARTUP_CLASS(eCameraEffect),
+    cSTARTUP_CLASS(eCameraEffectGeom),
+    cSTARTUP_CLASS(eCameraEffectGroup),
+    cSTARTUP_CLASS(eCameraEffectLayer),
     cSTARTUP_CLASS(eDynamicLightHeightmapMtl),
     cSTARTUP_CLASS(eDynamicLightModelMtl),
     cSTARTUP_CLASS(eExtrudedShadowVolumeModelMtl),
@@ -60,6 +66,7 @@ constexpr cStartupFunc eRENDERING_ROUTINES[] = {
     cSTARTUP_CLASS(eShadowVolumeModelMtl),
     cSTARTUP_CLASS(eShadowVolumeTexture),
     cSTARTUP_CLASS(eSilhouetteModelMtl),
+    cSTARTUP_CLASS(eSpriteFilter),
     cSTARTUP_CLASS(eSpriteMtlSet),
     cSTARTUP_CLASS(eStandardGeomTrailMtl),
     cSTARTUP_CLASS(eStandardHeightmapMtl),
@@ -73,6 +80,7 @@ constexpr cStartupFunc eRENDERING_ROUTINES[] = {
     cSTARTUP_CLASS(eTextureMap),
     cSTARTUP_CLASS(eTwoPassModelMtl),
     cSTARTUP_CLASS(eVirtualTexture),
+    cSTARTUP_CLASS(eWaterFilter),
     &eDynamicVertCacheVideoRegister,
     &eHeightmapTemplateDataVideoRegister,
     &ePixelShaderVideoRegister,

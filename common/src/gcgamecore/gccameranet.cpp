@@ -55,7 +55,7 @@ bool gcCamera::WriteNetState(cBitStreamWriter& stream) const {
     ok = stream.TransferFloat(m_view.GetFar(), true) && ok;
     ok = stream.TransferBool(m_bScriptLock) && ok;
     ok = stream.TransferBool(m_bOrtho) && ok;
-    ok = m_view.GetEffectSlots().Transfer(stream) && ok;
+    ok = m_view.GetEffectSlots().Write(stream) && ok;
     ok = TransferState(stream, m_states[m_nStates - 1]) && ok;
     ok = m_hOverrideTarget.Transfer(stream) && ok;
     m_ui.WriteOpenDialogs(stream);
@@ -77,7 +77,7 @@ bool gcCamera::ReadNetState(cBitStreamReader& stream) {
     const float far = stream.ReadFloat(true);
     const bool scriptLock = stream.ReadBool();
     const bool ortho = stream.ReadBool();
-    m_view.GetEffectSlots().ReadBits(stream);
+    m_view.GetEffectSlots().Read(stream);
     gcCameraState state;
     ok = ReadState(stream, state) && ok && std::isfinite(far);
     cHandleT<gcEntity> overrideTarget;

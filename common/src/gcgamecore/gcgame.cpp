@@ -9,6 +9,7 @@
 #include "ccore/crecordvisit.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
+#include "eengine/ecameraeffect.h"
 #include "eengine/egeomtemplate.h"
 #include "eengine/elensflare.h"
 #include "eengine/ematerial.h"
@@ -111,7 +112,7 @@ constexpr gcGroupMaker GROUP_MAKERS[gcGame::NUM_GROUPS] = {
     &gcMakeGroup<gcStringTableGroup>,
     nullptr,  // TODO(effects): eFontGroup
     &gcMakeGroup<gcExternalVariableGroup, true>,
-    nullptr,  // TODO(effects): eCameraEffectGroup
+    &gcMakeGroup<eCameraEffectGroup>,
     &gcMakeGroup<gcTableTemplateGroup>,
     nullptr,  // TODO(cinematics): gcExternalCinematicGroup
     nullptr,  // TODO(models): eAnimationGroup

@@ -17,6 +17,7 @@
 #include "ccore/cthread.h"
 #include "ccore/cwriteblock.h"
 #include "eengine/eaudio.h"
+#include "eengine/ecameraeffect.h"
 #include "eengine/egeomtemplate.h"
 #include "eengine/ematerial.h"
 #include "eengine/enavmesh.h"
@@ -101,7 +102,7 @@ constexpr gcGroupMaker MAP_GROUP_MAKERS[gcMap::NUM_GROUPS] = {
     nullptr,  // TODO(cinematics): gcCinematicGroup
     &gcMakeGroup<gcEntityCustomAnimationGroup>,
     nullptr,  // TODO(effects): eLensFlareGroup
-    nullptr,  // TODO(effects): eCameraEffectGroup
+    &gcMakeGroup<eCameraEffectGroup>,
     nullptr,  // TODO(effects): eSkyGroup
     &gcMakeGroup<eRoomGroup>,
     &gcMakeGroup<ePortalGroup>,

@@ -8,6 +8,7 @@
 #include "ccore/clog.h"
 #include "ccore/crecord.h"
 #include "eengine/ecamerabins.h"
+#include "eengine/ecameraeffect.h"
 #include "eengine/ecameraeffectslots.h"
 #include "eengine/einputkeyboard.h"
 #include "eengine/einputmouse.h"
@@ -131,8 +132,10 @@ bool gcViewport::SetStaticEffects(eCamera& view) {
     const gcGame* game = gcGame::Get();
     if (!game) return false;
     const int count = game->m_cameraEffects.GetSize();
+    // An entry that names no camera effect leaves its slot empty.
     for (int i = 0; i < std::min(count, MAX_STATICEFFECTS); ++i)
-        view.GetEffectSlots().SetStaticEffect(i, game->m_cameraEffects[i]);
+        view.GetEffectSlots().SetStaticEffect(
+            i, cHandleT<eCameraEffect>(DynamicCast<eCameraEffect>(game->m_cameraEffects[i].Get())));
     return count > MAX_STATICEFFECTS;
 }
 
