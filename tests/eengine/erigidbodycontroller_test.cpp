@@ -96,7 +96,9 @@ TEST_F(RigidBodyController, TheMeshGivesTheConfigsTheirMassProperties) {
     m_log.Clear();
     eRigidBodyControllerTemplate* tiny = Rigid("Hand", 0, std::ldexp(1.0f, -130));
     EXPECT_EQ(tiny->GetSimulatedConfig(0)->m_fInverseMass, 0.0f);
-    EXPECT_TRUE(m_log.Contains("Simulated collider [Hand] has mass 7.34684e-40: treated as locked"));
+    // (A process that flushes denormals to zero reads it as 0, which is locked too.)
+    EXPECT_TRUE(m_log.Contains("Simulated collider [Hand] has mass "));
+    EXPECT_TRUE(m_log.Contains(": treated as locked"));
 }
 
 // The config's flags become the body's as it joins the simulation; leaving takes its mask.
