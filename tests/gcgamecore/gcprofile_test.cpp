@@ -13,6 +13,7 @@
 #include "eengine/ememcardsaverequest.h"
 #include "eengine/emovieplatform.h"
 #include "gcgamecore/gcenumerationentry.h"
+#include "gcgamecore/gcplayer.h"
 #include "savesfixture.h"
 #include "support/testasserts.h"
 
@@ -41,6 +42,10 @@ TEST_F(ProfileTest, SaveAndLoadRoundTripTheOptions) {
     const float volumes[4] = {0.1f, 0.2f, 0.3f, 0.4f};
     for (int g = 0; g < 4; ++g) eAudio::SetGroupFaderVolume(g, 0, volumes[g], cTime(0));
     eMoviePlatform::SetVolume(0.6f);
+    // The header keeps player 1's time; the profile's controller is its player's.
+    gcPlayer::Get(0)->SetPlayTime(cTime(4321));
+    gcPlayer::AssignController(0, 2);
+    EXPECT_EQ(p.GetController(), 2);
     EXPECT_TRUE(p.IsModified());
     {
         cLogCapture log;
@@ -60,9 +65,11 @@ TEST_F(ProfileTest, SaveAndLoadRoundTripTheOptions) {
     p.SetFloatValue(Option(1), 0.0f);
     for (int g = 0; g < 4; ++g) eAudio::SetGroupFaderVolume(g, 0, 1.0f, cTime(0));
     eMoviePlatform::SetVolume(1.0f);
+    gcPlayer::Get(0)->SetPlayTime(cTime(0));
     cLogCapture log;
     ASSERT_TRUE(p.Load(-1));
     EXPECT_TRUE(log.Contains("gcProfile: [Profile1] loaded in = "));
+    EXPECT_EQ(gcPlayer::Get(0)->GetPlayTime().GetTicks(), 4321);
     bool trailing = false;
     for (const auto& line : log.Lines())
         if (line.text.find("loaded in = ") != std::string::npos) trailing = line.text.back() == ' ';

@@ -17,6 +17,7 @@
 #include "gcgamecore/gcgame.h"
 #include "gcgamecore/gcgamesettings.h"
 #include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcprofile.h"
 #include "gcgamecore/gcstringvalue.h"
 
 namespace {
@@ -50,9 +51,6 @@ void ValueName(const gcStringValue* value, char* out, int size) {
     gcGameSettings::GetTitle(value, out,
                              size < gcProfileHeader::NAME_SIZE ? size : gcProfileHeader::NAME_SIZE);
 }
-
-// TODO(players): player 1's time counter; until the player records keep it, 0.
-int32_t PlayerOneTime() { return 0; }
 
 bool LoadItem(const char* folder, const char* name, int32_t size) {
     eMemCardLoadRequest request;
@@ -170,7 +168,7 @@ bool gcGameSettings::CheckSaveFile(int slot, int buffer) const {
 int32_t gcGameSettings::RefreshSlotHeader(int buffer) {
     gcSaveGameHeader header;
     std::memcpy(&header, m_buffers[buffer].GetData(), sizeof(header));
-    header.m_nPlayTime = PlayerOneTime();
+    header.m_nPlayTime = gcProfile::GetPlayerOneTime();
     std::memcpy(m_buffers[buffer].GetData(), &header, sizeof(header));
     return header.m_nPlayTime;
 }

@@ -44,9 +44,9 @@ float ClampVolume(float volume) {
     return volume < 0.0f ? 0.0f : (volume > 1.0f ? 1.0f : volume);
 }
 
-// TODO(players): player 1's time counter; until the player records keep it, 0 and not stored.
-int32_t GetPlayerOneTime() { return 0; }
-void SetPlayerOneTime(int32_t) {}
+void SetPlayerOneTime(int32_t ticks) {
+    if (gcPlayer* player = gcPlayer::Get(0)) player->SetPlayTime(cTime(ticks));
+}
 
 // A count or length read from a stream: -1 when it is negative or more than the bits left could
 // hold at minBits each.
@@ -195,14 +195,17 @@ void gcProfile::SetPendingName(const char* name) {
     cStrCopyN(m_szPendingName, name ? name : "", PENDING_NAME_SIZE);
 }
 
+int32_t gcProfile::GetPlayerOneTime() {
+    const gcPlayer* player = gcPlayer::Get(0);
+    return player ? player->GetPlayTime().GetTicks() : 0;
+}
+
 int gcProfile::GetController() const {
     const int nProfile = GetIndex();
     cASSERT(nProfile >= 0);
     const gcPlayer* pPlayer = gcPlayer::Get(nProfile);
     cASSERT(pPlayer != NULL);
-    (void)pPlayer;
-    // TODO(players): the controller of the player record; until the records keep one, none.
-    return -1;
+    return pPlayer ? pPlayer->GetControllerId() : -1;
 }
 
 // -- Values ---------------------------------------------------------------------------------------
