@@ -26,6 +26,12 @@ protected:
         for (int g = 0; g < 4; ++g) eAudio::SetGroupFaderVolume(g, 0, 1.0f, cTime(0));
         eMoviePlatform::SetVolume(1.0f);
     }
+    void TearDown() override {
+        // The player table lives for the whole run: leave it as the next test expects it.
+        gcPlayer::UnbindAll();
+        gcPlayer::Get(0)->SetPlayTime(cTime());
+        SavesTest::TearDown();
+    }
     // The option data as this test writes them, for an oracle of the checksum.
     static uLong ZlibChecksum(const gcProfile& profile) {
         std::vector<uint8_t> bytes(4096, 0);

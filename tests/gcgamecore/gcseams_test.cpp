@@ -15,6 +15,7 @@
 #include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcnetgame.h"
 #include "gcgamecore/gcplatform.h"
+#include "gcgamecore/gcplayer.h"
 #include "gcgamecore/gcprofile.h"
 #include "gcgamecore/gcstreamedcinematic.h"
 #include "gcgamecore/gcui.h"
@@ -159,6 +160,7 @@ TEST(GameCoreSeams, Network) {
 
 TEST(GameCoreSeams, SettingsMapsLoaderAndCinematics) {
     cStaticMemPool pool("Seams", cHostBudget(0x10000), 0);
+    gcPlayer::UnbindAll();
     auto* settings = static_cast<gcGameSettings*>(cNewObject<gcGameSettings>(&pool, nullptr));
     settings->SetCounts(1, 1, 1);
     settings->Initialize(&pool, true);
