@@ -169,6 +169,42 @@ TEST_F(Heightmaps, RecordsRoundTripAndRefuseOtherVersions) {
     EXPECT_EQ(old->m_pShape->GetHeights().GetSize(), 100);
     EXPECT_EQ(old->m_pShape->GetTemplate(), old->GetHandle());
 
+    // A record whose shape fails to read after its tiles, with a tile count far past its samples,
+    // fails and leaves no grid for a geom to draw.
+    WriteFile("cut", [&](cFile& file) {
+        cWriteBlock block(file, 6);
+        t->eStaticGeomTemplate::Write(file);
+        t->m_dataName.Write(block);
+        for (uint32_t v : {0u, 0u, 9u, 117440514u}) block.WriteU32(v);
+        block.WriteFloat(1.0f);
+        t->m_hTexture.Write(block);
+        block.WriteU32(4);
+        for (int i = 0; i < 4; ++i) {
+            block.WriteFloat(0.0f);
+            block.WriteFloat(0.0f);
+            cHandle().Write(block);
+            cHandle().Write(block);
+            block.WriteU32(0);
+        }
+        block.WriteFloat(0.0f);
+        block.WriteFloat(0.0f);
+        block.WriteInt(int32_t(eHeightmapTemplate::Type()->GetTypeId()));  // not a shape
+        {
+            cWriteBlock stranger(file, 1);
+            stranger.End();
+        }
+        block.End();
+    });
+    eHeightmapTemplate* cut = m_objects.New<eHeightmapTemplate>();
+    Register(cut);
+    {
+        cLogCapture log;
+        EXPECT_FALSE(ReadFile("cut", *cut));
+    }
+    EXPECT_EQ(cut->m_tiles.GetSize(), 0);
+    EXPECT_EQ(cut->GetTilesAcross(), 0);
+    EXPECT_FALSE(Instance(cut)->HasDrawData());
+
     const struct {
         uint32_t version;
         cBase* object;

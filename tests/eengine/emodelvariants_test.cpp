@@ -245,6 +245,18 @@ TEST_F(VariantTest, CombineModeThreeAloneIsAdditive) {
     EXPECT_EQ(plain->m_nBlendMode, 0);
 }
 
+// A read coordinate mode the material does not know leaves it without vertex programs, though
+// the mode it was made with had them.
+TEST_F(VariantTest, AnUnknownCoordinateModeHasNoVertexPrograms) {
+    auto* reflection = Make<eReflectionModelMtl>();
+    ASSERT_NE(reflection->m_pVertexShader, nullptr);
+    reflection->m_nTexCoordMode = eViewTextureModelMtl::NUM_TEXCOORD_MODES + 3;
+    auto* read = Make<eReflectionModelMtl>();
+    ASSERT_TRUE(ReadBytes(Bytes(*reflection), *read));
+    EXPECT_EQ(read->m_pVertexShader, nullptr);
+    EXPECT_EQ(read->m_pPlainVertexShader, nullptr);
+}
+
 TEST_F(VariantTest, RefractionLoadsItsRatioAndTheCameraProjection) {
     for (float ratio : {1.0f, 0.5f}) {
         auto* refraction = Make<eRefractionModelMtl>();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -395,6 +396,19 @@ TEST_F(CameraTest, ANetworkStateReplacesTheStackByOneStateAppliedAtOnce) {
     EXPECT_EQ(copy.GetView().GetCameraToWorld().m_pos.x, sent.m_vPosition.x);
     // What was sent reads back the same.
     EXPECT_EQ(NetState(copy), bytes);
+}
+
+TEST_F(CameraTest, AStateClockFromAPeerStopsAtItsLastTick) {
+    Step(10);
+    Camera().LookFromPoint(cTime(0), mVector3(1.0f, 2.0f, 3.0f), mVector3::Zero());
+    Camera().GetCurrentState().m_elapsed = cTime(INT32_MAX - 5);
+    const std::vector<uint8_t> bytes = NetState(Camera());
+    gcCamera copy;
+    cBitStreamReader reader(bytes.data(), int(bytes.size()));
+    ASSERT_TRUE(copy.ReadNetState(reader));
+    for (int i = 0; i < 3; ++i) copy.Update(cTime(20));
+    EXPECT_EQ(copy.GetCurrentState().m_elapsed.GetTicks(), INT32_MAX);
+    EXPECT_FLOAT_EQ(copy.GetPosition().y, 2.0f);
 }
 
 TEST_F(CameraTest, ANetworkStateWithABadModeOrANaNIsRefused) {

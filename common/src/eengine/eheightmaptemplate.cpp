@@ -148,6 +148,9 @@ bool eHeightmapTemplate::Read(cFile& file, cMemPool* pool) {
         if (m_pShape) m_pShape->SetTemplate(GetHandle());
         PlatformRead(file, pool);
     } else {
+        // What was read before the failure does not describe a grid: nothing is drawn or hit.
+        m_tiles.SetSize(0, eHeightmapTile());
+        if (m_pShape) m_pShape->GetHeights().SetSize(0, 0.0f);
         block.ReadFailed(Type()->GetTypeName(), OLDEST_VERSION);
     }
     block.End();

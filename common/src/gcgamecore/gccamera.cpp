@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 
 #include "ccore/cassert.h"
@@ -172,8 +173,8 @@ gcCameraState& gcCamera::PushState(int mode, cTime blend, gcEntity* entity) {
     target.m_inputOffset.m_gains.Set(0.925f, 0.925f, 10.0f);
     if (m_nStates > 1) {
         // A state pushed sooner than half a second after the one below waits for it.
-        const int32_t below = m_states[slot - 1].m_elapsed.GetTicks();
-        state.m_elapsed = cTime(std::min(below - PUSH_DELAY_TICKS, 0));
+        const int64_t below = m_states[slot - 1].m_elapsed.GetTicks();
+        state.m_elapsed = cTime(static_cast<int32_t>(std::clamp<int64_t>(below - PUSH_DELAY_TICKS, INT32_MIN, 0)));
     }
     SendMessage(entity, MSG_STATE_PUSHED, blend.GetTicks() <= 0 ? 1.0f : 0.0f);
     return state;
@@ -243,7 +244,9 @@ void gcCamera::UpdateStates(cTime step) {
         gcCameraState& state = m_states[i];
         const bool known = state.m_nMode > 0 && state.m_nMode < gcCameraState::NUM_MODES;
         cASSERTMSG(known && s_Update[state.m_nMode] != nullptr, "s_Update[state.mode] != NULL");
-        state.m_elapsed += step.GetTicks();
+        // A peer's state may arrive with any elapsed time: the clock stops at its last tick.
+        const int64_t elapsed = int64_t(state.m_elapsed.GetTicks()) + step.GetTicks();
+        state.m_elapsed = cTime(static_cast<int32_t>(std::clamp<int64_t>(elapsed, INT32_MIN, INT32_MAX)));
         if (state.m_elapsed.GetTicks() < 0) break;
         if (i == m_nStates - 1 && !m_bScriptLock && state.m_target.GetEntity())
             SendMessage(state.m_target.GetEntity(), MSG_UPDATE, 0.0f);

@@ -34,6 +34,9 @@ void eViewTextureModelMtl::PrepareLayers(bool refraction, eMaterialXboxSettings*
     if (m_nCombineMode == COMBINE_BLEND) program = eModelShaders::TWOPASS_BLEND;
     if (m_nCombineMode == COMBINE_SUBTRACT) program = eModelShaders::TWOPASS_SUBTRACT;
     m_pPixelShader = eModelShaders::TwoPassPixel(program);
+    // A mode this material does not know has no programs, whatever an earlier preparation chose.
+    m_pVertexShader = nullptr;
+    m_pPlainVertexShader = nullptr;
     if (m_nTexCoordMode >= NUM_TEXCOORD_MODES) return;
     const int mode = static_cast<int>(m_nTexCoordMode);
     m_pVertexShader = eModelShaders::ViewTextureVertex(refraction, mode, eModelShaders::FORMAT_COLORED);
