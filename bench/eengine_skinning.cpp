@@ -1,8 +1,9 @@
 // Skinning on the processor: eDynamicModel::MorphSkin of one bucket into the dynamic vertex cache
-// on the shader path (packed output), beside a plain GLM loop over the same vertices as floats with
-// four weights, for 10,000 four-bone vertices and for a realistic mix (60% one-bone vertices in
-// runs, 25% two, 10% three, 5% four). The outputs are checked against each other at the first
-// iteration, within the packing's precision.
+// on the shader path (packed output), beside Ogre's software skinning (its SIMD implementation, when
+// the library is installed) and a plain GLM loop over the same vertices as floats, for 10,000
+// four-bone vertices and for a realistic mix (60% one-bone vertices in runs, 25% two, 10% three,
+// 5% four; Ogre is called once per group at its weight count). The outputs are checked against
+// each other at the first iteration, within the packing's precision.
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +40,9 @@
 #include "emeshbuilder.h"
 #include "emeshchunkbuilder.h"
 #include "win32/windows.h"
+#if defined(KG_BENCH_OGRE)
+#include "eengine/skinning_ogre.h"
+#endif
 
 namespace {
 
@@ -46,6 +50,10 @@ constexpr int VERTS = 10000;
 constexpr int BONES = 16;
 
 void StartVideo() { StartBenchVideo("/windowed /width 64 /height 48"); }
+
+// Weights in 255ths that sum to 1 exactly as bytes: Ogre's skinning takes the weights of a vertex
+// to sum to 1, ours stores two- and three-bone weights as they come.
+constexpr int WEIGHTS[4][4] = {{255}, {153, 102}, {102, 102, 51}, {102, 51, 51, 51}};
 
 // The vertices of one bucket: counts[b] vertices of b + 1 bones.
 eMeshChunkBuilder::Dynamic Chunk(const int counts[4], std::mt19937& rng) {
@@ -65,7 +73,7 @@ eMeshChunkBuilder::Dynamic Chunk(const int counts[4], std::mt19937& rng) {
             const int runBone = (i / 40) % BONES;
             for (int k = 0; k < bones; ++k) {
                 v.bones[k] = uint8_t(bones == 1 ? runBone : bone(rng));
-                v.weights[k] = 1.0f / float(bones);
+                v.weights[k] = float(WEIGHTS[bones - 1][k]) / 255.0f;
             }
             list.verts.push_back(v);
         }
@@ -149,6 +157,24 @@ public:
         }
         benchmark::DoNotOptimize(m_out.data());
     }
+#if defined(KG_BENCH_OGRE)
+    // Ogre's skinning of every group at its weight count.
+    void SkinOgre() {
+        for (const cOgreSkinRun& run : m_ogreRuns) OgreSkin(run);
+        benchmark::DoNotOptimize(m_ogreOut.data());
+    }
+    // The largest position difference of Ogre's output from the GLM loop's.
+    double OgreDisagreement() {
+        SkinOgre();
+        SkinFloats();
+        double worst = 0.0;
+        for (size_t i = 0; i < m_out.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                worst =
+                    std::max(worst, double(std::fabs(m_ogreOut[6 * i + size_t(c)] - m_out[i].position[c])));
+        return worst;
+    }
+#endif
     // The largest position difference (model units) of the cache from the baseline.
     double Disagreement() {
         Skin();
@@ -210,7 +236,49 @@ private:
             m_floats.push_back(f);
         }
         m_out.resize(m_floats.size());
+#if defined(KG_BENCH_OGRE)
+        OgreData(end);
+#endif
     }
+#if defined(KG_BENCH_OGRE)
+    // The float vertices again in Ogre's form, one run per bone count (the groups are stored in
+    // that order), and the palette as its matrices.
+    void OgreData(const int end[4]) {
+        const size_t n = m_floats.size();
+        m_ogreIn.resize(6 * n);
+        m_ogreOut.resize(6 * n);
+        m_ogreWeights.clear();
+        m_ogreBones.clear();
+        size_t weightsAt[4], bonesAt[4];
+        for (int g = 0, begin = 0; g < 4; begin = end[g], ++g) {
+            weightsAt[g] = m_ogreWeights.size();
+            bonesAt[g] = m_ogreBones.size();
+            for (int i = begin; i < end[g]; ++i)
+                for (int k = 0; k <= g; ++k) {
+                    m_ogreWeights.push_back(m_floats[size_t(i)].weights[k]);
+                    m_ogreBones.push_back(uint8_t(m_floats[size_t(i)].bones[k]));
+                }
+        }
+        for (size_t i = 0; i < n; ++i)
+            for (int c = 0; c < 3; ++c) {
+                m_ogreIn[6 * i + size_t(c)] = m_floats[i].position[c];
+                m_ogreIn[6 * i + 3 + size_t(c)] = m_floats[i].normal[c];
+            }
+        m_ogreRuns.clear();
+        for (int g = 0, begin = 0; g < 4; begin = end[g], ++g) {
+            if (end[g] == begin) continue;
+            const size_t at = 6 * size_t(begin);
+            m_ogreRuns.push_back({&m_ogreIn[at], &m_ogreIn[at + 3], &m_ogreWeights[weightsAt[g]],
+                                  &m_ogreBones[bonesAt[g]], size_t(g + 1), size_t(end[g] - begin),
+                                  &m_ogreOut[at], &m_ogreOut[at + 3]});
+        }
+        float rows[BONES][4][3];
+        for (int b = 0; b < BONES; ++b)
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 3; ++c) rows[b][r][c] = m_palette[b][r][c];
+        OgreSkinningSetUp(rows, BONES);
+    }
+#endif
     static float u(std::mt19937& rng) { return std::uniform_real_distribution<float>(-1.0f, 1.0f)(rng); }
 
     cStaticMemPool m_videoPool{"BenchSkinningVideo", 0x400000, 0};
@@ -222,35 +290,69 @@ private:
     glm::mat4 m_glm[BONES];
     std::vector<FloatSkin> m_floats;
     std::vector<FloatSkin> m_out;
+#if defined(KG_BENCH_OGRE)
+    // Interleaved position and normal (stride 24 bytes), in and out.
+    std::vector<float> m_ogreIn, m_ogreOut;
+    std::vector<float> m_ogreWeights;
+    std::vector<uint8_t> m_ogreBones;
+    std::vector<cOgreSkinRun> m_ogreRuns;
+#endif
 };
 
 constexpr int FOUR_BONES[4] = {0, 0, 0, VERTS};
 constexpr int MIX[4] = {VERTS * 60 / 100, VERTS * 25 / 100, VERTS * 10 / 100, VERTS * 5 / 100};
 
-void Run(benchmark::State& state, const int counts[4], bool baseline) {
+enum class Skinner { OURS, GLM, OGRE };
+
+void Run(benchmark::State& state, const int counts[4], Skinner skinner) {
     Scene scene(counts);
     // Packed positions are truncated to 1/1024 of a unit.
     if (scene.Disagreement() > 1.5 / 1024.0) {
         state.SkipWithError("the skinned vertices disagree with the baseline's");
         return;
     }
+#if defined(KG_BENCH_OGRE)
+    if (skinner == Skinner::OGRE && scene.OgreDisagreement() > 1e-4) {
+        state.SkipWithError("Ogre's skinned vertices disagree with the baseline's");
+        return;
+    }
+#endif
     for (auto _ : state) {
-        if (baseline)
-            scene.SkinFloats();
-        else
-            scene.Skin();
+        switch (skinner) {
+            case Skinner::OURS:
+                scene.Skin();
+                break;
+            case Skinner::GLM:
+                scene.SkinFloats();
+                break;
+            case Skinner::OGRE:
+#if defined(KG_BENCH_OGRE)
+                scene.SkinOgre();
+#endif
+                break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * VERTS);
 }
 
-void BM_MorphSkinFourBones(benchmark::State& state) { Run(state, FOUR_BONES, false); }
-void BM_GlmSkinFourBones(benchmark::State& state) { Run(state, FOUR_BONES, true); }
-void BM_MorphSkinMix(benchmark::State& state) { Run(state, MIX, false); }
-void BM_GlmSkinMix(benchmark::State& state) { Run(state, MIX, true); }
+void BM_MorphSkinFourBones(benchmark::State& state) { Run(state, FOUR_BONES, Skinner::OURS); }
+void BM_GlmSkinFourBones(benchmark::State& state) { Run(state, FOUR_BONES, Skinner::GLM); }
+void BM_MorphSkinMix(benchmark::State& state) { Run(state, MIX, Skinner::OURS); }
+void BM_GlmSkinMix(benchmark::State& state) { Run(state, MIX, Skinner::GLM); }
 
 BENCHMARK(BM_MorphSkinFourBones);
 BENCHMARK(BM_GlmSkinFourBones);
 BENCHMARK(BM_MorphSkinMix);
 BENCHMARK(BM_GlmSkinMix);
+
+#if defined(KG_BENCH_OGRE)
+void BM_OgreSkinFourBones(benchmark::State& state) {
+    if (!OgreSkinningIsSimd()) state.SetLabel("Ogre's general implementation: no SIMD on this processor");
+    Run(state, FOUR_BONES, Skinner::OGRE);
+}
+void BM_OgreSkinMix(benchmark::State& state) { Run(state, MIX, Skinner::OGRE); }
+BENCHMARK(BM_OgreSkinFourBones);
+BENCHMARK(BM_OgreSkinMix);
+#endif
 
 }  // namespace
