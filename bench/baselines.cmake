@@ -237,6 +237,14 @@ if(TARGET bench_eengine_skinning)
   else()
     message(STATUS "Ogre not found: bench_eengine_skinning runs without its Ogre baseline")
   endif()
+  # The mesh load: assimp reads the glTF file that its exporter wrote, and the import command's
+  # library makes ours from it (both only with libassimp-dev).
+  if(TARGET kg_meshimporter)
+    target_link_libraries(bench_eengine_skinning PRIVATE kg_meshimporter kg_packwriter PkgConfig::KG_ASSIMP)
+    target_compile_definitions(bench_eengine_skinning PRIVATE KG_BENCH_ASSIMP)
+  else()
+    message(STATUS "assimp not found: bench_eengine_skinning runs without the mesh load")
+  endif()
 endif()
 
 # bench_eengine_decals: Bullet's debug drawer (drawBox) beside the box helpers.

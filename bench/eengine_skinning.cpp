@@ -4,6 +4,12 @@
 // four-bone vertices and for a realistic mix (60% one-bone vertices in runs, 25% two, 10% three,
 // 5% four; Ogre is called once per group at its weight count). The outputs are checked against
 // each other at the first iteration, within the packing's precision.
+//
+// Mesh load (with assimp installed): a 20,000-vertex skinned mesh (eight materials of 2,500
+// vertices on a chain of 16 bones) read from data.pak with its drawing chunk, beside assimp's
+// ReadFileFromMemory of the same mesh as binary glTF without post-processing. The glTF file is
+// written by assimp's exporter from the procedural scene and ours imported from it by the import
+// command's library.
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +48,19 @@
 #include "win32/windows.h"
 #if defined(KG_BENCH_OGRE)
 #include "eengine/skinning_ogre.h"
+#endif
+#if defined(KG_BENCH_ASSIMP)
+#include <assimp/scene.h>
+#include <assimp/Exporter.hpp>
+#include <assimp/Importer.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "ccore/cfilesystem.h"
+#include "cpackwriter.h"
+#include "emeshimporter.h"
 #endif
 
 namespace {
@@ -353,6 +372,177 @@ void BM_OgreSkinFourBones(benchmark::State& state) {
 void BM_OgreSkinMix(benchmark::State& state) { Run(state, MIX, Skinner::OGRE); }
 BENCHMARK(BM_OgreSkinFourBones);
 BENCHMARK(BM_OgreSkinMix);
+#endif
+
+#if defined(KG_BENCH_ASSIMP)
+constexpr int LOAD_PRIMITIVES = 8;
+constexpr int LOAD_SIDE = 50;  // 50 x 50 vertices a primitive
+constexpr int LOAD_BONES = 16;
+constexpr float LOAD_BONE_LENGTH = 0.25f;
+
+// Eight grids of 50 x 50 vertices, each of its own material, stacked up a chain of 16 bones along
+// z; every vertex on the four bones nearest its height.
+std::unique_ptr<aiScene> LoadScene() {
+    auto scene = std::make_unique<aiScene>();
+    scene->mRootNode = new aiNode("Root");
+    aiNode* parent = scene->mRootNode;
+    for (int b = 0; b < LOAD_BONES; ++b) {
+        aiNode* bone = new aiNode("Bone" + std::to_string(b));
+        if (b) aiMatrix4x4::Translation(aiVector3D(0, 0, LOAD_BONE_LENGTH), bone->mTransformation);
+        parent->addChildren(1, &bone);
+        parent = bone;
+    }
+    scene->mNumMaterials = LOAD_PRIMITIVES;
+    scene->mMaterials = new aiMaterial*[LOAD_PRIMITIVES];
+    scene->mNumMeshes = LOAD_PRIMITIVES;
+    scene->mMeshes = new aiMesh*[LOAD_PRIMITIVES];
+    scene->mRootNode->mNumMeshes = LOAD_PRIMITIVES;
+    scene->mRootNode->mMeshes = new unsigned[LOAD_PRIMITIVES];
+    const int n = LOAD_SIDE * LOAD_SIDE;
+    const float height = LOAD_BONES * LOAD_BONE_LENGTH;
+    for (int p = 0; p < LOAD_PRIMITIVES; ++p) {
+        scene->mMaterials[p] = new aiMaterial();
+        scene->mRootNode->mMeshes[p] = unsigned(p);
+        aiMesh* mesh = scene->mMeshes[p] = new aiMesh();
+        mesh->mMaterialIndex = unsigned(p);
+        mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+        mesh->mNumVertices = unsigned(n);
+        mesh->mVertices = new aiVector3D[n];
+        mesh->mNormals = new aiVector3D[n];
+        mesh->mTextureCoords[0] = new aiVector3D[n];
+        mesh->mNumUVComponents[0] = 2;
+        for (int i = 0; i < n; ++i) {
+            const float u = float(i % LOAD_SIDE) / (LOAD_SIDE - 1),
+                        v = float(i / LOAD_SIDE) / (LOAD_SIDE - 1);
+            const float angle = 6.2831853f * (float(p) + u) / LOAD_PRIMITIVES;
+            mesh->mVertices[i] = aiVector3D(std::cos(angle), std::sin(angle), v * height);
+            mesh->mNormals[i] = aiVector3D(std::cos(angle), std::sin(angle), 0);
+            mesh->mTextureCoords[0][i] = aiVector3D(u, v, 0);
+        }
+        const int quads = (LOAD_SIDE - 1) * (LOAD_SIDE - 1);
+        mesh->mNumFaces = unsigned(2 * quads);
+        mesh->mFaces = new aiFace[2 * quads];
+        for (int q = 0; q < quads; ++q) {
+            const unsigned a = unsigned(q / (LOAD_SIDE - 1) * LOAD_SIDE + q % (LOAD_SIDE - 1)), b = a + 1,
+                           c = a + LOAD_SIDE, d = c + 1;
+            const unsigned corners[2][3] = {{a, b, d}, {a, d, c}};
+            for (int t = 0; t < 2; ++t) {
+                mesh->mFaces[2 * q + t].mNumIndices = 3;
+                mesh->mFaces[2 * q + t].mIndices =
+                    new unsigned[3]{corners[t][0], corners[t][1], corners[t][2]};
+            }
+        }
+        // Weights 0.4, 0.3, 0.2 and 0.1 on the bone under the vertex and the next three.
+        std::vector<std::vector<aiVertexWeight>> weights(LOAD_BONES);
+        for (int i = 0; i < n; ++i) {
+            const int under = std::min(int(mesh->mVertices[i].z / LOAD_BONE_LENGTH), LOAD_BONES - 4);
+            for (int k = 0; k < 4; ++k)
+                weights[size_t(under + k)].push_back({unsigned(i), 0.4f - 0.1f * float(k)});
+        }
+        mesh->mNumBones = LOAD_BONES;
+        mesh->mBones = new aiBone*[LOAD_BONES];
+        for (int b = 0; b < LOAD_BONES; ++b) {
+            aiBone* bone = mesh->mBones[b] = new aiBone();
+            bone->mName = "Bone" + std::to_string(b);
+            aiMatrix4x4::Translation(aiVector3D(0, 0, -LOAD_BONE_LENGTH * float(b)), bone->mOffsetMatrix);
+            // assimp's exporter skips bones without weights: every bone gets at least one.
+            if (weights[size_t(b)].empty()) weights[size_t(b)].push_back({0u, 0.0f});
+            bone->mNumWeights = unsigned(weights[size_t(b)].size());
+            bone->mWeights = new aiVertexWeight[bone->mNumWeights];
+            std::copy(weights[size_t(b)].begin(), weights[size_t(b)].end(), bone->mWeights);
+        }
+    }
+    return scene;
+}
+
+// The glTF bytes, and the same mesh imported and packed under a data root of its own.
+struct cMeshLoad {
+    std::vector<uint8_t> glb;
+    cGUID mesh;
+    std::string root;
+    bool bReady = false;
+    cStaticMemPool videoPool{"BenchMeshLoadVideo", 0x2000000, 0};
+    cStaticMemPool pool{"BenchMeshLoad", 0x1000000, 0};
+
+    cMeshLoad() {
+        StartVideo();
+        pool.AddChild(cGUID(eVideo::VIDEO_POOL_ID_FIRST, eVideo::VIDEO_POOL_ID_SECOND), &videoPool);
+        {
+            const std::unique_ptr<aiScene> scene = LoadScene();
+            Assimp::Exporter exporter;
+            const aiExportDataBlob* blob = exporter.ExportToBlob(scene.get(), "glb2");
+            if (!blob) return;
+            const auto* bytes = static_cast<const uint8_t*>(blob->data);
+            glb.assign(bytes, bytes + blob->size);
+        }
+        char folder[] = "/tmp/kg_bench_meshload_XXXXXX";
+        if (!mkdtemp(folder)) return;
+        root = folder;
+        const std::string path = root + "/mesh.glb", content = root + "/content";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(glb.data()), std::streamsize(glb.size()));
+        eMeshImporter::Result result;
+        std::string error;
+        if (!eMeshImporter::Import(path, content, 0x4C4F4144u, &result, &error)) {
+            std::fprintf(stderr, "mesh load: %s\n", error.c_str());
+            return;
+        }
+        mesh = result.mesh;
+        cPackWriter writer;
+        if (!writer.AddFolder(content) || !writer.WriteFile(root + "/data.pak")) return;
+        std::filesystem::remove_all(content);
+        cFileSystem::SetDataRoot(root.c_str());
+        bReady = cFileSystem::Init() && result.nVerts == LOAD_PRIMITIVES * LOAD_SIDE * LOAD_SIDE;
+    }
+    ~cMeshLoad() {
+        cFileSystem::Shutdown();
+        std::error_code code;
+        if (!root.empty()) std::filesystem::remove_all(root, code);
+    }
+    // Our mesh from the pack, its drawing data included; its skin vertices.
+    int LoadOurs() {
+        auto* loaded = static_cast<eDynamicMesh*>(cNewObject<eDynamicMesh>(&pool, nullptr));
+        loaded->SetGUID(mesh);
+        int verts = 0;
+        if (loaded->Load() && loaded->GetPlatformData()) verts = loaded->GetPlatformData()->nSkinVerts;
+        delete loaded;
+        return verts;
+    }
+};
+
+cMeshLoad& MeshLoad() {
+    static cMeshLoad s_load;
+    return s_load;
+}
+
+void BM_MeshLoadFromPack(benchmark::State& state) {
+    cMeshLoad& load = MeshLoad();
+    if (!load.bReady || load.LoadOurs() != LOAD_PRIMITIVES * LOAD_SIDE * LOAD_SIDE) {
+        state.SkipWithError("the imported mesh does not load");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(load.LoadOurs());
+}
+
+void BM_AssimpReadGlb(benchmark::State& state) {
+    cMeshLoad& load = MeshLoad();
+    Assimp::Importer importer;
+    const aiScene* first = importer.ReadFileFromMemory(load.glb.data(), load.glb.size(), 0, "glb");
+    unsigned verts = 0;
+    for (unsigned m = 0; first && m < first->mNumMeshes; ++m) verts += first->mMeshes[m]->mNumVertices;
+    if (verts != unsigned(LOAD_PRIMITIVES * LOAD_SIDE * LOAD_SIDE)) {
+        state.SkipWithError("assimp does not read the glTF file back");
+        return;
+    }
+    importer.FreeScene();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(importer.ReadFileFromMemory(load.glb.data(), load.glb.size(), 0, "glb"));
+        importer.FreeScene();
+    }
+}
+
+BENCHMARK(BM_MeshLoadFromPack)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AssimpReadGlb)->Unit(benchmark::kMicrosecond);
 #endif
 
 }  // namespace
