@@ -219,9 +219,32 @@ if(TARGET bench_eengine_particles)
   endif()
 endif()
 # bench_eengine_skinning: the mesh builders make the skinned mesh; a plain GLM loop (header only) over
-# the same vertices as floats is the baseline.
+# the same vertices as floats is the floor, and Ogre's software skinning the baseline when
+# libogre-1.12-dev is installed (benchmark only; its headers stay in their own file).
 if(TARGET bench_eengine_skinning)
   target_link_libraries(bench_eengine_skinning PRIVATE kg_meshbuilder)
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(KG_OGRE QUIET IMPORTED_TARGET GLOBAL OGRE)
+  endif()
+  if(KG_OGRE_FOUND)
+    set(peer ${CMAKE_CURRENT_SOURCE_DIR}/eengine/skinning_ogre.cpp)
+    target_sources(bench_eengine_skinning PRIVATE ${peer})
+    target_include_directories(bench_eengine_skinning PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    set_source_files_properties(${peer} PROPERTIES COMPILE_OPTIONS "-fexceptions;-w")
+    target_link_libraries(bench_eengine_skinning PRIVATE PkgConfig::KG_OGRE)
+    target_compile_definitions(bench_eengine_skinning PRIVATE KG_BENCH_OGRE)
+  else()
+    message(STATUS "Ogre not found: bench_eengine_skinning runs without its Ogre baseline")
+  endif()
+  # The mesh load: assimp reads the glTF file that its exporter wrote, and the import command's
+  # library makes ours from it (both only with libassimp-dev).
+  if(TARGET kg_meshimporter)
+    target_link_libraries(bench_eengine_skinning PRIVATE kg_meshimporter kg_packwriter PkgConfig::KG_ASSIMP)
+    target_compile_definitions(bench_eengine_skinning PRIVATE KG_BENCH_ASSIMP)
+  else()
+    message(STATUS "assimp not found: bench_eengine_skinning runs without the mesh load")
+  endif()
 endif()
 
 # bench_eengine_decals: Bullet's debug drawer (drawBox) beside the box helpers.

@@ -512,6 +512,8 @@ kg_add_engine_library(emodels DEPS erender ephysics STARTUP MODELS
     emesh_test
     emeshdraw_gl_test
     emeshdraw_test
+    emeshimport_test
+    emodelframes_gl_test
     eparticlesystem_gl_test
     eparticlesystem_test
     eraycast_test

@@ -13,9 +13,13 @@
 #include "common/logcapture.h"
 #include "d3d9/d3d9.h"
 #include "dynamicmodelpartskit.h"
+#include "eengine/elightgrid.h"
 #include "eengine/eroom.h"
 #include "eengine/evertexbuffer_pc.h"
 #include "eengine/evideo.h"
+#include "eengine/eworld.h"
+#include "roombuilder.h"
+#include "support/lightgridbuilder.h"
 
 namespace {
 
@@ -284,6 +288,62 @@ TEST_F(ModelLooks, AmbientLightMovesTowardTheSampleOrJumps) {
     model->GetLocalToWorld();
     EXPECT_NE(model->GetColor().GetPacked(), 0xFF336699u);
     model->DetachFromParent();
+}
+
+// In a room with a light grid: the target is 1.5 x the nearest sample's colour, clamped to 0.2..1,
+// reached by 5% a step or at once with the snap flag; past the grid's reach the sample is white.
+TEST_F(ModelLooks, AmbientLightFollowsTheRoomsLightGrid) {
+    eWorld world;
+    cRoomBuilder rooms(*m_kit.Pool());
+    eRoom* room = rooms.AddBox(mBox(mVector3(-50, -50, -10), mVector3(50, 50, 10)));
+    // A dark sample left of the origin and a mid-grey one right of it (RGB 565, 1/7-unit steps).
+    std::vector<eLightGridSample> samples(2);
+    samples[0].m_nX = -5 * 7;
+    samples[0].m_nColor = uint16_t(2 << 11 | 4 << 5 | 2);
+    samples[1].m_nX = 5 * 7;
+    samples[1].m_nColor = uint16_t(12 << 11 | 24 << 5 | 12);
+    auto* grid = static_cast<eLightGrid*>(cNewObject<eLightGrid>(m_kit.Pool(), room));
+    ASSERT_TRUE(cLightGridBuilder::Store(*grid, cLightGridBuilder::Build(samples), samples));
+    room->SetLightGrid(grid);
+    rooms.AddToWorld(world);
+
+    eDynamicModel* model = Model();
+    model->SetGeomFlags(eGeom::GF_VISIBLE, 0);
+    model->SetWorld(&world);
+    model->SetDynamicFlags(eDynamicModel::DGF_SAMPLESLIGHT | eDynamicModel::DGF_SNAPLIGHT, 0);
+    // What the grid answers at a point, as the target channel in 0..1.
+    const auto target = [&](const mVector3& at) {
+        mColor sample(0xFFFFFFFFu);
+        grid->GetLight(room->GetFrame(), room->GetBounds(), at, sample);
+        return std::clamp(1.5f * float(sample.GetPacked() >> 8 & 0xFF) / 255.0f, 0.2f, 1.0f);
+    };
+    const auto green = [&] { return float(model->GetColor().GetPacked() >> 8 & 0xFF); };
+    const auto place = [&](float x) {
+        model->SetLocalToWorld(At(x, 0, 0));
+        eGeom::UpdateAll();
+        model->GetLocalToWorld();
+    };
+    place(-4.0f);
+    ASSERT_EQ(model->GetRoom(), room);
+    EXPECT_NEAR(target(mVector3(-4, 0, 0)), 0.2f, 1e-6f) << "the dark sample is clamped up";
+    EXPECT_NEAR(green(), 0.2f * 255.0f, 1.0f) << "the snap jumps";
+    // On the grey side, 5% of the way a step; every update samples again.
+    const float grey = target(mVector3(4, 0, 0));
+    EXPECT_GT(grey, 0.5f);
+    EXPECT_LT(grey, 1.0f);
+    float expected = green() / 255.0f;
+    for (int step = 0; step < 3; ++step) {
+        place(4.0f + 0.1f * float(step));
+        expected += 0.05f * (grey - expected);
+        EXPECT_NEAR(green(), expected * 255.0f, 1.5f) << step;
+    }
+    // Out of every sample's reach: white, so the target is 1.
+    model->SetDynamicFlags(eDynamicModel::DGF_SNAPLIGHT, 0);
+    place(45.0f);
+    EXPECT_EQ(model->GetRoom(), room);
+    EXPECT_EQ(model->GetColor().GetPacked() & 0xFFFFFFu, 0xFFFFFFu);
+    model->SetWorld(nullptr);
+    eGeom::UpdateAll();
 }
 
 }  // namespace

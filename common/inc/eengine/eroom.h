@@ -167,6 +167,8 @@ public:
     // pool). The tree becomes the room's; false when the arrays cannot be stored.
     void SetFrame(const mMatrix4& frame) { m_frame = frame; }
     void SetShape(uint32_t roomFlags, const mBox& bounds, eBspTree* tree);
+    // The grid (in the room's pool) becomes the room's; the previous one is freed.
+    void SetLightGrid(eLightGrid* grid);
     bool SetPortals(const cHandle* portals, const int16_t* vis, int count);
     eRoomTree& GetRoomTreeForEdit() { return m_roomTree; }
     void AddFluidVolume(eFluidVolume* fluidVolume) { m_fluidVolumes.Add(fluidVolume); }

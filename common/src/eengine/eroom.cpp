@@ -233,6 +233,11 @@ void eRoom::SetShape(uint32_t roomFlags, const mBox& bounds, eBspTree* tree) {
     m_pBspTree = tree;
 }
 
+void eRoom::SetLightGrid(eLightGrid* grid) {
+    if (grid != m_pLightGrid) delete m_pLightGrid;
+    m_pLightGrid = grid;
+}
+
 bool eRoom::SetPortals(const cHandle* portals, const int16_t* vis, int count) {
     hPortals.SetSize(count, cHandle());
     visFlags.SetSize(count, 0);
