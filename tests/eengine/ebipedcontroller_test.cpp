@@ -422,8 +422,9 @@ TEST_F(BipedController, SimulatedAndBipedPlatformsCarryNothing) {
     EXPECT_NEAR(top.pBody->GetPosition().x, topX, 1e-3f);
 }
 
-// Walking into a resting simulated box wakes it and queues an external contact for the substeps.
-TEST_F(BipedController, TouchingASimulatedBoxQueuesAContact) {
+// Walking into a resting simulated box wakes it and queues an external contact for the substeps,
+// and the box then moves on ahead of the character.
+TEST_F(BipedController, TouchingASimulatedBoxQueuesAContactAndPushesIt) {
     auto box = m_world.AddBox(mVector3(10, -15, 0.25f), mVector3(0.25f, 0.25f, 0.25f), true);
     auto c = Stand(9.2f, -15);
     m_world.Step(10);
@@ -445,6 +446,15 @@ TEST_F(BipedController, TouchingASimulatedBoxQueuesAContact) {
         listed = listed || touched.touches[i].pOwner == box.pModel->GetOwner() ||
                  touched.touches[i].pSurface == m_world.Surface(0);
     EXPECT_TRUE(listed);
+
+    const float start = box.pBody->GetPosition().x;
+    m_world.Step(20);
+    const mVector3 at = box.pBody->GetPosition();
+    EXPECT_GT(at.x - start, 0.5f);
+    EXPECT_GT(box.pBody->vLinearVelocity.x, 1.0f);
+    EXPECT_NEAR(at.y, -15.0f, 0.01f);
+    // Pushed, not walked through: the sphere (0.3) and the box (0.25) stay apart.
+    EXPECT_GT(at.x - c.pBody->GetPosition().x, 0.54f);
 }
 
 // Twenty characters step on a thread with the program's 4 MB main-thread reserve: the bins of each
