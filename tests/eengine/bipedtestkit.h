@@ -101,8 +101,9 @@ public:
              mVector3(x0, y0 + run, rise), surface);
     }
 
-    // A collidable static model of the shape's triangles, in the world at the origin.
-    eStaticModel* Static(const eMeshShapeBuilder& builder, float radius) {
+    // A collidable static model of the shape's triangles, in the world at the placement.
+    eStaticModel* Static(const eMeshShapeBuilder& builder, float radius,
+                         const mMatrix4& at = mMatrix4::Identity()) {
         eStaticMesh* mesh = eMeshBuilder::BuildStatic(m_kit.Pool(), {}, builder.Build(m_kit.Pool()));
         mesh->m_fRadius = radius;
         m_kit.Adopt(mesh);
@@ -112,7 +113,7 @@ public:
         m_kit.Register(t);
         eStaticModel* model = m_kit.New<eStaticModel>();
         model->SetTemplate(t->GetHandle(), true);
-        Place(model, mMatrix4::Identity());
+        Place(model, at);
         return model;
     }
 
