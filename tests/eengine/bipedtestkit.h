@@ -266,7 +266,8 @@ public:
     DynamicModelKit& Kit() { return m_kit; }
 
 private:
-    PhysicsTestWorld m_physics;
+    // Room in the tree for the property walk's 200 characters of three bodies each.
+    PhysicsTestWorld m_physics{2048, 4096, 1000};
     // One physical property for every surface, so that contacts with simulated bodies make rows.
     StepTestTable m_table{0x64};
     eSurfacePropertyRef m_property = m_table.AddProperty();
