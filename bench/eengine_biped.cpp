@@ -104,10 +104,11 @@ struct Terrain {
                      {x0, y1, Height(b, y1)});
             }
         const float h = 8.0f;
-        Quad({-HALF, -HALF, -1}, {-HALF, -HALF, h}, {-HALF, HALF, h}, {-HALF, HALF, -1});
-        Quad({HALF, HALF, -1}, {HALF, HALF, h}, {HALF, -HALF, h}, {HALF, -HALF, -1});
-        Quad({HALF, -HALF, -1}, {HALF, -HALF, h}, {-HALF, -HALF, h}, {-HALF, -HALF, -1});
-        Quad({-HALF, HALF, -1}, {-HALF, HALF, h}, {HALF, HALF, h}, {HALF, HALF, -1});
+        // Facing in: our triangles are one-sided, and a wall facing out lets walkers off the edge.
+        Quad({-HALF, -HALF, -1}, {-HALF, HALF, -1}, {-HALF, HALF, h}, {-HALF, -HALF, h});
+        Quad({HALF, HALF, -1}, {HALF, -HALF, -1}, {HALF, -HALF, h}, {HALF, HALF, h});
+        Quad({HALF, -HALF, -1}, {-HALF, -HALF, -1}, {-HALF, -HALF, h}, {HALF, -HALF, h});
+        Quad({-HALF, HALF, -1}, {HALF, HALF, -1}, {HALF, HALF, h}, {-HALF, HALF, h});
     }
     void Quad(const mVector3& a, const mVector3& b, const mVector3& c, const mVector3& d) {
         const int first = int(vertices.size() / 3);

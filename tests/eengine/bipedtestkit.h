@@ -2,7 +2,8 @@
 // A world for walking characters: static models made from triangle lists with the mesh-shape
 // builder, characters as dynamic models whose biped controller template lists three colliders
 // ("Body", the movement shape at the root; "Alt", a sphere of radius 0.3 at the root; "Hand", a
-// sphere on a child node), and the physics world that moves them. Surfaces: 0 plain, 1 trigger,
+// sphere on a child node), and the physics world that moves them. One box room holds the whole scene:
+// simulated bodies outside every room are held still. Surfaces: 0 plain, 1 trigger,
 // 2 conveyor, 3 special ground, 4 left out of the ground normal; all take every category.
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "ccore/cnewobject.h"
+#include "ccore/cstaticmempool.h"
 #include "dynamicmodelpartskit.h"
 #include "eengine/ebipedcontroller.h"
 #include "eengine/ebipedcontrollerconfig.h"
@@ -34,6 +36,7 @@
 #include "emeshbuilder.h"
 #include "emeshshapebuilder.h"
 #include "physicstestworld.h"
+#include "roombuilder.h"
 #include "steptestworld.h"
 
 class BipedTestKit {
@@ -62,6 +65,9 @@ public:
         m_surfaces[4]->SetFlags(eSurface::SF_NOGROUNDNORMAL);
         std::vector<eSurface*> list(m_surfaces, m_surfaces + SURFACES);
         m_pSurfaceSet = m_kit.SurfaceSet(list);
+        m_rooms.AddBox(mBox(mVector3(-200, -200, -50), mVector3(200, 200, 100)));
+        m_rooms.Finish();
+        m_rooms.AddToWorld(m_world);
     }
     ~BipedTestKit() {
         for (eDynamicModel* model : m_models) model->SetActiveController(nullptr);
@@ -70,6 +76,7 @@ public:
             geom->SetGeomFlags(0, eGeom::GF_VISIBLE);
             geom->ClearWorld();
         }
+        m_rooms.RemoveFromWorld();
     }
     BipedTestKit(const BipedTestKit&) = delete;
     BipedTestKit& operator=(const BipedTestKit&) = delete;
@@ -94,8 +101,9 @@ public:
              mVector3(x0, y0 + run, rise), surface);
     }
 
-    // A collidable static model of the shape's triangles, in the world at the origin.
-    eStaticModel* Static(const eMeshShapeBuilder& builder, float radius) {
+    // A collidable static model of the shape's triangles, in the world at the placement.
+    eStaticModel* Static(const eMeshShapeBuilder& builder, float radius,
+                         const mMatrix4& at = mMatrix4::Identity()) {
         eStaticMesh* mesh = eMeshBuilder::BuildStatic(m_kit.Pool(), {}, builder.Build(m_kit.Pool()));
         mesh->m_fRadius = radius;
         m_kit.Adopt(mesh);
@@ -105,7 +113,7 @@ public:
         m_kit.Register(t);
         eStaticModel* model = m_kit.New<eStaticModel>();
         model->SetTemplate(t->GetHandle(), true);
-        Place(model, mMatrix4::Identity());
+        Place(model, at);
         return model;
     }
 
@@ -258,12 +266,15 @@ public:
     DynamicModelKit& Kit() { return m_kit; }
 
 private:
-    PhysicsTestWorld m_physics;
+    // Room in the tree for the property walk's 200 characters of three bodies each.
+    PhysicsTestWorld m_physics{2048, 4096, 1000};
     // One physical property for every surface, so that contacts with simulated bodies make rows.
     StepTestTable m_table{0x64};
     eSurfacePropertyRef m_property = m_table.AddProperty();
     DynamicModelKit m_kit;
     eWorld m_world;
+    cStaticMemPool m_roomPool{"BipedRooms", 0x10000, 0};
+    cRoomBuilder m_rooms{m_roomPool};
     eSurface* m_surfaces[SURFACES] = {};
     eSurfaceSet* m_pSurfaceSet = nullptr;
     std::vector<eGeom*> m_geoms;

@@ -57,14 +57,15 @@ protected:
                     mVector3(x, y + step, Height(x, y + step)));
             }
         const float h = 5.0f;
-        add(mVector3(-HALF, -HALF, -1), mVector3(-HALF, -HALF, h), mVector3(-HALF, HALF, h),
-            mVector3(-HALF, HALF, -1));
-        add(mVector3(HALF, HALF, -1), mVector3(HALF, HALF, h), mVector3(HALF, -HALF, h),
-            mVector3(HALF, -HALF, -1));
-        add(mVector3(HALF, -HALF, -1), mVector3(HALF, -HALF, h), mVector3(-HALF, -HALF, h),
-            mVector3(-HALF, -HALF, -1));
-        add(mVector3(-HALF, HALF, -1), mVector3(-HALF, HALF, h), mVector3(HALF, HALF, h),
-            mVector3(HALF, HALF, -1));
+        // Facing in: the triangles are one-sided, and a wall facing out lets walkers through.
+        add(mVector3(-HALF, -HALF, -1), mVector3(-HALF, HALF, -1), mVector3(-HALF, HALF, h),
+            mVector3(-HALF, -HALF, h));
+        add(mVector3(HALF, HALF, -1), mVector3(HALF, -HALF, -1), mVector3(HALF, -HALF, h),
+            mVector3(HALF, HALF, h));
+        add(mVector3(HALF, -HALF, -1), mVector3(-HALF, -HALF, -1), mVector3(-HALF, -HALF, h),
+            mVector3(HALF, -HALF, h));
+        add(mVector3(-HALF, HALF, -1), mVector3(HALF, HALF, -1), mVector3(HALF, HALF, h),
+            mVector3(-HALF, HALF, h));
         return b;
     }
 

@@ -422,8 +422,9 @@ TEST_F(BipedController, SimulatedAndBipedPlatformsCarryNothing) {
     EXPECT_NEAR(top.pBody->GetPosition().x, topX, 1e-3f);
 }
 
-// Walking into a resting simulated box wakes it and queues an external contact for the substeps.
-TEST_F(BipedController, TouchingASimulatedBoxQueuesAContact) {
+// Walking into a resting simulated box wakes it and queues an external contact for the substeps,
+// and the box then moves on ahead of the character.
+TEST_F(BipedController, TouchingASimulatedBoxQueuesAContactAndPushesIt) {
     auto box = m_world.AddBox(mVector3(10, -15, 0.25f), mVector3(0.25f, 0.25f, 0.25f), true);
     auto c = Stand(9.2f, -15);
     m_world.Step(10);
@@ -445,6 +446,178 @@ TEST_F(BipedController, TouchingASimulatedBoxQueuesAContact) {
         listed = listed || touched.touches[i].pOwner == box.pModel->GetOwner() ||
                  touched.touches[i].pSurface == m_world.Surface(0);
     EXPECT_TRUE(listed);
+
+    const float start = box.pBody->GetPosition().x;
+    m_world.Step(20);
+    const mVector3 at = box.pBody->GetPosition();
+    EXPECT_GT(at.x - start, 0.5f);
+    EXPECT_GT(box.pBody->vLinearVelocity.x, 1.0f);
+    EXPECT_NEAR(at.y, -15.0f, 0.01f);
+    // Pushed, not walked through: the sphere (0.3) and the box (0.25) stay apart.
+    EXPECT_GT(at.x - c.pBody->GetPosition().x, 0.54f);
+}
+
+// A second scene beside the first: a half cylinder lying along x over 40..46 (axis at y = 0, z = 0,
+// radius 3, facets of 10 degrees), a 40 degree ramp of surface 4 (left out of the ground normal)
+// over x 50..56 rising from y = 0, and a conveyor floor centred on (70, 0, 0) turned 90 degrees
+// about z.
+class BipedSurfaces : public BipedController {
+protected:
+    static constexpr float RADIUS = 3.0f;
+    static constexpr int FACETS = 18;
+    static constexpr float RAMP = 40.0f * 3.14159265f / 180.0f;
+
+    void SetUp() override {
+        BipedController::SetUp();
+        eMeshShapeBuilder b;
+        for (int i = 0; i < FACETS; ++i)
+            BipedTestKit::Quad(b, Rim(40, i), Rim(46, i), Rim(46, i + 1), Rim(40, i + 1), 0);
+        BipedTestKit::Ramp(b, 50, 56, 0, 6, 40.0f, 4);
+        m_world.Static(b, 60.0f);
+        eMeshShapeBuilder belt;
+        BipedTestKit::Floor(belt, -3, -3, 3, 3, 0, 2);
+        mMatrix4 turned = mMatrix4::Identity();
+        turned.m_rows[0] = mVector3(0, 1, 0);
+        turned.m_rows[1] = mVector3(-1, 0, 0);
+        turned.m_pos = mVector3(70, 0, 0);
+        m_world.Static(belt, 10.0f, turned);
+    }
+    // The angle of facet edge i from the top, in radians (-90 to 90 degrees).
+    static float Edge(int i) { return (-90.0f + 180.0f * float(i) / float(FACETS)) * 3.14159265f / 180.0f; }
+    static mVector3 Rim(float x, int i) {
+        return mVector3(x, RADIUS * std::sin(Edge(i)), RADIUS * std::cos(Edge(i)));
+    }
+    static mVector3 FacetNormal(int i) {
+        const float a = 0.5f * (Edge(i) + Edge(i + 1));
+        return mVector3(0, std::sin(a), std::cos(a));
+    }
+    // A character whose lower sphere rests on the plane through the point with the normal.
+    BipedTestKit::Character StandOn(const mVector3& point, const mVector3& normal) {
+        mVector3 centre = point;
+        centre.AddScaled(normal, 0.31f);
+        centre.z += 0.6f;
+        return m_world.AddCharacter(centre);
+    }
+    BipedTestKit::Character StandOnFacet(int i, float x = 43.0f) {
+        mVector3 middle;
+        middle.Add(Rim(x, i), Rim(x, i + 1));
+        middle.Scale(0.5f);
+        return StandOn(middle, FacetNormal(i));
+    }
+};
+
+// Aligned gravity on the half cylinder is minus the normal of the facet stood on, and after a walk
+// over the top minus the normalised sum of the normals met where the walker stops; a surface left
+// out of the ground normal leaves gravity straight down.
+TEST_F(BipedSurfaces, AlignedGravityFollowsTheCylinderAndSkipsLeftOutSurfaces) {
+    // Apart along the axis: characters collide with each other.
+    const struct {
+        int facet;
+        float x;
+    } standers[] = {{9, 41.6f}, {8, 42.6f}, {11, 43.6f}, {6, 44.6f}, {13, 45.5f}};
+    for (const auto& stander : standers) {
+        const int facet = stander.facet;
+        SCOPED_TRACE(facet);
+        auto c = StandOnFacet(facet, stander.x);
+        c.pBiped->SetAlignToGround(true);
+        m_world.Step(5);
+        EXPECT_TRUE(c.pBiped->m_vGravityDir.ApproxEqual(-FacetNormal(facet), 1e-4f));
+        EXPECT_TRUE(c.pBiped->IsOnGround());
+    }
+
+    auto walker = StandOnFacet(7, 40.6f);
+    walker.pBiped->SetAlignToGround(true);
+    m_world.Step(3);
+    walker.pBiped->m_vVelocity = mVector3(0, 1.2f, 0);
+    m_world.Step(45);
+    walker.pBiped->m_vVelocity = mVector3::Zero();
+    m_world.Step(5);
+    EXPECT_GT(walker.pBody->GetPosition().y, 0.3f);  // over the top
+    // Brute force: minus the normalised sum of the directions from the facets the lower sphere
+    // touches to its centre.
+    mVector3 lower = walker.pBody->GetPosition();
+    lower.AddScaled(walker.pBody->transform.m_rows[2], -0.6f);
+    mVector3 sum = mVector3::Zero();
+    for (int i = 0; i < FACETS; ++i) {
+        const mVector3 a = Rim(lower.x, i);
+        mVector3 along;
+        along.Sub(Rim(lower.x, i + 1), a);
+        const float length = along.Normalize();
+        mVector3 offset;
+        offset.Sub(lower, a);
+        mVector3 closest = a;
+        closest.AddScaled(along, std::fmin(std::fmax(offset.Dot(along), 0.0f), length));
+        mVector3 out;
+        out.Sub(lower, closest);
+        if (out.Length() <= 0.303f) sum.AddScaled(out, 1.0f / out.Length());
+    }
+    ASSERT_GT(sum.Normalize(), 0.0f);
+    EXPECT_TRUE(walker.pBiped->m_vGravityDir.ApproxEqual(-sum, 1e-4f));
+
+    const mVector3 normal(0, -std::sin(RAMP), std::cos(RAMP));
+    auto leftOut = StandOn(mVector3(53, 3, 3 * std::tan(RAMP)), normal);
+    leftOut.pBiped->SetAlignToGround(true);
+    m_world.Step(5);
+    EXPECT_EQ(leftOut.pBiped->m_vGravityDir, mVector3(0, 0, -1));
+    EXPECT_TRUE(leftOut.pBiped->IsOnGround());
+}
+
+// A conveyor's heading is the world's, unless the surface is local: then it turns with the geom
+// touched (here by 90 degrees about z).
+TEST_F(BipedSurfaces, ALocalConveyorTurnsWithItsGeom) {
+    struct Case {
+        uint32_t flags;
+        float x, y;
+        mVector3 push;
+    } cases[] = {
+        {eSurface::SF_CONVEYOR, 71.5f, 1.5f, mVector3(-2, 0, 0)},
+        {eSurface::SF_CONVEYOR | eSurface::SF_LOCALCONVEYOR, 70.0f, 0.0f, mVector3(0, -2, 0)},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.flags);
+        m_world.Surface(2)->SetFlags(test.flags);
+        auto c = Stand(test.x, test.y);
+        m_world.Step(2);
+        const mVector3 start = c.pBody->GetPosition();
+        EXPECT_TRUE(c.pBiped->m_vSurfaceVelocity.ApproxEqual(test.push, 1e-5f));
+        m_world.Step(15);
+        mVector3 moved;
+        moved.Sub(c.pBody->GetPosition(), start);
+        moved.z = 0.0f;
+        mVector3 expected;
+        expected.SetScaled(test.push, 15 * DT);
+        EXPECT_TRUE(moved.ApproxEqual(expected, 1e-3f));
+    }
+}
+
+// On the special ground the fall speed grows by dt g times the surface's gravity multiplier, and is
+// held at dt times its minimum fall-speed factor; elsewhere the surface does nothing. The character
+// starts in the air with the surface noted from the frame before, so the fall it makes is the
+// speed the frame gives.
+TEST_F(BipedSurfaces, TheSpecialGroundScalesAndHoldsTheFall) {
+    struct Case {
+        bool onSpecial;
+        float multiplier, factor;
+        float speed;  // the fall speed after the frame
+    } cases[] = {
+        {false, 0.5f, 30.0f, DT * G},      {true, 1.0f, 0.0f, DT * G},      {true, 0.5f, 0.0f, DT * G * 0.5f},
+        {true, 2.0f, 1.0f, DT * G * 2.0f}, {true, 0.1f, 30.0f, DT * 30.0f},
+    };
+    eSurface* special = m_world.Surface(3);
+    float x = -40.0f;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.multiplier);
+        special->SetParams(test.multiplier, test.factor, 0.0f, 0.0f);
+        auto c = Stand(x -= 3.0f, -40, 20.0f);
+        c.pBiped->m_fFallSpeed = 0.0f;
+        c.pBiped->m_bOnSpecialSurface = test.onSpecial;
+        c.pBiped->m_pSpecialSurface = test.onSpecial ? special : nullptr;
+        const float z = c.pBody->GetPosition().z;
+        c.pBiped->PhysicsBipedUpdate(cTime(BipedTestKit::FRAME_TICKS), G);
+        EXPECT_NEAR(c.pBiped->m_fFallSpeed, test.speed, 1e-4f);
+        EXPECT_NEAR(z - c.pBody->GetPosition().z, DT * test.speed, 1e-5f);
+        EXPECT_FALSE(c.pBiped->m_bOnSpecialSurface);
+    }
 }
 
 // Twenty characters step on a thread with the program's 4 MB main-thread reserve: the bins of each

@@ -17,6 +17,7 @@
 #include "eengine/ephysicscontroller.h"
 #include "eengine/esimplemotor.h"
 #include "eengine/esimplemotorconfig.h"
+#include "eengine/esphereshape.h"
 #include "eengine/esubmergedsurface.h"
 #include "mmath/mplane.h"
 #include "roombuilder.h"
@@ -486,6 +487,32 @@ TEST_F(SimulatedFluid, ABoxOfBuoyancyTwoFloatsHalfSubmerged) {
     controller->ApplyForces(1.0f / 60.0f, 9.8f);
     EXPECT_FALSE(body.HasFlags(RBSF_INFLUID));
     EXPECT_FLOAT_EQ(controller->GetState(0).vForce.z, -9.8f);
+}
+
+// A sphere of radius 0.5 and buoyancy 1.3 released under water rises and floats with 1/1.3 of its
+// volume submerged: its centre stands where the spherical cap below the surface, of height h with
+// pi h^2 (3r - h) / 3 = (4/3) pi r^3 / 1.3, puts it, within 1 % of the radius.
+TEST_F(SimulatedFluid, ASphereOfBuoyancyOnePointThreeFloatsAtItsCap) {
+    const float r = 0.5f;
+    eSphereShape sphere;
+    sphere.SetRadius(r);
+    // SetRadius leaves the step limit at 0, which would hold the body still.
+    sphere.ComputeStepLimit();
+    body.SetShape(&sphere);
+    config.m_fBuoyancy = 1.3f;
+    body.transform.m_pos = mVector3(0, 0, -1.5f);
+    Step(1.0f / 60.0f);
+    EXPECT_GT(body.vLinearVelocity.z, 0.0f) << "it rises";
+    for (int i = 0; i < 1800; ++i) Step(1.0f / 60.0f);
+    EXPECT_NEAR(body.vLinearVelocity.Length(), 0.0f, 0.01f);
+    const double pi = 3.14159265358979, wanted = 4.0 / 3.0 * pi * r * r * r / 1.3;
+    double lo = 0.0, hi = 2.0 * r;
+    for (int i = 0; i < 60; ++i) {
+        const double h = 0.5 * (lo + hi);
+        (pi * h * h * (3.0 * r - h) / 3.0 < wanted ? lo : hi) = h;
+    }
+    EXPECT_NEAR(body.GetPosition().z, r - 0.5 * (lo + hi), 0.01f * r);
+    body.SetShape(&shape);
 }
 
 // Rising straight up under a level surface gains no horizontal speed.

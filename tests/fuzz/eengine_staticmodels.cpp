@@ -3,8 +3,10 @@
 // dynamic fluid templates and geoms, from hostile bytes. The first input byte picks the class; the
 // rest follows a valid file header and is read in a pool. What reads is culled into draw bins and,
 // for heightmaps, queried on every tile and one past them: a ray, a sweep, embedded and swept
-// spheres, and a box and a sphere resting on it; a fluid is asked about points. Invariant: once
-// the objects are deleted the pool holds what it held before.
+// spheres, and a box and a sphere resting on it; then, as a collidable geom in a world, walked by
+// a "Cull Box" and a "Cull Sphere" over the grid and by rays and sphere casts across it. A fluid is
+// asked about points. Invariants: every collision info names a tile of the grid, and once the
+// objects are deleted the pool holds what it held before.
 // Runs in CI: 5000
 
 #include <cstdint>
@@ -20,7 +22,9 @@
 #include "eengine/eboxshape.h"
 #include "eengine/ecamera.h"
 #include "eengine/ecamerabins.h"
+#include "eengine/ecollisionbins.h"
 #include "eengine/ecollisioninfo.h"
+#include "eengine/ecollisioniterator.h"
 #include "eengine/ecollisionresult.h"
 #include "eengine/econtactcollector.h"
 #include "eengine/edynamicfluid.h"
@@ -33,8 +37,10 @@
 #include "eengine/estaticmesh.h"
 #include "eengine/estaticmodel.h"
 #include "eengine/estaticmodeltemplate.h"
+#include "eengine/eworld.h"
 #include "emeshbuilder.h"
 #include "fuzzinput.h"
+#include "mmath/mbox.h"
 #include "mmath/mfrustum.h"
 #include "mmath/msegment.h"
 #include "mmath/msphere.h"
@@ -114,6 +120,58 @@ void QueryTiles(const eHeightmapShape& shape, int tiles, float spacing) {
     }
 }
 
+// Every info of the bins names a tile of the grid.
+void CheckBins(const eCollisionBins& bins, uint32_t tiles) {
+    if (bins.GetNumDynamic() != 0) std::abort();
+    for (int i = 0; i < bins.GetNumStatic(); ++i)
+        if (bins.GetStatic(i).nTriangle >= tiles) std::abort();
+}
+
+// The heightmap as a collidable geom of a world: culled by a box and a sphere over its grid, and
+// crossed by rays and sphere casts from above and from the side.
+void WorldQueries(eHeightmap& geom, const eHeightmapTemplate& heightmapTemplate) {
+    static eCollisionBins s_bins;
+    const int tiles = heightmapTemplate.GetTilesAcross();
+    const float spacing = heightmapTemplate.m_fSpacing;
+    const float half = tiles > 0 && spacing > 0.0f && spacing < 1e4f ? 2.0f * float(tiles) * spacing : 4.0f;
+    const uint32_t count = uint32_t(tiles > 0 ? tiles * tiles : 0);
+    eWorld world;
+    geom.SetWorld(&world);
+    geom.SetGeomFlags(eGeom::GF_VISIBLE | eGeom::GF_COLLIDABLE, 0);
+    eGeom::UpdateAll();
+    s_bins.Clear();
+    eCullBoxIterator box(&world, nullptr, 0xFFFFFFFFu, 0, &s_bins);
+    eCullBoxQuery boxQuery;
+    boxQuery.SetBox(mBox(mVector3(-half, -half, -500.0f), mVector3(half, half, 500.0f)));
+    box.SetQuery(boxQuery);
+    box.Iterate();
+    CheckBins(s_bins, count);
+    s_bins.Clear();
+    eCullSphereIterator sphere(&world, nullptr, 0xFFFFFFFFu, 0, &s_bins);
+    sphere.SetQuery(eCullSphereQuery{mSphere(mVector3(0, 0, 0), half)});
+    sphere.Iterate();
+    CheckBins(s_bins, count);
+    const mSegment crossings[] = {mSegment(mVector3(-half, -half, 200.0f), mVector3(half, half, -10.0f)),
+                                  mSegment(mVector3(0.3f, -0.2f, 300.0f), mVector3(0.3f, -0.2f, -300.0f)),
+                                  mSegment(mVector3(-half - 1.0f, 0.1f, 1.0f), mVector3(half + 1.0f, 0.1f, 1.0f))};
+    for (const mSegment& crossing : crossings) {
+        eRayCastResult result;
+        eCastRayIterator ray(&world, nullptr, 0xFFFFFFFFu, 0, nullptr);
+        ray.SetQuery(eCastRayQuery{crossing});
+        ray.SetResult(&result);
+        ray.Iterate();
+        if (result.pGeom && uint32_t(result.nTriangle) >= count) std::abort();
+        eRayCastResult swept;
+        eCastSphereIterator cast(&world, nullptr, 0xFFFFFFFFu, 0, nullptr);
+        cast.SetQuery(eCastSphereQuery{eCastRayQuery{crossing}, 0.5f});
+        cast.SetResult(&swept);
+        cast.Iterate();
+        if (swept.pGeom && uint32_t(swept.nTriangle) >= count) std::abort();
+    }
+    geom.SetGeomFlags(0, eGeom::GF_VISIBLE);
+    geom.ClearWorld();
+}
+
 void Heightmap(eHeightmapTemplate& heightmapTemplate, cStaticMemPool& pool) {
     if (heightmapTemplate.m_pShape)
         QueryTiles(*heightmapTemplate.m_pShape, heightmapTemplate.GetTilesAcross(),
@@ -121,6 +179,7 @@ void Heightmap(eHeightmapTemplate& heightmapTemplate, cStaticMemPool& pool) {
     eHeightmap* geom = static_cast<eHeightmap*>(eHeightmap::Type()->New(&pool, nullptr));
     geom->SetTemplate(heightmapTemplate.GetHandle(), true);
     Cull(*geom);
+    WorldQueries(*geom, heightmapTemplate);
     for (uint32_t tile = 0; tile < 4; ++tile) (void)geom->GetSurface(tile);
     delete geom;
 }
