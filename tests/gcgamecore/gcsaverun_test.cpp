@@ -16,6 +16,8 @@
 #include "gcgamecore/gcmsgloadregions.h"
 #include "gcgamecore/gcplayer.h"
 #include "gcgamecore/gcsavegameheader.h"
+#include "gcgamecore/gctablecolumnfloat.h"
+#include "gcgamecore/gctabletemplate.h"
 #include "gcgamecore/gctimer.h"
 #include "gcgamecore/gctrigger.h"
 #include "gcgamecore/gcvariable.h"
@@ -290,6 +292,33 @@ TEST_F(SaveRunTest, RequestsThatCannotRunReportOnce) {
         EXPECT_EQ(Settings()->GetRequests(), 0u);
     }
     Settings()->SetCurrentProfile(0);
+}
+
+// The settings' tables go into the profile's options and into every save game, and come back.
+TEST_F(SaveRunTest, OptionAndSaveGameTablesComeBack) {
+    const int GROUP_TABLETEMPLATES = 16;
+    auto* table = Add<gcTableTemplate>(GROUP_TABLETEMPLATES, cGUID(0x5, 9), "Scores");
+    table->m_hColumnNames = AddEnumeration(cGUID(0xE, 9), 1, "Columns");
+    table->Initialize(&m_gamePool, false);
+    auto* column = static_cast<gcTableColumnFloat*>(cNewObject<gcTableColumnFloat>(&m_gamePool, table));
+    table->SetColumn(0, column);
+    table->SetNumRows(2);
+    Settings()->GetOptionTables().Add(gcGameSettings::TableRef(table));
+    Settings()->GetSaveTables().Add(gcGameSettings::TableRef(table));
+    column->SetFloat(1, 6.5f);
+    uint8_t bytes[512] = {};
+    cBitStreamWriter out(bytes, sizeof(bytes));
+    ASSERT_TRUE(Profile().WriteOptions(out));
+    out.Flush();
+    column->SetFloat(1, 0.0f);
+    cBitStreamReader in(bytes, sizeof(bytes));
+    EXPECT_TRUE(Profile().ReadOptions(in));
+    EXPECT_EQ(column->GetFloat(1), 6.5f);
+
+    Capture(0);
+    column->SetFloat(1, 2.0f);
+    Restore(0);
+    EXPECT_EQ(column->GetFloat(1), 6.5f);
 }
 
 // -- Another map ----------------------------------------------------------------------------------
