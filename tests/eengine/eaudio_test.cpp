@@ -323,6 +323,9 @@ TEST(eAudioState, TwoDChannelsAndFadersRoundTripAndPoolResetStops) {
     EXPECT_FLOAT_EQ(eAudio::GetChannelVolume(second), 0.5f);
     EXPECT_TRUE(eAudio::GetChannel(second)->m_nFlags & eAudioChannel::CF_PAUSING);
 
+    // What follows the record in a save game is read where it was written.
+    EXPECT_EQ(reader.GetOffset(), writer.GetOffset());
+
     eAudio::OnPoolReset(world.Pool(), 0);
     for (int i = 0; i < eAudio::GetChannelCount(); ++i) EXPECT_FALSE(eAudio::IsChannelInUse(i));
     // A record of garbage plays nothing it cannot resolve and never reads past its bytes.
@@ -330,6 +333,20 @@ TEST(eAudioState, TwoDChannelsAndFadersRoundTripAndPoolResetStops) {
     cBitStreamReader hostile(junk, sizeof(junk));
     eAudio::ReadState(hostile);
     for (int i = 0; i < eAudio::GetChannelCount(); ++i) EXPECT_FALSE(eAudio::IsChannelInUse(i));
+}
+
+// Without a device there are no channels: the record is the faders and its closing 0 bit, and a
+// read takes that bit too.
+TEST(eAudioState, AReadWithoutChannelsTakesTheWholeRecord) {
+    ASSERT_EQ(eAudio::GetChannelCount(), 0);
+    uint8_t bytes[256] = {};
+    cBitStreamWriter writer(bytes, sizeof(bytes));
+    eAudio::WriteState(writer);
+    writer.TransferU(0x5A, 8);
+    writer.Flush();
+    cBitStreamReader reader(bytes, sizeof(bytes));
+    eAudio::ReadState(reader);
+    EXPECT_EQ(reader.ReadU(8), 0x5Au);
 }
 
 }  // namespace

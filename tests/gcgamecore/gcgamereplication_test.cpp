@@ -205,4 +205,29 @@ TEST_F(ConnectionChoiceTest, TwoClientsAreServedInTurnAndAFullUpdateKeepsToTheLi
     EXPECT_EQ(m_pGame->ChooseReplicationConnections(Server(), true, out, 0), 0);
 }
 
+// The bits of one state write for the connection at the counter's present value.
+int WriteBits(gcGame& game, nwConnectionHandle connection) {
+    uint8_t bytes[256] = {};
+    cBitStreamWriter out(bytes, sizeof(bytes));
+    gcReplication write(gcReplication::RVOP_NET_WRITE);
+    write.InitNetWrite(&out, connection, false, true);
+    game.Replicate(write);
+    return out.GetOffset();
+}
+
+TEST_F(ConnectionChoiceTest, AResetConnectionGetsEveryGroupAgainWhileAnotherSkipsUnchangedOnes) {
+    ConnectClients(2);
+    SetValues({0.5f, 1.5f, 2.5f, 3.5f, 4.5f});
+    std::vector<nwConnectionHandle> live;
+    for (int slot = 0; slot < Server()->GetMaxConnections(); ++slot)
+        if (!Server()->GetConnection(slot).IsEmpty()) live.push_back(Server()->GetConnection(slot));
+    ASSERT_EQ(live.size(), 2u);
+    const int first = WriteBits(*m_pGame, live[0]);
+    EXPECT_EQ(WriteBits(*m_pGame, live[1]), first);
+    gcReplication::SetCounter(static_cast<uint16_t>(gcReplication::GetCounter() + 1));
+    m_pGame->ResetConnectionReplication(live[0].GetConnectionIndex());
+    EXPECT_EQ(WriteBits(*m_pGame, live[0]), first);
+    EXPECT_LT(WriteBits(*m_pGame, live[1]), first);
+}
+
 }  // namespace

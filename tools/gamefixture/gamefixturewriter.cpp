@@ -1,6 +1,7 @@
 #include "gamefixturewriter.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <system_error>
 
 #include "ccore/cfilesystem.h"
@@ -12,9 +13,18 @@
 #include "eengine/eroomset.h"
 #include "gcgamecore/gcconfig.h"
 #include "gcgamecore/gcconfiguration.h"
+#include "gcgamecore/gcenumeration.h"
+#include "gcgamecore/gcexternalvariable.h"
+#include "gcgamecore/gcfloatset.h"
 #include "gcgamecore/gcgame.h"
+#include "gcgamecore/gcgamesettings.h"
 #include "gcgamecore/gcloadingscreen.h"
 #include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcstring.h"
+#include "gcgamecore/gcstringset.h"
+#include "gcgamecore/gcstringtable.h"
+#include "gcgamecore/gctablecolumnfloat.h"
+#include "gcgamecore/gctabletemplate.h"
 
 namespace {
 
@@ -48,13 +58,140 @@ T* AddToMap(gcMap& map, int index, uint32_t serial, const char* name) {
     return object;
 }
 
-// TODO(game and maps): timers and triggers have no file of their own, and a map's file keeps only
-// references to its objects, so the fixture map holds its room set alone until maps store them.
+// TODO(game and maps): timers, triggers and variables have no file of their own, and the game's
+// and a map's files keep only references to their objects, so the fixture map holds its room set
+// alone and the game no variables until the records store them.
 bool FillMap(gcMap& map, int index) {
     auto* rooms = AddToMap<eRoomSet>(map, index, 1, "Rooms");
     if (!rooms) return false;
     map.m_hRoomSet = rooms;
     return SaveObject(*rooms, "map's room set", nullptr);
+}
+
+// -- The game's settings ------------------------------------------------------------------------
+
+// A new object of the class in the game's group slot, under the game-content GUID of serial.
+template <class T>
+T* AddToGame(gcGame& game, int slot, uint32_t serial, const char* name) {
+    int count = 0;
+    cGroup* group = game.GetGroups(count)[slot];
+    const cGUID guid(kgGameFixture::GAME_CONTENT_GUID_FIRST, serial);
+    auto* object =
+        group ? static_cast<T*>(group->CreateObject(T::Type(), guid, cMemPool::GetPool(group), false, false))
+              : nullptr;
+    if (object) object->SetName(name);
+    return object;
+}
+
+constexpr int GROUP_VARIABLES = 6;
+constexpr int GROUP_ENUMERATIONS = 10;
+constexpr int GROUP_STRINGTABLES = 12;
+constexpr int GROUP_EXTERNAL_VARIABLES = 14;
+constexpr int GROUP_TABLETEMPLATES = 16;
+
+// Objects of the game's settings that keep their own files.
+struct cSettingsFiles {
+    cObject* apObjects[64] = {};
+    int nObjects = 0;
+    template <class T>
+    T* Keep(T* object) {
+        if (object && nObjects < 64) apObjects[nObjects++] = object;
+        return object;
+    }
+};
+
+gcEnumeration* AddEnumeration(gcGame& game, cMemPool& pool, cSettingsFiles& files, uint32_t serial,
+                              const char* name, int entries) {
+    auto* enumeration = files.Keep(AddToGame<gcEnumeration>(game, GROUP_ENUMERATIONS, serial, name));
+    for (int i = 0; enumeration && i < entries; ++i) {
+        auto* entry = static_cast<gcEnumerationEntry*>(cNewObject<gcEnumerationEntry>(&pool, enumeration));
+        cFixedString text;
+        text.Format("%s%i", name, i);
+        entry->SetName(text.c_str());
+        gcEnumerationEntryRef ref;
+        enumeration->AddEntry(entry, ref);
+    }
+    return enumeration;
+}
+
+void AddFloatSet(gcGameSettings& settings, cBaseArray<gcFloatSet>& sets, cMemPool& pool, gcEnumeration* names,
+                 std::initializer_list<float> values) {
+    auto* set = static_cast<gcFloatSet*>(cNewObject<gcFloatSet>(&pool, &settings));
+    set->m_hNames = names;
+    set->SetSize(static_cast<int>(values.size()));
+    int i = 0;
+    for (float value : values) set->m_Values[i++] = value;
+    sets.Add(set);
+}
+
+void AddStringSet(gcGameSettings& settings, cBaseArray<gcStringSet>& sets, cMemPool& pool,
+                  gcEnumeration* names, const gcStringRef& text) {
+    auto* set = static_cast<gcStringSet*>(cNewObject<gcStringSet>(&pool, &settings));
+    set->m_hNames = names;
+    set->SetSize(names ? names->GetNumEntries() : 0);
+    for (int i = 0; i < set->GetSize(); ++i) set->m_Values[i] = text;
+    sets.Add(set);
+}
+
+gcTableTemplate* AddTable(gcGame& game, cMemPool& pool, cSettingsFiles& files, uint32_t serial,
+                          const char* name, int rows) {
+    auto* table = files.Keep(AddToGame<gcTableTemplate>(game, GROUP_TABLETEMPLATES, serial, name));
+    if (!table) return nullptr;
+    table->m_hColumnNames = AddEnumeration(game, pool, files, serial + 1, "Column", 1);
+    table->Initialize(&pool, false);
+    table->SetColumn(0, static_cast<gcTableColumnFloat*>(cNewObject<gcTableColumnFloat>(&pool, table)));
+    table->SetNumRows(rows);
+    return table;
+}
+
+// Profile options of two float sets, a string set and a table; save-game variables of a float
+// set, a string set and a table; header values from the two option float sets; the title.
+bool FillSettings(gcGame& game, cMemPool& pool, cSettingsFiles& files) {
+    gcGameSettings& settings = *gcGame::GetSettings();
+    gcEnumeration* volumes = AddEnumeration(game, pool, files, 1, "Volume", 4);
+    gcEnumeration* options = AddEnumeration(game, pool, files, 2, "Option", 2);
+    gcEnumeration* texts = AddEnumeration(game, pool, files, 3, "Text", 1);
+    gcEnumeration* saved = AddEnumeration(game, pool, files, 4, "Saved", 3);
+    gcEnumeration* savedTexts = AddEnumeration(game, pool, files, 5, "SavedText", 2);
+    auto* strings = files.Keep(AddToGame<gcStringTable>(game, GROUP_STRINGTABLES, 6, "Strings"));
+    if (!volumes || !options || !texts || !saved || !savedTexts || !strings) return false;
+    gcStringRef refs[2];
+    const char16_t* values[2] = {u"Player", u"Fixture Game"};
+    for (int i = 0; i < 2; ++i) {
+        auto* string = static_cast<gcString*>(cNewObject<gcString>(&pool, strings));
+        string->SetText(values[i]);
+        strings->AddString(string, refs[i]);
+    }
+    AddFloatSet(settings, settings.GetOptionFloatSets(), pool, volumes, {1.0f, 1.0f, 1.0f, 1.0f});
+    AddFloatSet(settings, settings.GetOptionFloatSets(), pool, options, {0.5f, 2.0f});
+    AddStringSet(settings, settings.GetOptionStringSets(), pool, texts, refs[0]);
+    AddFloatSet(settings, settings.GetSaveFloatSets(), pool, saved, {0.0f, 1.0f, 3.0f});
+    AddStringSet(settings, settings.GetSaveStringSets(), pool, savedTexts, refs[0]);
+    gcTableTemplate* optionTable = AddTable(game, pool, files, 7, "OptionTable", 2);
+    gcTableTemplate* saveTable = AddTable(game, pool, files, 9, "SaveTable", 3);
+    if (!optionTable || !saveTable) return false;
+    settings.GetOptionTables().Add(gcGameSettings::TableRef(optionTable));
+    settings.GetSaveTables().Add(gcGameSettings::TableRef(saveTable));
+    settings.GetHeaderValueRef(0) = options->GetEntry(0);
+    settings.GetHeaderValueRef(1) = options->GetEntry(1);
+    settings.GetTitleRef() = refs[1];
+    settings.SetCounts(kgGameFixture::PROFILE_SLOTS, kgGameFixture::SAVE_SLOTS, kgGameFixture::SAVE_BUFFERS);
+    return true;
+}
+
+bool FillExternalVariables(gcGame& game, cSettingsFiles& files) {
+    for (int i = 0; i < kgGameFixture::EXTERNAL_VARIABLES; ++i)
+        if (!files.Keep(AddToGame<gcExternalVariable>(game, GROUP_EXTERNAL_VARIABLES,
+                                                      kgGameFixture::EXTERNAL_VARIABLE_SERIAL_FIRST + i,
+                                                      "ExternalVariable")))
+            return false;
+    return true;
+}
+
+bool SaveFiles(const cSettingsFiles& files, std::string* error) {
+    for (int i = 0; i < files.nObjects; ++i)
+        if (!SaveObject(*files.apObjects[i], "game's settings data", error)) return false;
+    return true;
 }
 
 bool WriteMaps(gcGame& game, const cGameFixture& fixture, std::string* error) {
@@ -80,8 +217,14 @@ bool WriteGameAndScreen(const cGameFixture& fixture, std::string* error) {
         return false;
     }
     FillLists(*game, fixture);
+    cSettingsFiles files;
+    if (!FillSettings(*game, pool, files) || !FillExternalVariables(*game, files)) {
+        if (error) *error = "cannot make the game's settings";
+        delete game;
+        return false;
+    }
     if (fixture.fillGame) fixture.fillGame(*game, pool);
-    bool ok = SaveObject(*game, "game", error) && WriteMaps(*game, fixture, error);
+    bool ok = SaveFiles(files, error) && SaveObject(*game, "game", error) && WriteMaps(*game, fixture, error);
     if (ok && fixture.bLoadingScreen) {
         auto* screen =
             static_cast<gcLoadingScreen*>(cNewObject<gcLoadingScreen>(&game->GetLoadingPool(), nullptr));
@@ -105,8 +248,10 @@ bool kgGameFixture::WriteFolder(const std::string& folder, const cGameFixture& f
     return false;
 #else
     std::error_code code;
-    for (const char* sub : {gcConfiguration::TYPE_DIRECTORY, gcGame::TYPE_DIRECTORY,
-                            gcLoadingScreen::TYPE_DIRECTORY, gcMap::TYPE_DIRECTORY, eRoomSet::TYPE_DIRECTORY})
+    for (const char* sub :
+         {gcConfiguration::TYPE_DIRECTORY, gcGame::TYPE_DIRECTORY, gcLoadingScreen::TYPE_DIRECTORY,
+          gcMap::TYPE_DIRECTORY, eRoomSet::TYPE_DIRECTORY, gcEnumeration::TYPE_DIRECTORY,
+          gcStringTable::TYPE_DIRECTORY, gcTableTemplate::TYPE_DIRECTORY, gcExternalVariable::TYPE_DIRECTORY})
         std::filesystem::create_directories(std::filesystem::path(folder) / sub, code);
     const std::string oldRoot = cFileSystem::GetDataRoot();
     cFileSystem::SetDataRoot(folder.c_str());

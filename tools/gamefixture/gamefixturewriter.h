@@ -38,6 +38,20 @@ constexpr unsigned MAP_GUID_FIRST = 2;
 constexpr unsigned LOADING_SCREEN_GUID_FIRST = 3;
 // The first word of the GUIDs of the objects inside the nth map: MAP_CONTENT_GUID_FIRST + n.
 constexpr unsigned MAP_CONTENT_GUID_FIRST = 0x100;
+// The first word of the GUIDs of the game's own data: the settings' enumerations, strings and
+// tables, and the variables.
+constexpr unsigned GAME_CONTENT_GUID_FIRST = 0x80;
+
+// The game's settings: profile options of two float sets (four volumes, then two options whose
+// values head every profile), a string set and a table; save-game variables of a float set, a
+// string set and a table; the title "Fixture Game"; these slot and buffer counts.
+constexpr int PROFILE_SLOTS = 2;
+constexpr int SAVE_SLOTS = 3;
+constexpr int SAVE_BUFFERS = 2;
+// External variables of the game, with files of their own (serials from
+// EXTERNAL_VARIABLE_SERIAL_FIRST).
+constexpr int EXTERNAL_VARIABLES = 5;
+constexpr unsigned EXTERNAL_VARIABLE_SERIAL_FIRST = 0x200;
 
 // Writes "Configurations/0000000100000001.cfg", "Games/0000000100000001.gam",
 // "LoadingScreens/0000000100000001.ls" and the maps' files ("Maps", "RoomSets") under the folder;

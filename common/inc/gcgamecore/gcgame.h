@@ -144,6 +144,13 @@ public:
     // one. None for a socket without slots. Returns how many.
     int ChooseReplicationConnections(const nwSocket* socket, bool full, nwConnectionHandle* out,
                                      int capacity);
+    // The game's share of a save game (a save-game visitor), nothing on a client. With script
+    // events blocked: the audio state, Replicate, the interface layers, the map's late replication
+    // (which ends with the map's own), the players, the global dialogs and the viewports' cameras,
+    // the cinematics; a read then closes the dialog of the skipped streamed cinematic.
+    void ReplicateSaveState(gcReplication& replication);
+    // Every group of the game, the players and the map counts as changed for the connection slot.
+    void ResetConnectionReplication(int connection);
 
     // The game; null when there is none.
     static gcGame* Get() { return s_pGame; }
@@ -212,7 +219,10 @@ public:
                                     int regionSet);
     // Raises "OnMapEnded", then drops the settings' save and restore requests.
     void RaiseMapEnded();
-    // The game-state replication step of a map frame (all groups when full).
+    // The game-state replication step of a map frame (gcgamereplication.cpp): in a network game
+    // that allows connections, the chosen connections of the default socket get the game state
+    // (from the server), the map's state and the player states, then are flushed. While a streamed
+    // cinematic plays full screen only the network is flushed.
     void UpdateNetworkReplication(bool full);
     // Raises event i with empty params and a frame whose first parameter is param1.
     float RaiseEvent(int i, float param1 = 0.0f);

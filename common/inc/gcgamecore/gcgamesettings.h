@@ -28,6 +28,8 @@
 #include "gcgamecore/gcstringtable.h"
 
 class cListSubscriber;
+class gcGame;
+class gcMap;
 class gcStringValue;
 class gcTableTemplate;
 
@@ -122,8 +124,17 @@ public:
     // Requests a restore of buffer i; refused with a report for a bad index, a buffer that holds
     // no state or no current profile.
     void SaveGameRestore(int i);
-    // The map update's step, once a frame: the capture when requested, else the restore.
+    // The map update's step, once a frame (gcgamesettingsrequests.cpp): the capture when
+    // requested, else the restore. A capture waits while a region load has run for at most one
+    // loader frame; it writes the header, the profile's save-game variables, the map's dynamic
+    // objects, the game's save state and the object batch, and a state larger than the buffer
+    // leaves the buffer as it was. A restore of a state captured on another map of the game
+    // schedules that map and continues there; on the same map it reads the whole state with
+    // script events blocked. A request that cannot run ends with one report.
     void ProcessRequests();
+    // The map start's step while a restore loads another map: the restore of the requested
+    // buffer is requested on the new map.
+    void RestoreAtMapStart();
     uint32_t GetRequests() const { return m_nRequests; }
     void SetRequests(uint32_t requests) { m_nRequests |= requests; }
     // Drops the capture and restore requests.
@@ -131,6 +142,8 @@ public:
     // A restore is running.
     bool IsRestoring() const { return (m_nRequests & REQUEST_RESTORING) != 0; }
     bool IsRestoringGame() const { return IsRestoring(); }
+    // A restore loads another map, which restores the rest of the state when it starts.
+    bool IsRestoringMap() const { return (m_nRequests & REQUEST_RESTORE_MAP) != 0; }
     // g below 0: the map's whole state store is emptied; g and r at least 0: that region set's
     // states are dropped; otherwise nothing. Nothing without a map.
     void SaveGameClear(int group, int set);
@@ -210,6 +223,15 @@ private:
     void CreateProfiles(cMemPool* pool);
     void InitializeSets(cMemPool* pool);
     void ClearStoredStates();
+    // The capture and restore runs (gcgamesettingsrequests.cpp).
+    bool CanCaptureNow() const;
+    void RunCapture();
+    // The state into out (size bytes, zeroed first): the bytes written, negated on overflow.
+    static int WriteState(gcMap& map, gcGame& game, const gcProfile& profile, uint8_t* out, int size);
+    void RunRestore();
+    void ReadState(gcMap& map, gcGame& game, gcProfile& profile, int i);
+    void RestoreOtherMap(gcMap& map, gcGame& game, const gcSaveGameHeader& header);
+    static void ReloadForState(gcMap& map, const gcSaveGameHeader& header);
     // The file parts.
     bool CheckSaveFile(int slot, int buffer) const;
     void ListSlot(int slot, bool profileExists, uint64_t& newest);

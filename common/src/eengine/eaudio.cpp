@@ -381,8 +381,11 @@ void eAudio::ReadState(cBitStreamReader& stream) {
         group.m_faders[1].Read(stream);
         group.m_faders[2].Read(stream);
     }
-    // At most one entry per channel: a longer record is not one this system wrote.
-    for (int n = 0; n < s_nChannels && stream.ReadBool() && !stream.IsUnderrun(); ++n) {
+    // The list's closing 0 bit is read whatever the channel count, so that what follows the record
+    // is read where it was written. At most one entry per channel: a longer record is not one this
+    // system wrote.
+    for (int n = 0; stream.ReadBool() && !stream.IsUnderrun(); ++n) {
+        if (n >= s_nChannels) return;
         stream.ReadU(4, true);  // the group follows from the data
         const bool paused = stream.ReadBool();
         eAudioPlayRequest request;

@@ -410,9 +410,6 @@ void gcGame::RaiseMapEnded() {
     m_settings.ClearRequests();
 }
 
-// TODO(save games): the game-state replication step; nothing is replicated until it exists.
-void gcGame::UpdateNetworkReplication(bool) {}
-
 namespace {
 
 bool Lists(const cArray<cGUID>& list, const cGUID& guid) {

@@ -1,12 +1,25 @@
 // The game's replicated state: the time scale (save games only), then the values of the game's
-// variables and of its external variables, as bare short-form floats in group order.
+// variables and of its external variables, as bare short-form floats in group order. Also the
+// game-level save state, the per-frame network update and the reset of a connection's
+// bookkeeping.
 #include "ccore/cbitstream.h"
 #include "ccore/cgroup.h"
+#include "eengine/eaudio.h"
 #include "gcgamecore/gcconfig.h"
+#include "gcgamecore/gceventblocker.h"
 #include "gcgamecore/gcexternalvariable.h"
 #include "gcgamecore/gcgame.h"
+#include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcmsgupdategamestate.h"
+#include "gcgamecore/gcnetgame.h"
+#include "gcgamecore/gcplayer.h"
 #include "gcgamecore/gcreplication.h"
+#include "gcgamecore/gcui.h"
+#include "gcgamecore/gcuidialog.h"
 #include "gcgamecore/gcvariable.h"
+#include "gcgamecore/gcviewport.h"
+#include "nwnetwork/nwconfig.h"
+#include "nwnetwork/nwnetwork.h"
 #include "nwnetwork/nwsocket.h"
 
 namespace {
@@ -16,6 +29,18 @@ constexpr int VARIABLES_UPDATE_DELAY = 30;
 // The game's group slots of variables and of external variables.
 constexpr int GROUP_VARIABLES = 6;
 constexpr int GROUP_EXTERNAL_VARIABLES = 14;
+constexpr int RELIABLE_CHANNEL = 2;
+
+// TODO(cinematics): gcCinematic::ReplicateInstances replaces this: no cinematic instance is saved
+// yet, so a write is the empty list (one 0 bit) and a read skips entries up to the first 0 bit.
+void ReplicateCinematicInstances(gcReplication& replication) {
+    if (replication.IsWriteOp()) {
+        if (cBitStreamWriter* out = replication.GetOutStream()) out->TransferBool(false);
+    } else if (cBitStreamReader* in = replication.GetInStream()) {
+        while (in->GetBitsLeft() > 0 && in->ReadBool()) {
+        }
+    }
+}
 
 template <class T>
 void WriteValues(cBitStreamWriter& out, const cGroup* group) {
@@ -95,4 +120,57 @@ int gcGame::ChooseReplicationConnections(const nwSocket* socket, bool full, nwCo
     }
     m_nConnectionCursor = cursor % static_cast<uint32_t>(slots);
     return chosen;
+}
+
+void gcGame::ReplicateSaveState(gcReplication& replication) {
+    if (gcNetGame::IsClient()) return;
+    gcEventBlocker blocker;
+    if (replication.IsWriteOp()) {
+        if (cBitStreamWriter* out = replication.GetOutStream()) eAudio::WriteState(*out);
+    } else if (cBitStreamReader* in = replication.GetInStream()) {
+        eAudio::ReadState(*in);
+    }
+    Replicate(replication);
+    gcViewport::VisitInterfaces(replication);
+    if (gcMap* map = gcMap::Get()) map->ReplicateLate(replication);
+    gcPlayer::ReplicateAll(replication);
+    gcViewport::ReplicateDialogs(replication);
+    ReplicateCinematicInstances(replication);
+    if (!replication.IsReadOp()) return;
+    gcUIDialog* dialog = m_ahDialogs[DIALOG_CINEMATICSKIP].Get();
+    if (dialog && gcUI::GetGlobal().IsDialogOpen(dialog)) gcUI::GetGlobal().CloseDialog(dialog);
+}
+
+void gcGame::UpdateNetworkReplication(bool full) {
+    if (!gcNetGame::IsNetGame() || gcNetGame::GetMaxConnections() == 0) return;
+    gcMap* map = gcMap::Get();
+    if (map && map->IsStreamedCinematicActive()) {
+        gcNetGame::Flush();
+        return;
+    }
+    const nwSocket* socket = nwSocket::FromHandle(nwNetwork::GetDefaultSocket());
+    if (!socket) return;
+    gcReplication::SetCounter(static_cast<uint16_t>(gcReplication::GetCounter() + 1));
+    // Sized to the most slots a socket has: a full update serves every live connection.
+    nwConnectionHandle chosen[NWCFG_MAX_CONNECTIONS];
+    const int count = ChooseReplicationConnections(socket, full, chosen, NWCFG_MAX_CONNECTIONS);
+    if (count == 0) return;
+    if (gcNetGame::IsServer()) {
+        gcMsgUpdateGameState message(full);
+        gcNetGame::SendToList(RELIABLE_CHANNEL, message, 0, count, chosen);
+    }
+    if (map) map->SendState(count, chosen, full);
+    gcPlayer::SendPlayerStates(count, chosen, full);
+    gcNetGame::FlushList(count, chosen);
+}
+
+void gcGame::ResetConnectionReplication(int connection) {
+    gcReplication replication(gcReplication::RVOP_NET_CLEAR_CRC);
+    replication.SetConnection(connection);
+    Replicate(replication);
+    gcPlayer::ResetReplicationForConnection(connection);
+    gcMap* map = gcMap::Get();
+    const nwSocket* socket = nwSocket::FromHandle(nwNetwork::GetDefaultSocket());
+    if (map && socket && connection >= 0 && connection < socket->GetMaxConnections())
+        map->ResetConnectionState(socket->GetConnection(connection));
 }

@@ -17,6 +17,7 @@
 #include "gcgamecore/gcplayer.h"
 #include "gcgamecore/gcstring.h"
 #include "gcgamecore/gctabletemplate.h"
+#include "gcgamecore/gcviewport.h"
 
 cCLASS_TYPE(gcGameSettings, "Game Settings", 435, cBase);
 
@@ -288,14 +289,10 @@ void gcGameSettings::SaveGameRestore(int i) {
         cREPORT("SaveGameRestore: No current profile set.");
         return;
     }
-    // TODO(viewports): every dialog of every viewport and of the global interface closes here.
+    gcViewport::CloseAllDialogs();
     m_nRequests |= REQUEST_RESTORE;
     m_nRequestedBuffer = i;
 }
-
-// TODO(map run): the capture and the restore run through the map's state; until then a latched
-// request stays latched and nothing is written or read.
-void gcGameSettings::ProcessRequests() {}
 
 void gcGameSettings::SaveGameClear(int group, int set) {
     gcMap* map = gcMap::Get();

@@ -84,7 +84,7 @@ void gcMap::Start() {
     if (gcNetGame::IsLockStep()) cGameRandSetState(1, 0);
     if (ePhysics* physics = ePhysics::Get()) physics->SetGravity(m_gravity.Length());
     const gcGameSettings* settings = gcGame::GetSettings();
-    const bool restoring = settings && settings->IsRestoringGame();
+    const bool restoring = settings && settings->IsRestoringMap();
     gcPlayer::ResetAll();
     AddToWorld();
     eCameraBins::SetRenderFlags(eCameraBins::GetRenderFlags() | MAP_RENDER_FLAGS);
@@ -119,11 +119,10 @@ void gcMap::RaiseStartEvents(bool restoring) {
         for (gcRegion* region : m_pLoadedRegions)
             if (region) region->m_onRegionLoaded.Raise(params, frame);
     }
-    if (!restoring) {
+    if (!restoring)
         ResetRegionStates();
-    } else {
-        // TODO(save games): the settings part restores save buffer 0.
-    }
+    else if (gcGameSettings* settings = gcGame::GetSettings())
+        settings->RestoreAtMapStart();
 }
 
 void gcMap::RunFrameLoop() { ::RunFrameLoop(this); }

@@ -93,6 +93,13 @@ bool WriteStrings(cBitStreamWriter& stream, const gcProfile::StringArrays& array
     return !stream.IsOverflow();
 }
 
+// Without settings there are no tables. A reference, never a temporary: a copy of the settings'
+// list would be an array outside any pool, which holds nothing.
+const cArray<gcGameSettings::TableRef>& NoTables() {
+    static const cArray<gcGameSettings::TableRef> s_none;
+    return s_none;
+}
+
 bool WriteTables(cBitStreamWriter& stream, const cArray<gcGameSettings::TableRef>& tables) {
     stream.TransferS(tables.GetSize(), 32, true);
     for (int t = 0; t < tables.GetSize(); ++t) {
@@ -273,7 +280,7 @@ bool gcProfile::WriteOptions(cBitStreamWriter& stream) const {
     stream.TransferBool(controller >= 0 && eInputJoystick::IsRumbleEnabled(controller));
     const gcGameSettings* settings = GetSettings();
     if (!WriteFloats(stream, m_optionFloats) || !WriteStrings(stream, m_optionStrings)) return false;
-    if (!settings) return WriteTables(stream, cArray<gcGameSettings::TableRef>());
+    if (!settings) return WriteTables(stream, NoTables());
     return WriteTables(stream, settings->GetOptionTables());
 }
 
@@ -287,19 +294,19 @@ bool gcProfile::ReadOptions(cBitStreamReader& stream) {
     if (stream.IsUnderrun() || !ReadFloats(stream, m_optionFloats) || !ReadStrings(stream, m_optionStrings))
         return false;
     const gcGameSettings* settings = GetSettings();
-    return ReadTables(stream, settings ? settings->GetOptionTables() : cArray<gcGameSettings::TableRef>());
+    return ReadTables(stream, settings ? settings->GetOptionTables() : NoTables());
 }
 
 bool gcProfile::WriteSaveGameVariables(cBitStreamWriter& stream) const {
     const gcGameSettings* settings = GetSettings();
     if (!WriteFloats(stream, m_saveFloats) || !WriteStrings(stream, m_saveStrings)) return false;
-    return WriteTables(stream, settings ? settings->GetSaveTables() : cArray<gcGameSettings::TableRef>());
+    return WriteTables(stream, settings ? settings->GetSaveTables() : NoTables());
 }
 
 bool gcProfile::ReadSaveGameVariables(cBitStreamReader& stream) {
     if (!ReadFloats(stream, m_saveFloats) || !ReadStrings(stream, m_saveStrings)) return false;
     const gcGameSettings* settings = GetSettings();
-    return ReadTables(stream, settings ? settings->GetSaveTables() : cArray<gcGameSettings::TableRef>());
+    return ReadTables(stream, settings ? settings->GetSaveTables() : NoTables());
 }
 
 uint32_t gcProfile::ComputeChecksum() const {

@@ -1,0 +1,340 @@
+// A save game made by one run of the program and restored by another: the first process captures
+// the running fixture map at a fixed frame and saves the buffer into slot 0 of "Profile1", with
+// the values it expects written beside the saves; the second loads the newest profile, lists and
+// loads the slot, restores it and finds every value again.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ccore/ccore.h"
+#include "ccore/ccoreconfig.h"
+#include "ccore/cfilesystem.h"
+#include "ccore/cgroup.h"
+#include "ccore/cnewobject.h"
+#include "common/logcapture.h"
+#include "common/ownprocess.h"
+#include "common/scratchdir.h"
+#include "d3d9/d3d9plat.h"
+#include "eengine/eaudio.h"
+#include "eengine/ememcardplatform.h"
+#include "eengine/evideo_pc.h"
+#include "gamefixturewriter.h"
+#include "gcgamecore/gamemain.h"
+#include "gcgamecore/gcconfig.h"
+#include "gcgamecore/gcexternalvariable.h"
+#include "gcgamecore/gcfloatset.h"
+#include "gcgamecore/gcgame.h"
+#include "gcgamecore/gcgamesettings.h"
+#include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcplayer.h"
+#include "gcgamecore/gcprofile.h"
+#include "gcgamecore/gctimer.h"
+#include "gcgamecore/gctrigger.h"
+#include "gcgamecore/gcvariable.h"
+#include "scripttestnodes.h"
+#include "win32/windows.h"
+#include "win32/winmodule.h"
+
+namespace {
+
+// The map the round trip runs on and the frame it captures at, in one place: the map's name as the
+// loader logs it, and its "/map" index (-1: the game's first map, no option).
+struct cRoundTripMap {
+    const char* szName;
+    int nMapOption;
+    int nCaptureFrame;
+};
+constexpr cRoundTripMap ROUND_TRIP = {"Map1", -1, 12};
+
+constexpr int GROUP_VARIABLES = 6;
+constexpr int GROUP_EXTERNAL_VARIABLES = 14;
+constexpr int RUN_FRAMES = 200;
+
+// Objects both processes add to the running map in the same order, so that the second holds
+// what the first saved.
+struct cRuntimeContent {
+    gcTimer* apTimers[2] = {};
+    gcTrigger* apTriggers[3] = {};
+    gcTimer* pClock = nullptr;
+};
+
+template <class T>
+T* AddToMap(gcMap& map, uint32_t serial) {
+    cGroup* group = map.FindOwnGroup(T::Type());
+    return static_cast<T*>(
+        group->CreateObject(T::Type(), cGUID(0x300, serial), cMemPool::GetPool(group), false, false));
+}
+
+template <class T>
+std::vector<T*> Members(cGroup* group) {
+    std::vector<T*> out;
+    for (cObject* o = group ? group->GetFirst() : nullptr; o; o = group->GetNext(o))
+        out.push_back(static_cast<T*>(o));
+    return out;
+}
+
+cGroup* GameGroup(int slot) {
+    int count = 0;
+    return gcGame::Get()->GetGroups(count)[slot];
+}
+
+cRuntimeContent AddContent(gcMap& map, cMemPool& pool) {
+    cRuntimeContent content;
+    cGroup* variables = GameGroup(GROUP_VARIABLES);
+    for (uint32_t i = 0; i < 20; ++i)
+        variables->CreateObject(gcVariable::Type(), cGUID(0x301, i + 1), cMemPool::GetPool(variables), false,
+                                false);
+    for (uint32_t i = 0; i < 10; ++i) AddToMap<gcVariable>(map, 40 + i);
+    for (int i = 0; i < 2; ++i) {
+        content.apTimers[i] = AddToMap<gcTimer>(map, 1 + i);
+        content.apTimers[i]->SetDuration(cTime(6000));
+    }
+    for (int i = 0; i < 3; ++i) content.apTriggers[i] = AddToMap<gcTrigger>(map, 10 + i);
+    // Completes at the capture frame; its probe requests the capture.
+    content.pClock = AddToMap<gcTimer>(map, 20);
+    auto* probe = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&pool, nullptr));
+    probe->m_nTag = 'T';
+    content.pClock->OnStopped.GetList().Append(probe);
+    return content;
+}
+
+gcEnumerationEntryRef OptionRef(int set, int entry) {
+    const gcFloatSet* floats = gcGame::GetSettings()->GetOptionFloatSets()[set];
+    return floats->m_hNames.Get()->GetEntry(entry);
+}
+
+// Every value the round trip compares, as the raw bits of floats and ticks.
+std::vector<uint32_t> Snapshot(const cRuntimeContent& content) {
+    std::vector<uint32_t> out;
+    auto add = [&out](float value) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof(bits));
+        out.push_back(bits);
+    };
+    for (gcTimer* timer : content.apTimers)
+        out.push_back(static_cast<uint32_t>(timer->GetElapsed().GetTicks()));
+    for (gcTrigger* trigger : content.apTriggers) out.push_back(trigger->IsActive() ? 1u : 0u);
+    for (gcVariable* v : Members<gcVariable>(GameGroup(GROUP_VARIABLES))) add(v->GetValue());
+    for (gcExternalVariable* v : Members<gcExternalVariable>(GameGroup(GROUP_EXTERNAL_VARIABLES)))
+        add(v->GetValue());
+    for (gcVariable* v : Members<gcVariable>(gcMap::Get()->FindOwnGroup(gcVariable::Type())))
+        add(v->GetValue());
+    add(gcConfig::GetTimeScale());
+    for (int group = 0; group < 4; ++group)
+        for (int fader = 1; fader <= 2; ++fader) add(eAudio::GetGroupVolume(group, fader));
+    out.push_back(static_cast<uint32_t>(gcPlayer::Get(0)->GetPlayTime().GetTicks()));
+    const gcProfile* profile = gcGame::GetSettings()->GetCurrentProfile();
+    for (int entry = 0; entry < 4; ++entry) add(profile->GetFloatValue(OptionRef(0, entry)));
+    for (int entry = 0; entry < 2; ++entry) add(profile->GetFloatValue(OptionRef(1, entry)));
+    return out;
+}
+
+// The first process's state: distinct values everywhere the save game reaches.
+void SetState(const cRuntimeContent& content) {
+    content.apTimers[0]->Activate(true, true);
+    content.apTimers[0]->Update(cTime(1950));  // 3.25 s of 10 s
+    content.apTriggers[1]->SetActive(false);
+    content.pClock->SetDuration(cTime(cTime::GetFrameStep().GetTicks() * ROUND_TRIP.nCaptureFrame));
+    content.pClock->Activate(true, true);
+    float value = 0.125f;
+    for (gcVariable* v : Members<gcVariable>(GameGroup(GROUP_VARIABLES))) v->SetValue(value += 1.5f);
+    for (gcExternalVariable* v : Members<gcExternalVariable>(GameGroup(GROUP_EXTERNAL_VARIABLES)))
+        v->SetValue(value -= 3.25f);
+    for (gcVariable* v : Members<gcVariable>(gcMap::Get()->FindOwnGroup(gcVariable::Type())))
+        v->SetValue(value *= -0.5f);
+    gcConfig::SetTimeScale(0.5f);
+    for (int group = 0; group < 4; ++group)
+        for (int fader = 1; fader <= 2; ++fader)
+            eAudio::SetGroupFaderVolume(group, fader, 0.1f * static_cast<float>(group * 2 + fader), cTime());
+    gcPlayer::Get(0)->SetPlayTime(cTime(12345));
+    gcProfile* profile = gcGame::GetSettings()->GetCurrentProfile();
+    for (int entry = 0; entry < 4; ++entry)
+        profile->SetFloatValue(OptionRef(0, entry), 0.2f * static_cast<float>(entry + 1));
+    profile->SetFloatValue(OptionRef(1, 1), 7.5f);
+}
+
+class SaveRoundTripTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getcwd(m_previous, sizeof(m_previous)), nullptr);
+        m_oldRoot = cFileSystem::GetDataRoot();
+        PlatD3D9ResetHooks();
+        PlatD3D9SetBackend("null");
+        // Each process runs the test again from its start: the first one's folder is shared.
+        const char* shared = getenv(SHARED_DIR);
+        m_root = shared ? shared : m_dir.Path();
+        setenv("KG_REGISTRY_FILE", (m_root + "/registry.txt").c_str(), 1);
+        std::filesystem::create_directories(m_root + "/data");
+        std::filesystem::create_directories(m_root + "/save");
+        // The Debug save root is the data root's "../save": inside the scratch folder.
+        PlatSetModuleFileName((m_root + "/data/kelgrin").c_str());
+        ProbeRuns().clear();
+        cCore::ResetQuit();
+        cGameFixture fixture;
+        fixture.nMaps = 1;
+        fixture.bNoFirstMap = false;
+        fixture.bWriteMaps = true;
+        fixture.fillGame = [](gcGame& game, cMemPool& pool) {
+            for (auto [event, tag] :
+                 {std::pair{gcGame::EVENT_MAPSTARTED, 'M'}, std::pair{gcGame::EVENT_GAMESAVED, 'S'},
+                  std::pair{gcGame::EVENT_GAMERESTORED, 'R'}}) {
+                auto* probe = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&pool, nullptr));
+                probe->m_nTag = tag;
+                game.GetEvent(event).GetList().Append(probe);
+            }
+        };
+        std::string error;
+        ASSERT_TRUE(kgGameFixture::WritePack(m_root + "/data/data.pak", fixture, &error)) << error;
+    }
+    void TearDown() override {
+        unsetenv(SHARED_DIR);
+        tDoProbe::s_pOnRun = nullptr;
+        PlatSetModuleFileName(nullptr);
+        unsetenv("KG_REGISTRY_FILE");
+        PlatD3D9ResetHooks();
+        cCore::ResetQuit();
+        cCore::SetCommandLine(nullptr);
+        eVideoPlatform::ResetState();
+        cCore::SetWindow(nullptr);
+        cFileSystem::SetDataRoot(m_oldRoot.c_str());
+        ASSERT_EQ(chdir(m_previous), 0);
+    }
+    static bool Run() {
+        std::string line = "/frames " + std::to_string(RUN_FRAMES);
+        if (ROUND_TRIP.nMapOption >= 0) line += " /map " + std::to_string(ROUND_TRIP.nMapOption);
+        HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(101));
+        return GameMain(GetModuleHandleA(nullptr), line.data(), icon);
+    }
+    std::string ExpectedPath() const { return m_root + "/save/expected.txt"; }
+
+    static constexpr const char* SHARED_DIR = "KG_SAVE_ROUND_TRIP_DIR";
+
+    cScratchDir m_dir;
+    char m_previous[4096] = {};
+    std::string m_oldRoot;
+    std::string m_root;
+};
+
+// What a run's probes see.
+struct cRunState {
+    cRuntimeContent content;
+    std::string expectedPath;
+    std::vector<uint32_t> values;
+    int32_t nSaveStatus = -1;
+    bool bListed = false;
+    std::vector<int> settings;
+    std::u16string title;
+    bool bRestored = false;
+};
+cRunState& State() {
+    static cRunState s_state;
+    return s_state;
+}
+
+void CaptureRun() {
+    cRunState& state = State();
+    switch (ProbeRuns().back()[0]) {
+        case 'M':
+            state.content = AddContent(*gcMap::Get(), *cMemPool::GetPool(gcMap::Get()));
+            SetState(state.content);
+            break;
+        case 'T':
+            gcGame::GetSettings()->SaveGameCapture(0);
+            break;
+        case 'S': {
+            state.values = Snapshot(state.content);
+            state.nSaveStatus = gcGame::GetSettings()->SaveGameSaveFile(0, 0, true);
+            std::ofstream out(state.expectedPath);
+            for (uint32_t value : state.values) out << value << "\n";
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void RestoreRun() {
+    cRunState& state = State();
+    gcGameSettings& settings = *gcGame::GetSettings();
+    switch (ProbeRuns().back()[0]) {
+        case 'M': {
+            char16_t title[65] = {};
+            settings.GetItemTitle(title, 65);
+            state.title = title;
+            state.settings = {settings.GetNumProfiles(),
+                              settings.GetNumSlots(),
+                              settings.GetNumBuffers(),
+                              settings.GetOptionFloatSets().GetSize(),
+                              settings.GetOptionStringSets().GetSize(),
+                              settings.GetOptionTables().GetSize(),
+                              settings.GetSaveFloatSets().GetSize(),
+                              settings.GetSaveStringSets().GetSize(),
+                              settings.GetSaveTables().GetSize()};
+            state.content = AddContent(*gcMap::Get(), *cMemPool::GetPool(gcMap::Get()));
+            settings.ListStoredProfiles();
+            settings.GetCurrentProfile()->Load(settings.GetNewestStoredProfile());
+            settings.SaveGameListGames();
+            const gcSaveGameHeader* slot = settings.GetSlot(0);
+            state.bListed = slot && slot->m_mapGUID == gcMap::Get()->GetGUID() && slot->m_nPlayTime > 0;
+            settings.SaveGameLoadFile(0, 0);
+            settings.SaveGameRestore(0);
+            break;
+        }
+        case 'R':
+            state.bRestored = true;
+            state.values = Snapshot(state.content);
+            break;
+        default:
+            break;
+    }
+}
+
+TEST_F(SaveRoundTripTest, ASaveOfOneProcessIsRestoredByAnotherWithEveryValue) {
+#if defined(KG_TSAN)
+    GTEST_SKIP() << "a whole game run in a child process is not checked under ThreadSanitizer yet";
+#endif
+    setenv(SHARED_DIR, m_root.c_str(), 1);
+    State().expectedPath = ExpectedPath();
+    auto first = [&] {
+        cLogCapture log;
+        tDoProbe::s_pOnRun = CaptureRun;
+        EXPECT_TRUE(Run());
+        EXPECT_TRUE(log.Contains(std::string("Loading Map: [") + ROUND_TRIP.szName + "]"));
+        EXPECT_TRUE(log.Contains("into buffer [0]."));
+        EXPECT_EQ(State().nSaveStatus, 0);
+        EXPECT_FALSE(State().values.empty());
+        EXPECT_TRUE(log.Assertions().empty());
+    };
+    cRunInOwnProcess(first);
+    std::vector<uint32_t> expected;
+    {
+        std::ifstream in(ExpectedPath());
+        uint32_t value;
+        while (in >> value) expected.push_back(value);
+    }
+    ASSERT_FALSE(expected.empty());
+    auto second = [&] {
+        cLogCapture log;
+        tDoProbe::s_pOnRun = RestoreRun;
+        EXPECT_TRUE(Run());
+        EXPECT_TRUE(log.Contains("gcProfile: [Profile1] loaded in = "));
+        EXPECT_TRUE(log.Contains("Save game [Profile1:0] loaded into buffer [0]."));
+        EXPECT_TRUE(log.Contains("SaveGameRestore: Restored profile [Profile1] from buffer [0]."));
+        // The fixture's version-8 settings, as the game read them.
+        EXPECT_EQ(State().settings, (std::vector<int>{2, 3, 2, 2, 1, 1, 1, 1, 1}));
+        EXPECT_TRUE(State().title == u"Fixture Game");
+        EXPECT_TRUE(State().bListed);
+        ASSERT_TRUE(State().bRestored);
+        EXPECT_EQ(State().values, expected);
+        EXPECT_TRUE(log.Assertions().empty());
+    };
+    cRunInOwnProcess(second);
+}
+
+}  // namespace
