@@ -274,3 +274,10 @@ if(TARGET bench_eengine_biped)
   target_link_libraries(bench_eengine_biped PRIVATE kg_meshbuilder)
 endif()
 kg_bench_bullet(bench_eengine_biped)
+
+# bench_gcgamecore_camera: the room and mesh-shape builders make the chase's boxes; Bullet's convex
+# sweeps over the same triangles are the chase's baseline (benchmark only).
+if(TARGET bench_gcgamecore_camera)
+  target_link_libraries(bench_gcgamecore_camera PRIVATE kg_meshbuilder kg_roombuilder)
+endif()
+kg_bench_bullet(bench_gcgamecore_camera)

@@ -2,8 +2,14 @@
 // updated as the map updates them (the look filters, the blends with their unwrapped angle turns, the
 // lens and fog filters, the pose handed to the view). Beside it, the same per-state work written
 // with GLM: the position mix, the wrapped heading, pitch and roll lerp and glm::yawPitchRoll for the
-// matrix of each state (a floor: no filters, no view). The chase mode's sweeps wait for the sphere
-// casts, so its row is not here yet.
+// matrix of each state (a floor: no filters, no view).
+//
+// The chase: one camera chasing a target round a loop through a room of 2,000 static boxes (one
+// static model's mesh shape, 24,000 one-sided triangles facing out), one update a frame with its
+// obstacle, ideal-place and advance sweeps. Beside it Bullet's convexSweepTest with a btSphereShape
+// of the camera's clip radius over the same triangles (a btBvhTriangleMeshShape), three sweeps a
+// frame from the same places: target to the camera's last place, target to the ideal place behind
+// it, and the last place to the new one, taken from a run of ours before timing.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -16,7 +22,37 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include "ccore/cguid.h"
+#include "ccore/cmanager.h"
+#include "ccore/cnewobject.h"
+#include "ccore/cstaticmempool.h"
+#include "eengine/edynamicgeom.h"
+#include "eengine/emeshshape.h"
+#include "eengine/emodelhooks.h"
+#include "eengine/estaticmesh.h"
+#include "eengine/estaticmodel.h"
+#include "eengine/estaticmodeltemplate.h"
+#include "eengine/esurface.h"
+#include "eengine/esurfaceset.h"
+#include "eengine/eworld.h"
+#include "emeshbuilder.h"
+#include "emeshshapebuilder.h"
 #include "gcgamecore/gccamera.h"
+#include "gcgamecore/gcentity.h"
+#include "roombuilder.h"
+
+#if defined(KG_BENCH_BULLET)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -85,5 +121,256 @@ void BM_CameraUpdateGlm(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * CAMERAS * STATES);
 }
 BENCHMARK(BM_CameraUpdateGlm);
+
+// -- The chase ------------------------------------------------------------------------------------
+
+constexpr int BOX_COLUMNS = 50;
+constexpr int BOX_ROWS = 40;
+constexpr float BOX_SPACING = 2.0f;
+constexpr int PATH_STEPS = 240;
+constexpr float PATH_RADIUS = 10.0f;
+constexpr int FRAME_TICKS = 20;
+
+cStaticMemPool& ChasePool() {
+    static cStaticMemPool s_pool("BenchCamera", 0x4000000, 0);
+    return s_pool;
+}
+
+void Register(cObject* object) {
+    static uint32_t s_nNext = 0;
+    object->SetGUID(cGUID(0xBE5C0000, ++s_nNext));
+    cManager::Add(object);
+}
+
+class BenchSurface : public eSurface {
+public:
+    void CopyFrom(const cBase*) override {}
+};
+
+// The chased target's geometry: placed, never drawn.
+class BenchGeom : public eDynamicGeom {
+public:
+    void Cull(int, eCamera*, const mFrustum*, eCameraBins*, uint32_t, int, eMaterial* const*,
+              float) override {}
+    void Draw(const eDrawInfo&) override {}
+    void Update(float) override {}
+    void CopyFrom(const cBase*) override {}
+};
+
+struct Sweep {
+    mVector3 from, to;
+};
+
+struct ChaseScene {
+    std::vector<float> vertices;  // x, y, z
+    std::vector<int> indices;     // three a triangle, counter-clockwise seen from outside
+    cStaticMemPool roomPool{"BenchCameraRooms", 0x100000, 0};
+    cRoomBuilder rooms{roomPool};
+    eWorld world;
+    BenchSurface surface;
+    eSurfaceSet* surfaces = nullptr;
+    eStaticMesh* mesh = nullptr;
+    eStaticModelTemplate* modelTemplate = nullptr;
+    eStaticModel* model = nullptr;
+    BenchGeom geom;
+    gcEntity entity;
+    std::unique_ptr<gcCamera> camera;
+    std::vector<mVector3> path;
+    std::vector<Sweep> sweeps;  // three a frame of the path
+    float radius = 0.0f;
+    int frame = 0;
+
+    ChaseScene() {
+        eModelHooks::Install();
+        eMeshShape::Type();
+        eStaticMesh::Type();
+        eStaticModel::Type();
+        eStaticModelTemplate::Type();
+        eSurfaceSet::Type();
+        eMeshShapeBuilder builder;
+        for (int j = 0; j < BOX_ROWS; ++j)
+            for (int i = 0; i < BOX_COLUMNS; ++i) {
+                const float x = (float(i) - BOX_COLUMNS / 2) * BOX_SPACING,
+                            y = (float(j) - BOX_ROWS / 2) * BOX_SPACING;
+                AddBox(builder, mVector3(x, y, 0.0f),
+                       mVector3(x + 0.8f, y + 0.8f, 1.0f + float((i + j) % 3)));
+            }
+        eMeshShape* shape = builder.Build(&ChasePool());
+
+        surface.SetGUID(cGUID(0xBE5C1000, 1));
+        cManager::Add(&surface);
+        surface.SetCollisionMask(eCollisionMask(-1));
+        surfaces = static_cast<eSurfaceSet*>(cNewObject<eSurfaceSet>(&ChasePool(), nullptr));
+        Register(surfaces);
+        surfaces->m_surfaces.Add(cHandleT<eSurface>(&surface));
+        mesh = eMeshBuilder::BuildStatic(&ChasePool(), {}, shape);
+        mesh->m_fRadius = shape->GetBoundingRadius();
+        Register(mesh);
+        modelTemplate = eMeshBuilder::BuildStaticModel(&ChasePool(), mesh, nullptr, surfaces);
+        Register(modelTemplate);
+        rooms.AddBox(mBox(mVector3(-60, -60, -5), mVector3(60, 60, 30)));
+        rooms.Finish();
+        rooms.AddToWorld(world);
+        model = static_cast<eStaticModel*>(cNewObject<eStaticModel>(&ChasePool(), nullptr));
+        model->SetTemplate(modelTemplate->GetHandle(), true);
+        model->SetLocalToWorld(mMatrix4::Identity());
+        model->SetWorld(&world);
+        model->SetGeomFlags(eGeom::GF_VISIBLE | eGeom::GF_COLLIDABLE, 0);
+        eGeom::UpdateAll();
+
+        // A loop through the boxes, between their rows at a box's height.
+        for (int k = 0; k < PATH_STEPS; ++k) {
+            const float a = 6.2831853f * float(k) / float(PATH_STEPS);
+            path.push_back(
+                mVector3(1.4f + PATH_RADIUS * std::cos(a), 1.4f + PATH_RADIUS * std::sin(a), 1.5f));
+        }
+        entity.SetGUID(cGUID(0xBE5C2000, 1));
+        cManager::Add(&entity);
+        entity.SetGeom(&geom);
+        Place(0);
+        camera = std::make_unique<gcCamera>();
+        camera->GetView().SetWorld(&world, nullptr);
+        camera->ChaseEntity(cTime(0), &entity);
+        // Two loops to settle, then one to record where the sweeps go.
+        for (int k = 0; k < 2 * PATH_STEPS; ++k) Step();
+        const gcCameraState& state = camera->GetCurrentState();
+        radius = camera->GetClipRadius(state.m_target.m_fMinRadius);
+        for (int k = 0; k < PATH_STEPS; ++k) {
+            const mVector3 previous = state.m_vBasePosition;
+            Step();
+            const mVector3 point = state.m_target.m_vLastTarget;
+            mVector3 back;
+            back.Sub(previous, point);
+            back.Normalize();
+            mVector3 ideal;
+            ideal.SetAddScaled(point, back, state.m_target.m_fDesiredDistance);
+            sweeps.push_back({point, previous});
+            sweeps.push_back({point, ideal});
+            sweeps.push_back({previous, state.m_vBasePosition});
+        }
+    }
+    ~ChaseScene() {
+        camera->GetView().ForgetRoom();
+        model->SetGeomFlags(0, eGeom::GF_VISIBLE);
+        model->ClearWorld();
+        rooms.RemoveFromWorld();
+        delete model;
+        delete modelTemplate;
+        delete mesh;
+        delete surfaces;
+    }
+    void Place(int k) {
+        mMatrix4 m = mMatrix4::Identity();
+        m.m_pos = path[size_t(k % PATH_STEPS)];
+        geom.SetLocalToWorld(m);
+    }
+    // The target takes its next place on the loop and the camera one frame.
+    void Step() {
+        Place(++frame);
+        camera->Update(cTime(FRAME_TICKS));
+    }
+
+    // One face of a box, its corners turned to face out along the normal.
+    void AddFace(eMeshShapeBuilder& builder, mVector3 c[4], const mVector3& outward) {
+        mVector3 e1, e2, n;
+        e1.Sub(c[1], c[0]);
+        e2.Sub(c[2], c[0]);
+        n.Cross(e1, e2);
+        if (n.Dot(outward) < 0.0f) std::swap(c[1], c[3]);
+        int v[4];
+        for (int i = 0; i < 4; ++i) {
+            v[i] = builder.AddVertex(c[i]);
+            vertices.insert(vertices.end(), {c[i].x, c[i].y, c[i].z});
+        }
+        builder.AddTriangle(v[0], v[1], v[2], 0);
+        builder.AddTriangle(v[0], v[2], v[3], 0);
+        for (int i : {v[0], v[1], v[2], v[0], v[2], v[3]}) indices.push_back(i);
+    }
+    void AddBox(eMeshShapeBuilder& builder, const mVector3& lo, const mVector3& hi) {
+        auto at = [&](int bits) {
+            return mVector3(bits & 1 ? hi.x : lo.x, bits & 2 ? hi.y : lo.y, bits & 4 ? hi.z : lo.z);
+        };
+        // Each face: its four corners in turn, and its outward axis.
+        const int faces[6][4] = {{0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                                 {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 5, 7, 6}};
+        const mVector3 normals[6] = {mVector3(-1, 0, 0), mVector3(1, 0, 0),  mVector3(0, -1, 0),
+                                     mVector3(0, 1, 0),  mVector3(0, 0, -1), mVector3(0, 0, 1)};
+        for (int f = 0; f < 6; ++f) {
+            mVector3 c[4] = {at(faces[f][0]), at(faces[f][1]), at(faces[f][2]), at(faces[f][3])};
+            AddFace(builder, c, normals[f]);
+        }
+    }
+};
+
+ChaseScene& GetChase() {
+    static ChaseScene s_scene;
+    return s_scene;
+}
+
+void BM_CameraChase(benchmark::State& state) {
+    ChaseScene& scene = GetChase();
+    for (auto _ : state) {
+        scene.Step();
+        benchmark::DoNotOptimize(scene.camera->GetPosition());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CameraChase);
+
+#if defined(KG_BENCH_BULLET)
+struct BulletChase {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+    std::vector<btScalar> vertices;
+    std::unique_ptr<btTriangleIndexVertexArray> array;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+    btCollisionObject object;
+    std::unique_ptr<btSphereShape> sphere;
+
+    BulletChase() {
+        ChaseScene& scene = GetChase();
+        vertices.assign(scene.vertices.begin(), scene.vertices.end());
+        array = std::make_unique<btTriangleIndexVertexArray>(
+            int(scene.indices.size() / 3), scene.indices.data(), int(3 * sizeof(int)),
+            int(vertices.size() / 3), vertices.data(), int(3 * sizeof(btScalar)));
+        shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true);
+        sphere = std::make_unique<btSphereShape>(scene.radius);
+        object.setCollisionShape(shape.get());
+        world.addCollisionObject(&object);
+        world.updateAabbs();
+    }
+    ~BulletChase() { world.removeCollisionObject(&object); }
+
+    // The fraction of the sweep before the first contact, 1 without one.
+    float Cast(const Sweep& q) {
+        const btVector3 from(q.from.x, q.from.y, q.from.z), to(q.to.x, q.to.y, q.to.z);
+        btCollisionWorld::ClosestConvexResultCallback callback(from, to);
+        btTransform a, b;
+        a.setIdentity();
+        b.setIdentity();
+        a.setOrigin(from);
+        b.setOrigin(to);
+        world.convexSweepTest(sphere.get(), a, b, callback);
+        return callback.hasHit() ? float(callback.m_closestHitFraction) : 1.0f;
+    }
+};
+
+void BM_BulletChaseSweeps(benchmark::State& state) {
+    ChaseScene& scene = GetChase();
+    static BulletChase s_bullet;
+    size_t next = 0;
+    int hits = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i, next = (next + 1) % scene.sweeps.size())
+            hits += s_bullet.Cast(scene.sweeps[next]) < 1.0f;
+    }
+    benchmark::DoNotOptimize(hits);
+    state.counters["hits/sweep"] = double(hits) / double(state.iterations() * 3);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BulletChaseSweeps);
+#endif
 
 }  // namespace

@@ -327,6 +327,42 @@ TEST_F(Group, RecordOfObjectsWithoutOwnFiles) {
     EXPECT_EQ(log.Lines()[1].text, "Unable to load Test Thing: [Chair] [0x00000009, 0x00000002]");
 }
 
+// A content writer's group carries the records of objects without own files behind their
+// references; own-file objects in the same list still come from their files.
+TEST_F(Group, WritingContentsKeepsObjectsWithoutOwnFiles) {
+    Make<cTestThing>(m_pThings, cGUID(9, 1), "Lamp", 11);
+    Make<cTestThing>(m_pThings, cGUID(9, 2), "Chair", 22);
+    m_pThings->SetWritesContents(true);
+    cTestAsset* asset = Make<cTestAsset>(m_pAssets, cGUID(8, 1), "A", 5);
+    ASSERT_TRUE(SaveObject(asset));
+    m_pAssets->SetWritesContents(true);
+    const std::string path = Path("inline.obj");
+    WriteBlockFile(path, [&](cWriteBlock& block) {
+        m_pThings->Write(block.GetFile());
+        m_pAssets->Write(block.GetFile());
+    });
+    EXPECT_EQ(Bytes(path)[44 + 45], 1u);  // the contents flag
+
+    cTestThingGroup* things = m_pReader->AddGroup<cTestThingGroup>();
+    cTestAssetGroup* assets = m_pReader->AddGroup<cTestAssetGroup>();
+    cLogCapture log;
+    ReadBlockFile(path, [&](cReadBlock& block) {
+        EXPECT_TRUE(things->Read(block.GetFile(), &m_readerPool));
+        EXPECT_TRUE(assets->Read(block.GetFile(), &m_readerPool));
+    });
+    EXPECT_EQ(Names(things), (std::vector<std::string>{"Lamp", "Chair"}));
+    std::vector<int> values;
+    for (cObject* o : Ring(things)) {
+        EXPECT_FALSE(o->IsPlaceholder());
+        EXPECT_TRUE(o->IsKept() && o->IsNetworked());
+        values.push_back(static_cast<cTestThing*>(o)->m_nValue);
+    }
+    EXPECT_EQ(values, (std::vector<int>{11, 22}));
+    ASSERT_EQ(Ring(assets).size(), 1u);
+    EXPECT_EQ(static_cast<cTestAsset*>(assets->GetFirst())->m_nValue, 5);
+    EXPECT_TRUE(log.Lines().empty());
+}
+
 TEST_F(Group, BlocksOfAnotherVersionAreSkipped) {
     struct Case {
         uint32_t outer, inner;

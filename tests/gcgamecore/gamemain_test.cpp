@@ -24,6 +24,8 @@
 #include "gcgamecore/gcgame.h"
 #include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcplatform.h"
+#include "gcgamecore/gctimer.h"
+#include "gcgamecore/gctrigger.h"
 #include "scripttestnodes.h"
 #include "win32/windows.h"
 #include "win32/winmem.h"
@@ -252,12 +254,38 @@ TEST_F(GameMainTest, AWholeRunPlaysTheFirstMapAndEndsIt) {
             probe->m_nTag = tag;
             map.GetEvent(event).GetList().Append(probe);
         }
+        // The map's stored timer, made short, ends the run when it first completes.
+        auto* timer = static_cast<gcTimer*>(map.FindOwnGroup(gcTimer::Type())->GetFirst());
+        timer->SetDuration(cTime(60));
+        auto* completed = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&pool, nullptr));
+        completed->m_nTag = 'C';
+        timer->OnCompleted.GetList().Append(completed);
     };
     WritePack(fixture);
     cRunInOwnProcess([&] {
+        // The frames at the map's start and at the timer's completion, and whether the stored
+        // trigger is on then.
+        static int s_completedAt = -1, s_startedAt = -1;
+        static bool s_triggerActive = false;
+        tDoProbe::s_pOnRun = [] {
+            if (ProbeRuns().back() == "M") s_startedAt = eVideoPlatform::GetPresentCount();
+            if (ProbeRuns().back() != "C") return;
+            s_completedAt = eVideoPlatform::GetPresentCount();
+            auto* trigger =
+                static_cast<gcTrigger*>(gcMap::Get()->FindOwnGroup(gcTrigger::Type())->GetFirst());
+            s_triggerActive = trigger && trigger->IsActive() &&
+                              std::string(trigger->GetName()) == kgGameFixture::MAP_TRIGGER_NAME;
+            gcConsoleOp(0, 0.0f);
+        };
         cLogCapture log;
         EXPECT_TRUE(Run("/frames 60"));
-        EXPECT_EQ(ProbeRuns(), (std::vector<std::string>{"S", "P0", "M", "E", "O"}));
+        tDoProbe::s_pOnRun = nullptr;
+        EXPECT_EQ(ProbeRuns(), (std::vector<std::string>{"S", "P0", "M", "C", "E", "O"}));
+        // The quit, not the frame limit, ended the run.
+        EXPECT_GE(s_completedAt, s_startedAt);
+        EXPECT_GE(s_startedAt, 0);
+        EXPECT_LT(eVideoPlatform::GetPresentCount(), 60);
+        EXPECT_TRUE(s_triggerActive);
         EXPECT_TRUE(log.Contains("Loading Map: [Map1]"));
         for (const auto& line : log.Lines()) EXPECT_NE(line.level, LOG_ERROR) << line.text;
         EXPECT_TRUE(log.Assertions().empty());

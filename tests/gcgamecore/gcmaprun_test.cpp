@@ -233,6 +233,51 @@ TEST_F(MapRunTest, APausingDialogHoldsTheWorldWhileTheRestRuns) {
     EXPECT_EQ(timer->GetElapsed().GetTicks(), 60);
 }
 
+// A paused map holds each camera's states (a blend under way stays where it is), while the camera
+// still eases its lens and updates its interface layer; unpaused, the blend goes on from there.
+TEST_F(MapRunTest, APausedMapHoldsTheCameraStatesButNotItsLensOrInterface) {
+    gcMap& map = NewMap();
+    map.Start();
+    gcCamera& camera = *View(0).GetCamera();
+    camera.LookFromPoint(cTime(0), mVector3::Zero(), mVector3::Zero());
+    // Long enough that the next push does not wait for this one.
+    EXPECT_TRUE(map.Update(cTime(400)));
+    camera.LookFromPoint(cTime(600), mVector3(10.0f, 0.0f, 0.0f), mVector3::Zero());
+    camera.SetOrtho(true);
+    camera.SetOrthoSize(4.0f, cTime(600));
+    gcUIDialog layerDialog;
+    ASSERT_EQ(camera.GetUI().OpenDialog(&layerDialog, nullptr), &layerDialog);
+    EXPECT_TRUE(map.Update(cTime(60)));
+    const float moving = camera.GetPosition().x;
+    ASSERT_GT(moving, 0.0f);
+    ASSERT_LT(moving, 10.0f);
+
+    gcUIDialog pause;
+    pause.SetDialogFlags(gcUIDialog::DLGF_PAUSEGAME);
+    ASSERT_EQ(gcUI::GetGlobal().OpenDialog(&pause, nullptr), &pause);
+    const int states = camera.GetNumStates();
+    const int32_t elapsed = camera.GetCurrentState().m_elapsed.GetTicks();
+    const int updates = layerDialog.GetUpdateCount();
+    float size = camera.GetView().GetOrthoSize();
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(map.Update(cTime(60)));
+        EXPECT_TRUE(map.IsPaused());
+        EXPECT_EQ(camera.GetPosition().x, moving);
+        EXPECT_EQ(camera.GetNumStates(), states);
+        EXPECT_EQ(camera.GetCurrentState().m_elapsed.GetTicks(), elapsed);
+        EXPECT_NE(camera.GetView().GetOrthoSize(), size) << "the lens eases on";
+        size = camera.GetView().GetOrthoSize();
+        EXPECT_EQ(layerDialog.GetUpdateCount(), updates + i + 1);
+    }
+    gcUI::GetGlobal().CloseDialog(&pause);
+    EXPECT_TRUE(map.Update(cTime(60)));
+    EXPECT_GT(camera.GetPosition().x, moving);
+    EXPECT_EQ(camera.GetCurrentState().m_elapsed.GetTicks(), elapsed + 60);
+    camera.GetUI().CloseDialog(&layerDialog);
+    camera.SetOrtho(false);
+}
+
 TEST_F(MapRunTest, TheTimeScaleSlowsTheWorldAndNotInput) {
     gcMap& map = NewMap();
     gcTimer* timer = AddTimer(map, 1, 6000);

@@ -7,10 +7,15 @@
 #include <vector>
 
 #include "ccore/cbitstream.h"
+#include "ccore/cmanager.h"
+#include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
+#include "d3d9/d3d9plat.h"
 #include "eengine/ecamerabins.h"
 #include "eengine/einputkeyboard.h"
 #include "eengine/einputmouse.h"
+#include "eengine/erendertarget.h"
+#include "eengine/evideo.h"
 #include "eengine/eworld.h"
 #include "gamefixture.h"
 #include "gameloopfixture.h"
@@ -159,6 +164,64 @@ TEST_F(ViewportTest, DrawAllSetsEachActiveViewThenTheWholeScreen) {
         eVideoPlatform::GetViewport(&now);
         EXPECT_EQ(now, (eViewport{0, 0, 1280, 720}));
         eVideoPlatform::EndScene();
+    }
+}
+
+// Viewport 4 drawing into a render target: before the world is drawn its target is cleared
+// (transparent black when it keeps alpha, else opaque black, depth with its depth surface) and given
+// back, and its view covers the whole target. Inactive, it touches nothing.
+TEST_F(ViewportTest, TheRenderTargetViewClearsItsTargetAndCoversIt) {
+    cStaticMemPool pool{"ViewportTarget", 0x4000, 0};
+    cStaticMemPool video{"ViewportTargetVideo", 0x4000, 0};
+    pool.AddChild(cGUID(eVideo::VIDEO_POOL_ID_FIRST, eVideo::VIDEO_POOL_ID_SECOND), &video);
+    const struct {
+        bool alpha, depth;
+        const char* clear;
+    } cases[] = {{false, false, "Clear(0, 0x1, 0xFF000000"}, {true, true, "Clear(0, 0x3, 0x00000000"}};
+    gcViewport* viewport = gcViewport::Get(gcViewport::RENDER_TARGET_VIEWPORT);
+    eCamera& view = viewport->GetCamera()->GetView();
+    uint32_t serial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clear);
+        auto* target =
+            new (pool.GetAllocator()->Alloc(sizeof(eRenderTarget), alignof(eRenderTarget), "test", __LINE__))
+                eRenderTarget;
+        target->SetGUID(cGUID(0x52540001, ++serial));
+        cManager::Add(target);
+        target->m_nWidth = 96;
+        target->m_nHeight = 64;
+        target->m_bWriteAlpha = c.alpha;
+        target->m_bDepthBuffer = c.depth;
+        target->CreateSurfaces();
+        view.SetRenderTarget(target->GetHandle());
+
+        eVideoPlatform::BeginScene();
+        IDirect3DDevice9* device = eVideoPlatform::GetDevice();
+        PlatD3D9SetCallLog(device, TRUE);
+        eVideoPlatform::SetViewport(nullptr);
+        IDirect3DSurface9* back = nullptr;
+        device->GetRenderTarget(0, &back);
+        PlatD3D9ClearCallLog(device);
+        viewport->SetActive(false);
+        gcViewport::PrepareRenderTargetView();
+        EXPECT_EQ(PlatD3D9CountCalls(device, "Clear"), 0u);
+
+        viewport->SetActive(true);
+        gcViewport::PrepareRenderTargetView();
+        EXPECT_EQ(PlatD3D9CountCalls(device, "Clear"), 1u);
+        EXPECT_NE(PlatD3D9GetCallLog(device).find(c.clear), std::string::npos) << PlatD3D9GetCallLog(device);
+        EXPECT_FALSE(target->IsSelected());
+        IDirect3DSurface9* now = nullptr;
+        device->GetRenderTarget(0, &now);
+        EXPECT_EQ(now, back);
+        EXPECT_EQ(view.GetViewport(), (eViewport{0, 0, 96, 64}));
+        now->Release();
+        back->Release();
+        PlatD3D9SetCallLog(device, FALSE);
+        eVideoPlatform::EndScene();
+        view.SetRenderTarget(cHandle());
+        viewport->SetActive(false);
+        delete target;
     }
 }
 

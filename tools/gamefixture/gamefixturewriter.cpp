@@ -25,6 +25,9 @@
 #include "gcgamecore/gcstringtable.h"
 #include "gcgamecore/gctablecolumnfloat.h"
 #include "gcgamecore/gctabletemplate.h"
+#include "gcgamecore/gctimer.h"
+#include "gcgamecore/gctrigger.h"
+#include "mmath/mmatrix4.h"
 
 namespace {
 
@@ -58,14 +61,26 @@ T* AddToMap(gcMap& map, int index, uint32_t serial, const char* name) {
     return object;
 }
 
-// TODO(game and maps): timers, triggers and variables have no file of their own, and the game's
-// and a map's files keep only references to their objects, so the fixture map holds its room set
-// alone and the game no variables until the records store them.
+// The map's own timer and trigger live in the map's file: their groups write them inline.
+bool FillTimerAndTrigger(gcMap& map, int index) {
+    auto* timer = AddToMap<gcTimer>(map, index, 2, kgGameFixture::MAP_TIMER_NAME);
+    auto* trigger = AddToMap<gcTrigger>(map, index, 3, kgGameFixture::MAP_TRIGGER_NAME);
+    if (!timer || !trigger) return false;
+    timer->SetFlags(gcTimer::TMF_AUTOSTART | gcTimer::TMF_REPEAT);
+    timer->SetDuration(cTime(kgGameFixture::MAP_TIMER_TICKS));
+    trigger->m_nType = gcTrigger::TRIGGERTYPE_PLAYER;
+    trigger->GetVolume().SetShape(eVolume::VOLUME_BOX, 2.0f, mVector3(1, 1, 1));
+    trigger->GetVolume().SetTransform(mMatrix4::Identity());
+    for (const cType* type : {gcTimer::Type(), gcTrigger::Type()})
+        map.FindOwnGroup(type)->SetWritesContents(true);
+    return true;
+}
+
 bool FillMap(gcMap& map, int index) {
     auto* rooms = AddToMap<eRoomSet>(map, index, 1, "Rooms");
     if (!rooms) return false;
     map.m_hRoomSet = rooms;
-    return SaveObject(*rooms, "map's room set", nullptr);
+    return FillTimerAndTrigger(map, index) && SaveObject(*rooms, "map's room set", nullptr);
 }
 
 // -- The game's settings ------------------------------------------------------------------------
@@ -200,8 +215,9 @@ bool WriteMaps(gcGame& game, const cGameFixture& fixture, std::string* error) {
         cFixedString name;
         name.Format("Map%i", i + 1);
         if (map) map->SetName(name.c_str());
-        if (map && fixture.fillMap) fixture.fillMap(*map, *cMemPool::GetPool(map));
-        const bool ok = map && FillMap(*map, i) && SaveObject(*map, "map", error);
+        bool ok = map && FillMap(*map, i);
+        if (ok && fixture.fillMap) fixture.fillMap(*map, *cMemPool::GetPool(map));
+        ok = ok && SaveObject(*map, "map", error);
         if (!ok && error && error->empty()) *error = "cannot make the map";
         gcMap::Destroy(map);
         if (!ok) return false;

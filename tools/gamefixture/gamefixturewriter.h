@@ -18,8 +18,9 @@ struct cGameFixture {
     // caller's); the first of them is the first map unless noFirstMap.
     int nMaps = 0;
     bool bNoFirstMap = true;
-    // Writes every listed map too: an empty map of preset 0 named "Map<n>" (n from 1) with an empty
-    // room set.
+    // Writes every listed map too: a map of preset 0 named "Map<n>" (n from 1) with an empty room
+    // set, a repeating auto-start timer MAP_TIMER_NAME and a start-active player trigger
+    // MAP_TRIGGER_NAME (a box of 2 x 2 x 2 about the origin).
     bool bWriteMaps = false;
     // Loading screens listed per map (GUIDs 00000003:00000001, ...); the caller writes them.
     int nLoadingScreens = 0;
@@ -27,7 +28,7 @@ struct cGameFixture {
     bool bLoadingScreen = true;
     // Called before the game is written: script nodes made in the pool go into its events.
     std::function<void(gcGame& game, cMemPool& pool)> fillGame;
-    // Called before each map is written, with the map's own pool.
+    // Called before each map is written, after its content is made, with the map's own pool.
     std::function<void(gcMap& map, cMemPool& pool)> fillMap;
 };
 
@@ -52,6 +53,10 @@ constexpr int SAVE_BUFFERS = 2;
 // EXTERNAL_VARIABLE_SERIAL_FIRST).
 constexpr int EXTERNAL_VARIABLES = 5;
 constexpr unsigned EXTERNAL_VARIABLE_SERIAL_FIRST = 0x200;
+// The content of each written map.
+constexpr const char* MAP_TIMER_NAME = "Clock";
+constexpr int MAP_TIMER_TICKS = 600;
+constexpr const char* MAP_TRIGGER_NAME = "Entrance";
 
 // Writes "Configurations/0000000100000001.cfg", "Games/0000000100000001.gam",
 // "LoadingScreens/0000000100000001.ls" and the maps' files ("Maps", "RoomSets") under the folder;

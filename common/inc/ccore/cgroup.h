@@ -31,8 +31,12 @@ public:
     cType* GetType() const override;
 #if !defined(KG_FINAL)
     // A version-2 block: the cBase part, then bool 1 and the reference of each object in ring
-    // order, then bool 0.
+    // order, then bool 0. With SetWritesContents, the record of each object whose class keeps no
+    // own files follows its reference (the inline form the reader accepts).
     void Write(cFile& file) const override;
+    // For content writers: objects of classes without own files then live in the factory's file
+    // instead of coming back as placeholders. Off at construction.
+    void SetWritesContents(bool on) { m_bWritesContents = on ? 1 : 0; }
 #endif
     // Reads version 2 only: each reference into a null handle; resolved objects get the kept flag.
     // Objects already in the group stay. The warning names "cGroup".
@@ -90,5 +94,8 @@ public:
 
 protected:
     uint8_t m_bKeep;
+#if !defined(KG_FINAL)
+    uint8_t m_bWritesContents = 0;
+#endif
     cObject* m_pFirst = nullptr;
 };

@@ -49,8 +49,9 @@ public:
 #if !defined(KG_FINAL)
     // Writes the reference record of the object the handle resolves to: u32 0xFFFFFFFF for none;
     // else i16 type id, i16 record version 1, the GUID, i32 load size, the name record and the
-    // contents flag (set when the class keeps own files). Never writes inline contents.
-    void Write(cWriteBlock& block) const;
+    // contents flag (set when the class keeps own files, or with inlineContents, when the caller
+    // writes the object's record right behind it). Never writes the contents itself.
+    void Write(cWriteBlock& block, bool inlineContents = false) const;
 #endif
     // Reads a reference record into a null handle ("m_nValue == 0") and resolves it in the pool's
     // factory and its parents: found, created from contents or its own file, or made a placeholder.

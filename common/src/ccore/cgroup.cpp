@@ -44,12 +44,14 @@ void ReadReferenceList(cReadBlock& block, cMemPool* pool, uint16_t flags) {
 }
 
 #if !defined(KG_FINAL)
-// One entry of a reference list: bool 1 and the object's reference.
-void WriteReferenceEntry(cWriteBlock& block, const cObject* object) {
+// One entry of a reference list: bool 1 and the object's reference, with its record inline when
+// asked.
+void WriteReferenceEntry(cWriteBlock& block, const cObject* object, bool contents) {
     cHandle handle;
     handle.Set(object);
     block.WriteBool(true);
-    handle.Write(block);
+    handle.Write(block, contents);
+    if (contents) object->Write(block.GetFile());
 }
 #endif
 
@@ -73,7 +75,7 @@ void cGroup::Write(cFile& file) const {
     cWriteBlock block(file, VERSION);
     cBase::Write(file);
     for (const cObject* object = m_pFirst; object; object = GetNext(object)) {
-        WriteReferenceEntry(block, object);
+        WriteReferenceEntry(block, object, m_bWritesContents && !object->HasOwnFile());
     }
     block.WriteBool(false);
     block.End();
@@ -209,7 +211,7 @@ void cGroup::WriteLocalizedRefs(cFile& file, uint32_t mark) const {
     for (const cObject* object = m_pFirst; object; object = GetNext(object)) {
         bool listed = object->IsLocalized() || object->IsExternal();
         if (!listed || (object->GetFlags() & cObject::OF_MARKS) != mark) continue;
-        WriteReferenceEntry(block, object);
+        WriteReferenceEntry(block, object, m_bWritesContents && !object->HasOwnFile());
     }
     block.WriteBool(false);
     block.End();

@@ -102,7 +102,7 @@ cObject* Resolve(const cReference& ref, cMemPool* pool, cFile& file) {
 void cHandle::Set(const cObject* object) { m_nValue = object ? object->GetHandle().GetValue() : 0; }
 
 #if !defined(KG_FINAL)
-void cHandle::Write(cWriteBlock& block) const {
+void cHandle::Write(cWriteBlock& block, bool inlineContents) const {
     const cObject* object = Get();
     const cType* type = object ? object->GetType() : nullptr;
     if (!type) {
@@ -114,7 +114,7 @@ void cHandle::Write(cWriteBlock& block) const {
     block.WriteGUID(object->GetGUID());
     block.WriteInt(static_cast<int32_t>(object->GetLoadSize()));
     block.WriteName(object->GetNameRecord());
-    block.WriteBool(type->HasOwnFile());
+    block.WriteBool(type->HasOwnFile() || inlineContents);
 }
 #endif
 
