@@ -2,6 +2,7 @@
 // per-patch constants and the device set-up of each member on both paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,10 +12,12 @@
 #include "eengine/edynamiclightheightmapmtl.h"
 #include "eengine/eheightmapshaders_pc.h"
 #include "eengine/eprojectedheightmapmtl.h"
+#include "eengine/eprojectionstate.h"
 #include "eengine/estandardheightmapmtl.h"
 #include "eengine/estateblock_pc.h"
 #include "eengine/etexturemap.h"
 #include "eengine/evertexshader_pc.h"
+#include "mmath/mfrustum.h"
 #include "mmath/mvector2.h"
 #include "modelmtltestkit.h"
 
@@ -172,6 +175,42 @@ TEST_F(HeightmapMtlTest, PatchConstantsOnTheShaderPath) {
     EXPECT_EQ(VertexConstants(58, 1), Floats({0.0f, 0.0f, 0.0f, 0.0f}));
     projected->End();
     eVideoPlatform::Lock(false);
+}
+
+TEST_F(HeightmapMtlTest, TheProjectedPassFadesPastTheProjectionsNearPlane) {
+    // A projector at z = 10 looking down: near plane z = 9 facing down; the fade runs from 3 to 5
+    // beyond it, in world units.
+    mFrustum local, world;
+    local.SetOrtho(1.0f, 5.0f, -1.0f, 1.0f, 1.0f, -1.0f);
+    mMatrix4 down;
+    down.SetHeadingPitch(0.0f, -90.0f);
+    down.m_pos.Set(0.0f, 0.0f, 10.0f, 1.0f);
+    world.Transform(local, down);
+    eProjectedHeightmapMtl* projected = Make<eProjectedHeightmapMtl>();
+    mMatrix4 at = mMatrix4::Identity();
+    at.m_pos.Set(0.0f, 0.0f, 2.0f, 1.0f);
+    eVideoPlatform::Lock(true);
+    projected->Begin(&m_camera, nullptr);
+    // No projection yet: nothing fades.
+    ResetProjectionState();
+    projected->DrawPatch(&m_camera, nullptr, at, 2.0f, 1.0f, mVector2(0.0f, 0.0f), 4.0f, 0, nullptr, true);
+    std::vector<float> c60 = VertexConstants(60, 2);
+    EXPECT_EQ(c60[4], 0.0f);
+    EXPECT_EQ(c60[5], 1.0f);
+    SetProjectionState(world, 3.0f, 5.0f);
+    projected->DrawPatch(&m_camera, nullptr, at, 2.0f, 1.0f, mVector2(0.0f, 0.0f), 4.0f, 0, nullptr, true);
+    c60 = VertexConstants(60, 2);
+    projected->End();
+    eVideoPlatform::Lock(false);
+    // A program position p (the heightmap's scale 2 still to apply) lies at world z = 2 + 2 p.z.
+    for (float pz : {0.0f, 1.0f, -0.5f, -2.0f}) {
+        const float distance = 9.0f - (2.0f + 2.0f * pz);
+        const float got = c60[0] * 0.5f + c60[1] * -1.5f + c60[2] * pz - c60[3];
+        EXPECT_NEAR(got, distance / 2.0f, 1e-4f) << pz;
+        const float fade = std::clamp(got * c60[4] + c60[5], 0.0f, 1.0f);
+        EXPECT_NEAR(fade, std::clamp((5.0f - distance) / 2.0f, 0.0f, 1.0f), 1e-4f) << pz;
+    }
+    ResetProjectionState();
 }
 
 TEST_F(HeightmapMtlTest, DoubleSidedMaterialsDrawWithoutCulling) {

@@ -1,6 +1,7 @@
 #pragma once
 // A pass that projects texture 0 from the current projector (c14-c17, loaded by the projector's
-// redraw) onto terrain.
+// redraw) onto terrain. On the shader path the projection fades out with the distance past the
+// projection's near plane (c60 and c61, from the projection state), as on models.
 // Type "eProjectedHeightmapMtl", "Projected Heightmap Material", id 95. Its record is a
 // version-1 block (only 1 read): the eHeightmapMtl part, textures 0 and 1 (handles), then an
 // empty platform block of version 1; a record with the block clears GMF_NEVERDRAWN.

@@ -163,7 +163,8 @@ void eHeightmap::CullOverride(eCamera* camera, const mFrustum* frustum, eCameraB
     ForEachTileUnder(box, [&](int index, const eHeightmapTile& tile) {
         const eGeomMtl* tileMaterial = DynamicCast<eGeomMtl>(tile.hMaterial.Get());
         if (!tileMaterial) return;
-        bins->AddDrawInfo(material, nullptr, tileMaterial->m_nBinBits, 0, camera, this, uint16_t(index),
-                          depth, 1.0f, fade);
+        // The pass's own program: the list binds it with every patch.
+        bins->AddDrawInfo(material, material->m_pVertexShader, tileMaterial->m_nBinBits, 0, camera, this,
+                          uint16_t(index), depth, 1.0f, fade);
     });
 }

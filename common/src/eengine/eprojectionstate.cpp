@@ -67,6 +67,27 @@ void SetProjectionState(const mFrustum& frustum, float fadeStart, float fadeEnd)
 
 void ResetProjectionState() { s_projectionState = eProjectionState(); }
 
+void ComputeProjectionFade(const mMatrix4& localToWorld, float k, float plane[4], float fade[4]) {
+    mPlane local;
+    local.InverseTransform(s_projectionState.m_plane, localToWorld);
+    mVector3 normal = local.GetNormal();
+    normal.w = 0.0f;
+    // A scaled frame lengthens the normal by its scale: local distances are world ones over it.
+    const float length = normal.Length();
+    const float toLocal = length > 0.0f ? 1.0f / length : 0.0f;
+    normal.Scale(toLocal);
+    plane[0] = normal.x;
+    plane[1] = normal.y;
+    plane[2] = normal.z;
+    const float units = toLocal * k;
+    plane[3] = local.GetD() * units;
+    const float s = s_projectionState.m_fFadeStart * units, e = s_projectionState.m_fFadeEnd * units;
+    const float range = e - s;
+    fade[0] = range != 0.0f ? -1.0f / range : 0.0f;
+    fade[1] = range != 0.0f ? e / range : 1.0f;
+    fade[2] = fade[3] = 0.0f;
+}
+
 void ComputeProjectionMatrix(mMatrix44& out, const mMatrix4& cameraToWorld, const mMatrix4& projectorToWorld,
                              const mFrustum& frustum, bool ortho) {
     mMatrix4 view, deviceToWorld, worldToProjector, r2, r3;

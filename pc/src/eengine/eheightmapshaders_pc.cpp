@@ -39,10 +39,16 @@ constexpr auto DYNAMIC_LIGHT_VERTEX = VertexShader(
     max(r(11).w(), r(11).w(), c(24).x()), mul(r(11).z(), r(11).z(), r(11).w()),
     mul(oD(0).Sel("xyz"), c(25), r(11).z()), eHEIGHTMAP_ALPHA);
 
-constexpr auto PROJECTED_VERTEX = VertexShader(
-    eHEIGHTMAP_POSITION, m4x4(r(9), r(2), c(4)), mov(r(9).w(), c(23).z()), m4x4(r(10), r(9), c(14)),
-    rcp(r(11).x(), r(10).z()), mul(oT(0).Sel("xyz"), r(10), r(11).x()), mov(r(7), c(24)),
-    add(r(6).Sel("xyz"), c(58), r(7).y()), mul(oD(0).Sel("xyz"), r(6), c(25)), eHEIGHTMAP_ALPHA);
+// The projected pass's alpha also fades with the distance past the projection's near plane:
+// f = clamp((c60.xyz . p - c60.w) c61.x + c61.y, 0, 1).
+constexpr auto PROJECTED_VERTEX =
+    VertexShader(eHEIGHTMAP_POSITION, m4x4(r(9), r(2), c(4)), mov(r(9).w(), c(23).z()),
+                 m4x4(r(10), r(9), c(14)), rcp(r(11).x(), r(10).z()), mul(oT(0).Sel("xyz"), r(10), r(11).x()),
+                 mov(r(7), c(24)), add(r(6).Sel("xyz"), c(58), r(7).y()), mul(oD(0).Sel("xyz"), r(6), c(25)),
+                 dp3(r(11).y(), r(2), c(60)), mov(r(8), c(60)), add(r(11).y(), r(11).y(), -r(8).w()),
+                 mov(r(8), c(61)), mad(r(11).y(), r(11).y(), r(8).x(), r(8).y()),
+                 max(r(11).y(), r(11).y(), r(7).x()), min(r(11).y(), r(11).y(), r(7).y()), mov(r(8), c(59)),
+                 mul(r(8).x(), r(8).x(), r(11).y()), mul(oD(0).w(), r(8).x(), c(25).w()));
 #undef eHEIGHTMAP_POSITION
 #undef eHEIGHTMAP_ALPHA
 

@@ -1,8 +1,10 @@
-// The projected heightmap material's PC part: the projector's texture on terrain.
+// The projected heightmap material's PC part: the projector's texture on terrain, fading out
+// towards the end of the projection.
 #include "d3d9/d3d9.h"
 #include "eengine/eheightmapshaders_pc.h"
 #include "eengine/epixelshader_pc.h"
 #include "eengine/eprojectedheightmapmtl.h"
+#include "eengine/eprojectionstate.h"
 #include "eengine/etexture.h"
 #include "eengine/evideo_pc.h"
 
@@ -38,6 +40,12 @@ void eProjectedHeightmapMtl::DrawPatch(eCamera* camera, eWorld*, const mMatrix4&
         eVideoPlatform::SetUnlit(FadedColor(fade), mColor(0u));
         return;
     }
+    IDirect3DDevice9* device = eVideoPlatform::GetDevice();
     const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    eVideoPlatform::GetDevice()->SetVertexShaderConstantF(58, none, 1);
+    device->SetVertexShaderConstantF(58, none, 1);
+    // The program's positions are the heightmap's local ones times its uniform scale.
+    float projectionFade[8];
+    ComputeProjectionFade(localToWorld, scale != 0.0f ? 1.0f / scale : 1.0f, projectionFade,
+                          projectionFade + 4);
+    device->SetVertexShaderConstantF(60, projectionFade, 2);
 }

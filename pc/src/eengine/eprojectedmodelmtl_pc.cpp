@@ -11,23 +11,13 @@
 
 namespace {
 
-// c60: the projection's near plane in the mesh's dequantised units (positions before the scale k
-// undoes), so that the program's n . p - d is a distance in those units; c61: the fade over it.
+// c60 and c61: the projection's near plane and fade in the mesh's dequantised units (positions
+// before the scale k undoes).
 void LoadFade(const mMatrix4& localToWorld, float positionScale) {
-    const eProjectionState& state = GetProjectionState();
-    const float k = positionScale != 0.0f ? 1.0f / positionScale : 1.0f;
-    mPlane local;
-    local.InverseTransform(state.m_plane, localToWorld);
-    mVector3 normal = local.GetNormal();
-    normal.w = 0.0f;
-    normal.Normalize();
-    const float c60[4] = {normal.x, normal.y, normal.z, local.GetD() * k};
-    const float s = state.m_fFadeStart * k, e = state.m_fFadeEnd * k;
-    const float range = e - s;
-    const float c61[4] = {range != 0.0f ? -1.0f / range : 0.0f, range != 0.0f ? e / range : 1.0f, 0.0f, 0.0f};
-    IDirect3DDevice9* device = eVideoPlatform::GetDevice();
-    device->SetVertexShaderConstantF(60, c60, 1);
-    device->SetVertexShaderConstantF(61, c61, 1);
+    float constants[8];
+    ComputeProjectionFade(localToWorld, positionScale != 0.0f ? 1.0f / positionScale : 1.0f, constants,
+                          constants + 4);
+    eVideoPlatform::GetDevice()->SetVertexShaderConstantF(60, constants, 2);
 }
 
 }  // namespace
