@@ -51,6 +51,8 @@ T* AddToMap(gcMap& map, int index, uint32_t serial, const char* name) {
 // TODO(game and maps): timers and triggers have no file of their own, and a map's file keeps only
 // references to its objects, so the fixture map holds its room set alone until maps store them.
 bool FillMap(gcMap& map, int index) {
+    // A room set the caller's content gave the map stays its own.
+    if (map.m_hRoomSet.Get()) return true;
     auto* rooms = AddToMap<eRoomSet>(map, index, 1, "Rooms");
     if (!rooms) return false;
     map.m_hRoomSet = rooms;

@@ -27,7 +27,8 @@ struct cGameFixture {
     bool bLoadingScreen = true;
     // Called before the game is written: script nodes made in the pool go into its events.
     std::function<void(gcGame& game, cMemPool& pool)> fillGame;
-    // Called before each map is written, with the map's own pool.
+    // Called before each map is written, with the map's own pool; a room set it gives the map is
+    // kept (and saved by the caller).
     std::function<void(gcMap& map, cMemPool& pool)> fillMap;
 };
 
