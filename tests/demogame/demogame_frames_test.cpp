@@ -16,7 +16,7 @@
 namespace {
 
 // The frames compared with the golden image: the map has started by the first.
-constexpr int GOLDEN_FRAMES[] = {30, 90};
+constexpr int GOLDEN_FRAMES[] = {120, 240};
 
 struct Pixel {
     int x, y;
@@ -103,8 +103,20 @@ TEST_F(DemoFrames, TheOpenDoorShowsItsRoomAndTheClosedDoorHidesTheOther) {
             EXPECT_GT(leaf.r, leaf.b);
             EXPECT_LT(leaf.Luma(), open.Luma() - 60.0f);
         }
-    const Patch floor = Mean(frame, Project(0.0f, 6.0f, kgDemoGame::FLOOR), 4);
+    const Patch floor = Mean(frame, Project(0.0f, 12.0f, kgDemoGame::FLOOR), 4);
     EXPECT_GT(floor.Luma(), 40.0f);
+}
+
+// The pool's surface lies on the water's plane: the mirror's blue there, the grey flagstones just
+// beyond its far edge.
+TEST_F(DemoFrames, TheWaterLiesOnItsPlane) {
+    const Png frame = Frame(GOLDEN_FRAMES[0]);
+    const mBox& pool = kgDemoGame::POOL;
+    const float x = (pool.m_min.x + pool.m_max.x) * 0.5f;
+    const Patch water = Mean(frame, Project(x, (pool.m_min.y + pool.m_max.y) * 0.5f, pool.m_max.z), 3);
+    const Patch beyond = Mean(frame, Project(x, pool.m_max.y + 1.0f, kgDemoGame::FLOOR), 2);
+    EXPECT_GT(water.b, water.r + 30.0f);
+    EXPECT_LT(std::abs(beyond.b - beyond.r), 20.0f);
 }
 
 }  // namespace

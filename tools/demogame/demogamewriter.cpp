@@ -18,11 +18,15 @@
 #include "demomesh.h"
 #include "demotextures.h"
 #include "eengine/ebsptree.h"
+#include "eengine/efluidvolume.h"
 #include "eengine/ematerial.h"
 #include "eengine/emesh.h"
 #include "eengine/emodelmtl.h"
 #include "eengine/eonepassmodelmtl.h"
 #include "eengine/eportal.h"
+#include "eengine/ereflectionmodelmtl.h"
+#include "eengine/ereflectiontexture.h"
+#include "eengine/erendertarget.h"
 #include "eengine/eroom.h"
 #include "eengine/eroomset.h"
 #include "eengine/estaticlight.h"
@@ -33,8 +37,10 @@
 #include "eengine/estaticskylight.h"
 #include "eengine/estaticspotlight.h"
 #include "eengine/estaticsunlight.h"
+#include "eengine/etexcoordgen.h"
 #include "eengine/etexture.h"
 #include "eengine/etexturemap.h"
+#include "eengine/etwopassmodelmtl.h"
 #include "emeshbuilder.h"
 #include "emeshchunkbuilder.h"
 #include "etexturewriter.h"
@@ -45,11 +51,13 @@
 const mBox kgDemoGame::COURTYARD(mVector3(-10.0f, -4.0f, FLOOR), mVector3(10.0f, 22.0f, 10.0f));
 const mBox kgDemoGame::ROOM_OPEN(mVector3(-9.0f, 22.0f, FLOOR), mVector3(-0.5f, 30.0f, 2.3f));
 const mBox kgDemoGame::ROOM_CLOSED(mVector3(0.5f, 22.0f, FLOOR), mVector3(9.0f, 30.0f, 2.3f));
+const mBox kgDemoGame::POOL(mVector3(-4.5f, 4.5f, FLOOR - 1.0f), mVector3(-0.5f, 8.0f, FLOOR + 0.04f));
 
 #if !defined(KG_FINAL)
 namespace {
 
 using kgDemoGame::FLOOR;
+using kgDemoGame::POOL;
 
 // The courtyard's walls stand this high; the sky shows above them.
 constexpr float WALL_TOP = 2.3f;
@@ -59,7 +67,16 @@ constexpr float DOOR_CLOSED[2] = {3.0f, 6.0f};
 constexpr float DOOR_TOP = 1.0f;
 
 // Material slots of the demo's one material set.
-enum eSlot : int { SLOT_GROUND, SLOT_WALL, SLOT_PILLAR, SLOT_CRATE, SLOT_DOOR, SLOT_PLASTER, NUM_SLOTS };
+enum eSlot : int {
+    SLOT_GROUND,
+    SLOT_WALL,
+    SLOT_PILLAR,
+    SLOT_CRATE,
+    SLOT_DOOR,
+    SLOT_PLASTER,
+    SLOT_WATER,
+    NUM_SLOTS
+};
 
 // Map 1's content, made in the map's own groups with GUIDs of its own.
 class cMapContent {
@@ -131,25 +148,73 @@ eTextureMap* cMapContent::AddTexture(const char* name, const eImageRGBA& image) 
     return map;
 }
 
-// The demo's one material set: one one-pass material per slot, each with its texture.
+// A one-pass material of the texture.
+eModelMtl* OnePass(cMapContent& content, const char* name, const eImageRGBA& image) {
+    eTextureMap* texture = content.AddTexture(name, image);
+    auto* material = content.Add<eOnePassModelMtl>(name);
+    if (!texture || !material) return nullptr;
+    material->m_hTextures[0] = texture;
+    material->PrepareForPlatform();
+    return material;
+}
+
+// The crates' two-layer material: the planks, and over them the iron-bound frame blended by its
+// alpha.
+eModelMtl* CrateMaterial(cMapContent& content) {
+    eTextureMap* planks = content.AddTexture("CratePlanks", kgDemoTextures::Planks());
+    eTextureMap* frame = content.AddTexture("CrateFrame", kgDemoTextures::CrateFrame());
+    auto* material = content.Add<eTwoPassModelMtl>("Crate");
+    if (!planks || !frame || !material) return nullptr;
+    material->m_hTextures[0] = planks;
+    material->m_hTextures[1] = frame;
+    material->m_nCombineMode = eTwoPassModelMtl::COMBINE_BLEND;
+    // The planks' layer through its generator, shifted by half a plank so that the grain does not
+    // line up with the bands.
+    material->m_nTexCoordMode = eTwoPassModelMtl::TEXCOORD_LAYER1;
+    material->m_texCoordGen0.m_waves[eTexCoordGen::WAVE_SCROLLU].m_fBase = 0.125f;
+    material->PrepareForPlatform();
+    return material;
+}
+
+// The pool's water: the world mirrored in the water's plane (into a render target of its own) with
+// a ripple layer added over it.
+eModelMtl* WaterMaterial(cMapContent& content) {
+    auto* target = content.Add<eRenderTarget>("WaterMirror");
+    auto* mirror = content.Add<eReflectionTexture>("WaterReflection");
+    eTextureMap* ripples = content.AddTexture("Ripples", kgDemoTextures::Ripples());
+    auto* material = content.Add<eReflectionModelMtl>("Water");
+    if (!target || !mirror || !ripples || !material) return nullptr;
+    target->m_nWidth = 256;
+    target->m_nHeight = 256;
+    target->m_bDepthBuffer = true;
+    mirror->m_hRenderTarget = target;
+    mirror->m_planeNormal = mVector3(0.0f, 0.0f, 1.0f);
+    mirror->m_fPlaneD = POOL.m_max.z;
+    mirror->m_clearColor = mColor(255, 70, 110, 150);
+    material->m_hTextures[0] = mirror;
+    material->m_hTextures[1] = ripples;
+    material->m_nTexCoordMode = eViewTextureModelMtl::TEXCOORD_VIEW_FIRST;
+    material->m_nCombineMode = eViewTextureModelMtl::COMBINE_ADD;
+    material->m_layerColor = mColor(255, 40, 60, 80);
+    material->PrepareForPlatform();
+    return material;
+}
+
+// The demo's one material set, by slot: one-pass materials with their textures, the crates' two-pass.
 eModelMtlSet* MakeMaterials(cMapContent& content) {
-    struct Entry {
-        const char* name;
-        eImageRGBA image;
-    };
-    const Entry entries[NUM_SLOTS] = {
-        {"Flagstones", kgDemoTextures::Flagstones()}, {"Brick", kgDemoTextures::Brick()},
-        {"Marble", kgDemoTextures::Marble()},         {"Planks", kgDemoTextures::Planks()},
-        {"DoorWood", kgDemoTextures::DoorWood()},     {"Plaster", kgDemoTextures::Plaster()},
-    };
     auto* set = content.Add<eModelMtlSet>("DemoMaterials");
     if (!set) return nullptr;
-    for (const Entry& entry : entries) {
-        eTextureMap* texture = content.AddTexture(entry.name, entry.image);
-        auto* material = content.Add<eOnePassModelMtl>(entry.name);
-        if (!texture || !material) return nullptr;
-        material->m_hTextures[0] = texture;
-        material->PrepareForPlatform();
+    eModelMtl* const materials[NUM_SLOTS] = {
+        OnePass(content, "Flagstones", kgDemoTextures::Flagstones()),
+        OnePass(content, "Brick", kgDemoTextures::Brick()),
+        OnePass(content, "Marble", kgDemoTextures::Marble()),
+        CrateMaterial(content),
+        OnePass(content, "DoorWood", kgDemoTextures::DoorWood()),
+        OnePass(content, "Plaster", kgDemoTextures::Plaster()),
+        WaterMaterial(content),
+    };
+    for (eModelMtl* material : materials) {
+        if (!material) return nullptr;
         set->m_materials.Add(cHandleT<eMaterial>(material));
     }
     return set;
@@ -215,6 +280,9 @@ cDemoMesh CourtyardMesh() {
                      mVector3(0, 0, WALL_TOP - DOOR_TOP), 2.0f);
     mesh.AddQuad(SLOT_DOOR, mVector3(DOOR_CLOSED[0], y - 0.05f, FLOOR),
                  mVector3(DOOR_CLOSED[1] - DOOR_CLOSED[0], 0, 0), mVector3(0, 0, DOOR_TOP - FLOOR), 2.7f);
+    mesh.AddQuad(SLOT_WATER, mVector3(POOL.m_min.x, POOL.m_min.y, POOL.m_max.z),
+                 mVector3(POOL.m_max.x - POOL.m_min.x, 0, 0), mVector3(0, POOL.m_max.y - POOL.m_min.y, 0),
+                 4.0f);
     for (float x : {-3.5f, 3.5f})
         mesh.AddBox(SLOT_PILLAR, mBox(mVector3(x - 0.5f, 9.5f, FLOOR), mVector3(x + 0.5f, 10.5f, 3.5f)),
                     false, 1.0f, 16, 0.5f);
@@ -321,6 +389,13 @@ void FillFirstMap(cMapContent& content) {
     eRoom* closed =
         MakeRoom(content, "Store", kgDemoGame::ROOM_CLOSED, RoomMesh(kgDemoGame::ROOM_CLOSED, SLOT_CRATE),
                  materials, lights.Indoor(), indoor);
+    if (courtyard) {
+        // The pool's fluid, owned by the courtyard.
+        auto* pool = static_cast<eFluidVolume*>(cNewObject<eFluidVolume>(&content.Pool(), courtyard));
+        pool->SetTree(cRoomBuilder::BuildBoxTree(content.Pool(), POOL, pool));
+        pool->SetDrag(0.5f);
+        courtyard->AddFluidVolume(pool);
+    }
     ePortal* openDoor = MakeDoor(content, "HallDoor", DOOR_OPEN, true);
     ePortal* closedDoor = MakeDoor(content, "StoreDoor", DOOR_CLOSED, false);
     auto* set = content.Add<eRoomSet>("Rooms");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -97,4 +98,25 @@ eImageRGBA kgDemoTextures::DoorWood() {
 
 eImageRGBA kgDemoTextures::Plaster() {
     return Paint([](int, int, float rgb[3]) { Set(rgb, 0.86f, 0.82f, 0.72f); }, 0.06f, 6);
+}
+
+eImageRGBA kgDemoTextures::CrateFrame() {
+    eImageRGBA image = Paint([](int, int, float rgb[3]) { Set(rgb, 0.2f, 0.18f, 0.16f); }, 0.1f, 7);
+    for (int y = 0; y < SIZE; ++y)
+        for (int x = 0; x < SIZE; ++x) {
+            const bool band = x < 6 || x >= SIZE - 6 || y < 6 || y >= SIZE - 6 || std::abs(x - y) < 4;
+            image.At(x, y)[3] = band ? 255 : 0;
+        }
+    return image;
+}
+
+eImageRGBA kgDemoTextures::Ripples() {
+    return Paint(
+        [](int x, int y, float rgb[3]) {
+            const float k = 2.0f * 3.14159265f / SIZE;
+            const float v =
+                0.5f + 0.25f * std::sin(k * 3 * x + std::sin(k * 2 * y)) + 0.25f * std::sin(k * 2 * y);
+            Set(rgb, v, v, v);
+        },
+        0.05f, 8);
 }
