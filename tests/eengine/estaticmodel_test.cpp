@@ -551,4 +551,27 @@ TEST_F(StaticModels, RoomsReadTheirModelAtTheirFrame) {
     EXPECT_EQ(other->GetModel(), nullptr);
 }
 
+// A model is culled into the bins of its materials, so a room's own model reaches the draw lists
+// through the room's cull; a template without a material set gives no bins.
+TEST_F(StaticModels, TheMaterialsBinsAreTheModelsSoARoomDrawsIt) {
+    eStaticModelTemplate* t = Template({{UNIT}});
+    auto* second = static_cast<eGeomMtl*>(t->GetMaterialSet()->m_materials[1].Get());
+    second->m_nBinBits = 0x04;
+    EXPECT_EQ(Model(t)->GetBinMask(), 0x05u);
+    eStaticModelTemplate* bare = m_objects.New<eStaticModelTemplate>();
+    Register(bare);
+    bare->m_hMesh = t->GetMesh();
+    EXPECT_EQ(Model(bare)->GetBinMask(), 0u);
+
+    eRoom* room = m_objects.New<eRoom>();
+    room->SetShape(0, mBox(mVector3(-5, -20, -5), mVector3(5, 5, 5)), nullptr);
+    room->SetMeshTemplate(t->GetHandle());
+    room->Initialize(&m_models, false);
+    ASSERT_NE(room->GetModel(), nullptr);
+    m_camera.SetCameraToWorld(At(0, -10, 0), true);
+    room->Cull(1, &m_camera, m_bins.get(), &m_frustum, mVector3(0, -10, 0), nullptr, nullptr, 0, nullptr,
+               1.0f);
+    EXPECT_FALSE(s_submissions.empty());
+}
+
 }  // namespace

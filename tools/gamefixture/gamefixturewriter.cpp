@@ -77,6 +77,8 @@ bool FillTimerAndTrigger(gcMap& map, int index) {
 }
 
 bool FillMap(gcMap& map, int index) {
+    // A room set the caller's content gave the map stays its own.
+    if (map.m_hRoomSet.Get()) return true;
     auto* rooms = AddToMap<eRoomSet>(map, index, 1, "Rooms");
     if (!rooms) return false;
     map.m_hRoomSet = rooms;
@@ -215,6 +217,7 @@ bool WriteMaps(gcGame& game, const cGameFixture& fixture, std::string* error) {
         cFixedString name;
         name.Format("Map%i", i + 1);
         if (map) map->SetName(name.c_str());
+        if (map && fixture.makeMap) fixture.makeMap(*map, *cMemPool::GetPool(map));
         bool ok = map && FillMap(*map, i);
         if (ok && fixture.fillMap) fixture.fillMap(*map, *cMemPool::GetPool(map));
         ok = ok && SaveObject(*map, "map", error);

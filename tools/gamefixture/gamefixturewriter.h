@@ -28,6 +28,9 @@ struct cGameFixture {
     bool bLoadingScreen = true;
     // Called before the game is written: script nodes made in the pool go into its events.
     std::function<void(gcGame& game, cMemPool& pool)> fillGame;
+    // Called before each map's fixture content is made, with the map's own pool; a map given a
+    // room set here keeps it and gets no fixture content.
+    std::function<void(gcMap& map, cMemPool& pool)> makeMap;
     // Called before each map is written, after its content is made, with the map's own pool.
     std::function<void(gcMap& map, cMemPool& pool)> fillMap;
 };

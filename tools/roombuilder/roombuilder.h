@@ -41,8 +41,9 @@ public:
     }
 
     // The six planes of the box, facing in, as a BSP tree made in the pool for owner.
-    eBspTree* MakeBoxTree(const mBox& box, cBase* owner) {
-        eBspTree* tree = static_cast<eBspTree*>(cNewObject<eBspTree>(&m_pool, owner));
+    eBspTree* MakeBoxTree(const mBox& box, cBase* owner) { return BuildBoxTree(m_pool, box, owner); }
+    static eBspTree* BuildBoxTree(cMemPool& pool, const mBox& box, cBase* owner) {
+        eBspTree* tree = static_cast<eBspTree*>(cNewObject<eBspTree>(&pool, owner));
         const mPlane planes[6] = {
             mPlane(mVector3(1, 0, 0), box.m_min.x), mPlane(mVector3(-1, 0, 0), -box.m_max.x),
             mPlane(mVector3(0, 1, 0), box.m_min.y), mPlane(mVector3(0, -1, 0), -box.m_max.y),

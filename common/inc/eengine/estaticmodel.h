@@ -70,8 +70,9 @@ public:
     void Write(cFile& file) const override;
 #endif
     bool Read(cFile& file, cMemPool* pool) override;
-    // The material flags of the set, the radius of the mesh (-1 without one), the colour stream,
-    // the surface-count check and one cleared visit word per node of every level.
+    // The material flags of the set, the bins of its materials (none without a set), the radius of
+    // the mesh (-1 without one), the colour stream, the surface-count check and one cleared visit
+    // word per node of every level.
     void Initialize(cMemPool* pool, bool callBase) override;
     // The eStaticGeom part (template included) and the light id; visit words and the drawing's
     // data stay with this model.

@@ -100,14 +100,24 @@ uint32_t MaterialFlagsOf(const eMaterialSet* set) {
     return flags;
 }
 
+// The bins a model of the set is culled into: those of any of its materials.
+uint32_t BinBitsOf(const eMaterialSet* set) {
+    uint32_t bins = 0;
+    for (int i = 0; set && i < set->m_materials.GetSize(); ++i)
+        if (const eGeomMtl* material = DynamicCast<eGeomMtl>(set->m_materials[i].Get()))
+            bins |= material->m_nBinBits;
+    return bins;
+}
+
 }  // namespace
 
 void eStaticModel::Initialize(cMemPool* pool, bool callBase) {
     if (callBase) eStaticGeom::Initialize(pool, true);
     const eStaticModelTemplate* modelTemplate = GetStaticModelTemplate();
     const eStaticMesh* mesh = modelTemplate ? modelTemplate->GetMesh() : nullptr;
-    if (const eMaterialSet* set = modelTemplate ? modelTemplate->GetMaterialSet() : nullptr)
-        m_nMaterialFlags = MaterialFlagsOf(set);
+    const eMaterialSet* set = modelTemplate ? modelTemplate->GetMaterialSet() : nullptr;
+    if (set) m_nMaterialFlags = MaterialFlagsOf(set);
+    SetBinMask(BinBitsOf(set));
     SetRadius(mesh ? mesh->m_fRadius : -1.0f);
     UpdateColorStream(pool);
     CheckSurfaceCount();

@@ -21,6 +21,7 @@
 #include "eengine/egeomtemplate.h"
 #include "eengine/ematerial.h"
 #include "eengine/enavmesh.h"
+#include "eengine/emesh.h"
 #include "eengine/epath.h"
 #include "eengine/epoint.h"
 #include "eengine/eportal.h"
@@ -75,7 +76,7 @@ constexpr gcGroupMaker MAP_GROUP_MAKERS[gcMap::NUM_GROUPS] = {
     &gcMakeGroup<eMaterialSetGroup>,
     &gcMakeGroup<eSoundDataGroup>,
     &gcMakeGroup<ePathGroup>,
-    nullptr,  // TODO(models): eMeshGroup
+    &gcMakeGroup<eMeshGroup>,
     &gcMakeGroup<eGeomTemplateGroup>,
     &gcMakeGroup<gcStaticInstanceGroup>,
     nullptr,  // TODO(effects): eSpriteGroup

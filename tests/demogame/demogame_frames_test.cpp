@@ -1,0 +1,122 @@
+// The frames the program drew of the demo's first map (dumped to KG_DEMO_FRAMES by the program
+// test): each fixed time against its golden image, and the content checks that prove the map is
+// drawn, each at pixels projected from the map's layout through the viewport camera's starting pose
+// (at the origin, looking along +y, the default field of view across 640 x 480). Without the
+// variable there is nothing to check. KG_UPDATE_GOLDEN=1 also writes the README's picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "demogamewriter.h"
+#include "eengine/ecamera.h"
+#include "platform/d3d9png.h"
+
+namespace {
+
+// The frames compared with the golden image: the map has started by the first.
+constexpr int GOLDEN_FRAMES[] = {120, 240};
+
+struct Pixel {
+    int x, y;
+};
+
+// Where a point of the map lands on the 640 x 480 frame.
+Pixel Project(float x, float y, float z) {
+    const float focal = 320.0f / std::tan(eCamera::DEFAULT_FIELD_OF_VIEW * 0.5f * 3.14159265f / 180.0f);
+    return {static_cast<int>(std::lround(320.0f + focal * x / y)),
+            static_cast<int>(std::lround(240.0f - focal * z / y))};
+}
+
+struct Patch {
+    float r = 0, g = 0, b = 0;
+    float Luma() const { return 0.299f * r + 0.587f * g + 0.114f * b; }
+};
+
+// The mean colour of the (2 half + 1) square about the pixel.
+Patch Mean(const Png& frame, Pixel at, int half) {
+    Patch patch;
+    int count = 0;
+    for (int y = at.y - half; y <= at.y + half; ++y)
+        for (int x = at.x - half; x <= at.x + half; ++x) {
+            const BYTE* p = &frame.rgb[(static_cast<size_t>(y) * frame.width + x) * 3];
+            patch.r += p[0], patch.g += p[1], patch.b += p[2];
+            ++count;
+        }
+    patch.r /= count, patch.g /= count, patch.b /= count;
+    return patch;
+}
+
+class DemoFrames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* folder = std::getenv("KG_DEMO_FRAMES");
+        if (!folder) {
+            GTEST_SKIP() << "no dumped frames named";
+        }
+        m_folder = folder;
+    }
+    Png Frame(int n) const {
+        char name[32];
+        std::snprintf(name, sizeof(name), "/frame-%06d.png", n);
+        Png frame;
+        EXPECT_TRUE(ReadPng(m_folder + name, &frame)) << m_folder + name;
+        return frame;
+    }
+    std::string m_folder;
+};
+
+TEST_F(DemoFrames, EachFixedTimeMatchesTheGoldenAndTheReadmeShowsIt) {
+    for (int n : GOLDEN_FRAMES) {
+        SCOPED_TRACE(n);
+        const Png frame = Frame(n);
+        ASSERT_EQ(frame.width, 640u);
+        EXPECT_TRUE(MatchesGolden(frame, "demo_map1"));
+    }
+    const char* update = std::getenv("KG_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        EXPECT_TRUE(WritePng(KG_DOCS_DIR "/demo.png", Frame(GOLDEN_FRAMES[1])));
+    }
+}
+
+// The pillar left of the view is lit by the sun on its +x side; its front, toward the camera, gets
+// the sky alone.
+TEST_F(DemoFrames, ThePillarsLitSideIsBrighterThanItsShadedFront) {
+    const Png frame = Frame(GOLDEN_FRAMES[0]);
+    const Patch front = Mean(frame, Project(-3.5f, 9.5f, 0.0f), 4);
+    const Patch side = Mean(frame, Project(-3.0f, 10.0f, 0.0f), 2);
+    EXPECT_GT(side.Luma(), front.Luma() + 40.0f) << side.Luma() << " against " << front.Luma();
+}
+
+// Through the open door the lamp-lit room shows; the closed door's leaf fills its doorway, so the
+// room behind it is hidden, and the courtyard's floor lies in front of both.
+TEST_F(DemoFrames, TheOpenDoorShowsItsRoomAndTheClosedDoorHidesTheOther) {
+    const Png frame = Frame(GOLDEN_FRAMES[0]);
+    const float y = kgDemoGame::COURTYARD.m_max.y - 0.1f;
+    const Patch open = Mean(frame, Project(-4.5f, y, 0.2f), 3);
+    for (float x : {3.5f, 4.5f, 5.5f})
+        for (float z : {-1.2f, -0.3f, 0.6f}) {
+            SCOPED_TRACE(::testing::Message() << x << ", " << z);
+            const Patch leaf = Mean(frame, Project(x, y, z), 1);
+            // Dark stained wood: red over blue, and well below the lit room behind the open door.
+            EXPECT_GT(leaf.r, leaf.b);
+            EXPECT_LT(leaf.Luma(), open.Luma() - 60.0f);
+        }
+    const Patch floor = Mean(frame, Project(0.0f, 12.0f, kgDemoGame::FLOOR), 4);
+    EXPECT_GT(floor.Luma(), 40.0f);
+}
+
+// The pool's surface lies on the water's plane: the mirror's blue there, the grey flagstones just
+// beyond its far edge.
+TEST_F(DemoFrames, TheWaterLiesOnItsPlane) {
+    const Png frame = Frame(GOLDEN_FRAMES[0]);
+    const mBox& pool = kgDemoGame::POOL;
+    const float x = (pool.m_min.x + pool.m_max.x) * 0.5f;
+    const Patch water = Mean(frame, Project(x, (pool.m_min.y + pool.m_max.y) * 0.5f, pool.m_max.z), 3);
+    const Patch beyond = Mean(frame, Project(x, pool.m_max.y + 1.0f, kgDemoGame::FLOOR), 2);
+    EXPECT_GT(water.b, water.r + 30.0f);
+    EXPECT_LT(std::abs(beyond.b - beyond.r), 20.0f);
+}
+
+}  // namespace

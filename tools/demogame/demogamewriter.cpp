@@ -1,0 +1,467 @@
+#include "demogamewriter.h"
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "ccore/cfile.h"
+#include "ccore/cfilesystem.h"
+#include "ccore/cfixedstring.h"
+#include "ccore/cgroup.h"
+#include "ccore/clog.h"
+#include "ccore/cmempool.h"
+#include "ccore/cnewobject.h"
+#include "ccore/cwriteblock.h"
+#include "cpackwriter.h"
+#include "demomesh.h"
+#include "demotextures.h"
+#include "eengine/ebsptree.h"
+#include "eengine/efluidvolume.h"
+#include "eengine/ematerial.h"
+#include "eengine/emesh.h"
+#include "eengine/emodelmtl.h"
+#include "eengine/eonepassmodelmtl.h"
+#include "eengine/eportal.h"
+#include "eengine/ereflectionmodelmtl.h"
+#include "eengine/ereflectiontexture.h"
+#include "eengine/erendertarget.h"
+#include "eengine/eroom.h"
+#include "eengine/eroomset.h"
+#include "eengine/estaticlight.h"
+#include "eengine/estaticmesh.h"
+#include "eengine/estaticmodel.h"
+#include "eengine/estaticmodeltemplate.h"
+#include "eengine/estaticpointlight.h"
+#include "eengine/estaticskylight.h"
+#include "eengine/estaticspotlight.h"
+#include "eengine/estaticsunlight.h"
+#include "eengine/etexcoordgen.h"
+#include "eengine/etexture.h"
+#include "eengine/etexturemap.h"
+#include "eengine/etwopassmodelmtl.h"
+#include "emeshbuilder.h"
+#include "emeshchunkbuilder.h"
+#include "etexturewriter.h"
+#include "gamefixturewriter.h"
+#include "gcgamecore/gcmap.h"
+#include "roombuilder.h"
+
+const mBox kgDemoGame::COURTYARD(mVector3(-10.0f, -4.0f, FLOOR), mVector3(10.0f, 22.0f, 10.0f));
+const mBox kgDemoGame::ROOM_OPEN(mVector3(-9.0f, 22.0f, FLOOR), mVector3(-0.5f, 30.0f, 2.3f));
+const mBox kgDemoGame::ROOM_CLOSED(mVector3(0.5f, 22.0f, FLOOR), mVector3(9.0f, 30.0f, 2.3f));
+const mBox kgDemoGame::POOL(mVector3(-4.5f, 4.5f, FLOOR - 1.0f), mVector3(-0.5f, 8.0f, FLOOR + 0.04f));
+
+#if !defined(KG_FINAL)
+namespace {
+
+using kgDemoGame::FLOOR;
+using kgDemoGame::POOL;
+
+// The courtyard's walls stand this high; the sky shows above them.
+constexpr float WALL_TOP = 2.3f;
+// The doors in the courtyard's far wall (x from, x to), both up to DOOR_TOP.
+constexpr float DOOR_OPEN[2] = {-6.0f, -3.0f};
+constexpr float DOOR_CLOSED[2] = {3.0f, 6.0f};
+constexpr float DOOR_TOP = 1.0f;
+
+// Material slots of the demo's one material set.
+enum eSlot : int {
+    SLOT_GROUND,
+    SLOT_WALL,
+    SLOT_PILLAR,
+    SLOT_CRATE,
+    SLOT_DOOR,
+    SLOT_PLASTER,
+    SLOT_WATER,
+    NUM_SLOTS
+};
+
+// Map 1's content, made in the map's own groups with GUIDs of its own.
+class cMapContent {
+public:
+    cMapContent(gcMap& map, const std::string& folder) : m_map(map), m_folder(folder) {}
+
+    template <class T>
+    T* Add(const char* name) {
+        cGroup* group = m_map.FindGroup(T::Type());
+        const cGUID guid(kgGameFixture::MAP_CONTENT_GUID_FIRST, ++m_nSerial);
+        auto* object = group ? static_cast<T*>(group->CreateObject(T::Type(), guid, cMemPool::GetPool(group),
+                                                                   false, false))
+                             : nullptr;
+        if (object) {
+            object->SetName(name);
+            m_saved.push_back(object);
+        } else {
+            Fail(std::string("cannot make ") + name);
+        }
+        return object;
+    }
+    // Every object made, each written to its own file.
+    bool SaveAll() {
+        for (cObject* object : m_saved) {
+            object->SetDirty();
+            if (!object->Save()) Fail(std::string("cannot write ") + object->GetName());
+        }
+        return m_error.empty();
+    }
+    void Fail(const std::string& why) {
+        if (m_error.empty()) m_error = why;
+    }
+    const std::string& Error() const { return m_error; }
+    cMemPool& Pool() { return *cMemPool::GetPool(&m_map); }
+    gcMap& Map() { return m_map; }
+    std::string Scratch() const { return m_folder + "/scratch.chunk"; }
+
+    // A texture written with its texels (its record, then the levels), kept out of SaveAll.
+    eTextureMap* AddTexture(const char* name, const eImageRGBA& image);
+
+private:
+    gcMap& m_map;
+    std::string m_folder;
+    std::vector<cObject*> m_saved;
+    std::string m_error;
+    uint32_t m_nSerial = 0;
+};
+
+eTextureMap* cMapContent::AddTexture(const char* name, const eImageRGBA& image) {
+    eTextureMap* map = Add<eTextureMap>(name);
+    if (!map) return nullptr;
+    m_saved.pop_back();
+    map->m_nFormat = eTexture::FORMAT_A8R8G8B8;
+    map->m_bMipMapped = true;
+    cFixedString path;
+    map->GetFilePath(path);
+    cFile file;
+    if (!file.Create(path.c_str())) {
+        Fail(std::string("cannot write ") + path.c_str());
+        return map;
+    }
+    {
+        cWriteBlock outer(file, 1);
+        map->WriteFileHeader(file);
+        eWriteTextureMap(file, *map, image);
+        outer.End();
+    }
+    file.Close();
+    return map;
+}
+
+// A one-pass material of the texture.
+eModelMtl* OnePass(cMapContent& content, const char* name, const eImageRGBA& image) {
+    eTextureMap* texture = content.AddTexture(name, image);
+    auto* material = content.Add<eOnePassModelMtl>(name);
+    if (!texture || !material) return nullptr;
+    material->m_hTextures[0] = texture;
+    material->PrepareForPlatform();
+    return material;
+}
+
+// The crates' two-layer material: the planks, and over them the iron-bound frame blended by its
+// alpha.
+eModelMtl* CrateMaterial(cMapContent& content) {
+    eTextureMap* planks = content.AddTexture("CratePlanks", kgDemoTextures::Planks());
+    eTextureMap* frame = content.AddTexture("CrateFrame", kgDemoTextures::CrateFrame());
+    auto* material = content.Add<eTwoPassModelMtl>("Crate");
+    if (!planks || !frame || !material) return nullptr;
+    material->m_hTextures[0] = planks;
+    material->m_hTextures[1] = frame;
+    material->m_nCombineMode = eTwoPassModelMtl::COMBINE_BLEND;
+    // The planks' layer through its generator, shifted by half a plank so that the grain does not
+    // line up with the bands.
+    material->m_nTexCoordMode = eTwoPassModelMtl::TEXCOORD_LAYER1;
+    material->m_texCoordGen0.m_waves[eTexCoordGen::WAVE_SCROLLU].m_fBase = 0.125f;
+    material->PrepareForPlatform();
+    return material;
+}
+
+// The pool's water: the world mirrored in the water's plane (into a render target of its own) with
+// a ripple layer added over it.
+eModelMtl* WaterMaterial(cMapContent& content) {
+    auto* target = content.Add<eRenderTarget>("WaterMirror");
+    auto* mirror = content.Add<eReflectionTexture>("WaterReflection");
+    eTextureMap* ripples = content.AddTexture("Ripples", kgDemoTextures::Ripples());
+    auto* material = content.Add<eReflectionModelMtl>("Water");
+    if (!target || !mirror || !ripples || !material) return nullptr;
+    target->m_nWidth = 256;
+    target->m_nHeight = 256;
+    target->m_bDepthBuffer = true;
+    mirror->m_hRenderTarget = target;
+    mirror->m_planeNormal = mVector3(0.0f, 0.0f, 1.0f);
+    mirror->m_fPlaneD = POOL.m_max.z;
+    mirror->m_clearColor = mColor(255, 70, 110, 150);
+    material->m_hTextures[0] = mirror;
+    material->m_hTextures[1] = ripples;
+    material->m_nTexCoordMode = eViewTextureModelMtl::TEXCOORD_VIEW_FIRST;
+    material->m_nCombineMode = eViewTextureModelMtl::COMBINE_ADD;
+    material->m_layerColor = mColor(255, 40, 60, 80);
+    material->PrepareForPlatform();
+    return material;
+}
+
+// The demo's one material set, by slot: one-pass materials with their textures, the crates' two-pass.
+eModelMtlSet* MakeMaterials(cMapContent& content) {
+    auto* set = content.Add<eModelMtlSet>("DemoMaterials");
+    if (!set) return nullptr;
+    eModelMtl* const materials[NUM_SLOTS] = {
+        OnePass(content, "Flagstones", kgDemoTextures::Flagstones()),
+        OnePass(content, "Brick", kgDemoTextures::Brick()),
+        OnePass(content, "Marble", kgDemoTextures::Marble()),
+        CrateMaterial(content),
+        OnePass(content, "DoorWood", kgDemoTextures::DoorWood()),
+        OnePass(content, "Plaster", kgDemoTextures::Plaster()),
+        WaterMaterial(content),
+    };
+    for (eModelMtl* material : materials) {
+        if (!material) return nullptr;
+        set->m_materials.Add(cHandleT<eMaterial>(material));
+    }
+    return set;
+}
+
+// The demo's static lights, for the bake: the sun and the sky over the courtyard, a spot on the
+// far wall, a point light in the open room.
+struct cDemoLights {
+    eStaticSunLight sun;
+    eStaticSkyLight sky;
+    eStaticSpotLight spot;
+    eStaticPointLight lamp;
+
+    cDemoLights() {
+        sun.SetName("Sun");
+        sun.m_fHeading = 120.0f;
+        sun.m_fPitch = -40.0f;
+        sun.m_fIntensity = 0.85f;
+        sun.m_color = mColor(255, 255, 240, 210);
+        sky.SetName("Sky");
+        sky.m_fIntensity = 0.25f;
+        sky.m_color = mColor(255, 150, 180, 255);
+        spot.SetName("Spot");
+        spot.m_fIntensity = 0.6f;
+        spot.m_fConeAngle = 50.0f;
+        spot.m_color = mColor(255, 255, 200, 140);
+        // Above the near right corner, aimed along its y axis at the far wall.
+        spot.m_localToWorld = mMatrix4::Identity();
+        spot.m_localToWorld.m_pos = mVector3(6.0f, 8.0f, 2.0f);
+        lamp.SetName("Lamp");
+        lamp.m_fIntensity = 0.35f;
+        lamp.m_color = mColor(255, 255, 190, 120);
+        lamp.m_localToWorld = mMatrix4::Identity();
+        lamp.m_localToWorld.m_pos = mVector3(-4.75f, 26.0f, 1.8f);
+    }
+    std::vector<const eStaticLight*> Outdoor() const { return {&sun, &sky, &spot}; }
+    std::vector<const eStaticLight*> Indoor() const { return {&lamp}; }
+};
+
+// The courtyard: flagstones, three walls (the far one with both doors cut in it, the closed door's
+// leaf in its frame), two pillars and a stack of crates.
+cDemoMesh CourtyardMesh() {
+    const mBox& c = kgDemoGame::COURTYARD;
+    cDemoMesh mesh(NUM_SLOTS);
+    const float height = WALL_TOP - FLOOR;
+    mesh.AddQuad(SLOT_GROUND, mVector3(c.m_min.x, c.m_min.y, FLOOR), mVector3(c.m_max.x - c.m_min.x, 0, 0),
+                 mVector3(0, c.m_max.y - c.m_min.y, 0), 2.0f);
+    const float depth = c.m_max.y - c.m_min.y;
+    mesh.AddQuad(SLOT_WALL, mVector3(c.m_min.x, c.m_min.y, FLOOR), mVector3(0, depth, 0),
+                 mVector3(0, 0, height), 2.0f);
+    mesh.AddQuad(SLOT_WALL, mVector3(c.m_max.x, c.m_max.y, FLOOR), mVector3(0, -depth, 0),
+                 mVector3(0, 0, height), 2.0f);
+    mesh.AddQuad(SLOT_WALL, mVector3(c.m_max.x, c.m_min.y, FLOOR), mVector3(c.m_min.x - c.m_max.x, 0, 0),
+                 mVector3(0, 0, height), 2.0f);
+    // The far wall in panels around the two doors, its front toward the camera (-y).
+    const float y = c.m_max.y;
+    const float xs[6] = {c.m_min.x, DOOR_OPEN[0], DOOR_OPEN[1], DOOR_CLOSED[0], DOOR_CLOSED[1], c.m_max.x};
+    for (int i = 0; i < 5; i += 2)
+        mesh.AddQuad(SLOT_WALL, mVector3(xs[i], y, FLOOR), mVector3(xs[i + 1] - xs[i], 0, 0),
+                     mVector3(0, 0, height), 2.0f);
+    for (int i = 1; i < 5; i += 2)
+        mesh.AddQuad(SLOT_WALL, mVector3(xs[i], y, DOOR_TOP), mVector3(xs[i + 1] - xs[i], 0, 0),
+                     mVector3(0, 0, WALL_TOP - DOOR_TOP), 2.0f);
+    mesh.AddQuad(SLOT_DOOR, mVector3(DOOR_CLOSED[0], y - 0.05f, FLOOR),
+                 mVector3(DOOR_CLOSED[1] - DOOR_CLOSED[0], 0, 0), mVector3(0, 0, DOOR_TOP - FLOOR), 2.7f);
+    mesh.AddQuad(SLOT_WATER, mVector3(POOL.m_min.x, POOL.m_min.y, POOL.m_max.z),
+                 mVector3(POOL.m_max.x - POOL.m_min.x, 0, 0), mVector3(0, POOL.m_max.y - POOL.m_min.y, 0),
+                 4.0f);
+    for (float x : {-3.5f, 3.5f})
+        mesh.AddBox(SLOT_PILLAR, mBox(mVector3(x - 0.5f, 9.5f, FLOOR), mVector3(x + 0.5f, 10.5f, 3.5f)),
+                    false, 1.0f, 16, 0.5f);
+    mesh.AddBox(SLOT_CRATE, mBox(mVector3(5.0f, 14.0f, FLOOR), mVector3(6.2f, 15.2f, FLOOR + 1.2f)), false,
+                1.2f, 16);
+    mesh.AddBox(SLOT_CRATE, mBox(mVector3(6.4f, 14.2f, FLOOR), mVector3(7.6f, 15.4f, FLOOR + 1.2f)), false,
+                1.2f, 16);
+    mesh.AddBox(SLOT_CRATE, mBox(mVector3(5.7f, 14.1f, FLOOR + 1.2f), mVector3(6.9f, 15.3f, FLOOR + 2.4f)),
+                false, 1.2f, 16);
+    return mesh;
+}
+
+// A room behind the far wall: floor, walls and ceiling seen from inside, without the wall it shares
+// with the courtyard (whose panels close it), and a crate.
+cDemoMesh RoomMesh(const mBox& room, int floorSlot) {
+    cDemoMesh mesh(NUM_SLOTS);
+    mesh.AddBox(SLOT_PLASTER, mBox(mVector3(room.m_min.x, room.m_min.y, FLOOR), room.m_max), true, 2.0f,
+                4 | 16);
+    mesh.AddQuad(floorSlot, mVector3(room.m_min.x, room.m_min.y, FLOOR),
+                 mVector3(room.m_max.x - room.m_min.x, 0, 0), mVector3(0, room.m_max.y - room.m_min.y, 0),
+                 2.0f);
+    const float x = (room.m_min.x + room.m_max.x) * 0.5f;
+    mesh.AddBox(SLOT_CRATE, mBox(mVector3(x - 0.6f, 26.0f, FLOOR), mVector3(x + 0.6f, 27.2f, FLOOR + 1.2f)),
+                false, 1.2f, 16);
+    return mesh;
+}
+
+// A mesh and its template from the builder's lists, the chunk read in as loading does.
+eStaticModelTemplate* MakeModel(cMapContent& content, const char* name, const cDemoMesh& built,
+                                eModelMtlSet* materials) {
+    auto* mesh = content.Add<eStaticMesh>(name);
+    auto* model = content.Add<eStaticModelTemplate>(name);
+    if (!mesh || !model) return nullptr;
+    std::unique_ptr<eStaticMesh> levels(eMeshBuilder::BuildStatic(&content.Pool(), {built.Boxes()}));
+    if (!levels) return nullptr;
+    mesh->CopyFrom(levels.get());
+    mesh->SetName(name);
+    mesh->m_nMaterials = NUM_SLOTS;
+    mesh->m_fRadius = built.Radius();
+    mesh->m_bLit = true;
+    mesh->m_nLightId = 0;
+    if (!eMeshChunkBuilder::Attach(*mesh, built.Chunk(), content.Scratch().c_str()))
+        content.Fail(std::string("cannot attach the drawing data of ") + name);
+    model->m_hMesh = mesh;
+    model->m_hMaterialSet = materials;
+    model->Initialize(&content.Pool(), false);
+    return model;
+}
+
+// A box room with its tree and its own model, its colours baked from the lights.
+eRoom* MakeRoom(cMapContent& content, const char* name, const mBox& box, const cDemoMesh& built,
+                eModelMtlSet* materials, const std::vector<const eStaticLight*>& lights,
+                const mVector3& ambient) {
+    eStaticModelTemplate* model = MakeModel(content, name, built, materials);
+    auto* room = content.Add<eRoom>(name);
+    if (!model || !room) return nullptr;
+    room->SetFrame(mMatrix4::Identity());
+    room->SetShape(0, box, cRoomBuilder::BuildBoxTree(content.Pool(), box, room));
+    room->SetMeshTemplate(model->GetHandle());
+    room->Initialize(&content.Pool(), false);
+    auto* geom = static_cast<eStaticModel*>(room->GetModel());
+    if (!geom ||
+        !eMeshChunkBuilder::AttachColors(*geom, built.Bake(lights, ambient), content.Scratch().c_str()))
+        content.Fail(std::string("cannot bake the colours of ") + name);
+    return room;
+}
+
+// A door of the far wall, its front toward the room behind it.
+ePortal* MakeDoor(cMapContent& content, const char* name, const float span[2], bool open) {
+    auto* portal = content.Add<ePortal>(name);
+    if (!portal) return nullptr;
+    mMatrix4 frame = mMatrix4::Identity();
+    frame.m_rows[0] = mVector3(1, 0, 0);
+    frame.m_rows[2] = mVector3(0, 0, 1);
+    frame.m_rows[1].Cross(frame.m_rows[2], frame.m_rows[0]);
+    frame.m_pos = mVector3(span[0], kgDemoGame::COURTYARD.m_max.y, FLOOR);
+    portal->SetGeometry(frame, span[1] - span[0], DOOR_TOP - FLOOR);
+    portal->SetActive(open);
+    return portal;
+}
+
+// Each room's doors with their visibility entries: through a door, every other door of the room.
+void Join(eRoom* room, const std::vector<ePortal*>& doors, bool back) {
+    std::vector<cHandle> handles;
+    std::vector<int16_t> vis;
+    for (size_t i = 0; i < doors.size(); ++i) {
+        handles.emplace_back();
+        handles.back().Set(doors[i]);
+        const uint32_t others = 0x7FFFu & ~(1u << i);
+        vis.push_back(static_cast<int16_t>(others | (back ? 0x8000u : 0u)));
+    }
+    room->SetPortals(handles.data(), vis.data(), static_cast<int>(handles.size()));
+}
+
+void FillFirstMap(cMapContent& content) {
+    eModelMtlSet* materials = MakeMaterials(content);
+    if (!materials) return content.Fail("cannot make the materials");
+    const cDemoLights lights;
+    const mVector3 outdoor(0.18f, 0.2f, 0.24f), indoor(0.12f, 0.1f, 0.09f);
+    eRoom* courtyard = MakeRoom(content, "Courtyard", kgDemoGame::COURTYARD, CourtyardMesh(), materials,
+                                lights.Outdoor(), outdoor);
+    eRoom* open = MakeRoom(content, "Hall", kgDemoGame::ROOM_OPEN,
+                           RoomMesh(kgDemoGame::ROOM_OPEN, SLOT_GROUND), materials, lights.Indoor(), indoor);
+    eRoom* closed =
+        MakeRoom(content, "Store", kgDemoGame::ROOM_CLOSED, RoomMesh(kgDemoGame::ROOM_CLOSED, SLOT_CRATE),
+                 materials, lights.Indoor(), indoor);
+    if (courtyard) {
+        // The pool's fluid, owned by the courtyard.
+        auto* pool = static_cast<eFluidVolume*>(cNewObject<eFluidVolume>(&content.Pool(), courtyard));
+        pool->SetTree(cRoomBuilder::BuildBoxTree(content.Pool(), POOL, pool));
+        pool->SetDrag(0.5f);
+        courtyard->AddFluidVolume(pool);
+    }
+    ePortal* openDoor = MakeDoor(content, "HallDoor", DOOR_OPEN, true);
+    ePortal* closedDoor = MakeDoor(content, "StoreDoor", DOOR_CLOSED, false);
+    auto* set = content.Add<eRoomSet>("Rooms");
+    if (!courtyard || !open || !closed || !openDoor || !closedDoor || !set) return;
+    Join(courtyard, {openDoor, closedDoor}, true);
+    Join(open, {openDoor}, false);
+    Join(closed, {closedDoor}, false);
+    eRoomTreeNode node;
+    node.m_nFirst = 0;
+    node.m_nCountOrChild = 3;
+    node.m_bounds = kgDemoGame::COURTYARD;
+    node.m_bounds.Merge(kgDemoGame::ROOM_OPEN);
+    node.m_bounds.Merge(kgDemoGame::ROOM_CLOSED);
+    cHandle rooms[3];
+    rooms[0].Set(courtyard);
+    rooms[1].Set(open);
+    rooms[2].Set(closed);
+    set->SetRooms(&node, 1, rooms, 3);
+    content.Map().m_hRoomSet = set;
+}
+
+}  // namespace
+#endif
+
+bool kgDemoGame::WriteFolder(const std::string& folder, std::string* error) {
+#if defined(KG_FINAL)
+    (void)folder;
+    if (error) *error = "the Final build writes no records";
+    return false;
+#else
+    std::error_code code;
+    for (const char* sub : {eTexture::TYPE_DIRECTORY, eMaterial::TYPE_DIRECTORY, eMaterialSet::TYPE_DIRECTORY,
+                            eMesh::TYPE_DIRECTORY, eGeomTemplate::TYPE_DIRECTORY, eRoom::TYPE_DIRECTORY,
+                            ePortal::TYPE_DIRECTORY, eRoomSet::TYPE_DIRECTORY})
+        std::filesystem::create_directories(std::filesystem::path(folder) / sub, code);
+    cGameFixture fixture;
+    fixture.nMaps = 2;
+    fixture.bNoFirstMap = false;
+    fixture.bWriteMaps = true;
+    std::string failure;
+    int maps = 0;
+    fixture.makeMap = [&](gcMap& map, cMemPool&) {
+        if (maps++ != 0) return;
+        cMapContent content(map, folder);
+        FillFirstMap(content);
+        if (content.SaveAll() && content.Error().empty()) return;
+        failure = content.Error();
+    };
+    const bool ok = kgGameFixture::WriteFolder(folder, fixture, error);
+    std::filesystem::remove(folder + "/scratch.chunk", code);
+    if (ok && failure.empty()) return true;
+    if (error && !failure.empty()) *error = failure;
+    return false;
+#endif
+}
+
+bool kgDemoGame::WritePack(const std::string& pakPath, std::string* error) {
+    const std::string content = pakPath + ".content";
+    std::error_code code;
+    std::filesystem::remove_all(content, code);
+    bool ok = WriteFolder(content, error);
+    if (ok) {
+        cPackWriter writer;
+        ok = writer.AddFolder(content) && writer.WriteFile(pakPath);
+        if (!ok && error) *error = writer.Error();
+    }
+    std::filesystem::remove_all(content, code);
+    return ok;
+}

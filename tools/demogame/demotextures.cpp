@@ -1,0 +1,122 @@
+#include "demotextures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+constexpr int SIZE = 64;
+
+// A repeatable hash of the texel and a seed, 0..1.
+float Noise(int x, int y, uint32_t seed) {
+    uint32_t h = static_cast<uint32_t>(x & (SIZE - 1)) * 374761393u +
+                 static_cast<uint32_t>(y & (SIZE - 1)) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+}
+
+uint8_t Byte(float value) {
+    return static_cast<uint8_t>(std::lround(std::min(std::max(value, 0.0f), 1.0f) * 255));
+}
+
+// Each texel the colour the function gives, scaled by 1 +- amount of noise.
+eImageRGBA Paint(const std::function<void(int x, int y, float rgb[3])>& colour, float amount, uint32_t seed) {
+    eImageRGBA image(SIZE, SIZE);
+    for (int y = 0; y < SIZE; ++y)
+        for (int x = 0; x < SIZE; ++x) {
+            float rgb[3];
+            colour(x, y, rgb);
+            const float n = 1.0f + amount * (Noise(x, y, seed) * 2.0f - 1.0f);
+            uint8_t* t = image.At(x, y);
+            t[0] = Byte(rgb[0] * n), t[1] = Byte(rgb[1] * n), t[2] = Byte(rgb[2] * n), t[3] = 255;
+        }
+    return image;
+}
+
+void Set(float rgb[3], float r, float g, float b) { rgb[0] = r, rgb[1] = g, rgb[2] = b; }
+
+}  // namespace
+
+eImageRGBA kgDemoTextures::Flagstones() {
+    return Paint(
+        [](int x, int y, float rgb[3]) {
+            const bool joint = x % 32 < 2 || y % 32 < 2;
+            const float tone = ((x / 32 + y / 32) & 1) ? 0.72f : 0.64f;
+            if (joint)
+                Set(rgb, 0.3f, 0.3f, 0.28f);
+            else
+                Set(rgb, tone, tone * 0.97f, tone * 0.9f);
+        },
+        0.12f, 1);
+}
+
+eImageRGBA kgDemoTextures::Brick() {
+    return Paint(
+        [](int x, int y, float rgb[3]) {
+            const int row = y / 16;
+            const int shifted = (x + (row & 1) * 16) % 32;
+            if (y % 16 < 2 || shifted < 2)
+                Set(rgb, 0.78f, 0.76f, 0.7f);
+            else
+                Set(rgb, 0.66f, 0.32f, 0.22f);
+        },
+        0.15f, 2);
+}
+
+eImageRGBA kgDemoTextures::Marble() {
+    return Paint(
+        [](int x, int y, float rgb[3]) {
+            const float vein = 0.5f + 0.5f * std::sin((x + y) * 0.196f + 2.0f * std::sin(y * 0.098f));
+            const float v = 0.78f + 0.18f * vein;
+            Set(rgb, v, v, v * 0.98f);
+        },
+        0.05f, 3);
+}
+
+eImageRGBA kgDemoTextures::Planks() {
+    return Paint(
+        [](int x, int y, float rgb[3]) {
+            if (x % 16 < 1 || y % 64 < 1) return Set(rgb, 0.25f, 0.15f, 0.08f);
+            const float grain = 0.85f + 0.15f * std::sin(y * 0.39f + (x / 16) * 1.7f);
+            Set(rgb, 0.62f * grain, 0.43f * grain, 0.24f * grain);
+        },
+        0.08f, 4);
+}
+
+eImageRGBA kgDemoTextures::DoorWood() {
+    return Paint(
+        [](int x, int y, float rgb[3]) {
+            const bool frame = x < 4 || x >= SIZE - 4 || y < 4 || y >= SIZE - 4 || (x > 30 && x < 34);
+            const float v = frame ? 0.22f : 0.35f;
+            Set(rgb, v * 1.2f, v * 0.8f, v * 0.5f);
+        },
+        0.08f, 5);
+}
+
+eImageRGBA kgDemoTextures::Plaster() {
+    return Paint([](int, int, float rgb[3]) { Set(rgb, 0.86f, 0.82f, 0.72f); }, 0.06f, 6);
+}
+
+eImageRGBA kgDemoTextures::CrateFrame() {
+    eImageRGBA image = Paint([](int, int, float rgb[3]) { Set(rgb, 0.2f, 0.18f, 0.16f); }, 0.1f, 7);
+    for (int y = 0; y < SIZE; ++y)
+        for (int x = 0; x < SIZE; ++x) {
+            const bool band = x < 6 || x >= SIZE - 6 || y < 6 || y >= SIZE - 6 || std::abs(x - y) < 4;
+            image.At(x, y)[3] = band ? 255 : 0;
+        }
+    return image;
+}
+
+eImageRGBA kgDemoTextures::Ripples() {
+    return Paint(
+        [](int x, int y, float rgb[3]) {
+            const float k = 2.0f * 3.14159265f / SIZE;
+            const float v =
+                0.5f + 0.25f * std::sin(k * 3 * x + std::sin(k * 2 * y)) + 0.25f * std::sin(k * 2 * y);
+            Set(rgb, v, v, v);
+        },
+        0.05f, 8);
+}
