@@ -36,6 +36,7 @@
 // 383, 387, 397   the trail test material, a stranger in a flare's images, spare (tests/eengine)
 // 326, 334   the redraw tests' material families (tests/eengine)
 // 374        the screen-effect tests' sub-rectangle texture (tests/eengine)
+// 318, 336   the cinematic tests' event probe and channel value (tests/gcgamecore)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -94,6 +95,8 @@ enum : int {
     TESTTYPE_GROUPFACTORY = 698,
     TESTTYPE_TIMERPROBE = 375,
     TESTTYPE_PLAYERPROBE = 290,
+    TESTTYPE_CINEMATICPROBE = 318,
+    TESTTYPE_CINEMATICCHANNEL = 336,
     TESTTYPE_RELATIONSHIP = 376,
     TESTTYPE_STRINGCONST = 398,
     TESTTYPE_RESOLVEPROBE = 408,

@@ -37,7 +37,7 @@ const char* const GROUP_CLASSES[gcGame::NUM_GROUPS] = {
     "gcExternalVariableGroup",
     "eCameraEffectGroup",
     "gcTableTemplateGroup",
-    nullptr,
+    "gcExternalCinematicGroup",
     nullptr,
     "gcEntityCustomAnimationGroup",
     "eSurfaceGroup",
@@ -135,13 +135,14 @@ TEST_F(GameConstructionTest, MembersGroupsAndPools) {
 TEST_F(GameTest, CinematicSlotAndStreamingToggleThePools) {
     gcGame& game = Game();
     cMemPool* parents[3] = {&game.GetLoadingPool(), &game.GetLoadingVideoPool(), &game.GetLoadingAudioPool()};
+    // The first package goes to the slot that is not current: slot 1.
     cMemPool* slot = game.PrepareCinematicSlot();
-    ASSERT_EQ(slot, &game.GetCinematicSlotPool(0));
+    ASSERT_EQ(slot, &game.GetCinematicSlotPool(1));
     for (cMemPool* parent : parents) EXPECT_EQ(TryAlloc(*parent), nullptr) << parent->GetName();
     void* p = TryAlloc(*slot);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(cMemPool::GetPool(p), slot);
-    EXPECT_NE(TryAlloc(game.GetCinematicSlotAudioPool(0)), nullptr);
+    EXPECT_NE(TryAlloc(game.GetCinematicSlotAudioPool(1)), nullptr);
     game.ReleaseStreaming();
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(TryAlloc(game.GetCinematicSlotPool(i)), nullptr);

@@ -83,6 +83,7 @@ public:
     gcMap* TakeMapResult();
     gcRegion* TakeRegionResult(int slot);
     gcStreamedCinematic* TakeStreamedCinematicResult();
+    gcStreamedCinematic* GetStreamedCinematicResult() const { return m_pStreamedCinematic; }
     const ObjectEntry* GetObjects() const { return m_aObjects; }
     int GetObjectCount() const { return m_nObjects; }
     void ClearObjects() { m_nObjects = 0; }

@@ -15,6 +15,8 @@
 
 class eWorld;
 class eDynamicGeom;
+class eSoundData;
+class cMemPool;
 class gcEntityTemplate;
 class gcEnumeration;
 class gcEnumerationEntry;
@@ -63,6 +65,29 @@ public:
     // Takes the pool's entities, and those whose template lies in it, out of the world.
     static void RemoveFromWorldInPool(cMemPool* pool);
     static void TestTriggerForActiveEntities(gcTrigger* trigger, bool active);
+    // TODO(entities): every entity held in the pool is destroyed; none exist to destroy here.
+    static void DestroyAllInPool(cMemPool* pool);
+    // TODO(entities): entity control is resynchronised after a full-screen cinematic; counted here.
+    static void ResyncNetworkControl();
+    static int GetResyncCount() { return s_nResyncs; }
+
+    // TODO(entities): the entity's sounds; they play nothing and record the last call. PlaySound
+    // answers the channel it was given.
+    int PlaySound(int channel, const cHandleT<eSoundData>& sound, float volume, float pitch, cTime fade);
+    void StopSound(int channel);
+    // TODO(entities): taking the entity in and out of the update; recorded only.
+    void Activate(bool active);
+    bool IsActive() const { return m_bActive; }
+    // The recorded calls.
+    struct SoundCalls {
+        int nPlays = 0;
+        int nStops = 0;
+        int nChannel = -1;
+        int nStoppedChannel = -1;
+        cHandleT<eSoundData> hSound;
+        int nActivations = 0;
+    };
+    const SoundCalls& GetSoundCalls() const { return m_soundCalls; }
 
     // Relationship entries an entity holds until its template's relationship slots exist.
     static constexpr int MAX_RELATIONSHIPS = 8;
@@ -141,6 +166,10 @@ private:
     cRelationshipSlot m_aRelationships[MAX_RELATIONSHIPS];
     int m_nRelationships = 0;
     eDynamicGeom* m_pGeom = nullptr;
+    SoundCalls m_soundCalls;
+    bool m_bActive = true;
+
+    static inline int s_nResyncs = 0;
 };
 
 cGROUP_CLASS(gcEntityGroup, gcEntity, 141);

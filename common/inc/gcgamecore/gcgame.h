@@ -31,6 +31,7 @@
 #include "nwnetwork/nwconnectionhandle.h"
 
 class eMovie;
+class gcCinematic;
 class gcCinematicInstance;
 class gcEnumeration;
 class gcLoadingScreen;
@@ -68,6 +69,18 @@ public:
         EVENT_GAMERESTORED = 17,
         EVENT_PROFILERESET = 18,
         EVENT_CONSOLEUSERCHANGED = 19,
+        EVENT_STREAMEDCINEMATICCANPLAY = 21,
+        EVENT_STREAMEDCINEMATICPLAYED = 22,
+        EVENT_STREAMEDCINEMATICSTARTED = 23,
+        EVENT_STREAMEDCINEMATICENDING = 24,
+        EVENT_STREAMEDCINEMATICENDED = 25,
+        EVENT_STREAMEDCINEMATICCHAINED = 26,
+        EVENT_CINEMATICSTARTED = 27,
+        EVENT_CINEMATICENDING = 28,
+        EVENT_CINEMATICENDED = 29,
+        EVENT_CINEMATICCHAINED = 30,
+        EVENT_CINEMATICVOSTARTED = 31,
+        EVENT_CINEMATICVOENDED = 32,
         EVENT_INGAMELOBBYSTARTED = 33,
         EVENT_NETWORKERROR = 36,
         EVENT_NETWORKCONNECTIONESTABLISHED = 37,
@@ -78,14 +91,14 @@ public:
     // PlayMovie's answers.
     enum eMovieResult : int { MOVIE_NOTFOUND = 0, MOVIE_ENDED = 1, MOVIE_SKIPPED = 2 };
     // The cinematic of a movie request that stands for the current streamed cinematic's.
-    static inline gcStreamedCinematic* const CURRENT_CINEMATIC = reinterpret_cast<gcStreamedCinematic*>(-1);
+    static inline gcCinematic* const CURRENT_CINEMATIC = reinterpret_cast<gcCinematic*>(-1);
 
     // A movie to play: its name under "Movies", whether the player may skip it, the cinematic to
     // play alongside (CURRENT_CINEMATIC, or null for none), its two spawn values and a minimum time.
     struct MovieRequest {
         const char* pName = nullptr;
         bool bSkippable = true;
-        gcStreamedCinematic* pCinematic = nullptr;
+        gcCinematic* pCinematic = nullptr;
         float afSpawnValues[2] = {};
         float fMinSeconds = 0.0f;
     };

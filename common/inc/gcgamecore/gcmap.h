@@ -356,9 +356,10 @@ public:
     cBaseArray<gcRegionSetGroup> m_regionSetGroups{this};
     mVector3 m_gravity{0.0f, 0.0f, -9.8f};
     gcReplicationGroup m_aMapReplicationGroups[NUM_REPLICATION_GROUPS];
-    // TODO(cinematics): the queued streamed cinematic; its GUID until the loading step exists.
-    cBase* m_pStreamedCinematicToLoad = nullptr;
-    cGUID m_streamedCinematicToLoad;
+    // The streamed cinematic to load next (a configuration of the map or a loaded region), and
+    // the GUID of a request that waits for the one that plays.
+    gcStreamedCinematicConfig* m_pStreamedCinematicToLoad = nullptr;
+    cGUID m_queuedStreamedCinematic;
 
 private:
     struct LoadRequest {

@@ -41,6 +41,12 @@ public:
     static void SendToServer(int channel, nwMsg& message);
     // The map's loaded-state message to the server: its instance id and the regions it shows.
     static void SendLoadedState(uint32_t instanceId, const cGUID* regions);
+    // The loaded-state message with the state value to every connection (a full-screen cinematic
+    // ended); counted like SendLoadedState.
+    static void BroadcastLoadedState(int state);
+    // Every client has finished its region loads (a server waits for it before a streamed
+    // cinematic loads).
+    static bool AreClientsReady();
     // Loaded-state messages built since start-up.
     static int GetLoadedStateCount() { return s_nLoadedStates; }
     // To the listed connections whose send mask meets the mask.

@@ -23,6 +23,7 @@ class eRoomSet;
 class eWorld;
 class gcReplication;
 class gcStreamedCinematic;
+class gcStreamedCinematicConfig;
 
 class gcRegionBase : public cFactory {
 public:
@@ -78,7 +79,7 @@ public:
     cGroup* FindOwnGroup(const cType* type) const;
 
     // Streamed cinematic configurations, searched group by group.
-    cBase* FindStreamedCinematicConfig(const cGUID& guid) const;
+    gcStreamedCinematicConfig* FindStreamedCinematicConfig(const cGUID& guid) const;
     bool FindStreamedCinematicConfigIndex(const cGUID& guid, int* group, int* entry) const;
     // The map when its own configurations hold the GUID, else the region of slot 0, then slot 1.
     static gcRegionBase* FindOwnerOfStreamedCinematic(const cGUID& guid);

@@ -4,12 +4,13 @@
 //
 // Type "gcStreamedCinematicConfigGroup", "StreamedCinematicConfig Group", id 276, parent cNamed.
 // Its record is a version-1 block (only 1 read): the cNamed part and the configurations as an array
-// of owned objects.
+// of owned objects (entries of another class read as empty).
 
 #include <cstdint>
 
 #include "ccore/cbasearray.h"
 #include "ccore/cnamed.h"
+#include "gcgamecore/gcstreamedcinematicconfig.h"
 
 class cGUID;
 
@@ -30,12 +31,16 @@ public:
     bool ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
                  uint32_t options) override;
 
-    // The index of the configuration of the GUID; -1 when none.
-    int FindConfig(const cGUID& guid) const;
-    cBase* GetConfig(int index) const;
+    // The configuration whose cinematic GUID is the GUID; null when none.
+    gcStreamedCinematicConfig* Find(const cGUID& guid) const;
+    // Its index; -1 when none.
+    int FindIndex(const cGUID& guid) const;
+    // The entry at the index; null outside the array.
+    gcStreamedCinematicConfig* GetConfig(int index) const;
+    // The name of the entry at the index into out; "???" for an empty entry or a bad index.
+    void GetConfigName(int index, char* out, int size) const;
 
-    // TODO(cinematics): the configuration class; until it exists the entries are plain owned objects.
-    cBaseArray<cBase> m_configs{this};
+    cBaseArray<gcStreamedCinematicConfig> m_configs{this};
 
 private:
     struct Record;

@@ -8,6 +8,7 @@
 #include "gcgamecore/gccamera.h"
 #include "gcgamecore/gcentity.h"
 #include "gcgamecore/gcplayer.h"
+#include "gcgamecore/gcstreamedcinematic.h"
 #include "gcgamecore/gcvalcontrollerstate.h"
 #include "mmath/mmatrix4.h"
 
@@ -79,8 +80,8 @@ bool gcCamera::UpdateDebugCamera(cTime) {
         if (m_bDebugCamera) {
             m_vDebugPosition = m_vPosition;
             m_vDebugAngles = m_vAngles;
-            // TODO(cinematics): it starts resting while a streamed cinematic plays.
-            s_bDebugFlying = true;
+            // It starts resting while a streamed cinematic plays.
+            s_bDebugFlying = !gcStreamedCinematic::IsPlaying();
         }
     }
     if (!m_bDebugCamera) return false;

@@ -5,6 +5,7 @@
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "eengine/edynamicgeom.h"
+#include "eengine/esounddata.h"
 #include "gcgamecore/gcentitytemplate.h"
 #include "gcgamecore/gcenumeration.h"
 #include "gcgamecore/gceventparams.h"
@@ -27,6 +28,25 @@ void gcEntity::UpdateAll(cTime) {}
 void gcEntity::CompactActiveList() {}
 void gcEntity::DispatchPostedMessages() {}
 void gcEntity::DestroyAllDynamic() {}
+void gcEntity::DestroyAllInPool(cMemPool*) {}
+void gcEntity::ResyncNetworkControl() { ++s_nResyncs; }
+
+int gcEntity::PlaySound(int channel, const cHandleT<eSoundData>& sound, float, float, cTime) {
+    ++m_soundCalls.nPlays;
+    m_soundCalls.nChannel = channel;
+    m_soundCalls.hSound = sound;
+    return channel;
+}
+
+void gcEntity::StopSound(int channel) {
+    ++m_soundCalls.nStops;
+    m_soundCalls.nStoppedChannel = channel;
+}
+
+void gcEntity::Activate(bool active) {
+    ++m_soundCalls.nActivations;
+    m_bActive = active;
+}
 void gcEntity::DestroyDynamicInPool(cMemPool*) {}
 void gcEntity::DestroyDynamicInPool(cMemPool*, uint32_t) {}
 void gcEntity::AddToWorld(eWorld*) {}

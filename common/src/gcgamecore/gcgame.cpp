@@ -29,6 +29,7 @@
 #include "gcgamecore/gcentitytemplate.h"
 #include "gcgamecore/gcenumeration.h"
 #include "gcgamecore/gceventparams.h"
+#include "gcgamecore/gcexternalcinematic.h"
 #include "gcgamecore/gcexternalvariable.h"
 #include "gcgamecore/gcfunction.h"
 #include "gcgamecore/gcgroupmaker.h"
@@ -114,7 +115,7 @@ constexpr gcGroupMaker GROUP_MAKERS[gcGame::NUM_GROUPS] = {
     &gcMakeGroup<gcExternalVariableGroup, true>,
     &gcMakeGroup<eCameraEffectGroup>,
     &gcMakeGroup<gcTableTemplateGroup>,
-    nullptr,  // TODO(cinematics): gcExternalCinematicGroup
+    &gcMakeGroup<gcExternalCinematicGroup>,
     nullptr,  // TODO(models): eAnimationGroup
     &gcMakeGroup<gcEntityCustomAnimationGroup>,
     &gcMakeGroup<eSurfaceGroup>,
@@ -451,13 +452,13 @@ void gcGame::ReleaseStreaming() {
 }
 
 cMemPool* gcGame::PrepareCinematicSlot() {
-    if (gcLoadingScreen::Get()) ReleaseStreaming();
-    // TODO(cinematics): a current streamed cinematic that is not double buffered releases the
-    // streaming state too; no slot holds one here.
+    const gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
+    if (gcLoadingScreen::Get() || (current && !current->IsDoubleBuffered())) ReleaseStreaming();
     m_loadingPool.GetAllocator()->SetEnabled(false);
     m_loadingVideoPool.GetAllocator()->SetEnabled(false);
     m_loadingAudioPool.GetAllocator()->SetEnabled(false);
-    const int slot = gcStreamedCinematic::Get(0) ? 1 : 0;
+    // The slot a new package enters: the one that is not current.
+    const int slot = 1 - gcStreamedCinematic::GetCurrentSlot();
     m_aCinematicPools[slot].GetAllocator()->Reset();
     m_aCinematicVideoPools[slot].GetAllocator()->Reset();
     m_aCinematicAudioPools[slot].GetAllocator()->Reset();

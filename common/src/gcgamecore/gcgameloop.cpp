@@ -23,6 +23,7 @@
 #include "eengine/emovie.h"
 #include "eengine/evideo.h"
 #include "gcgamecore/gcbackgroundloader.h"
+#include "gcgamecore/gccinematicinstance.h"
 #include "gcgamecore/gcconfig.h"
 #include "gcgamecore/gcgame.h"
 #include "gcgamecore/gcloadingscreen.h"
@@ -354,7 +355,7 @@ int gcGame::PlayMovie(const MovieRequest& request) {
     const bool current = request.pCinematic == CURRENT_CINEMATIC;
     if (current && gcMap::Get()) {
         gcBackgroundLoader::Get().WaitForFinish();
-        gcStreamedCinematic::UpdateLoading();
+        gcStreamedCinematic::UpdateLoading(gcMap::Get());
     }
     gcBackgroundLoader::Get().WaitForFinish();
     eMovie movie;
@@ -366,14 +367,15 @@ int gcGame::PlayMovie(const MovieRequest& request) {
         return MOVIE_NOTFOUND;
     }
     cLogInfo("PlayMovie: Playing [%s] %s", name, request.bSkippable ? "skippable" : "non-skippable");
-    gcStreamedCinematic* cinematic = current ? gcStreamedCinematic::GetCurrent() : nullptr;
-    gcCinematicInstance* instance =
-        cinematic ? cinematic->Spawn(request.afSpawnValues[0], request.afSpawnValues[1]) : nullptr;
+    gcStreamedCinematic* package = current ? gcStreamedCinematic::GetCurrent() : nullptr;
+    gcCinematic* cinematic = current ? (package ? &package->GetCinematic() : nullptr) : request.pCinematic;
+    gcCinematicInstance* instance = gcStreamedCinematic::Spawn(cinematic, nullptr, request.afSpawnValues[0],
+                                                               request.afSpawnValues[1] != 0.0f);
     eMovie::SetFrameCallback(&DrawMovieOverlay);
     const bool skipped = RunMovie(movie, instance);
     eMovie::SetFrameCallback(nullptr);
-    if (instance) gcStreamedCinematic::EndInstance(instance);
-    if (current && gcMap::Get()) gcStreamedCinematic::UpdateLoading();
+    if (instance) instance->End(true);
+    if (current && gcMap::Get()) gcStreamedCinematic::UpdateLoading(gcMap::Get());
     movie.Stop();
     eInput::Reset();
     eInput::Update(step, true, true);
@@ -389,7 +391,7 @@ bool gcGame::RunMovie(eMovie& movie, gcCinematicInstance*& instance) {
         eInput::Update(step, true, true);
         if (elapsed.GetTicks() > 0 && SkipSeen()) return true;
         elapsed += step.GetTicks();
-        if (instance && gcStreamedCinematic::UpdateInstance(instance, step)) {
+        if (instance && instance->Update(step)) {
             if (gcUIDialog* dialog = OpenVoiceOverDialog()) dialog->Update(step);
         } else {
             instance = nullptr;

@@ -17,6 +17,7 @@ constexpr cStartupFunc gcGAME_ROUTINES[] = {
     cSTARTUP_CLASS(gcRegion),
     cSTARTUP_CLASS(gcRegionSet),
     cSTARTUP_CLASS(gcRegionSetGroup),
+    cSTARTUP_CLASS(gcStreamedCinematicConfig),
     cSTARTUP_CLASS(gcStreamedCinematicConfigGroup),
     cSTARTUP_CLASS(gcRoomInstance),
     cSTARTUP_CLASS(gcRoomInstanceGroup),
@@ -25,5 +26,12 @@ constexpr cStartupFunc gcGAME_ROUTINES[] = {
     cSTARTUP_CLASS(gcSurface),
     cSTARTUP_CLASS(gcPlayer),
     cSTARTUP_CLASS(gcViewport),
+    cSTARTUP_CLASS(gcCinematicEvent),
+    cSTARTUP_CLASS(gcCinematic),
+    cSTARTUP_CLASS(gcCinematicGroup),
+    cSTARTUP_CLASS(gcCinematicInstance),
+    cSTARTUP_CLASS(gcExternalCinematic),
+    cSTARTUP_CLASS(gcExternalCinematicGroup),
+    cSTARTUP_CLASS(gcStreamedCinematic),
 };
 constinit const cStartupList gcStartup::GAME = cMakeStartupList("game and maps", gcGAME_ROUTINES);

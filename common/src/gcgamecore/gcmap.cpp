@@ -45,6 +45,7 @@
 #include "gcgamecore/gcentitycustomattack.h"
 #include "gcgamecore/gcentitytemplate.h"
 #include "gcgamecore/gcenumeration.h"
+#include "gcgamecore/gcexternalcinematic.h"
 #include "gcgamecore/gcfunction.h"
 #include "gcgamecore/gcgame.h"
 #include "gcgamecore/gcgroupmaker.h"
@@ -100,7 +101,7 @@ constexpr gcGroupMaker MAP_GROUP_MAKERS[gcMap::NUM_GROUPS] = {
     &gcMakeGroup<gcFunctionGroup>,
     &gcMakeGroup<gcStringTableGroup>,
     nullptr,  // TODO(effects): eFontGroup
-    nullptr,  // TODO(cinematics): gcCinematicGroup
+    &gcMakeGroup<gcCinematicGroup>,
     &gcMakeGroup<gcEntityCustomAnimationGroup>,
     nullptr,  // TODO(effects): eLensFlareGroup
     &gcMakeGroup<eCameraEffectGroup>,
@@ -110,7 +111,7 @@ constexpr gcGroupMaker MAP_GROUP_MAKERS[gcMap::NUM_GROUPS] = {
     &gcMakeGroup<gcRoomInstanceGroup>,
     &gcMakeGroup<eRoomSetGroup>,
     &gcMakeGroup<eRoomEnvironmentGroup>,
-    nullptr,  // TODO(cinematics): gcExternalCinematicGroup
+    &gcMakeGroup<gcExternalCinematicGroup>,
     &gcMakeGroup<gcEntityCustomAttackGroup>,
     &gcMakeGroup<eSurfacePropertyTableGroup>,
 };
@@ -153,8 +154,8 @@ gcMap::~gcMap() {
     // job deletes the previous map on the loader thread).
     if (gcBackgroundLoader* loader = gcBackgroundLoader::Find()) loader->IsIdle();
     UnloadAllRegions();
+    gcStreamedCinematic::OnRegionUnloaded(this);
     DeleteGroups();
-    // TODO(cinematics): the streamed cinematics that belong to the map go first.
     delete m_pWeatherSystem;
     m_pWeatherSystem = nullptr;
     if (s_pMap == this) s_pMap = nullptr;
@@ -347,7 +348,7 @@ bool gcMap::IsLoadingObjects() {
 
 void gcMap::WaitForLoads() {
     while (HasMapFlags(MF_REGIONLOADING | MF_CINEMATICLOADING | MF_BATCHLOADING)) {
-        if (HasMapFlags(MF_CINEMATICLOADING)) gcStreamedCinematic::UpdateLoading();
+        if (HasMapFlags(MF_CINEMATICLOADING)) gcStreamedCinematic::UpdateLoading(this);
         if (HasMapFlags(MF_REGIONLOADING)) {
             UpdateRegionLoad();
             FinishRegionLoad(false, true);

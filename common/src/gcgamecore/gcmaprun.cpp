@@ -60,8 +60,7 @@ void gcMap::Run() {
 
 void gcMap::EndRun() {
     if (gcBackgroundLoader* loader = gcBackgroundLoader::Find()) loader->Finish();
-    // TODO(cinematics): a current streamed cinematic stops, and the streamed cinematics hear that
-    // no region is loaded.
+    gcStreamedCinematic::OnRegionUnloaded(nullptr);
     if (m_pGame) m_pGame->ReleaseStreaming();
     gcViewport::CloseAndResetDialogs();
     RaiseEvent(&m_aEvents[EVENT_MAPENDED]);
@@ -228,11 +227,12 @@ void gcMap::ReplicateVariables(gcReplication& replication) {
 }
 
 void gcMap::ReplicateLate(gcReplication& replication) {
-    // TODO(cinematics): the streamed cinematics' state, first part (a read first waits for the
-    // map's loads and stops a current streamed cinematic).
+    if (!gcStreamedCinematic::ReplicateSlots(replication))
+        cLogError("Map [%s]: the streamed cinematics' slots did not replicate.", GetName());
     if (replication.IsReadOp()) gcEntity::DestroyAllDynamic();
     // TODO(entities): the entities' state.
-    // TODO(cinematics): the streamed cinematics' state, second part.
+    if (!gcStreamedCinematic::ReplicateState(replication))
+        cLogError("Map [%s]: the streamed cinematics' state did not replicate.", GetName());
     gcRegionBase::ReplicateLate(replication);
 }
 

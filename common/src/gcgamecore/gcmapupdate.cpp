@@ -16,6 +16,7 @@
 #include "eengine/evideo_pc.h"
 #include "eengine/eviewport.h"
 #include "eengine/eweathersystem.h"
+#include "gcgamecore/gccinematicinstance.h"
 #include "gcgamecore/gcentity.h"
 #include "gcgamecore/gcgame.h"
 #include "gcgamecore/gcgamesettings.h"
@@ -42,9 +43,12 @@ constexpr int KEY_SKIP = 105;
 constexpr int SKIP_KIND = 0;
 constexpr int SKIP_ITEM = 33;
 
-// TODO(cinematics): whether the current streamed cinematic's playing instance may be skipped now
-// (its cinematic marked skippable, its time not negative); no instance plays yet.
-bool CanSkip(gcStreamedCinematic*) { return false; }
+// The playing instance of the package may be skipped now: its cinematic is skippable and its time
+// has begun.
+bool CanSkip(gcStreamedCinematic* current) {
+    const gcCinematicInstance* instance = current->GetCurrentInstance();
+    return instance && current->GetCinematic().m_bSkippable && instance->GetTime().GetTicks() >= 0;
+}
 
 bool SkipRequested() {
     return gcValControllerState::Sample(SKIP_KIND, SKIP_ITEM, gcGame::GetLocalPlayerId()) != 0.0f ||
@@ -75,13 +79,13 @@ bool gcMap::Update(cTime dt) {
         UpdateRegionLoad();
         FinishRegionLoad(false, true);
         UpdateObjectLoad();
-        gcStreamedCinematic::UpdateLoading();
+        gcStreamedCinematic::UpdateLoading(this);
         UpdatePause();
         const bool paused = IsPaused() || IsFreeCameraHolding();
         const cTime st = ScaleFrameTime(dt);
         AdvanceRealClock(st);
         if (!paused) UpdateWorld(st);
-        // TODO(cinematics): the streamed cinematic's frame readout.
+        gcStreamedCinematic::UpdateReadout();
         {
             cProfileScope scope(&s_viewport);
             gcViewport::UpdateAll(dt);
@@ -138,7 +142,7 @@ void gcMap::UpdateWorld(cTime st) {
     }
     {
         cProfileScope scope(&s_cinematics);
-        // TODO(cinematics): each running cinematic instance updates once (gcCinematicInstance::UpdateAll).
+        gcCinematicInstance::UpdateAll(st);
     }
     {
         cProfileScope scope(&s_entities);

@@ -20,6 +20,8 @@ void gcNetGame::ClearAllConnectionStates() {}
 void gcNetGame::SendToServer(int, nwMsg&) {}
 // TODO(network game): the message goes to the server on channel 2; here it is only counted.
 void gcNetGame::SendLoadedState(uint32_t, const cGUID*) { ++s_nLoadedStates; }
+void gcNetGame::BroadcastLoadedState(int) { ++s_nLoadedStates; }
+bool gcNetGame::AreClientsReady() { return true; }
 void gcNetGame::SendToList(int, nwMsg&, uint32_t, int, const nwConnectionHandle*) {}
 void gcNetGame::Broadcast(int, nwMsg&, uint32_t) {}
 void gcNetGame::Flush() {}

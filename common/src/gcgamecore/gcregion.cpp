@@ -12,6 +12,7 @@
 #include "eengine/epoint.h"
 #include "eengine/eroomenvironment.h"
 #include "eengine/estaticlight.h"
+#include "gcgamecore/gccinematic.h"
 #include "gcgamecore/gcentity.h"
 #include "gcgamecore/gceventparams.h"
 #include "gcgamecore/gcgame.h"
@@ -36,7 +37,7 @@ constexpr gcGroupMaker REGION_GROUP_MAKERS[gcRegion::NUM_GROUPS] = {
     &gcMakeGroup<gcTimerGroup>,
     &gcMakeGroup<gcStaticInstanceGroup>,
     &gcMakeGroup<gcEntityGroup>,
-    nullptr,  // TODO(cinematics): gcCinematicGroup
+    &gcMakeGroup<gcCinematicGroup>,
     nullptr,  // TODO(effects): eSkyGroup
     &gcMakeGroup<gcRoomInstanceGroup>,
     &gcMakeGroup<eRoomEnvironmentGroup>,

@@ -15,10 +15,12 @@
 #include "eengine/eportal.h"
 #include "eengine/eroomset.h"
 #include "gcgamecore/gcentity.h"
+#include "gcgamecore/gcgame.h"
 #include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcreplication.h"
 #include "gcgamecore/gcstaticinstance.h"
 #include "gcgamecore/gcstreamedcinematic.h"
+#include "gcgamecore/gcstreamedcinematicconfig.h"
 #include "gcgamecore/gctimer.h"
 #include "gcgamecore/gctrigger.h"
 
@@ -39,7 +41,7 @@ gcRegionBase::gcRegionBase(cBase* owner) : cFactory(owner) {}
 
 gcRegionBase::~gcRegionBase() {
     cASSERTEXPR(!IsAddedWorld(), "!IsAddedWorld( )", nullptr);
-    // TODO(cinematics): the streamed cinematics this region base owns go with it.
+    gcStreamedCinematic::OnRegionUnloaded(this);
 }
 
 #if !defined(KG_FINAL)
@@ -98,7 +100,11 @@ bool gcRegionBase::ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uin
 void gcRegionBase::CopyFrom(const cBase*) { cASSERTFALSE("Not implemented"); }
 
 void gcRegionBase::OnPoolReset(cMemPool* pool, uint32_t mask) {
-    // TODO(cinematics): the game's streamed-cinematic buffers whose owner lies in the pool.
+    for (int slot = 0; slot < gcStreamedCinematic::NUM_SLOTS; ++slot) {
+        gcStreamedCinematic* package = gcStreamedCinematic::GetSlot(slot);
+        if (package && cMemPool::Contains(package->GetOwner(), pool, mask))
+            gcStreamedCinematic::OnRegionUnloaded(package->GetOwnerRegion());
+    }
     cFactory::OnPoolReset(pool, mask);
 }
 
@@ -253,7 +259,7 @@ void gcRegionBase::ReplicateLate(gcReplication& replication) { replication.Repli
 
 // -- Streamed cinematics --------------------------------------------------------------------------
 
-cBase* gcRegionBase::FindStreamedCinematicConfig(const cGUID& guid) const {
+gcStreamedCinematicConfig* gcRegionBase::FindStreamedCinematicConfig(const cGUID& guid) const {
     int group = -1, entry = -1;
     return FindStreamedCinematicConfigIndex(guid, &group, &entry) ? m_configGroups[group]->GetConfig(entry)
                                                                   : nullptr;
@@ -262,7 +268,7 @@ cBase* gcRegionBase::FindStreamedCinematicConfig(const cGUID& guid) const {
 bool gcRegionBase::FindStreamedCinematicConfigIndex(const cGUID& guid, int* group, int* entry) const {
     *group = *entry = -1;
     for (int i = 0; i < m_configGroups.GetSize(); ++i) {
-        const int found = m_configGroups[i] ? m_configGroups[i]->FindConfig(guid) : -1;
+        const int found = m_configGroups[i] ? m_configGroups[i]->FindIndex(guid) : -1;
         if (found < 0) continue;
         *group = i;
         *entry = found;
@@ -283,8 +289,24 @@ gcRegionBase* gcRegionBase::FindOwnerOfStreamedCinematic(const cGUID& guid) {
 }
 
 gcStreamedCinematic* gcRegionBase::CreateStreamedCinematic(const cGUID& guid) {
-    // TODO(cinematics): the cinematic made in the game's buffer or loading pool with this owner.
-    (void)guid;
+    const gcStreamedCinematicConfig* config = FindStreamedCinematicConfig(guid);
+    gcGame* game = gcGame::Get();
+    if (!config || !game) return nullptr;
+    // A package that may load while another plays takes the free slot's pools; any other one
+    // takes the loading pools, with both slots emptied first.
+    cMemPool* pool = nullptr;
+    if (config->m_bDoubleBuffered) {
+        pool = game->PrepareCinematicSlot();
+    } else {
+        game->ReleaseStreaming();
+        pool = &game->GetLoadingPool();
+    }
+    auto* package = static_cast<gcStreamedCinematic*>(cNewObject<gcStreamedCinematic>(pool, this));
+    if (!package) return nullptr;
+    package->SetDoubleBuffered(config->m_bDoubleBuffered);
+    package->SetGUID(guid);
+    if (package->Load()) return package;
+    delete package;
     return nullptr;
 }
 

@@ -4,8 +4,7 @@
 
 // TODO(user interface): the further type records and globals, in the order of their files.
 constexpr cStartupFunc gcUI_ROUTINES[] = {
-    cSTARTUP_CLASS(gcUIDialog),
-    cSTARTUP_CLASS(gcUIDialogGroup),
-    cSTARTUP_CLASS(gcUIWidget),
+    cSTARTUP_CLASS(gcUIDialog),  cSTARTUP_CLASS(gcUIDialogGroup), cSTARTUP_CLASS(gcUIWidget),
+    cSTARTUP_CLASS(gcUIControl), cSTARTUP_CLASS(gcUITextControl),
 };
 constinit const cStartupList gcStartup::INTERFACE = cMakeStartupList("user interface", gcUI_ROUTINES);

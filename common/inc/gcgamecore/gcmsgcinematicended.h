@@ -1,0 +1,14 @@
+#pragma once
+// Type 30 "gcMsgCinematicEnded", to every peer on channel 2: a full-screen cinematic ended on the
+// sender. No body. TODO(network game): the receiver clears its checksums for the sender.
+
+#include <cstdint>
+
+#include "gcgamecore/gcmsgt.h"
+
+class gcMsgCinematicEnded : public gcMsgT<gcMsgCinematicEnded> {
+public:
+    static constexpr int TYPE_ID = 30;
+    static constexpr uint8_t TYPE_FLAGS = 0;
+    static constexpr const char* TYPE_NAME = "gcMsgCinematicEnded";
+};

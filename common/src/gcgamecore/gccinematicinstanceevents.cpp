@@ -1,0 +1,252 @@
+// What an instance does when one of its events fires, and the events it raises when it starts,
+// nears its end and ends.
+#include "ccore/cdynamiccast.h"
+#include "ccore/cobject.h"
+#include "eengine/eaudio.h"
+#include "eengine/eaudioplayrequest.h"
+#include "eengine/einput.h"
+#include "gcgamecore/gccamera.h"
+#include "gcgamecore/gccinematic.h"
+#include "gcgamecore/gccinematicinstance.h"
+#include "gcgamecore/gcdesiredcamera.h"
+#include "gcgamecore/gcentity.h"
+#include "gcgamecore/gceventparams.h"
+#include "gcgamecore/gcgame.h"
+#include "gcgamecore/gcgamesettings.h"
+#include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcmsgcinematicended.h"
+#include "gcgamecore/gcnetgame.h"
+#include "gcgamecore/gcplayer.h"
+#include "gcgamecore/gcscriptcontext.h"
+#include "gcgamecore/gcscriptframe.h"
+#include "gcgamecore/gcstreamedcinematic.h"
+#include "gcgamecore/gcui.h"
+#include "gcgamecore/gcuitextcontrol.h"
+#include "gcgamecore/gcviewport.h"
+
+namespace {
+
+// The channel the end of a full-screen cinematic is told on.
+constexpr int CINEMATIC_CHANNEL = 2;
+
+bool IsRestoring() {
+    const gcGameSettings* settings = gcGame::GetSettings();
+    return settings && settings->IsRestoring();
+}
+
+// The game's default subtitle target: the second voice-over dialog for a package's cinematic.
+void GetDefaultTarget(bool streamed, gcUIDialog** dialog, uint32_t* widget) {
+    *dialog = nullptr;
+    *widget = 0;
+    const gcGame* game = gcGame::Get();
+    if (!game) return;
+    const gcGame::VoiceOverDialog& entry = game->m_aVoiceOverDialogs[streamed ? 1 : 0];
+    *dialog = entry.hDialog.Get();
+    *widget = entry.nValue;
+}
+
+}  // namespace
+
+// -- Scripts --------------------------------------------------------------------------------------
+
+void gcCinematicInstance::RaiseScript(gcEvent& event) {
+    gcEventParams params(m_hInitiator.Get());
+    gcScriptFrame frame(m_fParameter);
+    event.Raise(params, frame);
+}
+
+void gcCinematicInstance::RaiseGameEvent(int event, cBase* initiator, float param1, cBase* p1, cBase* p2) {
+    gcGame* game = gcGame::Get();
+    if (!game) return;
+    gcEventParams params(initiator, p1);
+    params.pParticipants[2] = p2;
+    gcScriptFrame frame(param1);
+    game->GetEvent(event).Raise(params, frame);
+}
+
+// -- Firing an event ------------------------------------------------------------------------------
+
+void gcCinematicInstance::StartEvent(int i) {
+    const gcCinematic* cinematic = GetCinematic();
+    const gcCinematicEvent* event = cinematic ? cinematic->GetEvent(i) : nullptr;
+    if (!event) return;
+    const gcVoiceOver* voiceOver = event->m_hVoiceOver.Get();
+    if (voiceOver) {
+        m_EndTime = cTime(m_Time.GetTicks() + voiceOver->GetLength(1.0f).GetTicks());
+    } else if (m_bSpeaking) {
+        // The line that speaks keeps the subtitles and the end time.
+        return;
+    } else {
+        const gcCinematicEvent* next = cinematic->GetEvent(i + 1 < cinematic->GetNumEvents() ? i + 1 : i);
+        m_EndTime = i + 1 < cinematic->GetNumEvents() && next ? next->GetTime() : m_Time;
+    }
+    if (voiceOver && !IsRestoring()) PlayVoiceOver(i);
+    ShowLine(i);
+}
+
+void gcCinematicInstance::PlayVoiceOver(int i) {
+    const gcCinematicEvent* event = GetCinematic()->GetEvent(i);
+    gcVoiceOver* voiceOver = event->m_hVoiceOver.Get();
+    StopVoiceOver();
+    gcEntity* speaker = event->m_hSpeaker.Get();
+    if (speaker && event->m_SpeakerNode.GetOwner())
+        speaker = DynamicCast<gcEntity>(speaker->GetNodeObject(event->m_SpeakerNode));
+    m_hSpeaker.Set(speaker);
+    cHandleT<eSoundData> sound;
+    sound.Set(voiceOver);
+    if (speaker && !event->m_bPlainSound) {
+        gcEventParams params(speaker);
+        gcScriptFrame frame(m_fParameter);
+        gcScriptContext context(&params, &frame, gcScriptContext::GetCurrentEvent());
+        const int channel = static_cast<int>(event->m_Channel.GetFloat());
+        m_nSpeakerChannel = speaker->PlaySound(channel, sound, 1.0f, 1.0f, cTime());
+    } else {
+        eAudioPlayRequest request;
+        request.m_hSoundData = sound;
+        m_nPlainChannel = eAudio::Play(request);
+    }
+    m_bSpeaking = true;
+    cObject* p1 = event->m_Participants.GetSize() > 0 ? event->m_Participants[0].Get() : nullptr;
+    cObject* p2 = event->m_Participants.GetSize() > 1 ? event->m_Participants[1].Get() : nullptr;
+    RaiseGameEvent(gcGame::EVENT_CINEMATICVOSTARTED, speaker, voiceOver->GetLengthSeconds(1.0f), p1, p2);
+}
+
+void gcCinematicInstance::StopVoiceOver() {
+    if (!m_bSpeaking) return;
+    gcEntity* speaker = GetSpeaker();
+    if (m_nPlainChannel < 0) {
+        if (speaker) speaker->StopSound(m_nSpeakerChannel);
+        m_nSpeakerChannel = -1;
+    } else {
+        eAudio::StopChannel(m_nPlainChannel, cTime());
+        m_nPlainChannel = -1;
+    }
+    m_bSpeaking = false;
+    RaiseGameEvent(gcGame::EVENT_CINEMATICVOENDED, speaker, 0.0f);
+}
+
+// -- Subtitles ------------------------------------------------------------------------------------
+
+void gcCinematicInstance::ChooseUI() {
+    const gcCinematic* cinematic = GetCinematic();
+    gcEntity* entity = DynamicCast<gcEntity>(m_hInitiator.Get());
+    m_pUI = &gcUI::GetGlobal();
+    if ((cinematic && cinematic->m_bGlobalSubtitles) || !entity || gcViewport::IsSingleView()) return;
+    if (gcCamera* camera = gcDesiredCamera::GetEntityCamera(entity, false)) m_pUI = &camera->GetUI();
+}
+
+gcUITextControl* gcCinematicInstance::OpenControl(gcUIDialog* dialog, uint32_t widget, gcUIDialog** opened) {
+    if (!dialog || !m_pUI || !DynamicCast<gcUITextControl>(dialog->Get(widget))) return nullptr;
+    gcUIDialog* open = *opened;
+    if (!open) open = m_pUI->IsDialogOpen(dialog) ? dialog : m_pUI->OpenDialog(dialog, m_hInitiator.Get());
+    *opened = open;
+    return open ? DynamicCast<gcUITextControl>(open->Get(widget)) : nullptr;
+}
+
+void gcCinematicInstance::ShowLine(int i) {
+    const gcCinematic* cinematic = GetCinematic();
+    const gcCinematicEvent* event = cinematic->GetEvent(i);
+    const gcVoiceOver* voiceOver = event->m_hVoiceOver.Get();
+    const gcStringRef& line = voiceOver ? voiceOver->m_Text : event->m_Text;
+    if (m_pSubtitleControl) {
+        if (line.GetOwner()) m_pSubtitleControl->SetText(line);
+        if (m_pSpeakerControl && voiceOver) m_pSpeakerControl->SetText(voiceOver->m_SecondText);
+        return;
+    }
+    if (!m_pUI) return;
+    gcUIDialog* dialog = cinematic->m_SubtitleWidget.GetOwner();
+    uint32_t widget = cinematic->m_SubtitleWidget.GetItemPair().GetValue();
+    if (!dialog) GetDefaultTarget(cinematic->IsStreamed(), &dialog, &widget);
+    gcUIDialog* opened = nullptr;
+    if (dialog && line.GetOwner()) {
+        m_pSubtitleControl = OpenControl(dialog, widget, &opened);
+        if (m_pSubtitleControl) {
+            m_pSubtitleUI = m_pUI;
+            m_pSubtitleControl->SetText(line);
+        }
+    }
+    if (!voiceOver || !voiceOver->m_SecondText.GetOwner()) return;
+    gcUIDialog* speakerDialog = cinematic->m_SpeakerWidget.GetOwner();
+    gcUIDialog* speakerOpened = speakerDialog == dialog ? opened : nullptr;
+    m_pSpeakerControl =
+        OpenControl(speakerDialog, cinematic->m_SpeakerWidget.GetItemPair().GetValue(), &speakerOpened);
+    if (!m_pSpeakerControl) return;
+    m_pSpeakerUI = m_pUI;
+    m_pSpeakerControl->SetText(voiceOver->m_SecondText);
+}
+
+void gcCinematicInstance::CloseSubtitles() {
+    if (m_pSubtitleControl && m_pSubtitleUI) m_pSubtitleUI->CloseDialog(m_pSubtitleControl->GetDialog());
+    if (m_pSpeakerControl && m_pSpeakerUI) m_pSpeakerUI->CloseDialog(m_pSpeakerControl->GetDialog());
+    m_pSubtitleControl = m_pSpeakerControl = nullptr;
+    m_pSubtitleUI = m_pSpeakerUI = nullptr;
+}
+
+// -- Start and end events -------------------------------------------------------------------------
+
+void gcCinematicInstance::Notify(int kind) {
+    const gcCinematic* cinematic = GetCinematic();
+    if (cinematic && cinematic->IsStreamed())
+        NotifyStreamed(kind);
+    else
+        NotifyOrdinary(kind);
+}
+
+void gcCinematicInstance::NotifyOrdinary(int kind) {
+    cObject* initiator = m_hInitiator.Get();
+    if (kind == NOTIFY_START) {
+        RaiseGameEvent(m_bChained ? gcGame::EVENT_CINEMATICCHAINED : gcGame::EVENT_CINEMATICSTARTED,
+                       initiator, m_fParameter);
+        return;
+    }
+    // An instance that chains neither nears its end nor ends.
+    if (GetNextCinematic()) return;
+    if (kind == NOTIFY_ENDING) {
+        RaiseGameEvent(gcGame::EVENT_CINEMATICENDING, initiator, m_fParameter);
+        return;
+    }
+    RaiseGameEvent(gcGame::EVENT_CINEMATICENDED, initiator, m_fParameter);
+    if (gcCinematic* cinematic = GetCinematic()) RaiseScript(cinematic->OnEnded);
+}
+
+void gcCinematicInstance::NotifyStreamed(int kind) {
+    gcMap* map = gcMap::Get();
+    const bool follower = map && gcStreamedCinematic::IsFollowerPending(map);
+    cObject* initiator = m_hInitiator.Get();
+    if (kind == NOTIFY_START) {
+        if (follower) {
+            RaiseGameEvent(gcGame::EVENT_STREAMEDCINEMATICCHAINED, initiator, m_fParameter);
+            return;
+        }
+        if (map && map->HasMapFlags(gcMap::MF_CINEMATIC_4000)) StartStreamedPlayback();
+        RaiseGameEvent(gcGame::EVENT_STREAMEDCINEMATICSTARTED, initiator, m_fParameter);
+    } else if (kind == NOTIFY_ENDING) {
+        if (!follower) RaiseGameEvent(gcGame::EVENT_STREAMEDCINEMATICENDING, initiator, m_fParameter);
+    } else if (!follower) {
+        RaiseGameEvent(gcGame::EVENT_STREAMEDCINEMATICENDED, initiator, m_fParameter);
+        if (gcCinematic* cinematic = GetCinematic()) RaiseScript(cinematic->OnEnded);
+        EndStreamedPlayback();
+    }
+}
+
+// A full-screen cinematic holds the players: their entities stand still until it ends.
+void gcCinematicInstance::StartStreamedPlayback() {
+    gcMap::Get()->SetMapFlags(gcMap::MF_CINEMATIC_8000, true);
+    for (int i = 1; i < gcPlayer::MAX_PLAYERS; ++i) {
+        const gcPlayer* player = gcPlayer::Get(i);
+        if (gcEntity* entity = player ? player->GetEntityHandle().Get() : nullptr) entity->Activate(false);
+    }
+}
+
+void gcCinematicInstance::EndStreamedPlayback() {
+    gcMap* map = gcMap::Get();
+    if (!map) return;
+    map->SetMapFlags(gcMap::MF_CINEMATIC_2000 | gcMap::MF_CINEMATIC_1000 | gcMap::MF_CINEMATIC_8000, false);
+    if (map->HasMapFlags(gcMap::MF_CINEMATIC_4000)) {
+        gcMsgCinematicEnded ended;
+        gcNetGame::Broadcast(CINEMATIC_CHANNEL, ended, 0);
+        gcNetGame::BroadcastLoadedState(1);
+        gcEntity::ResyncNetworkControl();
+    }
+    eInput::ClearIdleTime();
+}

@@ -1,0 +1,515 @@
+// Cinematics: the records of the cinematic classes, the time line of an instance (its events,
+// ending notice, end and chaining), the pass over all instances, spawning, and the network state
+// and replication of instances.
+#include "gcgamecore/gccinematic.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ccore/cbitstream.h"
+#include "ccore/creadblock.h"
+#include "ccore/cwriteblock.h"
+#include "cinematicfixture.h"
+#include "gcgamecore/gcexternalcinematic.h"
+#include "gcgamecore/gcreplication.h"
+#include "gcgamecore/gcstreamedcinematicconfig.h"
+#include "gcgamecore/gcstreamedcinematicconfiggroup.h"
+#include "gcgamecore/gcuitextcontrol.h"
+#include "support/testasserts.h"
+#include "support/typetablecheck.h"
+
+namespace {
+
+TEST(CinematicTypes, StartupRegistersTheRows) {
+    for (int id : {355, 356, 360, 361, 363, 446, 512, 513, 521, 522}) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(cType::Get(id), nullptr);
+        EXPECT_EQ(cCompareTypeRecord(*cFindTypeRow(id), cType::Get(id)), "");
+    }
+}
+
+class CinematicRecordTest : public CinematicTest {
+protected:
+    std::string Save(const cBase& object, const char* name) {
+        const std::string path = m_dir.Path() + "/" + name;
+        cFile file;
+        EXPECT_TRUE(file.Create(path.c_str()));
+        object.Write(file);
+        file.Close();
+        return path;
+    }
+    bool Load(cBase& object, const std::string& path) {
+        cFile file;
+        EXPECT_TRUE(file.Open(path.c_str()));
+        const bool ok = object.Read(file, &m_gamePool);
+        file.Close();
+        return ok;
+    }
+    template <class T>
+    T* New(cBase* owner = nullptr) {
+        return static_cast<T*>(cNewObject<T>(&m_gamePool, owner));
+    }
+};
+
+// Each class writes and reads back its fields.
+TEST_F(CinematicRecordTest, RecordsRoundTrip) {
+    gcCinematic* cinematic = MakeCinematic({0, 120});
+    cinematic->SetName("Intro");
+    cinematic->m_bSkippable = true;
+    cinematic->m_bGlobalSubtitles = true;
+    cinematic->GetEvent(0)->SetLabel("first line");
+    cinematic->GetEvent(1)->m_bPlainSound = true;
+    cinematic->GetEvent(1)->m_Participants.SetSize(2, cHandle());
+    gcCinematic* read = New<gcCinematic>();
+    ASSERT_TRUE(Load(*read, Save(*cinematic, "cin")));
+    EXPECT_STREQ(read->GetName(), "Intro");
+    ASSERT_EQ(read->GetNumEvents(), 2);
+    EXPECT_STREQ(read->GetEvent(0)->GetLabel(), "first line");
+    EXPECT_EQ(read->GetEvent(0)->m_Label.GetSize(), 11);
+    EXPECT_STREQ(read->GetEvent(1)->GetLabel(), "");
+    EXPECT_EQ(read->GetEvent(1)->m_Label.GetSize(), 0);
+    EXPECT_EQ(read->GetEvent(1)->GetTime().GetTicks(), 120);
+    EXPECT_TRUE(read->GetEvent(1)->m_bPlainSound);
+    EXPECT_EQ(read->GetEvent(1)->m_Participants.GetSize(), 2);
+    EXPECT_EQ(read->GetEvent(1)->OnCinematicEvent.GetList().GetCount(), 1);
+    EXPECT_STREQ(read->GetEvent(1)->OnCinematicEvent.GetNamePointer(), "OnCinematicEvent");
+    EXPECT_TRUE(read->m_bSkippable);
+    EXPECT_FALSE(read->m_bCancelable);
+    EXPECT_TRUE(read->m_bGlobalSubtitles);
+    EXPECT_EQ(read->OnEnded.GetList().GetCount(), 1);
+    delete read;
+
+    gcExternalCinematic* external = New<gcExternalCinematic>();
+    external->SetName("Outside");
+    AddEvent(&external->m_cinematic, 30, "x");
+    gcExternalCinematic* readExternal = New<gcExternalCinematic>();
+    ASSERT_TRUE(Load(*readExternal, Save(*external, "ecn")));
+    readExternal->Initialize(&m_gamePool, false);
+    EXPECT_STREQ(readExternal->m_cinematic.GetName(), "Outside");
+    EXPECT_EQ(readExternal->m_cinematic.GetNumEvents(), 1);
+    delete readExternal;
+    delete external;
+
+    gcStreamedCinematicConfig* config = New<gcStreamedCinematicConfig>();
+    config->m_cinematic = cTypedGUID<gcStreamedCinematic>(cGUID(7, 8));
+    config->m_secondGUID = cGUID(9, 10);
+    config->m_bFullscreen = true;
+    config->m_bDoubleBuffered = true;
+    gcStreamedCinematicConfig* readConfig = New<gcStreamedCinematicConfig>();
+    ASSERT_TRUE(Load(*readConfig, Save(*config, "cfg")));
+    EXPECT_EQ(readConfig->m_cinematic, cGUID(7, 8));
+    EXPECT_EQ(readConfig->m_secondGUID, cGUID(9, 10));
+    EXPECT_TRUE(readConfig->m_bFullscreen && readConfig->m_bDoubleBuffered);
+    delete readConfig;
+    delete config;
+}
+
+// A stored label without its terminator, or a length past the block, cannot run off the text.
+TEST_F(CinematicRecordTest, LabelsAreBoundedAndTerminated) {
+    gcCinematicEvent* source = New<gcCinematicEvent>();
+    source->SetLabel("abc");
+    const std::string path = Save(*source, "label");
+    delete source;
+    std::vector<char> bytes;
+    {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<char>(c));
+        std::fclose(f);
+    }
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t at = text.find(std::string("abc\0", 4));
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_GE(at, 4u);
+    const struct {
+        const char* name;
+        uint32_t length;
+        bool ok;
+        const char* label;
+    } cases[] = {
+        {"unterminated", 4, true, "abc"},
+        {"longer than the block", 0x7FFFFFF0u, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<char> patched = bytes;
+        patched[at + 3] = 'd';
+        std::memcpy(&patched[at - 4], &c.length, 4);
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(patched.data(), 1, patched.size(), f);
+        std::fclose(f);
+        cLogCapture log;
+        gcCinematicEvent* read = New<gcCinematicEvent>();
+        EXPECT_EQ(Load(*read, path), c.ok);
+        EXPECT_STREQ(read->GetLabel(), c.label);
+        EXPECT_EQ(log.Contains("Corrupt array count"), !c.ok);
+        delete read;
+    }
+}
+
+// Other versions are refused with the class, the stored version and the oldest, and the file goes
+// on after the block.
+TEST_F(CinematicRecordTest, OtherVersionsAreRefused) {
+    struct Case {
+        const char* name;
+        cBase* object;
+        uint32_t version;
+        const char* message;
+    };
+    gcStreamedCinematic* package = nullptr;
+    {
+        cLogCapture quiet;
+        package = New<gcStreamedCinematic>();
+    }
+    const Case cases[] = {
+        {"cinematic", New<gcCinematic>(), 4, "[gcCinematic]. FileVersion: [4/5]"},
+        {"event", New<gcCinematicEvent>(), 4, "[gcCinematicEvent]. FileVersion: [4/5]"},
+        {"package", package, 3, "[gcStreamedCinematic]. FileVersion: [3/1]"},
+        {"config", New<gcStreamedCinematicConfig>(), 2, "[gcStreamedCinematicConfig]. FileVersion: [2/3]"},
+        {"group", New<gcCinematicGroup>(), 2, "[gcCinematicGroup]. FileVersion: [2/1]"},
+        {"external group", New<gcExternalCinematicGroup>(), 2,
+         "[gcExternalCinematicGroup]. FileVersion: [2/1]"},
+        {"external", New<gcExternalCinematic>(), 2, "[gcExternalCinematic]. FileVersion: [2/1]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir.Path() + "/old";
+        {
+            cFile file;
+            ASSERT_TRUE(file.Create(path.c_str()));
+            cWriteBlock block(file, c.version);
+            block.WriteU32(0xDEAD);
+            block.End();
+            cWriteBlock after(file, 1);
+            after.WriteU32(0xBEEF);
+            after.End();
+            file.Close();
+        }
+        cLogCapture log;
+        cFile file;
+        ASSERT_TRUE(file.Open(path.c_str()));
+        EXPECT_FALSE(c.object->Read(file, &m_gamePool));
+        EXPECT_TRUE(log.Contains(std::string("Read failed for object of type: ") + c.message));
+        cReadBlock after(file, 1, true);
+        EXPECT_EQ(after.ReadU32(), 0xBEEFu);
+        after.End();
+        file.Close();
+        delete c.object;
+    }
+}
+
+// A version-1 package holds no groups: its cinematic follows the factory part.
+TEST_F(CinematicRecordTest, AVersion1PackageReads) {
+    gcStreamedCinematic* source = nullptr;
+    {
+        cLogCapture quiet;
+        source = New<gcStreamedCinematic>();
+    }
+    AddEvent(&source->GetCinematic(), 60, "p");
+    source->GetCinematic().m_bCancelable = true;
+    const std::string path = m_dir.Path() + "/v1";
+    {
+        cFile file;
+        ASSERT_TRUE(file.Create(path.c_str()));
+        cWriteBlock block(file, 1);
+        source->cFactory::Write(file);
+        block << source->GetCinematic();
+        block.End();
+        file.Close();
+    }
+    delete source;
+    gcStreamedCinematic* read = New<gcStreamedCinematic>();
+    ASSERT_TRUE(Load(*read, path));
+    EXPECT_EQ(read->GetCinematic().GetNumEvents(), 1);
+    EXPECT_TRUE(read->GetCinematic().m_bCancelable);
+    int count = 0;
+    read->GetGroups(count);
+    EXPECT_EQ(count, 27);
+    EXPECT_TRUE(read->GetCinematic().IsStreamed());
+    delete read;
+    EXPECT_EQ(gcStreamedCinematic::GetSlot(1), nullptr);
+}
+
+// -- Time line ------------------------------------------------------------------------------------
+
+// One run of steps per case: the scripts that ran, in order.
+TEST_F(CinematicTest, TheTimeLineFiresItsEventsInOrder) {
+    const struct {
+        const char* name;
+        std::vector<int> times;
+        std::vector<int> steps;
+        const char* tags;
+    } cases[] = {
+        {"two events at one time fire in one step, in order", {20, 20, 100}, {20}, "Started e0 e1"},
+        {"a step of 0 does nothing", {20}, {0, 0}, "Started"},
+        {"the last event ends the instance on the next step",
+         {0, 20},
+         {20, 20},
+         "Started e0 e1 Ended Scene.OnEnded"},
+        {"the ending notice comes 300 ticks before the last event",
+         {0, 600},
+         {200, 100, 100},
+         "Started e0 Ending"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CinematicRuns().clear();
+        gcCinematic* cinematic = MakeCinematic(c.times);
+        ASSERT_NE(gcStreamedCinematic::Spawn(cinematic, nullptr, 0.5f, true), nullptr);
+        for (int step : c.steps) Step(step);
+        EXPECT_EQ(Tags(), c.tags);
+        EndAll();
+        delete cinematic;
+    }
+}
+
+// The ending notice comes once, in the step that crosses 300 ticks before the end, for any step.
+TEST_F(CinematicTest, TheEndingNoticeComesOnce) {
+    for (int step : {1, 20, 600}) {
+        SCOPED_TRACE(step);
+        CinematicRuns().clear();
+        gcCinematic* cinematic = MakeCinematic({0, 900});
+        gcCinematicInstance* instance = gcStreamedCinematic::Spawn(cinematic, nullptr, 0.0f, true);
+        ASSERT_NE(instance, nullptr);
+        int crossing = -1;
+        tDoCinematicProbe::s_onRun = [&](const std::string& tag) {
+            if (tag == "Ending") crossing = gcCinematicInstance::GetFirst()->GetTime().GetTicks();
+        };
+        while (gcCinematicInstance::GetFirst()) Step(step);
+        tDoCinematicProbe::s_onRun = nullptr;
+        int endings = 0;
+        for (const tCinematicRun& run : CinematicRuns()) endings += run.tag == "Ending";
+        EXPECT_EQ(endings, 1);
+        EXPECT_GE(crossing, 600);
+        EXPECT_LT(crossing - step, 600);
+        delete cinematic;
+    }
+}
+
+// Events raised with the initiator and the parameter; an empty cinematic raises only its end.
+TEST_F(CinematicTest, StartAndEndEventsCarryTheInitiatorAndParameter) {
+    gcCinematic* cinematic = MakeCinematic({10});
+    gcCinematic* empty = MakeCinematic({}, 2, "Empty");
+    EXPECT_EQ(gcStreamedCinematic::Spawn(empty, cinematic, 0.25f, true), nullptr);
+    EXPECT_EQ(Tags(), "Ended Empty.OnEnded");
+    CinematicRuns().clear();
+    gcStreamedCinematic::Spawn(cinematic, empty, 0.75f, true);
+    Step(10);
+    Step(10);
+    ASSERT_EQ(Tags(), "Started e0 Ended Scene.OnEnded");
+    for (const tCinematicRun& run : CinematicRuns()) {
+        EXPECT_EQ(run.initiator, empty) << run.tag;
+        EXPECT_FLOAT_EQ(run.p1, 0.75f) << run.tag;
+    }
+    delete empty;
+    delete cinematic;
+}
+
+// A second spawn for the same initiator chains: the first raises no end events, and the same
+// instance plays the second with the new initiator and parameter.
+TEST_F(CinematicTest, ASecondSpawnChainsOnTheSameInstance) {
+    gcCinematic* first = MakeCinematic({0, 20}, 1, "First");
+    gcCinematic* second = MakeCinematic({0}, 2, "Second");
+    gcCinematicInstance* instance = gcStreamedCinematic::Spawn(first, nullptr, 1.0f, true);
+    EXPECT_EQ(gcStreamedCinematic::Spawn(second, nullptr, 2.0f, false), instance);
+    Step(20);
+    Step(20);
+    EXPECT_EQ(Tags(), "Started e0 e1 Chained");
+    EXPECT_EQ(gcCinematicInstance::GetFirst(), instance);
+    EXPECT_EQ(instance->GetCinematic(), second);
+    EXPECT_FLOAT_EQ(CinematicRuns().back().p1, 2.0f);
+    EXPECT_EQ(second->GetFirstInstance(), instance);
+    EXPECT_EQ(first->GetFirstInstance(), nullptr);
+    EndAll();
+    delete second;
+    delete first;
+}
+
+// In one pass each instance listed at its start is stepped once: one ending or chaining in its own
+// step, and one deleted by another's script, are not stepped (again).
+TEST_F(CinematicTest, OnePassStepsEachListedInstanceOnce) {
+    gcCinematic* shortOne = MakeCinematic({0}, 1, "Short");
+    gcCinematic* longOne = MakeCinematic({0, 60, 1000}, 2, "Long");
+    gcCinematic* chained = MakeCinematic({0, 1000}, 3, "Chained");
+    gcStreamedCinematic::Spawn(shortOne, nullptr, 0.0f, true);
+    gcCinematicInstance* b = gcStreamedCinematic::Spawn(longOne, nullptr, 0.0f, true);
+    gcCinematicInstance* c = gcStreamedCinematic::Spawn(longOne, nullptr, 0.0f, true);
+    Step(20);
+    ASSERT_EQ(b->GetTime().GetTicks(), 20);
+    CinematicRuns().clear();
+    // The first ends in this step, after chaining into another cinematic.
+    gcCinematicInstance::GetFirst()->SetNext(chained, nullptr, 0.0f);
+    Step(20);
+    EXPECT_EQ(b->GetTime().GetTicks(), 40);
+    EXPECT_EQ(c->GetTime().GetTicks(), 40);
+    EXPECT_EQ(longOne->GetFirstInstance(), b);
+    gcCinematicInstance* moved = chained->GetFirstInstance();
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->GetTime().GetTicks(), 0);
+
+    // b's event script deletes c: c is not stepped (its own event does not run), the one after it
+    // is, and the pass ends cleanly.
+    tDoCinematicProbe::s_onRun = [&](const std::string& tag) {
+        if (tag == "e1" && c) {
+            delete c;
+            c = nullptr;
+        }
+    };
+    const int before = moved->GetTime().GetTicks();
+    CinematicRuns().clear();
+    Step(20);
+    tDoCinematicProbe::s_onRun = nullptr;
+    EXPECT_EQ(Tags(), "e1 e0");  // b's line, then the chained one's first
+    EXPECT_EQ(b->GetTime().GetTicks(), 60);
+    EXPECT_EQ(moved->GetTime().GetTicks(), before + 20);
+    EXPECT_EQ(b->GetNext(), moved);
+    EndAll();
+    delete chained;
+    delete longOne;
+    delete shortOne;
+}
+
+// A full "Dynamic Instances" pool makes no instance and names the initiator.
+TEST_F(CinematicTest, AFullPoolNamesTheInitiator) {
+    gcCinematic* cinematic = MakeCinematic({0, 10000});
+    std::vector<gcCinematicInstance*> made;
+    cLogCapture log;
+    for (int i = 0; i < 1000; ++i) {
+        gcCinematicInstance* instance = gcStreamedCinematic::Spawn(cinematic, cinematic, 0.0f, true);
+        if (!instance) break;
+        made.push_back(instance);
+    }
+    ASSERT_LT(made.size(), 1000u);
+    EXPECT_TRUE(log.Contains("Failed to spawn cinematic for [Scene]"));
+    EndAll();
+    delete cinematic;
+}
+
+// -- Network state --------------------------------------------------------------------------------
+
+TEST_F(CinematicTest, NetStateRoundTripsAndRestartsTheLineOnly) {
+    gcCinematic* cinematic = MakeCinematic({0, 40, 80});
+    gcCinematic* next = MakeCinematic({0}, 2, "Next");
+    gcCinematicInstance* source = gcStreamedCinematic::Spawn(cinematic, next, 0.5f, true);
+    Step(50);
+    source->SetNext(next, cinematic, 3.5f);
+    uint8_t buffer[64] = {};
+    cBitStreamWriter out(buffer, sizeof(buffer));
+    ASSERT_TRUE(source->WriteNetState(out));
+    out.Flush();
+    CinematicRuns().clear();
+    gcCinematicInstance* copy = cinematic->CreateInstance();
+    copy->Start(nullptr, 0.0f, false);
+    cBitStreamReader in(buffer, sizeof(buffer));
+    ASSERT_TRUE(copy->ReadNetState(in));
+    EXPECT_EQ(copy->GetInitiator(), next);
+    EXPECT_EQ(copy->GetParameter(), 0.5f);
+    EXPECT_EQ(copy->GetTime().GetTicks(), source->GetTime().GetTicks());
+    EXPECT_EQ(copy->GetEndTime().GetTicks(), source->GetEndTime().GetTicks());
+    EXPECT_EQ(copy->GetNextEvent(), 2);
+    EXPECT_EQ(copy->GetNextCinematic(), next);
+    EXPECT_EQ(copy->GetNextInitiator(), cinematic);
+    EXPECT_EQ(copy->GetNextParameter(), 3.5f);
+    // The line came back without its script.
+    EXPECT_EQ(Tags(), "");
+    EndAll();
+    delete next;
+    delete cinematic;
+}
+
+// A next-event index outside the time line is refused and changes nothing; next event 0 fires
+// nothing.
+TEST_F(CinematicTest, NetStateRefusesIndicesOutsideTheTimeLine) {
+    gcCinematic* cinematic = MakeCinematic({0, 40});
+    for (int next : {-1, 3, 0, 2}) {
+        SCOPED_TRACE(next);
+        uint8_t buffer[64] = {};
+        cBitStreamWriter out(buffer, sizeof(buffer));
+        cHandle().Transfer(out);
+        out.TransferFloat(0.0f, true);
+        out.TransferS(30, 32);
+        out.TransferS(30, 32);
+        out.TransferS(next, 32, true);
+        cHandle().Transfer(out);
+        cHandle().Transfer(out);
+        out.TransferFloat(0.0f);
+        out.Flush();
+        gcCinematicInstance* instance = cinematic->CreateInstance();
+        instance->Start(nullptr, 0.0f, false);
+        cBitStreamReader in(buffer, sizeof(buffer));
+        const bool valid = next >= 0 && next <= 2;
+        EXPECT_EQ(instance->ReadNetState(in), valid);
+        EXPECT_EQ(instance->GetNextEvent(), valid ? next : 0);
+        EXPECT_EQ(instance->GetTime().GetTicks(), valid ? 30 : 0);
+        EndAll();
+    }
+    EXPECT_EQ(Tags(), "");
+    delete cinematic;
+}
+
+// Ordinary instances travel with their times and next events; a reader first ends its own, and an
+// entry naming no cinematic is read, dropped and fails the step.
+TEST_F(CinematicTest, ReplicateInstancesCarriesOrdinaryInstances) {
+    gcCinematic* a = MakeCinematic({0, 100}, 1, "A");
+    gcCinematic* b = MakeCinematic({0, 50, 500}, 2, "B");
+    gcStreamedCinematic::Spawn(a, nullptr, 0.0f, true);
+    Step(20);
+    gcStreamedCinematic::Spawn(b, nullptr, 0.0f, true);
+    Step(60);
+    uint8_t buffer[256] = {};
+    {
+        cBitStreamWriter out(buffer, sizeof(buffer));
+        gcReplication write(gcReplication::RVOP_MEMCARD_WRITE);
+        write.SetOutStream(&out);
+        ASSERT_TRUE(gcCinematic::ReplicateInstances(write));
+        out.Flush();
+    }
+    Step(20);
+    CinematicRuns().clear();
+    {
+        cBitStreamReader in(buffer, sizeof(buffer));
+        gcReplication read(gcReplication::RVOP_MEMCARD_READ);
+        read.SetInStream(&in);
+        EXPECT_TRUE(gcCinematic::ReplicateInstances(read));
+    }
+    EXPECT_EQ(Tags(), "");
+    gcCinematicInstance* first = gcCinematicInstance::GetFirst();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->GetNext(), nullptr);
+    EXPECT_EQ(first->GetCinematic(), a);
+    EXPECT_EQ(first->GetTime().GetTicks(), 80);
+    EXPECT_EQ(first->GetNextEvent(), 1);
+    EXPECT_EQ(first->GetNext()->GetCinematic(), b);
+    EXPECT_EQ(first->GetNext()->GetTime().GetTicks(), 60);
+    EXPECT_EQ(first->GetNext()->GetNextEvent(), 2);
+    EXPECT_EQ(first->GetNext()->GetNext(), nullptr);
+
+    // A handle of something that is not a cinematic.
+    uint8_t bad[64] = {};
+    {
+        cBitStreamWriter out(bad, sizeof(bad));
+        out.TransferBool(true);
+        cHandle handle;
+        handle.Set(m_pGame);
+        handle.Transfer(out);
+        first->WriteNetState(out);
+        out.TransferBool(false);
+        out.Flush();
+    }
+    cLogCapture log;
+    cBitStreamReader in(bad, sizeof(bad));
+    gcReplication read(gcReplication::RVOP_MEMCARD_READ);
+    read.SetInStream(&in);
+    EXPECT_FALSE(gcCinematic::ReplicateInstances(read));
+    EXPECT_TRUE(log.Contains("no cinematic for replicated instance"));
+    EXPECT_EQ(gcCinematicInstance::GetFirst(), nullptr);
+    delete b;
+    delete a;
+}
+
+}  // namespace
