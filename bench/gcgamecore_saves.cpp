@@ -1,0 +1,293 @@
+// Save games: the profile's options checksum beside zlib's crc32 over the same bytes copied into a
+// zeroed buffer (and libdeflate's for the record), at the default and the largest profile buffer;
+// a capture of a running map beside copying the bytes it writes and the buffer; and a save and
+// load of a full buffer through the storage beside plain file calls.
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+#if defined(KG_BENCH_LIBDEFLATE)
+#include <libdeflate.h>
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "benchwatch.h"
+#include "ccore/cbitstream.h"
+#include "ccore/cfilesystem.h"
+#include "ccore/cgroup.h"
+#include "ccore/clog.h"
+#include "ccore/cmanager.h"
+#include "ccore/cnewobject.h"
+#include "ccore/cstaticmempool.h"
+#include "eengine/ememcardplatform.h"
+#include "gcgamecore/gcconfig.h"
+#include "gcgamecore/gcconfiguration.h"
+#include "gcgamecore/gcenumeration.h"
+#include "gcgamecore/gcfloatset.h"
+#include "gcgamecore/gcgame.h"
+#include "gcgamecore/gcgamesettings.h"
+#include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcprofile.h"
+#include "gcgamecore/gcstringset.h"
+#include "gcgamecore/gctablecolumnfloat.h"
+#include "gcgamecore/gctabletemplate.h"
+#include "gcgamecore/gctimer.h"
+#include "gcgamecore/gctrigger.h"
+#include "gcgamecore/gcvariable.h"
+#include "win32/wintime.h"
+
+namespace {
+
+constexpr int GROUP_VARIABLES = 6;
+constexpr int GROUP_ENUMERATIONS = 10;
+constexpr int GROUP_TABLETEMPLATES = 16;
+constexpr int FLOAT_SETS = 8;
+constexpr int FLOATS = 64;
+constexpr int STRING_SETS = 2;
+constexpr int STRINGS = 16;
+constexpr int TABLE_ROWS = 32;
+constexpr int VARIABLES = 1000;
+constexpr int TIMERS = 200;
+constexpr int TRIGGERS = 200;
+
+// A game whose settings hold the profile options of the checksum rows, with a running map of
+// many variables, timers and triggers, over a scratch data root.
+struct cSaveScene {
+    cStaticMemPool pool{"Game", cHostBudget(0x600000), 0};
+    std::string root;
+    gcGame* game = nullptr;
+    gcMap* map = nullptr;
+    uint32_t serial = 1;
+
+    cSaveScene() {
+        cLogSetOutput(&BenchQuietLog, 0);
+        root = (std::filesystem::temp_directory_path() / "kg_bench_saves_XXXXXX").string();
+        if (!mkdtemp(root.data())) return;
+        std::filesystem::create_directories(root + "/data");
+        std::filesystem::create_directories(root + "/save");
+        cFileSystem::SetDataRoot((root + "/data").c_str());
+        gcConfiguration::Create(cMemPool::GetGlobal());
+        gcConfig& config = *gcConfig::Get();
+        config.m_nGameVideoSize = 0x8000;
+        config.m_nGameAudioSeconds = 1;
+        config.m_nLoadingVideoSize = 0x8000;
+        config.m_nLoadingAudioSeconds = 1;
+        config.m_nDynamicInstancesSize = 0x8000;
+        game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
+        BuildSettings();
+        BuildMap();
+        eMemCardPlatform::Init();
+    }
+    ~cSaveScene() {
+        gcMap::DeleteCurrent();
+        delete game;
+        gcConfig::Unload();
+        std::filesystem::remove_all(root);
+    }
+    cGroup* Group(int slot) {
+        int count = 0;
+        return game->GetGroups(count)[slot];
+    }
+    template <class T>
+    T* AddToGame(int slot) {
+        return static_cast<T*>(
+            Group(slot)->CreateObject(T::Type(), cGUID(0xBE5A, serial++), &pool, false, false));
+    }
+    gcEnumeration* Names(int entries) {
+        auto* names = AddToGame<gcEnumeration>(GROUP_ENUMERATIONS);
+        for (int i = 0; i < entries; ++i) {
+            gcEnumerationEntryRef ref;
+            names->AddEntry(static_cast<gcEnumerationEntry*>(cNewObject<gcEnumerationEntry>(&pool, names)),
+                            ref);
+        }
+        return names;
+    }
+    void BuildSettings() {
+        gcGameSettings& settings = *gcGame::GetSettings();
+        for (int s = 0; s < FLOAT_SETS; ++s) {
+            auto* set = static_cast<gcFloatSet*>(cNewObject<gcFloatSet>(&pool, &settings));
+            set->m_hNames = Names(FLOATS);
+            set->SetSize(FLOATS);
+            for (int i = 0; i < FLOATS; ++i) set->m_Values[i] = 0.01f * static_cast<float>(s * FLOATS + i);
+            settings.GetOptionFloatSets().Add(set);
+        }
+        std::vector<gcEnumeration*> stringNames;
+        for (int s = 0; s < STRING_SETS; ++s) {
+            auto* set = static_cast<gcStringSet*>(cNewObject<gcStringSet>(&pool, &settings));
+            set->m_hNames = Names(STRINGS);
+            stringNames.push_back(set->m_hNames.Get());
+            set->SetSize(STRINGS);
+            settings.GetOptionStringSets().Add(set);
+        }
+        auto* table = AddToGame<gcTableTemplate>(GROUP_TABLETEMPLATES);
+        table->m_hColumnNames = Names(1);
+        table->Initialize(&pool, false);
+        auto* column = static_cast<gcTableColumnFloat*>(cNewObject<gcTableColumnFloat>(&pool, table));
+        table->SetColumn(0, column);
+        table->SetNumRows(TABLE_ROWS);
+        for (int row = 0; row < TABLE_ROWS; ++row) column->SetFloat(row, 1.5f * static_cast<float>(row));
+        settings.GetOptionTables().Add(gcGameSettings::TableRef(table));
+        settings.SetCounts(1, 1, 1);
+        settings.Initialize(&pool, false);
+        gcProfile& profile = *settings.GetCurrentProfile();
+        for (gcEnumeration* names : stringNames)
+            for (int i = 0; i < STRINGS; ++i)
+                profile.SetStringValue(names->GetEntry(i), u"twenty characters ok");
+    }
+    void BuildMap() {
+        map = game->CreateMap(cGUID(0xBE5B, 1), 0);
+        if (!map) return;
+        map->SetName("Bench");
+        float value = 0.3f;
+        for (int i = 0; i < VARIABLES; ++i) AddToGame<gcVariable>(GROUP_VARIABLES)->SetValue(value += 0.7f);
+        cGroup* timers = map->FindOwnGroup(gcTimer::Type());
+        cGroup* triggers = map->FindOwnGroup(gcTrigger::Type());
+        for (int i = 0; i < TIMERS; ++i) {
+            auto* timer = static_cast<gcTimer*>(timers->CreateObject(
+                gcTimer::Type(), cGUID(0xBE5C, i + 1), cMemPool::GetPool(timers), false, false));
+            timer->SetDuration(cTime(60000));
+        }
+        for (int i = 0; i < TRIGGERS; ++i)
+            triggers->CreateObject(gcTrigger::Type(), cGUID(0xBE5D, i + 1), cMemPool::GetPool(triggers),
+                                   false, false);
+        map->Start();
+    }
+};
+
+cSaveScene& Scene() {
+    static cSaveScene s_scene;
+    return s_scene;
+}
+
+// -- The options checksum -------------------------------------------------------------------------
+
+void SetProfileBufferSize(int size) { gcConfig::Get()->m_nProfileBufferSize = static_cast<uint32_t>(size); }
+
+void BM_OptionsChecksum(benchmark::State& state) {
+    Scene();
+    const gcProfile& profile = *gcGame::GetSettings()->GetCurrentProfile();
+    SetProfileBufferSize(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(profile.ComputeChecksum());
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// The options' bytes as the checksum sees them, made once.
+std::vector<uint8_t> OptionsImage() {
+    Scene();
+    std::vector<uint8_t> image(gcConfig::MAX_OPTIONS_BUFFER_SIZE, 0);
+    cBitStreamWriter out(image.data(), static_cast<int>(image.size()));
+    gcGame::GetSettings()->GetCurrentProfile()->WriteOptions(out);
+    out.Flush();
+    image.resize(static_cast<size_t>(out.GetNumBytes()));
+    return image;
+}
+
+template <class F>
+void ChecksumOfImage(benchmark::State& state, F crc) {
+    static const std::vector<uint8_t> s_image = OptionsImage();
+    const size_t size = static_cast<size_t>(state.range(0));
+    std::vector<uint8_t> buffer(size);
+    for (auto _ : state) {
+        std::memset(buffer.data(), 0, size);
+        std::memcpy(buffer.data(), s_image.data(), s_image.size());
+        benchmark::DoNotOptimize(crc(buffer.data(), size));
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_OptionsChecksum_zlib(benchmark::State& state) {
+    ChecksumOfImage(state,
+                    [](const uint8_t* data, size_t n) { return crc32(0, data, static_cast<uInt>(n)); });
+}
+
+#if defined(KG_BENCH_LIBDEFLATE)
+void BM_OptionsChecksum_libdeflate(benchmark::State& state) {
+    ChecksumOfImage(state, [](const uint8_t* data, size_t n) { return libdeflate_crc32(0, data, n); });
+}
+#endif
+
+// -- The capture ----------------------------------------------------------------------------------
+
+void BM_Capture(benchmark::State& state) {
+    if (!Scene().map) {
+        state.SkipWithError("no map");
+        return;
+    }
+    gcGameSettings& settings = *gcGame::GetSettings();
+    for (auto _ : state) {
+        settings.SaveGameCapture(0);
+        settings.ProcessRequests();
+    }
+    if (!settings.IsBufferValid(0)) state.SkipWithError("the capture did not run");
+}
+
+// The floor: the written bytes copied once, then the whole buffer, as a capture copies it.
+void BM_Capture_memcpy(benchmark::State& state) {
+    Scene();
+    gcGameSettings& settings = *gcGame::GetSettings();
+    settings.SaveGameCapture(0);
+    settings.ProcessRequests();
+    const int size = settings.GetSaveBufferSize();
+    // The written bytes end where the zero fill starts.
+    const uint8_t* buffer = settings.GetBuffer(0);
+    int written = size;
+    while (written > 0 && buffer[written - 1] == 0) --written;
+    std::vector<uint8_t> scratch(static_cast<size_t>(size)), copy(static_cast<size_t>(size));
+    for (auto _ : state) {
+        std::memcpy(scratch.data(), buffer, static_cast<size_t>(written));
+        std::memcpy(copy.data(), scratch.data(), static_cast<size_t>(size));
+        benchmark::ClobberMemory();
+    }
+    state.counters["bytes"] = written;
+}
+
+// -- Save and load of a full buffer ---------------------------------------------------------------
+
+void BM_SaveAndLoadFile(benchmark::State& state) {
+    Scene();
+    gcGameSettings& settings = *gcGame::GetSettings();
+    settings.SaveGameCapture(0);
+    settings.ProcessRequests();
+    PlatFreezePerformanceCounter(TRUE);
+    for (auto _ : state) {
+        settings.SaveGameSaveFile(0, 0, true);
+        settings.SaveGameLoadFile(0, 0);
+    }
+    PlatFreezePerformanceCounter(FALSE);
+    if (!settings.IsBufferValid(0)) state.SkipWithError("the load failed");
+}
+
+void BM_SaveAndLoadFile_stdio(benchmark::State& state) {
+    const std::string path = Scene().root + "/save/plain.sav";
+    gcGameSettings& settings = *gcGame::GetSettings();
+    const std::string temp = path + ".tmp";
+    const size_t size = static_cast<size_t>(settings.GetSaveBufferSize());
+    std::vector<uint8_t> bytes(settings.GetBuffer(0), settings.GetBuffer(0) + size), back(size);
+    for (auto _ : state) {
+        FILE* out = std::fopen(temp.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, size, out);
+        std::fclose(out);
+        std::rename(temp.c_str(), path.c_str());
+        FILE* in = std::fopen(path.c_str(), "rb");
+        benchmark::DoNotOptimize(std::fread(back.data(), 1, size, in));
+        std::fclose(in);
+        benchmark::DoNotOptimize(crc32(0, back.data(), static_cast<uInt>(size)));
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_OptionsChecksum)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_OptionsChecksum_zlib)->Arg(4096)->Arg(65536);
+#if defined(KG_BENCH_LIBDEFLATE)
+BENCHMARK(BM_OptionsChecksum_libdeflate)->Arg(4096)->Arg(65536);
+#endif
+BENCHMARK(BM_Capture);
+BENCHMARK(BM_Capture_memcpy);
+BENCHMARK(BM_SaveAndLoadFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveAndLoadFile_stdio)->Unit(benchmark::kMicrosecond);
