@@ -60,16 +60,7 @@ protected:
     // A texture of the function's colours (A8R8G8B8), filtered and wrapping unless told otherwise.
     eTextureMap* Texture(const char* name, int size, uint32_t (*texel)(int, int), bool filter = true,
                          uint8_t addressMode = 0) {
-        eImageRGBA image(size, size);
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) {
-                const uint32_t c = texel(x, y);
-                uint8_t* t = image.At(x, y);
-                t[0] = uint8_t(c >> 16);
-                t[1] = uint8_t(c >> 8);
-                t[2] = uint8_t(c);
-                t[3] = uint8_t(c >> 24);
-            }
+        const eImageRGBA image = eImageRGBA::FromArgb(size, texel);
         eTextureMap source;
         source.m_nFormat = eTexture::FORMAT_A8R8G8B8;
         source.m_nAddressMode = addressMode;

@@ -57,34 +57,6 @@ protected:
         builder.SetSkin(1, 2);
         builder.SetMaterials(1, 3.0f);
     }
-    // A bar facing -y from z = 0 to 2, 0.5 wide: rings at z = 0, 0.5 and 1 on bone 0 (the last two
-    // bones at the joint, half each), rings at 1.5 and 2 on bone 1; both windings, so any cull
-    // mode keeps one.
-    static cChunk::Dynamic Bar() {
-        cChunk::SkinList list;
-        const float heights[5] = {0.0f, 0.5f, 1.0f, 1.5f, 2.0f};
-        for (int ring = 0; ring < 5; ++ring)
-            for (int side = 0; side < 2; ++side) {
-                cChunk::SkinVertex v;
-                v.position = mVector3(side ? 0.25f : -0.25f, 0.0f, heights[ring]);
-                v.normal = mVector3(0.0f, -1.0f, 0.0f);
-                v.u = float(side);
-                v.v = heights[ring] * 0.5f;
-                v.nBones = ring == 2 ? 2 : 1;
-                v.bones[0] = ring < 3 ? 0 : 1;
-                v.bones[1] = 1;
-                v.weights[0] = v.weights[1] = 0.5f;
-                list.verts.push_back(v);
-            }
-        for (uint16_t ring = 0; ring < 4; ++ring) {
-            const uint16_t a = uint16_t(ring * 2), b = uint16_t(a + 1), c = uint16_t(a + 2),
-                           d = uint16_t(a + 3);
-            list.indices.insert(list.indices.end(), {a, c, b, b, c, d, a, b, c, b, d, c});
-        }
-        cChunk::Dynamic chunk;
-        chunk.buckets[0].skinned.push_back(list);
-        return chunk;
-    }
     // Two frames holding the upper bone turned 90 degrees about y at its joint.
     eAnimation* Bend() {
         eAnimationBuilder builder(3, 2, cTime(30));
@@ -119,10 +91,10 @@ protected:
     eDynamicModel* BentBar(eModelMtl* material) {
         eMeshBuilder builder;
         AddBar(builder);
-        return BentModel(Bar(), {material}, builder);
+        return BentModel(Ribbon(), {material}, builder);
     }
 
-    // A closed box bar 0.5 wide from z = 0 to 2 on the bar's bones (rings as in Bar), its corners'
+    // A closed box bar 0.5 wide from z = 0 to 2 on the bar's bones (rings as in Ribbon), its corners'
     // normals pointing out along the diagonals, wound outwards by the right hand; u runs around,
     // v up. A rigid floor quad at z = -0.2 on the root when asked.
     static cChunk::Dynamic BoxBar(bool floor) {
@@ -189,16 +161,7 @@ protected:
 
     // A texture of texel(x, y) (A8R8G8B8), read in as the game reads one.
     eTextureMap* Texture(int size, uint32_t (*texel)(int, int)) {
-        eImageRGBA image(size, size);
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) {
-                const uint32_t c = texel(x, y);
-                uint8_t* t = image.At(x, y);
-                t[0] = uint8_t(c >> 16);
-                t[1] = uint8_t(c >> 8);
-                t[2] = uint8_t(c);
-                t[3] = uint8_t(c >> 24);
-            }
+        const eImageRGBA image = eImageRGBA::FromArgb(size, texel);
         eTextureMap source;
         source.m_nFormat = eTexture::FORMAT_A8R8G8B8;
         source.m_nAddressMode = 1;

@@ -56,16 +56,8 @@ protected:
 
     // A solid texture of the colour (A8R8G8B8), or one made by the function.
     eTextureMap* Texture(uint32_t argb, int size = 4, uint32_t (*texel)(int, int) = nullptr) {
-        eImageRGBA image(size, size);
-        for (int y = 0; y < size; ++y)
-            for (int x = 0; x < size; ++x) {
-                const uint32_t c = texel ? texel(x, y) : argb;
-                uint8_t* t = image.At(x, y);
-                t[0] = uint8_t(c >> 16);
-                t[1] = uint8_t(c >> 8);
-                t[2] = uint8_t(c);
-                t[3] = uint8_t(c >> 24);
-            }
+        const eImageRGBA image =
+            eImageRGBA::FromArgb(size, [&](int x, int y) { return texel ? texel(x, y) : argb; });
         eTextureMap source;
         source.m_nFormat = eTexture::FORMAT_A8R8G8B8;
         source.m_nAddressMode = 1;

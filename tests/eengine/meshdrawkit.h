@@ -171,6 +171,33 @@ protected:
             list.indices.insert(list.indices.end(), {uint16_t(i), uint16_t(i + 1), uint16_t(i + 2)});
         return list;
     }
+    // A ribbon facing -y from z = 0 to 2: the lower half on bone 0, a two-bone ring at z = 1, the
+    // upper half on bone 1; both windings, so that any cull mode keeps one.
+    static cChunk::Dynamic Ribbon() {
+        cChunk::SkinList list;
+        const float heights[5] = {0.0f, 0.5f, 1.0f, 1.5f, 2.0f};
+        for (int ring = 0; ring < 5; ++ring)
+            for (int side = 0; side < 2; ++side) {
+                cChunk::SkinVertex v;
+                v.position = mVector3(side ? 0.25f : -0.25f, 0.0f, heights[ring]);
+                v.normal = mVector3(0.0f, -1.0f, 0.0f);
+                v.u = float(side);
+                v.v = heights[ring] * 0.5f;
+                v.nBones = ring == 2 ? 2 : 1;
+                v.bones[0] = ring < 3 ? 0 : 1;
+                v.bones[1] = 1;
+                v.weights[0] = v.weights[1] = 0.5f;
+                list.verts.push_back(v);
+            }
+        for (uint16_t ring = 0; ring < 4; ++ring) {
+            const uint16_t a = uint16_t(ring * 2), b = uint16_t(a + 1), c = uint16_t(a + 2),
+                           d = uint16_t(a + 3);
+            list.indices.insert(list.indices.end(), {a, c, b, b, c, d, a, b, c, b, d, c});
+        }
+        cChunk::Dynamic chunk;
+        chunk.buckets[0].skinned.push_back(list);
+        return chunk;
+    }
     // Bucket 0: two skinned lists (the second drawing the first's vertices), two morph targets
     // moving vertex 0 and others, a rigid quad on node 2. Bucket 1: a rigid quad only.
     static cChunk::Dynamic SkinnedChunk(std::mt19937& rng, int perGroup = 6) {

@@ -364,6 +364,10 @@ bool cImport::Static(const std::string& scratch, eMeshImporter::Result& result, 
 }
 
 bool cImport::Save(const std::string& folder, std::string* error) {
+#if defined(KG_FINAL)
+    (void)folder;
+    return Fail(error, "the Final build writes no records");
+#else
     std::error_code code;
     for (const char* sub : {"Meshes", "Animations"})
         std::filesystem::create_directories(std::filesystem::path(folder) / sub, code);
@@ -376,6 +380,7 @@ bool cImport::Save(const std::string& folder, std::string* error) {
     }
     cFileSystem::SetDataRoot(oldRoot.c_str());
     return ok || Fail(error, "cannot write under " + folder);
+#endif
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ public:
 
     // Imports the file into the folder; the objects' GUIDs start with first (the mesh at
     // (first, 1), the animations after it). False with the reason in error when the file does not
-    // read or does not fit the engine's limits; nothing is left half-written in that case.
+    // read or does not fit the engine's limits, and then nothing is written (every check comes before
+    // the first file).
     static bool Import(const std::string& path, const std::string& folder, uint32_t first, Result* result,
                        std::string* error);
 };

@@ -20,6 +20,22 @@ struct eImageRGBA {
     eImageRGBA(int width, int height) : nWidth(width), nHeight(height), texels(size_t(width) * height * 4) {}
     uint8_t* At(int x, int y) { return &texels[(size_t(y) * nWidth + x) * 4]; }
     const uint8_t* At(int x, int y) const { return &texels[(size_t(y) * nWidth + x) * 4]; }
+
+    // A size x size image of the function's A8R8G8B8 colours.
+    template <class Texel>
+    static eImageRGBA FromArgb(int size, const Texel& texel) {
+        eImageRGBA image(size, size);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const uint32_t c = texel(x, y);
+                uint8_t* t = image.At(x, y);
+                t[0] = uint8_t(c >> 16);
+                t[1] = uint8_t(c >> 8);
+                t[2] = uint8_t(c);
+                t[3] = uint8_t(c >> 24);
+            }
+        return image;
+    }
 };
 
 // One 4 x 4 block (16 texels of r, g, b, a): DXT1 (8 bytes: two 5:6:5 end points, 2-bit indices)
