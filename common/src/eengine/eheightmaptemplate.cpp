@@ -148,6 +148,8 @@ bool eHeightmapTemplate::Read(cFile& file, cMemPool* pool) {
         if (m_pShape) m_pShape->SetTemplate(GetHandle());
         PlatformRead(file, pool);
     } else {
+        // A read that stopped part way leaves no grid: the tile count read may not match the tiles.
+        m_tiles.SetSize(0, eHeightmapTile());
         block.ReadFailed(Type()->GetTypeName(), OLDEST_VERSION);
     }
     block.End();
