@@ -131,8 +131,7 @@ struct Scene {
         mesh = eMeshBuilder::BuildStatic(&Pool(), {}, shape);
         mesh->m_fRadius = shape->GetBoundingRadius();
         Register(mesh);
-        eStaticModelTemplate* modelTemplate =
-            eMeshBuilder::BuildStaticModel(&Pool(), mesh, nullptr, surfaces);
+        modelTemplate = eMeshBuilder::BuildStaticModel(&Pool(), mesh, nullptr, surfaces);
         Register(modelTemplate);
 
         rooms.AddBox(mBox(mVector3(-60, -60, -20), mVector3(60, 60, 60)));

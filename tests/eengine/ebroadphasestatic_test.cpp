@@ -132,7 +132,7 @@ struct WorldBox {
 };
 
 // Dropped from 0.02 above, a box comes to rest on the mesh floor where one on a box ground of the
-// same height rests, level and in place, and both sleep.
+// same height rests, level and in place, and both sleep; one that never sleeps rests awake.
 TEST(BroadphaseStaticQuery, ABoxSettlesAndSleepsOnAMeshFloorAsOnABoxGround) {
     WorldQueryKit kit;
     PhysicsTestWorld physics;
@@ -147,6 +147,9 @@ TEST(BroadphaseStaticQuery, ABoxSettlesAndSleepsOnAMeshFloorAsOnABoxGround) {
     WorldBox ground(kit, pool, mVector3(6, 0, 0.5f), mVector3(2, 2, 0.5f), nullptr);
     WorldBox onBox(kit, pool, mVector3(6.3f, 0.2f, 1.52f), mVector3(0.5f, 0.5f, 0.5f), &config);
     WorldBox onMesh(kit, pool, mVector3(15.3f, 0.2f, 1.52f), mVector3(0.5f, 0.5f, 0.5f), &config);
+    // A body that never sleeps stays awake on the same ground.
+    WorldBox restless(kit, pool, mVector3(4.8f, -1.2f, 1.52f), mVector3(0.5f, 0.5f, 0.5f), &config);
+    restless.body.SetFlags(RBSF_NEVERSLEEP, 0);
 
     int asleep = -1;
     for (int frame = 0; frame < 300 && asleep < 0; ++frame) {
@@ -154,6 +157,9 @@ TEST(BroadphaseStaticQuery, ABoxSettlesAndSleepsOnAMeshFloorAsOnABoxGround) {
         if (onMesh.body.HasFlags(RBSF_SLEEPING) && onBox.body.HasFlags(RBSF_SLEEPING)) asleep = frame;
     }
     ASSERT_GE(asleep, 0);
+    ePhysics::Get()->Update(cTime(20));
+    EXPECT_FALSE(restless.body.HasFlags(RBSF_SLEEPING));
+    EXPECT_NEAR(restless.body.GetPosition().z, 1.5f, 0.002f);
     EXPECT_EQ(onMesh.geom.GetRoom(), kit.RoomB());
     const mVector3 mesh = onMesh.body.GetPosition();
     EXPECT_NEAR(mesh.z, onBox.body.GetPosition().z, 1e-3f);

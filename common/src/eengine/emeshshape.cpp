@@ -330,19 +330,24 @@ bool eMeshShape::RayTest(const mSegment& segment, const eCollisionInfo& info, mV
                          mVector3& normal, float& distance) const {
     const Group* group = InfoGroup(*this, info);
     if (!group) return false;
-    float best = segment.m_fLength;
-    bool any = false;
-    const mRay ray(segment.m_start, segment.m_direction, segment.m_fLength);
+    // The group's triangles in one call, so the kernel takes them four at a time (built in place:
+    // default-made triangles would be zeroed first, on every ray).
+    alignas(mTriangle) unsigned char storage[sizeof(mTriangle) * MAX_GROUP_TRIANGLES];
+    mTriangle* triangles = reinterpret_cast<mTriangle*>(storage);
+    int count = 0;
     for (int i = group->nFirst; i < group->nFirst + (group->nCount & GROUP_COUNT_MASK); ++i) {
-        const mTriangle triangle = MakeTriangle(*this, i);
-        mRayHit hit;
-        if (!RayTriangles(ray, &triangle, 1, false, hit) || hit.m_fT < 0.0f || hit.m_fT > best) continue;
-        point = hit.m_position;
-        normal = hit.m_normal;
-        distance = best = hit.m_fT;
-        any = true;
+        const Triangle& t = m_triangles[i];
+        triangles[count++] =
+            mTriangle(m_vertices[t.nVerts[0]], m_vertices[t.nVerts[1]], m_vertices[t.nVerts[2]], t.nFlags);
     }
-    return any;
+    const mRay ray(segment.m_start, segment.m_direction, segment.m_fLength);
+    mRayHit hit;
+    if (!RayTriangles(ray, triangles, count, false, hit) || hit.m_fT < 0.0f || hit.m_fT > segment.m_fLength)
+        return false;
+    point = hit.m_position;
+    normal = hit.m_normal;
+    distance = hit.m_fT;
+    return true;
 }
 
 bool eMeshShape::SweepTest(const mSphere& sphere, const mSegment& segment, const eCollisionInfo& info,
