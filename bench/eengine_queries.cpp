@@ -19,33 +19,15 @@
 #include <random>
 #include <vector>
 
-#include "ccore/cguid.h"
-#include "ccore/cmanager.h"
-#include "ccore/cnewobject.h"
-#include "ccore/cstaticmempool.h"
 #include "eengine/emeshshape.h"
-#include "eengine/emodelhooks.h"
 #include "eengine/eraycast.h"
-#include "eengine/estaticmesh.h"
-#include "eengine/estaticmodel.h"
-#include "eengine/estaticmodeltemplate.h"
-#include "eengine/esurface.h"
-#include "eengine/esurfaceset.h"
 #include "eengine/eworld.h"
-#include "emeshbuilder.h"
 #include "emeshshapebuilder.h"
-#include "roombuilder.h"
+#include "staticmeshscene.h"
 
 #if defined(KG_BENCH_BULLET)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
-#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
-#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
-#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
-#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
-#include <BulletCollision/CollisionShapes/btSphereShape.h>
-#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #pragma GCC diagnostic pop
 #endif
@@ -64,17 +46,6 @@ cStaticMemPool& Pool() {
     return s_pool;
 }
 
-void Register(cObject* object) {
-    static uint32_t s_nNext = 0;
-    object->SetGUID(cGUID(0xBE5D0000, ++s_nNext));
-    cManager::Add(object);
-}
-
-class BenchSurface : public eSurface {
-public:
-    void CopyFrom(const cBase*) override {}
-};
-
 float Height(float x, float y) {
     return 3.0f * std::sin(x * 0.13f) * std::cos(y * 0.11f) + 0.5f * std::sin(x + y);
 }
@@ -86,23 +57,11 @@ struct Query {
 struct Scene {
     std::vector<float> vertices;  // x, y, z
     std::vector<int> indices;     // three a triangle, counter-clockwise seen from above
-    cStaticMemPool roomPool{"BenchQueriesRooms", 0x100000, 0};
-    cRoomBuilder rooms{roomPool};
-    eWorld world;
-    BenchSurface surface;
-    eSurfaceSet* surfaces = nullptr;
-    eStaticMesh* mesh = nullptr;
-    eStaticModelTemplate* modelTemplate = nullptr;
-    eStaticModel* model = nullptr;
+    std::unique_ptr<BenchStaticMeshScene> statics;
     std::vector<Query> rays, spheres;
 
     Scene() {
-        eModelHooks::Install();
-        eMeshShape::Type();
-        eStaticMesh::Type();
-        eStaticModel::Type();
-        eStaticModelTemplate::Type();
-        eSurfaceSet::Type();
+        RegisterStaticMeshTypes();
         const int side = QUADS + 1;
         for (int j = 0; j < side; ++j)
             for (int i = 0; i < side; ++i) {
@@ -119,31 +78,8 @@ struct Scene {
                 builder.AddTriangle(a, b, c, 0);
                 builder.AddTriangle(a, c, d, 0);
             }
-        eMeshShape* shape = builder.Build(&Pool());
-
-        surface.SetGUID(cGUID(0xBE5D1000, 1));
-        cManager::Add(&surface);
-        surface.SetCollisionMask(eCollisionMask(-1));
-        surfaces = static_cast<eSurfaceSet*>(cNewObject<eSurfaceSet>(&Pool(), nullptr));
-        Register(surfaces);
-        surfaces->m_surfaces.Add(cHandleT<eSurface>(&surface));
-
-        mesh = eMeshBuilder::BuildStatic(&Pool(), {}, shape);
-        mesh->m_fRadius = shape->GetBoundingRadius();
-        Register(mesh);
-        modelTemplate = eMeshBuilder::BuildStaticModel(&Pool(), mesh, nullptr, surfaces);
-        Register(modelTemplate);
-
-        rooms.AddBox(mBox(mVector3(-60, -60, -20), mVector3(60, 60, 60)));
-        rooms.Finish();
-        rooms.AddToWorld(world);
-        model = static_cast<eStaticModel*>(cNewObject<eStaticModel>(&Pool(), nullptr));
-        model->SetTemplate(modelTemplate->GetHandle(), true);
-        model->SetLocalToWorld(mMatrix4::Identity());
-        model->SetWorld(&world);
-        model->SetGeomFlags(eGeom::GF_VISIBLE | eGeom::GF_COLLIDABLE, 0);
-        eGeom::UpdateAll();
-
+        statics = std::make_unique<BenchStaticMeshScene>(
+            Pool(), builder.Build(&Pool()), mBox(mVector3(-60, -60, -20), mVector3(60, 60, 60)), 0xBE5D0000);
         std::mt19937 rng(56);
         std::uniform_real_distribution<float> u(-45.0f, 45.0f), above(1.0f, 10.0f), length(5.0f, 50.0f),
             slant(-0.7f, 0.7f);
@@ -162,15 +98,6 @@ struct Scene {
         make(rays, RAYS, false);
         make(spheres, SPHERES, true);
     }
-    ~Scene() {
-        model->SetGeomFlags(0, eGeom::GF_VISIBLE);
-        model->ClearWorld();
-        rooms.RemoveFromWorld();
-        delete model;
-        delete modelTemplate;
-        delete mesh;
-        delete surfaces;
-    }
 };
 
 Scene& GetScene() {
@@ -181,13 +108,13 @@ Scene& GetScene() {
 // Our distance for a query, -1 on a miss.
 float OurRay(Scene& scene, const Query& q) {
     eRayCast ray(q.from, q.to, ALL, false);
-    return ray.RayCast(&scene.world, nullptr) ? ray.m_result.fDistance : -1.0f;
+    return ray.RayCast(&scene.statics->World(), nullptr) ? ray.m_result.fDistance : -1.0f;
 }
 
 float OurSphere(Scene& scene, const Query& q, bool swept) {
     eRayCast cast(ALL, false);
     cast.Init(q.from, q.to, RADIUS, ALL, swept);
-    return cast.SphereCast(&scene.world, nullptr) ? cast.m_result.fDistance : -1.0f;
+    return cast.SphereCast(&scene.statics->World(), nullptr) ? cast.m_result.fDistance : -1.0f;
 }
 
 void RunRays(benchmark::State& state) {
@@ -217,46 +144,19 @@ BENCHMARK(BM_QuerySweptSphereCasts)->Unit(benchmark::kMillisecond);
 
 #if defined(KG_BENCH_BULLET)
 struct BulletScene {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
-    std::vector<btScalar> vertices;
-    std::unique_ptr<btTriangleIndexVertexArray> array;
-    std::unique_ptr<btBvhTriangleMeshShape> shape;
-    btCollisionObject object;
+    BenchBulletMesh mesh{GetScene().vertices, GetScene().indices};
     btSphereShape sphere{RADIUS};
-
-    BulletScene() {
-        Scene& scene = GetScene();
-        vertices.assign(scene.vertices.begin(), scene.vertices.end());
-        array = std::make_unique<btTriangleIndexVertexArray>(
-            int(scene.indices.size() / 3), scene.indices.data(), int(3 * sizeof(int)),
-            int(vertices.size() / 3), vertices.data(), int(3 * sizeof(btScalar)));
-        shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true);
-        object.setCollisionShape(shape.get());
-        world.addCollisionObject(&object);
-        world.updateAabbs();
-    }
-    ~BulletScene() { world.removeCollisionObject(&object); }
 
     float Ray(const Query& q) {
         const btVector3 from(q.from.x, q.from.y, q.from.z), to(q.to.x, q.to.y, q.to.z);
         btCollisionWorld::ClosestRayResultCallback callback(from, to);
         callback.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-        world.rayTest(from, to, callback);
+        mesh.World().rayTest(from, to, callback);
         return callback.hasHit() ? float(callback.m_closestHitFraction) * (to - from).length() : -1.0f;
     }
     float Sphere(const Query& q) {
-        const btVector3 from(q.from.x, q.from.y, q.from.z), to(q.to.x, q.to.y, q.to.z);
-        btCollisionWorld::ClosestConvexResultCallback callback(from, to);
-        btTransform a, b;
-        a.setIdentity();
-        b.setIdentity();
-        a.setOrigin(from);
-        b.setOrigin(to);
-        world.convexSweepTest(&sphere, a, b, callback);
-        return callback.hasHit() ? float(callback.m_closestHitFraction) * (to - from).length() : -1.0f;
+        const float fraction = mesh.SweepFraction(sphere, q.from, q.to);
+        return fraction < 1.0f ? fraction * mVector3::Distance(q.from, q.to) : -1.0f;
     }
 };
 

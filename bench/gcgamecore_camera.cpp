@@ -24,35 +24,12 @@
 
 #include "ccore/cguid.h"
 #include "ccore/cmanager.h"
-#include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
 #include "eengine/edynamicgeom.h"
-#include "eengine/emeshshape.h"
-#include "eengine/emodelhooks.h"
-#include "eengine/estaticmesh.h"
-#include "eengine/estaticmodel.h"
-#include "eengine/estaticmodeltemplate.h"
-#include "eengine/esurface.h"
-#include "eengine/esurfaceset.h"
-#include "eengine/eworld.h"
-#include "emeshbuilder.h"
 #include "emeshshapebuilder.h"
 #include "gcgamecore/gccamera.h"
 #include "gcgamecore/gcentity.h"
-#include "roombuilder.h"
-
-#if defined(KG_BENCH_BULLET)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
-#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
-#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
-#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
-#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
-#include <BulletCollision/CollisionShapes/btSphereShape.h>
-#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
-#pragma GCC diagnostic pop
-#endif
+#include "staticmeshscene.h"
 
 namespace {
 
@@ -136,17 +113,6 @@ cStaticMemPool& ChasePool() {
     return s_pool;
 }
 
-void Register(cObject* object) {
-    static uint32_t s_nNext = 0;
-    object->SetGUID(cGUID(0xBE5C0000, ++s_nNext));
-    cManager::Add(object);
-}
-
-class BenchSurface : public eSurface {
-public:
-    void CopyFrom(const cBase*) override {}
-};
-
 // The chased target's geometry: placed, never drawn.
 class BenchGeom : public eDynamicGeom {
 public:
@@ -164,14 +130,7 @@ struct Sweep {
 struct ChaseScene {
     std::vector<float> vertices;  // x, y, z
     std::vector<int> indices;     // three a triangle, counter-clockwise seen from outside
-    cStaticMemPool roomPool{"BenchCameraRooms", 0x100000, 0};
-    cRoomBuilder rooms{roomPool};
-    eWorld world;
-    BenchSurface surface;
-    eSurfaceSet* surfaces = nullptr;
-    eStaticMesh* mesh = nullptr;
-    eStaticModelTemplate* modelTemplate = nullptr;
-    eStaticModel* model = nullptr;
+    std::unique_ptr<BenchStaticMeshScene> statics;
     BenchGeom geom;
     gcEntity entity;
     std::unique_ptr<gcCamera> camera;
@@ -181,12 +140,7 @@ struct ChaseScene {
     int frame = 0;
 
     ChaseScene() {
-        eModelHooks::Install();
-        eMeshShape::Type();
-        eStaticMesh::Type();
-        eStaticModel::Type();
-        eStaticModelTemplate::Type();
-        eSurfaceSet::Type();
+        RegisterStaticMeshTypes();
         eMeshShapeBuilder builder;
         for (int j = 0; j < BOX_ROWS; ++j)
             for (int i = 0; i < BOX_COLUMNS; ++i) {
@@ -195,28 +149,9 @@ struct ChaseScene {
                 AddBox(builder, mVector3(x, y, 0.0f),
                        mVector3(x + 0.8f, y + 0.8f, 1.0f + float((i + j) % 3)));
             }
-        eMeshShape* shape = builder.Build(&ChasePool());
-
-        surface.SetGUID(cGUID(0xBE5C1000, 1));
-        cManager::Add(&surface);
-        surface.SetCollisionMask(eCollisionMask(-1));
-        surfaces = static_cast<eSurfaceSet*>(cNewObject<eSurfaceSet>(&ChasePool(), nullptr));
-        Register(surfaces);
-        surfaces->m_surfaces.Add(cHandleT<eSurface>(&surface));
-        mesh = eMeshBuilder::BuildStatic(&ChasePool(), {}, shape);
-        mesh->m_fRadius = shape->GetBoundingRadius();
-        Register(mesh);
-        modelTemplate = eMeshBuilder::BuildStaticModel(&ChasePool(), mesh, nullptr, surfaces);
-        Register(modelTemplate);
-        rooms.AddBox(mBox(mVector3(-60, -60, -5), mVector3(60, 60, 30)));
-        rooms.Finish();
-        rooms.AddToWorld(world);
-        model = static_cast<eStaticModel*>(cNewObject<eStaticModel>(&ChasePool(), nullptr));
-        model->SetTemplate(modelTemplate->GetHandle(), true);
-        model->SetLocalToWorld(mMatrix4::Identity());
-        model->SetWorld(&world);
-        model->SetGeomFlags(eGeom::GF_VISIBLE | eGeom::GF_COLLIDABLE, 0);
-        eGeom::UpdateAll();
+        statics = std::make_unique<BenchStaticMeshScene>(ChasePool(), builder.Build(&ChasePool()),
+                                                         mBox(mVector3(-60, -60, -5), mVector3(60, 60, 30)),
+                                                         0xBE5C0000);
 
         // A loop through the boxes, between their rows at a box's height.
         for (int k = 0; k < PATH_STEPS; ++k) {
@@ -229,7 +164,7 @@ struct ChaseScene {
         entity.SetGeom(&geom);
         Place(0);
         camera = std::make_unique<gcCamera>();
-        camera->GetView().SetWorld(&world, nullptr);
+        camera->GetView().SetWorld(&statics->World(), nullptr);
         camera->ChaseEntity(cTime(0), &entity);
         // Two loops to settle, then one to record where the sweeps go.
         for (int k = 0; k < 2 * PATH_STEPS; ++k) Step();
@@ -249,16 +184,7 @@ struct ChaseScene {
             sweeps.push_back({previous, state.m_vBasePosition});
         }
     }
-    ~ChaseScene() {
-        camera->GetView().ForgetRoom();
-        model->SetGeomFlags(0, eGeom::GF_VISIBLE);
-        model->ClearWorld();
-        rooms.RemoveFromWorld();
-        delete model;
-        delete modelTemplate;
-        delete mesh;
-        delete surfaces;
-    }
+    ~ChaseScene() { camera->GetView().ForgetRoom(); }
     void Place(int k) {
         mMatrix4 m = mMatrix4::Identity();
         m.m_pos = path[size_t(k % PATH_STEPS)];
@@ -319,42 +245,8 @@ BENCHMARK(BM_CameraChase);
 
 #if defined(KG_BENCH_BULLET)
 struct BulletChase {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
-    std::vector<btScalar> vertices;
-    std::unique_ptr<btTriangleIndexVertexArray> array;
-    std::unique_ptr<btBvhTriangleMeshShape> shape;
-    btCollisionObject object;
-    std::unique_ptr<btSphereShape> sphere;
-
-    BulletChase() {
-        ChaseScene& scene = GetChase();
-        vertices.assign(scene.vertices.begin(), scene.vertices.end());
-        array = std::make_unique<btTriangleIndexVertexArray>(
-            int(scene.indices.size() / 3), scene.indices.data(), int(3 * sizeof(int)),
-            int(vertices.size() / 3), vertices.data(), int(3 * sizeof(btScalar)));
-        shape = std::make_unique<btBvhTriangleMeshShape>(array.get(), true);
-        sphere = std::make_unique<btSphereShape>(scene.radius);
-        object.setCollisionShape(shape.get());
-        world.addCollisionObject(&object);
-        world.updateAabbs();
-    }
-    ~BulletChase() { world.removeCollisionObject(&object); }
-
-    // The fraction of the sweep before the first contact, 1 without one.
-    float Cast(const Sweep& q) {
-        const btVector3 from(q.from.x, q.from.y, q.from.z), to(q.to.x, q.to.y, q.to.z);
-        btCollisionWorld::ClosestConvexResultCallback callback(from, to);
-        btTransform a, b;
-        a.setIdentity();
-        b.setIdentity();
-        a.setOrigin(from);
-        b.setOrigin(to);
-        world.convexSweepTest(sphere.get(), a, b, callback);
-        return callback.hasHit() ? float(callback.m_closestHitFraction) : 1.0f;
-    }
+    BenchBulletMesh mesh{GetChase().vertices, GetChase().indices};
+    btSphereShape sphere{GetChase().radius};
 };
 
 void BM_BulletChaseSweeps(benchmark::State& state) {
@@ -364,7 +256,8 @@ void BM_BulletChaseSweeps(benchmark::State& state) {
     int hits = 0;
     for (auto _ : state) {
         for (int i = 0; i < 3; ++i, next = (next + 1) % scene.sweeps.size())
-            hits += s_bullet.Cast(scene.sweeps[next]) < 1.0f;
+            hits += s_bullet.mesh.SweepFraction(s_bullet.sphere, scene.sweeps[next].from,
+                                                scene.sweeps[next].to) < 1.0f;
     }
     benchmark::DoNotOptimize(hits);
     state.counters["hits/sweep"] = double(hits) / double(state.iterations() * 3);

@@ -14,9 +14,9 @@
 namespace {
 constexpr char USAGE[] =
     "usage: kg_gamefixture [--pack] [--no-configuration] [--extra FOLDER] <output>\n"
-    "Writes a game whose first map is an empty map, its configuration and its loading screen into\n"
-    "the output folder, or with --pack into the data.pak named by output (with every file under\n"
-    "FOLDER beside them).\n";
+    "Writes a game whose first map holds an empty room set, a timer and a trigger, its configuration\n"
+    "and its loading screen into the output folder, or with --pack into the data.pak named by output\n"
+    "(with every file under FOLDER beside them).\n";
 
 void Quiet(uint32_t, int level, const char* text) {
     if (level >= LOG_WARNING) std::fputs(text, stderr);

@@ -131,6 +131,12 @@ public:
     // The blend of two states at the upper one's fraction (the upper one keeps its angle turns);
     // near is the view's near distance.
     static gcCameraState BlendStates(const gcCameraState& lower, gcCameraState& upper, float nearDist);
+    // BlendStates' fraction t of the upper state (1 for a blend time of 0 or less), whether it
+    // blends in world space (no entity, or not in target space), and its world-space pose.
+    static float BlendFraction(const gcCameraState& upper);
+    static bool BlendsInWorldSpace(const gcCameraState& upper);
+    static void BlendPose(const mVector3& position, const mVector3& angles, gcCameraState& upper, float t,
+                          mVector3& outPosition, mVector3& outAngles);
     // Angles from from to to at t, the heading and roll turns kept in delta from frame to frame.
     static mVector3 AngleLerp(const mVector3& from, const mVector3& to, mVector3& delta, float t);
     // The forward direction of heading and pitch: (-cos p sin h, cos p cos h, sin p).
@@ -154,7 +160,11 @@ private:
     // The states from the bottom up, blended into the camera's pose.
     void UpdateStates(cTime step);
     void ApplyShake(mVector3& angles);
-    void UpdateLens(float dt);
+    // posed: this update handed the view its pose, which transformed the view's frustum afresh.
+    void UpdateLens(float dt, bool posed);
+    // The view's projection for the field of view, unless the view already holds the one the
+    // same lens made.
+    void ApplyPerspective(bool posed);
     void ApplyEnvironment();
     void UpdateEnvironment(float dt, bool roomChanged);
     void ApplyPose(bool immediate);
@@ -192,6 +202,13 @@ private:
     mVector3 m_vDebugPosition = mVector3::Zero();
     mVector3 m_vDebugAngles = mVector3::Zero();
 #endif
+    // What the last perspective was made from, and the frustum it gave the view.
+    struct tLens {
+        float fFieldOfView = 0.0f, fNear = 0.0f, fFar = 0.0f, fConfigFieldOfView = 0.0f;
+        int nWidth = 0, nHeight = 0;
+        mFrustum frustum;
+        bool bValid = false;
+    } m_lens;
 
     friend struct gcCameraModes;
 };

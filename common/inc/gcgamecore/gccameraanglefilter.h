@@ -3,6 +3,8 @@
 // gcCameraFilter does over its shortest turn to the target, each new angle is wrapped into
 // -180..180 and the pitch is kept within -89.9..89.9. Targets are written directly.
 
+#include <algorithm>
+
 #include "gcgamecore/gccamerafilter.h"
 #include "mmath/mvector3.h"
 
@@ -11,10 +13,16 @@ public:
     static constexpr float MAX_PITCH = 89.9f;
 
     // The shortest turn from a to b, in -180..180, for any finite angles.
-    static float Turn(float from, float to);
-    // a moved into -180..180, for any finite angle.
-    static float Wrap(float a);
-    static float ClampPitch(float pitch);
+    static float Turn(float from, float to) { return Wrap(to - from); }
+    // a moved into -180..180, for any finite angle. Inline: the camera wraps every angle it steps.
+    static float Wrap(float a) {
+        // Angles are almost always within one turn of the range; the rest take WrapFar.
+        if (a > 180.0f) a -= 360.0f;
+        if (a < -180.0f) a += 360.0f;
+        if (a >= -180.0f && a <= 180.0f) return a;
+        return WrapFar(a);
+    }
+    static float ClampPitch(float pitch) { return std::clamp(pitch, -MAX_PITCH, MAX_PITCH); }
 
     // One step of dt seconds; non-finite targets are dropped (they become the values).
     void Update(float dt);
@@ -29,4 +37,8 @@ public:
     mVector3 m_vTarget = mVector3::Zero();
     mVector3 m_vVelocity = mVector3::Zero();
     gcCameraGains m_gains;
+
+private:
+    // Wrap's tail for an angle more than a turn outside the range (or not finite).
+    static float WrapFar(float a);
 };

@@ -6,6 +6,9 @@
 // The three kinds share the step: gcCameraFilter moves one float, gcCameraVectorFilter a point as
 // a whole, gcCameraAngleFilter heading, pitch and roll each by its shortest turn.
 
+#include <algorithm>
+#include <cmath>
+
 #include "ccore/ctime.h"
 
 class cBitStreamReader;
@@ -31,8 +34,21 @@ struct gcCameraGains {
 class gcCameraFilter {
 public:
     // One scalar step of dt seconds with the difference target - value; false for dt <= 0 or a
-    // non-finite difference, which changes nothing.
-    static bool Step(float difference, float& value, float& velocity, const gcCameraGains& gains, float dt);
+    // non-finite difference, which changes nothing. Inline: every camera filter steps through it.
+    static bool Step(float difference, float& value, float& velocity, const gcCameraGains& gains, float dt) {
+        if (!(dt > 0.0f) || !std::isfinite(difference)) return false;
+        const float rate = gains.m_fMaxRate;
+        const float desired = std::clamp(difference / dt * gains.m_fVelocityGain, -rate, rate);
+        float accel = (desired - velocity) / dt;
+        const float limit = rate * gains.m_fAccelGain / dt;
+        // A filter already faster than it wants brakes at once.
+        const bool slowing =
+            (desired >= 0.0f) == (velocity >= 0.0f) && std::fabs(velocity) >= std::fabs(desired);
+        if (std::fabs(accel) > limit && !slowing) accel = std::clamp(accel, -limit, limit);
+        velocity += accel * dt;
+        value += velocity * dt;
+        return true;
+    }
 
     // One step of dt seconds; a non-finite target is dropped (it becomes the value).
     void Update(float dt);

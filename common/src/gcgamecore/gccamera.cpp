@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <optional>
 
 #include "ccore/cassert.h"
 #include "ccore/clog.h"
@@ -194,17 +196,31 @@ mVector3 gcCamera::AngleLerp(const mVector3& from, const mVector3& to, mVector3&
     return out;
 }
 
-gcCameraState gcCamera::BlendStates(const gcCameraState& lower, gcCameraState& upper, float nearDist) {
+float gcCamera::BlendFraction(const gcCameraState& upper) {
     // A blend time of 0 above the bottom (merged or read from a peer) counts as blended.
     const int32_t blend = upper.m_blendTime.GetTicks();
-    const float t = blend <= 0 ? 1.0f
-                               : mSmoothStep(static_cast<float>(std::min(upper.m_elapsed.GetTicks(), blend)) /
-                                             static_cast<float>(blend));
+    return blend <= 0 ? 1.0f
+                      : mSmoothStep(static_cast<float>(std::min(upper.m_elapsed.GetTicks(), blend)) /
+                                    static_cast<float>(blend));
+}
+
+bool gcCamera::BlendsInWorldSpace(const gcCameraState& upper) {
+    return !upper.m_target.GetEntity() || !upper.m_bTargetSpaceBlend;
+}
+
+void gcCamera::BlendPose(const mVector3& position, const mVector3& angles, gcCameraState& upper, float t,
+                         mVector3& outPosition, mVector3& outAngles) {
+    outPosition.Lerp(position, upper.m_vPosition, t);
+    outAngles = AngleLerp(angles, upper.m_vAngles, upper.m_vBlendDelta, t);
+}
+
+gcCameraState gcCamera::BlendStates(const gcCameraState& lower, gcCameraState& upper, float nearDist) {
+    const float t = BlendFraction(upper);
     gcCameraState result;
-    if (!upper.m_target.GetEntity() || !upper.m_bTargetSpaceBlend) {
+    if (BlendsInWorldSpace(upper)) {
+        // The world-space blend keeps nothing of either state but the pose.
         result.m_nMode = gcCameraState::MODE_POINT;
-        result.m_vPosition.Lerp(lower.m_vPosition, upper.m_vPosition, t);
-        result.m_vAngles = AngleLerp(lower.m_vAngles, upper.m_vAngles, upper.m_vBlendDelta, t);
+        BlendPose(lower.m_vPosition, lower.m_vAngles, upper, t, result.m_vPosition, result.m_vAngles);
         result.m_vBasePosition = result.m_vPosition;
         result.m_vBaseAngles = result.m_vAngles;
         return result;
@@ -238,7 +254,10 @@ void gcCamera::UpdateStates(cTime step) {
     gcCameraScope scope(this);
     const float dt = step.GetSeconds();
     const float nearDist = m_view.GetNear();
-    gcCameraState result;
+    // The blend so far: a whole state, or (after a world-space blend, the common case) only its
+    // pose over a default state, which BlendStates would build and copy at every level.
+    std::optional<gcCameraState> whole;
+    mVector3 position = mVector3::Zero(), angles = mVector3::Zero();
     int i = 0;
     while (i < m_nStates) {
         gcCameraState& state = m_states[i];
@@ -257,11 +276,24 @@ void gcCamera::UpdateStates(cTime step) {
         if (state.m_bPullBack)
             state.m_vPosition.AddScaled(Forward(state.m_vAngles.x, state.m_vAngles.y), -nearDist);
         if (i == 0) {
-            result = state;
+            whole.emplace(state);
             ++i;
             continue;
         }
-        result = BlendStates(result, state, nearDist);
+        if (BlendsInWorldSpace(state)) {
+            const mVector3 fromPosition = whole ? whole->m_vPosition : position;
+            const mVector3 fromAngles = whole ? whole->m_vAngles : angles;
+            BlendPose(fromPosition, fromAngles, state, BlendFraction(state), position, angles);
+            whole.reset();
+        } else {
+            if (!whole) {
+                whole.emplace();
+                whole->m_nMode = gcCameraState::MODE_POINT;
+                whole->m_vPosition = whole->m_vBasePosition = position;
+                whole->m_vAngles = whole->m_vBaseAngles = angles;
+            }
+            *whole = BlendStates(*whole, state, nearDist);
+        }
         if (state.m_elapsed.GetTicks() >= state.m_blendTime.GetTicks()) {
             // The state has taken over: the ones under it go.
             for (int k = i; k < m_nStates; ++k) m_states[k - i] = m_states[k];
@@ -271,9 +303,13 @@ void gcCamera::UpdateStates(cTime step) {
             ++i;
         }
     }
-    ApplyShake(result.m_vAngles);
-    m_vPosition = result.m_vPosition;
-    m_vAngles = result.m_vAngles;
+    if (whole) {
+        position = whole->m_vPosition;
+        angles = whole->m_vAngles;
+    }
+    ApplyShake(angles);
+    m_vPosition = position;
+    m_vAngles = angles;
     ApplyPose(m_bSnapPending);
 }
 
@@ -309,26 +345,49 @@ void gcCamera::Update(cTime step) {
         return;
 #endif
     const float dt = step.GetSeconds();
-    if (!IsMapPaused()) {
+    const bool posed = !IsMapPaused();
+    if (posed) {
         const eRoom* room = m_view.GetRoom();
         UpdateStates(step);
         UpdateEnvironment(dt, m_view.GetRoom() != room);
     }
     m_view.GetEffectSlots().Update(step);
-    UpdateLens(dt);
+    UpdateLens(dt, posed);
     m_view.ResumeTracking();
     m_ui.Update(step);
     m_bSnapPending = false;
 }
 
-void gcCamera::UpdateLens(float dt) {
+void gcCamera::UpdateLens(float dt, bool posed) {
     if (m_bOrtho) {
         m_orthoSize.Update(dt);
         m_view.SetOrthoSize(m_orthoSize.m_fValue);
     } else {
         m_fieldOfView.Update(dt);
-        m_view.SetPerspective(m_fieldOfView.m_fValue, m_view.GetNear(), m_view.GetFar());
+        ApplyPerspective(posed);
     }
+}
+
+void gcCamera::ApplyPerspective(bool posed) {
+    const eConfigBase* config = eConfigBase::Instance();
+    tLens lens;
+    lens.fFieldOfView = m_fieldOfView.m_fValue;
+    lens.fNear = m_view.GetNear();
+    lens.fFar = m_view.GetFar();
+    lens.fConfigFieldOfView = config ? config->m_fFieldOfView : 0.0f;
+    lens.nWidth = m_view.GetViewport().nWidth;
+    lens.nHeight = m_view.GetViewport().nHeight;
+    // The same lens over the frustum it made gives the same frustum again, and the pose just
+    // applied already moved it into the world: nothing would change.
+    if (posed && m_lens.bValid && lens.fFieldOfView == m_lens.fFieldOfView && lens.fNear == m_lens.fNear &&
+        lens.fFar == m_lens.fFar && lens.fConfigFieldOfView == m_lens.fConfigFieldOfView &&
+        lens.nWidth == m_lens.nWidth && lens.nHeight == m_lens.nHeight &&
+        std::memcmp(&m_view.GetFrustum(), &m_lens.frustum, sizeof(mFrustum)) == 0)
+        return;
+    m_view.SetPerspective(lens.fFieldOfView, lens.fNear, lens.fFar);
+    lens.frustum = m_view.GetFrustum();
+    lens.bValid = true;
+    m_lens = lens;
 }
 
 void gcCamera::ApplyEnvironment() {

@@ -1,6 +1,5 @@
 #include "gcgamecore/gccameraanglefilter.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "ccore/cbitstream.h"
@@ -11,21 +10,13 @@ bool IsFinite(const mVector3& v) { return std::isfinite(v.x) && std::isfinite(v.
 
 }  // namespace
 
-float gcCameraAngleFilter::Wrap(float a) {
-    // Angles are almost always within one turn of the range; fmod only for the rest.
-    if (a > 180.0f) a -= 360.0f;
-    if (a < -180.0f) a += 360.0f;
-    if (a >= -180.0f && a <= 180.0f) return a;
+float gcCameraAngleFilter::WrapFar(float a) {
     if (!std::isfinite(a)) return a;
     a = std::fmod(a, 360.0f);
     if (a > 180.0f) a -= 360.0f;
     if (a < -180.0f) a += 360.0f;
     return a;
 }
-
-float gcCameraAngleFilter::Turn(float from, float to) { return Wrap(to - from); }
-
-float gcCameraAngleFilter::ClampPitch(float pitch) { return std::clamp(pitch, -MAX_PITCH, MAX_PITCH); }
 
 void gcCameraAngleFilter::Update(float dt) {
     if (!IsFinite(m_vTarget)) m_vTarget = m_vValue;

@@ -7,8 +7,6 @@
 
 namespace {
 
-bool SameSign(float a, float b) { return (a >= 0.0f) == (b >= 0.0f); }
-
 // Reads count floats in the short form; false when one is not finite.
 bool ReadFinite(cBitStreamReader& stream, float* out, int count) {
     bool finite = true;
@@ -32,21 +30,6 @@ bool gcCameraGains::ReadBits(cBitStreamReader& stream) {
     if (!ReadFinite(stream, gains, 3)) return false;
     // A peer's gains above 1 would make the step overshoot; a negative rate would turn it round.
     Set(std::clamp(gains[0], 0.0f, 1.0f), std::clamp(gains[1], 0.0f, 1.0f), std::max(gains[2], 0.0f));
-    return true;
-}
-
-bool gcCameraFilter::Step(float difference, float& value, float& velocity, const gcCameraGains& gains,
-                          float dt) {
-    if (!(dt > 0.0f) || !std::isfinite(difference)) return false;
-    const float rate = gains.m_fMaxRate;
-    const float desired = std::clamp(difference / dt * gains.m_fVelocityGain, -rate, rate);
-    float accel = (desired - velocity) / dt;
-    const float limit = rate * gains.m_fAccelGain / dt;
-    // A filter already faster than it wants brakes at once.
-    const bool slowing = SameSign(desired, velocity) && std::fabs(velocity) >= std::fabs(desired);
-    if (std::fabs(accel) > limit && !slowing) accel = std::clamp(accel, -limit, limit);
-    velocity += accel * dt;
-    value += velocity * dt;
     return true;
 }
 
