@@ -155,8 +155,19 @@ void RunFilter(F& filter, cStaticMemPool& pool) {
     FuzzDestroy(pool, target);
 }
 
-// A material's record read and copied; its platform set-up goes to the pool's video child.
-void RunMaterial(uint8_t mode, cStaticMemPool& pool, const std::string& path) {
+// A material's record read (the check on a read that succeeds) and copied; its platform set-up goes
+// to the pool's video child.
+template <class T, class F>
+void ReadMaterial(cStaticMemPool& pool, F&& check) {
+    T* material = FuzzMake<T>(pool);
+    if (ReadRecord(*material, pool)) check(*material);
+    T* copy = FuzzMake<T>(pool);
+    copy->CopyFrom(material);
+    FuzzDestroy(pool, copy);
+    FuzzDestroy(pool, material);
+}
+
+void RunMaterial(uint8_t mode, cStaticMemPool& pool) {
     // Generators are owned, and present exactly in mode 1.
     const auto generator = [](const auto& m) {
         Check((m.m_pTexCoordGen != nullptr) == (m.m_nTexCoordMode == 1));
@@ -165,22 +176,22 @@ void RunMaterial(uint8_t mode, cStaticMemPool& pool, const std::string& path) {
     const auto any = [](const auto&) {};
     switch (mode % 6) {
         case 0:
-            FuzzReadAndCopy<eStandardSpriteMtl>(pool, path, generator);
+            ReadMaterial<eStandardSpriteMtl>(pool, generator);
             break;
         case 1:
-            FuzzReadAndCopy<eStandardWeatherEffectMtl>(pool, path, any);
+            ReadMaterial<eStandardWeatherEffectMtl>(pool, any);
             break;
         case 2:
-            FuzzReadAndCopy<eStandardParticleSystemMtl>(pool, path, any);
+            ReadMaterial<eStandardParticleSystemMtl>(pool, any);
             break;
         case 3:
-            FuzzReadAndCopy<eStandardGeomTrailMtl>(pool, path, generator);
+            ReadMaterial<eStandardGeomTrailMtl>(pool, generator);
             break;
         case 4:
-            FuzzReadAndCopy<eGeomHelperMtl>(pool, path, any);
+            ReadMaterial<eGeomHelperMtl>(pool, any);
             break;
         default:
-            FuzzReadAndCopy<eSpriteMtlSet>(pool, path, any);
+            ReadMaterial<eSpriteMtlSet>(pool, any);
             break;
     }
 }
@@ -250,7 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         case 5:
-            RunMaterial(mode, s_pool, ScratchPath());
+            RunMaterial(mode, s_pool);
             break;
         default: {
             auto* filter = FuzzMake<eWaterFilter>(s_pool);
