@@ -1,7 +1,8 @@
 // Sprites and text drawn by the OpenGL backend at 640 x 480 through the screen camera and read back
 // from the back buffer: an arrow in the three corner modes, a shadowed, a tiled and a turned sprite,
-// then wrapped, cut, shadowed, masked, turned text with a caret in DejaVu Sans 16 px. Each image
-// matches its golden image, and what can be checked without it is checked on the pixels.
+// then wrapped, cut, shadowed, masked, turned text with a caret in DejaVu Sans 16 px, on both paths.
+// Each image matches its golden image on either path, and what can be checked without it is checked
+// on the pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,10 +27,14 @@ struct Pixel {
     int x, y;
 };
 
-class SpriteFrameTest : public cSpriteTest {
+class SpriteFrameTest : public cSpriteTest, public ::testing::WithParamInterface<cDrawPath> {
 protected:
     bool UseGL() const override { return true; }
-    const char* CommandLine() const override { return "/width 640 /height 480"; }
+    // Both paths draw the same image.
+    const char* CommandLine() const override {
+        m_sLine = std::string("/width 640 /height 480 ") + GetParam().options;
+        return m_sLine.c_str();
+    }
 
     void SetUp() override {
         cSpriteTest::SetUp();
@@ -98,6 +103,7 @@ protected:
     }
 
     eCamera m_camera;
+    mutable std::string m_sLine;
 };
 
 // 32 x 32: a red tip in the top-left corner (x + y < 12), a white shaft along the diagonal.
@@ -128,7 +134,7 @@ eImageRGBA Tile() {
     return image;
 }
 
-TEST_F(SpriteFrameTest, SpritesInTheirModesShadowedTiledAndTurned) {
+TEST_P(SpriteFrameTest, SpritesInTheirModesShadowedTiledAndTurned) {
     eSprite* arrow = Sprite(Texture(Arrow(), "arrow.txr"), 64, 64);
     const mVector2 size(64, 64);
     const float xs[3] = {-280, -180, -80};
@@ -231,7 +237,7 @@ protected:
     eFont* m_pFont = nullptr;
 };
 
-TEST_F(TextFrameTest, WrappedCutShadowedMaskedAndTurnedText) {
+TEST_P(TextFrameTest, WrappedCutShadowedMaskedAndTurnedText) {
     struct Request {
         const char16_t* text;
         uint32_t flags;
@@ -324,5 +330,8 @@ TEST_F(TextFrameTest, WrappedCutShadowedMaskedAndTurnedText) {
     EXPECT_GT(firstBar, lastGlyph);
     EXPECT_TRUE(MatchesGolden(PngOf(frame, WIDTH, HEIGHT), "text"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, SpriteFrameTest, DrawPaths(), DrawPathName);
+INSTANTIATE_TEST_SUITE_P(Paths, TextFrameTest, DrawPaths(), DrawPathName);
 
 }  // namespace
