@@ -211,6 +211,8 @@ bool eWriteFontPack(const std::string& folder, const eBakedFont& baked, const st
         texture->m_nFormat = eTexture::FORMAT_A8R8G8B8;
         texture->m_nAddressMode = 1;  // clamped
         texture->m_bMipMapped = false;
+        // Glyph cells are drawn texel for pixel: point sampling keeps their edges as rasterised.
+        texture->m_bFilter = 0;
         if (!writer.WriteTexture(*texture, baked.pages[i], error)) return false;
         auto* material =
             writer.Make<eStandardSpriteMtl>(cGUID(guidFirst, PAGE_MATERIAL_GUID + uint32_t(i)), page);

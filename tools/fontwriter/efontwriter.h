@@ -46,7 +46,7 @@ constexpr uint32_t FONT_GUID = 1;
 constexpr uint32_t PAGE_TEXTURE_GUID = 0x100;
 constexpr uint32_t PAGE_MATERIAL_GUID = 0x200;
 // The font as a pack loads it, each object in its own file named for its GUID: the pages as
-// textures (<folder>/Textures/<guid>.txr), an eStandardSpriteMtl per page textured with it
+// point-sampled, clamped textures (<folder>/Textures/<guid>.txr), an eStandardSpriteMtl per page textured with it
 // (<folder>/Materials/<guid>.mtl), and the font record carrying those materials' handles
 // (<folder>/Fonts/<guid>.fnt); all named "<name>" or "<name>_page<i>". False with the reason in error.
 bool eWriteFontPack(const std::string& folder, const eBakedFont& baked, const std::string& name,
