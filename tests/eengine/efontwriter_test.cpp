@@ -1,5 +1,6 @@
 // The font writer: DejaVu Sans at 16 px, codes 32-126, rasterised, packed and written; the font and
-// its page read back with the metrics it rasterised, cells apart and inside their page, sorted.
+// its page read back with the metrics it rasterised, cells apart and inside their page, sorted; and
+// its pack form loads through a pack with a standard sprite material per page.
 #include "efontwriter.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,16 @@
 #include <string>
 
 #include "ccore/cfile.h"
+#include "ccore/cfilesystem.h"
+#include "ccore/cguid.h"
+#include "ccore/cpackfile.h"
+#include "cpackwriter.h"
 #include "eengine/efont.h"
+#include "eengine/esprite.h"
+#include "eengine/estandardspritemtl.h"
+#include "eengine/etexture.h"
 #include "eengine/etexturemap.h"
+#include "espritewriter.h"
 #include "spritetestkit.h"
 
 namespace {
@@ -23,7 +32,57 @@ protected:
         std::string error;
         ASSERT_TRUE(eBakeFont(KG_TEST_TTF, 16, 32, 126, &m_baked, &error)) << error;
     }
+    void TearDown() override {
+        if (!m_sOldRoot.empty()) {
+            cFileSystem::Shutdown();
+            cFileSystem::SetDataRoot(m_sOldRoot.c_str());
+        }
+        cSpriteTest::TearDown();
+    }
+    // The folder packed into a data root of its own, the folder removed, the pack mounted; the
+    // groups the loads need installed.
+    void PackAndMount(const std::string& content) {
+        cPackWriter pack;
+        ASSERT_TRUE(pack.AddFolder(content)) << pack.Error();
+        const std::string root = m_dir / "packed";
+        std::filesystem::create_directories(root);
+        ASSERT_TRUE(pack.WriteFile(root + "/data.pak")) << pack.Error();
+        std::filesystem::remove_all(content);
+        m_sOldRoot = cFileSystem::GetDataRoot();
+        cFileSystem::SetDataRoot(root.c_str());
+        ASSERT_TRUE(cFileSystem::Init());
+        ASSERT_TRUE(cFileSystem::GetPackFile().IsLoaded());
+        InstallMaterialGroup();
+        m_pFactory->AddGroup<eTextureGroup>(&m_pool);
+        m_pFactory->AddGroup<eFontGroup>(&m_pool);
+        m_pFactory->AddGroup<eSpriteGroup>(&m_pool);
+    }
+    // The object of the GUID loaded from its own file, null when it is not there.
+    template <class T>
+    T* Load(const cGUID& guid) {
+        eVideoPlatform::Lock(false);
+        cObject* object = m_pFactory->CreateObject(T::Type(), guid, 0, nullptr, true);
+        eVideoPlatform::Lock(true);
+        EXPECT_TRUE(object && !object->IsPlaceholder());
+        return object && !object->IsPlaceholder() ? static_cast<T*>(object) : nullptr;
+    }
+    // A standard sprite material of the GUID and name, textured with a loaded texture of that name.
+    static void ExpectMaterial(eSpriteMtl* material, const cGUID& guid, const std::string& name, int width) {
+        ASSERT_NE(material, nullptr) << name;
+        EXPECT_TRUE(material->IsA(eStandardSpriteMtl::Type()));
+        EXPECT_FALSE(material->IsPlaceholder());
+        EXPECT_EQ(material->GetGUID(), guid);
+        EXPECT_EQ(material->GetName(), name);
+        eTexture* texture = material->m_hTextures[0].Get();
+        ASSERT_NE(texture, nullptr) << name;
+        EXPECT_FALSE(texture->IsPlaceholder());
+        EXPECT_EQ(texture->GetName(), name);
+        EXPECT_EQ(texture->m_nWidth, width);
+        EXPECT_EQ(texture->m_nFormat, eTexture::FORMAT_A8R8G8B8);
+    }
+
     eBakedFont m_baked;
+    std::string m_sOldRoot;
 };
 
 TEST_F(FontWriterTest, CellsArePackedApartInsideTheirPagesAndSorted) {
@@ -103,6 +162,51 @@ TEST_F(FontWriterTest, TheFilesReadBackWithTheRasterisedMetrics) {
     }
 }
 
+// The pack form: the font, each page's texture and each page's standard sprite material in files
+// named for their GUIDs, packed, and the font loaded by its GUID through the pack alone, its page
+// handles bringing in the materials and those their textures.
+TEST_F(FontWriterTest, ThePackFormLoadsThroughThePackWithItsPageMaterials) {
+    constexpr uint32_t GUID_FIRST = 0x464E5400;
+    const std::string content = m_dir / "content";
+    std::string error;
+    ASSERT_TRUE(eWriteFontPack(content, m_baked, "Body", GUID_FIRST, &error)) << error;
+    PackAndMount(content);
+    eFont* font = Load<eFont>(cGUID(GUID_FIRST, FONT_GUID));
+    ASSERT_NE(font, nullptr);
+    EXPECT_STREQ(font->GetName(), "Body");
+    EXPECT_EQ(font->m_glyphs.GetSize(), static_cast<int>(m_baked.glyphs.size()));
+    ASSERT_EQ(font->m_pages.GetSize(), static_cast<int>(m_baked.pages.size()));
+    for (int i = 0; i < font->m_pages.GetSize(); ++i)
+        ExpectMaterial(font->m_pages[i].Get(), cGUID(GUID_FIRST, PAGE_MATERIAL_GUID + uint32_t(i)),
+                       "Body_page" + std::to_string(i), eBakedFont::PAGE_SIZE);
+}
+
+// The demo content's font and sprite, from the same writers.
+TEST_F(FontWriterTest, TheDemoFontAndSpriteLoadThroughThePack) {
+    const std::string content = m_dir / "demo";
+    std::string error;
+    ASSERT_TRUE(eWriteDemoFontAndSprite(content, KG_TEST_TTF, &error)) << error;
+    PackAndMount(content);
+    eFont* font = Load<eFont>(cGUID(DEMO_FONT_GUID_FIRST, FONT_GUID));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->m_fSize, 16.0f);
+    EXPECT_NE(font->FindGlyph(u'~'), nullptr);
+    ASSERT_GE(font->m_pages.GetSize(), 1);
+    ExpectMaterial(font->m_pages[0].Get(), cGUID(DEMO_FONT_GUID_FIRST, PAGE_MATERIAL_GUID), "DemoFont_page0",
+                   eBakedFont::PAGE_SIZE);
+    eSprite* sprite = Load<eSprite>(cGUID(DEMO_SPRITE_GUID_FIRST, SPRITE_GUID));
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->m_vSize.x, 64.0f);
+    EXPECT_EQ(sprite->m_vSize.y, 64.0f);
+    ExpectMaterial(sprite->m_hMaterial.Get(), cGUID(DEMO_SPRITE_GUID_FIRST, SPRITE_MATERIAL_GUID),
+                   "DemoSprite", 64);
+    // The badge: opaque white at its centre, transparent in its corners.
+    const eImageRGBA badge = eDemoSpriteImage();
+    EXPECT_EQ(badge.At(32, 32)[3], 255);
+    EXPECT_GT(badge.At(32, 32)[0], 240);
+    EXPECT_EQ(badge.At(0, 0)[3], 0);
+}
+
 TEST(FontWriterTool, WritesTheFontAndRefusesBadArguments) {
     cScratchDir dir;
     const std::string tool = KG_FONTWRITER;
@@ -112,8 +216,13 @@ TEST(FontWriterTool, WritesTheFontAndRefusesBadArguments) {
     EXPECT_EQ(std::system(ok.c_str()), 0);
     EXPECT_TRUE(std::filesystem::exists(out + "/Fonts/Font.fnt"));
     EXPECT_TRUE(std::filesystem::exists(out + "/Textures/Font_page0.txr"));
-    for (const char* bad :
-         {" --size 0 --first 32 --last 126", " --size 16 --first 50 --last 40", " --size x"}) {
+    const std::string demo = tool + " --ttf " KG_TEST_TTF " --demo " + out + "/demo > /dev/null";
+    EXPECT_EQ(std::system(demo.c_str()), 0);
+    char guid[CGUID_TEXT_SIZE];
+    cGUID(DEMO_SPRITE_GUID_FIRST, SPRITE_GUID).Format(guid);
+    EXPECT_TRUE(std::filesystem::exists(out + "/demo/Sprites/" + guid + ".spr"));
+    for (const char* bad : {" --size 0 --first 32 --last 126", " --size 16 --first 50 --last 40", " --size x",
+                            " --size 16 --first 32 --last 126 --demo d"}) {
         const std::string line = tool + " --ttf " KG_TEST_TTF + bad + " --out " + out + " 2> /dev/null";
         EXPECT_NE(std::system(line.c_str()), 0) << bad;
     }

@@ -1,18 +1,24 @@
 // Sprites and text drawn by the OpenGL backend at 640 x 480 through the screen camera and read back
 // from the back buffer: an arrow in the three corner modes, a shadowed, a tiled and a turned sprite,
-// then wrapped, cut, shadowed, masked, turned text with a caret in DejaVu Sans 16 px. Each image
-// matches its golden image, and what can be checked without it is checked on the pixels.
+// then wrapped, cut, shadowed, masked, turned text with a caret in DejaVu Sans 16 px, on both paths.
+// Each image matches its golden image on either path, and what can be checked without it is checked
+// on the pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "ccore/cfile.h"
+#include "ccore/cfilesystem.h"
+#include "cpackwriter.h"
 #include "eengine/efont.h"
 #include "eengine/esprite.h"
+#include "eengine/estandardspritemtl.h"
+#include "eengine/etexture.h"
 #include "efontwriter.h"
 #include "platform/d3d9png.h"
 #include "spritetestkit.h"
@@ -26,10 +32,14 @@ struct Pixel {
     int x, y;
 };
 
-class SpriteFrameTest : public cSpriteTest {
+class SpriteFrameTest : public cSpriteTest, public ::testing::WithParamInterface<cDrawPath> {
 protected:
     bool UseGL() const override { return true; }
-    const char* CommandLine() const override { return "/width 640 /height 480"; }
+    // Both paths draw the same image.
+    const char* CommandLine() const override {
+        m_sLine = std::string("/width 640 /height 480 ") + GetParam().options;
+        return m_sLine.c_str();
+    }
 
     void SetUp() override {
         cSpriteTest::SetUp();
@@ -98,6 +108,7 @@ protected:
     }
 
     eCamera m_camera;
+    mutable std::string m_sLine;
 };
 
 // 32 x 32: a red tip in the top-left corner (x + y < 12), a white shaft along the diagonal.
@@ -128,7 +139,7 @@ eImageRGBA Tile() {
     return image;
 }
 
-TEST_F(SpriteFrameTest, SpritesInTheirModesShadowedTiledAndTurned) {
+TEST_P(SpriteFrameTest, SpritesInTheirModesShadowedTiledAndTurned) {
     eSprite* arrow = Sprite(Texture(Arrow(), "arrow.txr"), 64, 64);
     const mVector2 size(64, 64);
     const float xs[3] = {-280, -180, -80};
@@ -203,16 +214,59 @@ protected:
         if (HasFatalFailure()) return;
         std::string error;
         ASSERT_TRUE(eBakeFont(KG_TEST_TTF, 16, 32, 126, &m_baked, &error)) << error;
-        m_pFont = Make<eFont>();
-        eFillFont(m_baked, m_pFont);
-        m_pFont->m_pages.SetSize(static_cast<int>(m_baked.pages.size()), cHandleT<eSpriteMtl>());
-        for (size_t i = 0; i < m_baked.pages.size(); ++i) {
-            eTextureMap* page = Texture(m_baked.pages[i], ("page" + std::to_string(i) + ".txr").c_str());
-            page->m_bFilter = 0;
-            m_pFont->m_pages[static_cast<int>(i)] = StandardMaterial(page);
+        if (FromPack()) {
+            LoadFromPack();
+            if (HasFatalFailure()) return;
+        } else {
+            m_pFont = Make<eFont>();
+            eFillFont(m_baked, m_pFont);
+            m_pFont->m_pages.SetSize(static_cast<int>(m_baked.pages.size()), cHandleT<eSpriteMtl>());
+            for (size_t i = 0; i < m_baked.pages.size(); ++i) {
+                eTextureMap* page = Texture(m_baked.pages[i], ("page" + std::to_string(i) + ".txr").c_str());
+                m_pFont->m_pages[static_cast<int>(i)] = StandardMaterial(page);
+            }
         }
         m_pFont->Initialize(&m_pool, false);
     }
+    void TearDown() override {
+        if (!m_sOldRoot.empty()) {
+            cFileSystem::Shutdown();
+            cFileSystem::SetDataRoot(m_sOldRoot.c_str());
+        }
+        SpriteFrameTest::TearDown();
+    }
+    virtual bool FromPack() const { return false; }
+    // The font writer's pack form of the font, packed, and the font loaded through the pack alone
+    // with its page materials and their textures.
+    void LoadFromPack() {
+        constexpr uint32_t GUID_FIRST = 0x54585400;
+        const std::string content = m_dir / "content", root = m_dir / "packed";
+        std::string error;
+        ASSERT_TRUE(eWriteFontPack(content, m_baked, "Body", GUID_FIRST, &error)) << error;
+        cPackWriter pack;
+        ASSERT_TRUE(pack.AddFolder(content)) << pack.Error();
+        std::filesystem::create_directories(root);
+        ASSERT_TRUE(pack.WriteFile(root + "/data.pak")) << pack.Error();
+        std::filesystem::remove_all(content);
+        m_sOldRoot = cFileSystem::GetDataRoot();
+        cFileSystem::SetDataRoot(root.c_str());
+        ASSERT_TRUE(cFileSystem::Init());
+        InstallMaterialGroup();
+        m_pFactory->AddGroup<eTextureGroup>(&m_pool);
+        m_pFactory->AddGroup<eFontGroup>(&m_pool);
+        eVideoPlatform::Lock(false);
+        cObject* font =
+            m_pFactory->CreateObject(eFont::Type(), cGUID(GUID_FIRST, FONT_GUID), 0, nullptr, true);
+        eVideoPlatform::Lock(true);
+        ASSERT_TRUE(font && !font->IsPlaceholder());
+        m_pFont = static_cast<eFont*>(font);
+        for (int i = 0; i < m_pFont->m_pages.GetSize(); ++i) {
+            ASSERT_NE(m_pFont->m_pages[i].Get(), nullptr);
+            ASSERT_TRUE(m_pFont->m_pages[i].Get()->IsA(eStandardSpriteMtl::Type()));
+        }
+    }
+    // The requests drawn, checked on the pixels and against the golden image.
+    void DrawAndCheck();
     // The box the request measures, in screen units: lower-left and size.
     mVector4 Box(const eFontDrawParams& request) {
         eFontDrawParams measure = request;
@@ -229,9 +283,16 @@ protected:
 
     eBakedFont m_baked;
     eFont* m_pFont = nullptr;
+    std::string m_sOldRoot;
 };
 
-TEST_F(TextFrameTest, WrappedCutShadowedMaskedAndTurnedText) {
+// The same text from the font as the font writer packs it.
+class PackTextFrameTest : public TextFrameTest {
+protected:
+    bool FromPack() const override { return true; }
+};
+
+void TextFrameTest::DrawAndCheck() {
     struct Request {
         const char16_t* text;
         uint32_t flags;
@@ -324,5 +385,13 @@ TEST_F(TextFrameTest, WrappedCutShadowedMaskedAndTurnedText) {
     EXPECT_GT(firstBar, lastGlyph);
     EXPECT_TRUE(MatchesGolden(PngOf(frame, WIDTH, HEIGHT), "text"));
 }
+
+TEST_P(TextFrameTest, WrappedCutShadowedMaskedAndTurnedText) { DrawAndCheck(); }
+
+TEST_P(PackTextFrameTest, TheWritersPackedFontDrawsTheSameText) { DrawAndCheck(); }
+
+INSTANTIATE_TEST_SUITE_P(Paths, SpriteFrameTest, DrawPaths(), DrawPathName);
+INSTANTIATE_TEST_SUITE_P(Paths, TextFrameTest, DrawPaths(), DrawPathName);
+INSTANTIATE_TEST_SUITE_P(Paths, PackTextFrameTest, DrawPaths(), DrawPathName);
 
 }  // namespace

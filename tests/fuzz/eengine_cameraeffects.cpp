@@ -1,12 +1,13 @@
-// Fuzz target: camera effects and the screen filters over hostile bytes. The first byte's low three
-// bits choose what the rest is: 0 an effect, 1 a layer, 2 an effect geom, 3 a sprite filter, 4 a water
-// filter (each a record behind an object-file header), 5 or more a camera's slot table in its
-// bit-stream form. An effect that reads gets a sprite material on each layer and is set in a camera's
-// slots and static effects, updated and binned, and the bins are drawn on the null device; a filter
-// is applied into a small render target; a slot table is read with one networked effect about,
-// updated and binned. Invariants: no crash, no hang, no read outside the input, weights in 0..1,
-// directions +1 or -1, fades not negative, and every slot's effect null or an effect.
-// Runs in CI: 3000
+// Fuzz target: camera effects, the screen filters and the effects' standard materials over hostile
+// bytes. The first byte's low three bits choose what the rest is: 0 an effect, 1 a layer, 2 an effect
+// geom, 3 a sprite filter, 4 a water filter, 5 a material record (the rest of the first byte picks the
+// sprite, weather, particle, trail or helper material, or the sprite material set), each a record
+// behind an object-file header; 6 or 7 a camera's slot table in its bit-stream form. An effect that reads
+// gets a sprite material on each layer and is set in a camera's slots and static effects, updated and binned,
+// and the bins are drawn on the null device; a filter is applied into a small render target; a material is
+// read and copied; a slot table is read with one networked effect about, updated and binned. Invariants: no
+// crash, no hang, no read outside the input, weights in 0..1, directions +1 or -1, fades not negative, and
+// every slot's effect null or an effect. Runs in CI: 3000
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "ccore/cbitstream.h"
 #include "ccore/ccoretypes.h"
 #include "ccore/cfile.h"
+#include "ccore/cguid.h"
 #include "ccore/clog.h"
 #include "ccore/cmanager.h"
 #include "ccore/cstaticmempool.h"
@@ -25,9 +27,17 @@
 #include "eengine/ecamerabinsdraw.h"
 #include "eengine/ecameraeffect.h"
 #include "eengine/ecameraeffectslots.h"
+#include "eengine/egeomhelpermtl_pc.h"
 #include "eengine/erendertarget.h"
 #include "eengine/espritefilter.h"
+#include "eengine/espritemtlset.h"
+#include "eengine/estandardgeomtrailmtl.h"
+#include "eengine/estandardparticlesystemmtl.h"
+#include "eengine/estandardspritemtl.h"
+#include "eengine/estandardweathereffectmtl.h"
+#include "eengine/etexcoordgen.h"
 #include "eengine/evertexbuffer_pc.h"
+#include "eengine/evideo.h"
 #include "eengine/ewaterfilter.h"
 #include "fuzzinput.h"
 #include "fuzzsprite.h"
@@ -53,6 +63,13 @@ bool SetUp() {
     eCameraEffectGeom::Type();
     eSpriteFilter::Type();
     eWaterFilter::Type();
+    eTexCoordGen::Type();
+    eSpriteMtlSet::Type();
+    eStandardSpriteMtl::Type();
+    eStandardWeatherEffectMtl::Type();
+    eStandardParticleSystemMtl::Type();
+    eStandardGeomTrailMtl::Type();
+    eGeomHelperMtl::Type();
     eCameraEffect::InstallSlotHooks();
     eCameraBinsDraw::InstallMaterialReader();
     if (!FuzzStartNullVideo()) return false;
@@ -138,6 +155,47 @@ void RunFilter(F& filter, cStaticMemPool& pool) {
     FuzzDestroy(pool, target);
 }
 
+// A material's record read (the check on a read that succeeds) and copied; its platform set-up goes
+// to the pool's video child.
+template <class T, class F>
+void ReadMaterial(cStaticMemPool& pool, F&& check) {
+    T* material = FuzzMake<T>(pool);
+    if (ReadRecord(*material, pool)) check(*material);
+    T* copy = FuzzMake<T>(pool);
+    copy->CopyFrom(material);
+    FuzzDestroy(pool, copy);
+    FuzzDestroy(pool, material);
+}
+
+void RunMaterial(uint8_t mode, cStaticMemPool& pool) {
+    // Generators are owned, and present exactly in mode 1.
+    const auto generator = [](const auto& m) {
+        Check((m.m_pTexCoordGen != nullptr) == (m.m_nTexCoordMode == 1));
+        Check(!m.m_pTexCoordGen || m.m_pTexCoordGen->IsA(eTexCoordGen::Type()));
+    };
+    const auto any = [](const auto&) {};
+    switch (mode % 6) {
+        case 0:
+            ReadMaterial<eStandardSpriteMtl>(pool, generator);
+            break;
+        case 1:
+            ReadMaterial<eStandardWeatherEffectMtl>(pool, any);
+            break;
+        case 2:
+            ReadMaterial<eStandardParticleSystemMtl>(pool, any);
+            break;
+        case 3:
+            ReadMaterial<eStandardGeomTrailMtl>(pool, generator);
+            break;
+        case 4:
+            ReadMaterial<eGeomHelperMtl>(pool, any);
+            break;
+        default:
+            ReadMaterial<eSpriteMtlSet>(pool, any);
+            break;
+    }
+}
+
 void RunSlots(const uint8_t* data, size_t size, cStaticMemPool& pool) {
     static eCameraEffect* s_pEffect = [&] {
         eCameraEffect* effect = FuzzMake<eCameraEffect>(pool);
@@ -167,7 +225,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int kind = data[0] & 7;
     const uint8_t mode = data[0] >> 3;
     static cStaticMemPool s_pool("FuzzCameraEffects", 0x400000, 0);
-    if (kind >= 5) {
+    static cStaticMemPool s_videoPool("FuzzCameraEffectsVideo", 0x20000, 0);
+    static const bool s_bLinked =
+        (s_pool.AddChild(cGUID(eVideo::VIDEO_POOL_ID_FIRST, eVideo::VIDEO_POOL_ID_SECOND), &s_videoPool),
+         true);
+    Check(s_bLinked);
+    if (kind >= 6) {
         RunSlots(data + 1, size - 1, s_pool);
         eMaterial::ClearCurrent();
         return 0;
@@ -197,6 +260,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FuzzDestroy(s_pool, filter);
             break;
         }
+        case 5:
+            RunMaterial(mode, s_pool);
+            break;
         default: {
             auto* filter = FuzzMake<eWaterFilter>(s_pool);
             if (ReadRecord(*filter, s_pool)) RunFilter(*filter, s_pool);

@@ -7,13 +7,17 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 
 #include "ccore/cfile.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/cstaticmempool.h"
 #include "eengine/efont.h"
 #include "eengine/espritemtl.h"
+#include "eengine/estandardspritemtl.h"
 #include "eengine/etexturemap.h"
+#include "eengine/evideo.h"
+#include "objectfilewriter.h"
 
 namespace {
 
@@ -193,5 +197,33 @@ bool eWriteFontFiles(const std::string& folder, const eBakedFont& baked, const s
     eWriteFontRecord(file, baked, name, pageMaterials);
     file.Close();
     return true;
+}
+
+bool eWriteFontPack(const std::string& folder, const eBakedFont& baked, const std::string& name,
+                    uint32_t guidFirst, std::string* error) {
+    // Materials prepare their state blocks in the video child of their pool.
+    cObjectFileWriter writer(folder, "FontWriterPack");
+    std::vector<eSpriteMtl*> materials;
+    for (size_t i = 0; i < baked.pages.size(); ++i) {
+        const std::string page = name + "_page" + std::to_string(i);
+        eTextureMap* texture =
+            writer.Make<eTextureMap>(cGUID(guidFirst, PAGE_TEXTURE_GUID + uint32_t(i)), page);
+        texture->m_nFormat = eTexture::FORMAT_A8R8G8B8;
+        texture->m_nAddressMode = 1;  // clamped
+        texture->m_bMipMapped = false;
+        // Glyph cells are drawn texel for pixel: point sampling keeps their edges as rasterised.
+        texture->m_bFilter = 0;
+        if (!writer.WriteTexture(*texture, baked.pages[i], error)) return false;
+        auto* material =
+            writer.Make<eStandardSpriteMtl>(cGUID(guidFirst, PAGE_MATERIAL_GUID + uint32_t(i)), page);
+        material->m_hTextures[0] = texture;
+        if (!writer.Write(*material, error)) return false;
+        materials.push_back(material);
+    }
+    eFont* font = writer.Make<eFont>(cGUID(guidFirst, FONT_GUID), name);
+    eFillFont(baked, font);
+    font->m_pages.SetSize(static_cast<int>(materials.size()), cHandleT<eSpriteMtl>());
+    for (int i = 0; i < font->m_pages.GetSize(); ++i) font->m_pages[i] = materials[size_t(i)];
+    return writer.Write(*font, error);
 }
 #endif

@@ -39,4 +39,16 @@ void eWriteFontRecord(cFile& file, const eBakedFont& baked, const std::string& n
 // folders made when missing; false with the reason in error.
 bool eWriteFontFiles(const std::string& folder, const eBakedFont& baked, const std::string& name,
                      const std::vector<eSpriteMtl*>& pageMaterials, std::string* error);
+
+// GUIDs of the objects eWriteFontPack writes: (first, FONT_GUID) for the font, and for page i
+// (first, PAGE_TEXTURE_GUID + i) its texture and (first, PAGE_MATERIAL_GUID + i) its material.
+constexpr uint32_t FONT_GUID = 1;
+constexpr uint32_t PAGE_TEXTURE_GUID = 0x100;
+constexpr uint32_t PAGE_MATERIAL_GUID = 0x200;
+// The font as a pack loads it, each object in its own file named for its GUID: the pages as
+// point-sampled, clamped textures (<folder>/Textures/<guid>.txr), an eStandardSpriteMtl per page textured with it
+// (<folder>/Materials/<guid>.mtl), and the font record carrying those materials' handles
+// (<folder>/Fonts/<guid>.fnt); all named "<name>" or "<name>_page<i>". False with the reason in error.
+bool eWriteFontPack(const std::string& folder, const eBakedFont& baked, const std::string& name,
+                    uint32_t guidFirst, std::string* error);
 #endif

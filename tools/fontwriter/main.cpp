@@ -2,6 +2,8 @@
 // codes first..last of a TrueType font at the pixel size and writes its pages into DIR/Textures
 // and its eFont record into DIR/Fonts (name "Font" unless given). The page materials are not
 // written here: the record's page handles stay empty.
+// kg_fontwriter --ttf FILE --demo DIR: the demo content's font (16 px, codes 32-126) and sprite in
+// their pack form, each object in a file named for its GUID under DIR.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,19 +12,22 @@
 #include "ccore/cstartup.h"
 #include "eengine/estartup.h"
 #include "efontwriter.h"
+#include "espritewriter.h"
 
 namespace {
 
 int Usage(const char* program) {
-    std::fprintf(stderr, "usage: %s --ttf FILE --size PX --first C --last C --out DIR [--name NAME]\n",
-                 program);
+    std::fprintf(stderr,
+                 "usage: %s --ttf FILE --size PX --first C --last C --out DIR [--name NAME]\n"
+                 "       %s --ttf FILE --demo DIR\n",
+                 program, program);
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string ttf, out, name = "Font";
+    std::string ttf, out, demo, name = "Font";
     long size = 0, first = -1, last = -1;
     for (int i = 1; i + 1 < argc; i += 2) {
         const char* key = argv[i];
@@ -32,6 +37,8 @@ int main(int argc, char** argv) {
             ttf = value;
         else if (!std::strcmp(key, "--out"))
             out = value;
+        else if (!std::strcmp(key, "--demo"))
+            demo = value;
         else if (!std::strcmp(key, "--name"))
             name = value;
         else if (!std::strcmp(key, "--size"))
@@ -44,7 +51,9 @@ int main(int argc, char** argv) {
             return Usage(argv[0]);
         if (end && *end) return Usage(argv[0]);
     }
-    if (argc % 2 == 0 || ttf.empty() || out.empty() || size <= 0 || first < 0 || last < first)
+    const bool demoOnly = !demo.empty() && out.empty() && size == 0 && first < 0 && last < 0;
+    if (argc % 2 == 0 || ttf.empty() ||
+        (!demoOnly && (!demo.empty() || out.empty() || size <= 0 || first < 0 || last < first)))
         return Usage(argv[0]);
     cStartup::Run(cStartup::GetCoreList());
     cStartup::Run(eStartup::GetEngineList());
@@ -52,8 +61,16 @@ int main(int argc, char** argv) {
     std::printf("fontwriter: the Final build writes no records\n");
     return 0;
 #else
-    eBakedFont baked;
     std::string error;
+    if (demoOnly) {
+        if (!eWriteDemoFontAndSprite(demo, ttf.c_str(), &error)) {
+            std::fprintf(stderr, "fontwriter: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("fontwriter: the demo font and sprite into %s\n", demo.c_str());
+        return 0;
+    }
+    eBakedFont baked;
     if (!eBakeFont(ttf.c_str(), static_cast<int>(size), static_cast<int>(first), static_cast<int>(last),
                    &baked, &error) ||
         !eWriteFontFiles(out, baked, name, {}, &error)) {

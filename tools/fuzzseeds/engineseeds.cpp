@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ccore/cbitstream.h"
+#include "ccore/cguid.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cobject.h"
 #include "ccore/cstaticmempool.h"
@@ -38,6 +39,7 @@
 #include "eengine/eframebuffertexture.h"
 #include "eengine/egeomcurve.h"
 #include "eengine/egeomcurvetemplate.h"
+#include "eengine/egeomhelpermtl_pc.h"
 #include "eengine/egeomtemplate.h"
 #include "eengine/egeomtrail.h"
 #include "eengine/egeomtrailtemplate.h"
@@ -75,6 +77,11 @@
 #include "eengine/esphereshape.h"
 #include "eengine/esprite.h"
 #include "eengine/espritefilter.h"
+#include "eengine/espritemtlset.h"
+#include "eengine/estandardgeomtrailmtl.h"
+#include "eengine/estandardparticlesystemmtl.h"
+#include "eengine/estandardspritemtl.h"
+#include "eengine/estandardweathereffectmtl.h"
 #include "eengine/estaticpointlight.h"
 #include "eengine/estaticskylight.h"
 #include "eengine/estaticspotlight.h"
@@ -86,6 +93,7 @@
 #include "eengine/etexcoordgen.h"
 #include "eengine/etexturemap.h"
 #include "eengine/etriangleshape.h"
+#include "eengine/evideo.h"
 #include "eengine/evolume.h"
 #include "eengine/ewaterfilter.h"
 #include "eengine/ewavefile.h"
@@ -559,6 +567,37 @@ FUZZ_SEEDS(eengine_sounddata) {
 
 // Mode: the class in the low three bits (0 effect, 1 layer, 2 effect geom, 3 sprite filter, 4 water
 // filter, 5 a slot table's bit stream), a count of updates above them.
+// The effects' standard materials, kind 5 with the class in the mode bits; their platform set-up
+// goes to a video pool under the seeds' pool.
+static void AddEffectMaterialSeeds(cSeedFolder& seeds) {
+    static cStaticMemPool s_videoPool("FuzzSeedsVideo", 0x20000, 0);
+    static const bool s_bLinked =
+        (SeedPool().AddChild(cGUID(eVideo::VIDEO_POOL_ID_FIRST, eVideo::VIDEO_POOL_ID_SECOND), &s_videoPool),
+         true);
+    (void)s_bLinked;
+    auto* sprite = SeedMake<eStandardSpriteMtl>();
+    sprite->m_nTexCoordMode = 1;
+    sprite->BuildPlatformData();
+    auto* trail = SeedMake<eStandardGeomTrailMtl>();
+    trail->m_nTexCoordMode = 1;
+    trail->BuildPlatformData();
+    auto* set = SeedMake<eSpriteMtlSet>();
+    set->m_materials.Add(sprite);
+    const struct {
+        const char* name;
+        cBase* material;
+    } materials[] = {{"sprite", sprite},
+                     {"weather", SeedMake<eStandardWeatherEffectMtl>()},
+                     {"particles", SeedMake<eStandardParticleSystemMtl>()},
+                     {"trail", trail},
+                     {"helper", SeedMake<eGeomHelperMtl>()},
+                     {"set", set}};
+    for (size_t i = 0; i < std::size(materials); ++i)
+        seeds.Add(std::string("material_") + materials[i].name,
+                  Join({uint8_t(5 | i << 3)}, ObjectBody(*materials[i].material)));
+    for (auto it = std::rbegin(materials); it != std::rend(materials); ++it) delete it->material;
+}
+
 FUZZ_SEEDS(eengine_cameraeffects) {
     eCameraEffect* effect = SeedMake<eCameraEffect>();
     effect->SetName("Tint");
@@ -585,10 +624,11 @@ FUZZ_SEEDS(eengine_cameraeffects) {
     cBitStreamWriter writer(bytes.data(), static_cast<int>(bytes.size()));
     slots.Write(writer);
     bytes.resize(static_cast<size_t>(writer.GetNumBytes()));
-    seeds.Add("slots", Join({5}, bytes));
+    seeds.Add("slots", Join({6}, bytes));
     delete water;
     delete sprite;
     delete effect;
+    AddEffectMaterialSeeds(seeds);
 }
 
 // Mode: the version in bits 4 to 6, bit 3 clear for an honest block end.
