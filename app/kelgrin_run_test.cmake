@@ -10,6 +10,7 @@ cmake_minimum_required(VERSION 3.25)
 # FULL_DISK: run inside a mount namespace with a full 64 KB tmpfs mounted on SCRATCH/full
 #   (needs root; otherwise it prints "SKIPPED:"), and any PNG left there is reported as "left behind".
 # ENV: NAME=VALUE pairs set for the run.
+# TIMEOUT: seconds the run may take (60 unless given).
 foreach(pair IN LISTS ENV)
   string(FIND "${pair}" "=" at)
   string(SUBSTRING "${pair}" 0 ${at} name)
@@ -55,7 +56,10 @@ exit $rc
 ]])
   set(command ${UNSHARE} --mount --propagation private sh -c "${script}" "${SCRATCH}/full" ${command})
 endif()
-execute_process(COMMAND ${command} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+if(NOT DEFINED TIMEOUT)
+  set(TIMEOUT 60)
+endif()
+execute_process(COMMAND ${command} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${TIMEOUT})
 if(code STREQUAL "77" AND FULL_DISK)
   message("SKIPPED: no tmpfs can be mounted here:\n${out}${err}")
   return()

@@ -70,9 +70,11 @@ TEST(DemoGameContent, TheCheckNamesAMissingObjectAndADamagedOne) {
         EXPECT_FALSE(kgDemoGame::Check(scratch / "game", &problems));
         EXPECT_NE(Joined(problems).find(c.expected), std::string::npos) << Joined(problems);
     }
+    cScratchDir scratch;
     std::vector<std::string> problems;
-    EXPECT_FALSE(kgDemoGame::Check("/nonexistent/data.pak", &problems));
-    EXPECT_EQ(Joined(problems), "cannot open /nonexistent/data.pak\n");
+    EXPECT_FALSE(kgDemoGame::Check(scratch / "none/data.pak", &problems));
+    EXPECT_EQ(Joined(problems), "cannot open " + (scratch / "none/data.pak") + "\n");
+    EXPECT_FALSE(std::filesystem::exists(scratch / "none"));
 }
 
 }  // namespace

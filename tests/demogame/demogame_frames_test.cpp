@@ -16,7 +16,7 @@
 namespace {
 
 // The frames compared with the golden image: the map has started by the first.
-constexpr int GOLDEN_FRAMES[] = {120, 240};
+constexpr int GOLDEN_FRAMES[] = {90, 150};
 
 struct Pixel {
     int x, y;

@@ -126,15 +126,15 @@ bool kgDemoGame::Check(const std::string& path, std::vector<std::string>* proble
     std::vector<std::string> found;
     std::error_code code;
     std::filesystem::path root(path);
+    // Nothing is made for a path that names nothing.
+    if (!std::filesystem::exists(root, code)) {
+        if (problems) problems->push_back("cannot open " + path);
+        return false;
+    }
     const std::filesystem::path scratch(path + ".check");
     std::filesystem::create_directories(scratch, code);
     if (!std::filesystem::is_directory(root, code)) {
         // The file system opens "data.pak" in the data root: a pack of another name is copied.
-        if (!std::filesystem::exists(root, code)) {
-            if (problems) problems->push_back("cannot open " + path);
-            std::filesystem::remove_all(scratch, code);
-            return false;
-        }
         if (root.filename() != "data.pak") {
             std::filesystem::copy_file(root, scratch / "data.pak",
                                        std::filesystem::copy_options::overwrite_existing, code);

@@ -13,6 +13,7 @@
 #include "ccore/clog.h"
 #include "ccore/cmempool.h"
 #include "ccore/cnewobject.h"
+#include "ccore/crandom.h"
 #include "ccore/cwriteblock.h"
 #include "cpackwriter.h"
 #include "demomesh.h"
@@ -65,6 +66,7 @@ constexpr float WALL_TOP = 2.3f;
 constexpr float DOOR_OPEN[2] = {-6.0f, -3.0f};
 constexpr float DOOR_CLOSED[2] = {3.0f, 6.0f};
 constexpr float DOOR_TOP = 1.0f;
+constexpr uint32_t BAKE_SEED = 0x5EED;
 
 // Material slots of the demo's one material set.
 enum eSlot : int {
@@ -382,6 +384,10 @@ void FillFirstMap(cMapContent& content) {
     if (!materials) return content.Fail("cannot make the materials");
     const cDemoLights lights;
     const mVector3 outdoor(0.18f, 0.2f, 0.24f), indoor(0.12f, 0.1f, 0.09f);
+    // The sky light's samples come from the game generator: a fixed state makes the bake repeat.
+    uint32_t seed = 0, counter = 0;
+    cGameRandGetState(seed, counter);
+    cGameRandSetState(BAKE_SEED, 0);
     eRoom* courtyard = MakeRoom(content, "Courtyard", kgDemoGame::COURTYARD, CourtyardMesh(), materials,
                                 lights.Outdoor(), outdoor);
     eRoom* open = MakeRoom(content, "Hall", kgDemoGame::ROOM_OPEN,
@@ -396,6 +402,7 @@ void FillFirstMap(cMapContent& content) {
         pool->SetDrag(0.5f);
         courtyard->AddFluidVolume(pool);
     }
+    cGameRandSetState(seed, counter);
     ePortal* openDoor = MakeDoor(content, "HallDoor", DOOR_OPEN, true);
     ePortal* closedDoor = MakeDoor(content, "StoreDoor", DOOR_CLOSED, false);
     auto* set = content.Add<eRoomSet>("Rooms");

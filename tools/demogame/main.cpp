@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     cLogSetOutput(&Quiet);
     if (check) return Check(output);
 #if defined(KG_FINAL)
+    (void)pack;
     std::printf("demogame: the Final build writes no records\n");
     return 0;
 #else
