@@ -251,3 +251,10 @@ if(TARGET bench_eengine_biped)
   target_link_libraries(bench_eengine_biped PRIVATE kg_meshbuilder)
 endif()
 kg_bench_bullet(bench_eengine_biped)
+
+# bench_gcgamecore_statemachine: Boost.Statechart (libboost-dev, header-only) is the dispatch's
+# baseline; the benchmark needs its headers.
+if(TARGET bench_gcgamecore_statemachine)
+  find_package(Boost REQUIRED)
+  target_link_libraries(bench_gcgamecore_statemachine PRIVATE Boost::headers)
+endif()
