@@ -17,6 +17,7 @@ thread_local int t_nPaused = 0;  // nesting of waits inside a sleep hook and the
 constexpr auto SETTLE_LIMIT = std::chrono::seconds(5);
 
 void AddBusy(int delta) {
+    if (!PlatIsClockStepped()) return;
     std::lock_guard<std::mutex> lock(s_workMutex);
     s_nBusyThreads += delta;
     if (s_nBusyThreads == 0) s_workChanged.notify_all();
@@ -39,6 +40,7 @@ void PlatWaitForSettledThreads() {
 }
 
 void PlatAdoptThreadWork() {
+    if (!PlatIsClockStepped()) return;
     t_bStandInThread = true;
     t_nPaused = 0;
 }

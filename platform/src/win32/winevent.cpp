@@ -73,7 +73,9 @@ std::vector<const std::vector<PlatObjectRef>*>& RestingWaits() {
 // A waiting thread rests, for the stepped clock's pump, until one of its objects is signalled.
 class RestingThread {
 public:
-    explicit RestingThread(const std::vector<PlatObjectRef>& objects) : m_objects(objects) {
+    explicit RestingThread(const std::vector<PlatObjectRef>& objects)
+        : m_objects(objects), m_bCounted(PlatIsClockStepped()) {
+        if (!m_bCounted) return;
         {
             std::lock_guard<std::mutex> lock(PlatWaitLock());
             RestingWaits().push_back(&m_objects);
@@ -81,6 +83,7 @@ public:
         PlatPauseThreadWork();
     }
     ~RestingThread() {
+        if (!m_bCounted) return;
         PlatResumeThreadWork();
         std::lock_guard<std::mutex> lock(PlatWaitLock());
         auto& waits = RestingWaits();
@@ -91,6 +94,7 @@ public:
 
 private:
     const std::vector<PlatObjectRef>& m_objects;
+    const bool m_bCounted;  // only the stepped clock counts waits
 };
 
 }  // namespace

@@ -28,8 +28,9 @@ LONGLONG MonotonicNow() {
     return static_cast<LONGLONG>(ts.tv_sec) * COUNTS_PER_SECOND + ts.tv_nsec;
 }
 
-LONGLONG s_nPumpStep = 0;      // the stepped clock's counts per pump and yield; 0 when it is off
-std::thread::id s_pumpThread;  // the thread whose pumps and yields move the stepped clock
+LONGLONG s_nPumpStep = 0;             // the stepped clock's counts per pump and yield; 0 when it is off
+std::atomic<bool> s_bStepped{false};  // s_nPumpStep != 0, read without the lock
+std::thread::id s_pumpThread;         // the thread whose pumps and yields move the stepped clock
 
 // A test run (KG_TEST_RUN) with KG_STEPPED_CLOCK=N runs on a held counter from the start, which
 // only the thread that pumps messages moves: by N counts at each pump and each yield, and by the
@@ -50,8 +51,12 @@ void ReadEnvironmentClock() {
         s_pumpThread = std::this_thread::get_id();  // the program's first thread, until one pumps
         s_bFrozen = true;
         s_nFrozenValue = MonotonicNow();
+        s_bStepped.store(true);
     });
 }
+
+// Read as the program loads, before any thread starts: the threads' work is counted from the first.
+[[maybe_unused]] const bool s_bEnvironmentRead = (ReadEnvironmentClock(), true);
 
 LONGLONG CounterLocked() { return s_bFrozen ? s_nFrozenValue : MonotonicNow() + s_nOffset; }
 
@@ -121,8 +126,7 @@ void PlatFailPerformanceFrequency(BOOL fail) { s_bFailFrequency.store(fail != FA
 
 bool PlatIsClockStepped() {
     ReadEnvironmentClock();
-    std::lock_guard<std::mutex> lock(s_clockMutex);
-    return s_nPumpStep != 0;
+    return s_bStepped.load(std::memory_order_relaxed);
 }
 
 void PlatSettleAfterHandOff() {
