@@ -29,7 +29,7 @@ test: setup
 run: setup
 	cmake --preset release $(CMAKE_ARGS)
 	cmake --build --preset release -j $(JOBS) --target kelgrin kg_demo_data
-	./build/release/app/kelgrin $$([ -z "$$DISPLAY" ] && echo /frames 300)
+	./build/release/app/kelgrin $$([ -z "$$DISPLAY" ] && echo /frames 900)
 
 final: setup
 	cmake --preset final $(CMAKE_ARGS)

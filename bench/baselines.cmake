@@ -284,3 +284,10 @@ if(TARGET bench_gcgamecore_camera)
   target_link_libraries(bench_gcgamecore_camera PRIVATE kg_meshbuilder kg_roombuilder)
 endif()
 kg_bench_bullet(bench_gcgamecore_camera)
+
+# bench_gcgamecore_statemachine: Boost.Statechart (libboost-dev, header-only) is the dispatch's
+# baseline; the benchmark needs its headers.
+if(TARGET bench_gcgamecore_statemachine)
+  find_package(Boost REQUIRED)
+  target_link_libraries(bench_gcgamecore_statemachine PRIVATE Boost::headers)
+endif()

@@ -10,6 +10,7 @@
 #include "d3d9settings.h"
 #include "d3d9shader.h"
 #include "d3d9texture.h"
+#include "win32/winframe.h"
 
 namespace {
 
@@ -186,7 +187,9 @@ HRESULT PlatD3D9Device::Present(const RECT* source, const RECT* dest, HWND windo
     if (m_eLost != LOST_NO) return D3DERR_DEVICELOST;
     Flush();
     HRESULT hr = m_core->backend->Present(m_pBackBuffer);
-    if (hr == D3D_OK) DumpFrame();
+    if (hr != D3D_OK) return hr;
+    DumpFrame();
+    PlatNotifyFramePresented();
     return hr;
 }
 

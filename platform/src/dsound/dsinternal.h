@@ -20,6 +20,8 @@
 
 namespace dsplat {
 
+class Mixer;
+
 // Guards every object of the stand-in, the mixers and the OpenAL calls: the application's calls
 // and a mixer's feeding thread take turns.
 std::recursive_mutex& GetLock();
@@ -27,8 +29,14 @@ std::recursive_mutex& GetLock();
 bool TakeFailure(const char* name);
 // Logs "function: what" and returns the result.
 HRESULT Refuse(const char* function, const char* what, HRESULT result);
-// True when PlatSetSoundLoopback chose the loopback device.
+// True when PlatSetSoundLoopback chose the loopback device, or a sound dump is asked for.
 bool IsLoopbackChosen();
+// The file a test run's sound dump goes to (KG_SOUNDDUMP), or null.
+const char* SoundDumpPath();
+// Starts mixing the loopback mixer at each presented frame, for the dump.
+void StartSoundDump(Mixer* mixer);
+// Stops that and writes the capture so far to the dump's file.
+void EndSoundDump(Mixer* mixer);
 // The size the next Lock reports for its first part, taken; 0 when none was set.
 DWORD TakeLockSize();
 // Appends mixed frames to the capture.

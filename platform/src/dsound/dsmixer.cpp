@@ -73,7 +73,7 @@ HRESULT Refuse(const char* function, const char* what, HRESULT result) {
 
 bool IsLoopbackChosen() {
     std::lock_guard<std::recursive_mutex> guard(GetLock());
-    return GetHooks().m_bLoopback;
+    return GetHooks().m_bLoopback || SoundDumpPath();
 }
 
 DWORD TakeLockSize() {
@@ -109,6 +109,7 @@ std::shared_ptr<Mixer> Mixer::Open(bool loopback) {
     std::lock_guard<std::recursive_mutex> guard(GetLock());
     GetHooks().m_bSilent = silent;
     All().push_back(mixer.get());
+    if (loopback) StartSoundDump(mixer.get());
     return mixer;
 }
 
@@ -144,6 +145,7 @@ bool Mixer::OpenDevice(bool loopback) {
 }
 
 Mixer::~Mixer() {
+    if (m_bLoopback) EndSoundDump(this);
     {
         std::lock_guard<std::recursive_mutex> guard(GetLock());
         m_bQuit = true;

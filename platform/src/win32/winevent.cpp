@@ -1,10 +1,12 @@
 #include "win32/winevent.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <vector>
 
 #include "win32/winerror.h"
+#include "winclock.h"
 #include "winobject.h"
 
 namespace {
@@ -61,6 +63,40 @@ bool Collect(DWORD count, const HANDLE* handles, std::vector<PlatObjectRef>* obj
     return true;
 }
 
+// The object lists of the waits in progress; under the wait lock. Never destroyed: threads still
+// wait while the program's statics go.
+std::vector<const std::vector<PlatObjectRef>*>& RestingWaits() {
+    static auto* s_waits = new std::vector<const std::vector<PlatObjectRef>*>;
+    return *s_waits;
+}
+
+// A waiting thread rests, for the stepped clock's pump, until one of its objects is signalled.
+class RestingThread {
+public:
+    explicit RestingThread(const std::vector<PlatObjectRef>& objects)
+        : m_objects(objects), m_bCounted(PlatIsClockStepped()) {
+        if (!m_bCounted) return;
+        {
+            std::lock_guard<std::mutex> lock(PlatWaitLock());
+            RestingWaits().push_back(&m_objects);
+        }
+        PlatPauseThreadWork();
+    }
+    ~RestingThread() {
+        if (!m_bCounted) return;
+        PlatResumeThreadWork();
+        std::lock_guard<std::mutex> lock(PlatWaitLock());
+        auto& waits = RestingWaits();
+        waits.erase(std::find(waits.begin(), waits.end(), &m_objects));
+    }
+    RestingThread(const RestingThread&) = delete;
+    RestingThread& operator=(const RestingThread&) = delete;
+
+private:
+    const std::vector<PlatObjectRef>& m_objects;
+    const bool m_bCounted;  // only the stepped clock counts waits
+};
+
 }  // namespace
 
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCSTR name) {
@@ -79,6 +115,7 @@ BOOL SetEvent(HANDLE event) {
     std::shared_ptr<PlatEvent> object = FindEvent(event);
     if (!object) return FALSE;
     PlatSetSignalled(*object, true);
+    PlatSettleAfterHandOff();
     return TRUE;
 }
 
@@ -107,6 +144,7 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
     if (!Collect(count, handles, &objects)) return WAIT_FAILED;
 
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const RestingThread resting(objects);
     std::unique_lock<std::mutex> lock(PlatWaitLock());
     bool spun = milliseconds == 0;
     for (;;) {
@@ -129,6 +167,14 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
             return index >= 0 ? WAIT_OBJECT_0 + static_cast<DWORD>(index) : WAIT_TIMEOUT;
         }
     }
+}
+
+bool PlatAnyRestingWaitSignalled() {
+    std::lock_guard<std::mutex> lock(PlatWaitLock());
+    for (const std::vector<PlatObjectRef>* objects : RestingWaits())
+        for (const PlatObjectRef& object : *objects)
+            if (object->m_bSignalled) return true;
+    return false;
 }
 
 void PlatArmWaitFaultForThisThread() { t_bFailNextWait = true; }

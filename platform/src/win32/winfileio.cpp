@@ -14,6 +14,7 @@
 
 #include "win32/windebug.h"
 #include "win32/winerror.h"
+#include "winclock.h"
 #include "winobject.h"
 #include "winpath.h"
 
@@ -69,6 +70,7 @@ public:
             m_bStarted = true;
         }
         m_jobs.push_back(std::move(job));
+        PlatCountPendingWork(1);
         m_nQueued.fetch_add(1, std::memory_order_release);
         if (m_bSleeping) m_condition.notify_one();
     }
@@ -91,6 +93,7 @@ private:
             }
             std::this_thread::sleep_until(job.due);
             Complete(job);
+            PlatCountPendingWork(-1);
         }
     }
 

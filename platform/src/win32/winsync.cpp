@@ -6,6 +6,7 @@
 #include <string>
 
 #include "win32/windebug.h"
+#include "winclock.h"
 
 static_assert(sizeof(pthread_mutex_t) <= sizeof(CRITICAL_SECTION::storage), "the mutex fits the section");
 static_assert(alignof(pthread_mutex_t) <= alignof(CRITICAL_SECTION), "the section aligns the mutex");
@@ -37,11 +38,17 @@ void InitializeCriticalSection(CRITICAL_SECTION* cs) {
 void DeleteCriticalSection(CRITICAL_SECTION* cs) { pthread_mutex_destroy(Mutex(cs)); }
 
 void EnterCriticalSection(CRITICAL_SECTION* cs) {
-    CheckSection(pthread_mutex_lock(Mutex(cs)), "EnterCriticalSection",
-                 "the section is deleted or not initialised");
+    pthread_mutex_t* mutex = Mutex(cs);
+    if (pthread_mutex_trylock(mutex) == 0) return;
+    // A thread held up by another's section rests until that one leaves it (for the stepped clock).
+    PlatPauseThreadWork();
+    const int result = pthread_mutex_lock(mutex);
+    PlatResumeThreadWork();
+    CheckSection(result, "EnterCriticalSection", "the section is deleted or not initialised");
 }
 
 void LeaveCriticalSection(CRITICAL_SECTION* cs) {
     CheckSection(pthread_mutex_unlock(Mutex(cs)), "LeaveCriticalSection",
                  "the section is deleted, not initialised or not held by this thread");
+    PlatSettleAfterHandOff();
 }

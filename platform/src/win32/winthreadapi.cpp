@@ -10,6 +10,7 @@
 #include "win32/winerror.h"
 #include "win32/winevent.h"
 #include "win32/winthread.h"
+#include "winclock.h"
 #include "winobject.h"
 
 namespace {
@@ -50,7 +51,9 @@ void* ThreadMain(void* parameter) {
         PlatWaitCondition().wait(lock, [&] { return self->m_nSuspendCount == 0; });
     }
     if (self->m_bFailFirstWait) PlatArmWaitFaultForThisThread();
+    PlatAdoptThreadWork();
     UINT code = self->m_pStart(self->m_pArgument);
+    PlatEndThreadWork();
     {
         std::lock_guard<std::mutex> lock(PlatWaitLock());
         self->m_nExitCode = code;
@@ -73,11 +76,14 @@ bool Launch(std::shared_ptr<PlatThread> thread, UINT stackSize) {
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
     if (stackSize) pthread_attr_setstacksize(&attr, StackBytes(stackSize));
+    const bool runnable = thread->m_nSuspendCount == 0;
     auto* holder = new std::shared_ptr<PlatThread>(std::move(thread));
+    if (runnable) PlatCountPendingWork(1);
     pthread_t id;
     int error = pthread_create(&id, &attr, ThreadMain, holder);
     pthread_attr_destroy(&attr);
     if (error == 0) return true;
+    if (runnable) PlatCountPendingWork(-1);
     delete holder;
     errno = error;
     return false;
@@ -127,7 +133,11 @@ DWORD ResumeThread(HANDLE handle) {
         previous = thread->m_nSuspendCount;
         if (previous > 0) --thread->m_nSuspendCount;
     }
-    if (previous == 1) PlatWaitCondition().notify_all();
+    if (previous == 1) {
+        PlatCountPendingWork(1);
+        PlatWaitCondition().notify_all();
+        PlatSettleAfterHandOff();
+    }
     return previous;
 }
 

@@ -5,7 +5,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
+#include <thread>
+
+#include "winclock.h"
 
 namespace {
 
@@ -24,6 +28,36 @@ LONGLONG MonotonicNow() {
     return static_cast<LONGLONG>(ts.tv_sec) * COUNTS_PER_SECOND + ts.tv_nsec;
 }
 
+LONGLONG s_nPumpStep = 0;             // the stepped clock's counts per pump and yield; 0 when it is off
+std::atomic<bool> s_bStepped{false};  // s_nPumpStep != 0, read without the lock
+std::thread::id s_pumpThread;         // the thread whose pumps and yields move the stepped clock
+
+// A test run (KG_TEST_RUN) with KG_STEPPED_CLOCK=N runs on a held counter from the start, which
+// only the thread that pumps messages moves: by N counts at each pump and each yield, and by the
+// time asked at each sleep. Each pump and each hand-over of work first lets the other threads
+// finish what they were given (winclock.h). Every frame loop and present wait then sees the same
+// times in every run, so that two runs draw and mix the same frames. Other threads sleep on the
+// real clock and leave the counter alone. A value that is no positive number is ignored.
+void ReadEnvironmentClock() {
+    static std::once_flag s_once;
+    std::call_once(s_once, [] {
+        const char* step = std::getenv("KG_STEPPED_CLOCK");
+        if (!step || !std::getenv("KG_TEST_RUN")) return;
+        char* end = nullptr;
+        const long long counts = std::strtoll(step, &end, 10);
+        if (end == step || *end || counts <= 0) return;
+        std::lock_guard<std::mutex> lock(s_clockMutex);
+        s_nPumpStep = counts;
+        s_pumpThread = std::this_thread::get_id();  // the program's first thread, until one pumps
+        s_bFrozen = true;
+        s_nFrozenValue = MonotonicNow();
+        s_bStepped.store(true);
+    });
+}
+
+// Read as the program loads, before any thread starts: the threads' work is counted from the first.
+[[maybe_unused]] const bool s_bEnvironmentRead = (ReadEnvironmentClock(), true);
+
 LONGLONG CounterLocked() { return s_bFrozen ? s_nFrozenValue : MonotonicNow() + s_nOffset; }
 
 }  // namespace
@@ -40,6 +74,7 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
     if (!count) return FALSE;
+    ReadEnvironmentClock();
     std::lock_guard<std::mutex> lock(s_clockMutex);
     count->QuadPart = CounterLocked();
     if (s_bFrozen) s_nFrozenValue += s_nAutoStep;
@@ -47,13 +82,20 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
 }
 
 void Sleep(DWORD milliseconds) {
+    ReadEnvironmentClock();
     {
         std::lock_guard<std::mutex> lock(s_clockMutex);
-        if (s_bFrozen) {
+        const bool stepped = s_nPumpStep != 0;
+        if (stepped && std::this_thread::get_id() == s_pumpThread) {
+            s_nFrozenValue +=
+                milliseconds ? static_cast<LONGLONG>(milliseconds) * (COUNTS_PER_SECOND / 1000) : s_nPumpStep;
+            milliseconds = 0;
+        } else if (s_bFrozen && !stepped) {
             s_nFrozenValue += static_cast<LONGLONG>(milliseconds) * (COUNTS_PER_SECOND / 1000);
             milliseconds = 0;
         }
     }
+    // A sleeping thread stays busy for the stepped clock: it goes on by itself when it wakes.
     if (milliseconds == 0) {
         sched_yield();
         return;
@@ -81,3 +123,25 @@ void PlatSetPerformanceCounterAutoStep(LONGLONG counts) {
 }
 
 void PlatFailPerformanceFrequency(BOOL fail) { s_bFailFrequency.store(fail != FALSE); }
+
+bool PlatIsClockStepped() {
+    ReadEnvironmentClock();
+    return s_bStepped.load(std::memory_order_relaxed);
+}
+
+void PlatSettleAfterHandOff() {
+    if (!PlatIsClockStepped()) return;
+    {
+        std::lock_guard<std::mutex> lock(s_clockMutex);
+        if (std::this_thread::get_id() != s_pumpThread) return;
+    }
+    PlatWaitForSettledThreads();
+}
+
+void PlatMoveSteppedClock() {
+    if (!PlatIsClockStepped()) return;
+    PlatWaitForSettledThreads();
+    std::lock_guard<std::mutex> lock(s_clockMutex);
+    s_pumpThread = std::this_thread::get_id();
+    s_nFrozenValue += s_nPumpStep;
+}

@@ -15,6 +15,7 @@
 #include "win32/winmodule.h"
 #include "win32/winthread.h"
 #include "win32/winuser.h"
+#include "winclock.h"
 #include "winpath.h"
 
 namespace {
@@ -230,16 +231,21 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
         return FALSE;
     }
     MessageQueue& queue = *ThreadQueue();
-    std::lock_guard<std::mutex> lock(queue.mutex);
-    if (!queue.messages.empty()) {
-        *msg = queue.messages.front();
-        queue.messages.pop_front();
-        return TRUE;
+    {
+        std::lock_guard<std::mutex> lock(queue.mutex);
+        if (!queue.messages.empty()) {
+            *msg = queue.messages.front();
+            queue.messages.pop_front();
+            return TRUE;
+        }
+        if (queue.bQuit) {
+            queue.bQuit = false;
+            *msg = {nullptr, WM_QUIT, static_cast<WPARAM>(queue.nQuitCode), 0, NowMilliseconds()};
+            return TRUE;
+        }
     }
-    if (!queue.bQuit) return FALSE;
-    queue.bQuit = false;
-    *msg = {nullptr, WM_QUIT, static_cast<WPARAM>(queue.nQuitCode), 0, NowMilliseconds()};
-    return TRUE;
+    PlatMoveSteppedClock();  // a pump that emptied the queue ends one pass of the caller's loop
+    return FALSE;
 }
 
 BOOL TranslateMessage(const MSG*) { return FALSE; }
