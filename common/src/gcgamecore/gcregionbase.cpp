@@ -3,6 +3,7 @@
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/cfilesystem.h"
+#include "ccore/cfixedstring.h"
 #include "ccore/cgroup.h"
 #include "ccore/clog.h"
 #include "ccore/cmempool.h"
@@ -292,6 +293,10 @@ gcStreamedCinematic* gcRegionBase::CreateStreamedCinematic(const cGUID& guid) {
     const gcStreamedCinematicConfig* config = FindStreamedCinematicConfig(guid);
     gcGame* game = gcGame::Get();
     if (!config || !game) return nullptr;
+    // Asked first: this runs on the loader thread, where a failed open counts as a storage failure.
+    cFixedString path;
+    cObject::BuildFilePath(path, gcStreamedCinematic::Type(), guid, false, false);
+    if (!cFileSystem::Exists(path.c_str())) return nullptr;
     // A package that may not load while another plays empties both slots first. Either way it
     // takes the free slot's pools: the loading pools share their memory, and the slots' own
     // pools are the ones its frees find.

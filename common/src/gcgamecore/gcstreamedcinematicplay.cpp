@@ -264,8 +264,11 @@ void gcStreamedCinematic::PollLoader(gcMap* map) {
     }
     if (loader.HasFailed()) {
         loader.ClearFailed();
-        DropFailedRequest(map);
-        return;
+        // Only the job this request issued fails it; an older job's flag is forgotten.
+        if (map->HasMapFlags(gcMap::MF_CINEMATIC_2000)) {
+            DropFailedRequest(map);
+            return;
+        }
     }
     if (loader.GetFrameCounter() == 0) {
         loader.CountFrame();
