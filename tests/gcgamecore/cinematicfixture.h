@@ -75,7 +75,8 @@ protected:
         tDoCinematicProbe::Type();
         gcStreamedCinematic::ResetSlots();
         gcGame& game = Game();
-        for (int event = 21; event <= 32; ++event) CinematicProbe(game.GetEvent(event), GameEventTag(event));
+        // "OnStreamedCinematicCanPlay" stays empty: a probe there would answer 0 and refuse.
+        for (int event = 22; event <= 32; ++event) CinematicProbe(game.GetEvent(event), GameEventTag(event));
         m_pGroup = static_cast<gcCinematicGroup*>(cNewObject<gcCinematicGroup>(&m_gamePool, nullptr));
     }
     void TearDown() override {

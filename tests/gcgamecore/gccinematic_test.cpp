@@ -11,14 +11,19 @@
 #include <vector>
 
 #include "ccore/cbitstream.h"
+#include "ccore/cmanager.h"
 #include "ccore/creadblock.h"
 #include "ccore/cwriteblock.h"
 #include "cinematicfixture.h"
+#include "gcgamecore/gcentity.h"
 #include "gcgamecore/gcexternalcinematic.h"
 #include "gcgamecore/gcreplication.h"
 #include "gcgamecore/gcstreamedcinematicconfig.h"
 #include "gcgamecore/gcstreamedcinematicconfiggroup.h"
+#include "gcgamecore/gcui.h"
+#include "gcgamecore/gcuidialog.h"
 #include "gcgamecore/gcuitextcontrol.h"
+#include "gcgamecore/gcvoiceover.h"
 #include "support/testasserts.h"
 #include "support/typetablecheck.h"
 
@@ -510,6 +515,115 @@ TEST_F(CinematicTest, ReplicateInstancesCarriesOrdinaryInstances) {
     EXPECT_EQ(gcCinematicInstance::GetFirst(), nullptr);
     delete b;
     delete a;
+}
+
+}  // namespace
+
+namespace {
+
+// -- Voice-overs and subtitles --------------------------------------------------------------------
+
+class CinematicVoiceTest : public CinematicTest {
+protected:
+    void SetUp() override {
+        CinematicTest::SetUp();
+        m_pTable = Add<gcStringTable>(12, cGUID(0x57, 1), "Lines");
+        m_pVoice = static_cast<gcVoiceOver*>(
+            Group(2)->CreateObject(gcVoiceOver::Type(), cGUID(0x40, 1), &m_gamePool, false, false));
+        m_pVoice->SetName("Line");
+        m_pVoice->m_nLength = 900;  // 1.5 s
+        m_pVoice->m_Text = gcStringRef(m_pTable, cHandlePair<gcString>(0x10001));
+        m_pVoice->m_SecondText = gcStringRef(m_pTable, cHandlePair<gcString>(0x10002));
+        m_pDialog = Add<gcUIDialog>(GROUP_DIALOGS, cGUID(0xD1, 1), "Subtitles");
+        m_pSubtitle = static_cast<gcUITextControl*>(cNewObject<gcUITextControl>(&m_gamePool, nullptr));
+        m_pSpeakerLine = static_cast<gcUITextControl*>(cNewObject<gcUITextControl>(&m_gamePool, nullptr));
+        m_nSubtitle = m_pDialog->AddWidget(m_pSubtitle);
+        m_nSpeaker = m_pDialog->AddWidget(m_pSpeakerLine);
+    }
+    void TearDown() override {
+        gcUI::GetGlobal().CloseDialog(m_pDialog);
+        delete m_pSubtitle;
+        delete m_pSpeakerLine;
+        CinematicTest::TearDown();
+    }
+
+    gcStringTable* m_pTable = nullptr;
+    gcVoiceOver* m_pVoice = nullptr;
+    gcUIDialog* m_pDialog = nullptr;
+    gcUITextControl* m_pSubtitle = nullptr;
+    gcUITextControl* m_pSpeakerLine = nullptr;
+    uint32_t m_nSubtitle = 0;
+    uint32_t m_nSpeaker = 0;
+};
+
+// A plain voice-over speaks for its length with its participants, and its lines show in the
+// subtitle and speaker controls until it ends; the dialogs close at the end.
+TEST_F(CinematicVoiceTest, APlainVoiceOverSpeaksAndShowsItsLines) {
+    gcCinematic* cinematic = MakeCinematic({0, 60, 1200});
+    cinematic->m_SubtitleWidget = gcUIWidgetRef(m_pDialog, cHandlePair<gcUIWidget>(m_nSubtitle));
+    cinematic->m_SpeakerWidget = gcUIWidgetRef(m_pDialog, cHandlePair<gcUIWidget>(m_nSpeaker));
+    gcCinematicEvent* event = cinematic->GetEvent(0);
+    event->m_hVoiceOver.Set(m_pVoice);
+    event->m_Participants.SetSize(2, cHandle());
+    event->m_Participants[0].Set(cinematic);
+    event->m_Participants[1].Set(m_pVoice);
+    gcCinematicInstance* instance = gcStreamedCinematic::Spawn(cinematic, nullptr, 0.0f, true);
+    Step(20);
+    EXPECT_TRUE(instance->IsSpeaking());
+    EXPECT_EQ(instance->GetEndTime().GetTicks(), 20 + 900);
+    ASSERT_GE(CinematicRuns().size(), 2u);
+    const tCinematicRun& started = CinematicRuns()[1];
+    EXPECT_EQ(started.tag, "VOStarted");
+    EXPECT_FLOAT_EQ(started.p1, 1.5f);
+    EXPECT_EQ(started.participant1, cinematic);
+    EXPECT_EQ(started.participant2, m_pVoice);
+    EXPECT_TRUE(gcUI::GetGlobal().IsDialogOpen(m_pDialog));
+    EXPECT_EQ(instance->GetSubtitleControl(), m_pSubtitle);
+    EXPECT_EQ(m_pSubtitle->GetText(), m_pVoice->m_Text);
+    EXPECT_EQ(m_pSpeakerLine->GetText(), m_pVoice->m_SecondText);
+
+    // The second event has no voice-over: it comes due while the line speaks and changes nothing
+    // but runs its script.
+    Step(60);
+    EXPECT_EQ(instance->GetEndTime().GetTicks(), 920);
+    EXPECT_NE(Tags().find("e1"), std::string::npos);
+    EXPECT_EQ(m_pSubtitle->GetText(), m_pVoice->m_Text);
+    // The line ends in the step that starts at its end time: both controls are emptied.
+    while (instance->GetTime().GetTicks() <= 920) Step(20);
+    EXPECT_FALSE(instance->IsSpeaking());
+    EXPECT_EQ(m_pSubtitle->GetText().GetOwner(), nullptr);
+    EXPECT_EQ(m_pSpeakerLine->GetText().GetOwner(), nullptr);
+    EXPECT_NE(Tags().find("VOEnded"), std::string::npos);
+    while (gcCinematicInstance::GetFirst()) Step(20);
+    EXPECT_FALSE(gcUI::GetGlobal().IsDialogOpen(m_pDialog));
+    delete cinematic;
+}
+
+// With a speaker and the plain flag clear, the speaker plays the line on the expression's channel;
+// nothing speaks while a save game is being restored.
+TEST_F(CinematicVoiceTest, ASpeakerPlaysTheLineOnItsChannel) {
+    gcEntity speaker;
+    speaker.SetName("Speaker");
+    speaker.SetGUID(cGUID(0xE7, 1));
+    ASSERT_TRUE(cManager::Add(&speaker));
+    gcCinematic* cinematic = MakeCinematic({0});
+    gcCinematicEvent* event = cinematic->GetEvent(0);
+    event->m_hVoiceOver.Set(m_pVoice);
+    event->m_hSpeaker.Set(&speaker);
+    auto* channel = static_cast<tValConst*>(cNewObject<tValConst>(&m_gamePool, nullptr));
+    channel->m_fValue = 3.0f;
+    event->m_Channel.Set(channel);
+    gcCinematicInstance* instance = gcStreamedCinematic::Spawn(cinematic, nullptr, 0.0f, true);
+    Step(20);
+    EXPECT_EQ(speaker.GetSoundCalls().nPlays, 1);
+    EXPECT_EQ(speaker.GetSoundCalls().nChannel, 3);
+    EXPECT_EQ(instance->GetSpeakerChannel(), 3);
+    EXPECT_EQ(instance->GetPlainChannel(), -1);
+    EXPECT_EQ(CinematicRuns()[1].initiator, &speaker);
+    instance->End(false);
+    EXPECT_EQ(speaker.GetSoundCalls().nStops, 1);
+    EXPECT_EQ(speaker.GetSoundCalls().nStoppedChannel, 3);
+    delete cinematic;
 }
 
 }  // namespace

@@ -32,7 +32,11 @@ public:
     bool ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
                  uint32_t options) override;
     // The name of the package that a slot holds for the GUID, else the name made from the GUID.
+#if !defined(KG_FINAL)
     void GetName(char* out, int size) const override;
+#else
+    void GetName(char* out, int size) const;
+#endif
 
     cTypedGUID<gcStreamedCinematic> m_cinematic;
     cGUID m_secondGUID;

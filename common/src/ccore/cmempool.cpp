@@ -41,15 +41,16 @@ cMemPool* FindPool(const void* p, bool* inDisabled) {
     if (inDisabled) *inDisabled = false;
     if (!head) return nullptr;
     cMemPool* pool = head;
+    bool disabled = false;
+    // A disabled pool may hold the region of an enabled one carved from it (the game's slot pools
+    // in its loading pools): only when no enabled pool holds p does a disabled one answer.
     do {
         cMemAllocator* allocator = pool->GetAllocator();
         if (allocator && allocator->Contains(p)) return pool;
-        if (inDisabled && allocator && !allocator->IsEnabled() && allocator->InRegion(p)) {
-            *inDisabled = true;
-            return nullptr;
-        }
+        if (allocator && !allocator->IsEnabled() && allocator->InRegion(p)) disabled = true;
         pool = pool->GetNext();
     } while (pool && pool != head);
+    if (inDisabled) *inDisabled = disabled;
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/cfilesystem.h"
+#include "ccore/cfixedstring.h"
 #include "ccore/cgroup.h"
 #include "ccore/clog.h"
 #include "ccore/cmempool.h"
@@ -292,15 +293,15 @@ gcStreamedCinematic* gcRegionBase::CreateStreamedCinematic(const cGUID& guid) {
     const gcStreamedCinematicConfig* config = FindStreamedCinematicConfig(guid);
     gcGame* game = gcGame::Get();
     if (!config || !game) return nullptr;
-    // A package that may load while another plays takes the free slot's pools; any other one
-    // takes the loading pools, with both slots emptied first.
-    cMemPool* pool = nullptr;
-    if (config->m_bDoubleBuffered) {
-        pool = game->PrepareCinematicSlot();
-    } else {
-        game->ReleaseStreaming();
-        pool = &game->GetLoadingPool();
-    }
+    // Asked first: this runs on the loader thread, where a failed open counts as a storage failure.
+    cFixedString path;
+    cObject::BuildFilePath(path, gcStreamedCinematic::Type(), guid, false, false);
+    if (!cFileSystem::Exists(path.c_str())) return nullptr;
+    // A package that may not load while another plays empties both slots first. Either way it
+    // takes the free slot's pools: the loading pools share their memory, and the slots' own
+    // pools are the ones its frees find.
+    if (!config->m_bDoubleBuffered) game->ReleaseStreaming();
+    cMemPool* pool = game->PrepareCinematicSlot();
     auto* package = static_cast<gcStreamedCinematic*>(cNewObject<gcStreamedCinematic>(pool, this));
     if (!package) return nullptr;
     package->SetDoubleBuffered(config->m_bDoubleBuffered);

@@ -264,8 +264,11 @@ void gcStreamedCinematic::PollLoader(gcMap* map) {
     }
     if (loader.HasFailed()) {
         loader.ClearFailed();
-        DropFailedRequest(map);
-        return;
+        // Only the job this request issued fails it; an older job's flag is forgotten.
+        if (map->HasMapFlags(gcMap::MF_CINEMATIC_2000)) {
+            DropFailedRequest(map);
+            return;
+        }
     }
     if (loader.GetFrameCounter() == 0) {
         loader.CountFrame();
@@ -355,13 +358,13 @@ void gcStreamedCinematic::StartLoaded(gcMap* map) {
     if (cGroup* entities = package->m_apGroups[GROUP_ENTITIES])
         for (cObject* o = entities->GetFirst(); o; o = entities->GetNext(o))
             static_cast<gcEntity*>(o)->AddToWorld(map->GetWorld());
-    // The slot turns current before the instance starts, so its start events see it playing.
+    // The start events still see the package to load: a follower's start is a chained one.
+    if (!IsRestoring()) Spawn(&package->m_cinematic, initiator, FullscreenParam(config), true);
     map->SetMapFlags(gcMap::MF_CINEMATIC_400, false);
-    const int old = s_nStreamedCinematic;
+    cLogInfo("Played streamed cinematic [%s] on buffer [%i]", package->GetName(),
+             static_cast<int>(s_nStreamedCinematic));
     s_nStreamedCinematic = 1 - s_nStreamedCinematic;
     map->m_pStreamedCinematicToLoad = nullptr;
-    cLogInfo("Played streamed cinematic [%s] on buffer [%i]", package->GetName(), old);
-    if (!IsRestoring()) Spawn(&package->m_cinematic, initiator, FullscreenParam(config), true);
 }
 
 // -- End, deletion and cancelling -----------------------------------------------------------------
@@ -431,7 +434,9 @@ gcCinematicInstance* gcStreamedCinematic::Spawn(gcCinematic* cinematic, cBase* i
     gcCinematicInstance* instance = cinematic->CreateInstance();
     if (!instance) {
         char name[NAME_SIZE] = "";
+#if !defined(KG_FINAL)
         if (initiator) initiator->GetName(name, NAME_SIZE);
+#endif
         Report("Failed to spawn cinematic for [%s]", name);
         return nullptr;
     }
