@@ -6,6 +6,7 @@
 #include "ccore/cgroup.h"
 #include "eengine/eaudio.h"
 #include "gcgamecore/gcconfig.h"
+#include "gcgamecore/gccinematic.h"
 #include "gcgamecore/gceventblocker.h"
 #include "gcgamecore/gcexternalvariable.h"
 #include "gcgamecore/gcgame.h"
@@ -30,17 +31,6 @@ constexpr int VARIABLES_UPDATE_DELAY = 30;
 constexpr int GROUP_VARIABLES = 6;
 constexpr int GROUP_EXTERNAL_VARIABLES = 14;
 constexpr int RELIABLE_CHANNEL = 2;
-
-// TODO(cinematics): gcCinematic::ReplicateInstances replaces this: no cinematic instance is saved
-// yet, so a write is the empty list (one 0 bit) and a read skips entries up to the first 0 bit.
-void ReplicateCinematicInstances(gcReplication& replication) {
-    if (replication.IsWriteOp()) {
-        if (cBitStreamWriter* out = replication.GetOutStream()) out->TransferBool(false);
-    } else if (cBitStreamReader* in = replication.GetInStream()) {
-        while (in->GetBitsLeft() > 0 && in->ReadBool()) {
-        }
-    }
-}
 
 template <class T>
 void WriteValues(cBitStreamWriter& out, const cGroup* group) {
@@ -135,7 +125,7 @@ void gcGame::ReplicateSaveState(gcReplication& replication) {
     if (gcMap* map = gcMap::Get()) map->ReplicateLate(replication);
     gcPlayer::ReplicateAll(replication);
     gcViewport::ReplicateDialogs(replication);
-    ReplicateCinematicInstances(replication);
+    (void)gcCinematic::ReplicateInstances(replication);
     if (!replication.IsReadOp()) return;
     gcUIDialog* dialog = m_ahDialogs[DIALOG_CINEMATICSKIP].Get();
     if (dialog && gcUI::GetGlobal().IsDialogOpen(dialog)) gcUI::GetGlobal().CloseDialog(dialog);
