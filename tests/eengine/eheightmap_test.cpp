@@ -141,12 +141,12 @@ TEST_F(Heightmaps, RecordsRoundTripAndRefuseOtherVersions) {
     for (int i = 0; i < 100; ++i) EXPECT_EQ(read->m_pShape->GetHeights()[i], t->m_pShape->GetHeights()[i]);
     EXPECT_EQ(read->m_pShape->GetTemplate(), read->GetHandle());
 
-    // Version 5 has no shape: a zeroed one is made that names the template.
-    WriteFile("v5", [&](cFile& file) {
-        cWriteBlock block(file, 5);
+    // The fields up to the heights' range by hand: samples 9 and the tile count given, four
+    // plain tiles.
+    const auto writeGrid = [&](cWriteBlock& block, cFile& file, uint32_t tiles) {
         t->eStaticGeomTemplate::Write(file);
         t->m_dataName.Write(block);
-        for (uint32_t v : {0u, 0u, 9u, 2u}) block.WriteU32(v);
+        for (uint32_t v : {0u, 0u, 9u, tiles}) block.WriteU32(v);
         block.WriteFloat(1.0f);
         t->m_hTexture.Write(block);
         block.WriteU32(4);
@@ -159,6 +159,11 @@ TEST_F(Heightmaps, RecordsRoundTripAndRefuseOtherVersions) {
         }
         block.WriteFloat(0.0f);
         block.WriteFloat(0.0f);
+    };
+    // Version 5 has no shape: a zeroed one is made that names the template.
+    WriteFile("v5", [&](cFile& file) {
+        cWriteBlock block(file, 5);
+        writeGrid(block, file, 2);
         t->PlatformWrite(file);
         block.End();
     });
@@ -173,21 +178,7 @@ TEST_F(Heightmaps, RecordsRoundTripAndRefuseOtherVersions) {
     // fails and leaves no grid for a geom to draw.
     WriteFile("cut", [&](cFile& file) {
         cWriteBlock block(file, 6);
-        t->eStaticGeomTemplate::Write(file);
-        t->m_dataName.Write(block);
-        for (uint32_t v : {0u, 0u, 9u, 117440514u}) block.WriteU32(v);
-        block.WriteFloat(1.0f);
-        t->m_hTexture.Write(block);
-        block.WriteU32(4);
-        for (int i = 0; i < 4; ++i) {
-            block.WriteFloat(0.0f);
-            block.WriteFloat(0.0f);
-            cHandle().Write(block);
-            cHandle().Write(block);
-            block.WriteU32(0);
-        }
-        block.WriteFloat(0.0f);
-        block.WriteFloat(0.0f);
+        writeGrid(block, file, 117440514u);
         block.WriteInt(int32_t(eHeightmapTemplate::Type()->GetTypeId()));  // not a shape
         {
             cWriteBlock stranger(file, 1);
