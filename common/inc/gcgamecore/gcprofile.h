@@ -67,6 +67,8 @@ public:
     bool Load(int k = -1);
     // Default options and variables; with notify the settings hear of it ("OnProfileReset" 0).
     void Reset(bool notify);
+    // The option and save-game values back to the settings' defaults, touching no device.
+    void ResetValues();
     // Default save-game variables; with notify "OnProfileReset" 1.
     void ResetSaveGameVariables(bool notify);
     // The checksum of the current options differs from the one last saved or loaded.

@@ -202,7 +202,9 @@ void gcGameSettings::CreateProfiles(cMemPool* pool) {
         if (!m_profiles[i]) m_profiles.SetAt(i, static_cast<gcProfile*>(cNewObject<gcProfile>(pool, this)));
         gcProfile* profile = m_profiles[i];
         if (!profile) continue;
-        profile->Reset(false);
+        // The game may be read on the loader thread: the audio and the pads are the main
+        // thread's, and take their defaults when a profile is reset or loaded there.
+        profile->ResetValues();
         char name[24];
         std::snprintf(name, sizeof(name), "Profile%i", i + 1);
         profile->SetName(name);

@@ -348,12 +348,16 @@ void gcProfile::Reset(bool notify) {
     const int controller = GetController();
     if (controller >= 0) eInputJoystick::EnableRumble(controller, true);
     SetPlayerOneTime(0);
+    ResetValues();
+    gcGameSettings* settings = GetSettings();
+    if (notify && settings) settings->OnProfileReset(this, 0.0f);
+}
+
+void gcProfile::ResetValues() {
     ResetFloats(m_optionFloats, false);
     ResetFloats(m_saveFloats, true);
     ResetStrings(m_optionStrings, false);
     ResetStrings(m_saveStrings, true);
-    gcGameSettings* settings = GetSettings();
-    if (notify && settings) settings->OnProfileReset(this, 0.0f);
     m_nOptionsChecksum = 0;
 }
 
