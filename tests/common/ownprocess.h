@@ -8,22 +8,28 @@
 
 #include <cstdio>
 
-class cChildFailurePrinter : public ::testing::EmptyTestEventListener {
-    void OnTestPartResult(const ::testing::TestPartResult& result) override {
-        if (result.failed())
-            std::fprintf(stderr, "%s:%d: %s\n", result.file_name() ? result.file_name() : "?",
-                         result.line_number(), result.message());
+// Every failure the child recorded, its own set-up's included (which ran again before the body),
+// repeated on standard error so that the parent shows them.
+inline void cPrintChildFailures() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const ::testing::TestResult* result = info ? info->result() : nullptr;
+    for (int i = 0; result && i < result->total_part_count(); ++i) {
+        const ::testing::TestPartResult& part = result->GetTestPartResult(i);
+        if (part.failed())
+            std::fprintf(stderr, "%s:%d: %s\n", part.file_name() ? part.file_name() : "?", part.line_number(),
+                         part.message());
     }
-};
+}
 
 template <typename F>
 void cRunInOwnProcess(F body) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            ::testing::UnitTest::GetInstance()->listeners().Append(new cChildFailurePrinter);
             body();
+            cPrintChildFailures();
             std::fflush(stdout);
+            std::fflush(stderr);
             _exit(::testing::Test::HasFailure() ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");

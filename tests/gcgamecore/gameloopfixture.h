@@ -1,7 +1,7 @@
 #pragma once
 // Game-loop tests: the video layer on the null backend at a chosen size, the registry in a scratch
 // folder, the performance counter held (each read moving it on by a chosen step) and the present
-// unpaced; quit, restart, the open dialogs and the clocks are cleared before and after.
+// unpaced; quit, restart, the open dialogs, the players and the clocks are cleared before and after.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "common/scratchdir.h"
 #include "d3d9/d3d9plat.h"
 #include "eengine/evideo_pc.h"
+#include "gcgamecore/gcplayer.h"
 #include "gcgamecore/gcui.h"
 #include "win32/windows.h"
 #include "win32/wintime.h"
@@ -57,6 +58,11 @@ protected:
         cCore::SetRestartRequested(false);
         cCore::SetRestarted(false);
         gcUI::GetGlobal().Reset();
+        // The player table lives for the process, and a play time outlives a map by design: a
+        // test that ran a map must not hand its players' times or controllers to the next.
+        gcPlayer::UnbindAll();
+        gcPlayer::ResetAll();
+        for (int i = 0; i < gcPlayer::MAX_PLAYERS; ++i) gcPlayer::Get(i)->SetPlayTime(cTime(0));
     }
     // The layer at the size with the further options; the lock stays free.
     void StartVideo(int width = 640, int height = 480, const std::string& options = "") {

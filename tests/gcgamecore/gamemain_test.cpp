@@ -216,9 +216,11 @@ TEST_F(GameMainTest, AWholeRunPlaysTheGameAndLeavesNothing) {
         EXPECT_LT(command, request);
         EXPECT_LT(request, lines.size());
         EXPECT_TRUE(log.Assertions().empty());
-        // The 40th present ends the run: the map-less passes present their own two-frame clears and no
-        // frame loop is left to clear the screen once more.
-        EXPECT_EQ(eVideoPlatform::GetPresentCount(), 40);
+        // The 40th present ends the run. The map-less passes present their own two-frame clears, so
+        // when the 40th is the first of a pair (how many frames the load took decides which), the
+        // pair's second still comes; no frame loop is left to clear the screen once more.
+        EXPECT_GE(eVideoPlatform::GetPresentCount(), 40);
+        EXPECT_LE(eVideoPlatform::GetPresentCount(), 41);
         EXPECT_EQ(Steps().back(), "-DestroyWindow");
         EXPECT_EQ(PlatD3D9LiveObjectCount(), 0u);
         EXPECT_EQ(PlatComLiveObjectCount(), 0u);
@@ -277,14 +279,17 @@ TEST_F(GameMainTest, AWholeRunPlaysTheFirstMapAndEndsIt) {
                               std::string(trigger->GetName()) == kgGameFixture::MAP_TRIGGER_NAME;
             gcConsoleOp(0, 0.0f);
         };
+        // The limit is far off: how many frames the map's load takes depends on the machine's load,
+        // and only the quit may end the run.
+        constexpr int FRAME_LIMIT = 600;
         cLogCapture log;
-        EXPECT_TRUE(Run("/frames 60"));
+        EXPECT_TRUE(Run(("/frames " + std::to_string(FRAME_LIMIT)).c_str()));
         tDoProbe::s_pOnRun = nullptr;
         EXPECT_EQ(ProbeRuns(), (std::vector<std::string>{"S", "P0", "M", "C", "E", "O"}));
         // The quit, not the frame limit, ended the run.
         EXPECT_GE(s_completedAt, s_startedAt);
         EXPECT_GE(s_startedAt, 0);
-        EXPECT_LT(eVideoPlatform::GetPresentCount(), 60);
+        EXPECT_LT(eVideoPlatform::GetPresentCount(), FRAME_LIMIT);
         EXPECT_TRUE(s_triggerActive);
         EXPECT_TRUE(log.Contains("Loading Map: [Map1]"));
         for (const auto& line : log.Lines()) EXPECT_NE(line.level, LOG_ERROR) << line.text;
