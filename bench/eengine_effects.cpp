@@ -8,6 +8,9 @@
 // - 1,000 box helpers through eGeomHelper::DrawAll on the shader path, shaded solid and wireframe;
 //   the plain program draws each box's triangles or edges with its matrix as a uniform, one draw a
 //   box as ours.
+// - The water filter's two passes (the spot texture in both) into a 512 x 512 render target; the
+//   plain program draws the same 17 x 41 mesh, built once by the filter, twice into its own
+//   512 x 512 target.
 // And, for the record, the camera-effect slots' AddToBins for four viewports, each with eight timed
 // slots of four-layer effects and four static ones, beside a plain loop of the same
 // AddScreenDrawInfo calls.
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -43,12 +47,14 @@
 #include "eengine/ecameraeffectlayer.h"
 #include "eengine/eparticlesystem.h"
 #include "eengine/eparticlesystemtemplate.h"
+#include "eengine/erendertarget.h"
 #include "eengine/estandardparticlesystemmtl.h"
 #include "eengine/estandardspritemtl.h"
 #include "eengine/estartup.h"
 #include "eengine/etexturemap.h"
 #include "eengine/evideo.h"
 #include "eengine/evideo_pc.h"
+#include "eengine/ewaterfilter.h"
 #include "etexturewriter.h"
 #include "win32/windows.h"
 
@@ -559,6 +565,169 @@ void BM_HelpersWireframe(benchmark::State& state) { Helpers(state, true); }
 BENCHMARK(BM_HelpersWireframe)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_HelpersWireframePlainGL(benchmark::State& state) { PlainHelpers(state, true); }
 BENCHMARK(BM_HelpersWireframePlainGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- water filter -------------------------------------------------------------------------------
+
+constexpr int WATER = 512;
+
+struct cWater {
+    eCamera camera;
+    eWaterFilter* filter = nullptr;
+    eRenderTarget* target = nullptr;
+    eTexture* texture = nullptr;
+    std::vector<DWORD> texels = std::vector<DWORD>(size_t(WATER) * WATER);
+
+    explicit cWater(cPath& path) {
+        const eViewport viewport{0, 0, WATER, WATER};
+        camera.SetViewport(&viewport, true);
+        mFrustum frustum;
+        frustum.SetPerspective(70.0f, 70.0f, 0.1f, 30.0f);
+        camera.SetFrustum(frustum);
+        mMatrix4 eye;
+        eye.SetLookAt(mVector3(0.5f, -2.0f, 3.0f), mVector3(0.0f, 5.0f, -1.0f), mVector3(0, 0, 1));
+        camera.SetCameraToWorld(eye, true);
+        texture = path.Texture();
+        filter = new (path.pool.GetAllocator()->Alloc(sizeof(eWaterFilter), alignof(eWaterFilter), "bench",
+                                                      __LINE__)) eWaterFilter;
+        eStandardSpriteMtl* water = path.Make<eStandardSpriteMtl>();
+        eStandardSpriteMtl* overlay = path.Make<eStandardSpriteMtl>();
+        water->m_hTextures[0] = texture;
+        overlay->m_hTextures[0] = texture;
+        filter->m_hMaterial = water;
+        filter->m_hOverlayMaterial = overlay;
+        target = path.Make<eRenderTarget>();
+        target->m_nWidth = WATER;
+        target->m_nHeight = WATER;
+        target->CreateSurfaces();
+    }
+    // The filter's scene takes the device lock itself.
+    void Frame() {
+        eVideoPlatform::Lock(false);
+        eVideoPlatform::BeginScene();
+        filter->Apply(target->GetHandle(), &camera, nullptr);
+        eMaterial::EndCurrent();
+        eVideoPlatform::EndScene();
+        eVideoPlatform::Lock(true);
+        IDirect3DSurface9* level = nullptr;
+        target->GetD3DTexture()->GetSurfaceLevel(0, &level);
+        PlatD3D9ReadSurface(level, texels.data(), WATER * 4);
+        level->Release();
+        eVideo::EndFrame(cTime());
+    }
+};
+
+cWater& Water() {
+    static cWater* s_pWater = new cWater(Path(false));
+    return *s_pWater;
+}
+
+// The plain program's water: the filter's mesh as indexed triangles, streamed and drawn twice,
+// each pass blended source alpha over inverse source alpha without depth, as the sprite materials.
+struct cPlainWater {
+    GLuint framebuffer = 0, colour = 0, vertexArray = 0, buffer = 0, indices = 0, program = 0, texture = 0;
+    std::vector<eWaterFilter::Vertex> vertices;
+    GLsizei count = 0;
+    std::vector<DWORD> texels = std::vector<DWORD>(size_t(WATER) * WATER);
+
+    cPlainWater(cPlain& plain, cWater& water) {
+        plain.Current();
+        static eWaterFilter::Mesh s_mesh;
+        water.filter->BuildMesh(water.camera, 0.0f, s_mesh);
+        for (const auto& ring : s_mesh)
+            for (const eWaterFilter::Vertex& v : ring) vertices.push_back(v);
+        std::vector<GLuint> triangles;
+        const GLuint row = eWaterFilter::STEPS + 1;
+        for (GLuint r = 0; r < eWaterFilter::RINGS; ++r)
+            for (GLuint k = 0; k < eWaterFilter::STEPS; ++k) {
+                const GLuint a = r * row + k, b = a + 1, c = a + row, d = c + 1;
+                for (GLuint i : {a, b, c, c, b, d}) triangles.push_back(i);
+            }
+        count = GLsizei(triangles.size());
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glGenRenderbuffers(1, &colour);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, WATER, WATER);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        glGenVertexArrays(1, &vertexArray);
+        glBindVertexArray(vertexArray);
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(eWaterFilter::Vertex)), nullptr,
+                     GL_STREAM_DRAW);
+        glGenBuffers(1, &indices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(triangles.size() * 4), triangles.data(),
+                     GL_STATIC_DRAW);
+        const GLsizei stride = sizeof(eWaterFilter::Vertex);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(eWaterFilter::Vertex, position)));
+        glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<void*>(offsetof(eWaterFilter::Vertex, color)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(eWaterFilter::Vertex, uv)));
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        const eImageRGBA spot = Spot();
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SPOT, SPOT, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     spot.texels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        program = cPlain::Program(
+            "#version 330 core\nlayout(location = 0) in vec3 p;\nlayout(location = 1) in vec4 c;\n"
+            "layout(location = 2) in vec2 t;\nuniform mat4 m;\nout vec4 colour;\nout vec2 uv;\n"
+            "void main() { vec4 q = m * vec4(p, 1.0); gl_Position = vec4(q.x, q.y, 2.0 * q.z - q.w, q.w);\n"
+            "  colour = c; uv = t; }\n",
+            "#version 330 core\nin vec4 colour;\nin vec2 uv;\nuniform sampler2D s;\nout vec4 o;\n"
+            "void main() { o = texture(s, uv) * colour; }\n");
+        glUseProgram(program);
+        glUniformMatrix4fv(glGetUniformLocation(program, "m"), 1, GL_FALSE,
+                           &water.camera.GetViewProjection()[0].x);
+    }
+    void Frame(cPlain& plain) {
+        plain.Current();
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, WATER, WATER);
+        glBindVertexArray(vertexArray);
+        glUseProgram(program);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        for (int pass = 0; pass < 2; ++pass) {
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertices.size() * sizeof(eWaterFilter::Vertex)),
+                            vertices.data());
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        }
+        glReadPixels(0, 0, WATER, WATER, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+        glViewport(0, 0, WIDTH, HEIGHT);
+    }
+};
+
+void BM_WaterFilter(benchmark::State& state) {
+    cWater& water = Water();
+    water.Frame();
+    for (auto _ : state) water.Frame();
+    state.counters["covered"] = double(Covered(water.texels)) / (WATER * WATER);
+}
+BENCHMARK(BM_WaterFilter)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WaterFilterPlainGL(benchmark::State& state) {
+    cPlain& plain = Plain();
+    cPlainWater water(plain, Water());
+    water.Frame(plain);
+    for (auto _ : state) water.Frame(plain);
+    state.counters["covered"] = double(Covered(water.texels)) / (WATER * WATER);
+}
+BENCHMARK(BM_WaterFilterPlainGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ParticlesFixedPath(benchmark::State& state) { Particles(state, true); }
 BENCHMARK(BM_ParticlesFixedPath)->Unit(benchmark::kMillisecond)->UseRealTime();
