@@ -622,7 +622,8 @@ cWater& Water() {
 }
 
 // The plain program's water: the filter's mesh as indexed triangles, streamed and drawn twice,
-// each pass blended source alpha over inverse source alpha without depth, as the sprite materials.
+// each pass blended source alpha over inverse source alpha without depth, as the sprite materials,
+// into a target cleared first.
 struct cPlainWater {
     GLuint framebuffer = 0, colour = 0, vertexArray = 0, buffer = 0, indices = 0, program = 0, texture = 0;
     std::vector<eWaterFilter::Vertex> vertices;
@@ -699,6 +700,11 @@ struct cPlainWater {
         glDisable(GL_CULL_FACE);
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
+        // Cleared to opaque black with the alpha kept, as the filter selects its target.
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         for (int pass = 0; pass < 2; ++pass) {
@@ -708,6 +714,7 @@ struct cPlainWater {
             glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
         }
         glReadPixels(0, 0, WATER, WATER, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glViewport(0, 0, WIDTH, HEIGHT);
     }
 };
