@@ -10,7 +10,8 @@
 //   box as ours.
 // - The water filter's two passes (the spot texture in both) into a 512 x 512 render target; the
 //   plain program draws the same 17 x 41 mesh, built once by the filter, twice into its own
-//   512 x 512 target.
+//   512 x 512 target. They run before the helpers: after the helpers' thousand small draws the
+//   filter's frames take several times the CPU time on the stand-in.
 // And, for the record, the camera-effect slots' AddToBins for four viewports, each with eight timed
 // slots of four-layer effects and four static ones, beside a plain loop of the same
 // AddScreenDrawInfo calls.
@@ -402,170 +403,6 @@ void BM_ParticlesPlainGL(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticlesPlainGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// ---- helpers ------------------------------------------------------------------------------------
-
-constexpr int HELPERS = 1000;
-constexpr uint32_t SOLID_COLOUR = 0xFF40C080u, WIRE_COLOUR = 0xFFFFFF00u;
-// The box helper's corners (bit 4 the maximum x, 2 y, 1 z), faces and edges.
-constexpr int BOX_FACES[6][4] = {{0, 4, 1, 5}, {6, 2, 7, 3}, {2, 0, 3, 1},
-                                 {4, 6, 5, 7}, {1, 5, 3, 7}, {4, 0, 6, 2}};
-constexpr int BOX_EDGES[12][2] = {{0, 2}, {2, 6}, {6, 4}, {4, 0}, {0, 1}, {1, 5},
-                                  {5, 7}, {7, 3}, {3, 1}, {3, 2}, {7, 6}, {5, 4}};
-
-// 1,000 boxes spread through the view, each turned its own way.
-std::vector<eBoxHelper> Boxes(uint32_t flags, uint32_t colour) {
-    std::vector<eBoxHelper> boxes;
-    for (int i = 0; i < HELPERS; ++i) {
-        mMatrix4 m = mMatrix4::Identity();
-        m.SetHeadingPitch(float(i * 37 % 360), float(i * 11 % 90) - 45.0f);
-        m.m_pos = mVector3(float(i % 20) - 9.5f, float(i / 200) * 2.0f, float(i / 20 % 10) - 4.5f);
-        boxes.emplace_back(m, colour, flags, mBox(mVector3(-0.3f, -0.3f, -0.3f), mVector3(0.3f, 0.3f, 0.3f)));
-    }
-    return boxes;
-}
-
-// The helpers' frame: cleared, every box submitted and the list drawn, read back.
-void HelperFrame(cPath& path, const std::vector<eBoxHelper>& boxes) {
-    IDirect3DDevice9* device = eVideoPlatform::GetDevice();
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    device->BeginScene();
-    for (const eBoxHelper& box : boxes) box.Submit();
-    eGeomHelper::DrawAll(&path.camera);
-    device->EndScene();
-    IDirect3DSurface9* back = nullptr;
-    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-    PlatD3D9ReadSurface(back, path.pixels.data(), WIDTH * 4);
-    back->Release();
-    eVideo::EndFrame(cTime());
-}
-
-// The plain program's boxes: each box's vertices in its own frame (the solid faces shaded as the
-// helper shades them), drawn one box a draw with its matrix.
-struct cPlainBoxes {
-    GLuint vertexArray = 0, buffer = 0, program = 0;
-    GLint model = -1;
-    std::vector<std::array<float, 16>> matrices;
-    GLenum mode = GL_TRIANGLES;
-    int perBox = 0;
-
-    cPlainBoxes(cPlain& plain, const std::vector<eBoxHelper>& boxes, bool wire, eCamera& camera) {
-        plain.Current();
-        std::vector<cQuadVertex> vertices;
-        const mVector3& light = eGeomHelper::GetDebugLight();
-        for (const eBoxHelper& box : boxes) {
-            mVector3 corners[8];
-            for (int k = 0; k < 8; ++k)
-                corners[k] = mVector3(k & 4 ? box.m_box.m_max.x : box.m_box.m_min.x,
-                                      k & 2 ? box.m_box.m_max.y : box.m_box.m_min.y,
-                                      k & 1 ? box.m_box.m_max.z : box.m_box.m_min.z);
-            const auto vertex = [&](const mVector3& p, uint32_t argb) {
-                vertices.push_back({p.x, p.y, p.z, uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb),
-                                    uint8_t(argb >> 24), 0.0f, 0.0f});
-            };
-            const mMatrix4& m = box.m_mTransform;
-            if (wire) {
-                for (const auto& e : BOX_EDGES) {
-                    vertex(corners[e[0]], box.m_nColour);
-                    vertex(corners[e[1]], box.m_nColour);
-                }
-            } else {
-                mVector3 local;
-                local.InverseRotate(light, m);
-                for (const auto& f : BOX_FACES) {
-                    const mVector3 &a = corners[f[0]], &b = corners[f[1]], &c = corners[f[2]],
-                                   &d = corners[f[3]];
-                    mVector3 first, second, n;
-                    first.Sub(b, a);
-                    second.Sub(c, a);
-                    n.Cross(first, second);
-                    n.Normalize();
-                    const uint32_t level = uint32_t(int((n.Dot(local) + 3.0f) * 0.25f * 255.0f));
-                    uint32_t argb = box.m_nColour & 0xFF000000u;
-                    for (int shift : {16, 8, 0})
-                        argb |= (((box.m_nColour >> shift) & 0xFFu) * level / 255u) << shift;
-                    for (const mVector3* p : {&a, &b, &c, &c, &b, &d}) vertex(*p, argb);
-                }
-            }
-            matrices.push_back({m[0].x, m[0].y, m[0].z, 0.0f, m[1].x, m[1].y, m[1].z, 0.0f, m[2].x, m[2].y,
-                                m[2].z, 0.0f, m.m_pos.x, m.m_pos.y, m.m_pos.z, 1.0f});
-        }
-        mode = wire ? GL_LINES : GL_TRIANGLES;
-        perBox = wire ? 24 : 36;
-        glGenVertexArrays(1, &vertexArray);
-        glBindVertexArray(vertexArray);
-        glGenBuffers(1, &buffer);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(cQuadVertex)), vertices.data(),
-                     GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(cQuadVertex), nullptr);
-        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(cQuadVertex),
-                              reinterpret_cast<void*>(12));
-        program = cPlain::Program(
-            "#version 330 core\nlayout(location = 0) in vec3 p;\nlayout(location = 1) in vec4 c;\n"
-            "uniform mat4 vp;\nuniform mat4 model;\nout vec4 colour;\n"
-            "void main() { vec4 q = vp * (model * vec4(p, 1.0));\n"
-            "  gl_Position = vec4(q.x, q.y, 2.0 * q.z - q.w, q.w); colour = c; }\n",
-            "#version 330 core\nin vec4 colour;\nout vec4 o;\nvoid main() { o = colour; }\n");
-        glUseProgram(program);
-        glUniformMatrix4fv(glGetUniformLocation(program, "vp"), 1, GL_FALSE,
-                           &camera.GetViewProjection()[0].x);
-        model = glGetUniformLocation(program, "model");
-    }
-    // Opaque, depth tested and written, no culling, as the helpers draw.
-    void Frame(cPlain& plain) {
-        plain.Current();
-        glBindFramebuffer(GL_FRAMEBUFFER, plain.framebuffer);
-        glBindVertexArray(vertexArray);
-        glUseProgram(program);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_TRUE);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        for (size_t i = 0; i < matrices.size(); ++i) {
-            glUniformMatrix4fv(model, 1, GL_FALSE, matrices[i].data());
-            glDrawArrays(mode, GLint(i) * perBox, perBox);
-        }
-        glReadPixels(0, 0, WIDTH, HEIGHT, GL_BGRA, GL_UNSIGNED_BYTE, plain.pixels.data());
-    }
-};
-
-void Helpers(benchmark::State& state, bool wire) {
-    cPath& path = Path(false);
-    const std::vector<eBoxHelper> boxes =
-        Boxes(wire ? eGeomHelper::HF_WIREFRAME : eGeomHelper::HF_SHADED, wire ? WIRE_COLOUR : SOLID_COLOUR);
-    HelperFrame(path, boxes);  // the programs made before the timing, as the plain program's are
-    for (auto _ : state) HelperFrame(path, boxes);
-    state.counters["covered"] = double(Covered(path.pixels)) / (WIDTH * HEIGHT);
-    state.SetItemsProcessed(int64_t(state.iterations()) * HELPERS);
-}
-
-void PlainHelpers(benchmark::State& state, bool wire) {
-    cPath& path = Path(false);
-    cPlain& plain = Plain();
-    cPlainBoxes boxes(
-        plain,
-        Boxes(wire ? eGeomHelper::HF_WIREFRAME : eGeomHelper::HF_SHADED, wire ? WIRE_COLOUR : SOLID_COLOUR),
-        wire, path.camera);
-    boxes.Frame(plain);
-    for (auto _ : state) boxes.Frame(plain);
-    state.counters["covered"] = double(Covered(plain.pixels)) / (WIDTH * HEIGHT);
-    state.SetItemsProcessed(int64_t(state.iterations()) * HELPERS);
-}
-
-void BM_HelpersSolid(benchmark::State& state) { Helpers(state, false); }
-BENCHMARK(BM_HelpersSolid)->Unit(benchmark::kMillisecond)->UseRealTime();
-void BM_HelpersSolidPlainGL(benchmark::State& state) { PlainHelpers(state, false); }
-BENCHMARK(BM_HelpersSolidPlainGL)->Unit(benchmark::kMillisecond)->UseRealTime();
-void BM_HelpersWireframe(benchmark::State& state) { Helpers(state, true); }
-BENCHMARK(BM_HelpersWireframe)->Unit(benchmark::kMillisecond)->UseRealTime();
-void BM_HelpersWireframePlainGL(benchmark::State& state) { PlainHelpers(state, true); }
-BENCHMARK(BM_HelpersWireframePlainGL)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 // ---- water filter -------------------------------------------------------------------------------
 
 constexpr int WATER = 512;
@@ -735,6 +572,170 @@ void BM_WaterFilterPlainGL(benchmark::State& state) {
     state.counters["covered"] = double(Covered(water.texels)) / (WATER * WATER);
 }
 BENCHMARK(BM_WaterFilterPlainGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- helpers ------------------------------------------------------------------------------------
+
+constexpr int HELPERS = 1000;
+constexpr uint32_t SOLID_COLOUR = 0xFF40C080u, WIRE_COLOUR = 0xFFFFFF00u;
+// The box helper's corners (bit 4 the maximum x, 2 y, 1 z), faces and edges.
+constexpr int BOX_FACES[6][4] = {{0, 4, 1, 5}, {6, 2, 7, 3}, {2, 0, 3, 1},
+                                 {4, 6, 5, 7}, {1, 5, 3, 7}, {4, 0, 6, 2}};
+constexpr int BOX_EDGES[12][2] = {{0, 2}, {2, 6}, {6, 4}, {4, 0}, {0, 1}, {1, 5},
+                                  {5, 7}, {7, 3}, {3, 1}, {3, 2}, {7, 6}, {5, 4}};
+
+// 1,000 boxes spread through the view, each turned its own way.
+std::vector<eBoxHelper> Boxes(uint32_t flags, uint32_t colour) {
+    std::vector<eBoxHelper> boxes;
+    for (int i = 0; i < HELPERS; ++i) {
+        mMatrix4 m = mMatrix4::Identity();
+        m.SetHeadingPitch(float(i * 37 % 360), float(i * 11 % 90) - 45.0f);
+        m.m_pos = mVector3(float(i % 20) - 9.5f, float(i / 200) * 2.0f, float(i / 20 % 10) - 4.5f);
+        boxes.emplace_back(m, colour, flags, mBox(mVector3(-0.3f, -0.3f, -0.3f), mVector3(0.3f, 0.3f, 0.3f)));
+    }
+    return boxes;
+}
+
+// The helpers' frame: cleared, every box submitted and the list drawn, read back.
+void HelperFrame(cPath& path, const std::vector<eBoxHelper>& boxes) {
+    IDirect3DDevice9* device = eVideoPlatform::GetDevice();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    for (const eBoxHelper& box : boxes) box.Submit();
+    eGeomHelper::DrawAll(&path.camera);
+    device->EndScene();
+    IDirect3DSurface9* back = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    PlatD3D9ReadSurface(back, path.pixels.data(), WIDTH * 4);
+    back->Release();
+    eVideo::EndFrame(cTime());
+}
+
+// The plain program's boxes: each box's vertices in its own frame (the solid faces shaded as the
+// helper shades them), drawn one box a draw with its matrix.
+struct cPlainBoxes {
+    GLuint vertexArray = 0, buffer = 0, program = 0;
+    GLint model = -1;
+    std::vector<std::array<float, 16>> matrices;
+    GLenum mode = GL_TRIANGLES;
+    int perBox = 0;
+
+    cPlainBoxes(cPlain& plain, const std::vector<eBoxHelper>& boxes, bool wire, eCamera& camera) {
+        plain.Current();
+        std::vector<cQuadVertex> vertices;
+        const mVector3& light = eGeomHelper::GetDebugLight();
+        for (const eBoxHelper& box : boxes) {
+            mVector3 corners[8];
+            for (int k = 0; k < 8; ++k)
+                corners[k] = mVector3(k & 4 ? box.m_box.m_max.x : box.m_box.m_min.x,
+                                      k & 2 ? box.m_box.m_max.y : box.m_box.m_min.y,
+                                      k & 1 ? box.m_box.m_max.z : box.m_box.m_min.z);
+            const auto vertex = [&](const mVector3& p, uint32_t argb) {
+                vertices.push_back({p.x, p.y, p.z, uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb),
+                                    uint8_t(argb >> 24), 0.0f, 0.0f});
+            };
+            const mMatrix4& m = box.m_mTransform;
+            if (wire) {
+                for (const auto& e : BOX_EDGES) {
+                    vertex(corners[e[0]], box.m_nColour);
+                    vertex(corners[e[1]], box.m_nColour);
+                }
+            } else {
+                mVector3 local;
+                local.InverseRotate(light, m);
+                for (const auto& f : BOX_FACES) {
+                    const mVector3 &a = corners[f[0]], &b = corners[f[1]], &c = corners[f[2]],
+                                   &d = corners[f[3]];
+                    mVector3 first, second, n;
+                    first.Sub(b, a);
+                    second.Sub(c, a);
+                    n.Cross(first, second);
+                    n.Normalize();
+                    const uint32_t level = uint32_t(int((n.Dot(local) + 3.0f) * 0.25f * 255.0f));
+                    uint32_t argb = box.m_nColour & 0xFF000000u;
+                    for (int shift : {16, 8, 0})
+                        argb |= (((box.m_nColour >> shift) & 0xFFu) * level / 255u) << shift;
+                    for (const mVector3* p : {&a, &b, &c, &c, &b, &d}) vertex(*p, argb);
+                }
+            }
+            matrices.push_back({m[0].x, m[0].y, m[0].z, 0.0f, m[1].x, m[1].y, m[1].z, 0.0f, m[2].x, m[2].y,
+                                m[2].z, 0.0f, m.m_pos.x, m.m_pos.y, m.m_pos.z, 1.0f});
+        }
+        mode = wire ? GL_LINES : GL_TRIANGLES;
+        perBox = wire ? 24 : 36;
+        glGenVertexArrays(1, &vertexArray);
+        glBindVertexArray(vertexArray);
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(cQuadVertex)), vertices.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(cQuadVertex), nullptr);
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(cQuadVertex),
+                              reinterpret_cast<void*>(12));
+        program = cPlain::Program(
+            "#version 330 core\nlayout(location = 0) in vec3 p;\nlayout(location = 1) in vec4 c;\n"
+            "uniform mat4 vp;\nuniform mat4 model;\nout vec4 colour;\n"
+            "void main() { vec4 q = vp * (model * vec4(p, 1.0));\n"
+            "  gl_Position = vec4(q.x, q.y, 2.0 * q.z - q.w, q.w); colour = c; }\n",
+            "#version 330 core\nin vec4 colour;\nout vec4 o;\nvoid main() { o = colour; }\n");
+        glUseProgram(program);
+        glUniformMatrix4fv(glGetUniformLocation(program, "vp"), 1, GL_FALSE,
+                           &camera.GetViewProjection()[0].x);
+        model = glGetUniformLocation(program, "model");
+    }
+    // Opaque, depth tested and written, no culling, as the helpers draw.
+    void Frame(cPlain& plain) {
+        plain.Current();
+        glBindFramebuffer(GL_FRAMEBUFFER, plain.framebuffer);
+        glBindVertexArray(vertexArray);
+        glUseProgram(program);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (size_t i = 0; i < matrices.size(); ++i) {
+            glUniformMatrix4fv(model, 1, GL_FALSE, matrices[i].data());
+            glDrawArrays(mode, GLint(i) * perBox, perBox);
+        }
+        glReadPixels(0, 0, WIDTH, HEIGHT, GL_BGRA, GL_UNSIGNED_BYTE, plain.pixels.data());
+    }
+};
+
+void Helpers(benchmark::State& state, bool wire) {
+    cPath& path = Path(false);
+    const std::vector<eBoxHelper> boxes =
+        Boxes(wire ? eGeomHelper::HF_WIREFRAME : eGeomHelper::HF_SHADED, wire ? WIRE_COLOUR : SOLID_COLOUR);
+    HelperFrame(path, boxes);  // the programs made before the timing, as the plain program's are
+    for (auto _ : state) HelperFrame(path, boxes);
+    state.counters["covered"] = double(Covered(path.pixels)) / (WIDTH * HEIGHT);
+    state.SetItemsProcessed(int64_t(state.iterations()) * HELPERS);
+}
+
+void PlainHelpers(benchmark::State& state, bool wire) {
+    cPath& path = Path(false);
+    cPlain& plain = Plain();
+    cPlainBoxes boxes(
+        plain,
+        Boxes(wire ? eGeomHelper::HF_WIREFRAME : eGeomHelper::HF_SHADED, wire ? WIRE_COLOUR : SOLID_COLOUR),
+        wire, path.camera);
+    boxes.Frame(plain);
+    for (auto _ : state) boxes.Frame(plain);
+    state.counters["covered"] = double(Covered(plain.pixels)) / (WIDTH * HEIGHT);
+    state.SetItemsProcessed(int64_t(state.iterations()) * HELPERS);
+}
+
+void BM_HelpersSolid(benchmark::State& state) { Helpers(state, false); }
+BENCHMARK(BM_HelpersSolid)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_HelpersSolidPlainGL(benchmark::State& state) { PlainHelpers(state, false); }
+BENCHMARK(BM_HelpersSolidPlainGL)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_HelpersWireframe(benchmark::State& state) { Helpers(state, true); }
+BENCHMARK(BM_HelpersWireframe)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_HelpersWireframePlainGL(benchmark::State& state) { PlainHelpers(state, true); }
+BENCHMARK(BM_HelpersWireframePlainGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ParticlesFixedPath(benchmark::State& state) { Particles(state, true); }
 BENCHMARK(BM_ParticlesFixedPath)->Unit(benchmark::kMillisecond)->UseRealTime();
