@@ -130,14 +130,20 @@ struct cScene {
         }
         bReady = heightmap->HasDrawData();
     }
-    ~cScene() {
-        std::error_code code;
-        std::filesystem::remove_all(root, code);
-    }
 };
 
+// The scene lives to the process's end (the engine's objects are never torn down); its scratch
+// folder goes at exit.
 cScene& Scene() {
-    static cScene* s_pScene = new cScene;
+    static cScene* s_pScene = [] {
+        cScene* scene = new cScene;
+        static std::string s_root = scene->root;
+        std::atexit([] {
+            std::error_code code;
+            std::filesystem::remove_all(s_root, code);
+        });
+        return scene;
+    }();
     return *s_pScene;
 }
 
