@@ -102,6 +102,11 @@ if(TARGET bench_eengine_effects)
   target_link_libraries(bench_eengine_effects PRIVATE OpenGL::EGL OpenGL::OpenGL kg_texturewriter)
 endif()
 
+# bench_eengine_redraw: the texture writer makes the scene's textures.
+if(TARGET bench_eengine_redraw)
+  target_link_libraries(bench_eengine_redraw PRIVATE kg_texturewriter)
+endif()
+
 # bench_eengine_contacts: Bullet's polygon clip (clipFace) beside the face-face contacts.
 kg_bench_bullet(bench_eengine_contacts)
 
