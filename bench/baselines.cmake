@@ -96,6 +96,17 @@ if(TARGET bench_platform_d3d9gl)
   target_link_libraries(bench_platform_d3d9gl PRIVATE OpenGL::EGL OpenGL::OpenGL)
 endif()
 
+# bench_eengine_effects: the plain OpenGL program beside the effects makes its own EGL context; the
+# texture writer makes the particles' texture.
+if(TARGET bench_eengine_effects)
+  target_link_libraries(bench_eengine_effects PRIVATE OpenGL::EGL OpenGL::OpenGL kg_texturewriter)
+endif()
+
+# bench_eengine_redraw: the texture writer makes the scene's textures.
+if(TARGET bench_eengine_redraw)
+  target_link_libraries(bench_eengine_redraw PRIVATE kg_texturewriter)
+endif()
+
 # bench_eengine_contacts: Bullet's polygon clip (clipFace) beside the face-face contacts.
 kg_bench_bullet(bench_eengine_contacts)
 
@@ -219,6 +230,23 @@ if(TARGET bench_eengine_particles)
     target_compile_definitions(bench_eengine_particles PRIVATE KG_BENCH_IRRLICHT)
   else()
     message(STATUS "Irrlicht not found: bench_eengine_particles runs without its Irrlicht baseline")
+  endif()
+endif()
+# bench_eengine_heightmap: Irrlicht's terrain scene node on its null driver (benchmark only).
+if(TARGET bench_eengine_heightmap)
+  find_path(KG_IRRLICHT_INCLUDE irrlicht/irrlicht.h)
+  find_library(KG_IRRLICHT_LIBRARY Irrlicht)
+  if(KG_IRRLICHT_INCLUDE AND KG_IRRLICHT_LIBRARY)
+    set(peer ${CMAKE_CURRENT_SOURCE_DIR}/eengine/heightmap_irrlicht.cpp)
+    target_sources(bench_eengine_heightmap PRIVATE ${peer})
+    target_include_directories(bench_eengine_heightmap PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    # As for the particles: Irrlicht's headers only in its own file, compiled as C++17.
+    set_source_files_properties(${peer} PROPERTIES INCLUDE_DIRECTORIES ${KG_IRRLICHT_INCLUDE}
+                                COMPILE_OPTIONS "-std=c++17;-w")
+    target_link_libraries(bench_eengine_heightmap PRIVATE ${KG_IRRLICHT_LIBRARY})
+    target_compile_definitions(bench_eengine_heightmap PRIVATE KG_BENCH_IRRLICHT)
+  else()
+    message(STATUS "Irrlicht not found: bench_eengine_heightmap runs without its Irrlicht baseline")
   endif()
 endif()
 # bench_eengine_skinning: the mesh builders make the skinned mesh; a plain GLM loop (header only) over
