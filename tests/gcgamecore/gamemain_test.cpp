@@ -143,17 +143,21 @@ TEST_F(GameMainTest, AFailedStartUpStopsEverythingAndAnswersFalse) {
         const char* step;
         void (*fail)();
         bool configuration;
+        bool game = true;
     } cases[] = {
         {"+gcConfig::Load", [] {}, false},
         {"+eAudioPlatform::Init", [] { PlatFailNextSoundCall("DirectSoundCreate8"); }, true},
         {"+eInput::Init", [] { PlatFailNextInputCall("DirectInput8Create"); }, true},
         // The physics pool cannot be reserved.
         {"+ePhysics::Create", [] { PlatFailNextVirtualAlloc(); }, true},
+        // Every start succeeds, but the game job finds no game.
+        {"+gcGame::MainLoop", [] {}, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
         cGameFixture fixture;
         fixture.bConfiguration = c.configuration;
+        fixture.bGame = c.game;
         WritePack(fixture);
         Steps().clear();
         cLogCapture log;
@@ -170,6 +174,10 @@ TEST_F(GameMainTest, AFailedStartUpStopsEverythingAndAnswersFalse) {
         EXPECT_FALSE(IsWindow(m_window));
         if (!c.configuration) {
             EXPECT_TRUE(log.Contains("Failed to load configuration [dtw]!"));
+        }
+        if (!c.game) {
+            EXPECT_TRUE(log.Contains("Failed to load game!"));
+            EXPECT_EQ(gcGame::Get(), nullptr);
         }
         cCore::SetWindow(nullptr);
         eVideoPlatform::ResetState();
