@@ -313,6 +313,11 @@ if(TARGET bench_gcgamecore_camera)
 endif()
 kg_bench_bullet(bench_gcgamecore_camera)
 
+# bench_gcgamecore_loader: the pack writer packs the string tables the batch reads.
+if(TARGET bench_gcgamecore_loader)
+  target_link_libraries(bench_gcgamecore_loader PRIVATE kg_packwriter)
+endif()
+
 # bench_gcgamecore_statemachine: Boost.Statechart (libboost-dev, header-only) is the dispatch's
 # baseline; the benchmark needs its headers.
 if(TARGET bench_gcgamecore_statemachine)

@@ -1,9 +1,9 @@
 // The background loader's batch: 100 entries naming 60 distinct string tables (40 repeats) through
 // gcBackgroundLoader::LoadObjects and WaitForFinish, beside a std::thread that reads the same 60
 // tables with cFactory::CreateObject in the caller's order, without the sort, the de-duplication
-// and the hand-over. The tables are loose files under a scratch data root; each iteration deletes
-// what it loaded, so that every one reads all 60 again. Then the regression figure of one pass of
-// the full-screen loop.
+// and the hand-over. The tables lie in a pack (data.pak, made by the pack writer) in a scratch data
+// root; each iteration deletes what it loaded, so that every one reads all 60 again. Then the
+// regression figure of one pass of the full-screen loop.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -21,6 +21,7 @@
 #include "ccore/cmemallocator.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
+#include "cpackwriter.h"
 #include "d3d9/d3d9plat.h"
 #include "eengine/evideo_pc.h"
 #include "gcgamecore/gcbackgroundloader.h"
@@ -40,13 +41,14 @@ constexpr int GROUP_STRINGTABLES = 12;
 
 cGUID TableGUID(int i) { return cGUID(7, uint32_t(i + 1)); }
 
-// A game with its map seam over a scratch data root holding the tables' files.
+// A game with its map over a scratch data root whose pack holds the tables' files.
 struct LoaderScene {
     cStaticMemPool pool{"Game", cHostBudget(0x300000), 0};
     std::string root;
     gcGame* game = nullptr;
     gcMap* map = nullptr;
     cGroup* tables = nullptr;
+    bool bPacked = false;
 
     LoaderScene() {
         cLogSetOutput(&BenchQuietLog, 0);
@@ -61,7 +63,9 @@ struct LoaderScene {
         config.m_nLoadingAudioSeconds = 1;
         config.m_nDynamicInstancesSize = 0x8000;
         game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
-        map = new gcMap(game, 0);
+        // The map in its own pools, made as a map load makes it: what the batch reads lands there.
+        map = game->CreateMap(cGUID(2, 1), 0);
+        if (!map) return;
         int count = 0;
         tables = game->GetGroups(count)[GROUP_STRINGTABLES];
         for (int i = 0; i < TABLES; ++i) {
@@ -73,19 +77,32 @@ struct LoaderScene {
             table->Save();
             delete table;
         }
+        // The saved files go into the pack and leave the disk, so that every read comes from it.
+        const std::string loose = root + "/loose";
+        std::filesystem::create_directory(loose);
+        std::vector<std::filesystem::path> saved;
+        for (const auto& entry : std::filesystem::directory_iterator(root))
+            if (entry.path() != loose) saved.push_back(entry.path());
+        for (const auto& path : saved) std::filesystem::rename(path, loose / path.filename());
+        cPackWriter writer;
+        bPacked = writer.AddFolder(loose) && writer.GetFileCount() == TABLES &&
+                  writer.WriteFile(root + "/data.pak");
+        std::filesystem::remove_all(loose);
+        bPacked = cFileSystem::Init() && bPacked;
     }
     ~LoaderScene() {
         gcBackgroundLoader::Destroy();
-        delete map;
+        cFileSystem::Shutdown();
+        gcMap::Destroy(map);
         delete game;
         gcConfig::Unload();
         std::filesystem::remove_all(root);
     }
-    // Every table loaded, out of the game again.
+    // Every table loaded, out of the map again.
     int Unload() {
         int found = 0;
         for (int i = 0; i < TABLES; ++i)
-            if (cObject* table = game->FindObject(gcStringTable::Type(), TableGUID(i), false)) {
+            if (cObject* table = map->FindObject(gcStringTable::Type(), TableGUID(i), false)) {
                 delete table;
                 ++found;
             }
@@ -100,6 +117,10 @@ LoaderScene& GetScene() {
 
 void BM_LoaderBatch(benchmark::State& state) {
     LoaderScene& scene = GetScene();
+    if (!scene.bPacked) {
+        state.SkipWithError("the tables were not packed");
+        return;
+    }
     // Entry k names table (k * 7) % 60: every table, 40 of them twice, in a shuffled order.
     gcBackgroundLoader::ObjectEntry entries[ENTRIES];
     for (int k = 0; k < ENTRIES; ++k) {
@@ -122,6 +143,10 @@ BENCHMARK(BM_LoaderBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ThreadCreateObjects(benchmark::State& state) {
     LoaderScene& scene = GetScene();
+    if (!scene.bPacked) {
+        state.SkipWithError("the tables were not packed");
+        return;
+    }
     cFactory* factory = scene.map->GetFactory();
     int loaded = 0;
     for (auto _ : state) {

@@ -79,6 +79,11 @@ struct Chain {
         machines[2]->m_InitialState = machines[0]->m_InitialState;
         machines[2]->BuildStateTable();
     }
+    // The machines go with the game's groups, the configuration with its singletons.
+    ~Chain() {
+        delete game;
+        gcConfig::Unload();
+    }
     template <class T>
     T* Make(cBase* owner) {
         return static_cast<T*>(cNewObject<T>(&pool, owner));
@@ -98,8 +103,8 @@ struct Chain {
 };
 
 Chain& GetChain() {
-    static Chain* s_pChain = new Chain();
-    return *s_pChain;
+    static Chain s_chain;
+    return s_chain;
 }
 
 void BM_SendMessage_gcStateInfo(benchmark::State& state) {
@@ -194,11 +199,10 @@ void BM_Update1000_gcStateInfo(benchmark::State& state) {
         chain.Start(*infos.back(), params, frame);
         infos.back()->Update(cTime(20), params, frame);
     }
-    for (auto _ : state) {
-        float sum = 0.0f;
-        for (auto& info : infos) sum += info->Update(cTime(20), params, frame);
-        benchmark::DoNotOptimize(sum);
-    }
+    // Each answer is kept apart, as the floor keeps each flag test: a running sum would chain every
+    // update to the one before it through the stack (the call clobbers the sum's register).
+    for (auto _ : state)
+        for (auto& info : infos) benchmark::DoNotOptimize(info->Update(cTime(20), params, frame));
     state.SetItemsProcessed(state.iterations() * INFOS);
 }
 BENCHMARK(BM_Update1000_gcStateInfo);

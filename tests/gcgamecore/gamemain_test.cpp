@@ -143,36 +143,55 @@ TEST_F(GameMainTest, AFailedStartUpStopsEverythingAndAnswersFalse) {
         const char* step;
         void (*fail)();
         bool configuration;
+        bool game = true;
     } cases[] = {
         {"+gcConfig::Load", [] {}, false},
         {"+eAudioPlatform::Init", [] { PlatFailNextSoundCall("DirectSoundCreate8"); }, true},
         {"+eInput::Init", [] { PlatFailNextInputCall("DirectInput8Create"); }, true},
         // The physics pool cannot be reserved.
         {"+ePhysics::Create", [] { PlatFailNextVirtualAlloc(); }, true},
+        // Every start succeeds, but the game job finds no game.
+        {"+gcGame::MainLoop", [] {}, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
         cGameFixture fixture;
         fixture.bConfiguration = c.configuration;
+        fixture.bGame = c.game;
         WritePack(fixture);
-        Steps().clear();
-        cLogCapture log;
-        Injection() = {c.step, c.fail};
-        EXPECT_FALSE(Run("/frames 3"));
-        Injection() = {};
-        std::vector<std::string> expected;
-        for (const std::string& step : START_STEPS) {
-            expected.push_back(step);
-            if (step == c.step) break;
+        auto check = [&] {
+            Steps().clear();
+            cLogCapture log;
+            Injection() = {c.step, c.fail};
+            EXPECT_FALSE(Run("/frames 3"));
+            Injection() = {};
+            std::vector<std::string> expected;
+            for (const std::string& step : START_STEPS) {
+                expected.push_back(step);
+                if (step == c.step) break;
+            }
+            expected.insert(expected.end(), STOP_STEPS.begin(), STOP_STEPS.end());
+            EXPECT_EQ(Steps(), expected);
+            EXPECT_FALSE(IsWindow(m_window));
+            if (!c.configuration) {
+                EXPECT_TRUE(log.Contains("Failed to load configuration [dtw]!"));
+            }
+            if (!c.game) {
+                EXPECT_TRUE(log.Contains("Failed to load game!"));
+                EXPECT_EQ(gcGame::Get(), nullptr);
+            }
+            cCore::SetWindow(nullptr);
+            eVideoPlatform::ResetState();
+        };
+        // The loader thread's failed open of the game leaves the read error for the process: that
+        // case runs in its own (not under ThreadSanitizer, as the whole runs below).
+        if (c.game) {
+            check();
+        } else {
+#if !defined(KG_TSAN)
+            cRunInOwnProcess(check);
+#endif
         }
-        expected.insert(expected.end(), STOP_STEPS.begin(), STOP_STEPS.end());
-        EXPECT_EQ(Steps(), expected);
-        EXPECT_FALSE(IsWindow(m_window));
-        if (!c.configuration) {
-            EXPECT_TRUE(log.Contains("Failed to load configuration [dtw]!"));
-        }
-        cCore::SetWindow(nullptr);
-        eVideoPlatform::ResetState();
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,8 +11,11 @@
 #include "ccore/cfilesystem.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
+#include "com/complat.h"
+#include "common/movieclip.h"
 #include "common/ownprocess.h"
 #include "common/testtypeids.h"
+#include "eengine/emovieplatform.h"
 #include "gameloopfixture.h"
 #include "gcgamecore/gcbackgroundloader.h"
 #include "gcgamecore/gcconfig.h"
@@ -306,6 +310,26 @@ TEST_F(GameRunTest, AnUnknownMovieAnswersNotFound) {
     EXPECT_TRUE(log.Contains("PlayMovie: Playing [NoSuchMovie] not found", LOG_WARNING));
     request.pName = "../Games/0000000100000001";
     EXPECT_EQ(gcGame::PlayMovie(request), gcGame::MOVIE_NOTFOUND);
+}
+
+// The test clip under "Movies", played to its end whether skippable or not, with COM up for the
+// movie's graph; nothing of the movie is left after it.
+TEST_F(GameRunTest, AMoviePlayedToItsEndAnswersEnded) {
+    std::filesystem::create_directory(m_dir / "Movies");
+    ASSERT_TRUE(WriteMovieClip(m_dir / "Movies/clip.wmv", WMV2_CLIP));
+    ASSERT_TRUE(eMoviePlatform::InitCOM());
+    for (bool skippable : {true, false}) {
+        SCOPED_TRACE(skippable);
+        cLogCapture log;
+        gcGame::MovieRequest request;
+        request.pName = "clip";
+        request.bSkippable = skippable;
+        EXPECT_EQ(gcGame::PlayMovie(request), gcGame::MOVIE_ENDED);
+        EXPECT_TRUE(log.Contains(skippable ? "PlayMovie: Playing [clip] skippable"
+                                           : "PlayMovie: Playing [clip] non-skippable"));
+    }
+    eMoviePlatform::ShutdownCOM();
+    EXPECT_EQ(PlatComLiveObjectCount(), 0u);
 }
 
 // The read error stays for the process: its own process. Without a file-error dialog the handler

@@ -243,7 +243,8 @@ bool WriteGameAndScreen(const cGameFixture& fixture, std::string* error) {
         return false;
     }
     if (fixture.fillGame) fixture.fillGame(*game, pool);
-    bool ok = SaveFiles(files, error) && SaveObject(*game, "game", error) && WriteMaps(*game, fixture, error);
+    bool ok = SaveFiles(files, error) && (!fixture.bGame || SaveObject(*game, "game", error)) &&
+              WriteMaps(*game, fixture, error);
     if (ok && fixture.bLoadingScreen) {
         auto* screen =
             static_cast<gcLoadingScreen*>(cNewObject<gcLoadingScreen>(&game->GetLoadingPool(), nullptr));

@@ -25,6 +25,8 @@ struct cGameFixture {
     // Loading screens listed per map (GUIDs 00000003:00000001, ...); the caller writes them.
     int nLoadingScreens = 0;
     bool bConfiguration = true;
+    // False leaves the game's own file out: a pack whose game cannot be loaded.
+    bool bGame = true;
     bool bLoadingScreen = true;
     // Called before the game is written: script nodes made in the pool go into its events.
     std::function<void(gcGame& game, cMemPool& pool)> fillGame;

@@ -66,8 +66,12 @@ public:
     float DispatchMessage(gcState* state, const gcEnumerationEntryRef& message, gcEventParams& params,
                           gcScriptFrame& frame, bool* taken = nullptr);
     // Counts the state timer down (message 3 when it runs out), then sends message 2 unless the
-    // last one found no handler; its result, or 0.
-    float Update(cTime dt, gcEventParams& params, gcScriptFrame& frame);
+    // last one found no handler; its result, or 0. The common case, no timer running and no update
+    // handler, is the one flag test here, without a call.
+    float Update(cTime dt, gcEventParams& params, gcScriptFrame& frame) {
+        if (m_StateTimer.GetTicks() <= 0 && (m_nFlags & SIF_NOUPDATEHANDLER)) return 0.0f;
+        return UpdateTimerAndSend(dt, params, frame);
+    }
     // Performs pending changes (exit, then enter) until none is pending, MAX_CHANGES at most.
     void ProcessStateChange(gcEventParams& params, gcScriptFrame& frame);
 
@@ -98,6 +102,8 @@ private:
     struct MessageRecord;
     class DispatchScope;
 
+    // Update past its inline test: the timer, then message 2 unless it found no handler before.
+    float UpdateTimerAndSend(cTime dt, gcEventParams& params, gcScriptFrame& frame);
     // The walk itself; true when a handler took the message.
     bool Walk(gcState* state, const gcEnumerationEntryRef& message, bool enterExit, gcEventParams& params,
               gcScriptFrame& frame, float& result, bool& handlerFound);

@@ -145,7 +145,8 @@ bool gcStateInfo::Walk(gcState* state, const gcEnumerationEntryRef& message, boo
     // A state outside the machine chain can never be tried, so the walk ends with the chain.
     for (int level = 0; machine && level < gcState::MAX_CHAIN; ++level) {
         s_pDispatchState = state;
-        const bool own = state && state->GetMachine() == machine;
+        // The state's owner is this level's machine (no class check needed: machine is one).
+        const bool own = state && state->GetOwner() == machine;
         if (own) {
             params.bHandled = state->HandleMessage(message, *this, params, frame, result, handlerFound);
             if (params.bHandled) return true;
@@ -227,7 +228,7 @@ void gcStateInfo::ProcessStateChange(gcEventParams& params, gcScriptFrame& frame
     }
 }
 
-float gcStateInfo::Update(cTime dt, gcEventParams& params, gcScriptFrame& frame) {
+float gcStateInfo::UpdateTimerAndSend(cTime dt, gcEventParams& params, gcScriptFrame& frame) {
     if (m_StateTimer.GetTicks() > 0) {
         m_StateTimer -= dt.GetTicks();
         if (m_StateTimer.GetTicks() <= 0) SendSystemMessage(MSG_TIMER, params, frame);
