@@ -39,6 +39,12 @@ struct WeightTable {
 constexpr WeightTable WEIGHTS;
 
 #if mMATH_SIMD
+// A skin vertex's position (model units) and normal as floats, x, y and z in the first lanes.
+struct Unpacked {
+    __m128 pos;
+    __m128 nrm;
+};
+
 // One blended vertex being accumulated, x, y and z in the lanes of one register each (the fourth
 // lane is unused). Every lane takes the scalar form's operations in its order, so the result is
 // the same to the bit.
@@ -47,16 +53,16 @@ struct Blend {
     __m128 n = _mm_setzero_ps();
 
     // The weighted vertex transformed by m (row vectors: x row0 + y row1 + z row2 + pos).
-    void Add(const mMatrix4& m, const float* pos, const float* nrm, float w) {
+    void Add(const mMatrix4& m, const Unpacked& u, float w) {
         const __m128 r0 = _mm_load_ps(&m.m_rows[0].x), r1 = _mm_load_ps(&m.m_rows[1].x),
                      r2 = _mm_load_ps(&m.m_rows[2].x), r3 = _mm_load_ps(&m.m_pos.x);
-        const __m128 tp = _mm_add_ps(
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(pos[0]), r0), _mm_mul_ps(_mm_set1_ps(pos[1]), r1)),
-                       _mm_mul_ps(_mm_set1_ps(pos[2]), r2)),
-            r3);
-        const __m128 tn =
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(nrm[0]), r0), _mm_mul_ps(_mm_set1_ps(nrm[1]), r1)),
-                       _mm_mul_ps(_mm_set1_ps(nrm[2]), r2));
+        const __m128 tp = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(mSHUF(u.pos, 0, 0, 0, 0), r0),
+                                                           _mm_mul_ps(mSHUF(u.pos, 1, 1, 1, 1), r1)),
+                                                _mm_mul_ps(mSHUF(u.pos, 2, 2, 2, 2), r2)),
+                                     r3);
+        const __m128 tn = _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(mSHUF(u.nrm, 0, 0, 0, 0), r0), _mm_mul_ps(mSHUF(u.nrm, 1, 1, 1, 1), r1)),
+            _mm_mul_ps(mSHUF(u.nrm, 2, 2, 2, 2), r2));
         const __m128 vw = _mm_set1_ps(w);
         p = _mm_add_ps(p, _mm_mul_ps(vw, tp));
         n = _mm_add_ps(n, _mm_mul_ps(vw, tn));
@@ -71,13 +77,21 @@ inline __m128i SaturateLanes(__m128 v) {
     return _mm_cvttps_epi32(c);
 }
 #else
+// A skin vertex's position (model units) and normal as floats.
+struct Unpacked {
+    float pos[3];
+    float nrm[3];
+};
+
 // One blended vertex being accumulated.
 struct Blend {
     float p[3] = {0.0f, 0.0f, 0.0f};
     float n[3] = {0.0f, 0.0f, 0.0f};
 
     // The weighted vertex transformed by m (row vectors: x row0 + y row1 + z row2 + pos).
-    void Add(const mMatrix4& m, const float* pos, const float* nrm, float w) {
+    void Add(const mMatrix4& m, const Unpacked& u, float w) {
+        const float* pos = u.pos;
+        const float* nrm = u.nrm;
         for (int c = 0; c < 3; ++c) {
             p[c] += w * (pos[0] * m.m_rows[0][c] + pos[1] * m.m_rows[1][c] + pos[2] * m.m_rows[2][c] +
                          m.m_pos[c]);
@@ -137,14 +151,21 @@ struct SkinSource {
     float fUnit;  // model units of one position unit
 
     const mMatrix4& Bone(uint8_t bone) const { return pPalette[bone < nBinds ? bone : 0]; }
-    void Unpack(int i, float* pos, float* nrm) const {
+    Unpacked Unpack(int i) const {
         const eSkinVertex& v = pVerts[i];
-        pos[0] = v.x * fUnit;
-        pos[1] = v.y * fUnit;
-        pos[2] = v.z * fUnit;
-        nrm[0] = v.nx / 64.0f;
-        nrm[1] = v.ny / 64.0f;
-        nrm[2] = v.nz / 64.0f;
+#if mMATH_SIMD
+        // The 16-bit positions and the 8-bit normals sign-extended into lanes; dividing by 64 is
+        // multiplying by 1/64 exactly.
+        const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&v));
+        const __m128i positions = _mm_srai_epi32(_mm_unpacklo_epi16(raw, raw), 16);
+        __m128i normals = _mm_srli_si128(raw, 8);
+        normals = _mm_unpacklo_epi8(normals, normals);
+        normals = _mm_srai_epi32(_mm_unpacklo_epi16(normals, normals), 24);
+        return {_mm_mul_ps(_mm_cvtepi32_ps(positions), _mm_set1_ps(fUnit)),
+                _mm_mul_ps(_mm_cvtepi32_ps(normals), _mm_set1_ps(1.0f / 64.0f))};
+#else
+        return {{v.x * fUnit, v.y * fUnit, v.z * fUnit}, {v.nx / 64.0f, v.ny / 64.0f, v.nz / 64.0f}};
+#endif
     }
 };
 
@@ -155,10 +176,8 @@ int SkinOneBone(const SkinSource& src, const SkinOutput& out, int first, int cou
         const int run = int(std::clamp<uint32_t>(src.pVerts[i].GetRunLength(), 1u, uint32_t(left)));
         const mMatrix4& m = src.Bone(src.pVerts[i].nBone0);
         for (int k = 0; k < run; ++k, ++i) {
-            float pos[3], nrm[3];
-            src.Unpack(i, pos, nrm);
             Blend b;
-            b.Add(m, pos, nrm, 1.0f);
+            b.Add(m, src.Unpack(i), 1.0f);
             out.Write(i, b, src.pTexCoords[i]);
         }
         left -= run;
@@ -174,10 +193,9 @@ int SkinBlended(const SkinSource& src, const SkinOutput& out, int first, int cou
         float w[4] = {WEIGHTS.fValue[v.nWeights[0]], WEIGHTS.fValue[v.nWeights[1]],
                       WEIGHTS.fValue[v.nWeights[2]], 0.0f};
         if (bones == 4) w[3] = 1.0f - (w[0] + w[1] + w[2]);
-        float pos[3], nrm[3];
-        src.Unpack(i, pos, nrm);
+        const Unpacked u = src.Unpack(i);
         Blend b;
-        for (int k = 0; k < bones; ++k) b.Add(src.Bone(index[k]), pos, nrm, w[k]);
+        for (int k = 0; k < bones; ++k) b.Add(src.Bone(index[k]), u, w[k]);
         out.Write(i, b, src.pTexCoords[i]);
     }
     return first + count;
