@@ -202,10 +202,25 @@ foreach(kind Warns Asserts Refused)
   set_tests_properties(bench.WatchFails${kind} PROPERTIES PASS_REGULAR_EXPRESSION "ERROR OCCURRED: 'logged [1-9]")
 endforeach()
 
-# bench_eengine_models: GLM's slerp, mix and matrices as the node-chain floor (header only), and
-# the mesh and animation builders for its data.
+# bench_eengine_models: GLM's slerp, mix and matrices as the node-chain floor (header only), the
+# mesh and animation builders for its data, and Ogre's manual skeletons the baseline when
+# libogre-1.12-dev is installed (benchmark only; its headers stay in their own file).
 if(TARGET bench_eengine_models)
   target_link_libraries(bench_eengine_models PRIVATE kg_meshbuilder)
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(KG_OGRE QUIET IMPORTED_TARGET GLOBAL OGRE)
+  endif()
+  if(KG_OGRE_FOUND)
+    set(peer ${CMAKE_CURRENT_SOURCE_DIR}/eengine/skeleton_ogre.cpp)
+    target_sources(bench_eengine_models PRIVATE ${peer})
+    target_include_directories(bench_eengine_models PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    set_source_files_properties(${peer} PROPERTIES COMPILE_OPTIONS "-fexceptions;-w")
+    target_link_libraries(bench_eengine_models PRIVATE PkgConfig::KG_OGRE)
+    target_compile_definitions(bench_eengine_models PRIVATE KG_BENCH_OGRE)
+  else()
+    message(STATUS "Ogre not found: bench_eengine_models runs without its Ogre baseline")
+  endif()
 endif()
 # bench_eengine_staticmodels: the mesh builder makes the tree and the heightmap; Bullet's btDbvt
 # k-DOP cull and its height field's ray cast are the baselines (benchmark only).

@@ -2,7 +2,8 @@
 // animations blended (the newer held at weight 0.5), one partial-body channel and one look-at on a
 // point, beside a GLM node chain of the same poses: per node two slerps and mixes of the keys,
 // the local matrix and its product with the parent's. A floor: it samples no keys, reads no flags
-// and turns no look-at.
+// and turns no look-at. And beside Ogre 1.12 when it is installed: 100 manual skeletons of the same
+// bones and keys, the two animations' states blended and the bone matrices taken.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -38,6 +39,8 @@
 #include "eengine/evideo.h"
 #include "eengine/evideo_pc.h"
 #include "emeshbuilder.h"
+// A plain header: the keys are kept for the Ogre baseline even when it is not built.
+#include "eengine/skeleton_ogre.h"
 
 namespace {
 
@@ -59,6 +62,8 @@ struct cScene {
     std::vector<int> m_parents;
     eAnimation* m_animations[3] = {};
     cPoses m_poses[2];
+    // Every key of the two full-body animations, node after node, for the Ogre skeletons.
+    std::vector<cOgreBoneKey> m_keys[2];
     std::vector<eDynamicModel*> m_models;
     // Everything made, deleted newest first.
     std::vector<cBase*> m_owned;
@@ -69,7 +74,8 @@ struct cScene {
         if (!owner) m_owned.push_back(object);
         return object;
     }
-    eAnimation* Animation(std::mt19937& random, bool partial, cPoses* poses) {
+    eAnimation* Animation(std::mt19937& random, bool partial, cPoses* poses,
+                          std::vector<cOgreBoneKey>* keys = nullptr) {
         std::uniform_real_distribution<float> u(-1.0f, 1.0f);
         eAnimationBuilder builder(NODES, FRAMES, cTime(FRAME_TICKS));
         builder.SetPartialBody(partial);
@@ -89,6 +95,9 @@ struct cScene {
                         glm::quat(pose.rotation.w, pose.rotation.x, pose.rotation.y, pose.rotation.z));
                     poses->translation.push_back(glm::vec3(offset.x, offset.y, offset.z));
                 }
+                if (keys)
+                    keys->push_back({{pose.rotation.x, pose.rotation.y, pose.rotation.z, pose.rotation.w},
+                                     {offset.x, offset.y, offset.z}});
             }
         }
         eAnimation* animation = builder.Build(&m_pool);
@@ -113,7 +122,8 @@ struct cScene {
         m_owned.push_back(mesh);
         Register(mesh);
         for (int a = 0; a < 3; ++a)
-            m_animations[a] = Animation(random, a == 2, a < 2 ? &m_poses[a] : nullptr);
+            m_animations[a] =
+                Animation(random, a == 2, a < 2 ? &m_poses[a] : nullptr, a < 2 ? &m_keys[a] : nullptr);
 
         auto* modelTemplate = Make<eDynamicModelTemplate>();
         Register(modelTemplate);
@@ -198,6 +208,30 @@ void BM_GlmNodeChain(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * MODELS);
 }
 BENCHMARK(BM_GlmNodeChain);
+
+#ifdef KG_BENCH_OGRE
+// Baseline: 100 manual Ogre skeletons of the same bones (each at its node's bind translation under
+// the same parent) and the same keys, both full-body animations' states advancing by the frame,
+// blended at weights 1 and 0.5 onto the bones, and Skeleton::_getBoneMatrices.
+void BM_OgreSkeletonUpdate(benchmark::State& state) {
+    cScene& scene = Scene();
+    static const bool s_bReady = [&scene] {
+        // The builder's nodes: each 1 up from its parent.
+        float bind[NODES][3] = {};
+        for (int n = 0; n < NODES; ++n) bind[n][1] = 1.0f;
+        const cOgreBoneKey* keys[2] = {scene.m_keys[0].data(), scene.m_keys[1].data()};
+        OgreSkeletonsSetUp(MODELS, NODES, scene.m_parents.data(), bind, 2, keys, FRAMES,
+                           cTime(FRAME_TICKS).GetSeconds());
+        return true;
+    }();
+    (void)s_bReady;
+    const float weights[2] = {1.0f, 0.5f};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(OgreSkeletonsUpdate(cTime(FRAME_TICKS).GetSeconds(), weights));
+    state.SetItemsProcessed(state.iterations() * MODELS);
+}
+BENCHMARK(BM_OgreSkeletonUpdate);
+#endif
 
 }  // namespace
 

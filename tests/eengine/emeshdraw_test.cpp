@@ -515,6 +515,27 @@ TEST_P(Skinning, StaleBucketsDrawOnlyTheirRigidLists) {
     EXPECT_EQ(material->m_calls[0].flags, eModelMtl::MESH_LOAD_TRANSFORMS | eModelMtl::MESH_LIGHT_FIXED);
 }
 
+// A cache whose buffer will not lock is reported, and the bucket stays stale as above.
+TEST_P(Skinning, ACacheThatWillNotLockLeavesTheBucketStale) {
+    std::mt19937 rng(5);
+    eDynamicMesh* mesh = DynamicMesh(SkinnedChunk(rng));
+    cRecordingMtl* material = Recording();
+    eDynamicModel* model = DynamicModel(mesh, {material, Recording()});
+    const std::vector<mMatrix4> identity(BONES, mMatrix4::Identity());
+    ASSERT_TRUE(PlatD3D9FailNext("Lock", D3DERR_INVALIDCALL));
+    {
+        cLogCapture log;
+        model->MorphSkin(*mesh, identity.data(), 0);
+        // The cache reports its own failed lock first.
+        EXPECT_TRUE(log.Asserted("pV != NULL"));
+        EXPECT_TRUE(log.Asserted("pLockedVerts != NULL"));
+    }
+    EXPECT_FALSE(eDynamicVertCache::IsHandleValid(model->GetSkinHandle(0)));
+    model->Draw(Entry(model, material, 0));
+    EXPECT_EQ(Calls("DrawIndexedPrimitive"), 1u);
+    EXPECT_EQ(eVideo::s_nStats[eVideo::STAT_DYNAMIC_TRIANGLES], 2);
+}
+
 TEST_P(Skinning, EveryListOfABucketDrawsTheFirstListsVerticesOncePerFrame) {
     std::mt19937 rng(6);
     eDynamicMesh* mesh = DynamicMesh(SkinnedChunk(rng));

@@ -1,14 +1,18 @@
 // Whole model frames through the OpenGL backend: a skinned bar bent by an animation and filled with
 // the shadow-fill colour, whose covered pixels are exactly those inside its triangles as projected
-// here, and the golden scenes of skinned, textured and outlined characters and shadow volumes.
+// here, and the golden scenes of skinned, textured and outlined characters and shadow volumes,
+// and of a room whose static model has two levels of detail, drawn through the world cull.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ccore/cstaticmempool.h"
 #include "eanimationbuilder.h"
+#include "eengine/ecamerabinsdraw.h"
 #include "eengine/eonepassmodelmtl.h"
 #include "eengine/eshadowfillmodelmtl.h"
 #include "eengine/eshadowvolumemodelmtl.h"
@@ -16,9 +20,11 @@
 #include "eengine/etexturemap.h"
 #include "eengine/evertexshader_pc.h"
 #include "eengine/evideo.h"
+#include "eengine/eworld.h"
 #include "etexturewriter.h"
 #include "meshdrawkit.h"
 #include "platform/d3d9png.h"
+#include "roombuilder.h"
 
 namespace {
 
@@ -427,5 +433,141 @@ TEST_P(ModelGoldens, ShadowVolume) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ModelGoldens, MeshPaths(), MeshPathName);
+
+// A room whose own static model is a wall panel of two levels: near, a two by two checker of the
+// two materials; far, one quad of the first material. The world culls it from the camera's room
+// and the bins draw it.
+class RoomFrames : public ModelFrames {
+protected:
+    static constexpr float NEAR_LEVEL = 8.0f;
+
+    void TearDown() override {
+        // The rooms own the model; they go before the templates and meshes.
+        m_rooms.reset();
+        ModelFrames::TearDown();
+    }
+
+    // A quad on the plane y = 0 from (x0, z0) to (x1, z1), the texture once over it; both windings,
+    // so that any cull mode keeps one.
+    static cChunk::StaticList Panel(float x0, float z0, float x1, float z1, uint16_t material) {
+        cChunk::StaticList list;
+        list.verts = {Vert(x0, 0, z0, 0, 0), Vert(x1, 0, z0, 1, 0), Vert(x0, 0, z1, 0, 1),
+                      Vert(x1, 0, z1, 1, 1)};
+        list.indices = {0, 2, 1, 1, 2, 3, 0, 1, 2, 1, 3, 2};
+        list.nMaterial = material;
+        return list;
+    }
+    static mBox PanelBox(float x0, float z0, float x1, float z1) {
+        return mBox(mVector3(x0, 0.0f, z0), mVector3(x1, 0.1f, z1));
+    }
+
+    // The room, its model's template registered, in the world; the camera placed in it.
+    void BuildRoom() {
+        auto* first = m_kit->New<eOnePassModelMtl>();
+        first->m_hTextures[0] = Texture(4, [](int, int) { return 0xFFE0A060u; });
+        first->PrepareForPlatform();
+        auto* second = m_kit->New<eOnePassModelMtl>();
+        second->m_hTextures[0] = Texture(4, [](int, int) { return 0xFF4080C0u; });
+        second->PrepareForPlatform();
+        cChunk::Static chunk;
+        std::vector<std::vector<mBox>> levels(2);
+        for (int i = 0; i < 4; ++i) {
+            const float x0 = float(i % 2) - 1.0f, z0 = float(i / 2) + 0.5f;
+            chunk.lists.push_back(Panel(x0, z0, x0 + 1.0f, z0 + 1.0f, uint16_t((i + i / 2) % 2)));
+            levels[0].push_back(PanelBox(x0, z0, x0 + 1.0f, z0 + 1.0f));
+        }
+        chunk.lists.push_back(Panel(-1.0f, 0.5f, 1.0f, 2.5f, 0));
+        levels[1].push_back(PanelBox(-1.0f, 0.5f, 1.0f, 2.5f));
+        eStaticMesh* mesh = StaticMesh(chunk, levels);
+        mesh->m_fRadius = 2.0f;
+        eModelMtlSet* set = m_kit->MaterialSet({first, second});
+        eStaticModelTemplate* t = eMeshBuilder::BuildStaticModel(m_kit->Pool(), mesh, set, nullptr);
+        m_kit->Register(t);
+        m_kit->Adopt(t);
+        ASSERT_EQ(t->m_lodDistances.GetSize(), 2);
+        t->m_lodDistances[0] = NEAR_LEVEL;
+        t->m_lodDistances[1] = 100.0f;
+
+        m_room = m_rooms->AddBox(mBox(mVector3(-8, -20, -1), mVector3(8, 8, 6)));
+        m_room->SetFrame(mMatrix4::Identity());
+        m_room->SetMeshTemplate(t->GetHandle());
+        m_room->Initialize(m_kit->Pool(), false);
+        ASSERT_NE(m_room->GetModel(), nullptr);
+        m_rooms->Finish();
+        m_rooms->AddToWorld(m_world);
+        eGeom::UpdateAll();
+        m_camera.SetWorld(&m_world, m_room);
+    }
+
+    // The frame from a camera at distance along -y from the panel's centre.
+    std::vector<DWORD> FrameFrom(float distance, int& entries) {
+        mMatrix4 eye = mMatrix4::Identity();
+        eye.m_pos = mVector3(0.0f, -distance, 1.5f);
+        m_camera.SetCameraToWorld(eye, true);
+        eCameraBins bins(0x01, nullptr);
+        eVideoPlatform::Lock(true);
+        m_world.Cull(&m_camera, &m_camera.GetWorldFrustum(), eye.m_pos, &bins, 0, nullptr, 1.0f);
+        eVideoPlatform::Lock(false);
+        entries = bins.GetCount();
+        for (int& stat : eVideo::s_nStats) stat = 0;
+        eVideoPlatform::BeginScene();
+        eVideoPlatform::SetViewport(nullptr);
+        eVideoPlatform::Clear(true, true, BACKGROUND, 1.0f, nullptr);
+        eVideoPlatform::SetAlphaBlend(false);
+        eVideoPlatform::SetTransforms(&m_camera);
+        eCameraBinsDraw::InvalidateLastGeom();
+        eCameraBinsDraw::Draw(bins, true);
+        eVideoPlatform::EndScene();
+        std::vector<DWORD> pixels(WIDTH * HEIGHT);
+        eVideoPlatform::Lock(true);
+        IDirect3DSurface9* surface = nullptr;
+        eVideoPlatform::GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &surface);
+        EXPECT_TRUE(surface && PlatD3D9ReadSurface(surface, pixels.data(), WIDTH * 4));
+        if (surface) surface->Release();
+        eVideoPlatform::Lock(false);
+        return pixels;
+    }
+    // Pixels of the first material (more red than blue) or the second (more blue), the background
+    // left out; lighting may shade either.
+    static int Count(const std::vector<DWORD>& pixels, bool second) {
+        int n = 0;
+        for (DWORD p : pixels) {
+            const int r = int(p >> 16 & 0xFF), b = int(p & 0xFF);
+            if ((p & 0xFFFFFFu) != (BACKGROUND & 0xFFFFFFu)) n += second ? b > r : r > b;
+        }
+        return n;
+    }
+
+    cStaticMemPool m_roomPool{"ModelFrameRooms", 0x10000, 0};
+    eWorld m_world;
+    std::unique_ptr<cRoomBuilder> m_rooms = std::make_unique<cRoomBuilder>(m_roomPool);
+    eRoom* m_room = nullptr;
+};
+
+// Near, the first level's four lists draw the checker; far, the second level's one list draws the
+// panel in the first material alone.
+TEST_P(RoomFrames, TwoLevelRoomNearAndFar) {
+    BuildRoom();
+    ASSERT_FALSE(HasFatalFailure());
+    int entries = 0;
+    const std::vector<DWORD> nearFrame = FrameFrom(4.0f, entries);
+    EXPECT_EQ(entries, 4);
+    EXPECT_EQ(eVideo::s_nStats[eVideo::STAT_DRAW_CALLS], 4);
+    EXPECT_EQ(eVideo::s_nStats[eVideo::STAT_STATIC_TRIANGLES], 16);
+    const int nearFirst = Count(nearFrame, false), nearSecond = Count(nearFrame, true);
+    EXPECT_GT(nearSecond, 100);
+    EXPECT_NEAR(nearFirst, nearSecond, nearSecond / 5);
+    ExpectGolden(nearFrame, "modelframes_room_near");
+
+    const std::vector<DWORD> farFrame = FrameFrom(2.0f * NEAR_LEVEL, entries);
+    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(eVideo::s_nStats[eVideo::STAT_DRAW_CALLS], 1);
+    EXPECT_EQ(eVideo::s_nStats[eVideo::STAT_STATIC_TRIANGLES], 4);
+    EXPECT_EQ(Count(farFrame, true), 0);
+    EXPECT_GT(Count(farFrame, false), 30);
+    ExpectGolden(farFrame, "modelframes_room_far");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RoomFrames, MeshPaths(), MeshPathName);
 
 }  // namespace

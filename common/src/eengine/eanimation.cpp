@@ -133,33 +133,56 @@ eAnimation::Keys eAnimation::GetKeys(cTime time) const {
     return keys;
 }
 
-mQuat eAnimation::SampleRotation(const Cursors& at, uint8_t flags, const Keys& keys) const {
+namespace {
+
+// A channel's value at the keys, written to out: Sample takes it in place, so that no value comes
+// back in registers to be stored and read again a node at a time.
+void SampleRotationKeys(const cArray<eAnimation::RotationKey>& stored, const cArray<int16_t>& table,
+                        int cursor, bool constant, const eAnimation::Keys& keys, mQuat& out) {
     int a, b;
-    KeyIndices(m_rotationIndices, at.nRotation, flags & NF_CONSTANT_ROTATION, keys, a, b);
-    if (a == b) return Decode(m_rotationKeys[a]);
+    KeyIndices(table, cursor, constant, keys, a, b);
+    // On a key (an update step of whole frames, the common case) the slerp would give key a
+    // exactly: its weights are 1 and 0, and decoded keys hold no negative zeros that adding 0 would
+    // turn positive.
+    if (a == b || keys.fT == 0.0f) {
+        out = Decode(stored[a]);
+        return;
+    }
+    out.Slerp(Decode(stored[a]), Decode(stored[b]), keys.fT);
+}
+
+void SampleVectorKeys(const cArray<eAnimation::VectorKey>& stored, const cArray<int16_t>& table, int cursor,
+                      bool constant, float unit, const eAnimation::Keys& keys, mVector3& out) {
+    int a, b;
+    KeyIndices(table, cursor, constant, keys, a, b);
+    const mVector3 from = Decode(stored[a], unit);
+    if (a == b)
+        out = from;
+    else
+        out.Lerp(from, Decode(stored[b], unit), keys.fT);
+}
+
+}  // namespace
+
+mQuat eAnimation::SampleRotation(const Cursors& at, uint8_t flags, const Keys& keys) const {
     mQuat q;
-    q.Slerp(Decode(m_rotationKeys[a]), Decode(m_rotationKeys[b]), keys.fT);
+    SampleRotationKeys(m_rotationKeys, m_rotationIndices, at.nRotation, flags & NF_CONSTANT_ROTATION, keys,
+                       q);
     return q;
 }
 
 mVector3 eAnimation::SampleTranslation(const Cursors& at, uint8_t flags, const Keys& keys) const {
-    int a, b;
-    KeyIndices(m_translationIndices, at.nTranslation, flags & NF_CONSTANT_TRANSLATION, keys, a, b);
-    const mVector3 from = Decode(m_translationKeys[a], m_fTranslationScale);
-    if (a == b) return from;
     mVector3 v;
-    v.Lerp(from, Decode(m_translationKeys[b], m_fTranslationScale), keys.fT);
+    SampleVectorKeys(m_translationKeys, m_translationIndices, at.nTranslation,
+                     flags & NF_CONSTANT_TRANSLATION, m_fTranslationScale, keys, v);
     return v;
 }
 
 mVector3 eAnimation::SampleScale(const Cursors& at, uint8_t flags, const Keys& keys) const {
     if (flags & NF_IDENTITY_SCALE) return mVector3(1.0f, 1.0f, 1.0f);
-    int a, b;
-    KeyIndices(m_scaleIndices, at.nScale, flags & NF_CONSTANT_SCALE, keys, a, b);
-    const mVector3 from = Decode(m_scaleKeys[a], m_fScaleScale);
-    if (a == b) return from;
     mVector3 v;
-    v.Lerp(from, Decode(m_scaleKeys[b], m_fScaleScale), keys.fT);
+    SampleVectorKeys(m_scaleKeys, m_scaleIndices, at.nScale, flags & NF_CONSTANT_SCALE, m_fScaleScale, keys,
+                     v);
     return v;
 }
 
@@ -187,11 +210,25 @@ bool eAnimation::Sample(cTime time, float weight, eNodePose* poses, int poseCoun
         const uint8_t flags = m_nodeFlags[i];
         if (partialSlot && (flags & NF_NOT_PARTIAL)) continue;
         eNodePose& pose = poses[i];
-        if (!(flags & NF_MASK_ROTATION))
-            ApplyRotation(pose.rotation, SampleRotation(at, flags, keys), weight);
-        if (!(flags & NF_MASK_TRANSLATION))
-            ApplyVector(pose.translation, SampleTranslation(at, flags, keys), weight);
-        if (!(flags & NF_MASK_SCALE)) ApplyVector(pose.scale, SampleScale(at, flags, keys), weight);
+        if (!(flags & NF_MASK_ROTATION)) {
+            mQuat rotation;
+            SampleRotationKeys(m_rotationKeys, m_rotationIndices, at.nRotation, flags & NF_CONSTANT_ROTATION,
+                               keys, rotation);
+            ApplyRotation(pose.rotation, rotation, weight);
+        }
+        if (!(flags & NF_MASK_TRANSLATION)) {
+            mVector3 translation;
+            SampleVectorKeys(m_translationKeys, m_translationIndices, at.nTranslation,
+                             flags & NF_CONSTANT_TRANSLATION, m_fTranslationScale, keys, translation);
+            ApplyVector(pose.translation, translation, weight);
+        }
+        if (!(flags & NF_MASK_SCALE)) {
+            mVector3 scale(1.0f, 1.0f, 1.0f);
+            if (!(flags & NF_IDENTITY_SCALE))
+                SampleVectorKeys(m_scaleKeys, m_scaleIndices, at.nScale, flags & NF_CONSTANT_SCALE,
+                                 m_fScaleScale, keys, scale);
+            ApplyVector(pose.scale, scale, weight);
+        }
         at.Advance(*this, flags);
     }
     if (m_bMorph && morph) {

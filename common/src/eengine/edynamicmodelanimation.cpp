@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
@@ -540,7 +542,11 @@ void eDynamicModel::ComposeNodes(cTime elapsed, const eNodePose* poses, bool sca
 }
 
 void eDynamicModel::Animate(cTime elapsed) {
-    eNodePose poses[MAX_NODES];
+    // Only the model's nodes are sampled and composed: the rest of the buffer stays unmade.
+    static_assert(std::is_trivially_destructible_v<eNodePose>);
+    alignas(eNodePose) unsigned char storage[sizeof(eNodePose) * MAX_NODES];
+    eNodePose* const poses = reinterpret_cast<eNodePose*>(storage);
+    std::uninitialized_value_construct_n(poses, std::min(m_nodeToWorld.GetSize(), int(MAX_NODES)));
     m_morphWeights.m_nMask = 0;
     bool keepAnimating = false;
     bool scaleUsed = false;

@@ -23,10 +23,65 @@
 #include "eengine/eprimbuilder_pc.h"
 #include "eengine/esilhouettemodelmtl.h"
 #include "eengine/evideo_pc.h"
+#include "mmath/mkernel.h"
 
 namespace {
 
 constexpr uint32_t FLAGS_TRANSFORMS_AND_LIGHT = eModelMtl::MESH_LOAD_TRANSFORMS | eModelMtl::MESH_LIGHT_FIXED;
+
+// A weight byte as a fraction: the quotient w / 255 exactly, without a division per vertex.
+struct WeightTable {
+    float fValue[256];
+    constexpr WeightTable() : fValue() {
+        for (int i = 0; i < 256; ++i) fValue[i] = float(i) / 255.0f;
+    }
+};
+constexpr WeightTable WEIGHTS;
+
+#if mMATH_SIMD
+// A skin vertex's position (model units) and normal as floats, x, y and z in the first lanes.
+struct Unpacked {
+    __m128 pos;
+    __m128 nrm;
+};
+
+// One blended vertex being accumulated, x, y and z in the lanes of one register each (the fourth
+// lane is unused). Every lane takes the scalar form's operations in its order, so the result is
+// the same to the bit.
+struct Blend {
+    __m128 p = _mm_setzero_ps();
+    __m128 n = _mm_setzero_ps();
+
+    // The weighted vertex transformed by m (row vectors: x row0 + y row1 + z row2 + pos).
+    void Add(const mMatrix4& m, const Unpacked& u, float w) {
+        const __m128 r0 = _mm_load_ps(&m.m_rows[0].x), r1 = _mm_load_ps(&m.m_rows[1].x),
+                     r2 = _mm_load_ps(&m.m_rows[2].x), r3 = _mm_load_ps(&m.m_pos.x);
+        const __m128 tp = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(mSHUF(u.pos, 0, 0, 0, 0), r0),
+                                                           _mm_mul_ps(mSHUF(u.pos, 1, 1, 1, 1), r1)),
+                                                _mm_mul_ps(mSHUF(u.pos, 2, 2, 2, 2), r2)),
+                                     r3);
+        const __m128 tn = _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(mSHUF(u.nrm, 0, 0, 0, 0), r0), _mm_mul_ps(mSHUF(u.nrm, 1, 1, 1, 1), r1)),
+            _mm_mul_ps(mSHUF(u.nrm, 2, 2, 2, 2), r2));
+        const __m128 vw = _mm_set1_ps(w);
+        p = _mm_add_ps(p, _mm_mul_ps(vw, tp));
+        n = _mm_add_ps(n, _mm_mul_ps(vw, tn));
+    }
+};
+
+// ePackedVertex::Saturate on each lane: truncated toward zero within -32768..32767, NaN 0.
+inline __m128i SaturateLanes(__m128 v) {
+    // maxps takes its second operand for NaN; the ordered mask then makes it 0.
+    __m128 c = _mm_min_ps(_mm_max_ps(v, _mm_set1_ps(-32768.0f)), _mm_set1_ps(32767.0f));
+    c = _mm_and_ps(c, _mm_cmpord_ps(v, v));
+    return _mm_cvttps_epi32(c);
+}
+#else
+// A skin vertex's position (model units) and normal as floats.
+struct Unpacked {
+    float pos[3];
+    float nrm[3];
+};
 
 // One blended vertex being accumulated.
 struct Blend {
@@ -34,7 +89,9 @@ struct Blend {
     float n[3] = {0.0f, 0.0f, 0.0f};
 
     // The weighted vertex transformed by m (row vectors: x row0 + y row1 + z row2 + pos).
-    void Add(const mMatrix4& m, const float* pos, const float* nrm, float w) {
+    void Add(const mMatrix4& m, const Unpacked& u, float w) {
+        const float* pos = u.pos;
+        const float* nrm = u.nrm;
         for (int c = 0; c < 3; ++c) {
             p[c] += w * (pos[0] * m.m_rows[0][c] + pos[1] * m.m_rows[1][c] + pos[2] * m.m_rows[2][c] +
                          m.m_pos[c]);
@@ -42,6 +99,7 @@ struct Blend {
         }
     }
 };
+#endif
 
 // Where skinned vertices go: packed (shader path) or float vertices, in source order.
 struct SkinOutput {
@@ -50,6 +108,23 @@ struct SkinOutput {
     float fPositionScale;
 
     void Write(int i, const Blend& b, const eSkinTexCoord& tc) const {
+#if mMATH_SIMD
+        if (pPacked) {
+            const __m128i position = SaturateLanes(_mm_mul_ps(b.p, _mm_set1_ps(fPositionScale)));
+            const __m128i normal = SaturateLanes(_mm_mul_ps(b.n, _mm_set1_ps(16384.0f)));
+            // x, y, z, -, nx, ny, nz, - (already in range, so the pack's saturation keeps them),
+            // then u and v, stored in the packed form's own unit, in the gaps.
+            __m128i packed = _mm_packs_epi32(position, normal);
+            packed = _mm_insert_epi16(packed, tc.u, 3);
+            packed = _mm_insert_epi16(packed, tc.v, 7);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(&pPacked[i]), packed);
+        } else {
+            alignas(16) float p[4], n[4];
+            _mm_store_ps(p, b.p);
+            _mm_store_ps(n, b.n);
+            pFloat[i] = {p[0], p[1], p[2], n[0], n[1], n[2], tc.u / 1024.0f, tc.v / 1024.0f};
+        }
+#else
         if (pPacked) {
             ePackedVertex& v = pPacked[i];
             v.x = ePackedVertex::Saturate(b.p[0] * fPositionScale);
@@ -64,6 +139,7 @@ struct SkinOutput {
         } else {
             pFloat[i] = {b.p[0], b.p[1], b.p[2], b.n[0], b.n[1], b.n[2], tc.u / 1024.0f, tc.v / 1024.0f};
         }
+#endif
     }
 };
 
@@ -75,14 +151,21 @@ struct SkinSource {
     float fUnit;  // model units of one position unit
 
     const mMatrix4& Bone(uint8_t bone) const { return pPalette[bone < nBinds ? bone : 0]; }
-    void Unpack(int i, float* pos, float* nrm) const {
+    Unpacked Unpack(int i) const {
         const eSkinVertex& v = pVerts[i];
-        pos[0] = v.x * fUnit;
-        pos[1] = v.y * fUnit;
-        pos[2] = v.z * fUnit;
-        nrm[0] = v.nx / 64.0f;
-        nrm[1] = v.ny / 64.0f;
-        nrm[2] = v.nz / 64.0f;
+#if mMATH_SIMD
+        // The 16-bit positions and the 8-bit normals sign-extended into lanes; dividing by 64 is
+        // multiplying by 1/64 exactly.
+        const __m128i raw = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&v));
+        const __m128i positions = _mm_srai_epi32(_mm_unpacklo_epi16(raw, raw), 16);
+        __m128i normals = _mm_srli_si128(raw, 8);
+        normals = _mm_unpacklo_epi8(normals, normals);
+        normals = _mm_srai_epi32(_mm_unpacklo_epi16(normals, normals), 24);
+        return {_mm_mul_ps(_mm_cvtepi32_ps(positions), _mm_set1_ps(fUnit)),
+                _mm_mul_ps(_mm_cvtepi32_ps(normals), _mm_set1_ps(1.0f / 64.0f))};
+#else
+        return {{v.x * fUnit, v.y * fUnit, v.z * fUnit}, {v.nx / 64.0f, v.ny / 64.0f, v.nz / 64.0f}};
+#endif
     }
 };
 
@@ -93,10 +176,8 @@ int SkinOneBone(const SkinSource& src, const SkinOutput& out, int first, int cou
         const int run = int(std::clamp<uint32_t>(src.pVerts[i].GetRunLength(), 1u, uint32_t(left)));
         const mMatrix4& m = src.Bone(src.pVerts[i].nBone0);
         for (int k = 0; k < run; ++k, ++i) {
-            float pos[3], nrm[3];
-            src.Unpack(i, pos, nrm);
             Blend b;
-            b.Add(m, pos, nrm, 1.0f);
+            b.Add(m, src.Unpack(i), 1.0f);
             out.Write(i, b, src.pTexCoords[i]);
         }
         left -= run;
@@ -109,12 +190,12 @@ int SkinBlended(const SkinSource& src, const SkinOutput& out, int first, int cou
     for (int i = first; i < first + count; ++i) {
         const eSkinVertex& v = src.pVerts[i];
         const uint8_t index[4] = {v.nBone0, v.nBone1, v.nBone2, v.nBone3};
-        float w[4] = {v.nWeights[0] / 255.0f, v.nWeights[1] / 255.0f, v.nWeights[2] / 255.0f, 0.0f};
+        float w[4] = {WEIGHTS.fValue[v.nWeights[0]], WEIGHTS.fValue[v.nWeights[1]],
+                      WEIGHTS.fValue[v.nWeights[2]], 0.0f};
         if (bones == 4) w[3] = 1.0f - (w[0] + w[1] + w[2]);
-        float pos[3], nrm[3];
-        src.Unpack(i, pos, nrm);
+        const Unpacked u = src.Unpack(i);
         Blend b;
-        for (int k = 0; k < bones; ++k) b.Add(src.Bone(index[k]), pos, nrm, w[k]);
+        for (int k = 0; k < bones; ++k) b.Add(src.Bone(index[k]), u, w[k]);
         out.Write(i, b, src.pTexCoords[i]);
     }
     return first + count;
