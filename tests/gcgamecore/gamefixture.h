@@ -18,6 +18,7 @@
 #include "gcgamecore/gcenumeration.h"
 #include "gcgamecore/gcgame.h"
 #include "gcgamecore/gcloadingscreen.h"
+#include "gcgamecore/gcstreamedcinematic.h"
 #include "scripttestnodes.h"
 
 class GameTest : public ::testing::Test {
@@ -32,6 +33,8 @@ protected:
         m_sOldRoot = cFileSystem::GetDataRoot();
         cFileSystem::SetDataRoot(m_dir.Path().c_str());
         ASSERT_EQ(gcGame::Get(), nullptr);
+        // Which streamed-cinematic slot is current outlives a game; every test starts at slot 0.
+        gcStreamedCinematic::ResetSlots();
         gcConfiguration::Create(cMemPool::GetGlobal());
         if (!DefaultSizes()) Shrink(*gcConfig::Get());
     }
