@@ -1,6 +1,7 @@
 // World queries against brute force: random rays and sphere casts inside each room of the query
 // world give the same hit or miss, distance, geom and piece as testing every piece of every geom
-// with the shapes' own tests; random cull boxes give exactly the pieces whose boxes meet them.
+// with the shapes' own tests; random cull boxes and spheres give exactly the pieces whose boxes
+// (static) or bounds (dynamic) they meet.
 
 #include <gtest/gtest.h>
 
@@ -128,15 +129,15 @@ TEST_F(WorldQueryProperties, RaysMatchBruteForce) { Compare(10000, 0.0f); }
 
 TEST_F(WorldQueryProperties, SphereCastsMatchBruteForce) { Compare(10000, 0.3f); }
 
-// The static pieces of room B that a cull of the query's kind puts in the bins, beside the brute
-// force: the floor's groups (the floor's frame is the world's) and the heightmap's tiles (its frame
-// a translation) whose boxes the query meets.
+// The pieces of room B that a cull of the query's kind puts in the bins, beside the brute force.
+// Static: the floor's groups (the floor's frame is the world's) and the heightmap's tiles (its frame
+// a translation) whose boxes the query meets. Dynamic: every collider on a surface that is not a
+// trigger, of each model whose bound (its position, its scaled radius) the query meets.
 template <class TQuery>
 void CompareCull(WorldQueryKit& kit, const TQuery& query, int i) {
     eCollisionBins bins;
-    eCollisionIterator<TQuery> iterator(
-        &kit.World(), nullptr, WorldQueryKit::ALL,
-        eCullBoxIterator::CIF_SKIPDYNAMIC | eCullBoxIterator::CIF_SKIPTRIGGERS, &bins);
+    eCollisionIterator<TQuery> iterator(&kit.World(), nullptr, WorldQueryKit::ALL,
+                                        eCullBoxIterator::CIF_SKIPTRIGGERS, &bins);
     iterator.SetQuery(query);
     iterator.Iterate();
     std::set<std::tuple<const eGeom*, int>> found, expected;
@@ -160,6 +161,21 @@ void CompareCull(WorldQueryKit& kit, const TQuery& query, int i) {
                 expected.insert({kit.m_pHeightmap, tx + 2 * ty});
         }
     ASSERT_EQ(found, expected) << TQuery::NAME << " " << i;
+
+    std::set<std::tuple<const eGeom*, int>> foundDynamic, expectedDynamic;
+    for (int k = 0; k < bins.GetNumDynamic(); ++k)
+        foundDynamic.insert({bins.GetDynamic(k).pGeom, bins.GetDynamic(k).nSubIndex});
+    for (eDynamicModel* model : {kit.m_pModel, kit.m_pChild}) {
+        if (query.TestSphere(mSphere(model->GetLocalToWorld().m_pos, model->GetScaledRadius())) ==
+            mVolume::NONE)
+            continue;
+        for (int c = 0; c < model->GetNumBodies() && c < model->GetMesh()->GetNumColliders(); ++c) {
+            const eShape* shape = model->GetMesh()->GetCollider(c);
+            const eSurface* surface = shape ? model->GetSurface(shape->GetSurfaceIndex()) : nullptr;
+            if (surface && !surface->IsTrigger()) expectedDynamic.insert({model, c});
+        }
+    }
+    ASSERT_EQ(foundDynamic, expectedDynamic) << TQuery::NAME << " " << i;
 }
 
 TEST_F(WorldQueryProperties, CullBoxesFindExactlyThePiecesTheyMeet) {
