@@ -1,15 +1,17 @@
 // World queries through the collision iterator.
 //
 // The scene: one room holding a static model whose mesh shape is a rolling surface of 100 x 100
-// quads (20,000 triangles). Bullet gets the same triangles in a btCollisionWorld over a
-// btDbvtBroadphase as a btBvhTriangleMeshShape.
+// quads (20,000 triangles) and, beside it, a heightmap of 64 x 64 tiles (257 x 257 smooth heights).
+// Bullet gets the same geometry in a btCollisionWorld over a btDbvtBroadphase: the triangles as a
+// btBvhTriangleMeshShape, the heights as a btHeightfieldTerrainShape with our diagonals.
 //
-// Rows: 100,000 rays (eRayCast::RayCast, nearest hit) beside rayTest with a
-// ClosestRayResultCallback filtering back faces, since our triangles are one-sided; 10,000 sphere
-// casts of radius 0.5 and length 10 (SphereCast, not swept) beside convexSweepTest with a
-// btSphereShape of 0.5; 10,000 swept sphere casts (move and slide) for the record. Before timing,
-// each compared row checks its first 1,000 queries: both miss, or both hit within 1e-3 of the same
-// distance; the row fails below 99.9 % agreement.
+// Rows, over the mesh and over the heightmap apart: 100,000 rays (eRayCast::RayCast, nearest hit)
+// beside rayTest with a ClosestRayResultCallback keeping front faces only, since our triangles are
+// one-sided (back faces filtered on the mesh, hits from below dropped on the terrain, whose Bullet
+// triangles wind the other way); 10,000 sphere casts of radius 0.5 and length 10 (SphereCast, not
+// swept) beside convexSweepTest with a btSphereShape of 0.5; 10,000 swept sphere casts (move and
+// slide) for the record. Before timing, each compared row checks its first 1,000 queries: both
+// miss, or both hit within 1e-3 of the same distance; the row fails below 99.9 % agreement.
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +26,7 @@
 #include "eengine/eworld.h"
 #include "emeshshapebuilder.h"
 #include "staticmeshscene.h"
+#include "terrainscene.h"
 
 #if defined(KG_BENCH_BULLET)
 #pragma GCC diagnostic push
@@ -40,6 +43,8 @@ constexpr int SPHERES = 10000;
 constexpr int CHECKED = 1000;
 constexpr float RADIUS = 0.5f;
 constexpr uint32_t ALL = 0xFFFFFFFFu;
+// The terrain's centre, beside the mesh (which spans -50 to 50 in x and y).
+const mVector3 TERRAIN_AT(200.0f, 0.0f, 0.0f);
 
 cStaticMemPool& Pool() {
     static cStaticMemPool s_pool("BenchQueries", 0x4000000, 0);
@@ -57,8 +62,9 @@ struct Query {
 struct Scene {
     std::vector<float> vertices;  // x, y, z
     std::vector<int> indices;     // three a triangle, counter-clockwise seen from above
+    BenchTerrain terrain;
     std::unique_ptr<BenchStaticMeshScene> statics;
-    std::vector<Query> rays, spheres;
+    std::vector<Query> rays, spheres, terrainRays, terrainSpheres;
 
     Scene() {
         RegisterStaticMeshTypes();
@@ -79,14 +85,19 @@ struct Scene {
                 builder.AddTriangle(a, c, d, 0);
             }
         statics = std::make_unique<BenchStaticMeshScene>(
-            Pool(), builder.Build(&Pool()), mBox(mVector3(-60, -60, -20), mVector3(60, 60, 60)), 0xBE5D0000);
+            Pool(), builder.Build(&Pool()), mBox(mVector3(-60, -140, -20), mVector3(340, 140, 60)),
+            0xBE5D0000);
+        statics->AddHeightmap(Pool(), terrain, TERRAIN_AT);
         std::mt19937 rng(56);
-        std::uniform_real_distribution<float> u(-45.0f, 45.0f), above(1.0f, 10.0f), length(5.0f, 50.0f),
-            slant(-0.7f, 0.7f);
-        auto make = [&](std::vector<Query>& out, int count, bool fixed) {
+        std::uniform_real_distribution<float> above(1.0f, 10.0f), length(5.0f, 50.0f), slant(-0.7f, 0.7f);
+        // From random points above a surface spanning +-spread about the centre, whose heights stay
+        // below top: straight down or oblique.
+        auto make = [&](std::vector<Query>& out, int count, bool fixed, const mVector3& centre, float spread,
+                        float top) {
+            std::uniform_real_distribution<float> u(-spread, spread);
             for (int i = 0; i < count; ++i) {
-                const float x = u(rng), y = u(rng);
-                const mVector3 from(x, y, 4.0f + above(rng));
+                const float x = centre.x + u(rng), y = centre.y + u(rng);
+                const mVector3 from(x, y, top + above(rng));
                 mVector3 dir(0.0f, 0.0f, -1.0f);
                 if (i & 1) dir = mVector3(slant(rng), slant(rng), -1.0f);
                 const float n = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
@@ -95,8 +106,12 @@ struct Scene {
                     {from, mVector3(from.x + dir.x * l / n, from.y + dir.y * l / n, from.z + dir.z * l / n)});
             }
         };
-        make(rays, RAYS, false);
-        make(spheres, SPHERES, true);
+        const mVector3 meshCentre(0.0f, 0.0f, 0.0f);
+        make(rays, RAYS, false, meshCentre, 45.0f, 4.0f);
+        make(spheres, SPHERES, true, meshCentre, 45.0f, 4.0f);
+        const float terrainTop = std::ceil(terrain.MaxAbs()) + 1.0f;
+        make(terrainRays, RAYS, false, TERRAIN_AT, 120.0f, terrainTop);
+        make(terrainSpheres, SPHERES, true, TERRAIN_AT, 120.0f, terrainTop);
     }
 };
 
@@ -111,48 +126,74 @@ float OurRay(Scene& scene, const Query& q) {
     return ray.RayCast(&scene.statics->World(), nullptr) ? ray.m_result.fDistance : -1.0f;
 }
 
-float OurSphere(Scene& scene, const Query& q, bool swept) {
+// The normal of the contact goes to normal when asked for.
+float OurSphere(Scene& scene, const Query& q, bool swept, mVector3* normal = nullptr) {
     eRayCast cast(ALL, false);
     cast.Init(q.from, q.to, RADIUS, ALL, swept);
-    return cast.SphereCast(&scene.statics->World(), nullptr) ? cast.m_result.fDistance : -1.0f;
+    if (!cast.SphereCast(&scene.statics->World(), nullptr)) return -1.0f;
+    if (normal) *normal = cast.m_result.vNormal;
+    return cast.m_result.fDistance;
 }
 
-void RunRays(benchmark::State& state) {
+// Our rows time every query of their list.
+void RunRays(benchmark::State& state, const std::vector<Query>& queries) {
     Scene& scene = GetScene();
     long hits = 0;
     for (auto _ : state)
-        for (const Query& q : scene.rays) hits += OurRay(scene, q) >= 0.0f;
-    state.counters["hits/query"] = double(hits) / double(state.iterations() * RAYS);
+        for (const Query& q : queries) hits += OurRay(scene, q) >= 0.0f;
+    state.counters["hits/query"] = double(hits) / double(state.iterations() * long(queries.size()));
 }
 
-void RunSphereCasts(benchmark::State& state) {
+void RunSphereCasts(benchmark::State& state, const std::vector<Query>& queries, bool swept) {
     Scene& scene = GetScene();
     long hits = 0;
     for (auto _ : state)
-        for (const Query& q : scene.spheres) hits += OurSphere(scene, q, false) >= 0.0f;
-    state.counters["hits/query"] = double(hits) / double(state.iterations() * SPHERES);
+        for (const Query& q : queries) hits += OurSphere(scene, q, swept) >= 0.0f;
+    state.counters["hits/query"] = double(hits) / double(state.iterations() * long(queries.size()));
 }
 
-void BM_QuerySweptSphereCasts(benchmark::State& state) {
-    Scene& scene = GetScene();
-    long hits = 0;
-    for (auto _ : state)
-        for (const Query& q : scene.spheres) hits += OurSphere(scene, q, true) >= 0.0f;
-    state.counters["hits/query"] = double(hits) / double(state.iterations() * SPHERES);
-}
+void BM_QuerySweptSphereCasts(benchmark::State& state) { RunSphereCasts(state, GetScene().spheres, true); }
 BENCHMARK(BM_QuerySweptSphereCasts)->Unit(benchmark::kMillisecond);
 
+void BM_QueryTerrainSweptSphereCasts(benchmark::State& state) {
+    RunSphereCasts(state, GetScene().terrainSpheres, true);
+}
+BENCHMARK(BM_QueryTerrainSweptSphereCasts)->Unit(benchmark::kMillisecond);
+
 #if defined(KG_BENCH_BULLET)
+// Front faces only on the terrain: Bullet's height-field triangles wind the other way, so the
+// back-face flag would drop what we hit; hits from below are dropped here instead (the terrain is not
+// rotated, so the world normal is its own).
+struct TerrainRayCallback : btCollisionWorld::ClosestRayResultCallback {
+    TerrainRayCallback(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        if (!BulletTerrainHitFromAbove(result.m_hitNormalLocal)) return m_closestHitFraction;
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+};
+
 struct BulletScene {
     BenchBulletMesh mesh{GetScene().vertices, GetScene().indices};
     btSphereShape sphere{RADIUS};
 
-    float Ray(const Query& q) {
+    BulletScene() { mesh.AddTerrain(GetScene().terrain, TERRAIN_AT); }
+
+    template <class TCallback>
+    float Ray(const Query& q, TCallback& callback) {
         const btVector3 from(q.from.x, q.from.y, q.from.z), to(q.to.x, q.to.y, q.to.z);
-        btCollisionWorld::ClosestRayResultCallback callback(from, to);
-        callback.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
         mesh.World().rayTest(from, to, callback);
         return callback.hasHit() ? float(callback.m_closestHitFraction) * (to - from).length() : -1.0f;
+    }
+    float MeshRay(const Query& q) {
+        btCollisionWorld::ClosestRayResultCallback callback(btVector3(q.from.x, q.from.y, q.from.z),
+                                                            btVector3(q.to.x, q.to.y, q.to.z));
+        callback.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+        return Ray(q, callback);
+    }
+    float TerrainRay(const Query& q) {
+        TerrainRayCallback callback(btVector3(q.from.x, q.from.y, q.from.z),
+                                    btVector3(q.to.x, q.to.y, q.to.z));
+        return Ray(q, callback);
     }
     float Sphere(const Query& q) {
         const float fraction = mesh.SweepFraction(sphere, q.from, q.to);
@@ -166,24 +207,28 @@ BulletScene& GetBullet() {
 }
 
 // The first queries of a row agree when both miss or both hit within 1e-3; the count of those that
-// do not goes in the row's counters. Bullet's sphere sweep stops its conservative advancement 0.001
-// short of contact (measured along the contact normal, so more along an oblique sweep): for sphere
-// casts a hit within `slack` on Bullet's near side still counts towards the 99.9 % required.
-template <class TOurs, class TTheirs>
+// do not goes in the row's counters, and the row fails when more than 0.1 % of them are not
+// explained (by `explained`, given the query and both distances).
+template <class TOurs, class TTheirs, class TExplained>
 bool Agree(benchmark::State& state, const char* row, const std::vector<Query>& queries, TOurs ours,
-           TTheirs theirs, float slack) {
+           TTheirs theirs, TExplained explained) {
     int disagree = 0, failed = 0;
     for (int i = 0; i < CHECKED; ++i) {
-        const float a = ours(queries[size_t(i)]), b = theirs(queries[size_t(i)]);
+        const Query& q = queries[size_t(i)];
+        const float a = ours(q), b = theirs(q);
         if ((a < 0) != (b < 0) || (a >= 0 && std::fabs(a - b) > 1e-3f)) {
             ++disagree;
-            std::printf("%s %d: ours %.5f, Bullet %.5f\n", row, i, double(a), double(b));
-            if ((a < 0) != (b < 0) || a - b > 1e-3f + slack || b - a > 1e-3f) ++failed;
+            const bool known = (a < 0) == (b < 0) && explained(q, a, b);
+            std::printf("%s %d: ours %.5f, Bullet %.5f%s\n", row, i, double(a), double(b),
+                        known ? " (Bullet's stop tolerance)" : "");
+            failed += !known;
         }
     }
     state.counters["disagree/1000"] = double(disagree);
+    state.counters["unexplained/1000"] = double(failed);
     if (disagree)
-        std::printf("%s: %d of the first %d queries disagree with Bullet\n", row, disagree, CHECKED);
+        std::printf("%s: %d of the first %d queries disagree with Bullet, %d not by its tolerance\n", row,
+                    disagree, CHECKED, failed);
     if (failed > CHECKED / 1000) {
         state.SkipWithError("disagrees with Bullet");
         return false;
@@ -191,50 +236,107 @@ bool Agree(benchmark::State& state, const char* row, const std::vector<Query>& q
     return true;
 }
 
-void BM_QueryRays(benchmark::State& state) {
+// A row of ours, after its first queries are checked against Bullet's answers.
+template <class TTheirs>
+void CheckedRays(benchmark::State& state, const char* row, const std::vector<Query>& queries,
+                 TTheirs theirs) {
+    Scene& scene = GetScene();
+    if (Agree(
+            state, row, queries, [&](const Query& q) { return OurRay(scene, q); }, theirs,
+            [](const Query&, float, float) { return false; }))
+        RunRays(state, queries);
+}
+
+// Bullet's sphere sweep (conservative advancement) stops once the sphere is within 0.001 of the
+// triangle, measured along the contact normal; along a sweep that meets the surface obliquely that
+// is more than 0.001 short. A shorter Bullet distance is its tolerance when the shortfall, taken
+// along our contact normal, is at most that 0.001.
+bool WithinBulletStop(Scene& scene, const Query& q, float ours, float theirs) {
+    mVector3 normal, direction;
+    OurSphere(scene, q, false, &normal);
+    direction.Sub(q.to, q.from);
+    direction.Normalize();
+    const float shortfall = ours - theirs, along = -normal.Dot(direction);
+    return shortfall > 0.0f && along > 0.0f && shortfall * along <= 0.001f + 1e-5f;
+}
+
+void CheckedSphereCasts(benchmark::State& state, const char* row, const std::vector<Query>& queries) {
     Scene& scene = GetScene();
     BulletScene& bullet = GetBullet();
-    if (!Agree(
-            state, "rays", scene.rays, [&](const Query& q) { return OurRay(scene, q); },
-            [&](const Query& q) { return bullet.Ray(q); }, 0.0f))
-        return;
-    RunRays(state);
+    if (Agree(
+            state, row, queries, [&](const Query& q) { return OurSphere(scene, q, false); },
+            [&](const Query& q) { return bullet.Sphere(q); },
+            [&](const Query& q, float ours, float theirs) {
+                return WithinBulletStop(scene, q, ours, theirs);
+            }))
+        RunSphereCasts(state, queries, false);
+}
+
+template <class TTheirs>
+void BulletRows(benchmark::State& state, const std::vector<Query>& queries, TTheirs theirs) {
+    long hits = 0;
+    for (auto _ : state)
+        for (const Query& q : queries) hits += theirs(q) >= 0.0f;
+    state.counters["hits/query"] = double(hits) / double(state.iterations() * long(queries.size()));
+}
+
+void BM_QueryRays(benchmark::State& state) {
+    BulletScene& bullet = GetBullet();
+    CheckedRays(state, "rays", GetScene().rays, [&](const Query& q) { return bullet.MeshRay(q); });
 }
 BENCHMARK(BM_QueryRays)->Unit(benchmark::kMillisecond);
 
 void BM_BulletRays(benchmark::State& state) {
-    Scene& scene = GetScene();
     BulletScene& bullet = GetBullet();
-    long hits = 0;
-    for (auto _ : state)
-        for (const Query& q : scene.rays) hits += bullet.Ray(q) >= 0.0f;
-    state.counters["hits/query"] = double(hits) / double(state.iterations() * RAYS);
+    BulletRows(state, GetScene().rays, [&](const Query& q) { return bullet.MeshRay(q); });
 }
 BENCHMARK(BM_BulletRays)->Unit(benchmark::kMillisecond);
 
 void BM_QuerySphereCasts(benchmark::State& state) {
-    Scene& scene = GetScene();
-    BulletScene& bullet = GetBullet();
-    if (!Agree(
-            state, "sphere casts", scene.spheres, [&](const Query& q) { return OurSphere(scene, q, false); },
-            [&](const Query& q) { return bullet.Sphere(q); }, 2e-3f))
-        return;
-    RunSphereCasts(state);
+    CheckedSphereCasts(state, "sphere casts", GetScene().spheres);
 }
 BENCHMARK(BM_QuerySphereCasts)->Unit(benchmark::kMillisecond);
 
 void BM_BulletSphereCasts(benchmark::State& state) {
-    Scene& scene = GetScene();
     BulletScene& bullet = GetBullet();
-    long hits = 0;
-    for (auto _ : state)
-        for (const Query& q : scene.spheres) hits += bullet.Sphere(q) >= 0.0f;
-    state.counters["hits/query"] = double(hits) / double(state.iterations() * SPHERES);
+    BulletRows(state, GetScene().spheres, [&](const Query& q) { return bullet.Sphere(q); });
 }
 BENCHMARK(BM_BulletSphereCasts)->Unit(benchmark::kMillisecond);
+
+void BM_QueryTerrainRays(benchmark::State& state) {
+    BulletScene& bullet = GetBullet();
+    CheckedRays(state, "terrain rays", GetScene().terrainRays,
+                [&](const Query& q) { return bullet.TerrainRay(q); });
+}
+BENCHMARK(BM_QueryTerrainRays)->Unit(benchmark::kMillisecond);
+
+void BM_BulletTerrainRays(benchmark::State& state) {
+    BulletScene& bullet = GetBullet();
+    BulletRows(state, GetScene().terrainRays, [&](const Query& q) { return bullet.TerrainRay(q); });
+}
+BENCHMARK(BM_BulletTerrainRays)->Unit(benchmark::kMillisecond);
+
+void BM_QueryTerrainSphereCasts(benchmark::State& state) {
+    CheckedSphereCasts(state, "terrain sphere casts", GetScene().terrainSpheres);
+}
+BENCHMARK(BM_QueryTerrainSphereCasts)->Unit(benchmark::kMillisecond);
+
+void BM_BulletTerrainSphereCasts(benchmark::State& state) {
+    BulletScene& bullet = GetBullet();
+    BulletRows(state, GetScene().terrainSpheres, [&](const Query& q) { return bullet.Sphere(q); });
+}
+BENCHMARK(BM_BulletTerrainSphereCasts)->Unit(benchmark::kMillisecond);
 #else
-BENCHMARK(RunRays)->Unit(benchmark::kMillisecond);
-BENCHMARK(RunSphereCasts)->Unit(benchmark::kMillisecond);
+void RunMeshRays(benchmark::State& state) { RunRays(state, GetScene().rays); }
+BENCHMARK(RunMeshRays)->Unit(benchmark::kMillisecond);
+void RunMeshSphereCasts(benchmark::State& state) { RunSphereCasts(state, GetScene().spheres, false); }
+BENCHMARK(RunMeshSphereCasts)->Unit(benchmark::kMillisecond);
+void RunTerrainRays(benchmark::State& state) { RunRays(state, GetScene().terrainRays); }
+BENCHMARK(RunTerrainRays)->Unit(benchmark::kMillisecond);
+void RunTerrainSphereCasts(benchmark::State& state) {
+    RunSphereCasts(state, GetScene().terrainSpheres, false);
+}
+BENCHMARK(RunTerrainSphereCasts)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "emeshbuilder.h"
 #include "mmath/mfrustum.h"
 #include "mmath/msegment.h"
+#include "terrainscene.h"
 
 #if defined(KG_BENCH_BULLET)
 // btDbvtAabbMm::Classify picks its two corners in a switch over an 8-case sign mask, which GCC
@@ -45,7 +46,6 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #pragma GCC diagnostic pop
 #endif
@@ -54,8 +54,7 @@ namespace {
 
 constexpr int FRUSTA = 10000;
 constexpr int RAYS = 100000;
-constexpr int TILES = 64;
-constexpr int SIDE = 4 * TILES + 1;
+constexpr int TILES = BenchTerrain::TILES;
 
 cStaticMemPool& Pool() {
     static cStaticMemPool s_pool("BenchStaticModels", 0x4000000, 0);
@@ -254,25 +253,13 @@ BENCHMARK(BM_BulletDbvtKdopCull)->Unit(benchmark::kMillisecond);
 // ---- rays -------------------------------------------------------------------------------------
 
 struct RayScene {
-    std::vector<float> samples;  // SIDE x SIDE, row y then column x, x from -128 to 128
+    BenchTerrain terrain;
     eHeightmapTemplate* heightmapTemplate = nullptr;
     std::vector<mSegment> rays;
-    float maxAbs = 0.0f;
 
     RayScene() {
         eModelHooks::Install();
-        samples.resize(size_t(SIDE) * SIDE);
-        for (int y = 0; y < SIDE; ++y)
-            for (int x = 0; x < SIDE; ++x) {
-                const float h = 6.0f * std::sin(float(x) * 0.07f) * std::cos(float(y) * 0.05f) +
-                                1.5f * std::sin(float(x + 2 * y) * 0.31f);
-                samples[size_t(y) * SIDE + x] = h;
-                maxAbs = std::max(maxAbs, std::fabs(h));
-            }
-        heightmapTemplate = eMeshBuilder::BuildHeightmap(&Pool(), TILES, 1.0f, [this](float x, float y) {
-            return samples[size_t(int(std::lround(y)) + SIDE / 2) * SIDE +
-                           size_t(int(std::lround(x)) + SIDE / 2)];
-        });
+        heightmapTemplate = terrain.BuildTemplate(&Pool());
         Register(heightmapTemplate);
         heightmapTemplate->CreateShape();
         std::mt19937 rng(64);
@@ -346,23 +333,14 @@ BENCHMARK(BM_HeightmapShapeRays)->Unit(benchmark::kMillisecond);
 
 #if defined(KG_BENCH_BULLET)
 struct BulletField {
-    std::unique_ptr<btHeightfieldTerrainShape> shape;
-    BulletField() {
-        RayScene& scene = GetRayScene();
-        // A symmetric height range keeps Bullet's centred local origin at z = 0, as ours.
-        shape = std::make_unique<btHeightfieldTerrainShape>(SIDE, SIDE, scene.samples.data(), btScalar(1.0),
-                                                            -scene.maxAbs, scene.maxAbs, 2, PHY_FLOAT, true);
-        shape->buildAccelerator();
-    }
+    std::unique_ptr<btHeightfieldTerrainShape> shape = GetRayScene().terrain.BuildBulletShape();
 };
 
-// Bullet's height-field triangles wind with their normals down, so its back-face filter would drop
-// every hit from above. Unfiltered, the reported normal faces the ray's start: a hit from above (our
-// front face) has it pointing up.
+// One-sided like ours: only hits from above count.
 struct FrontHit : btTriangleRaycastCallback {
     FrontHit(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to, 0) {}
     btScalar reportHit(const btVector3& normal, btScalar fraction, int, int) override {
-        if (normal.z() <= 0) return m_hitFraction;
+        if (!BulletTerrainHitFromAbove(normal)) return m_hitFraction;
         hit = true;
         best = std::min(best, fraction);
         return best;

@@ -1,7 +1,8 @@
 #pragma once
 // The query benchmarks' scene: one box room of the room builder holding one static model whose
-// mesh shape the benchmark built, its one surface taking every collision category. Beside it,
-// with Bullet, the same triangles as a btBvhTriangleMeshShape in a btCollisionWorld over a
+// mesh shape the benchmark built, its one surface taking every collision category, and optionally a
+// heightmap on that surface. Beside it, with Bullet, the same triangles as a btBvhTriangleMeshShape
+// (and the same heights as a btHeightfieldTerrainShape) in a btCollisionWorld over a
 // btDbvtBroadphase. Made once per process; the benchmark keeps the vertices and indices.
 
 #include <memory>
@@ -11,6 +12,8 @@
 #include "ccore/cmanager.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
+#include "eengine/eheightmap.h"
+#include "eengine/eheightmaptemplate.h"
 #include "eengine/emeshshape.h"
 #include "eengine/emodelhooks.h"
 #include "eengine/estaticmesh.h"
@@ -23,6 +26,7 @@
 #include "mmath/mbox.h"
 #include "mmath/mmatrix4.h"
 #include "roombuilder.h"
+#include "terrainscene.h"
 
 #if defined(KG_BENCH_BULLET)
 #pragma GCC diagnostic push
@@ -44,6 +48,8 @@ inline void RegisterStaticMeshTypes() {
     eStaticMesh::Type();
     eStaticModel::Type();
     eStaticModelTemplate::Type();
+    eHeightmap::Type();
+    eHeightmapTemplate::Type();
     eSurfaceSet::Type();
 }
 
@@ -79,6 +85,12 @@ public:
         eGeom::UpdateAll();
     }
     ~BenchStaticMeshScene() {
+        if (m_pHeightmap) {
+            m_pHeightmap->SetGeomFlags(0, eGeom::GF_VISIBLE);
+            m_pHeightmap->ClearWorld();
+            delete m_pHeightmap;
+            delete m_pHeightmapTemplate;
+        }
         m_pModel->SetGeomFlags(0, eGeom::GF_VISIBLE);
         m_pModel->ClearWorld();
         m_rooms.RemoveFromWorld();
@@ -91,6 +103,24 @@ public:
     BenchStaticMeshScene& operator=(const BenchStaticMeshScene&) = delete;
 
     eWorld& World() { return m_world; }
+
+    // A collidable heightmap of the terrain's heights at the point (inside the room), every tile on
+    // the scene's surface. One per scene.
+    void AddHeightmap(cMemPool& pool, const BenchTerrain& terrain, const mVector3& at) {
+        m_pHeightmapTemplate = terrain.BuildTemplate(&pool);
+        Register(m_pHeightmapTemplate);
+        m_pHeightmapTemplate->CreateShape();
+        for (int i = 0; i < m_pHeightmapTemplate->m_tiles.GetSize(); ++i)
+            m_pHeightmapTemplate->m_tiles[i].hSurface = &m_surface;
+        m_pHeightmap = static_cast<eHeightmap*>(cNewObject<eHeightmap>(&pool, nullptr));
+        m_pHeightmap->SetTemplate(m_pHeightmapTemplate->GetHandle(), true);
+        mMatrix4 m = mMatrix4::Identity();
+        m.m_pos = at;
+        m_pHeightmap->SetLocalToWorld(m);
+        m_pHeightmap->SetWorld(&m_world);
+        m_pHeightmap->SetGeomFlags(eGeom::GF_VISIBLE | eGeom::GF_COLLIDABLE, 0);
+        eGeom::UpdateAll();
+    }
 
 private:
     void Register(cObject* object) {
@@ -108,6 +138,8 @@ private:
     eStaticMesh* m_pMesh = nullptr;
     eStaticModelTemplate* m_pTemplate = nullptr;
     eStaticModel* m_pModel = nullptr;
+    eHeightmapTemplate* m_pHeightmapTemplate = nullptr;
+    eHeightmap* m_pHeightmap = nullptr;
 };
 
 #if defined(KG_BENCH_BULLET)
@@ -124,11 +156,26 @@ public:
         m_world.addCollisionObject(&m_object);
         m_world.updateAabbs();
     }
-    ~BenchBulletMesh() { m_world.removeCollisionObject(&m_object); }
+    ~BenchBulletMesh() {
+        if (m_pTerrain) m_world.removeCollisionObject(&m_terrainObject);
+        m_world.removeCollisionObject(&m_object);
+    }
     BenchBulletMesh(const BenchBulletMesh&) = delete;
     BenchBulletMesh& operator=(const BenchBulletMesh&) = delete;
 
     btCollisionWorld& World() { return m_world; }
+    // The terrain's heights at the point, beside the mesh in the same world.
+    void AddTerrain(const BenchTerrain& terrain, const mVector3& at) {
+        m_pTerrain = terrain.BuildBulletShape();
+        m_terrainObject.setCollisionShape(m_pTerrain.get());
+        btTransform place;
+        place.setIdentity();
+        place.setOrigin(btVector3(at.x, at.y, at.z));
+        m_terrainObject.setWorldTransform(place);
+        m_world.addCollisionObject(&m_terrainObject);
+        m_world.updateAabbs();
+    }
+    const btCollisionObject* Terrain() const { return &m_terrainObject; }
     // The fraction of the sphere's sweep before its first contact; 1 without one.
     float SweepFraction(const btConvexShape& sphere, const mVector3& from, const mVector3& to) {
         const btVector3 a(from.x, from.y, from.z), b(to.x, to.y, to.z);
@@ -151,5 +198,7 @@ private:
     std::unique_ptr<btTriangleIndexVertexArray> m_pArray;
     std::unique_ptr<btBvhTriangleMeshShape> m_pShape;
     btCollisionObject m_object;
+    std::unique_ptr<btHeightfieldTerrainShape> m_pTerrain;
+    btCollisionObject m_terrainObject;
 };
 #endif

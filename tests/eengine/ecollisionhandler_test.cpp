@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -174,6 +175,62 @@ TEST_F(CollisionHandlers, SweepsSlideAndKeepTheirPassLimits) {
     EXPECT_EQ(free.GetPassCount(), 1);
     EXPECT_FALSE(free.HasHit());
     EXPECT_NEAR(free.GetPosition().x, 17.0f, 1e-4f);
+}
+
+// A pass makes no progress when its stop distance is within the touch distance: the sphere then
+// stays where it is and only its heading changes. Each such pass in a row adds the contacts it
+// found, and the heading is resolved against all of them from the initial one, so in a real corner
+// the heading resolves to nothing within the first passes (every wall touched in the first); the
+// stop after four passes in a row without progress is reached by a sweep whose whole length is
+// within the touch distance, with nothing in the way.
+TEST_F(CollisionHandlers, SweepsStopInCornersAndAfterNinePasses) {
+    // Two walls meeting over room B's floor at (18, 8): the sphere resting in the corner and pushed
+    // into it stays, and its first pass resolves the push to nothing.
+    eMeshShapeBuilder corner;
+    const int a = corner.AddVertex(mVector3(0, -4, 0)), b = corner.AddVertex(mVector3(0, -4, 2)),
+              c = corner.AddVertex(mVector3(0, 0, 2)), d = corner.AddVertex(mVector3(0, 0, 0)),
+              e = corner.AddVertex(mVector3(-4, 0, 0)), f = corner.AddVertex(mVector3(-4, 0, 2));
+    corner.AddQuad(a, b, c, d, 0);  // the plane x = 18, facing -x
+    corner.AddQuad(e, d, c, f, 0);  // the plane y = 8, facing -y
+    m_kit.StaticModel(corner.Build(m_kit.Kit().Pool()), mVector3(18, 8, 0));
+    // A round wall of 5-degree facets, seen from inside, centred at (-15, -5) in room A.
+    eMeshShapeBuilder round;
+    const float radius = 3.0f, step = 5.0f * 3.14159265f / 180.0f;
+    for (int k = -2; k <= 18; ++k) {
+        const float t1 = -1.5707963f + (float(k) - 0.5f) * step, t2 = t1 + step;
+        const mVector3 p1(radius * std::cos(t1), radius * std::sin(t1), 0),
+            p2(radius * std::cos(t2), radius * std::sin(t2), 0);
+        round.AddQuad(round.AddVertex(p2), round.AddVertex(p1), round.AddVertex(mVector3(p1.x, p1.y, 2)),
+                      round.AddVertex(mVector3(p2.x, p2.y, 2)), 0);
+    }
+    m_kit.StaticModel(round.Build(m_kit.Kit().Pool()), mVector3(-15, -5, 0));
+    eGeom::UpdateAll();
+
+    eSweptSphereCollisionHandler& stuck =
+        Sweep(mVector3(17.5f, 7.5f, 0.5f), mVector3(0.5f, 0.5f, -0.5f), 0.5f);
+    EXPECT_TRUE(stuck.HasHit());
+    EXPECT_EQ(stuck.GetPassCount(), 1);
+    EXPECT_EQ(mVector3::Distance(stuck.GetPosition(), mVector3(17.5f, 7.5f, 0.5f)), 0.0f);
+
+    // Free, but shorter than the touch distance: four passes without progress, no move.
+    eSweptSphereCollisionHandler& shorter = Sweep(mVector3(15, 0, 3), mVector3(0.0005f, 0, 0), 0.5f);
+    EXPECT_EQ(shorter.GetPassCount(), eSweptVolumeCollisionHandler::MAX_STALLED_PASSES);
+    EXPECT_FALSE(shorter.HasHit());
+    EXPECT_EQ(shorter.GetPosition().x, 15.0f);
+
+    // Touching the round wall at its bottom and pushed along and into it: each facet takes a pass
+    // to reach and one to turn along, so the sweep ends at the ninth pass part way round.
+    const float inner = radius * std::cos(step / 2) - 0.5f;
+    const mVector3 start(-15, -5 - inner, 1);
+    eSweptSphereCollisionHandler& along = Sweep(start, mVector3(10, -2, 0), 0.5f);
+    EXPECT_TRUE(along.HasHit());
+    EXPECT_EQ(along.GetPassCount(), eSweptVolumeCollisionHandler::MAX_PASSES);
+    const mVector3& end = along.GetPosition();
+    EXPECT_GT(end.x, start.x + 0.5f);
+    EXPECT_LT(end.x, start.x + 3.0f);
+    EXPECT_NEAR(end.z, 1.0f, 1e-4f);
+    // Still inside the wall: the facets' corners lie on the circle.
+    EXPECT_LE(std::hypot(end.x + 15, end.y + 5), radius - 0.5f);
 }
 
 TEST_F(CollisionHandlers, CapsulesBecomeChainsOfSpheresThatSweepTogether) {

@@ -185,6 +185,22 @@ TEST_F(CollisionIterator, CastsKeepTheNearestHitOrStopAtTheFirst) {
     result = eRayCastResult();
     ASSERT_TRUE(Ray(mVector3(18, 8, 5), mVector3(18, 8, -0.5f), It::CIF_SKIPSTATIC, result));
     EXPECT_EQ(result.pGeom, m_kit.m_pRoomFloor);
+
+    // Down onto the seams of the heightmap's tiles: every tile under the seam is hit at the same
+    // distance and the last one tested is reported. The walk tests the tiles (0, 0), (0, 1),
+    // (1, 0), (1, 1), so tile 2 before tile 1.
+    const struct {
+        float x, y;
+        int tile;
+    } seams[] = {{10, -7, 1}, {8, -5, 2}, {12, -5, 3}, {10, -3, 3}, {10, -5, 3}};
+    for (const auto& seam : seams) {
+        result = eRayCastResult();
+        ASSERT_TRUE(
+            Ray(mVector3(seam.x, seam.y, 5), mVector3(seam.x, seam.y, -0.5f), It::CIF_SKIPDYNAMIC, result));
+        EXPECT_EQ(result.pGeom, m_kit.m_pHeightmap) << seam.x << " " << seam.y;
+        EXPECT_NEAR(result.fDistance, 4.0f, 1e-5f);
+        EXPECT_EQ(result.nTriangle, seam.tile) << seam.x << " " << seam.y;
+    }
 }
 
 TEST_F(CollisionIterator, IgnoresDynamicModelsOrOneColliderButNeverStaticGeometry) {

@@ -1,6 +1,7 @@
 // World queries against brute force: random rays and sphere casts inside each room of the query
 // world give the same hit or miss, distance, geom and piece as testing every piece of every geom
-// with the shapes' own tests; random cull boxes give exactly the pieces whose boxes meet them.
+// with the shapes' own tests; random cull boxes and spheres give exactly the pieces whose boxes
+// (static) or bounds (dynamic) they meet.
 
 #include <gtest/gtest.h>
 
@@ -128,42 +129,73 @@ TEST_F(WorldQueryProperties, RaysMatchBruteForce) { Compare(10000, 0.0f); }
 
 TEST_F(WorldQueryProperties, SphereCastsMatchBruteForce) { Compare(10000, 0.3f); }
 
+// The pieces of room B that a cull of the query's kind puts in the bins, beside the brute force.
+// Static: the floor's groups (the floor's frame is the world's) and the heightmap's tiles (its frame
+// a translation) whose boxes the query meets. Dynamic: every collider on a surface that is not a
+// trigger, of each model whose bound (its position, its scaled radius) the query meets.
+template <class TQuery>
+void CompareCull(WorldQueryKit& kit, const TQuery& query, int i) {
+    eCollisionBins bins;
+    eCollisionIterator<TQuery> iterator(&kit.World(), nullptr, WorldQueryKit::ALL,
+                                        eCullBoxIterator::CIF_SKIPTRIGGERS, &bins);
+    iterator.SetQuery(query);
+    iterator.Iterate();
+    std::set<std::tuple<const eGeom*, int>> found, expected;
+    for (int k = 0; k < bins.GetNumStatic(); ++k)
+        found.insert({bins.GetStatic(k).pGeom, bins.GetStatic(k).nTriangle});
+    const eMeshShape* floor =
+        static_cast<eStaticModelTemplate*>(kit.m_pRoomFloor->GetTemplate())->GetMesh()->GetCollision();
+    for (int g = 0; g < floor->GetNumGroups(); ++g)
+        if (query.TestBox(floor->GetBox(floor->GetGroup(uint32_t(g))->nBox)) != mVolume::NONE)
+            expected.insert({kit.m_pRoomFloor, g});
+    const eHeightmapTemplate* t = kit.m_pHeightmap->GetHeightmapTemplate();
+    const mVector3 at = kit.m_pHeightmap->GetLocalToWorld().m_pos;
+    for (int ty = 0; ty < 2; ++ty)
+        for (int tx = 0; tx < 2; ++tx) {
+            const mBox tile(mVector3(at.x + float(tx - 1) * 4, at.y + float(ty - 1) * 4,
+                                     at.z + t->m_tiles[tx + 2 * ty].fMinHeight),
+                            mVector3(at.x + float(tx) * 4, at.y + float(ty) * 4,
+                                     at.z + t->m_tiles[tx + 2 * ty].fMaxHeight));
+            mSphere bound(at, kit.m_pHeightmap->GetScaledRadius());
+            if (query.TestBox(tile) != mVolume::NONE && query.TestSphere(bound) != mVolume::NONE)
+                expected.insert({kit.m_pHeightmap, tx + 2 * ty});
+        }
+    ASSERT_EQ(found, expected) << TQuery::NAME << " " << i;
+
+    std::set<std::tuple<const eGeom*, int>> foundDynamic, expectedDynamic;
+    for (int k = 0; k < bins.GetNumDynamic(); ++k)
+        foundDynamic.insert({bins.GetDynamic(k).pGeom, bins.GetDynamic(k).nSubIndex});
+    for (eDynamicModel* model : {kit.m_pModel, kit.m_pChild}) {
+        if (query.TestSphere(mSphere(model->GetLocalToWorld().m_pos, model->GetScaledRadius())) ==
+            mVolume::NONE)
+            continue;
+        for (int c = 0; c < model->GetNumBodies() && c < model->GetMesh()->GetNumColliders(); ++c) {
+            const eShape* shape = model->GetMesh()->GetCollider(c);
+            const eSurface* surface = shape ? model->GetSurface(shape->GetSurfaceIndex()) : nullptr;
+            if (surface && !surface->IsTrigger()) expectedDynamic.insert({model, c});
+        }
+    }
+    ASSERT_EQ(foundDynamic, expectedDynamic) << TQuery::NAME << " " << i;
+}
+
 TEST_F(WorldQueryProperties, CullBoxesFindExactlyThePiecesTheyMeet) {
     for (int i = 0; i < 500; ++i) {
         const mVector3 a = Inside(m_kit.RoomB()), b = Inside(m_kit.RoomB());
         mBox box;
         box.AddPoint(a);
         box.AddPoint(b);
-        eCollisionBins bins;
-        eCullBoxIterator iterator(&m_kit.World(), nullptr, WorldQueryKit::ALL,
-                                  eCullBoxIterator::CIF_SKIPDYNAMIC | eCullBoxIterator::CIF_SKIPTRIGGERS,
-                                  &bins);
         eCullBoxQuery query;
         query.SetBox(box);
-        iterator.SetQuery(query);
-        iterator.Iterate();
-        std::set<std::tuple<const eGeom*, int>> found, expected;
-        for (int k = 0; k < bins.GetNumStatic(); ++k)
-            found.insert({bins.GetStatic(k).pGeom, bins.GetStatic(k).nTriangle});
-        // The room's floor (one group) and the heightmap's tiles, translated frames.
-        const eMeshShape* floor =
-            static_cast<eStaticModelTemplate*>(m_kit.m_pRoomFloor->GetTemplate())->GetMesh()->GetCollision();
-        for (int g = 0; g < floor->GetNumGroups(); ++g)
-            if (box.Classify(floor->GetBox(floor->GetGroup(uint32_t(g))->nBox)) != mVolume::NONE)
-                expected.insert({m_kit.m_pRoomFloor, g});
-        const eHeightmapTemplate* t = m_kit.m_pHeightmap->GetHeightmapTemplate();
-        const mVector3 at = m_kit.m_pHeightmap->GetLocalToWorld().m_pos;
-        for (int ty = 0; ty < 2; ++ty)
-            for (int tx = 0; tx < 2; ++tx) {
-                const mBox tile(mVector3(at.x + float(tx - 1) * 4, at.y + float(ty - 1) * 4,
-                                         at.z + t->m_tiles[tx + 2 * ty].fMinHeight),
-                                mVector3(at.x + float(tx) * 4, at.y + float(ty) * 4,
-                                         at.z + t->m_tiles[tx + 2 * ty].fMaxHeight));
-                mSphere bound(at, m_kit.m_pHeightmap->GetScaledRadius());
-                if (box.Classify(tile) != mVolume::NONE && query.TestSphere(bound) != mVolume::NONE)
-                    expected.insert({m_kit.m_pHeightmap, tx + 2 * ty});
-            }
-        ASSERT_EQ(found, expected) << i;
+        CompareCull(m_kit, query, i);
+    }
+}
+
+TEST_F(WorldQueryProperties, CullSpheresFindExactlyThePiecesTheyMeet) {
+    // Short of the door's far side: nothing of room A is reached.
+    std::uniform_real_distribution<float> radius(0.1f, 8.0f);
+    for (int i = 0; i < 500; ++i) {
+        const mVector3 centre = Inside(m_kit.RoomB());
+        CompareCull(m_kit, eCullSphereQuery{mSphere(centre, radius(m_rng))}, i);
     }
 }
 

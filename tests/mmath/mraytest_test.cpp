@@ -1,5 +1,6 @@
 // Ray tests: triangles and meshes (with the SSE and plain kernels held side by side),
 // spheres, planes, boxes and capsules, each with its own rule on the ray's length.
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -14,6 +15,14 @@ mRay Ray(const mVector3& origin, const mVector3& direction, float length) {
     mVector3 d = direction;
     d.Normalize();
     return mRay(origin, d, length);
+}
+
+// 1 / the direction on each axis it is not parallel to.
+mVector3 Reciprocal(const mRay& ray) {
+    mVector3 r(0, 0, 0);
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(ray.m_direction[i]) > 0.00001f) r[i] = 1.0f / ray.m_direction[i];
+    return r;
 }
 
 // The right triangle (0,0,0), (2,0,0), (0,2,0) at height z, wound to face +z.
@@ -238,9 +247,43 @@ TEST(RayBox, SlabRules) {
         {mVector3(-5, 2, 2), px, 10, true},  // along an edge
         {mVector3(-1, -1, -1), mVector3(1, 1, 1), 10, true},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(RayBox(Ray(c.origin, c.dir, c.length), box), c.hit)
+    for (const auto& c : cases) {
+        const mRay ray = Ray(c.origin, c.dir, c.length);
+        EXPECT_EQ(RayBox(ray, box), c.hit) << c.origin.x << " " << c.origin.y << " " << c.length;
+        EXPECT_EQ(RayBox(ray, Reciprocal(ray), box), c.hit)
             << c.origin.x << " " << c.origin.y << " " << c.length;
+    }
+}
+
+// The form with the direction's reciprocals worked out once answers as the plain one, rays near the
+// boxes' faces and along the axes included.
+TEST(RayBox, ReciprocalFormAnswersAsThePlainOne) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(-3.0f, 3.0f), size(0.0f, 2.0f), length(-1.0f, 8.0f);
+    std::uniform_int_distribution<int> axis(0, 5);
+    int hits = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const mVector3 lo(u(rng), u(rng), u(rng));
+        const mBox box(lo, mVector3(lo.x + size(rng), lo.y + size(rng), lo.z + size(rng)));
+        mVector3 dir(u(rng), u(rng), u(rng));
+        const int a = axis(rng);
+        if (a < 3) {  // a direction along an axis, or all but
+            dir = mVector3(0, 0, 0);
+            dir[a] = i & 1 ? 1.0f : -1.0f;
+        }
+        mVector3 origin(u(rng), u(rng), u(rng));
+        if (i % 7 == 0) origin.x = box.m_min.x;  // on a face's plane
+        if (a >= 3 && (i & 1)) {                 // at the box's centre
+            box.GetCenter(dir);
+            dir.Sub(dir, origin);
+        }
+        const mRay ray = Ray(origin, dir, length(rng));
+        const bool plain = RayBox(ray, box);
+        hits += plain;
+        ASSERT_EQ(RayBox(ray, Reciprocal(ray), box), plain) << i;
+    }
+    EXPECT_GT(hits, 3000);
+    EXPECT_LT(hits, 17000);
 }
 
 TEST(RayBox, HitNormalIsTheEntryFace) {

@@ -5,8 +5,10 @@
 #include "eengine/egeom.h"
 #include "eengine/eportal.h"
 #include "mmath/mbox.h"
+#include "mmath/mlimits.h"
 #include "mmath/mray.h"
 #include "mmath/mraytest.h"
+#include "mmath/mscalar.h"
 #include "mmath/msegment.h"
 #include "mmath/msphere.h"
 
@@ -15,14 +17,27 @@ struct eCastRayQuery {
     static constexpr bool IS_CAST = true;
 
     mSegment segment;
+    // 1 / the direction's components, for the box tests of the walk in one frame (set by Localize,
+    // which every walk into a geom's frame starts with).
+    mVector3 reciprocal = mVector3(0.0f, 0.0f, 0.0f);
+    bool bReciprocal = false;
 
     const mVector3& GetStartPoint() const { return segment.m_start; }
     // PARTIAL when the segment meets the sphere (a start inside counts) or the box; never FULL.
     mVolume TestSphere(const mSphere& sphere) const { return Partial(RaySphere(Ray(), sphere)); }
-    mVolume TestBox(const mBox& box) const { return Partial(!box.IsEmpty() && RayBox(Ray(), box)); }
+    mVolume TestBox(const mBox& box) const {
+        if (box.IsEmpty()) return mVolume::NONE;
+        return Partial(bReciprocal ? RayBox(Ray(), reciprocal, box) : RayBox(Ray(), box));
+    }
     mVolume TestPortal(const ePortal& portal) const { return portal.TestSegment(segment, 0.0f); }
     void Localize(const eCastRayQuery& world, const mMatrix4& frame) {
         segment.InverseTransform(world.segment, frame);
+        // The slab test leaves out the axes the direction is all but parallel to.
+        for (int i = 0; i < 3; ++i) {
+            const float d = segment.m_direction[i];
+            reciprocal[i] = mAbs(d) > mEPSILON ? 1.0f / d : 0.0f;
+        }
+        bReciprocal = true;
     }
     bool TestPiece(eGeom& geom, const eCollisionInfo& info, mVector3& point, mVector3& normal,
                    float& distance) const {

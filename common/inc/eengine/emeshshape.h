@@ -142,8 +142,10 @@ public:
 
 private:
     struct Staging;
-    // The root box's radius about the origin, the step limit and the walk list.
+    // The root box's radius about the origin, the step limit and the query lists.
     void Finish();
+    // The walk list and the ray indices, made from the nodes and triangles.
+    void MakeQueryLists();
 
     cArray<mVector3> m_vertices;
     cArray<mPlane> m_planes;
@@ -152,6 +154,9 @@ private:
     cArray<Node> m_nodes;
     cArray<Group> m_groups;
     mutable cArray<PendingNode> m_walkList;
+    // The triangles' vertex indices, three a triangle in triangle order, so that a group's ray test
+    // runs the ray kernel straight over the vertices.
+    cArray<uint16_t> m_rayIndices;
     uint16_t m_nSurfaces;
     mBox m_bounds;
 };

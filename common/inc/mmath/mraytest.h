@@ -38,6 +38,9 @@ bool RayPlane(const mRay& ray, const mPlane& plane, mRayHit& hit, bool wantNorma
 // Slab test: true when the origin is in the box or the ray enters it within the length
 // (unbounded when the length is <= 0).
 bool RayBox(const mRay& ray, const mBox& box);
+// The same test, with the reciprocals of the direction's components (1 / d on each axis) worked out
+// once for the many boxes of one ray.
+bool RayBox(const mRay& ray, const mVector3& reciprocal, const mBox& box);
 // Slab test with the entry face's normal, for an entry strictly between 0 and the length
 // (1000000 for a negative length). An origin in the box sets inside and gives false.
 bool RayBoxHit(const mRay& ray, const mBox& box, mRayHit& hit, bool& inside);

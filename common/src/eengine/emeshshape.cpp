@@ -268,7 +268,7 @@ void eMeshShape::CopyFrom(const cBase* source) {
     m_groups = other->m_groups;
     m_nSurfaces = other->m_nSurfaces;
     m_bounds = other->m_bounds;
-    m_walkList.SetSize(m_nodes.GetSize(), PendingNode{0, mVolume::NONE});
+    MakeQueryLists();
 }
 
 namespace {
@@ -301,7 +301,15 @@ void eMeshShape::Finish() {
     for (const mVector3& c : corners) radiusSq = c.LengthSq() > radiusSq ? c.LengthSq() : radiusSq;
     m_fRadius = mSqrt(radiusSq);
     ComputeStepLimit();
+    MakeQueryLists();
+}
+
+void eMeshShape::MakeQueryLists() {
     m_walkList.SetSize(m_nodes.GetSize(), PendingNode{0, mVolume::NONE});
+    m_rayIndices.SetSize(3 * m_triangles.GetSize(), 0);
+    if (m_rayIndices.GetSize() != 3 * m_triangles.GetSize()) return;
+    for (int i = 0; i < m_triangles.GetSize(); ++i)
+        for (int k = 0; k < 3; ++k) m_rayIndices[3 * i + k] = m_triangles[i].nVerts[k];
 }
 
 void eMeshShape::GetTriangleVertices(int i, mVector3* out) const {
@@ -330,19 +338,14 @@ bool eMeshShape::RayTest(const mSegment& segment, const eCollisionInfo& info, mV
                          mVector3& normal, float& distance) const {
     const Group* group = InfoGroup(*this, info);
     if (!group) return false;
-    // The group's triangles in one call, so the kernel takes them four at a time (built in place:
-    // default-made triangles would be zeroed first, on every ray).
-    alignas(mTriangle) unsigned char storage[sizeof(mTriangle) * MAX_GROUP_TRIANGLES];
-    mTriangle* triangles = reinterpret_cast<mTriangle*>(storage);
-    int count = 0;
-    for (int i = group->nFirst; i < group->nFirst + (group->nCount & GROUP_COUNT_MASK); ++i) {
-        const Triangle& t = m_triangles[i];
-        triangles[count++] =
-            mTriangle(m_vertices[t.nVerts[0]], m_vertices[t.nVerts[1]], m_vertices[t.nVerts[2]], t.nFlags);
-    }
+    // The group's triangles in one call, so the kernel takes them four at a time, straight from the
+    // vertices.
+    const int first = group->nFirst, count = group->nCount & GROUP_COUNT_MASK;
+    if (3 * (first + count) > m_rayIndices.GetSize()) return false;
     const mRay ray(segment.m_start, segment.m_direction, segment.m_fLength);
     mRayHit hit;
-    if (!RayTriangles(ray, triangles, count, false, hit) || hit.m_fT < 0.0f || hit.m_fT > segment.m_fLength)
+    if (!RayMesh(ray, m_vertices.GetData(), m_rayIndices.GetData() + 3 * first, count, false, hit) ||
+        hit.m_fT < 0.0f || hit.m_fT > segment.m_fLength)
         return false;
     point = hit.m_position;
     normal = hit.m_normal;

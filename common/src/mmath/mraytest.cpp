@@ -1,5 +1,6 @@
 #include "mmath/mraytest.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "mmath/mlimits.h"
@@ -260,6 +261,26 @@ bool RayBox(const mRay& ray, const mBox& box) {
     float tMin;
     int axis;
     if (!Slabs(ray, box, tMin, axis)) return false;
+    return !(ray.m_fLength > 0.0f && (tMin < 0.0f || tMin > ray.m_fLength));
+}
+
+// Slabs' steps without the entry axis, the nearer and farther of each slab's distances taken
+// without branches: the same distances, so the same answers.
+bool RayBox(const mRay& ray, const mVector3& reciprocal, const mBox& box) {
+    if (box.ContainsPoint(ray.m_origin) == mVolume::FULL) return true;
+    float tMin = -mFLOAT_MAX, tMax = mFLOAT_MAX;
+    for (int i = 0; i < 3; ++i) {
+        const float c = (box.m_min[i] + box.m_max[i]) * 0.5f - ray.m_origin[i];
+        const float h = (box.m_max[i] - box.m_min[i]) * 0.5f;
+        if (mAbs(ray.m_direction[i]) <= mEPSILON) {
+            if (-c - h > 0.0f || h - c < 0.0f) return false;
+            continue;
+        }
+        const float t1 = (c + h) * reciprocal[i], t2 = (c - h) * reciprocal[i];
+        tMin = std::max(tMin, std::min(t1, t2));
+        tMax = std::min(tMax, std::max(t1, t2));
+    }
+    if (tMax < tMin || tMax < 0.0f) return false;
     return !(ray.m_fLength > 0.0f && (tMin < 0.0f || tMin > ray.m_fLength));
 }
 
