@@ -1,5 +1,5 @@
-// Characters walking at random over a rolling surface with walls, checked by brute force against
-// every triangle: no sphere of a character ever sinks more than 0.001 into a triangle and no
+// Characters walking at random over a rolling surface with walls, checked after every frame by brute
+// force against every triangle: no sphere of a character ever sinks more than 0.001 into a triangle and no
 // character ends below the surface; runs repeat to the bit, whatever the order of the characters'
 // memory. The full scene (200 characters, 30 s) runs in the Release build, a smaller one elsewhere.
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bipedtestkit.h"
+#include "mmath/mbox.h"
 #include "mmath/mtriangle.h"
 
 namespace {
@@ -22,8 +23,7 @@ constexpr int FRAMES = 900;
 constexpr int CHARACTERS = 24;
 constexpr int FRAMES = 150;
 #endif
-// Frames between two brute-force checks; new walks are drawn every 2 s.
-constexpr int CHECK_EVERY = 15;
+// New walks are drawn every 2 s; every frame is checked.
 constexpr int REDRAW_EVERY = 60;
 constexpr int GRID = 50;  // 50 x 50 quads: 5,000 triangles
 constexpr float HALF = 25.0f;
@@ -83,11 +83,28 @@ protected:
         return -1e9f;
     }
 
-    static void Check(const std::vector<mTriangle>& triangles, const BipedTestKit::Character& c, Run& run) {
+    // Every triangle's box, so that the brute force can pass over the ones a sphere cannot reach.
+    static std::vector<mBox> Boxes(const std::vector<mTriangle>& triangles) {
+        std::vector<mBox> boxes(triangles.size());
+        for (size_t t = 0; t < triangles.size(); ++t)
+            for (const mVector3& v : triangles[t].m_verts) boxes[t].AddPoint(v);
+        return boxes;
+    }
+
+    static bool OutOfReach(const mBox& box, const mVector3& centre) {
+        for (int i = 0; i < 3; ++i)
+            if (centre[i] < box.m_min[i] - 0.3f || centre[i] > box.m_max[i] + 0.3f) return true;
+        return false;
+    }
+
+    static void Check(const std::vector<mTriangle>& triangles, const std::vector<mBox>& boxes,
+                      const BipedTestKit::Character& c, Run& run) {
         const mVector3& p = c.pBody->GetPosition();
         for (float offset : {-0.6f, 0.6f}) {
             const mVector3 centre(p.x, p.y, p.z + offset);
-            for (const mTriangle& t : triangles) {
+            for (size_t i = 0; i < triangles.size(); ++i) {
+                if (OutOfReach(boxes[i], centre)) continue;
+                const mTriangle& t = triangles[i];
                 mVector3 closest;
                 bool degenerate = false;
                 t.GetClosestPoint(centre, closest, degenerate);
@@ -109,6 +126,7 @@ protected:
         BipedTestKit world;
         std::vector<mTriangle> triangles;
         world.Static(Scene(triangles), 40.0f);
+        const std::vector<mBox> boxes = Boxes(triangles);
         eDynamicModelTemplate* modelTemplate = world.CharacterTemplate();
         std::vector<BipedTestKit::Character> characters(CHARACTERS);
         for (int i = 0; i < CHARACTERS; ++i) {
@@ -132,8 +150,7 @@ protected:
                     c.pBiped->m_vVelocity.Scale(speed);
                 }
             world.Step();
-            if ((frame + 1) % CHECK_EVERY == 0)
-                for (const BipedTestKit::Character& c : characters) Check(triangles, c, run);
+            for (const BipedTestKit::Character& c : characters) Check(triangles, boxes, c, run);
         }
         for (const BipedTestKit::Character& c : characters) Hash(run, *c.pBody);
         return run;

@@ -262,6 +262,13 @@ TEST_F(BipedController, TheCommitTakesTheHeading) {
     EXPECT_EQ(c.pBody->GetPosition(), before.m_pos);
     EXPECT_EQ(c.pBody->vLinearVelocity, velocity);
     EXPECT_TRUE(c.pBody->transform.ApproxEqual(biped.m_mOrientation, 1e-6f));
+    // Aligned to the ground, a committed move keeps the wanted pitch as well as the heading.
+    biped.SetAlignToGround(true);
+    biped.m_vVelocity = mVector3(1, 0, 0);
+    biped.PhysicsBipedUpdate(cTime(BipedTestKit::FRAME_TICKS), G);
+    EXPECT_GT(c.pBody->GetPosition().x, before.m_pos.x + 0.03f);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_TRUE(c.pBody->transform.m_rows[r].ApproxEqual(biped.m_mOrientation.m_rows[r], 1e-5f)) << r;
 }
 
 // Configuration errors are logged with their texts; the operations answer zeros for a bad entry.

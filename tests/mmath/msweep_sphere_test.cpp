@@ -271,6 +271,36 @@ TEST(SweepSphereTriangle, RejectionsBeforeAnyFeature) {
     EXPECT_EQ(hit.m_fT, 0.0f);  // the record is untouched
 }
 
+TEST(SweepSphereTriangle, ASphereRestingOnATiltedFaceIsStoppedByIt) {
+    // A walker's foot settled on a gently tilted ground face away from the origin, its plane
+    // distance at the edge of the start-overlap band: the step down must meet the face at once,
+    // whichever way the distances round, and never pass through it.
+    mTriangle tri(mVector3(-4, 5, -0.1469f), mVector3(-3, 6, -0.0277f), mVector3(-4, 6, -0.0330f),
+                  mTriangle::MASK_ALL);
+    tri.SetPlane();
+    const mVector3& n = tri.m_plane.GetNormal();
+    const float r = 0.3f;
+    std::mt19937 rng(64);
+    std::uniform_real_distribution<float> unit(0.05f, 0.9f), band(0.99e-5f, 1.01e-5f);
+    const mVector3 down(0, 0, -1);
+    for (int i = 0; i < 4000; ++i) {
+        float a = unit(rng), b = unit(rng);
+        if (a + b > 0.95f) continue;
+        mVector3 e1, e2, p = tri.m_verts[0];
+        e1.Sub(tri.m_verts[1], tri.m_verts[0]);
+        e2.Sub(tri.m_verts[2], tri.m_verts[0]);
+        p.AddScaled(e1, a);
+        p.AddScaled(e2, b);
+        mVector3 c;
+        c.SetAddScaled(p, n, r + band(rng));
+        mSweepHit hit;
+        int32_t code = 0;
+        ASSERT_TRUE(SweepSphereTriangle(mSphere(c, r), Sweep(c, down, 0.011f), tri, hit, code)) << i;
+        EXPECT_EQ(code, mTriangle::TP_ONTRI) << i;
+        EXPECT_LE(hit.m_fT, 2e-5f) << i;
+    }
+}
+
 // The exact distance from p to the triangle: its projection when inside, else the nearest
 // edge. (GetClosestPoint clamps barycentric weights, which is not the nearest point beside
 // an obtuse corner.)

@@ -261,7 +261,10 @@ bool SweepSphereTriangle(const mSphere& sphere, const mSegment& sweep, const mTr
             code = feature;
             return true;
         }
-    } else {
+    }
+    // Within the overlap band the distance to the face point can round past r + mEPSILON while the
+    // plane distance does not: the face is still ahead then, and must not be skipped.
+    if (b > r) {
         mRayHit rh;
         if (RayTriangles(mRay(AddScaled(c, n, -r), u, length), &triangle, 1, false, rh)) {
             const mVector3 position = AddScaled(c, u, rh.m_fT);
