@@ -245,6 +245,54 @@ TEST_F(ProfilerTest, TextLinesAreCurrentForNinetyFrames) {
     EXPECT_EQ(log.Lines().size(), 1u);  // the rule only
 }
 
+// A text set to be written later is made once, at its first read, from what holds then; a
+// later SetText replaces it, and a line written later goes stale as any other.
+int s_nWrites = 0;
+const char* s_pLaterText = "";
+void WriteLater(char* text, int size) {
+    ++s_nWrites;
+    cStrCopyN(text, s_pLaterText, size);
+}
+
+TEST_F(ProfilerTest, ATextWrittenLaterIsMadeWhenItIsRead) {
+    cProfiler line(cProfiler::LEVEL_INFO);
+    s_nWrites = 0;
+    s_pLaterText = "first";
+    line.SetTextLater(WriteLater);
+    line.SetTextLater(WriteLater);
+    s_pLaterText = "second";
+    EXPECT_EQ(s_nWrites, 0);
+    EXPECT_EQ(line.GetFramesLeft(), cProfiler::TEXT_FRAMES);
+    EXPECT_STREQ(line.GetText(), "second");
+    EXPECT_STREQ(line.GetText(), "second");
+    EXPECT_EQ(s_nWrites, 1);
+
+    s_pLaterText = "third";
+    line.SetTextLater(WriteLater);
+    {
+        cLogCapture log;
+        cProfiler::LogReport();
+        ASSERT_EQ(log.Lines().size(), 2u);
+        EXPECT_EQ(log.Lines()[1].text, "[ Info] third");
+    }
+    const std::string longText(300, 'x');
+    s_pLaterText = longText.c_str();
+    line.SetTextLater(WriteLater);
+    EXPECT_EQ(cStrLength(line.GetText()), 255);
+
+    line.SetTextLater(WriteLater);
+    line.SetText("set");
+    EXPECT_STREQ(line.GetText(), "set");
+    EXPECT_EQ(s_nWrites, 3);
+    for (int i = 0; i < cProfiler::TEXT_FRAMES; ++i) cProfiler::NextFrame();
+    line.SetTextLater(WriteLater);
+    for (int i = 0; i < cProfiler::TEXT_FRAMES; ++i) cProfiler::NextFrame();
+    EXPECT_EQ(line.GetFramesLeft(), 0);
+    cLogCapture log;
+    cProfiler::LogReport();
+    EXPECT_EQ(log.Lines().size(), 1u);  // the rule only
+}
+
 TEST_F(ProfilerTest, ScopeOffThePrimaryThreadAssertsAndMeasuresNothing) {
     cProfileGroup a("A");
     Capture(10);

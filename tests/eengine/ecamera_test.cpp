@@ -6,6 +6,8 @@
 
 #include "common/logcapture.h"
 #include "eengine/eworld.h"
+#include "mmath/mmatrix4.h"
+#include "mmath/mscalar.h"
 #include "mmath/mvector2.h"
 
 namespace {
@@ -115,6 +117,42 @@ TEST(Camera, TrackingAndGuards) {
     EXPECT_EQ(camera.GetRoom(), nullptr);  // no rooms yet
     camera.SetWorld(&world, nullptr);
     EXPECT_TRUE(log.Asserted("m_pWorld == NULL"));
+}
+
+// Each tracked pose adds three quarters of the angle between the old and new forward directions
+// (of each pose's heading and pitch) to a quarter of the rate so far; a suspended pose zeroes it.
+TEST(Camera, TheTurnRateFollowsEachPosesHeadingAndPitch) {
+    struct tPose {
+        float heading, pitch, roll;
+        bool trackingOff;
+    };
+    const tPose poses[] = {{10.0f, 5.0f, 0.0f, false},      {40.0f, -20.0f, 30.0f, false},
+                           {40.0f, -20.0f, 30.0f, false},   {-170.0f, 60.0f, 0.0f, true},
+                           {175.0f, -10.0f, -90.0f, false}, {0.0f, 89.9f, 0.0f, false},
+                           {-90.0f, 0.0f, 10.0f, true},     {-100.0f, 3.0f, 10.0f, false}};
+    eCamera camera;
+    camera.ResumeTracking();
+    mMatrix4 previous = camera.GetCameraToWorld();
+    float expected = 0.0f;
+    for (const tPose& pose : poses) {
+        mMatrix4 m = mMatrix4::Identity();
+        m.SetHeadingPitchRoll(pose.heading, pose.pitch, pose.roll);
+        m.m_pos = mVector3(pose.heading, 1.0f, 2.0f);
+        camera.SetCameraToWorld(m, pose.trackingOff);
+        camera.ResumeTracking();
+        if (pose.trackingOff) {
+            expected = 0.0f;
+        } else {
+            mVector3 from, to, before, after;
+            previous.GetAngles(from);
+            m.GetAngles(to);
+            before.SetHeadingPitch(from.x, from.y);
+            after.SetHeadingPitch(to.x, to.y);
+            expected = 0.25f * expected + 0.75f * mAcos(before.Dot(after));
+        }
+        EXPECT_FLOAT_EQ(camera.GetTurnRate(), expected) << pose.heading << " " << pose.pitch;
+        previous = m;
+    }
 }
 
 }  // namespace

@@ -70,6 +70,74 @@ TEST(gcCameraFilter, ZeroTicksSnapsAndAFilterAboveItsSpeedBrakesAtOnce) {
     EXPECT_NEAR(speeding.m_fVelocity, 1.0f, 1e-4f);
 }
 
+uint32_t Bits(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+}
+
+// Filters resting on their targets skip their step; each case must come out bit for bit as the
+// full step leaves it (a -0 value, a velocity of -0, an angle outside its range and a NaN are not
+// at rest).
+TEST(gcCameraFilter, AFilterOnItsTargetEndsAsTheFullStepLeavesIt) {
+    const float nan = std::nanf("");
+    struct tCase {
+        float value, target, velocity;
+    };
+    const tCase cases[] = {{0.0f, 0.0f, 0.0f},     {-0.0f, -0.0f, 0.0f},   {3.5f, 3.5f, 0.0f},
+                           {3.5f, 3.5f, -0.0f},    {-0.0f, 0.0f, 0.0f},    {0.0f, -0.0f, 0.0f},
+                           {190.0f, 190.0f, 0.0f}, {89.95f, 89.95f, 0.0f}, {nan, nan, 0.0f},
+                           {2.0f, 2.0f, 1e-30f}};
+    gcCameraGains gains;
+    gains.Set(0.7f, 0.7f, 15.0f);
+    const float dt = 0.02f;
+    for (const tCase& c : cases) {
+        gcCameraFilter scalar;
+        scalar.m_fValue = c.value;
+        scalar.m_fTarget = c.target;
+        scalar.m_fVelocity = c.velocity;
+        scalar.m_gains = gains;
+        float value = c.value, velocity = c.velocity;
+        gcCameraFilter::Step(c.target - c.value, value, velocity, gains, dt);
+        scalar.Update(dt);
+        EXPECT_EQ(Bits(scalar.m_fValue), Bits(value)) << c.value;
+        EXPECT_EQ(Bits(scalar.m_fVelocity), Bits(velocity)) << c.value;
+
+        // Each angle the same, pitch included.
+        gcCameraAngleFilter angles;
+        angles.m_vValue = mVector3(c.value, c.value, c.value);
+        angles.m_vTarget = mVector3(c.target, c.target, c.target);
+        angles.m_vVelocity = mVector3(c.velocity, c.velocity, c.velocity);
+        angles.m_gains = gains;
+        mVector3 expected = angles.m_vValue, speed = angles.m_vVelocity;
+        const bool finite = std::isfinite(c.target);
+        for (int i = 0; i < 3; ++i) {
+            gcCameraFilter::Step(gcCameraAngleFilter::Turn(expected[i], finite ? c.target : expected[i]),
+                                 expected[i], speed[i], gains, dt);
+            expected[i] = gcCameraAngleFilter::Wrap(expected[i]);
+        }
+        expected.y = gcCameraAngleFilter::ClampPitch(expected.y);
+        angles.Update(dt);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(Bits(angles.m_vValue[i]), Bits(expected[i])) << c.value << " lane " << i;
+            EXPECT_EQ(Bits(angles.m_vVelocity[i]), Bits(speed[i])) << c.value << " lane " << i;
+        }
+    }
+
+    // A point at rest keeps its bits; a -0 lane steps to +0.
+    gcCameraVectorFilter point;
+    point.Snap(mVector3(1.0f, -2.0f, 0.0f));
+    point.m_gains = gains;
+    point.Update(dt);
+    EXPECT_EQ(Bits(point.m_vValue.x), Bits(1.0f));
+    EXPECT_EQ(Bits(point.m_vValue.y), Bits(-2.0f));
+    EXPECT_EQ(Bits(point.m_vVelocity.x), 0u);
+    point.Snap(mVector3(1.0f, -0.0f, 0.0f));
+    point.Update(dt);
+    EXPECT_EQ(Bits(point.m_vValue.y), Bits(0.0f));
+    EXPECT_EQ(Bits(point.m_vValue.x), Bits(1.0f));
+}
+
 TEST(gcCameraAngleFilter, TurnsTheShortWayAndKeepsItsPitch) {
     gcCameraAngleFilter filter;
     filter.Snap(mVector3(170.0f, 80.0f, 0.0f));

@@ -36,7 +36,18 @@ public:
 
     // Keeps at most 255 characters of text (null as ""); current for the next 90 frame steps.
     void SetText(const char* text);
-    const char* GetText() const { return m_sText; }
+    // A text that changes more often than it is read: the line is current for the next 90 frame
+    // steps as after SetText, but write makes the text (at most 255 characters and the null into
+    // size bytes) only when GetText or LogReport next reads it.
+    using WriteFunc = void (*)(char* text, int size);
+    void SetTextLater(WriteFunc write) {
+        m_pWrite = write;
+        m_nFramesLeft = TEXT_FRAMES;
+    }
+    const char* GetText() const {
+        if (m_pWrite) WritePending();
+        return m_sText;
+    }
     int GetLevel() const { return m_nLevel; }
     // Frame steps for which the text still counts as current.
     int GetFramesLeft() const { return m_nFramesLeft; }
@@ -78,7 +89,10 @@ private:
     static void LogGroupChildren(const cProfileGroup* group);
     static cProfileBlock* MakeBlock(cProfileGroup* group, const cBase* object, const char* name);
 
-    char m_sText[TEXT_SIZE];
+    void WritePending() const;
+
+    mutable char m_sText[TEXT_SIZE];
+    mutable WriteFunc m_pWrite = nullptr;
     int m_nLevel;
     int m_nFramesLeft;
     cProfiler* m_pNext;

@@ -166,8 +166,18 @@ private:
     mVector3 m_prevPosition = mVector3::Zero();
     mVector3 m_velocity = mVector3::Zero();
     mVector3 m_ambientColor = mVector3::Zero();
+    // The previous pose's heading and pitch (x, y), for the motion estimate.
     mVector3 m_prevAngles = mVector3::Zero();
     float m_fTurnRate = 0.0f;
+    // The transform's heading and pitch (x, y) once read back, and the forward direction they
+    // give once the motion estimate made it: the next pose's estimate starts from both.
+    mVector3 m_headingPitch = mVector3::Zero();
+    mVector3 m_forward = mVector3::Zero();
+    bool m_bHeadingPitchKnown = false;
+    bool m_bForwardKnown = false;
+
+    // The transform's heading and pitch into m_headingPitch, as mMatrix4::GetAngles reads them.
+    void ReadHeadingPitch();
     cHandle m_renderTarget;
     eWorld* m_pWorld = nullptr;
     eRoom* m_pRoom = nullptr;

@@ -209,6 +209,9 @@ private:
         mFrustum frustum;
         bool bValid = false;
     } m_lens;
+    // UpdateStates' blend so far when it is a whole state (after a blend in target space), kept
+    // here so that a frame without one does not build it.
+    gcCameraState m_blend;
 
     friend struct gcCameraModes;
 };

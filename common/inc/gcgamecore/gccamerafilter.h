@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "ccore/ctime.h"
 
@@ -33,6 +35,18 @@ struct gcCameraGains {
 
 class gcCameraFilter {
 public:
+    // A float resting on its target: value and target the same bits, neither -0, and a velocity of
+    // +0. A step from rest gives back exactly what it starts from (a zero difference asks for no
+    // speed and no acceleration), so the filters skip it: most of a camera's filters rest most of
+    // the time.
+    static bool AtRest(float value, float target, float velocity) {
+        uint32_t v, t, s;
+        std::memcpy(&v, &value, 4);
+        std::memcpy(&t, &target, 4);
+        std::memcpy(&s, &velocity, 4);
+        return v == t && v != 0x80000000u && s == 0;
+    }
+
     // One scalar step of dt seconds with the difference target - value; false for dt <= 0 or a
     // non-finite difference, which changes nothing. Inline: every camera filter steps through it.
     static bool Step(float difference, float& value, float& velocity, const gcCameraGains& gains, float dt) {
@@ -51,7 +65,9 @@ public:
     }
 
     // One step of dt seconds; a non-finite target is dropped (it becomes the value).
-    void Update(float dt);
+    void Update(float dt) {
+        if (!AtRest(m_fValue, m_fTarget, m_fVelocity)) StepMoving(dt);
+    }
     // With 0 ticks value and target become the target and the velocity 0; otherwise the target is
     // kept and the largest rate becomes |target - value| per second of time. False (and nothing
     // changes) for a non-finite target.
@@ -68,4 +84,7 @@ public:
     float m_fTarget = 0.0f;
     float m_fVelocity = 0.0f;
     gcCameraGains m_gains;
+
+private:
+    void StepMoving(float dt);
 };

@@ -84,13 +84,22 @@ cProfiler::~cProfiler() {
 
 void cProfiler::SetText(const char* text) {
     cStrCopyN(m_sText, text, TEXT_SIZE);
+    m_pWrite = nullptr;
     m_nFramesLeft = TEXT_FRAMES;
+}
+
+void cProfiler::WritePending() const {
+    const WriteFunc write = m_pWrite;
+    m_pWrite = nullptr;
+    m_sText[0] = '\0';
+    write(m_sText, TEXT_SIZE);
+    m_sText[TEXT_SIZE - 1] = '\0';
 }
 
 void cProfiler::LogReport() {
     cLogInfo("%s", PROFILER_RULE);
     for (const cProfiler* line = s_pFirstLine; line; line = line->m_pNext)
-        if (line->m_nFramesLeft > 0) cLogInfo("[%s] %s", LevelText(line->m_nLevel), line->m_sText);
+        if (line->m_nFramesLeft > 0) cLogInfo("[%s] %s", LevelText(line->m_nLevel), line->GetText());
 }
 
 void cProfiler::PauseCurrent() {

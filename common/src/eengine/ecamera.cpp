@@ -199,8 +199,22 @@ void eCamera::GetScreenRect(eViewport* out) const {
     *out = eViewport{-width / 2, -height / 2, width, height};
 }
 
+void eCamera::ReadHeadingPitch() {
+    if (m_bHeadingPitchKnown) return;
+    // The forward row's, as GetAngles reads them; the motion estimate needs no roll.
+    m_cameraToWorld[1].GetHeadingPitch(m_headingPitch.x, m_headingPitch.y);
+    m_bHeadingPitchKnown = true;
+}
+
 void eCamera::SetCameraToWorld(const mMatrix4& cameraToWorld, bool trackingOff) {
-    m_cameraToWorld.GetAngles(m_prevAngles);
+    // The old pose's heading, pitch and forward direction, read back when the last pose was
+    // tracked.
+    ReadHeadingPitch();
+    m_prevAngles.x = m_headingPitch.x;
+    m_prevAngles.y = m_headingPitch.y;
+    const bool forwardKnown = m_bForwardKnown;
+    m_bHeadingPitchKnown = false;
+    m_bForwardKnown = false;
     m_prevPosition = m_cameraToWorld.m_pos;
     m_cameraToWorld = cameraToWorld;
     m_worldFrustum.Transform(m_frustum, m_cameraToWorld);
@@ -213,11 +227,17 @@ void eCamera::SetCameraToWorld(const mMatrix4& cameraToWorld, bool trackingOff) 
         delta.Sub(m_cameraToWorld.m_pos, m_prevPosition);
         m_velocity.Scale(0.8f);
         m_velocity.AddScaled(delta, 0.2f);
-        mVector3 angles, before, after;
-        m_cameraToWorld.GetAngles(angles);
-        before.SetHeadingPitch(m_prevAngles.x, m_prevAngles.y);
-        after.SetHeadingPitch(angles.x, angles.y);
-        m_fTurnRate = 0.25f * m_fTurnRate + 0.75f * mAcos(before.Dot(after));
+        mVector3 before = m_forward;
+        if (!forwardKnown) before.SetHeadingPitch(m_prevAngles.x, m_prevAngles.y);
+        ReadHeadingPitch();
+        mVector3 after;
+        after.SetHeadingPitch(m_headingPitch.x, m_headingPitch.y);
+        // before.Dot(after) summed lane by lane in the same order, from the lanes just made: a
+        // vector load of them would wait for their stores.
+        const float dot = before.x * after.x + before.y * after.y + before.z * after.z;
+        m_forward.Set(after.x, after.y, after.z);
+        m_bForwardKnown = true;
+        m_fTurnRate = 0.25f * m_fTurnRate + 0.75f * mAcos(dot);
     }
     if (m_pWorld) m_pRoom = m_pWorld->FindRoom(m_pRoom, m_cameraToWorld.m_pos);
     m_nFlags |= FLAG_DIRTY;

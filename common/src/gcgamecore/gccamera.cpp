@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <optional>
 
 #include "ccore/cassert.h"
 #include "ccore/clog.h"
@@ -52,16 +51,47 @@ uint32_t Pack(const mVector3& rgb) {
     return color.GetPacked();
 }
 
-// Heading and roll wrapped, pitch clamped.
-mVector3 NormalizeAngles(const mVector3& angles) {
-    return mVector3(gcCameraAngleFilter::Wrap(angles.x), gcCameraAngleFilter::ClampPitch(angles.y),
-                    gcCameraAngleFilter::Wrap(angles.z));
+// a + b, heading and roll wrapped and pitch clamped (w 0). The angles are stored lane by lane
+// into their place: a vector made of four float stores and then copied whole has to wait for the
+// stores to drain.
+void AddAngles(const mVector3& a, const mVector3& b, mVector3& out) {
+    mVector3 sum;
+    sum.Add(a, b);
+    out.x = gcCameraAngleFilter::Wrap(sum.x);
+    out.y = gcCameraAngleFilter::ClampPitch(sum.y);
+    out.z = gcCameraAngleFilter::Wrap(sum.z);
+    out.w = 0.0f;
 }
 
 mVector3 AddAngles(const mVector3& a, const mVector3& b) {
-    mVector3 sum;
-    sum.Add(a, b);
-    return NormalizeAngles(sum);
+    mVector3 out;
+    AddAngles(a, b, out);
+    return out;
+}
+
+// gcCamera::AngleLerp into out, lane by lane; out may be from.
+void LerpAngles(const mVector3& from, const mVector3& to, mVector3& delta, float t, mVector3& out) {
+    const float heading = gcCameraAngleFilter::Turn(from.x, to.x);
+    delta.x += gcCameraAngleFilter::Turn(gcCameraAngleFilter::Wrap(delta.x), heading);
+    const float x = gcCameraAngleFilter::Wrap(from.x + delta.x * t);
+    const float roll = gcCameraAngleFilter::Turn(from.z, to.z);
+    delta.z += gcCameraAngleFilter::Turn(gcCameraAngleFilter::Wrap(delta.z), roll);
+    const float z = gcCameraAngleFilter::Wrap(from.z + delta.z * t);
+    delta.y = to.y - from.y;
+    const float y = gcCameraAngleFilter::ClampPitch(from.y + delta.y * t);
+    out.x = x;
+    out.y = y;
+    out.z = z;
+    out.w = 0.0f;
+}
+
+// gcCamera::BlendFraction, inline for the stack's update.
+inline float Fraction(const gcCameraState& upper) {
+    // A blend time of 0 above the bottom (merged or read from a peer) counts as blended.
+    const int32_t blend = upper.m_blendTime.GetTicks();
+    return blend <= 0 ? 1.0f
+                      : mSmoothStep(static_cast<float>(std::min(upper.m_elapsed.GetTicks(), blend)) /
+                                    static_cast<float>(blend));
 }
 
 const eRoomEnvironment* FindEnvironment(const eRoom* room) {
@@ -176,7 +206,8 @@ gcCameraState& gcCamera::PushState(int mode, cTime blend, gcEntity* entity) {
     if (m_nStates > 1) {
         // A state pushed sooner than half a second after the one below waits for it.
         const int64_t below = m_states[slot - 1].m_elapsed.GetTicks();
-        state.m_elapsed = cTime(static_cast<int32_t>(std::clamp<int64_t>(below - PUSH_DELAY_TICKS, INT32_MIN, 0)));
+        state.m_elapsed =
+            cTime(static_cast<int32_t>(std::clamp<int64_t>(below - PUSH_DELAY_TICKS, INT32_MIN, 0)));
     }
     SendMessage(entity, MSG_STATE_PUSHED, blend.GetTicks() <= 0 ? 1.0f : 0.0f);
     return state;
@@ -184,34 +215,20 @@ gcCameraState& gcCamera::PushState(int mode, cTime blend, gcEntity* entity) {
 
 mVector3 gcCamera::AngleLerp(const mVector3& from, const mVector3& to, mVector3& delta, float t) {
     mVector3 out;
-    const float heading = gcCameraAngleFilter::Turn(from.x, to.x);
-    delta.x += gcCameraAngleFilter::Turn(gcCameraAngleFilter::Wrap(delta.x), heading);
-    out.x = gcCameraAngleFilter::Wrap(from.x + delta.x * t);
-    const float roll = gcCameraAngleFilter::Turn(from.z, to.z);
-    delta.z += gcCameraAngleFilter::Turn(gcCameraAngleFilter::Wrap(delta.z), roll);
-    out.z = gcCameraAngleFilter::Wrap(from.z + delta.z * t);
-    delta.y = to.y - from.y;
-    out.y = gcCameraAngleFilter::ClampPitch(from.y + delta.y * t);
-    out.w = 0.0f;
+    LerpAngles(from, to, delta, t, out);
     return out;
 }
 
-float gcCamera::BlendFraction(const gcCameraState& upper) {
-    // A blend time of 0 above the bottom (merged or read from a peer) counts as blended.
-    const int32_t blend = upper.m_blendTime.GetTicks();
-    return blend <= 0 ? 1.0f
-                      : mSmoothStep(static_cast<float>(std::min(upper.m_elapsed.GetTicks(), blend)) /
-                                    static_cast<float>(blend));
-}
+float gcCamera::BlendFraction(const gcCameraState& upper) { return Fraction(upper); }
 
 bool gcCamera::BlendsInWorldSpace(const gcCameraState& upper) {
-    return !upper.m_target.GetEntity() || !upper.m_bTargetSpaceBlend;
+    return !upper.m_bTargetSpaceBlend || !upper.m_target.GetEntity();
 }
 
 void gcCamera::BlendPose(const mVector3& position, const mVector3& angles, gcCameraState& upper, float t,
                          mVector3& outPosition, mVector3& outAngles) {
     outPosition.Lerp(position, upper.m_vPosition, t);
-    outAngles = AngleLerp(angles, upper.m_vAngles, upper.m_vBlendDelta, t);
+    LerpAngles(angles, upper.m_vAngles, upper.m_vBlendDelta, t, outAngles);
 }
 
 gcCameraState gcCamera::BlendStates(const gcCameraState& lower, gcCameraState& upper, float nearDist) {
@@ -254,9 +271,10 @@ void gcCamera::UpdateStates(cTime step) {
     gcCameraScope scope(this);
     const float dt = step.GetSeconds();
     const float nearDist = m_view.GetNear();
-    // The blend so far: a whole state, or (after a world-space blend, the common case) only its
-    // pose over a default state, which BlendStates would build and copy at every level.
-    std::optional<gcCameraState> whole;
+    // The blend so far: a whole state (the bottom one itself, or what a target-space blend made),
+    // or (after a world-space blend, the common case) only its pose over a default state, which
+    // BlendStates would build and copy at every level.
+    const gcCameraState* whole = nullptr;
     mVector3 position = mVector3::Zero(), angles = mVector3::Zero();
     int i = 0;
     while (i < m_nStates) {
@@ -267,32 +285,41 @@ void gcCamera::UpdateStates(cTime step) {
         const int64_t elapsed = int64_t(state.m_elapsed.GetTicks()) + step.GetTicks();
         state.m_elapsed = cTime(static_cast<int32_t>(std::clamp<int64_t>(elapsed, INT32_MIN, INT32_MAX)));
         if (state.m_elapsed.GetTicks() < 0) break;
+        if (whole == &m_states[0] && !state.m_target.m_hEntity.IsNull()) {
+            // The entity's message (and what its script does, a push among it) may change the
+            // stack under the bottom state: the blend goes on from a copy.
+            m_blend = *whole;
+            whole = &m_blend;
+        }
         if (i == m_nStates - 1 && !m_bScriptLock && state.m_target.GetEntity())
             SendMessage(state.m_target.GetEntity(), MSG_UPDATE, 0.0f);
         if (known && s_Update[state.m_nMode]) s_Update[state.m_nMode](*this, state, step);
         state.m_look.Update(dt);
-        state.m_vAngles = AddAngles(state.m_vBaseAngles, state.m_look.m_vValue);
+        AddAngles(state.m_vBaseAngles, state.m_look.m_vValue, state.m_vAngles);
         state.m_vPosition = state.m_vBasePosition;
         if (state.m_bPullBack)
             state.m_vPosition.AddScaled(Forward(state.m_vAngles.x, state.m_vAngles.y), -nearDist);
         if (i == 0) {
-            whole.emplace(state);
+            whole = &state;
             ++i;
             continue;
         }
         if (BlendsInWorldSpace(state)) {
-            const mVector3 fromPosition = whole ? whole->m_vPosition : position;
-            const mVector3 fromAngles = whole ? whole->m_vAngles : angles;
-            BlendPose(fromPosition, fromAngles, state, BlendFraction(state), position, angles);
-            whole.reset();
+            // The blend reads each lane before it writes it: from may be the pose it writes.
+            BlendPose(whole ? whole->m_vPosition : position, whole ? whole->m_vAngles : angles, state,
+                      Fraction(state), position, angles);
+            whole = nullptr;
         } else {
             if (!whole) {
-                whole.emplace();
-                whole->m_nMode = gcCameraState::MODE_POINT;
-                whole->m_vPosition = whole->m_vBasePosition = position;
-                whole->m_vAngles = whole->m_vBaseAngles = angles;
+                m_blend = gcCameraState();
+                m_blend.m_nMode = gcCameraState::MODE_POINT;
+                m_blend.m_vPosition = m_blend.m_vBasePosition = position;
+                m_blend.m_vAngles = m_blend.m_vBaseAngles = angles;
+                whole = &m_blend;
             }
-            *whole = BlendStates(*whole, state, nearDist);
+            // BlendStates reads its lower state whole before it writes the result.
+            m_blend = BlendStates(*whole, state, nearDist);
+            whole = &m_blend;
         }
         if (state.m_elapsed.GetTicks() >= state.m_blendTime.GetTicks()) {
             // The state has taken over: the ones under it go.

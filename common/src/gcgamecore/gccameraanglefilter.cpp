@@ -18,7 +18,7 @@ float gcCameraAngleFilter::WrapFar(float a) {
     return a;
 }
 
-void gcCameraAngleFilter::Update(float dt) {
+void gcCameraAngleFilter::StepMoving(float dt) {
     if (!IsFinite(m_vTarget)) m_vTarget = m_vValue;
     for (int i = 0; i < 3; ++i) {
         gcCameraFilter::Step(Turn(m_vValue[i], m_vTarget[i]), m_vValue[i], m_vVelocity[i], m_gains, dt);

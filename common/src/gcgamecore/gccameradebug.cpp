@@ -42,7 +42,7 @@ bool AppendText(char*& out, char* end, const char* text) {
     return true;
 }
 
-// "Camera[F|R]: Pos[x, y, z] HPR[h, p, r]", formatted every frame without the cost of printf.
+// "Camera[F|R]: Pos[x, y, z] HPR[h, p, r]", formatted without the cost of printf.
 void FormatReadout(char* text, size_t size, bool flying, const mVector3& pos, const mVector3& angles) {
     char* out = text;
     char* end = text + size - 1;
@@ -56,6 +56,19 @@ void FormatReadout(char* text, size_t size, bool flying, const mVector3& pos, co
     *out = '\0';
 }
 
+// What the readout shows: the view's pose as the last update found it, written when it is read.
+struct tReadoutPose {
+    mMatrix4 view = mMatrix4::Identity();
+    bool bFlying = false;
+};
+tReadoutPose s_readoutPose;
+
+void WriteReadout(char* text, int size) {
+    mVector3 angles;
+    s_readoutPose.view.GetAngles(angles);
+    FormatReadout(text, size_t(size), s_readoutPose.bFlying, s_readoutPose.view.m_pos, angles);
+}
+
 bool Pressed(int kind, int item, int controller) {
     return gcValControllerState::Sample(kind, item, controller) > 0.0f;
 }
@@ -66,11 +79,10 @@ const char* gcCamera::GetDebugReadout() { return Readout().GetText(); }
 
 bool gcCamera::UpdateDebugCamera(cTime) {
     const mMatrix4& view = m_view.GetCameraToWorld();
-    mVector3 angles;
-    view.GetAngles(angles);
-    char text[cProfiler::TEXT_SIZE];
-    FormatReadout(text, sizeof(text), m_bDebugCamera && s_bDebugFlying, view.m_pos, angles);
-    Readout().SetText(text);
+    // Every camera's update writes the one line; only a read formats it.
+    s_readoutPose.view = view;
+    s_readoutPose.bFlying = m_bDebugCamera && s_bDebugFlying;
+    Readout().SetTextLater(WriteReadout);
 
     // The controller of the player who looks through this camera; controller 0 without one.
     const gcPlayer* player = gcPlayer::FindByCamera(this);

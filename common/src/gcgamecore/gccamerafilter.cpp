@@ -33,7 +33,7 @@ bool gcCameraGains::ReadBits(cBitStreamReader& stream) {
     return true;
 }
 
-void gcCameraFilter::Update(float dt) {
+void gcCameraFilter::StepMoving(float dt) {
     if (!std::isfinite(m_fTarget)) m_fTarget = m_fValue;
     Step(m_fTarget - m_fValue, m_fValue, m_fVelocity, m_gains, dt);
 }

@@ -17,7 +17,7 @@ bool ReadVector(cBitStreamReader& stream, mVector3& out) {
 
 }  // namespace
 
-void gcCameraVectorFilter::Update(float dt) {
+void gcCameraVectorFilter::StepMoving(float dt) {
     if (!IsFinite(m_vTarget)) m_vTarget = m_vValue;
     if (!(dt > 0.0f)) return;
     mVector3 offset;

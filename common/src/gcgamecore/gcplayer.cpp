@@ -146,8 +146,9 @@ gcPlayer* gcPlayer::FindByConnection(nwConnectionHandle connection) {
 
 gcPlayer* gcPlayer::FindByCamera(const gcCamera* camera) {
     cASSERTEXPR(camera != nullptr, "pCamera != NULL", nullptr);
+    gcPlayer* players = Table();
     for (int i = 0; camera && i < MAX_PLAYERS; ++i)
-        if (Table()[i].m_nViewport >= 0 && Table()[i].GetCamera() == camera) return &Table()[i];
+        if (players[i].m_nViewport >= 0 && players[i].GetCamera() == camera) return &players[i];
     return nullptr;
 }
 
