@@ -1,10 +1,14 @@
-// Fuzz target: player replication and the player messages' bodies from a hostile peer or a save.
-// The first byte chooses the reader (eFuzzPlayerReader); the rest is the stream, in a buffer of
-// exactly its size. Peer replication reads through a live in-memory connection, so that its groups
-// count. Whatever was read is then used: the player's name, entity, offset and camera, and the
-// messages' indices, controllers and names.
+// Fuzz target: player replication and the bodies of the player and map-run messages from a hostile
+// peer or a save. The first byte chooses the reader (eFuzzPlayerReader); the rest is the stream, in
+// a buffer of exactly its size. Peer replication reads through a live in-memory connection, so that
+// its groups count. Whatever was read is then used: the player's name, entity, offset and camera,
+// and the messages' indices, controllers and names. A map-state message that names the current map
+// has the map's replication data read behind it, into a map made for the input.
 // Invariants: no read outside the stream, names stay terminated within 20 characters, indices
-// stay in their ranges and a player's entity is a networked entity.
+// stay in their ranges, a player's entity is a networked entity, only a whole header naming the
+// current map is taken for it, and the loaded-state request reads nothing.
+// Each input starts from the same state: the player read into is reset first, and the connection
+// and the map are made for the input alone, so that a finding replays on its own.
 
 #include <cmath>
 #include <cstdint>
@@ -14,15 +18,19 @@
 
 #include "ccore/cbitstream.h"
 #include "ccore/ccoretypes.h"
+#include "ccore/cstaticmempool.h"
 #include "fuzznet.h"
 #include "fuzzplayers.h"
 #include "gcgamecore/gcmsgackplayerstate.h"
 #include "gcgamecore/gcmsgassignplayerid.h"
+#include "gcgamecore/gcmsgrequestloadedstate.h"
 #include "gcgamecore/gcmsgrequestplayerid.h"
+#include "gcgamecore/gcmsgupdatemapstate.h"
 #include "gcgamecore/gcmsgupdateplayerstate.h"
 #include "gcgamecore/gcplayer.h"
 #include "gcgamecore/gcreplication.h"
 #include "gcgamecore/gcviewport.h"
+#include "nwnetwork/nwconfig.h"
 
 namespace {
 
@@ -30,6 +38,8 @@ bool Ready() {
     cCoreRegisterTypes();
     gcViewport::CreateAll();
     cFuzzPlayerObjects::Get();
+    gcMsgUpdateMapState::MsgType();
+    gcMsgRequestLoadedState::MsgType();
     return true;
 }
 
@@ -47,6 +57,14 @@ void CheckPlayer(const gcPlayer& player) {
     for (float v : {offset.x, offset.y, offset.z})
         if (!std::isfinite(v) || std::fabs(v) > 256.0f) std::abort();
     player.GetCamera();
+}
+
+// What an earlier input read into the player (its name, offset, entity and controller, and the
+// connection slot's checksums) is forgotten.
+void ResetPlayers() {
+    gcPlayer::ResetAll();
+    for (int i = 0; i < gcPlayer::MAX_PLAYERS; ++i) gcPlayer::Get(i)->SetName("");
+    for (int slot = 0; slot < NWCFG_MAX_CONNECTIONS; ++slot) gcPlayer::ResetReplicationForConnection(slot);
 }
 
 void ReadPlayer(uint8_t reader, cBitStreamReader& stream) {
@@ -79,8 +97,40 @@ void CheckController(int controller) {
     if (controller < -1 || controller >= gcPlayer::MAX_CONTROLLERS) std::abort();
 }
 
+cStaticMemPool& MapPool() {
+    static cStaticMemPool s_pool{"Map", cHostBudget(0x100000), 0};
+    return s_pool;
+}
+
+// The header, then, for the current map, the map's replicated state as a peer's full or changed
+// groups (the header's flag) through a live connection.
+void ReadMapState(cBitStreamReader& stream) {
+    gcMap* map = MakeFuzzPlayerMap(&MapPool());
+    if (gcMap::Get() != map) std::abort();
+    gcMsgUpdateMapState message;
+    message.Read(stream, nwSocketHandle(), nwAddress(), nwConnectionHandle());
+    if (message.WasForCurrentMap()) {
+        if (message.GetMap() != map->GetGUID() || stream.IsUnderrun()) std::abort();
+        cFuzzNet net;
+        nwConnection* connection = net.Connected();
+        if (!connection) std::abort();
+        gcReplication replication(gcReplication::RVOP_NET_READ);
+        replication.InitNetRead(&stream, connection->GetHandle(), message.IsFull(), true);
+        map->Replicate(replication);
+    }
+    delete map;
+    if (gcMap::Get()) std::abort();
+}
+
 void ReadMessageBody(uint8_t reader, cBitStreamReader& stream) {
-    if (reader == FUZZ_PLAYER_MSG8) {
+    if (reader == FUZZ_PLAYER_MSG15) {
+        ReadMapState(stream);
+    } else if (reader == FUZZ_PLAYER_MSG31) {
+        const int left = stream.GetBitsLeft();
+        gcMsgRequestLoadedState request;
+        request.Read(stream, nwSocketHandle(), nwAddress(), nwConnectionHandle());
+        if (stream.GetBitsLeft() != left || stream.IsUnderrun()) std::abort();
+    } else if (reader == FUZZ_PLAYER_MSG8) {
         ReadMessage<gcMsgAckPlayerState>(stream);
     } else if (reader == FUZZ_PLAYER_MSG9) {
         ReadMessage<gcMsgUpdatePlayerState>(stream);
@@ -109,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto bytes = std::make_unique<uint8_t[]>(n ? n : 1);
     if (n) std::memcpy(bytes.get(), data + 1, n);
     cBitStreamReader stream(n ? bytes.get() : nullptr, static_cast<int>(n));
+    ResetPlayers();
     if (reader <= FUZZ_PLAYER_NETDELTA)
         ReadPlayer(reader, stream);
     else

@@ -98,6 +98,15 @@ TEST_F(FrameLoop, TheTickDependsOnTheFrameRateMode) {
     EXPECT_EQ(cTime::GetFrameStep().GetTicks(), 20);
 }
 
+TEST_F(FrameLoop, AStepIsCutToWholeTicks) {
+    // 0.0499 s is 29.94 ticks of 1/600 s: the update is given 29.
+    tSubject subject;
+    Step(0.0499);
+    RunFrameLoop(&subject);
+    ASSERT_EQ(subject.updates.size(), 1u);
+    EXPECT_EQ(subject.updates[0], 29);
+}
+
 TEST_F(FrameLoop, TheNearestCountToATickUpdatesAndOneLessDoesNot) {
     SetFrameRateMode(1);
     tSubject subject;

@@ -278,15 +278,22 @@ TEST_F(MapRunTest, APausedMapHoldsTheCameraStatesButNotItsLensOrInterface) {
     camera.SetOrtho(false);
 }
 
-TEST_F(MapRunTest, TheTimeScaleSlowsTheWorldAndNotInput) {
+TEST_F(MapRunTest, TheTimeScaleSlowsTheWorldAndNotInputOrTheCameras) {
     gcMap& map = NewMap();
     gcTimer* timer = AddTimer(map, 1, 6000);
     map.Start();
+    // A long blend under way, so that the camera's state counts the time it is given.
+    gcCamera& camera = *View(0).GetCamera();
+    camera.LookFromPoint(cTime(6000), mVector3(10.0f, 0.0f, 0.0f), mVector3::Zero());
+    EXPECT_TRUE(map.Update(cTime(20)));
+    const int32_t ticks = timer->GetElapsed().GetTicks();
+    const int32_t blended = camera.GetCurrentState().m_elapsed.GetTicks();
     gcConfig::SetTimeScale(0.5f);
     const cTime input = eInput::GetTime();
     EXPECT_TRUE(map.Update(cTime(20)));
-    EXPECT_EQ(timer->GetElapsed().GetTicks(), 10);
+    EXPECT_EQ(timer->GetElapsed().GetTicks() - ticks, 10);
     EXPECT_EQ(eInput::GetTime().GetTicks() - input.GetTicks(), 20);
+    EXPECT_EQ(camera.GetCurrentState().m_elapsed.GetTicks() - blended, 20);
 }
 
 // -- Draw -----------------------------------------------------------------------------------------
@@ -340,6 +347,32 @@ TEST_F(MapDrawTest, EveryActiveViewCullsTheWorldOnceAndOneSceneIsCleared) {
         EXPECT_EQ(DeviceCalls("BeginScene") - scenes, 1u);
         EXPECT_EQ(DeviceCalls("Clear") - clears, 1u);
     }
+}
+
+TEST_F(MapDrawTest, AViewWithoutTheWorldIsNotCulledButStillDrawsItsLayer) {
+    // Side by side, so that each view's pass sets a rectangle of its own.
+    gcViewport::SetLayout(2);
+    Activate(2);
+    // View 1 with the world, without it, and inactive.
+    const struct { bool active, world; } states[] = {{true, true}, {true, false}, {false, true}};
+    int culls[3] = {};
+    UINT viewports[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        View(1).SetActive(states[i].active);
+        View(1).SetWorldVisible(states[i].world);
+        m_geom.m_nCulls = 0;
+        const UINT before = DeviceCalls("SetViewport");
+        m_pMap->Draw();
+        culls[i] = m_geom.m_nCulls;
+        viewports[i] = DeviceCalls("SetViewport") - before;
+    }
+    View(1).SetWorldVisible(true);
+    EXPECT_EQ(culls[0], 2);
+    EXPECT_EQ(culls[1], 1);
+    EXPECT_EQ(culls[2], 1);
+    // Without the world the view still sets its rectangle for its interface layer.
+    EXPECT_GT(viewports[1], viewports[2]);
+    EXPECT_LT(viewports[1], viewports[0]);
 }
 
 TEST_F(MapDrawTest, TheFrameAfterASkipIsNotDrawn) {
@@ -403,6 +436,9 @@ protected:
         for (float f : {v.x, v.y, v.z}) Mix(hash, std::bit_cast<uint32_t>(f));
     }
     uint64_t RunOnce() {
+        // The play times are part of the hash: every run starts them from zero, whatever an
+        // earlier test (a restored save) left in the player table.
+        for (int i = 0; i < gcPlayer::MAX_PLAYERS; ++i) gcPlayer::Get(i)->SetPlayTime(cTime(0));
         gcMap& map = NewMap();
         gcTimer* tick = AddTimer(map, 1, 600);
         tick->SetFlags(gcTimer::TMF_AUTOSTART | gcTimer::TMF_REPEAT);

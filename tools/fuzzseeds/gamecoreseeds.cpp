@@ -31,7 +31,9 @@
 #include "gcgamecore/gcmessagehandler.h"
 #include "gcgamecore/gcmsgackplayerstate.h"
 #include "gcgamecore/gcmsgassignplayerid.h"
+#include "gcgamecore/gcmsgrequestloadedstate.h"
 #include "gcgamecore/gcmsgrequestplayerid.h"
+#include "gcgamecore/gcmsgupdatemapstate.h"
 #include "gcgamecore/gcmsgupdateplayerstate.h"
 #include "gcgamecore/gcplayer.h"
 #include "gcgamecore/gcprofile.h"
@@ -288,10 +290,27 @@ cSeedBytes PlayerState(int op) {
     return bytes;
 }
 
+// The map-state message for the shared map, full or changed groups, with the map's replication
+// data behind the header as the server's network write puts it.
+cSeedBytes MapState(bool full) {
+    gcMap* map = MakeFuzzPlayerMap(&SeedPool());
+    cSeedBytes bytes(512);
+    cBitStreamWriter writer(bytes.data(), static_cast<int>(bytes.size()));
+    gcMsgUpdateMapState message(full ? 1 : 0, map->GetGUID());
+    message.Write(writer, nwSocketHandle(), nwAddress(), nwConnectionHandle());
+    gcReplication replication(gcReplication::RVOP_NET_WRITE);
+    replication.InitNetWrite(&writer, nwConnectionHandle(), full, true);
+    map->Replicate(replication);
+    bytes.resize(static_cast<size_t>(writer.GetNumBytes()));
+    delete map;
+    return bytes;
+}
+
 }  // namespace
 
-// A player with the shared entity, a name and an avatar offset, in each replication form; and the
-// bodies of the four player messages.
+// A player with the shared entity, a name and an avatar offset, in each replication form; the
+// bodies of the four player messages; and the map-state message (full and changed groups) and the
+// loaded-state request.
 FUZZ_SEEDS(gcgamecore_players) {
     gcPlayer& player = *gcPlayer::Get(3);
     for (bool withEntity : {false, true}) {
@@ -311,6 +330,10 @@ FUZZ_SEEDS(gcgamecore_players) {
     seeds.Add("request", Join({FUZZ_PLAYER_MSG10}, MessageBody(request)));
     gcMsgAssignPlayerId assign(2, 3, cFuzzPlayerObjects::Get().pEntity, "Visitor");
     seeds.Add("assign", Join({FUZZ_PLAYER_MSG11}, MessageBody(assign)));
+    seeds.Add("map_state_full", Join({FUZZ_PLAYER_MSG15}, MapState(true)));
+    seeds.Add("map_state_delta", Join({FUZZ_PLAYER_MSG15}, MapState(false)));
+    gcMsgRequestLoadedState loaded;
+    seeds.Add("request_loaded_state", Join({FUZZ_PLAYER_MSG31}, MessageBody(loaded)));
     player.SetEntity(nullptr);
 }
 #endif
