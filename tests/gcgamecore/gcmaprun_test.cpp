@@ -436,9 +436,6 @@ protected:
         for (float f : {v.x, v.y, v.z}) Mix(hash, std::bit_cast<uint32_t>(f));
     }
     uint64_t RunOnce() {
-        // The play times are part of the hash: every run starts them from zero, whatever an
-        // earlier test (a restored save) left in the player table.
-        for (int i = 0; i < gcPlayer::MAX_PLAYERS; ++i) gcPlayer::Get(i)->SetPlayTime(cTime(0));
         gcMap& map = NewMap();
         gcTimer* tick = AddTimer(map, 1, 600);
         tick->SetFlags(gcTimer::TMF_AUTOSTART | gcTimer::TMF_REPEAT);
