@@ -15,6 +15,9 @@
 #include "common/movieclip.h"
 #include "common/ownprocess.h"
 #include "common/testtypeids.h"
+#include "dinput/dinput.h"
+#include "eengine/eaudio.h"
+#include "eengine/einput.h"
 #include "eengine/emovieplatform.h"
 #include "gameloopfixture.h"
 #include "gcgamecore/gcbackgroundloader.h"
@@ -28,6 +31,8 @@
 #include "scripttestnodes.h"
 #include "support/testasserts.h"
 #include "win32/windows.h"
+#include "win32/winframe.h"
+#include "win32/wininput.h"
 
 namespace {
 
@@ -328,6 +333,74 @@ TEST_F(GameRunTest, AMoviePlayedToItsEndAnswersEnded) {
         EXPECT_TRUE(log.Contains(skippable ? "PlayMovie: Playing [clip] skippable"
                                            : "PlayMovie: Playing [clip] non-skippable"));
     }
+    eMoviePlatform::ShutdownCOM();
+    EXPECT_EQ(PlatComLiveObjectCount(), 0u);
+}
+
+// The player at the keyboard during a movie. Every keyboard read of the movie loop notes whether
+// audio is paused; with bTap the skip key is tapped (down at one read, up at the next) from the
+// first read after the movie presented a frame.
+struct tMoviePlayer {
+    BYTE nScanCode = 0;
+    bool bTap = false;
+    std::atomic<int> nFrames{0};
+    int nTapReads = 0;
+    int nReads = 0;
+    bool bPausedAtEveryRead = true;
+
+    static void OnFrame(void* user) { ++static_cast<tMoviePlayer*>(user)->nFrames; }
+    static void OnKeyboardRead(void* user) {
+        tMoviePlayer& p = *static_cast<tMoviePlayer*>(user);
+        ++p.nReads;
+        p.bPausedAtEveryRead = p.bPausedAtEveryRead && eAudio::IsPaused();
+        if (p.bTap && p.nFrames.load() > 0) PlatSetKeyState(p.nScanCode, p.nTapReads++ % 2 == 0);
+    }
+};
+
+// The skip key once the movie has shown a frame skips it, whether the request was skippable or
+// not; a key already down when the movie starts is no press and the clip plays to its end. Audio
+// stays paused for the whole movie and is resumed after it.
+TEST_F(GameRunTest, TheSkipKeyAfterTheFirstFrameSkipsAnyMovie) {
+    std::filesystem::create_directory(m_dir / "Movies");
+    ASSERT_TRUE(WriteMovieClip(m_dir / "Movies/clip.wmv", WMV2_CLIP));
+    ASSERT_TRUE(eMoviePlatform::InitCOM());
+    PlatResetInput();
+    PlatSetForegroundWindow(cCore::GetWindow());
+    ASSERT_TRUE(eInput::Init());
+    // The skip key (106, the second confirm key) is down with Escape, Return, pad Enter or Space.
+    const BYTE skipCode = DIK_SPACE;
+    struct Case {
+        bool bSkippable;
+        bool bTap;
+        int nResult;
+    };
+    for (const Case& c : {Case{true, true, gcGame::MOVIE_SKIPPED}, Case{false, true, gcGame::MOVIE_SKIPPED},
+                          Case{true, false, gcGame::MOVIE_ENDED}}) {
+        SCOPED_TRACE(testing::Message() << "skippable " << c.bSkippable << ", tap " << c.bTap);
+        cLogCapture log;
+        tMoviePlayer player;
+        player.nScanCode = skipCode;
+        player.bTap = c.bTap;
+        PlatSetKeyState(skipCode, !c.bTap);
+        PlatAddFrameListener(&tMoviePlayer::OnFrame, &player);
+        PlatSetKeyboardReadHook(&tMoviePlayer::OnKeyboardRead, &player);
+        EXPECT_FALSE(eAudio::IsPaused());
+        gcGame::MovieRequest request;
+        request.pName = "clip";
+        request.bSkippable = c.bSkippable;
+        EXPECT_EQ(gcGame::PlayMovie(request), c.nResult);
+        PlatSetKeyboardReadHook(nullptr, nullptr);
+        PlatRemoveFrameListener(&tMoviePlayer::OnFrame, &player);
+        PlatSetKeyState(skipCode, false);
+        EXPECT_FALSE(eAudio::IsPaused());
+        EXPECT_GT(player.nReads, 1);
+        EXPECT_TRUE(player.bPausedAtEveryRead);
+        EXPECT_EQ(player.nTapReads > 0, c.bTap);
+        EXPECT_TRUE(log.Contains(c.bSkippable ? "PlayMovie: Playing [clip] skippable"
+                                              : "PlayMovie: Playing [clip] non-skippable"));
+    }
+    eInput::Shutdown();
+    PlatResetInput();
     eMoviePlatform::ShutdownCOM();
     EXPECT_EQ(PlatComLiveObjectCount(), 0u);
 }

@@ -182,6 +182,48 @@ TEST_F(DirectInputTest, KeyboardAndMouseReadInjectedStateAndInjectedFailures) {
     mouse->Release();
 }
 
+// A hook that taps DIK_Q: down at one keyboard read, up at the next.
+void TapQ(void* user) {
+    int& reads = *static_cast<int*>(user);
+    PlatSetKeyState(DIK_Q, reads++ % 2 == 0);
+}
+
+// The hook runs at each keyboard read before the copy, so each read sees its change; the mouse's
+// reads do not call it, and a null hook or a reset removes it.
+TEST_F(DirectInputTest, KeyboardReadHookChangesKeysBeforeEachRead) {
+    IDirectInputDevice8* keyboard = nullptr;
+    ASSERT_EQ(m_pInput->CreateDevice(GUID_SysKeyboard, &keyboard, nullptr), DI_OK);
+    ASSERT_EQ(keyboard->SetDataFormat(&c_dfDIKeyboard), DI_OK);
+    ASSERT_EQ(keyboard->SetCooperativeLevel(nullptr, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND), DI_OK);
+    ASSERT_EQ(keyboard->Acquire(), DI_OK);
+    IDirectInputDevice8* mouse = nullptr;
+    ASSERT_EQ(m_pInput->CreateDevice(GUID_SysMouse, &mouse, nullptr), DI_OK);
+    ASSERT_EQ(mouse->SetDataFormat(&c_dfDIMouse2), DI_OK);
+    ASSERT_EQ(mouse->SetCooperativeLevel(nullptr, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND), DI_OK);
+    ASSERT_EQ(mouse->Acquire(), DI_OK);
+    int reads = 0;
+    PlatSetKeyboardReadHook(&TapQ, &reads);
+    BYTE keys[256];
+    DIMOUSESTATE2 state;
+    for (BYTE expected : {0x80, 0, 0x80}) {
+        ASSERT_EQ(keyboard->GetDeviceState(sizeof(keys), keys), DI_OK);
+        EXPECT_EQ(keys[DIK_Q], expected);
+        ASSERT_EQ(mouse->GetDeviceState(sizeof(state), &state), DI_OK);
+    }
+    EXPECT_EQ(reads, 3);
+    PlatSetKeyboardReadHook(nullptr, &reads);
+    ASSERT_EQ(keyboard->GetDeviceState(sizeof(keys), keys), DI_OK);
+    EXPECT_EQ(reads, 3);
+    EXPECT_EQ(keys[DIK_Q], 0x80);  // the last change stays
+    PlatSetKeyboardReadHook(&TapQ, &reads);
+    PlatResetInput();
+    ASSERT_EQ(keyboard->GetDeviceState(sizeof(keys), keys), DI_OK);
+    EXPECT_EQ(reads, 3);
+    EXPECT_EQ(keys[DIK_Q], 0);
+    mouse->Release();
+    keyboard->Release();
+}
+
 TEST(DirectInputCreate, RefusesOtherVersionsAndInjectedFailures) {
     void* out = nullptr;
     EXPECT_EQ(DirectInput8Create(nullptr, 0x0700, IID_IDirectInput8, &out, nullptr), DIERR_INVALIDPARAM);

@@ -65,6 +65,8 @@ public:
     // Nested: the first pauses every channel, the last matching resume resumes them.
     static void PauseAll();
     static void ResumeAll();
+    // True from a first PauseAll until its matching ResumeAll.
+    static bool IsPaused() { return s_nPauseCount > 0; }
     static void SetGroupFaderVolume(int group, int fader, float volume, cTime fadeTime);
     static float GetGroupVolume(int group, int fader);
     static float GetGroupLevel(int group);

@@ -194,6 +194,10 @@ void PlatDetachJoystick(int id);
 LONG PlatGetRumble(int id);
 // The injected keyboard: one DIK_ code down or up.
 void PlatSetKeyState(BYTE dik, bool down);
+// Called with user at every keyboard read, before the keys are copied, so that a test changes keys
+// between two reads of a loop it does not drive. Null removes it, and so does PlatResetInput.
+typedef void (*PLATKEYBOARDREADHOOK)(void* user);
+void PlatSetKeyboardReadHook(PLATKEYBOARDREADHOOK hook, void* user);
 // The injected mouse: buttons stay, motion and wheel are consumed by the next read.
 void PlatSetMouseState(const DIMOUSESTATE2& state);
 // The next count calls of the named function fail ("DirectInput8Create", "CreateDevice",

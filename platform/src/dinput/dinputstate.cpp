@@ -38,6 +38,8 @@ struct InputState {
     BYTE keys[256] = {};
     DIMOUSESTATE2 mouse = {};
     HWND window = nullptr;
+    PLATKEYBOARDREADHOOK pKeyboardHook = nullptr;
+    void* pKeyboardHookUser = nullptr;
     bool bSdlFailed = false;
     // A deque keeps each pad where SDL's rumble callback points.
     std::deque<VirtualPad> pads;
@@ -136,7 +138,9 @@ void PlatInputPumpDevices() {
 void PlatInputSetWindow(HWND window) { State().window = window; }
 
 void PlatInputReadKeyboard(BYTE keys[256]) {
-    std::memcpy(keys, State().keys, 256);
+    InputState& s = State();
+    if (s.pKeyboardHook) s.pKeyboardHook(s.pKeyboardHookUser);
+    std::memcpy(keys, s.keys, 256);
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     int count = 0;
     const Uint8* sdl = SDL_GetKeyboardState(&count);
@@ -232,6 +236,11 @@ LONG PlatGetRumble(int id) {
 
 void PlatSetKeyState(BYTE dik, bool down) { State().keys[dik] = down ? 0x80 : 0; }
 
+void PlatSetKeyboardReadHook(PLATKEYBOARDREADHOOK hook, void* user) {
+    State().pKeyboardHook = hook;
+    State().pKeyboardHookUser = hook ? user : nullptr;
+}
+
 void PlatSetMouseState(const DIMOUSESTATE2& state) { State().mouse = state; }
 
 void PlatFailNextInputCall(const char* name, int count) { State().failures[name] = count; }
@@ -249,6 +258,8 @@ void PlatResetInput() {
     s.calls.clear();
     std::memset(s.keys, 0, sizeof(s.keys));
     s.mouse = {};
+    s.pKeyboardHook = nullptr;
+    s.pKeyboardHookUser = nullptr;
     s.bPumpPending = true;
     PlatInputPumpDevices();
     s.window = nullptr;
