@@ -2,16 +2,22 @@
 // load slots and their marks, object batches and the pool reset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "ccore/cbaseptr.h"
+#include "ccore/ccore.h"
+#include "ccore/ccoreconfig.h"
 #include "ccore/cgroup.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/cthread.h"
+#include "d3d9/d3d9plat.h"
 #include "eengine/etexture.h"
+#include "eengine/evideo_pc.h"
 #include "eengine/eweathersystem.h"
 #include "gamefixture.h"
 #include "gcgamecore/gcentity.h"
@@ -26,6 +32,7 @@
 #include "gcgamecore/gctrigger.h"
 #include "support/testasserts.h"
 #include "support/typetablecheck.h"
+#include "win32/windows.h"
 
 namespace {
 
@@ -409,6 +416,17 @@ TEST_F(MapTest, AFullStoreRefusesTheCaptureAndKeepsTheOldState) {
     EXPECT_TRUE(log.Contains("Region State buffer full. Unable to save region [R1]. (Total Used "));
     EXPECT_EQ(map.GetRegionStateSize(0), size);
     EXPECT_EQ(0, std::memcmp(before.data(), map.GetRegionStateBuffer(), static_cast<size_t>(size)));
+    // A state larger than the capture's scratch stream is refused before the buffer is asked.
+    for (int i = 0; i < 2500; ++i) {
+        gcTimer* timer = AddTo<gcTimer>(*a, 1000 + i);
+        timer->SetDuration(cTime(0x40000000 + i));
+        timer->SetElapsed(cTime(0x30000000 + i));
+    }
+    log.Clear();
+    EXPECT_FALSE(map.CaptureRegionState(a));
+    EXPECT_TRUE(log.Contains("Region State buffer full. Unable to save region [R1]."));
+    EXPECT_FALSE(log.Contains("Total Used"));
+    EXPECT_EQ(map.GetRegionStateSize(0), size);
     a->RemoveFromWorld();
 }
 
@@ -537,6 +555,122 @@ TEST_F(MapTest, ANewRegionStreamsInOverSeveralUpdates) {
     run(2, &updates);
     EXPECT_EQ(map.GetLoadedRegion(1), nullptr);
     EXPECT_EQ(map.GetLoadedRegion(0)->GetGUID(), REGION_A);
+}
+
+// The foreground waits draw their loading frames: the video layer runs on the null backend,
+// presenting unpaced.
+class MapVideoTest : public MapTest {
+protected:
+    void SetUp() override {
+        MapTest::SetUp();
+        PlatD3D9ResetHooks();
+        PlatD3D9SetBackend("null");
+        setenv("KG_REGISTRY_FILE", (m_dir / "registry.txt").c_str(), 1);
+        eVideoPlatform::SetMinPresentInterval(0.0);
+        cCore::SetCommandLine("/width 64 /height 48");
+        ASSERT_TRUE(m_bVideo = eVideoPlatform::Init(nullptr, DefWindowProcA));
+    }
+    void TearDown() override {
+        MapTest::TearDown();
+        if (m_bVideo) {
+            eVideoPlatform::Shutdown();
+            DestroyWindow(eVideoPlatform::GetWindow());
+            const std::string caption =
+                std::string(cConfigBase::DEFAULT_PRODUCT) + " (dtw) [" + cCore::GetBuildDate() + "] ";
+            UnregisterClassA(caption.c_str(), nullptr);
+            cCore::SetWindow(nullptr);
+            eVideoPlatform::ResetState();
+        }
+        eVideoPlatform::SetMinPresentInterval(1.0 / 29.97);
+        cCore::SetCommandLine(nullptr);
+        unsetenv("KG_REGISTRY_FILE");
+        PlatD3D9ResetHooks();
+    }
+    bool m_bVideo = false;
+};
+
+// Two new regions, or one asked for in the foreground, load within one update behind the loading
+// dialog; a forced request empties both slots and reads them again; a request made during a
+// background load waits for it, and of several waiting the newest wins.
+TEST_F(MapVideoTest, ForegroundForcedAndQueuedRequests) {
+    gcMap& map = NewMap();
+    map.SetMapFlags(gcMap::MF_NOTHANDEDOVER, false);
+    AddGroup(map, "G",
+             {{REGION_A, REGION_B}, {REGION_A, REGION_C}, {REGION_B, REGION_C}, {REGION_A, cGUID()}});
+    const char* names[] = {"Glade", "Ridge", "Marsh"};
+    for (uint32_t i = 0; i < 3; ++i) {
+        gcRegion* saved = map.CreateRegion(cGUID(7, i + 1), 0, false);
+        saved->SetName(names[i]);
+        ASSERT_TRUE(SaveObject(saved));
+        delete saved;
+    }
+    auto update = [&] {
+        map.UpdateRegionLoad();
+        map.FinishRegionLoad(false, true);
+    };
+    auto loaded = [&](int slot) {
+        const gcRegion* region = map.GetLoadedRegion(slot);
+        return region ? region->GetGUID() : cGUID();
+    };
+    cLogCapture log;
+    const struct {
+        int set;
+        bool foreground, force;
+        int count;
+        cGUID slots[2];
+    } cases[] = {
+        {0, false, false, 2, {REGION_A, REGION_B}},
+        {1, true, false, 1, {REGION_A, REGION_C}},
+        {1, false, true, 2, {REGION_A, REGION_C}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        SCOPED_TRACE(c.force);
+        log.Clear();
+        const bool had = map.GetLoadedRegion(0) != nullptr;
+        for (int slot = 0; slot < 2; ++slot)
+            if (gcRegion* region = map.GetLoadedRegion(slot)) region->SetName("Stale");
+        const int sent = gcNetGame::GetLoadedStateCount();
+        ASSERT_TRUE(map.LoadRegion(0, c.set, nullptr, nullptr, c.foreground, c.force));
+        EXPECT_TRUE(map.HasMapFlags(gcMap::MF_FOREGROUNDLOAD));
+        EXPECT_TRUE(log.Contains("Loading [" + std::to_string(c.count) + "] regions in the foreground"));
+        update();
+        EXPECT_FALSE(map.IsLoadingRegions());
+        EXPECT_FALSE(map.HasMapFlags(gcMap::MF_FOREGROUNDLOAD));
+        EXPECT_EQ(gcNetGame::GetLoadedStateCount(), sent + 1);
+        for (int slot = 0; slot < 2; ++slot) {
+            EXPECT_EQ(loaded(slot), c.slots[slot]);
+            ASSERT_NE(map.GetLoadedRegion(slot), nullptr);
+            EXPECT_TRUE(map.GetLoadedRegion(slot)->IsAddedWorld());
+        }
+        // A region read again has its name from its file; one kept is the same object.
+        EXPECT_EQ(std::string(map.GetLoadedRegion(0)->GetName()), had && !c.force ? "Stale" : "Glade");
+        EXPECT_NE(std::string(map.GetLoadedRegion(1)->GetName()), "Stale");
+    }
+
+    // {A, C} loaded; {A, B} streams in the background while {B, C} and then {A, none} are asked.
+    gcEvent events[6];
+    for (int i = 0; i < 6; ++i) Probe(events[i], "pqxymn"[i]);
+    ProbeRuns().clear();
+    log.Clear();
+    ASSERT_TRUE(map.LoadRegion(0, 0, &events[0], &events[1], false, false));
+    EXPECT_FALSE(map.HasMapFlags(gcMap::MF_FOREGROUNDLOAD));
+    update();
+    EXPECT_TRUE(map.LoadRegion(0, 2, &events[2], &events[3], false, false));
+    EXPECT_TRUE(log.Contains("LoadRegion: Canceling region load"));
+    EXPECT_TRUE(map.LoadRegion(0, 3, &events[4], &events[5], false, false));
+    for (int n = 0; map.IsLoadingRegions() && n < 100000; ++n) {
+        update();
+        cThread::Yield();
+    }
+    EXPECT_FALSE(map.IsLoadingRegions());
+    EXPECT_EQ(loaded(0), REGION_A);
+    EXPECT_EQ(loaded(1), cGUID());
+    const std::vector<std::string>& runs = ProbeRuns();
+    EXPECT_EQ(std::count(runs.begin(), runs.end(), "x") + std::count(runs.begin(), runs.end(), "y"), 0);
+    ASSERT_GE(runs.size(), 3u);
+    EXPECT_EQ(runs.front(), "p");
+    EXPECT_EQ(std::vector<std::string>(runs.end() - 2, runs.end()), (std::vector<std::string>{"m", "n"}));
 }
 
 // The map's content loads with the command line's regions first, else its initial set.
