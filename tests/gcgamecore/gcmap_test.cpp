@@ -27,9 +27,11 @@
 #include "gcgamecore/gcregion.h"
 #include "gcgamecore/gcregionset.h"
 #include "gcgamecore/gcregionsetgroup.h"
+#include "gcgamecore/gcscriptcontext.h"
 #include "gcgamecore/gcstringtable.h"
 #include "gcgamecore/gctimer.h"
 #include "gcgamecore/gctrigger.h"
+#include "stateinfofixture.h"
 #include "support/testasserts.h"
 #include "support/typetablecheck.h"
 #include "win32/windows.h"
@@ -846,6 +848,97 @@ TEST_F(MapTest, DeletingAGroupReleasesOnlyItsMark) {
                                            : "Group [1] dynamically loaded objects deleted..."));
         textures->DeleteAll();
     }
+}
+
+// A batch loads through the loader and its listener's machine hears of every object (message 44
+// with the object and its index, then once with neither); deleting a group tells the deletion
+// listener (message 7).
+class MapListenerTest : public StateInfoTest {
+protected:
+    void TearDown() override {
+        tDoProbe::s_pOnRun = nullptr;
+        gcMap::ClearBatch();
+        gcMap::DeleteCurrent();
+        StateInfoTest::TearDown();
+    }
+    struct Heard {
+        std::string tag;
+        cBase* object;
+        float param1;
+        bool operator==(const Heard& o) const {
+            return tag == o.tag && object == o.object && param1 == o.param1;
+        }
+    };
+    static std::vector<Heard>& Log() {
+        static std::vector<Heard> s_heard;
+        return s_heard;
+    }
+};
+
+TEST_F(MapListenerTest, ABatchLoadsThroughTheLoaderAndTellsItsListeners) {
+    gcMap& map = *Game().CreateMap(MAP, 0);
+    cGroup* tables = map.FindOwnGroup(gcStringTable::Type());
+    for (uint32_t i = 0; i < 100; ++i) {
+        cObject* table = tables->CreateObject(gcStringTable::Type(), cGUID(5, i + 1),
+                                              cMemPool::GetPool(tables), false, false);
+        ASSERT_TRUE(SaveObject(table));
+    }
+    tables->DeleteAll();
+    gcStateMachine* machine = Machine("Listener");
+    gcState* state = AddState(machine, "A");
+    machine->m_InitialState = state->GetRef();
+    OnState(state, MSG(44), "L");
+    OnState(state, MSG(7), "D");
+    machine->BuildStateTable();
+    cGroup* entities = map.FindOwnGroup(gcEntity::Type());
+    auto* listener = static_cast<gcEntity*>(
+        entities->CreateObject(gcEntity::Type(), cGUID(0x33, 1), cMemPool::GetPool(entities), false, false));
+    listener->GetStateInfo().SetStateMachine(machine);
+    listener->GetStateInfo().SendMessage(MSG(gcStateInfo::MSG_START), m_params, m_frame);
+    Log().clear();
+    tDoProbe::s_pOnRun = [] {
+        const gcEventParams* params = gcScriptContext::GetEventParams();
+        const gcScriptFrame* frame = gcScriptContext::GetFrame();
+        Log().push_back({ProbeRuns().back(), params ? params->pParticipants[1] : nullptr,
+                         frame ? frame->fParams[0] : -1.0f});
+    };
+    auto settle = [&] {
+        for (int n = 0;
+             map.HasMapFlags(gcMap::MF_BATCHQUEUED | gcMap::MF_DELETEREQUESTED | gcMap::MF_DELETING) &&
+             n < 100000;
+             ++n) {
+            map.UpdateObjectLoad();
+            cThread::Yield();
+        }
+    };
+    // An empty batch tells no one.
+    map.BeginObjectLoad(listener);
+    map.EndObjectLoad();
+    settle();
+    EXPECT_TRUE(Log().empty());
+
+    cLogCapture log;
+    map.BeginObjectLoad(listener);
+    for (uint32_t i = 0; i < 100; ++i) map.LoadObject(i & 1, gcStringTable::Type(), cGUID(5, i + 1));
+    map.EndObjectLoad();
+    settle();
+    EXPECT_TRUE(log.Contains("[100] objects loaded in ["));
+    std::vector<Heard> expected;
+    for (uint32_t i = 0; i < 100; ++i) {
+        cObject* table = tables->FindObject(cGUID(5, i + 1));
+        ASSERT_NE(table, nullptr) << i;
+        EXPECT_EQ(table->GetFlags() & gcMap::MARK_DYNAMIC, gcMap::MARK_DYNAMIC0 << (i & 1));
+        expected.push_back({"L", table, static_cast<float>(i)});
+    }
+    expected.push_back({"L", nullptr, 0.0f});
+    EXPECT_EQ(Log(), expected);
+
+    Log().clear();
+    map.DeleteDynamicLoadedObjects(1, listener);
+    settle();
+    EXPECT_EQ(Log(), (std::vector<Heard>{{"D", nullptr, 0.0f}}));
+    for (uint32_t i = 0; i < 100; ++i)
+        EXPECT_EQ(tables->FindObject(cGUID(5, i + 1)) != nullptr, (i & 1) == 0) << i;
 }
 
 }  // namespace
