@@ -401,6 +401,67 @@ TEST_F(MapTest, ALargerCaptureMovesTheStatesAfterIt) {
     for (gcRegion* region : {a, b}) region->RemoveFromWorld();
 }
 
+// The store's bytes after a fixed script of captures and clears are the same on every run. A state
+// is positional, in each group's order (the order the region's file gives): objects made in the
+// reverse order store other bytes, but each still gets its own state back.
+TEST_F(MapTest, TheStoreBytesAfterAFixedScriptAreTheSameEveryRun) {
+    auto run = [&](bool reverse) {
+        gcMap& map = NewMap();
+        AddGroup(map, "G", {{REGION_A, REGION_B}});
+        map.SetMapFlags(gcMap::MF_STARTED, true);
+        gcRegion* regions[2];
+        for (int r = 0; r < 2; ++r) {
+            regions[r] = map.CreateRegion(r ? REGION_B : REGION_A, r, true);
+            regions[r]->SetName(r ? "B" : "A");
+            for (int n = 0; n < 12; ++n) {
+                const uint32_t id = static_cast<uint32_t>(reverse ? 11 - n : n);
+                if (id < 6) {
+                    AddTo<gcTrigger>(*regions[r], 100 + id)->m_nType = gcTrigger::TRIGGERTYPE_OTHER;
+                } else {
+                    AddTo<gcTimer>(*regions[r], 200 + id)->SetDuration(cTime(1000 * (id + r)));
+                }
+            }
+            EXPECT_TRUE(regions[r]->AddToWorld());
+        }
+        // Each object's state follows from its id, never from its place.
+        auto setState = [&](int round) {
+            for (int r = 0; r < 2; ++r) {
+                for (gcTrigger* t : All<gcTrigger>(*regions[r]))
+                    t->SetActive(((t->GetGUID().GetSecond() + round) & 1) != 0);
+                for (gcTimer* t : All<gcTimer>(*regions[r]))
+                    t->SetElapsed(cTime(t->GetGUID().GetSecond() * 3 + round + r));
+            }
+        };
+        setState(0);
+        EXPECT_TRUE(map.CaptureRegionState(regions[0]));
+        EXPECT_TRUE(map.CaptureRegionState(regions[1]));
+        setState(1);
+        EXPECT_TRUE(map.CaptureRegionState(regions[0]));
+        map.ClearRegionState(REGION_B);
+        setState(2);
+        EXPECT_TRUE(map.CaptureRegionState(regions[1]));
+        EXPECT_TRUE(map.CaptureRegionState(regions[0]));
+        uint64_t hash = 1469598103934665603ull;
+        for (int i = 0; i < map.GetRegionStateUsed(); ++i)
+            hash = (hash ^ map.GetRegionStateBuffer()[i]) * 1099511628211ull;
+        setState(5);
+        for (gcRegion* region : regions) EXPECT_TRUE(map.RestoreRegionState(region));
+        for (int r = 0; r < 2; ++r) {
+            for (gcTrigger* t : All<gcTrigger>(*regions[r]))
+                EXPECT_EQ(t->IsActive(), (t->GetGUID().GetSecond() & 1) != 0);
+            for (gcTimer* t : All<gcTimer>(*regions[r]))
+                EXPECT_EQ(t->GetElapsed().GetTicks(), static_cast<int>(t->GetGUID().GetSecond() * 3 + 2 + r));
+        }
+        for (gcRegion* region : regions) region->RemoveFromWorld();
+        gcMap::DeleteCurrent();
+        return hash;
+    };
+    constexpr uint64_t STORED = 0xb5c3d9a0cfa633f9ull;
+    EXPECT_EQ(run(false), STORED);
+    EXPECT_EQ(run(false), STORED);
+    EXPECT_NE(run(true), STORED);
+}
+
 // A capture that would fill the buffer to its last byte is refused and the old state stays.
 TEST_F(MapTest, AFullStoreRefusesTheCaptureAndKeepsTheOldState) {
     gcConfig::Get()->m_nRegionStateSize = 64;
