@@ -409,6 +409,20 @@ TEST_F(MapTest, TheStoreBytesAfterAFixedScriptAreTheSameEveryRun) {
         gcMap& map = NewMap();
         AddGroup(map, "G", {{REGION_A, REGION_B}});
         map.SetMapFlags(gcMap::MF_STARTED, true);
+        // A larger capture first leaves set bits in the capture's scratch beyond the states below.
+        {
+            gcRegion* big = map.CreateRegion(REGION_A, 0, true);
+            for (uint32_t i = 0; i < 800; ++i) {
+                gcTrigger* trigger = AddTo<gcTrigger>(*big, 100 + i);
+                trigger->m_nType = gcTrigger::TRIGGERTYPE_OTHER;
+            }
+            EXPECT_TRUE(big->AddToWorld());
+            for (gcTrigger* trigger : All<gcTrigger>(*big)) trigger->SetActive(true);
+            EXPECT_TRUE(map.CaptureRegionState(big));
+            big->RemoveFromWorld();
+            gcMap::DestroyRegion(big);
+            map.ResetRegionStates();
+        }
         gcRegion* regions[2];
         for (int r = 0; r < 2; ++r) {
             regions[r] = map.CreateRegion(r ? REGION_B : REGION_A, r, true);
