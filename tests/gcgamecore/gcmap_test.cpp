@@ -2,16 +2,22 @@
 // load slots and their marks, object batches and the pool reset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "ccore/cbaseptr.h"
+#include "ccore/ccore.h"
+#include "ccore/ccoreconfig.h"
 #include "ccore/cgroup.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/cthread.h"
+#include "d3d9/d3d9plat.h"
 #include "eengine/etexture.h"
+#include "eengine/evideo_pc.h"
 #include "eengine/eweathersystem.h"
 #include "gamefixture.h"
 #include "gcgamecore/gcentity.h"
@@ -21,11 +27,14 @@
 #include "gcgamecore/gcregion.h"
 #include "gcgamecore/gcregionset.h"
 #include "gcgamecore/gcregionsetgroup.h"
+#include "gcgamecore/gcscriptcontext.h"
 #include "gcgamecore/gcstringtable.h"
 #include "gcgamecore/gctimer.h"
 #include "gcgamecore/gctrigger.h"
+#include "stateinfofixture.h"
 #include "support/testasserts.h"
 #include "support/typetablecheck.h"
+#include "win32/windows.h"
 
 namespace {
 
@@ -392,6 +401,81 @@ TEST_F(MapTest, ALargerCaptureMovesTheStatesAfterIt) {
     for (gcRegion* region : {a, b}) region->RemoveFromWorld();
 }
 
+// The store's bytes after a fixed script of captures and clears are the same on every run. A state
+// is positional, in each group's order (the order the region's file gives): objects made in the
+// reverse order store other bytes, but each still gets its own state back.
+TEST_F(MapTest, TheStoreBytesAfterAFixedScriptAreTheSameEveryRun) {
+    auto run = [&](bool reverse) {
+        gcMap& map = NewMap();
+        AddGroup(map, "G", {{REGION_A, REGION_B}});
+        map.SetMapFlags(gcMap::MF_STARTED, true);
+        // A larger capture first leaves set bits in the capture's scratch beyond the states below.
+        {
+            gcRegion* big = map.CreateRegion(REGION_A, 0, true);
+            for (uint32_t i = 0; i < 800; ++i) {
+                gcTrigger* trigger = AddTo<gcTrigger>(*big, 100 + i);
+                trigger->m_nType = gcTrigger::TRIGGERTYPE_OTHER;
+            }
+            EXPECT_TRUE(big->AddToWorld());
+            for (gcTrigger* trigger : All<gcTrigger>(*big)) trigger->SetActive(true);
+            EXPECT_TRUE(map.CaptureRegionState(big));
+            big->RemoveFromWorld();
+            gcMap::DestroyRegion(big);
+            map.ResetRegionStates();
+        }
+        gcRegion* regions[2];
+        for (int r = 0; r < 2; ++r) {
+            regions[r] = map.CreateRegion(r ? REGION_B : REGION_A, r, true);
+            regions[r]->SetName(r ? "B" : "A");
+            for (int n = 0; n < 12; ++n) {
+                const uint32_t id = static_cast<uint32_t>(reverse ? 11 - n : n);
+                if (id < 6) {
+                    AddTo<gcTrigger>(*regions[r], 100 + id)->m_nType = gcTrigger::TRIGGERTYPE_OTHER;
+                } else {
+                    AddTo<gcTimer>(*regions[r], 200 + id)->SetDuration(cTime(1000 * (id + r)));
+                }
+            }
+            EXPECT_TRUE(regions[r]->AddToWorld());
+        }
+        // Each object's state follows from its id, never from its place.
+        auto setState = [&](int round) {
+            for (int r = 0; r < 2; ++r) {
+                for (gcTrigger* t : All<gcTrigger>(*regions[r]))
+                    t->SetActive(((t->GetGUID().GetSecond() + round) & 1) != 0);
+                for (gcTimer* t : All<gcTimer>(*regions[r]))
+                    t->SetElapsed(cTime(t->GetGUID().GetSecond() * 3 + round + r));
+            }
+        };
+        setState(0);
+        EXPECT_TRUE(map.CaptureRegionState(regions[0]));
+        EXPECT_TRUE(map.CaptureRegionState(regions[1]));
+        setState(1);
+        EXPECT_TRUE(map.CaptureRegionState(regions[0]));
+        map.ClearRegionState(REGION_B);
+        setState(2);
+        EXPECT_TRUE(map.CaptureRegionState(regions[1]));
+        EXPECT_TRUE(map.CaptureRegionState(regions[0]));
+        uint64_t hash = 1469598103934665603ull;
+        for (int i = 0; i < map.GetRegionStateUsed(); ++i)
+            hash = (hash ^ map.GetRegionStateBuffer()[i]) * 1099511628211ull;
+        setState(5);
+        for (gcRegion* region : regions) EXPECT_TRUE(map.RestoreRegionState(region));
+        for (int r = 0; r < 2; ++r) {
+            for (gcTrigger* t : All<gcTrigger>(*regions[r]))
+                EXPECT_EQ(t->IsActive(), (t->GetGUID().GetSecond() & 1) != 0);
+            for (gcTimer* t : All<gcTimer>(*regions[r]))
+                EXPECT_EQ(t->GetElapsed().GetTicks(), static_cast<int>(t->GetGUID().GetSecond() * 3 + 2 + r));
+        }
+        for (gcRegion* region : regions) region->RemoveFromWorld();
+        gcMap::DeleteCurrent();
+        return hash;
+    };
+    constexpr uint64_t STORED = 0xb5c3d9a0cfa633f9ull;
+    EXPECT_EQ(run(false), STORED);
+    EXPECT_EQ(run(false), STORED);
+    EXPECT_NE(run(true), STORED);
+}
+
 // A capture that would fill the buffer to its last byte is refused and the old state stays.
 TEST_F(MapTest, AFullStoreRefusesTheCaptureAndKeepsTheOldState) {
     gcConfig::Get()->m_nRegionStateSize = 64;
@@ -409,6 +493,17 @@ TEST_F(MapTest, AFullStoreRefusesTheCaptureAndKeepsTheOldState) {
     EXPECT_TRUE(log.Contains("Region State buffer full. Unable to save region [R1]. (Total Used "));
     EXPECT_EQ(map.GetRegionStateSize(0), size);
     EXPECT_EQ(0, std::memcmp(before.data(), map.GetRegionStateBuffer(), static_cast<size_t>(size)));
+    // A state larger than the capture's scratch stream is refused before the buffer is asked.
+    for (int i = 0; i < 2500; ++i) {
+        gcTimer* timer = AddTo<gcTimer>(*a, 1000 + i);
+        timer->SetDuration(cTime(0x40000000 + i));
+        timer->SetElapsed(cTime(0x30000000 + i));
+    }
+    log.Clear();
+    EXPECT_FALSE(map.CaptureRegionState(a));
+    EXPECT_TRUE(log.Contains("Region State buffer full. Unable to save region [R1]."));
+    EXPECT_FALSE(log.Contains("Total Used"));
+    EXPECT_EQ(map.GetRegionStateSize(0), size);
     a->RemoveFromWorld();
 }
 
@@ -537,6 +632,122 @@ TEST_F(MapTest, ANewRegionStreamsInOverSeveralUpdates) {
     run(2, &updates);
     EXPECT_EQ(map.GetLoadedRegion(1), nullptr);
     EXPECT_EQ(map.GetLoadedRegion(0)->GetGUID(), REGION_A);
+}
+
+// The foreground waits draw their loading frames: the video layer runs on the null backend,
+// presenting unpaced.
+class MapVideoTest : public MapTest {
+protected:
+    void SetUp() override {
+        MapTest::SetUp();
+        PlatD3D9ResetHooks();
+        PlatD3D9SetBackend("null");
+        setenv("KG_REGISTRY_FILE", (m_dir / "registry.txt").c_str(), 1);
+        eVideoPlatform::SetMinPresentInterval(0.0);
+        cCore::SetCommandLine("/width 64 /height 48");
+        ASSERT_TRUE(m_bVideo = eVideoPlatform::Init(nullptr, DefWindowProcA));
+    }
+    void TearDown() override {
+        MapTest::TearDown();
+        if (m_bVideo) {
+            eVideoPlatform::Shutdown();
+            DestroyWindow(eVideoPlatform::GetWindow());
+            const std::string caption =
+                std::string(cConfigBase::DEFAULT_PRODUCT) + " (dtw) [" + cCore::GetBuildDate() + "] ";
+            UnregisterClassA(caption.c_str(), nullptr);
+            cCore::SetWindow(nullptr);
+            eVideoPlatform::ResetState();
+        }
+        eVideoPlatform::SetMinPresentInterval(1.0 / 29.97);
+        cCore::SetCommandLine(nullptr);
+        unsetenv("KG_REGISTRY_FILE");
+        PlatD3D9ResetHooks();
+    }
+    bool m_bVideo = false;
+};
+
+// Two new regions, or one asked for in the foreground, load within one update behind the loading
+// dialog; a forced request empties both slots and reads them again; a request made during a
+// background load waits for it, and of several waiting the newest wins.
+TEST_F(MapVideoTest, ForegroundForcedAndQueuedRequests) {
+    gcMap& map = NewMap();
+    map.SetMapFlags(gcMap::MF_NOTHANDEDOVER, false);
+    AddGroup(map, "G",
+             {{REGION_A, REGION_B}, {REGION_A, REGION_C}, {REGION_B, REGION_C}, {REGION_A, cGUID()}});
+    const char* names[] = {"Glade", "Ridge", "Marsh"};
+    for (uint32_t i = 0; i < 3; ++i) {
+        gcRegion* saved = map.CreateRegion(cGUID(7, i + 1), 0, false);
+        saved->SetName(names[i]);
+        ASSERT_TRUE(SaveObject(saved));
+        delete saved;
+    }
+    auto update = [&] {
+        map.UpdateRegionLoad();
+        map.FinishRegionLoad(false, true);
+    };
+    auto loaded = [&](int slot) {
+        const gcRegion* region = map.GetLoadedRegion(slot);
+        return region ? region->GetGUID() : cGUID();
+    };
+    cLogCapture log;
+    const struct {
+        int set;
+        bool foreground, force;
+        int count;
+        cGUID slots[2];
+    } cases[] = {
+        {0, false, false, 2, {REGION_A, REGION_B}},
+        {1, true, false, 1, {REGION_A, REGION_C}},
+        {1, false, true, 2, {REGION_A, REGION_C}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        SCOPED_TRACE(c.force);
+        log.Clear();
+        const bool had = map.GetLoadedRegion(0) != nullptr;
+        for (int slot = 0; slot < 2; ++slot)
+            if (gcRegion* region = map.GetLoadedRegion(slot)) region->SetName("Stale");
+        const int sent = gcNetGame::GetLoadedStateCount();
+        ASSERT_TRUE(map.LoadRegion(0, c.set, nullptr, nullptr, c.foreground, c.force));
+        EXPECT_TRUE(map.HasMapFlags(gcMap::MF_FOREGROUNDLOAD));
+        EXPECT_TRUE(log.Contains("Loading [" + std::to_string(c.count) + "] regions in the foreground"));
+        update();
+        EXPECT_FALSE(map.IsLoadingRegions());
+        EXPECT_FALSE(map.HasMapFlags(gcMap::MF_FOREGROUNDLOAD));
+        EXPECT_EQ(gcNetGame::GetLoadedStateCount(), sent + 1);
+        for (int slot = 0; slot < 2; ++slot) {
+            EXPECT_EQ(loaded(slot), c.slots[slot]);
+            ASSERT_NE(map.GetLoadedRegion(slot), nullptr);
+            EXPECT_TRUE(map.GetLoadedRegion(slot)->IsAddedWorld());
+        }
+        // A region read again has its name from its file; one kept is the same object.
+        EXPECT_EQ(std::string(map.GetLoadedRegion(0)->GetName()), had && !c.force ? "Stale" : "Glade");
+        EXPECT_NE(std::string(map.GetLoadedRegion(1)->GetName()), "Stale");
+    }
+
+    // {A, C} loaded; {A, B} streams in the background while {B, C} and then {A, none} are asked.
+    gcEvent events[6];
+    for (int i = 0; i < 6; ++i) Probe(events[i], "pqxymn"[i]);
+    ProbeRuns().clear();
+    log.Clear();
+    ASSERT_TRUE(map.LoadRegion(0, 0, &events[0], &events[1], false, false));
+    EXPECT_FALSE(map.HasMapFlags(gcMap::MF_FOREGROUNDLOAD));
+    update();
+    EXPECT_TRUE(map.LoadRegion(0, 2, &events[2], &events[3], false, false));
+    EXPECT_TRUE(log.Contains("LoadRegion: Canceling region load"));
+    EXPECT_TRUE(map.LoadRegion(0, 3, &events[4], &events[5], false, false));
+    for (int n = 0; map.IsLoadingRegions() && n < 100000; ++n) {
+        update();
+        cThread::Yield();
+    }
+    EXPECT_FALSE(map.IsLoadingRegions());
+    EXPECT_EQ(loaded(0), REGION_A);
+    EXPECT_EQ(loaded(1), cGUID());
+    const std::vector<std::string>& runs = ProbeRuns();
+    EXPECT_EQ(std::count(runs.begin(), runs.end(), "x") + std::count(runs.begin(), runs.end(), "y"), 0);
+    ASSERT_GE(runs.size(), 3u);
+    EXPECT_EQ(runs.front(), "p");
+    EXPECT_EQ(std::vector<std::string>(runs.end() - 2, runs.end()), (std::vector<std::string>{"m", "n"}));
 }
 
 // The map's content loads with the command line's regions first, else its initial set.
@@ -712,6 +923,97 @@ TEST_F(MapTest, DeletingAGroupReleasesOnlyItsMark) {
                                            : "Group [1] dynamically loaded objects deleted..."));
         textures->DeleteAll();
     }
+}
+
+// A batch loads through the loader and its listener's machine hears of every object (message 44
+// with the object and its index, then once with neither); deleting a group tells the deletion
+// listener (message 7).
+class MapListenerTest : public StateInfoTest {
+protected:
+    void TearDown() override {
+        tDoProbe::s_pOnRun = nullptr;
+        gcMap::ClearBatch();
+        gcMap::DeleteCurrent();
+        StateInfoTest::TearDown();
+    }
+    struct Heard {
+        std::string tag;
+        cBase* object;
+        float param1;
+        bool operator==(const Heard& o) const {
+            return tag == o.tag && object == o.object && param1 == o.param1;
+        }
+    };
+    static std::vector<Heard>& Log() {
+        static std::vector<Heard> s_heard;
+        return s_heard;
+    }
+};
+
+TEST_F(MapListenerTest, ABatchLoadsThroughTheLoaderAndTellsItsListeners) {
+    gcMap& map = *Game().CreateMap(MAP, 0);
+    cGroup* tables = map.FindOwnGroup(gcStringTable::Type());
+    for (uint32_t i = 0; i < 100; ++i) {
+        cObject* table = tables->CreateObject(gcStringTable::Type(), cGUID(5, i + 1),
+                                              cMemPool::GetPool(tables), false, false);
+        ASSERT_TRUE(SaveObject(table));
+    }
+    tables->DeleteAll();
+    gcStateMachine* machine = Machine("Listener");
+    gcState* state = AddState(machine, "A");
+    machine->m_InitialState = state->GetRef();
+    OnState(state, MSG(44), "L");
+    OnState(state, MSG(7), "D");
+    machine->BuildStateTable();
+    cGroup* entities = map.FindOwnGroup(gcEntity::Type());
+    auto* listener = static_cast<gcEntity*>(
+        entities->CreateObject(gcEntity::Type(), cGUID(0x33, 1), cMemPool::GetPool(entities), false, false));
+    listener->GetStateInfo().SetStateMachine(machine);
+    listener->GetStateInfo().SendMessage(MSG(gcStateInfo::MSG_START), m_params, m_frame);
+    Log().clear();
+    tDoProbe::s_pOnRun = [] {
+        const gcEventParams* params = gcScriptContext::GetEventParams();
+        const gcScriptFrame* frame = gcScriptContext::GetFrame();
+        Log().push_back({ProbeRuns().back(), params ? params->pParticipants[1] : nullptr,
+                         frame ? frame->fParams[0] : -1.0f});
+    };
+    auto settle = [&] {
+        for (int n = 0;
+             map.HasMapFlags(gcMap::MF_BATCHQUEUED | gcMap::MF_DELETEREQUESTED | gcMap::MF_DELETING) &&
+             n < 100000;
+             ++n) {
+            map.UpdateObjectLoad();
+            cThread::Yield();
+        }
+    };
+    // An empty batch tells no one.
+    map.BeginObjectLoad(listener);
+    map.EndObjectLoad();
+    settle();
+    EXPECT_TRUE(Log().empty());
+
+    cLogCapture log;
+    map.BeginObjectLoad(listener);
+    for (uint32_t i = 0; i < 100; ++i) map.LoadObject(i & 1, gcStringTable::Type(), cGUID(5, i + 1));
+    map.EndObjectLoad();
+    settle();
+    EXPECT_TRUE(log.Contains("[100] objects loaded in ["));
+    std::vector<Heard> expected;
+    for (uint32_t i = 0; i < 100; ++i) {
+        cObject* table = tables->FindObject(cGUID(5, i + 1));
+        ASSERT_NE(table, nullptr) << i;
+        EXPECT_EQ(table->GetFlags() & gcMap::MARK_DYNAMIC, gcMap::MARK_DYNAMIC0 << (i & 1));
+        expected.push_back({"L", table, static_cast<float>(i)});
+    }
+    expected.push_back({"L", nullptr, 0.0f});
+    EXPECT_EQ(Log(), expected);
+
+    Log().clear();
+    map.DeleteDynamicLoadedObjects(1, listener);
+    settle();
+    EXPECT_EQ(Log(), (std::vector<Heard>{{"D", nullptr, 0.0f}}));
+    for (uint32_t i = 0; i < 100; ++i)
+        EXPECT_EQ(tables->FindObject(cGUID(5, i + 1)) != nullptr, (i & 1) == 0) << i;
 }
 
 }  // namespace

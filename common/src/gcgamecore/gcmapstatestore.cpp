@@ -96,6 +96,10 @@ bool gcMap::CaptureRegionState(gcRegionBase* region) {
         m_nStateUsed = offset + old < m_nStateUsed ? used : offset + size;
     }
     std::memcpy(m_stateBuffer.GetData() + offset, stream.GetBuffer(), static_cast<size_t>(size));
+    // The writer keeps the scratch's old bits beyond its cursor: the stored state's last byte
+    // takes only its own, so the same state always stores the same bytes.
+    if (const int bits = stream.GetOffset() & 7)
+        m_stateBuffer.GetData()[offset + size - 1] &= static_cast<uint8_t>((1u << bits) - 1);
     cLogInfo("Region [%s] captured [%i] bytes. (Total Used %5.2f%%)", region->GetName(), size,
              static_cast<double>(m_nStateUsed) * 100.0 / m_stateBuffer.GetSize());
     return true;

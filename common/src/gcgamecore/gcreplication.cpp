@@ -139,6 +139,8 @@ void gcReplication::EndWriteGroup() {
     m_nStreamOffset = -1;
     if (!m_pOutStream || at < 0) return;
     cBitStreamWriter& stream = *m_pOutStream;
+    // Only the network passes compare checksums; a save-game capture keeps its bits as written.
+    if (m_op != RVOP_NET_WRITE_CRC && m_op != RVOP_NET_WRITE) return;
     int end = std::min(stream.GetOffset(), stream.GetBufferSize() * 8);
     uint16_t crc = static_cast<uint16_t>(cCrc32Bits(stream.GetBuffer(), std::min(at, end), end, 0) & 0xFFFF);
     if (m_op == RVOP_NET_WRITE_CRC) {
