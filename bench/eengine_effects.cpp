@@ -16,10 +16,6 @@
 // slots of four-layer effects and four static ones, beside a plain loop of the same
 // AddScreenDrawInfo calls.
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -57,6 +53,7 @@
 #include "eengine/evideo_pc.h"
 #include "eengine/ewaterfilter.h"
 #include "etexturewriter.h"
+#include "plaingl.h"
 #include "win32/windows.h"
 
 namespace {
@@ -227,42 +224,15 @@ struct cQuadVertex {
     float u, v;
 };
 
-struct cPlain {
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLContext context = EGL_NO_CONTEXT;
-    GLuint framebuffer = 0, colour = 0, depth = 0, vertexArray = 0, buffer = 0, indices = 0, program = 0,
-           texture = 0;
+struct cPlain : PlainGlContext {
+    GLuint vertexArray = 0, buffer = 0, indices = 0, program = 0, texture = 0;
     std::vector<cQuadVertex> vertices;
     std::vector<DWORD> pixels = std::vector<DWORD>(size_t(WIDTH) * HEIGHT);
 
     // The particles' quads as ours builds them (the camera's axes rolled by each particle's
     // rotation), and the camera's view-projection.
     cPlain(const eParticleSystem& system, eCamera& camera) {
-        auto getDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        eglInitialize(display, nullptr, nullptr);
-        eglBindAPI(EGL_OPENGL_API);
-        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                     3,
-                                     EGL_CONTEXT_MINOR_VERSION,
-                                     3,
-                                     EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                     EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                     EGL_NONE};
-        context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
-        Current();
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glGenRenderbuffers(1, &colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, WIDTH, HEIGHT);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-        glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, WIDTH, HEIGHT);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-        glViewport(0, 0, WIDTH, HEIGHT);
+        Open(WIDTH, HEIGHT);
 
         const mMatrix4& view = camera.GetCameraToWorld();
         const cArray<eParticle>& particles = system.GetParticles();
@@ -326,20 +296,6 @@ struct cPlain {
         const mMatrix44& m = camera.GetViewProjection();
         glUniformMatrix4fv(glGetUniformLocation(program, "m"), 1, GL_FALSE, &m[0].x);
     }
-    static GLuint Program(const char* vertex, const char* pixel) {
-        GLuint p = glCreateProgram();
-        for (auto [type, source] :
-             {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, pixel}}) {
-            GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &source, nullptr);
-            glCompileShader(shader);
-            glAttachShader(p, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(p);
-        return p;
-    }
-    void Current() { eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context); }
     // The same states as the material: blended source alpha over inverse source alpha, depth test
     // less-or-equal without writes, no culling.
     void Frame() {

@@ -5,10 +5,6 @@
 // is the drawing's and not the queue's. A draw whose program and state are all cached shows the
 // cost of the lookups.
 
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,6 +12,7 @@
 #include <vector>
 
 #include "d3d9/d3d9plat.h"
+#include "plaingl.h"
 
 namespace {
 
@@ -170,40 +167,14 @@ StandIn& TheStandIn() {
 }
 
 // The plain program: its own context, one vertex array over the whole scene, one program.
-struct Plain {
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLContext context = EGL_NO_CONTEXT;
-    GLuint framebuffer = 0, colour = 0, depth = 0, vertexArray = 0, buffer = 0, texture = 0;
+struct Plain : PlainGlContext {
+    GLuint vertexArray = 0, buffer = 0, texture = 0;
     GLuint lit = 0, flat = 0;
     GLint factor = -1, flatAlpha = -1;
     std::vector<DWORD> pixels = std::vector<DWORD>(WIDTH * HEIGHT);
 
     Plain() {
-        auto getDisplay =
-            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-        display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-        eglInitialize(display, nullptr, nullptr);
-        eglBindAPI(EGL_OPENGL_API);
-        const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
-                                     3,
-                                     EGL_CONTEXT_MINOR_VERSION,
-                                     3,
-                                     EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                                     EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                     EGL_NONE};
-        context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
-        Current();
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glGenRenderbuffers(1, &colour);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, WIDTH, HEIGHT);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-        glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, WIDTH, HEIGHT);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-        glViewport(0, 0, WIDTH, HEIGHT);
+        Open(WIDTH, HEIGHT);
         std::vector<Vertex> vertices = SceneVertices();
         const Vertex q[6] = {{-1, 1, 0.5f, 0, 0, -1, 0, 0},  {1, 1, 0.5f, 0, 0, -1, 1, 0},
                              {-1, -1, 0.5f, 0, 0, -1, 0, 1}, {1, 1, 0.5f, 0, 0, -1, 1, 0},
@@ -243,20 +214,6 @@ struct Plain {
             "void main() { o = vec4(texture(s, uv).rgb, alpha); }\n");
         flatAlpha = glGetUniformLocation(flat, "alpha");
     }
-    static GLuint Program(const char* vertex, const char* pixel) {
-        GLuint program = glCreateProgram();
-        for (auto [type, source] :
-             {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, pixel}}) {
-            GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &source, nullptr);
-            glCompileShader(shader);
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(program);
-        return program;
-    }
-    void Current() { eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context); }
     void Scene() {
         Current();
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
