@@ -29,6 +29,7 @@
 
 #include <unistd.h>
 
+#include "benchobject.h"
 #include "ccore/ccore.h"
 #include "ccore/ccoreconfig.h"
 #include "ccore/cfile.h"
@@ -91,11 +92,7 @@ struct cPath {
 
     template <class T>
     T* Make() {
-        static uint32_t s_nNext = 0;
-        T* object = new (pool.GetAllocator()->Alloc(sizeof(T), alignof(T), "bench", __LINE__)) T;
-        object->SetGUID(cGUID(0xBEEF0000, ++s_nNext));
-        cManager::Add(object);
-        return object;
+        return MakeBenchObject<T>(pool, 0xBEEF0000);
     }
 
     explicit cPath(bool fixed) {

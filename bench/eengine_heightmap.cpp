@@ -24,6 +24,7 @@
 
 #include <unistd.h>
 
+#include "benchobject.h"
 #include "benchvideo.h"
 #include "ccore/cfilesystem.h"
 #include "ccore/cguid.h"
@@ -66,11 +67,7 @@ struct cScene {
 
     template <class T>
     T* Make() {
-        static uint32_t s_nNext = 0;
-        T* object = new (pool.GetAllocator()->Alloc(sizeof(T), alignof(T), "bench", __LINE__)) T;
-        object->SetGUID(cGUID(0xBE5D0000, ++s_nNext));
-        cManager::Add(object);
-        return object;
+        return MakeBenchObject<T>(pool, 0xBE5D0000);
     }
 
     cScene() {

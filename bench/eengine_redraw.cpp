@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "benchobject.h"
 #include "ccore/ccore.h"
 #include "ccore/cfile.h"
 #include "ccore/cfilesystem.h"
@@ -63,11 +64,7 @@ struct cScene {
 
     template <class T>
     T* Make() {
-        static uint32_t s_nNext = 0;
-        T* object = new (pool.GetAllocator()->Alloc(sizeof(T), alignof(T), "bench", __LINE__)) T;
-        object->SetGUID(cGUID(0xBEED0000, ++s_nNext));
-        cManager::Add(object);
-        return object;
+        return MakeBenchObject<T>(pool, 0xBEED0000);
     }
     // A square texture of one colour, or of the function's, through a record the texture writer makes.
     eTextureMap* Texture(const char* name, int size, uint32_t (*texel)(int, int), bool filter,
