@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "benchgameconfig.h"
 #include "benchwatch.h"
 #include "ccore/ccore.h"
 #include "ccore/cfilesystem.h"
@@ -26,7 +27,6 @@
 #include "eengine/evideo_pc.h"
 #include "gcgamecore/gcbackgroundloader.h"
 #include "gcgamecore/gcconfig.h"
-#include "gcgamecore/gcconfiguration.h"
 #include "gcgamecore/gcgame.h"
 #include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcstringtable.h"
@@ -55,13 +55,7 @@ struct LoaderScene {
         root = (std::filesystem::temp_directory_path() / "kg_bench_loader_XXXXXX").string();
         if (!mkdtemp(root.data())) return;
         cFileSystem::SetDataRoot(root.c_str());
-        gcConfiguration::Create(cMemPool::GetGlobal());
-        gcConfig& config = *gcConfig::Get();
-        config.m_nGameVideoSize = 0x8000;
-        config.m_nGameAudioSeconds = 1;
-        config.m_nLoadingVideoSize = 0x8000;
-        config.m_nLoadingAudioSeconds = 1;
-        config.m_nDynamicInstancesSize = 0x8000;
+        CreateBenchGameConfig();
         game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
         // The map in its own pools, made as a map load makes it: what the batch reads lands there.
         map = game->CreateMap(cGUID(2, 1), 0);

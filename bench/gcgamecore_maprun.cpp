@@ -9,6 +9,7 @@
 // checks, profile scopes, region and object-load steps, viewport table or interface layers.
 #include <benchmark/benchmark.h>
 
+#include "benchgameconfig.h"
 #include "benchvideo.h"
 #include "ccore/cgroup.h"
 #include "ccore/cnewobject.h"
@@ -23,7 +24,6 @@
 #include "eengine/evideo_pc.h"
 #include "eengine/eworld.h"
 #include "gcgamecore/gcconfig.h"
-#include "gcgamecore/gcconfiguration.h"
 #include "gcgamecore/gcentity.h"
 #include "gcgamecore/gceventblocker.h"
 #include "gcgamecore/gcgame.h"
@@ -59,13 +59,7 @@ struct MapScene {
     MapScene() {
         StartBenchVideo("/windowed /width 640 /height 480");
         cStartup::Run(gcStartup::GetGameCoreList());
-        gcConfiguration::Create(cMemPool::GetGlobal());
-        gcConfig& config = *gcConfig::Get();
-        config.m_nGameVideoSize = 0x8000;
-        config.m_nGameAudioSeconds = 1;
-        config.m_nLoadingVideoSize = 0x8000;
-        config.m_nLoadingAudioSeconds = 1;
-        config.m_nDynamicInstancesSize = 0x8000;
+        CreateBenchGameConfig();
         ePhysics::Create();
         game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
         gcViewport::CreateAll();

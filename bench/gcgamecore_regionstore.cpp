@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "benchgameconfig.h"
 #include "benchwatch.h"
 #include "ccore/cbitstream.h"
 #include "ccore/cgroup.h"
@@ -21,7 +22,6 @@
 #include "ccore/cstartup.h"
 #include "ccore/cstaticmempool.h"
 #include "gcgamecore/gcconfig.h"
-#include "gcgamecore/gcconfiguration.h"
 #include "gcgamecore/gcgame.h"
 #include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcregion.h"
@@ -70,13 +70,7 @@ struct StoreScene {
     StoreScene() {
         cLogSetOutput(&BenchQuietLog, 0);
         cStartup::Run(gcStartup::GetGameCoreList());
-        gcConfiguration::Create(cMemPool::GetGlobal());
-        gcConfig& config = *gcConfig::Get();
-        config.m_nGameVideoSize = 0x8000;
-        config.m_nGameAudioSeconds = 1;
-        config.m_nLoadingVideoSize = 0x8000;
-        config.m_nLoadingAudioSeconds = 1;
-        config.m_nDynamicInstancesSize = 0x8000;
+        CreateBenchGameConfig();
         game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
         map = game->CreateMap(cGUID(2, 1), gcConfig::MRP_WITHREGIONS);
         map->SetName("Map");

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "benchgameconfig.h"
 #include "benchwatch.h"
 #include "ccore/cbitstream.h"
 #include "ccore/cfilesystem.h"
@@ -26,7 +27,6 @@
 #include "ccore/cstaticmempool.h"
 #include "eengine/ememcardplatform.h"
 #include "gcgamecore/gcconfig.h"
-#include "gcgamecore/gcconfiguration.h"
 #include "gcgamecore/gcenumeration.h"
 #include "gcgamecore/gcfloatset.h"
 #include "gcgamecore/gcgame.h"
@@ -71,13 +71,7 @@ struct cSaveScene {
         std::filesystem::create_directories(root + "/data");
         std::filesystem::create_directories(root + "/save");
         cFileSystem::SetDataRoot((root + "/data").c_str());
-        gcConfiguration::Create(cMemPool::GetGlobal());
-        gcConfig& config = *gcConfig::Get();
-        config.m_nGameVideoSize = 0x8000;
-        config.m_nGameAudioSeconds = 1;
-        config.m_nLoadingVideoSize = 0x8000;
-        config.m_nLoadingAudioSeconds = 1;
-        config.m_nDynamicInstancesSize = 0x8000;
+        CreateBenchGameConfig();
         game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
         BuildSettings();
         BuildMap();
