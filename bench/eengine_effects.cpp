@@ -272,6 +272,16 @@ struct cPlain : PlainGlContext {
                               reinterpret_cast<void*>(12));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(cQuadVertex), reinterpret_cast<void*>(16));
+        texture = SpotTexture();
+        program = SpotProgram();
+        glUseProgram(program);
+        // The rows of the engine's row-vector matrix are the columns GLSL reads: m * v is v x M.
+        const mMatrix44& m = camera.GetViewProjection();
+        glUniformMatrix4fv(glGetUniformLocation(program, "m"), 1, GL_FALSE, &m[0].x);
+    }
+    // The spot texture, bound, filtered and clamped as the particles' and the water's materials have it.
+    static GLuint SpotTexture() {
+        GLuint texture = 0;
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         const eImageRGBA spot = Spot();
@@ -281,17 +291,17 @@ struct cPlain : PlainGlContext {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        program = Program(
+        return texture;
+    }
+    // The program of both: the vertex colour times the texture, positions through the matrix m.
+    static GLuint SpotProgram() {
+        return Program(
             "#version 330 core\nlayout(location = 0) in vec3 p;\nlayout(location = 1) in vec4 c;\n"
             "layout(location = 2) in vec2 t;\nuniform mat4 m;\nout vec4 colour;\nout vec2 uv;\n"
             "void main() { vec4 q = m * vec4(p, 1.0); gl_Position = vec4(q.x, q.y, 2.0 * q.z - q.w, q.w);\n"
             "  colour = c; uv = t; }\n",
             "#version 330 core\nin vec4 colour;\nin vec2 uv;\nuniform sampler2D s;\nout vec4 o;\n"
             "void main() { o = texture(s, uv) * colour; }\n");
-        glUseProgram(program);
-        // The rows of the engine's row-vector matrix are the columns GLSL reads: m * v is v x M.
-        const mMatrix44& m = camera.GetViewProjection();
-        glUniformMatrix4fv(glGetUniformLocation(program, "m"), 1, GL_FALSE, &m[0].x);
     }
     // The same states as the material: blended source alpha over inverse source alpha, depth test
     // less-or-equal without writes, no culling.
@@ -460,22 +470,8 @@ struct cPlainWater {
                               reinterpret_cast<void*>(offsetof(eWaterFilter::Vertex, color)));
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(offsetof(eWaterFilter::Vertex, uv)));
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        const eImageRGBA spot = Spot();
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SPOT, SPOT, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     spot.texels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        program = cPlain::Program(
-            "#version 330 core\nlayout(location = 0) in vec3 p;\nlayout(location = 1) in vec4 c;\n"
-            "layout(location = 2) in vec2 t;\nuniform mat4 m;\nout vec4 colour;\nout vec2 uv;\n"
-            "void main() { vec4 q = m * vec4(p, 1.0); gl_Position = vec4(q.x, q.y, 2.0 * q.z - q.w, q.w);\n"
-            "  colour = c; uv = t; }\n",
-            "#version 330 core\nin vec4 colour;\nin vec2 uv;\nuniform sampler2D s;\nout vec4 o;\n"
-            "void main() { o = texture(s, uv) * colour; }\n");
+        texture = cPlain::SpotTexture();
+        program = cPlain::SpotProgram();
         glUseProgram(program);
         glUniformMatrix4fv(glGetUniformLocation(program, "m"), 1, GL_FALSE,
                            &water.camera.GetViewProjection()[0].x);
