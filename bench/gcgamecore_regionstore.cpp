@@ -221,6 +221,21 @@ void ForEachOf(gcRegionBase& region, const cType* type, F&& f) {
     for (cObject* o = group->GetFirst(); o; o = group->GetNext(o)) f(o);
 }
 
+// The region's state as the store lays it out, written by hand: the triggers' bits, the (empty)
+// portal count and each timer's running bit, duration and elapsed time.
+void WriteFloor(cBitStreamWriter& out, gcRegionBase& region) {
+    ForEachOf(region, gcTrigger::Type(),
+              [&](cObject* o) { out.TransferBool(static_cast<gcTrigger*>(o)->IsActive()); });
+    int32_t portals = 0;
+    out.TransferS(portals, 8, true);
+    ForEachOf(region, gcTimer::Type(), [&](cObject* o) {
+        auto* timer = static_cast<gcTimer*>(o);
+        out.TransferBool(timer->IsRunning());
+        out.TransferS(timer->GetDuration().GetTicks(), 32, true);
+        out.TransferS(timer->GetElapsed().GetTicks(), 32, true);
+    });
+}
+
 // The same bits straight into a writer, then copied into a buffer of the store's size.
 void BM_StoreCaptureWholeFloor(benchmark::State& state) {
     StoreScene& scene = GetScene();
@@ -229,16 +244,7 @@ void BM_StoreCaptureWholeFloor(benchmark::State& state) {
     std::vector<uint8_t> buffer(SCRATCH);
     for (auto _ : state) {
         cBitStreamWriter out(s_aScratch, SCRATCH);
-        ForEachOf(*scene.large, gcTrigger::Type(),
-                  [&](cObject* o) { out.TransferBool(static_cast<gcTrigger*>(o)->IsActive()); });
-        int32_t portals = 0;
-        out.TransferS(portals, 8, true);
-        ForEachOf(*scene.large, gcTimer::Type(), [&](cObject* o) {
-            auto* timer = static_cast<gcTimer*>(o);
-            out.TransferBool(timer->IsRunning());
-            out.TransferS(timer->GetDuration().GetTicks(), 32, true);
-            out.TransferS(timer->GetElapsed().GetTicks(), 32, true);
-        });
+        WriteFloor(out, *scene.large);
         std::memcpy(buffer.data(), out.GetBuffer(), static_cast<size_t>(out.GetNumBytes()));
         benchmark::ClobberMemory();
     }
@@ -259,16 +265,7 @@ void BM_StoreRestoreWholeFloor(benchmark::State& state) {
     Check(state, scene);
     static uint8_t s_aBits[SCRATCH];
     cBitStreamWriter out(s_aBits, SCRATCH);
-    ForEachOf(*scene.large, gcTrigger::Type(),
-              [&](cObject* o) { out.TransferBool(static_cast<gcTrigger*>(o)->IsActive()); });
-    int32_t portals = 0;
-    out.TransferS(portals, 8, true);
-    ForEachOf(*scene.large, gcTimer::Type(), [&](cObject* o) {
-        auto* timer = static_cast<gcTimer*>(o);
-        out.TransferBool(timer->IsRunning());
-        out.TransferS(timer->GetDuration().GetTicks(), 32, true);
-        out.TransferS(timer->GetElapsed().GetTicks(), 32, true);
-    });
+    WriteFloor(out, *scene.large);
     const int bytes = out.GetNumBytes();
     for (auto _ : state) {
         cBitStreamReader in(s_aBits, bytes);
