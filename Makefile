@@ -26,8 +26,9 @@ test: setup
 	cmake --build --preset debug -j $(JOBS)
 	ctest --preset debug -j $(JOBS)
 
+# The program needs no benchmark baselines: only `make bench` installs those.
 run: setup
-	cmake --preset release $(CMAKE_ARGS)
+	cmake --preset release -DKG_BENCH=OFF $(CMAKE_ARGS)
 	cmake --build --preset release -j $(JOBS) --target kelgrin kg_demo_data
 	./build/release/app/kelgrin $$([ -z "$$DISPLAY" ] && echo /frames 900)
 
