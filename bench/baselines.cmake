@@ -229,41 +229,32 @@ if(TARGET bench_eengine_staticmodels)
 endif()
 kg_bench_bullet(bench_eengine_staticmodels)
 
-# bench_eengine_particles: Irrlicht's particle scene node on its null driver (benchmark only).
-if(TARGET bench_eengine_particles)
+# Irrlicht on its null driver as a benchmark's baseline (benchmark only), through its own file
+# peer: Irrlicht's headers stay out of our sources, and since Irrlicht 1.8's headers are not valid
+# C++20 (template-id constructors), that file is C++17.
+function(kg_bench_irrlicht target peer)
+  if(NOT TARGET ${target})
+    return()
+  endif()
   find_path(KG_IRRLICHT_INCLUDE irrlicht/irrlicht.h)
   find_library(KG_IRRLICHT_LIBRARY Irrlicht)
-  if(KG_IRRLICHT_INCLUDE AND KG_IRRLICHT_LIBRARY)
-    set(peer ${CMAKE_CURRENT_SOURCE_DIR}/eengine/particles_irrlicht.cpp)
-    target_sources(bench_eengine_particles PRIVATE ${peer})
-    target_include_directories(bench_eengine_particles PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-    # Irrlicht's headers stay out of our sources: only its own file sees them.
-    # Irrlicht 1.8's headers are not valid C++20 (template-id constructors): that file is C++17.
-    set_source_files_properties(${peer} PROPERTIES INCLUDE_DIRECTORIES ${KG_IRRLICHT_INCLUDE}
-                                COMPILE_OPTIONS "-std=c++17;-w")
-    target_link_libraries(bench_eengine_particles PRIVATE ${KG_IRRLICHT_LIBRARY})
-    target_compile_definitions(bench_eengine_particles PRIVATE KG_BENCH_IRRLICHT)
-  else()
-    message(STATUS "Irrlicht not found: bench_eengine_particles runs without its Irrlicht baseline")
+  if(NOT (KG_IRRLICHT_INCLUDE AND KG_IRRLICHT_LIBRARY))
+    message(STATUS "Irrlicht not found: ${target} runs without its Irrlicht baseline")
+    return()
   endif()
-endif()
-# bench_eengine_heightmap: Irrlicht's terrain scene node on its null driver (benchmark only).
-if(TARGET bench_eengine_heightmap)
-  find_path(KG_IRRLICHT_INCLUDE irrlicht/irrlicht.h)
-  find_library(KG_IRRLICHT_LIBRARY Irrlicht)
-  if(KG_IRRLICHT_INCLUDE AND KG_IRRLICHT_LIBRARY)
-    set(peer ${CMAKE_CURRENT_SOURCE_DIR}/eengine/heightmap_irrlicht.cpp)
-    target_sources(bench_eengine_heightmap PRIVATE ${peer})
-    target_include_directories(bench_eengine_heightmap PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-    # As for the particles: Irrlicht's headers only in its own file, compiled as C++17.
-    set_source_files_properties(${peer} PROPERTIES INCLUDE_DIRECTORIES ${KG_IRRLICHT_INCLUDE}
-                                COMPILE_OPTIONS "-std=c++17;-w")
-    target_link_libraries(bench_eengine_heightmap PRIVATE ${KG_IRRLICHT_LIBRARY})
-    target_compile_definitions(bench_eengine_heightmap PRIVATE KG_BENCH_IRRLICHT)
-  else()
-    message(STATUS "Irrlicht not found: bench_eengine_heightmap runs without its Irrlicht baseline")
-  endif()
-endif()
+  set(file ${CMAKE_CURRENT_SOURCE_DIR}/${peer})
+  target_sources(${target} PRIVATE ${file})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  set_source_files_properties(${file} PROPERTIES INCLUDE_DIRECTORIES ${KG_IRRLICHT_INCLUDE}
+                              COMPILE_OPTIONS "-std=c++17;-w")
+  target_link_libraries(${target} PRIVATE ${KG_IRRLICHT_LIBRARY})
+  target_compile_definitions(${target} PRIVATE KG_BENCH_IRRLICHT)
+endfunction()
+
+# bench_eengine_particles: Irrlicht's particle scene node.
+kg_bench_irrlicht(bench_eengine_particles eengine/particles_irrlicht.cpp)
+# bench_eengine_heightmap: Irrlicht's terrain scene node.
+kg_bench_irrlicht(bench_eengine_heightmap eengine/heightmap_irrlicht.cpp)
 # bench_eengine_skinning: the mesh builders make the skinned mesh; a plain GLM loop (header only) over
 # the same vertices as floats is the floor, and Ogre's software skinning the baseline when
 # libogre-1.12-dev is installed (benchmark only; its headers stay in their own file).
