@@ -295,4 +295,31 @@ TEST_F(Reference, ReadingWantsANullHandle) {
     EXPECT_EQ(handle.Get(), here);
 }
 
+// A file names its reference's class, so a typed handle can be handed an object of any class: it
+// stays null with a warning, and a handle of the object's own class or of a base still resolves.
+TEST_F(Reference, ATypedHandleNeverNamesAnObjectOfAnotherClass) {
+    cTestThing* here = Make<cTestThing>(m_pReadThings, cGUID(0xF, 1), "Here");
+    WriteRef({TESTTYPE_THING, cGUID(0xF, 1), "Here"});
+    cLogCapture log;
+    cHandleT<cTestAsset> other;
+    cHandleT<cTestThing> own;
+    cHandleT<cObject> any;
+    auto read = [&](auto& handle) {
+        bool resolved = false;
+        ReadBlockFile(m_sFile, [&](cReadBlock& block) {
+            resolved = handle.Read(block, &m_readerPool);
+            EXPECT_EQ(block.ReadU32(), TRAILER);
+        });
+        return resolved;
+    };
+    EXPECT_FALSE(read(other));
+    EXPECT_TRUE(read(own));
+    EXPECT_TRUE(read(any));
+    EXPECT_TRUE(other.IsNull());
+    EXPECT_EQ(own.Get(), here);
+    EXPECT_EQ(any.Get(), here);
+    EXPECT_EQ(log.Count("[Here] where a "), 1);
+    EXPECT_EQ(Warnings(log).size(), 1u);
+}
+
 }  // namespace

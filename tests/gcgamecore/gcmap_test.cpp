@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,6 +38,20 @@
 #include "win32/windows.h"
 
 namespace {
+
+// Runs step, yielding after each, until pending() turns false, and answers whether it did within a
+// minute. The bound is wall time, not a count of steps: on a busy machine the loader thread may
+// need many more of them.
+template <class Pending, class Step>
+bool Settle(Pending pending, Step step) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (pending()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        step();
+        cThread::Yield();
+    }
+    return true;
+}
 
 const cGUID MAP(2, 1);
 const cGUID REGION_A(7, 1);
@@ -598,11 +613,13 @@ TEST_F(MapTest, ANewRegionStreamsInOverSeveralUpdates) {
         ProbeRuns().clear();
         EXPECT_TRUE(map.LoadRegion(0, set, &pre, &post, false, false));
         EXPECT_FALSE(map.HasMapFlags(gcMap::MF_FOREGROUNDLOAD));
-        for (*updates = 0; map.IsLoadingRegions() && *updates < 100000; ++*updates) {
-            map.UpdateRegionLoad();
-            map.FinishRegionLoad(false, true);
-            cThread::Yield();
-        }
+        *updates = 0;
+        ASSERT_TRUE(Settle([&] { return map.IsLoadingRegions(); },
+                           [&] {
+                               map.UpdateRegionLoad();
+                               map.FinishRegionLoad(false, true);
+                               ++*updates;
+                           }));
         EXPECT_FALSE(map.HasMapFlags(gcMap::MF_REGIONLOADING));
         EXPECT_EQ(gcNetGame::GetLoadedStateCount(), sent + 1);
     };
@@ -736,10 +753,7 @@ TEST_F(MapVideoTest, ForegroundForcedAndQueuedRequests) {
     EXPECT_TRUE(map.LoadRegion(0, 2, &events[2], &events[3], false, false));
     EXPECT_TRUE(log.Contains("LoadRegion: Canceling region load"));
     EXPECT_TRUE(map.LoadRegion(0, 3, &events[4], &events[5], false, false));
-    for (int n = 0; map.IsLoadingRegions() && n < 100000; ++n) {
-        update();
-        cThread::Yield();
-    }
+    ASSERT_TRUE(Settle([&] { return map.IsLoadingRegions(); }, update));
     EXPECT_FALSE(map.IsLoadingRegions());
     EXPECT_EQ(loaded(0), REGION_A);
     EXPECT_EQ(loaded(1), cGUID());
@@ -978,13 +992,12 @@ TEST_F(MapListenerTest, ABatchLoadsThroughTheLoaderAndTellsItsListeners) {
                          frame ? frame->fParams[0] : -1.0f});
     };
     auto settle = [&] {
-        for (int n = 0;
-             map.HasMapFlags(gcMap::MF_BATCHQUEUED | gcMap::MF_DELETEREQUESTED | gcMap::MF_DELETING) &&
-             n < 100000;
-             ++n) {
-            map.UpdateObjectLoad();
-            cThread::Yield();
-        }
+        ASSERT_TRUE(Settle(
+            [&] {
+                return map.HasMapFlags(gcMap::MF_BATCHQUEUED | gcMap::MF_DELETEREQUESTED |
+                                       gcMap::MF_DELETING);
+            },
+            [&] { map.UpdateObjectLoad(); }));
     };
     // An empty batch tells no one.
     map.BeginObjectLoad(listener);

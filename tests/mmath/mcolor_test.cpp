@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 
 #include "mtestutil.h"
@@ -47,6 +48,20 @@ TEST(Color, ScaleAlphaClampsInsteadOfWrapping) {
         c.ScaleAlpha(k.f);
         EXPECT_EQ(c.GetPacked() >> 24, k.want) << int(k.alpha) << " * " << k.f;
         EXPECT_EQ(c.GetPacked() & 0xFFFFFFu, 0x010203u);
+    }
+}
+
+// Computed alphas may be NaN or out of range (a record's fade times can be anything).
+TEST(Color, SetAlphaClampedTakesAnyFloat) {
+    struct {
+        float f;
+        uint32_t want;
+    } cases[] = {{0.5f, 127}, {1.0f, 255},        {7.0f, 255},         {-3.0f, 0},
+                 {0.0f, 0},   {std::nanf(""), 0}, {-std::nanf(""), 0}, {1e30f, 255}};
+    for (const auto& k : cases) {
+        mColor c(9, 1, 2, 3);
+        c.SetAlphaClamped(k.f);
+        EXPECT_EQ(c.GetPacked(), k.want << 24 | 0x010203u) << k.f;
     }
 }
 

@@ -8,6 +8,7 @@
 // Resolving needs the complete cObject: include "ccore/cobject.h" where Get is called.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "ccore/cassert.h"
 
@@ -65,12 +66,17 @@ public:
     // else it is null.
     void ReadBits(cBitStreamReader& stream);
 
+    // Files and packets name objects of any class: a handle that was read clears itself, with a
+    // warning, when the object it names is not of the class the handle holds. True when kept.
+    bool KeepIfA(const cType* type);
+
 private:
     uint32_t m_nValue = 0;
 };
 
 // A handle to an object of class T (derived from cObject). A handle set from a T is trusted to stay
-// one: no operation tests the class.
+// one: no operation tests the class. A handle read from a file or a packet is tested once, as it is
+// read: one that names an object of another class is left null.
 template <class T>
 class cHandleT : public cHandle {
 public:
@@ -96,6 +102,21 @@ public:
     // "<none>" when the handle resolves to nothing, "( Unnamed )" for an empty name, else the
     // object's own name characters (never a copy).
     const char* GetName() const;
+
+    // cHandle's reads, then the class test; T must be complete where they are called.
+    bool Read(cReadBlock& block, cMemPool* pool) { return cHandle::Read(block, pool) && KeepClass(); }
+    void ReadBits(cBitStreamReader& stream) {
+        cHandle::ReadBits(stream);
+        KeepClass();
+    }
+
+private:
+    bool KeepClass() {
+        if constexpr (std::is_same_v<T, cObject>)
+            return true;
+        else
+            return KeepIfA(T::Type());
+    }
 };
 
 // The first of n handles whose slot holds an object of the type (tested without the identity

@@ -218,8 +218,10 @@ constexpr int cStreamMinBits() {
 
 // Reads a handle's reference record: the handle is cleared first (a handle being read must be
 // null), then resolved in the factory of the pool that holds it. A reference that resolves to
-// nothing leaves the handle null; the handle reports it.
-inline void cStreamReadHandle(cReadBlock& block, cHandle& handle) {
+// nothing, or a typed handle's to an object of another class, leaves the handle null; the handle
+// reports it.
+template <class H>
+inline void cStreamReadHandle(cReadBlock& block, H& handle) {
     handle.Clear();
     handle.Read(block, cMemPool::GetPool(&handle));
 }

@@ -41,6 +41,11 @@ public:
         m_nPacked = (m_nPacked & 0x00FFFFFFu) | uint32_t(alpha) << 24;
     }
 
+    // The alpha byte set from f clamped to 0..1 (NaN gives 0, as computed alphas may); colour kept.
+    void SetAlphaClamped(float f) {
+        const int32_t alpha = f > 0.0f ? mTruncToInt((f < 1.0f ? f : 1.0f) * 255.0f) : 0;
+        SetAlphaByte(uint8_t(alpha));
+    }
     // The alpha byte replaced; the colour channels kept.
     void SetAlphaByte(uint8_t alpha) { m_nPacked = (m_nPacked & 0x00FFFFFFu) | uint32_t(alpha) << 24; }
     // alpha = byte x alpha / 255 in integers; the colour channels kept.

@@ -142,6 +142,15 @@ bool cHandle::Read(cReadBlock& block, cMemPool* pool) {
     return m_nValue != 0;
 }
 
+bool cHandle::KeepIfA(const cType* type) {
+    const cObject* object = Get();
+    if (!object || !type || object->IsA(type)) return true;
+    cLogWarning("Unable to use %s [%s] where a %s is wanted", DisplayName(object->GetType()),
+                object->GetName(), DisplayName(type));
+    Clear();
+    return false;
+}
+
 bool cHandle::Transfer(cBitStreamWriter& stream) const { return cObjectId(Get()).Transfer(stream); }
 
 void cHandle::ReadBits(cBitStreamReader& stream) {

@@ -241,8 +241,7 @@ bool eGeomCurve::BuildStrip(ePrimBuilder& builder, const eDrawInfo& entry) {
     const float start = settings->m_bTaper && settings->m_nTaperEnd == 0 ? tapered : h;
     const float end = settings->m_bTaper && settings->m_nTaperEnd != 0 ? tapered : h;
     mColor color(0xFFFFFFFFu);
-    color.SetAlphaByte(
-        static_cast<uint8_t>(static_cast<int>(Clamp(entry.m_nFade / 255.0f, 0.0f, 1.0f) * 255.0f)));
+    color.SetAlphaClamped(entry.m_nFade / 255.0f);
     const mVector3& eye = entry.m_pCamera->GetCameraToWorld().m_pos;
     mVector3 dir, view, side, v;
     auto pair = [&](const mVector3& at, float half, float u) {

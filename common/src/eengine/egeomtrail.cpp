@@ -149,7 +149,7 @@ void eGeomTrail::EmitPair(ePrimBuilder& builder, StripState& state, const mVecto
     if (transparent) {
         color.SetAlphaByte(0);
     } else {
-        color.SetAlphaByte(static_cast<uint8_t>(static_cast<int>(Clamp(state.alpha, 0.0f, 1.0f) * 255.0f)));
+        color.SetAlphaClamped(state.alpha);
         if (state.fade != 1.0f) color.ScaleAlpha(state.fade);
     }
     if (1.0f - static_cast<float>(state.i) * state.w <= state.r) state.alpha += state.alphaStep;

@@ -216,7 +216,7 @@ bool eGeomWake::DrawTrack(ePrimBuilder& builder, const eGeomWakeTemplate& settin
             alpha = 1.0f - static_cast<float>(i - solid) / static_cast<float>(n - solid);
         }
         mColor color(0xFFFFFFFFu);
-        color.SetAlphaByte(static_cast<uint8_t>(static_cast<int>(Clamp(alpha, 0.0f, 1.0f) * 255.0f)));
+        color.SetAlphaClamped(alpha);
         mVector3 a, b;
         a.SetAddScaled(p.m_frame.m_pos, p.m_frame.m_rows[0], p.m_fWidth * 0.5f);
         b.SetAddScaled(p.m_frame.m_pos, p.m_frame.m_rows[0], -p.m_fWidth * 0.5f);

@@ -6,6 +6,7 @@
 #include "ccore/cbitstream.h"
 #include "ccore/clog.h"
 #include "gcgamecore/gccamera.h"
+#include "gcgamecore/gcentity.h"
 
 namespace {
 
