@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,8 @@ protected:
 struct cRunState {
     cRuntimeContent content;
     std::string expectedPath;
+    std::string slotPath;
+    cLogCapture* pLog = nullptr;
     std::vector<uint32_t> values;
     int32_t nSaveStatus = -1;
     bool bListed = false;
@@ -286,6 +290,86 @@ void CaptureRun() {
         default:
             break;
     }
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Damaged copies of the saved slot, each put in its place while the restored game runs: the load
+// is refused and logged, a buffer that held a state keeps it, one that never held a state stays
+// invalid, the listing marks only that slot, the profile and the other slots still load, and the
+// running game's state does not change.
+void LoadDamagedCopies(const std::string& slotPath, cLogCapture& log) {
+    gcGameSettings& settings = *gcGame::GetSettings();
+    const std::vector<uint8_t> good = ReadBytes(slotPath);
+    ASSERT_GT(good.size(), 112u);
+    ASSERT_TRUE(settings.IsBufferValid(0));
+    ASSERT_FALSE(settings.IsBufferValid(1));
+    const std::vector<uint32_t> running = Snapshot(State().content);
+    // An item is a 12-byte header (build, CRC, size words), then its data.
+    auto flip = [](size_t at, uint8_t bits) {
+        return [at, bits](std::vector<uint8_t> b) {
+            b[at] ^= bits;
+            return b;
+        };
+    };
+    auto cut = [](size_t n) {
+        return [n](std::vector<uint8_t> b) {
+            b.resize(n);
+            return b;
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<std::vector<uint8_t>(std::vector<uint8_t>)> damage;
+    } cases[] = {{"a flipped data byte", flip(100, 0x10)},
+                 {"a changed CRC word", flip(4, 1)},
+                 {"cut after 112 bytes", cut(112)},
+                 {"cut inside the header", cut(7)},
+                 {"another build", flip(0, 2)},
+                 {"a changed size word", flip(8, 4)}};
+    const int size = settings.GetSaveBufferSize();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(slotPath, c.damage(good));
+        const std::vector<uint8_t> held(settings.GetBuffer(0), settings.GetBuffer(0) + size);
+        const size_t first = log.Lines().size();
+        auto logged = [&log, first](const char* text) {
+            for (size_t i = first; i < log.Lines().size(); ++i)
+                if (log.Lines()[i].text.find(text) != std::string::npos) return true;
+            return false;
+        };
+        settings.SaveGameLoadFile(0, 0);
+        EXPECT_EQ(eMemCardPlatform::GetStatus(), eMemCardPlatform::STATUS_DAMAGED);
+        EXPECT_TRUE(logged("Save game [Profile1:0] not loaded: storage status [11]."));
+        EXPECT_TRUE(settings.IsBufferValid(0));
+        EXPECT_EQ(std::memcmp(settings.GetBuffer(0), held.data(), held.size()), 0);
+        settings.SaveGameLoadFile(0, 1);
+        EXPECT_FALSE(settings.IsBufferValid(1));
+        settings.SaveGameRestore(1);
+        EXPECT_TRUE(logged("SaveGameRestore: Could not restore save game, game state has not been stored."));
+        EXPECT_EQ(settings.GetRequests() & gcGameSettings::REQUEST_RESTORE, 0u);
+        settings.SaveGameListGames();
+        for (int slot = 0; slot < kgGameFixture::SAVE_SLOTS; ++slot)
+            EXPECT_EQ(settings.GetSlot(slot)->m_nDamaged, slot == 0 ? 1 : 0) << slot;
+        EXPECT_TRUE(settings.GetCurrentProfile()->Load(-1));
+        EXPECT_FALSE(logged("gcProfile: [Profile1] corrupt."));
+        settings.SaveGameLoadFile(1, 0);
+        EXPECT_EQ(eMemCardPlatform::GetStatus(), eMemCardPlatform::STATUS_OK);
+        EXPECT_EQ(Snapshot(State().content), running);
+        // The next case starts again from buffer 0 holding the saved state, buffer 1 none.
+        WriteBytes(slotPath, good);
+        settings.SaveGameLoadFile(0, 0);
+        ASSERT_EQ(eMemCardPlatform::GetStatus(), eMemCardPlatform::STATUS_OK);
+    }
+    settings.SaveGameListGames();
+    EXPECT_EQ(settings.GetSlot(0)->m_nDamaged, 0);
 }
 
 void RestoreRun() {
@@ -322,6 +406,7 @@ void RestoreRun() {
         case 'R':
             state.bRestored = true;
             state.values = Snapshot(state.content);
+            LoadDamagedCopies(state.slotPath, *state.pLog);
             break;
         default:
             break;
@@ -334,6 +419,8 @@ TEST_F(SaveRoundTripTest, ASaveOfOneProcessIsRestoredByAnotherWithEveryValue) {
 #endif
     setenv(SHARED_DIR, m_root.c_str(), 1);
     State().expectedPath = ExpectedPath();
+    // Slot 0 of "Profile1": the profile's folder, its name, the slot number and the item extension.
+    State().slotPath = m_root + "/save/Profile1/Profile11.sav.sav";
     auto first = [&] {
         cLogCapture log;
         tDoProbe::s_pOnRun = CaptureRun;
@@ -360,6 +447,7 @@ TEST_F(SaveRoundTripTest, ASaveOfOneProcessIsRestoredByAnotherWithEveryValue) {
     EXPECT_NE(std::search(expected.begin(), expected.end(), loop, loop + 3), expected.end());
     auto second = [&] {
         cLogCapture log;
+        State().pLog = &log;
         tDoProbe::s_pOnRun = RestoreRun;
         EXPECT_TRUE(Run());
         EXPECT_TRUE(log.Contains("gcProfile: [Profile1] loaded in = "));
