@@ -10,6 +10,7 @@
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
 #include "cpackwriter.h"
+#include "eengine/ememcardplatform.h"
 #include "eengine/eroomset.h"
 #include "eengine/esounddatamap.h"
 #include "gcgamecore/gcconfig.h"
@@ -21,6 +22,7 @@
 #include "gcgamecore/gcgamesettings.h"
 #include "gcgamecore/gcloadingscreen.h"
 #include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcprofile.h"
 #include "gcgamecore/gcstring.h"
 #include "gcgamecore/gcstringset.h"
 #include "gcgamecore/gcstringtable.h"
@@ -247,6 +249,24 @@ bool WriteMaps(gcGame& game, const cGameFixture& fixture, std::string* error) {
     return true;
 }
 
+// The profile is written as the program writes it, through its own save, under the program's data
+// root; the writer's data root comes back after.
+bool StoreProfile(cMemPool& pool, const std::string& dataRoot, std::string* error) {
+    const std::string oldRoot = cFileSystem::GetDataRoot();
+    cFileSystem::SetDataRoot(dataRoot.c_str());
+    eMemCardPlatform::Init();
+    std::error_code code;
+    std::filesystem::create_directories(eMemCardPlatform::GetSaveRoot(), code);
+    gcGameSettings& settings = *gcGame::GetSettings();
+    settings.Initialize(&pool, false);
+    gcProfile* profile = settings.GetProfile(0);
+    const bool ok = profile && profile->Save(false, true, false) == eMemCardPlatform::STATUS_OK;
+    cFileSystem::SetDataRoot(oldRoot.c_str());
+    eMemCardPlatform::Init();
+    if (!ok && error) *error = "cannot store the profile";
+    return ok;
+}
+
 bool WriteGameAndScreen(const cGameFixture& fixture, std::string* error) {
     cStaticMemPool pool("Game", cHostBudget(static_cast<uint32_t>(gcConfig::Get()->m_nGamePoolSize)), 0);
     auto* game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
@@ -263,7 +283,8 @@ bool WriteGameAndScreen(const cGameFixture& fixture, std::string* error) {
     }
     if (fixture.fillGame) fixture.fillGame(*game, pool);
     bool ok = SaveFiles(files, error) && (!fixture.bGame || SaveObject(*game, "game", error)) &&
-              WriteMaps(*game, fixture, error);
+              WriteMaps(*game, fixture, error) &&
+              (fixture.profileDataRoot.empty() || StoreProfile(pool, fixture.profileDataRoot, error));
     if (ok && fixture.bLoadingScreen) {
         auto* screen =
             static_cast<gcLoadingScreen*>(cNewObject<gcLoadingScreen>(&game->GetLoadingPool(), nullptr));

@@ -28,6 +28,9 @@ struct cGameFixture {
     // False leaves the game's own file out: a pack whose game cannot be loaded.
     bool bGame = true;
     bool bLoadingScreen = true;
+    // When not empty: the game's first profile ("Profile1", default options, empty save slots) is
+    // stored in the save root a program with this data root uses.
+    std::string profileDataRoot;
     // Called before the game is written: script nodes made in the pool go into its events.
     std::function<void(gcGame& game, cMemPool& pool)> fillGame;
     // Called before each map's fixture content is made, with the map's own pool; a map given a
