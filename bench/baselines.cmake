@@ -330,3 +330,9 @@ if(TARGET bench_gcgamecore_statemachine)
   find_package(Boost REQUIRED)
   target_link_libraries(bench_gcgamecore_statemachine PRIVATE Boost::headers)
 endif()
+
+# bench_gcgamecore_program: runs the built program, with the demo's data.pak beside it, as a child.
+if(TARGET bench_gcgamecore_program)
+  add_dependencies(bench_gcgamecore_program kelgrin kg_demo_data)
+  target_compile_definitions(bench_gcgamecore_program PRIVATE "KG_PROGRAM=\"$<TARGET_FILE:kelgrin>\"")
+endif()

@@ -119,4 +119,23 @@ TEST_F(DemoFrames, TheWaterLiesOnItsPlane) {
     EXPECT_LT(std::abs(beyond.b - beyond.r), 20.0f);
 }
 
+// The map, once drawn, stays drawn: every frame from the first compared one to the last shows the
+// courtyard's floor, the pillar's sunlit side above its shaded front and the lit room through the
+// open door, so no frame drops content or shows a half-drawn scene.
+TEST_F(DemoFrames, EveryFrameAfterTheMapStartsShowsTheCourtyard) {
+    const float y = kgDemoGame::COURTYARD.m_max.y - 0.1f;
+    for (int n = GOLDEN_FRAMES[0]; n <= GOLDEN_FRAMES[1]; ++n) {
+        SCOPED_TRACE(n);
+        const Png frame = Frame(n);
+        ASSERT_EQ(frame.width, 640u);
+        const Patch floor = Mean(frame, Project(0.0f, 12.0f, kgDemoGame::FLOOR), 4);
+        const Patch front = Mean(frame, Project(-3.5f, 9.5f, 0.0f), 4);
+        const Patch side = Mean(frame, Project(-3.0f, 10.0f, 0.0f), 2);
+        const Patch open = Mean(frame, Project(-4.5f, y, 0.2f), 3);
+        EXPECT_GT(floor.Luma(), 40.0f);
+        EXPECT_GT(side.Luma(), front.Luma() + 40.0f);
+        EXPECT_GT(open.Luma(), 60.0f);
+    }
+}
+
 }  // namespace

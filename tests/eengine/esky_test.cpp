@@ -248,7 +248,8 @@ TEST_F(SkyTest, CountsBeyondTheBlockAreRefused) {
         const char* name;
         uint32_t version;
         uint32_t layers, pieces;
-    } cases[] = {{"layers5", 5, 0xFFFFFFFFu, 0}, {"pieces5", 5, 0, 0x40000000u}, {"pieces4", 4, 0, 0x7FFFFFFFu}};
+    } cases[] = {
+        {"layers5", 5, 0xFFFFFFFFu, 0}, {"pieces5", 5, 0, 0x40000000u}, {"pieces4", 4, 0, 0x7FFFFFFFu}};
     for (const auto& c : cases) {
         WriteFile(c.name, [&](cFile& f) {
             cWriteBlock block(f, c.version);
@@ -282,6 +283,24 @@ TEST_F(SkyTest, TheRoomEnvironmentCullsItsSkyOncePerStamp) {
     EXPECT_EQ(bins.GetEntry(0).GetLayer(), 0);
     environment.Cull(10, &m_camera, nullptr, &bins);
     EXPECT_EQ(bins.GetCount(), 2);
+}
+
+// An environment read from its record names the sky it was written with: the reference resolves
+// in the factory of the pool the environment is read into, not in that of the read's scratch handle.
+TEST_F(SkyTest, TheRoomEnvironmentsRecordNamesItsSky) {
+    cGroup* group = m_pFactory->AddGroup<eSkyGroup>(&m_pool);
+    eSky* sky = NewSky();
+    sky->SetName("Sky");
+    ASSERT_TRUE(group->AddObject(sky, cGUID(0x534B5902, 1), false, true));
+    eRoomEnvironment written;
+    written.SetSky(cHandleT<eSky>(sky));
+    written.SetWeatherEnabled(true);
+    WriteFile("environment", [&](cFile& f) { written.Write(f); });
+    eRoomEnvironment read;
+    ASSERT_TRUE(ReadFile("environment", read));
+    EXPECT_EQ(read.GetSky().Get(), sky);
+    EXPECT_TRUE(read.IsWeatherEnabled());
+    group->RemoveObject(sky);
 }
 
 }  // namespace

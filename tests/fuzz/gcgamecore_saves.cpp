@@ -1,8 +1,12 @@
-// Fuzz target: the settings' record and a profile's option data over hostile bytes. The first
-// byte chooses the reader: the settings' record behind a valid object-file header (0), or the
-// option data and then the save-game variables read from a buffer of exactly the input's size
-// into a profile of settings that list two float sets and one string set (1). Invariants: no read
-// outside the input, no crash or hang; volumes read stay within 0..1.
+// Fuzz target: the settings' record, a profile's option data and save buffers over hostile bytes.
+// The first byte chooses the reader (fuzzsaves.h): the settings' record behind a valid object-file
+// header; the option data and then the save-game variables read from a buffer of exactly the
+// input's size into a profile of settings that list two float sets and one string set; or a save
+// buffer restored as the map update restores one: a capture of the players' fuzz map (held in
+// memory) makes buffer 0 valid, the input replaces its bytes (zero after them), and the restore reads
+// the header, the save-game variables, the object batch and the game-level state. Invariants: no
+// read outside the input, no crash or hang; volumes read stay within 0..1; a restore ends its
+// request, leaves the map current and the restoring flag clear.
 // Runs in CI: 5000
 
 #include <cmath>
@@ -13,6 +17,7 @@
 #include <string>
 
 #include "ccore/cbitstream.h"
+#include "ccore/ccoretypes.h"
 #include "ccore/cfile.h"
 #include "ccore/clog.h"
 #include "ccore/cnewobject.h"
@@ -22,6 +27,8 @@
 #include "eengine/emovieplatform.h"
 #include "eengine/estartup.h"
 #include "fuzzinput.h"
+#include "fuzzplayers.h"
+#include "fuzzsaves.h"
 #include "gcgamecore/gcconfig.h"
 #include "gcgamecore/gcconfiguration.h"
 #include "gcgamecore/gcenumeration.h"
@@ -29,6 +36,7 @@
 #include "gcgamecore/gcfloatset.h"
 #include "gcgamecore/gcgame.h"
 #include "gcgamecore/gcgamesettings.h"
+#include "gcgamecore/gcplayer.h"
 #include "gcgamecore/gcprofile.h"
 #include "gcgamecore/gcstartup.h"
 #include "gcgamecore/gcstringset.h"
@@ -42,39 +50,20 @@ const std::string& ScratchPath() {
     return s_path;
 }
 
-// The game of the run, with the settings the profile reads against.
+// The game of the run, with the settings the readers read against.
 struct World {
     World() {
         cLogSetOutput(Quiet);
         cStartup::Run(cStartup::GetCoreList());
         cStartup::Run(eStartup::GetEngineList());
         cStartup::Run(gcStartup::GetGameCoreList());
-        gcConfiguration::Create(cMemPool::GetGlobal());
-        gcConfig* config = gcConfig::Get();
-        config->m_nGameVideoSize = 0x8000;
-        config->m_nGameAudioSeconds = 1;
-        config->m_nLoadingPoolSize = 0x20000;
-        config->m_nLoadingVideoSize = 0x8000;
-        config->m_nLoadingAudioSeconds = 1;
-        config->m_nDynamicInstancesSize = 0x8000;
-        game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
-        gcGameSettings& settings = *gcGame::GetSettings();
-        for (int s = 0; s < 2; ++s) {
-            auto* set = static_cast<gcFloatSet*>(cNewObject<gcFloatSet>(&pool, &settings));
-            set->SetSize(3 + s);
-            settings.GetOptionFloatSets().Add(set);
-        }
-        auto* strings = static_cast<gcStringSet*>(cNewObject<gcStringSet>(&pool, &settings));
-        strings->SetSize(2);
-        settings.GetOptionStringSets().Add(strings);
-        auto* saved = static_cast<gcFloatSet*>(cNewObject<gcFloatSet>(&pool, &settings));
-        saved->SetSize(2);
-        settings.GetSaveFloatSets().Add(saved);
-        settings.SetCounts(1, 1, 1);
-        settings.Initialize(&pool, false);
+        cCoreRegisterTypes();
+        cFuzzPlayerObjects::Get();
+        game = MakeFuzzSavesGame(pool);
     }
 
     cStaticMemPool pool{"Game", cHostBudget(0x300000), 0};
+    cStaticMemPool mapPool{"Map", cHostBudget(0x100000), 0};
     gcGame* game = nullptr;
 };
 
@@ -106,13 +95,36 @@ void ReadOptions(const uint8_t* data, size_t size) {
     if (!(eMoviePlatform::GetVolume() >= 0.0f && eMoviePlatform::GetVolume() <= 1.0f)) std::abort();
 }
 
+// The input as buffer 0's bytes, restored over a fresh fuzz map.
+void RestoreBuffer(World& world, const uint8_t* data, size_t size) {
+    gcGameSettings& settings = *gcGame::GetSettings();
+    gcMap* map = MakeFuzzPlayerMap(&world.mapPool);
+    if (gcMap::Get() != map || !CaptureFuzzSave()) std::abort();
+    const size_t capacity = static_cast<size_t>(settings.GetSaveBufferSize());
+    uint8_t* buffer = settings.GetBuffer(0);
+    std::memset(buffer, 0, capacity);
+    std::memcpy(buffer, data, size < capacity ? size : capacity);
+    settings.SaveGameRestore(0);
+    settings.ProcessRequests();
+    if (settings.GetRequests() != 0 || settings.IsRestoring() || gcMap::Get() != map) std::abort();
+    delete map;
+    gcMap::ClearBatch();
+    gcPlayer::ResetAll();
+    gcConfig::SetTimeScale(1.0f);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     World& world = GetWorld();
     if (size < 1) return 0;
-    if (data[0] % 2 == 1) {
+    const uint8_t reader = data[0] % FUZZ_SAVES_READERS;
+    if (reader == FUZZ_SAVES_OPTIONS) {
         ReadOptions(data + 1, size - 1);
+        return 0;
+    }
+    if (reader == FUZZ_SAVES_RESTORE) {
+        RestoreBuffer(world, data + 1, size - 1);
         return 0;
     }
     if (!WriteFuzzObjectFile(ScratchPath(), data + 1, size - 1)) return 0;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <chrono>
 #include <vector>
 
 #include "ccore/ccore.h"
@@ -49,6 +52,7 @@ protected:
         StartVideo();
     }
     void TearDown() override {
+        gcFrameLoop::SetWait(nullptr);
         delete m_pConfig;
         GameLoopTest::TearDown();
     }
@@ -118,6 +122,70 @@ TEST_F(FrameLoop, TheNearestCountToATickUpdatesAndOneLessDoesNot) {
     PlatSetPerformanceCounterAutoStep(16666666);
     RunFrameLoop(&under);
     EXPECT_EQ(under.updates[0], 19);  // only the second pass updated
+}
+
+// The seconds each pass with no tick due asked to wait.
+std::vector<double> s_waits;
+
+TEST_F(FrameLoop, APassWithNoTickDueWaitsForTheRestOfTheTick) {
+    s_waits.clear();
+    // This wait moves the held counter on by the time asked, as the real clock moves while it waits.
+    gcFrameLoop::SetWait([](double seconds) {
+        s_waits.push_back(seconds);
+        PlatStepPerformanceCounter(static_cast<long long>(seconds * COUNTS_PER_SECOND + 0.5));
+    });
+    tSubject subject;
+    subject.nStopAfter = 2;
+    Step(0.001);
+    RunFrameLoop(&subject);
+    // Each tick takes one pass that waits and one that updates, not 34 passes of a millisecond.
+    ASSERT_EQ(s_waits.size(), 2u);
+    for (double wait : s_waits) EXPECT_NEAR(wait, 1.0 / 30.0 - 0.001, 1e-9);
+    // The update has the read before the wait, the wait and the read after it: 34.33 ms.
+    EXPECT_EQ(subject.updates, (std::vector<int>{20, 20}));
+    // A pass with its tick due never waits.
+    s_waits.clear();
+    tSubject due;
+    Step(0.05);
+    RunFrameLoop(&due);
+    EXPECT_EQ(due.updates.size(), 1u);
+    EXPECT_TRUE(s_waits.empty());
+}
+
+TEST_F(FrameLoop, AWaitSleepsAllButTheTicksLastMillisecond) {
+    const struct {
+        double seconds;
+        uint32_t milliseconds;
+    } cases[] = {
+        {1.0 / 30.0 - 0.001, 31}, {0.0105, 9}, {0.0021, 1}, {0.0019, 0}, {0.0005, 0}, {-1.0, 0}, {5.0, 32}};
+    for (const auto& c : cases)
+        EXPECT_EQ(gcFrameLoop::SleepMilliseconds(c.seconds), c.milliseconds) << c.seconds;
+}
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+TEST_F(FrameLoop, TheWaitSleepsOnTheRealClockAndLeavesAHeldCounterAlone) {
+    // Held: no sleep, the counter stays where it stood.
+    PlatSetPerformanceCounterAutoStep(0);
+    const int64_t held = gcFrameLoop::ReadCounter();
+    gcFrameLoop::WaitOnRealClock(0.5);
+    EXPECT_EQ(gcFrameLoop::ReadCounter(), held);
+    // Running: three ticks take at least 100 ms, nearly all of it asleep. A loop that spun would
+    // use the whole time (a busy machine only makes the share of a sleeping loop smaller).
+    PlatFreezePerformanceCounter(FALSE);
+    tSubject subject;
+    subject.nStopAfter = 3;
+    const double cpu = ThreadCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    RunFrameLoop(&subject);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(subject.updates.size(), 3u);
+    EXPECT_GE(wall, 3.0 / 30.0 - 0.001);
+    EXPECT_LT(ThreadCpuSeconds() - cpu, wall / 2.0);
 }
 
 TEST_F(FrameLoop, ASubjectDoneAtOnceUpdatesOnceWithoutDrawingOrPresenting) {

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,7 +25,10 @@
 #include "common/scratchdir.h"
 #include "d3d9/d3d9plat.h"
 #include "eengine/eaudio.h"
+#include "eengine/eaudiochannel.h"
+#include "eengine/eaudioplayrequest.h"
 #include "eengine/ememcardplatform.h"
+#include "eengine/esounddata.h"
 #include "eengine/evideo_pc.h"
 #include "gamefixturewriter.h"
 #include "gcgamecore/gamemain.h"
@@ -37,6 +43,7 @@
 #include "gcgamecore/gctimer.h"
 #include "gcgamecore/gctrigger.h"
 #include "gcgamecore/gcvariable.h"
+#include "gcgamecore/gcviewport.h"
 #include "scripttestnodes.h"
 #include "win32/windows.h"
 #include "win32/winmodule.h"
@@ -52,6 +59,7 @@ struct cRoundTripMap {
 };
 constexpr cRoundTripMap ROUND_TRIP = {"Map1", -1, 12};
 
+constexpr int GROUP_SOUNDDATA = 2;
 constexpr int GROUP_VARIABLES = 6;
 constexpr int GROUP_EXTERNAL_VARIABLES = 14;
 constexpr int RUN_FRAMES = 200;
@@ -62,6 +70,7 @@ struct cRuntimeContent {
     gcTimer* apTimers[2] = {};
     gcTrigger* apTriggers[3] = {};
     gcTimer* pClock = nullptr;
+    eSoundData* pLoop = nullptr;
 };
 
 template <class T>
@@ -84,13 +93,10 @@ cGroup* GameGroup(int slot) {
     return gcGame::Get()->GetGroups(count)[slot];
 }
 
+// The fixture's game holds the 20 game variables, the 5 external variables and the looping sound;
+// its map the 10 map variables. The timers and triggers are added to the running map.
 cRuntimeContent AddContent(gcMap& map, cMemPool& pool) {
     cRuntimeContent content;
-    cGroup* variables = GameGroup(GROUP_VARIABLES);
-    for (uint32_t i = 0; i < 20; ++i)
-        variables->CreateObject(gcVariable::Type(), cGUID(0x301, i + 1), cMemPool::GetPool(variables), false,
-                                false);
-    for (uint32_t i = 0; i < 10; ++i) AddToMap<gcVariable>(map, 40 + i);
     for (int i = 0; i < 2; ++i) {
         content.apTimers[i] = AddToMap<gcTimer>(map, 1 + i);
         content.apTimers[i]->SetDuration(cTime(6000));
@@ -101,6 +107,9 @@ cRuntimeContent AddContent(gcMap& map, cMemPool& pool) {
     auto* probe = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&pool, nullptr));
     probe->m_nTag = 'T';
     content.pClock->OnStopped.GetList().Append(probe);
+    const cGUID loop(kgGameFixture::GAME_CONTENT_GUID_FIRST, kgGameFixture::LOOP_SOUND_SERIAL);
+    for (eSoundData* data : Members<eSoundData>(GameGroup(GROUP_SOUNDDATA)))
+        if (data->GetGUID() == loop) content.pLoop = data;
     return content;
 }
 
@@ -126,6 +135,20 @@ std::vector<uint32_t> Snapshot(const cRuntimeContent& content) {
     for (gcVariable* v : Members<gcVariable>(gcMap::Get()->FindOwnGroup(gcVariable::Type())))
         add(v->GetValue());
     add(gcConfig::GetTimeScale());
+    // The sound data of every plain channel in use, by GUID (a restore plays on any free channel).
+    for (int channel = 0; channel < eAudio::GetChannelCount(); ++channel) {
+        const eAudioChannel* c = eAudio::GetChannel(channel);
+        if (!c || !c->IsInUse() || !c->m_hSoundData.Get()) continue;
+        const cGUID guid = c->m_hSoundData.Get()->GetGUID();
+        out.insert(out.end(), {0x50u, guid.GetFirst(), guid.GetSecond()});
+    }
+    // Where viewport 0's camera stands and looks.
+    const gcCamera& camera = *gcViewport::Get(0)->GetCamera();
+    for (const mVector3* v : {&camera.GetPosition(), &camera.GetAngles()}) {
+        add(v->x);
+        add(v->y);
+        add(v->z);
+    }
     for (int group = 0; group < 4; ++group)
         for (int fader = 1; fader <= 2; ++fader) add(eAudio::GetGroupVolume(group, fader));
     out.push_back(static_cast<uint32_t>(gcPlayer::Get(0)->GetPlayTime().GetTicks()));
@@ -139,7 +162,10 @@ std::vector<uint32_t> Snapshot(const cRuntimeContent& content) {
 void SetState(const cRuntimeContent& content) {
     content.apTimers[0]->Activate(true, true);
     content.apTimers[0]->Update(cTime(1950));  // 3.25 s of 10 s
+    // Active, inactive, active.
+    content.apTriggers[0]->SetActive(true);
     content.apTriggers[1]->SetActive(false);
+    content.apTriggers[2]->SetActive(true);
     content.pClock->SetDuration(cTime(cTime::GetFrameStep().GetTicks() * ROUND_TRIP.nCaptureFrame));
     content.pClock->Activate(true, true);
     float value = 0.125f;
@@ -149,6 +175,11 @@ void SetState(const cRuntimeContent& content) {
     for (gcVariable* v : Members<gcVariable>(gcMap::Get()->FindOwnGroup(gcVariable::Type())))
         v->SetValue(value *= -0.5f);
     gcConfig::SetTimeScale(0.5f);
+    eAudioPlayRequest loop;
+    loop.m_hSoundData = content.pLoop;
+    EXPECT_GE(eAudio::Play(loop), 0);
+    gcViewport::Get(0)->GetCamera()->LookFromPoint(cTime(), mVector3(12.5f, -3.25f, 40.0f),
+                                                   mVector3(15.0f, 120.0f, 0.0f));
     for (int group = 0; group < 4; ++group)
         for (int fader = 1; fader <= 2; ++fader)
             eAudio::SetGroupFaderVolume(group, fader, 0.1f * static_cast<float>(group * 2 + fader), cTime());
@@ -225,6 +256,8 @@ protected:
 struct cRunState {
     cRuntimeContent content;
     std::string expectedPath;
+    std::string slotPath;
+    cLogCapture* pLog = nullptr;
     std::vector<uint32_t> values;
     int32_t nSaveStatus = -1;
     bool bListed = false;
@@ -259,6 +292,86 @@ void CaptureRun() {
     }
 }
 
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Damaged copies of the saved slot, each put in its place while the restored game runs: the load
+// is refused and logged, a buffer that held a state keeps it, one that never held a state stays
+// invalid, the listing marks only that slot, the profile and the other slots still load, and the
+// running game's state does not change.
+void LoadDamagedCopies(const std::string& slotPath, cLogCapture& log) {
+    gcGameSettings& settings = *gcGame::GetSettings();
+    const std::vector<uint8_t> good = ReadBytes(slotPath);
+    ASSERT_GT(good.size(), 112u);
+    ASSERT_TRUE(settings.IsBufferValid(0));
+    ASSERT_FALSE(settings.IsBufferValid(1));
+    const std::vector<uint32_t> running = Snapshot(State().content);
+    // An item is a 12-byte header (build, CRC, size words), then its data.
+    auto flip = [](size_t at, uint8_t bits) {
+        return [at, bits](std::vector<uint8_t> b) {
+            b[at] ^= bits;
+            return b;
+        };
+    };
+    auto cut = [](size_t n) {
+        return [n](std::vector<uint8_t> b) {
+            b.resize(n);
+            return b;
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<std::vector<uint8_t>(std::vector<uint8_t>)> damage;
+    } cases[] = {{"a flipped data byte", flip(100, 0x10)},
+                 {"a changed CRC word", flip(4, 1)},
+                 {"cut after 112 bytes", cut(112)},
+                 {"cut inside the header", cut(7)},
+                 {"another build", flip(0, 2)},
+                 {"a changed size word", flip(8, 4)}};
+    const int size = settings.GetSaveBufferSize();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(slotPath, c.damage(good));
+        const std::vector<uint8_t> held(settings.GetBuffer(0), settings.GetBuffer(0) + size);
+        const size_t first = log.Lines().size();
+        auto logged = [&log, first](const char* text) {
+            for (size_t i = first; i < log.Lines().size(); ++i)
+                if (log.Lines()[i].text.find(text) != std::string::npos) return true;
+            return false;
+        };
+        settings.SaveGameLoadFile(0, 0);
+        EXPECT_EQ(eMemCardPlatform::GetStatus(), eMemCardPlatform::STATUS_DAMAGED);
+        EXPECT_TRUE(logged("Save game [Profile1:0] not loaded: storage status [11]."));
+        EXPECT_TRUE(settings.IsBufferValid(0));
+        EXPECT_EQ(std::memcmp(settings.GetBuffer(0), held.data(), held.size()), 0);
+        settings.SaveGameLoadFile(0, 1);
+        EXPECT_FALSE(settings.IsBufferValid(1));
+        settings.SaveGameRestore(1);
+        EXPECT_TRUE(logged("SaveGameRestore: Could not restore save game, game state has not been stored."));
+        EXPECT_EQ(settings.GetRequests() & gcGameSettings::REQUEST_RESTORE, 0u);
+        settings.SaveGameListGames();
+        for (int slot = 0; slot < kgGameFixture::SAVE_SLOTS; ++slot)
+            EXPECT_EQ(settings.GetSlot(slot)->m_nDamaged, slot == 0 ? 1 : 0) << slot;
+        EXPECT_TRUE(settings.GetCurrentProfile()->Load(-1));
+        EXPECT_FALSE(logged("gcProfile: [Profile1] corrupt."));
+        settings.SaveGameLoadFile(1, 0);
+        EXPECT_EQ(eMemCardPlatform::GetStatus(), eMemCardPlatform::STATUS_OK);
+        EXPECT_EQ(Snapshot(State().content), running);
+        // The next case starts again from buffer 0 holding the saved state, buffer 1 none.
+        WriteBytes(slotPath, good);
+        settings.SaveGameLoadFile(0, 0);
+        ASSERT_EQ(eMemCardPlatform::GetStatus(), eMemCardPlatform::STATUS_OK);
+    }
+    settings.SaveGameListGames();
+    EXPECT_EQ(settings.GetSlot(0)->m_nDamaged, 0);
+}
+
 void RestoreRun() {
     cRunState& state = State();
     gcGameSettings& settings = *gcGame::GetSettings();
@@ -267,15 +380,19 @@ void RestoreRun() {
             char16_t title[65] = {};
             settings.GetItemTitle(title, 65);
             state.title = title;
-            state.settings = {settings.GetNumProfiles(),
-                              settings.GetNumSlots(),
-                              settings.GetNumBuffers(),
-                              settings.GetOptionFloatSets().GetSize(),
-                              settings.GetOptionStringSets().GetSize(),
-                              settings.GetOptionTables().GetSize(),
-                              settings.GetSaveFloatSets().GetSize(),
-                              settings.GetSaveStringSets().GetSize(),
-                              settings.GetSaveTables().GetSize()};
+            state.settings = {
+                settings.GetNumProfiles(),
+                settings.GetNumSlots(),
+                settings.GetNumBuffers(),
+                settings.GetOptionFloatSets().GetSize(),
+                settings.GetOptionStringSets().GetSize(),
+                settings.GetOptionTables().GetSize(),
+                settings.GetSaveFloatSets().GetSize(),
+                settings.GetSaveStringSets().GetSize(),
+                settings.GetSaveTables().GetSize(),
+                static_cast<int>(Members<gcVariable>(GameGroup(GROUP_VARIABLES)).size()),
+                static_cast<int>(Members<gcExternalVariable>(GameGroup(GROUP_EXTERNAL_VARIABLES)).size()),
+                static_cast<int>(Members<gcVariable>(gcMap::Get()->FindOwnGroup(gcVariable::Type())).size())};
             state.content = AddContent(*gcMap::Get(), *cMemPool::GetPool(gcMap::Get()));
             settings.ListStoredProfiles();
             settings.GetCurrentProfile()->Load(settings.GetNewestStoredProfile());
@@ -289,6 +406,7 @@ void RestoreRun() {
         case 'R':
             state.bRestored = true;
             state.values = Snapshot(state.content);
+            LoadDamagedCopies(state.slotPath, *state.pLog);
             break;
         default:
             break;
@@ -301,6 +419,8 @@ TEST_F(SaveRoundTripTest, ASaveOfOneProcessIsRestoredByAnotherWithEveryValue) {
 #endif
     setenv(SHARED_DIR, m_root.c_str(), 1);
     State().expectedPath = ExpectedPath();
+    // Slot 0 of "Profile1": the profile's folder, its name, the slot number and the item extension.
+    State().slotPath = m_root + "/save/Profile1/Profile11.sav.sav";
     auto first = [&] {
         cLogCapture log;
         tDoProbe::s_pOnRun = CaptureRun;
@@ -319,15 +439,23 @@ TEST_F(SaveRoundTripTest, ASaveOfOneProcessIsRestoredByAnotherWithEveryValue) {
         while (in >> value) expected.push_back(value);
     }
     ASSERT_FALSE(expected.empty());
+    // The first process saved with its triggers active, inactive, active, and its looping sound.
+    EXPECT_EQ(std::vector<uint32_t>(expected.begin() + 2, expected.begin() + 5),
+              (std::vector<uint32_t>{1, 0, 1}));
+    const uint32_t loop[3] = {0x50u, kgGameFixture::GAME_CONTENT_GUID_FIRST,
+                              kgGameFixture::LOOP_SOUND_SERIAL};
+    EXPECT_NE(std::search(expected.begin(), expected.end(), loop, loop + 3), expected.end());
     auto second = [&] {
         cLogCapture log;
+        State().pLog = &log;
         tDoProbe::s_pOnRun = RestoreRun;
         EXPECT_TRUE(Run());
         EXPECT_TRUE(log.Contains("gcProfile: [Profile1] loaded in = "));
         EXPECT_TRUE(log.Contains("Save game [Profile1:0] loaded into buffer [0]."));
         EXPECT_TRUE(log.Contains("SaveGameRestore: Restored profile [Profile1] from buffer [0]."));
-        // The fixture's version-8 settings, as the game read them.
-        EXPECT_EQ(State().settings, (std::vector<int>{2, 3, 2, 2, 1, 1, 1, 1, 1}));
+        // The fixture's version-8 settings and its variables, as the game read them.
+        EXPECT_EQ(State().settings, (std::vector<int>{2, 3, 2, 2, 1, 1, 1, 1, 1, 20, 5, 10}));
+        EXPECT_NE(State().content.pLoop, nullptr);
         EXPECT_TRUE(State().title == u"Fixture Game");
         EXPECT_TRUE(State().bListed);
         ASSERT_TRUE(State().bRestored);

@@ -20,7 +20,9 @@ TEST(Win32Time, CounterRunsOnTheMonotonicClock) {
 }
 
 TEST(Win32Time, FrozenCounterStepsOnlyWhenToldAndResumesFromWhereItStood) {
+    EXPECT_FALSE(PlatIsPerformanceCounterHeld());
     PlatFreezePerformanceCounter(TRUE);
+    EXPECT_TRUE(PlatIsPerformanceCounterHeld());
     LONGLONG a = Counter();
     EXPECT_EQ(Counter(), a);
     PlatStepPerformanceCounter(100);
@@ -28,6 +30,7 @@ TEST(Win32Time, FrozenCounterStepsOnlyWhenToldAndResumesFromWhereItStood) {
     Sleep(1500);  // returns at once and moves the held counter on
     EXPECT_EQ(Counter(), a + 100 + 1500000000);
     PlatFreezePerformanceCounter(FALSE);
+    EXPECT_FALSE(PlatIsPerformanceCounterHeld());
     LONGLONG b = Counter();
     EXPECT_GE(b, a + 100 + 1500000000);
     EXPECT_LT(b, a + 100 + 1500000000 + 1000000000);  // no jump back to the real clock

@@ -17,6 +17,8 @@
 #include "ccore/ctype.h"
 #include "d3d9/d3d9plat.h"
 #include "demogamewriter.h"
+#include "eengine/enavmesh.h"
+#include "eengine/epath.h"
 #include "eengine/evideo_pc.h"
 #include "gcgamecore/gcconfig.h"
 #include "gcgamecore/gcgame.h"
@@ -83,6 +85,28 @@ void FindPlaceholders(const cFactory& factory, const char* where, std::vector<st
                                    object->GetName() + "] does not resolve");
 }
 
+// Every point of the map's paths over a triangle of one of its navigation meshes, so that a walker
+// sent along a path stays on ground it can walk.
+void CheckPaths(const gcMap& map, std::vector<std::string>& problems) {
+    cGroup* paths = map.FindGroup(ePath::Type());
+    cGroup* meshes = map.FindGroup(eNavMesh::Type());
+    for (cObject* object = paths ? paths->GetFirst() : nullptr; object; object = paths->GetNext(object)) {
+        const auto* path = static_cast<const ePath*>(object);
+        for (int i = 0; i < path->GetNumPoints(); ++i) {
+            // Lifted a little: a point on the floor is not below its triangle.
+            mVector3 point = path->GetPoint(i).m_position;
+            point.z += 0.1f;
+            bool found = false;
+            for (cObject* mesh = meshes ? meshes->GetFirst() : nullptr; mesh && !found;
+                 mesh = meshes->GetNext(mesh))
+                found = static_cast<const eNavMesh*>(mesh)->FindTriangleBelow(point, nullptr, nullptr, false);
+            if (!found)
+                problems.push_back(std::string(map.GetName()) + ": path [" + path->GetName() + "] point " +
+                                   std::to_string(i) + " lies on no navigation mesh");
+        }
+    }
+}
+
 void CheckMaps(gcGame& game, std::vector<std::string>& problems) {
     for (int i = 0; i < game.m_maps.GetSize(); ++i) {
         int preset = 0;
@@ -96,6 +120,7 @@ void CheckMaps(gcGame& game, std::vector<std::string>& problems) {
         } else {
             map->ForEach(map->GetMark(), nullptr, nullptr, 0, 1);
             FindPlaceholders(*map, map->GetName(), problems);
+            CheckPaths(*map, problems);
         }
         gcMap::Destroy(map);
     }

@@ -14,6 +14,7 @@
 #include "ccore/cmempool.h"
 #include "ccore/cnewobject.h"
 #include "ccore/crandom.h"
+#include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
 #include "cpackwriter.h"
 #include "demomesh.h"
@@ -23,7 +24,9 @@
 #include "eengine/ematerial.h"
 #include "eengine/emesh.h"
 #include "eengine/emodelmtl.h"
+#include "eengine/enavmesh.h"
 #include "eengine/eonepassmodelmtl.h"
+#include "eengine/epath.h"
 #include "eengine/eportal.h"
 #include "eengine/ereflectionmodelmtl.h"
 #include "eengine/ereflectiontexture.h"
@@ -44,6 +47,7 @@
 #include "eengine/etwopassmodelmtl.h"
 #include "emeshbuilder.h"
 #include "emeshchunkbuilder.h"
+#include "enavmeshbuilder.h"
 #include "etexturewriter.h"
 #include "gamefixturewriter.h"
 #include "gcgamecore/gcmap.h"
@@ -67,6 +71,10 @@ constexpr float DOOR_OPEN[2] = {-6.0f, -3.0f};
 constexpr float DOOR_CLOSED[2] = {3.0f, 6.0f};
 constexpr float DOOR_TOP = 1.0f;
 constexpr uint32_t BAKE_SEED = 0x5EED;
+// The courtyard's navigation mesh: cells of NAV_CELL units from the corner.
+constexpr float NAV_CORNER[2] = {-9.0f, -3.0f};
+constexpr int NAV_CELLS[2] = {9, 12};
+constexpr float NAV_CELL = 2.0f;
 
 // Material slots of the demo's one material set.
 enum eSlot : int {
@@ -100,9 +108,14 @@ public:
         }
         return object;
     }
-    // Every object made, each written to its own file.
+    // Every object made, each written to its own file; a class that keeps no file of its own is
+    // written inline by its group, in the map's file.
     bool SaveAll() {
         for (cObject* object : m_saved) {
+            if (!object->GetType()->HasOwnFile()) {
+                if (cGroup* group = m_map.FindGroup(object->GetType())) group->SetWritesContents(true);
+                continue;
+            }
             object->SetDirty();
             if (!object->Save()) Fail(std::string("cannot write ") + object->GetName());
         }
@@ -222,38 +235,41 @@ eModelMtlSet* MakeMaterials(cMapContent& content) {
     return set;
 }
 
-// The demo's static lights, for the bake: the sun and the sky over the courtyard, a spot on the
-// far wall, a point light in the open room.
+// The demo's static lights, placed in the map and baked into the rooms' colours: the sun and the
+// sky over the courtyard, a spot on the far wall, a point light in the open room. The sun is the
+// map's sun light.
 struct cDemoLights {
-    eStaticSunLight sun;
-    eStaticSkyLight sky;
-    eStaticSpotLight spot;
-    eStaticPointLight lamp;
+    eStaticSunLight* sun = nullptr;
+    eStaticSkyLight* sky = nullptr;
+    eStaticSpotLight* spot = nullptr;
+    eStaticPointLight* lamp = nullptr;
 
-    cDemoLights() {
-        sun.SetName("Sun");
-        sun.m_fHeading = 120.0f;
-        sun.m_fPitch = -40.0f;
-        sun.m_fIntensity = 0.85f;
-        sun.m_color = mColor(255, 255, 240, 210);
-        sky.SetName("Sky");
-        sky.m_fIntensity = 0.25f;
-        sky.m_color = mColor(255, 150, 180, 255);
-        spot.SetName("Spot");
-        spot.m_fIntensity = 0.6f;
-        spot.m_fConeAngle = 50.0f;
-        spot.m_color = mColor(255, 255, 200, 140);
+    explicit cDemoLights(cMapContent& content)
+        : sun(content.Add<eStaticSunLight>("Sun")),
+          sky(content.Add<eStaticSkyLight>("Sky")),
+          spot(content.Add<eStaticSpotLight>("Spot")),
+          lamp(content.Add<eStaticPointLight>("Lamp")) {
+        if (!sun || !sky || !spot || !lamp) return;
+        sun->m_fHeading = 120.0f;
+        sun->m_fPitch = -40.0f;
+        sun->m_fIntensity = 0.85f;
+        sun->m_color = mColor(255, 255, 240, 210);
+        sky->m_fIntensity = 0.25f;
+        sky->m_color = mColor(255, 150, 180, 255);
+        spot->m_fIntensity = 0.6f;
+        spot->m_fConeAngle = 50.0f;
+        spot->m_color = mColor(255, 255, 200, 140);
         // Above the near right corner, aimed along its y axis at the far wall.
-        spot.m_localToWorld = mMatrix4::Identity();
-        spot.m_localToWorld.m_pos = mVector3(6.0f, 8.0f, 2.0f);
-        lamp.SetName("Lamp");
-        lamp.m_fIntensity = 0.35f;
-        lamp.m_color = mColor(255, 255, 190, 120);
-        lamp.m_localToWorld = mMatrix4::Identity();
-        lamp.m_localToWorld.m_pos = mVector3(-4.75f, 26.0f, 1.8f);
+        spot->m_localToWorld = mMatrix4::Identity();
+        spot->m_localToWorld.m_pos = mVector3(6.0f, 8.0f, 2.0f);
+        lamp->m_fIntensity = 0.35f;
+        lamp->m_color = mColor(255, 255, 190, 120);
+        lamp->m_localToWorld = mMatrix4::Identity();
+        lamp->m_localToWorld.m_pos = mVector3(-4.75f, 26.0f, 1.8f);
     }
-    std::vector<const eStaticLight*> Outdoor() const { return {&sun, &sky, &spot}; }
-    std::vector<const eStaticLight*> Indoor() const { return {&lamp}; }
+    bool Made() const { return sun && sky && spot && lamp; }
+    std::vector<const eStaticLight*> Outdoor() const { return {sun, sky, spot}; }
+    std::vector<const eStaticLight*> Indoor() const { return {lamp}; }
 };
 
 // The courtyard: flagstones, three walls (the far one with both doors cut in it, the closed door's
@@ -379,10 +395,52 @@ void Join(eRoom* room, const std::vector<ePortal*>& doors, bool back) {
     room->SetPortals(handles.data(), vis.data(), static_cast<int>(handles.size()));
 }
 
+// What stands on the courtyard's floor: the walkers' mesh leaves these out.
+bool Blocked(const mBox& cell) {
+    const mBox obstacles[] = {
+        POOL,
+        mBox(mVector3(-4.0f, 9.5f, FLOOR), mVector3(-3.0f, 10.5f, 3.5f)),
+        mBox(mVector3(3.0f, 9.5f, FLOOR), mVector3(4.0f, 10.5f, 3.5f)),
+        mBox(mVector3(5.0f, 14.0f, FLOOR), mVector3(7.6f, 15.4f, FLOOR + 2.4f)),
+    };
+    for (const mBox& box : obstacles)
+        if (cell.m_min.x < box.m_max.x && box.m_min.x < cell.m_max.x && cell.m_min.y < box.m_max.y &&
+            box.m_min.y < cell.m_max.y)
+            return true;
+    return false;
+}
+
+// The courtyard's floor as a navigation mesh of two-unit cells, less the cells under the pool, the
+// pillars and the crates.
+void MakeNavMesh(cMapContent& content) {
+    auto* mesh = content.Add<eNavMesh>("CourtyardFloor");
+    if (!mesh) return;
+    const mVector3 corner(NAV_CORNER[0], NAV_CORNER[1], FLOOR);
+    const eNavMeshBuilder::Input input =
+        eNavMeshBuilder::Grid(corner, NAV_CELLS[0], NAV_CELLS[1], NAV_CELL, [&](int x, int y) {
+            const mVector3 low(corner.x + x * NAV_CELL, corner.y + y * NAV_CELL, FLOOR);
+            return Blocked(mBox(low, mVector3(low.x + NAV_CELL, low.y + NAV_CELL, FLOOR)));
+        });
+    if (!eNavMeshBuilder::Build(*mesh, input, corner)) content.Fail("cannot build the navigation mesh");
+}
+
+// A walk from the camera's feet past the pool and between the pillars to the open door.
+void MakePath(cMapContent& content) {
+    auto* path = content.Add<ePath>("Walk");
+    if (!path) return;
+    for (const mVector3& point :
+         {mVector3(0.0f, 1.0f, FLOOR), mVector3(2.0f, 4.0f, FLOOR), mVector3(2.0f, 12.0f, FLOOR),
+          mVector3(0.0f, 17.0f, FLOOR), mVector3(-4.5f, 21.0f, FLOOR)})
+        path->AddPoint(point, 0.0f);
+    path->RecomputeLengths();
+}
+
 void FillFirstMap(cMapContent& content) {
     eModelMtlSet* materials = MakeMaterials(content);
     if (!materials) return content.Fail("cannot make the materials");
-    const cDemoLights lights;
+    const cDemoLights lights(content);
+    if (!lights.Made()) return content.Fail("cannot make the lights");
+    content.Map().m_hSunLight = lights.sun;
     const mVector3 outdoor(0.18f, 0.2f, 0.24f), indoor(0.12f, 0.1f, 0.09f);
     // The sky light's samples come from the game generator: a fixed state makes the bake repeat.
     uint32_t seed = 0, counter = 0;
@@ -422,6 +480,8 @@ void FillFirstMap(cMapContent& content) {
     rooms[2].Set(closed);
     set->SetRooms(&node, 1, rooms, 3);
     content.Map().m_hRoomSet = set;
+    MakeNavMesh(content);
+    MakePath(content);
 }
 
 }  // namespace
@@ -436,7 +496,8 @@ bool kgDemoGame::WriteFolder(const std::string& folder, std::string* error) {
     std::error_code code;
     for (const char* sub : {eTexture::TYPE_DIRECTORY, eMaterial::TYPE_DIRECTORY, eMaterialSet::TYPE_DIRECTORY,
                             eMesh::TYPE_DIRECTORY, eGeomTemplate::TYPE_DIRECTORY, eRoom::TYPE_DIRECTORY,
-                            ePortal::TYPE_DIRECTORY, eRoomSet::TYPE_DIRECTORY})
+                            ePortal::TYPE_DIRECTORY, eRoomSet::TYPE_DIRECTORY, eStaticLight::TYPE_DIRECTORY,
+                            eNavMesh::TYPE_DIRECTORY, ePath::TYPE_DIRECTORY})
         std::filesystem::create_directories(std::filesystem::path(folder) / sub, code);
     cGameFixture fixture;
     fixture.nMaps = 2;

@@ -12,6 +12,7 @@
 #include "ccore/cwriteblock.h"
 #include "fuzz/fuzzgamecoreobjects.h"
 #include "fuzz/fuzzplayers.h"
+#include "fuzz/fuzzsaves.h"
 #include "fuzzseeds.h"
 #include "gcgamecore/gccamera.h"
 #include "gcgamecore/gcdesiredcamera.h"
@@ -255,14 +256,32 @@ FUZZ_SEEDS(gcgamecore_saves) {
     settings->GetSaveFloatSets().Add(saved);
     settings->SetCounts(1, 2, 1);
     settings->Initialize(&SeedPool(), false);
-    seeds.Add("settings", Join({0}, ObjectBody(*settings)));
+    seeds.Add("settings", Join({FUZZ_SAVES_SETTINGS}, ObjectBody(*settings)));
     cSeedBytes bytes(4096);
     cBitStreamWriter writer(bytes.data(), static_cast<int>(bytes.size()));
     settings->GetProfile(0)->WriteOptions(writer);
     settings->GetProfile(0)->WriteSaveGameVariables(writer);
     bytes.resize(static_cast<size_t>(writer.GetNumBytes()));
-    seeds.Add("options", Join({1}, bytes));
+    seeds.Add("options", Join({FUZZ_SAVES_OPTIONS}, bytes));
     delete settings;
+
+    // A capture of the players' fuzz map by the target's own game, up to its last written byte.
+    const bool hadConfig = gcConfig::Get() != nullptr;
+    {
+        cStaticMemPool pool{"Game", cHostBudget(0x300000), 0};
+        gcGame* game = MakeFuzzSavesGame(pool);
+        gcMap* map = MakeFuzzPlayerMap(&pool);
+        if (CaptureFuzzSave()) {
+            const uint8_t* buffer = gcGame::GetSettings()->GetBuffer(0);
+            size_t used = static_cast<size_t>(gcGame::GetSettings()->GetSaveBufferSize());
+            while (used > 0 && buffer[used - 1] == 0) --used;
+            seeds.Add("restore", Join({FUZZ_SAVES_RESTORE}, cSeedBytes(buffer, buffer + used)));
+        }
+        delete map;
+        gcMap::ClearBatch();
+        delete game;
+    }
+    if (!hadConfig) gcConfig::Unload();
 }
 
 namespace {

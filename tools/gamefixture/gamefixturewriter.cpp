@@ -10,7 +10,9 @@
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
 #include "cpackwriter.h"
+#include "eengine/ememcardplatform.h"
 #include "eengine/eroomset.h"
+#include "eengine/esounddatamap.h"
 #include "gcgamecore/gcconfig.h"
 #include "gcgamecore/gcconfiguration.h"
 #include "gcgamecore/gcenumeration.h"
@@ -20,6 +22,7 @@
 #include "gcgamecore/gcgamesettings.h"
 #include "gcgamecore/gcloadingscreen.h"
 #include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcprofile.h"
 #include "gcgamecore/gcstring.h"
 #include "gcgamecore/gcstringset.h"
 #include "gcgamecore/gcstringtable.h"
@@ -27,6 +30,7 @@
 #include "gcgamecore/gctabletemplate.h"
 #include "gcgamecore/gctimer.h"
 #include "gcgamecore/gctrigger.h"
+#include "gcgamecore/gcvariable.h"
 #include "mmath/mmatrix4.h"
 
 namespace {
@@ -61,17 +65,21 @@ T* AddToMap(gcMap& map, int index, uint32_t serial, const char* name) {
     return object;
 }
 
-// The map's own timer and trigger live in the map's file: their groups write them inline.
+// The map's own timer, trigger and variables live in the map's file: their groups write them
+// inline.
 bool FillTimerAndTrigger(gcMap& map, int index) {
     auto* timer = AddToMap<gcTimer>(map, index, 2, kgGameFixture::MAP_TIMER_NAME);
     auto* trigger = AddToMap<gcTrigger>(map, index, 3, kgGameFixture::MAP_TRIGGER_NAME);
     if (!timer || !trigger) return false;
+    for (int i = 0; i < kgGameFixture::MAP_VARIABLES; ++i)
+        if (!AddToMap<gcVariable>(map, index, kgGameFixture::MAP_VARIABLE_SERIAL_FIRST + i, "Variable"))
+            return false;
     timer->SetFlags(gcTimer::TMF_AUTOSTART | gcTimer::TMF_REPEAT);
     timer->SetDuration(cTime(kgGameFixture::MAP_TIMER_TICKS));
     trigger->m_nType = gcTrigger::TRIGGERTYPE_PLAYER;
     trigger->GetVolume().SetShape(eVolume::VOLUME_BOX, 2.0f, mVector3(1, 1, 1));
     trigger->GetVolume().SetTransform(mMatrix4::Identity());
-    for (const cType* type : {gcTimer::Type(), gcTrigger::Type()})
+    for (const cType* type : {gcTimer::Type(), gcTrigger::Type(), gcVariable::Type()})
         map.FindOwnGroup(type)->SetWritesContents(true);
     return true;
 }
@@ -100,6 +108,7 @@ T* AddToGame(gcGame& game, int slot, uint32_t serial, const char* name) {
     return object;
 }
 
+constexpr int GROUP_SOUNDDATA = 2;
 constexpr int GROUP_VARIABLES = 6;
 constexpr int GROUP_ENUMERATIONS = 10;
 constexpr int GROUP_STRINGTABLES = 12;
@@ -196,12 +205,24 @@ bool FillSettings(gcGame& game, cMemPool& pool, cSettingsFiles& files) {
     return true;
 }
 
-bool FillExternalVariables(gcGame& game, cSettingsFiles& files) {
+// The game's variables (inline in the game's file), its external variables and its looping sound.
+bool FillVariablesAndSound(gcGame& game, cSettingsFiles& files) {
+    for (int i = 0; i < kgGameFixture::GAME_VARIABLES; ++i)
+        if (!AddToGame<gcVariable>(game, GROUP_VARIABLES, kgGameFixture::GAME_VARIABLE_SERIAL_FIRST + i,
+                                   "Variable"))
+            return false;
+    int count = 0;
+    game.GetGroups(count)[GROUP_VARIABLES]->SetWritesContents(true);
     for (int i = 0; i < kgGameFixture::EXTERNAL_VARIABLES; ++i)
         if (!files.Keep(AddToGame<gcExternalVariable>(game, GROUP_EXTERNAL_VARIABLES,
                                                       kgGameFixture::EXTERNAL_VARIABLE_SERIAL_FIRST + i,
                                                       "ExternalVariable")))
             return false;
+    auto* loop = files.Keep(AddToGame<eSoundDataMap>(game, GROUP_SOUNDDATA, kgGameFixture::LOOP_SOUND_SERIAL,
+                                                     kgGameFixture::LOOP_SOUND_NAME));
+    if (!loop) return false;
+    loop->m_nLength = kgGameFixture::LOOP_SOUND_TICKS;
+    loop->m_bLooping = true;
     return true;
 }
 
@@ -228,6 +249,24 @@ bool WriteMaps(gcGame& game, const cGameFixture& fixture, std::string* error) {
     return true;
 }
 
+// The profile is written as the program writes it, through its own save, under the program's data
+// root; the writer's data root comes back after.
+bool StoreProfile(cMemPool& pool, const std::string& dataRoot, std::string* error) {
+    const std::string oldRoot = cFileSystem::GetDataRoot();
+    cFileSystem::SetDataRoot(dataRoot.c_str());
+    eMemCardPlatform::Init();
+    std::error_code code;
+    std::filesystem::create_directories(eMemCardPlatform::GetSaveRoot(), code);
+    gcGameSettings& settings = *gcGame::GetSettings();
+    settings.Initialize(&pool, false);
+    gcProfile* profile = settings.GetProfile(0);
+    const bool ok = profile && profile->Save(false, true, false) == eMemCardPlatform::STATUS_OK;
+    cFileSystem::SetDataRoot(oldRoot.c_str());
+    eMemCardPlatform::Init();
+    if (!ok && error) *error = "cannot store the profile";
+    return ok;
+}
+
 bool WriteGameAndScreen(const cGameFixture& fixture, std::string* error) {
     cStaticMemPool pool("Game", cHostBudget(static_cast<uint32_t>(gcConfig::Get()->m_nGamePoolSize)), 0);
     auto* game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
@@ -237,14 +276,15 @@ bool WriteGameAndScreen(const cGameFixture& fixture, std::string* error) {
     }
     FillLists(*game, fixture);
     cSettingsFiles files;
-    if (!FillSettings(*game, pool, files) || !FillExternalVariables(*game, files)) {
+    if (!FillSettings(*game, pool, files) || !FillVariablesAndSound(*game, files)) {
         if (error) *error = "cannot make the game's settings";
         delete game;
         return false;
     }
     if (fixture.fillGame) fixture.fillGame(*game, pool);
     bool ok = SaveFiles(files, error) && (!fixture.bGame || SaveObject(*game, "game", error)) &&
-              WriteMaps(*game, fixture, error);
+              WriteMaps(*game, fixture, error) &&
+              (fixture.profileDataRoot.empty() || StoreProfile(pool, fixture.profileDataRoot, error));
     if (ok && fixture.bLoadingScreen) {
         auto* screen =
             static_cast<gcLoadingScreen*>(cNewObject<gcLoadingScreen>(&game->GetLoadingPool(), nullptr));
@@ -271,7 +311,8 @@ bool kgGameFixture::WriteFolder(const std::string& folder, const cGameFixture& f
     for (const char* sub :
          {gcConfiguration::TYPE_DIRECTORY, gcGame::TYPE_DIRECTORY, gcLoadingScreen::TYPE_DIRECTORY,
           gcMap::TYPE_DIRECTORY, eRoomSet::TYPE_DIRECTORY, gcEnumeration::TYPE_DIRECTORY,
-          gcStringTable::TYPE_DIRECTORY, gcTableTemplate::TYPE_DIRECTORY, gcExternalVariable::TYPE_DIRECTORY})
+          gcStringTable::TYPE_DIRECTORY, gcTableTemplate::TYPE_DIRECTORY, gcExternalVariable::TYPE_DIRECTORY,
+          eSoundData::TYPE_DIRECTORY})
         std::filesystem::create_directories(std::filesystem::path(folder) / sub, code);
     const std::string oldRoot = cFileSystem::GetDataRoot();
     cFileSystem::SetDataRoot(folder.c_str());

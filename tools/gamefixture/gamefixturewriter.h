@@ -19,8 +19,8 @@ struct cGameFixture {
     int nMaps = 0;
     bool bNoFirstMap = true;
     // Writes every listed map too: a map of preset 0 named "Map<n>" (n from 1) with an empty room
-    // set, a repeating auto-start timer MAP_TIMER_NAME and a start-active player trigger
-    // MAP_TRIGGER_NAME (a box of 2 x 2 x 2 about the origin).
+    // set, a repeating auto-start timer MAP_TIMER_NAME, a start-active player trigger
+    // MAP_TRIGGER_NAME (a box of 2 x 2 x 2 about the origin) and MAP_VARIABLES variables.
     bool bWriteMaps = false;
     // Loading screens listed per map (GUIDs 00000003:00000001, ...); the caller writes them.
     int nLoadingScreens = 0;
@@ -28,6 +28,9 @@ struct cGameFixture {
     // False leaves the game's own file out: a pack whose game cannot be loaded.
     bool bGame = true;
     bool bLoadingScreen = true;
+    // When not empty: the game's first profile ("Profile1", default options, empty save slots) is
+    // stored in the save root a program with this data root uses.
+    std::string profileDataRoot;
     // Called before the game is written: script nodes made in the pool go into its events.
     std::function<void(gcGame& game, cMemPool& pool)> fillGame;
     // Called before each map's fixture content is made, with the map's own pool; a map given a
@@ -58,7 +61,17 @@ constexpr int SAVE_BUFFERS = 2;
 // EXTERNAL_VARIABLE_SERIAL_FIRST).
 constexpr int EXTERNAL_VARIABLES = 5;
 constexpr unsigned EXTERNAL_VARIABLE_SERIAL_FIRST = 0x200;
-// The content of each written map.
+// Variables of the game, written inline in its file (serials from GAME_VARIABLE_SERIAL_FIRST).
+constexpr int GAME_VARIABLES = 20;
+constexpr unsigned GAME_VARIABLE_SERIAL_FIRST = 0x300;
+// A looping plain sound of the game, with a file of its own and no samples: it plays silence.
+constexpr unsigned LOOP_SOUND_SERIAL = 0x400;
+constexpr const char* LOOP_SOUND_NAME = "Loop";
+constexpr int LOOP_SOUND_TICKS = 6000;
+// The content of each written map: besides its timer and trigger, MAP_VARIABLES variables
+// (serials from MAP_VARIABLE_SERIAL_FIRST), written inline in the map's file.
+constexpr int MAP_VARIABLES = 10;
+constexpr unsigned MAP_VARIABLE_SERIAL_FIRST = 0x10;
 constexpr const char* MAP_TIMER_NAME = "Clock";
 constexpr int MAP_TIMER_TICKS = 600;
 constexpr const char* MAP_TRIGGER_NAME = "Entrance";

@@ -1,7 +1,9 @@
 // Writes the fixture game's content: a game whose first map is the fixture map, with its
 // configuration and loading screen.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "ccore/clog.h"
@@ -13,10 +15,12 @@
 
 namespace {
 constexpr char USAGE[] =
-    "usage: kg_gamefixture [--pack] [--no-configuration] [--extra FOLDER] <output>\n"
+    "usage: kg_gamefixture [--pack] [--no-configuration] [--maps N] [--profile] [--extra FOLDER] <output>\n"
     "Writes a game whose first map holds an empty room set, a timer and a trigger, its configuration\n"
     "and its loading screen into the output folder, or with --pack into the data.pak named by output\n"
-    "(with every file under FOLDER beside them).\n";
+    "(with every file under FOLDER beside them). --maps gives the game N such maps (1 to 9, default\n"
+    "1); --profile stores the profile \"Profile1\" in the save root of a program run from the\n"
+    "output's folder (the folder itself, or the pack's).\n";
 
 void Quiet(uint32_t, int level, const char* text) {
     if (level >= LOG_WARNING) std::fputs(text, stderr);
@@ -25,6 +29,7 @@ void Quiet(uint32_t, int level, const char* text) {
 
 int main(int argc, char** argv) {
     bool pack = false;
+    bool profile = false;
     cGameFixture fixture;
     fixture.nMaps = 1;
     fixture.bNoFirstMap = false;
@@ -38,6 +43,15 @@ int main(int argc, char** argv) {
             pack = true;
         } else if (!std::strcmp(argv[i], "--no-configuration")) {
             fixture.bConfiguration = false;
+        } else if (!std::strcmp(argv[i], "--profile")) {
+            profile = true;
+        } else if (!std::strcmp(argv[i], "--maps")) {
+            const int maps = ++i < argc ? std::atoi(argv[i]) : 0;
+            if (maps < 1 || maps > 9) {
+                std::fputs("gamefixture: --maps needs a count from 1 to 9\n", stderr);
+                return 2;
+            }
+            fixture.nMaps = maps;
         } else if (!std::strcmp(argv[i], "--extra")) {
             if (++i == argc) {
                 std::fputs("gamefixture: --extra needs a value\n", stderr);
@@ -51,6 +65,10 @@ int main(int argc, char** argv) {
     if (output.empty()) {
         std::fputs(USAGE, stderr);
         return 2;
+    }
+    if (profile) {
+        const std::filesystem::path out = std::filesystem::absolute(output);
+        fixture.profileDataRoot = (pack ? out.parent_path() : out).string();
     }
     cStartup::Run(cStartup::GetCoreList());
     cStartup::Run(eStartup::GetEngineList());

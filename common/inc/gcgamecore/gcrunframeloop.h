@@ -2,7 +2,8 @@
 // The program's one fixed-step frame loop. A pass reads the performance counter and adds the
 // elapsed time; once a tick (1/30 s, or 1/60 s with a 60-frame configuration) has gathered, the
 // subject updates with all of it (one update per pass, no catch-up), runs its post-update step
-// and draws, and the frame is presented. The loop spins between ticks: pacing is the present's.
+// and draws, and the frame is presented. Pacing is the present's; a pass with no tick due waits for
+// the rest of the tick (gcFrameLoop::Wait) rather than spinning into the next pass.
 //
 // T needs `bool Update(cTime)` (false ends the loop), `void PostUpdate()` and `void Draw()`.
 
@@ -28,6 +29,21 @@ double CounterPeriod();
 int64_t ReadCounter();
 // The loop's tick in seconds.
 inline double GetTick() { return IsThirtyHzFrameRate() ? 1.0 / 30.0 : 1.0 / 60.0; }
+
+// What a pass with no tick due calls with the seconds left to the tick.
+using WaitFunc = void (*)(double seconds);
+// Whole milliseconds that a wait of the seconds sleeps: all but its last millisecond, never more
+// than a tick at 30 Hz; 0 when less is left.
+uint32_t SleepMilliseconds(double seconds);
+// On the real clock, sleeps SleepMilliseconds(seconds), or yields when that is 0: the tick is
+// reached in passes that yield, since a pass late for its tick would make the present late and
+// restart its cadence. Nothing while the counter is held (a test's or a stepped run's clock), whose
+// passes and steps stay as they were.
+void WaitOnRealClock(double seconds);
+// Installs the wait (null: WaitOnRealClock again).
+void SetWait(WaitFunc wait);
+// Calls the installed wait.
+void Wait(double seconds);
 }  // namespace gcFrameLoop
 
 // Runs until the message pump or the subject's update says stop, then clears both buffers to black
@@ -45,8 +61,11 @@ void RunFrameLoop(T* subject) {
         accumulated += static_cast<double>(now - last) * s_fPeriod;
         last = now;
         cProfiler::NextFrame();
+        if (!(tick <= accumulated)) {
+            gcFrameLoop::Wait(tick - accumulated);
+            continue;
+        }
         cProfileScope scope(&s_profile);
-        if (!(tick <= accumulated)) continue;
         cTime step;
         step.SetSeconds(static_cast<float>(accumulated));
         if (!subject->Update(step)) break;

@@ -112,13 +112,38 @@ inline bool ComparePair(const char*& a, const char*& b, bool bNoCase, int* resul
     return ua != ub || ua == 0;
 }
 
+// The fold's three byte constants, 32 of each. Built in registers (a move and a broadcast each,
+// which the compiler prefers for a repeated byte) they would take a tenth of a short compare.
+struct alignas(32) cFoldConstants {
+    unsigned char shift[32], limit[32], lower[32];
+};
+constexpr cFoldConstants MakeFoldConstants() {
+    cFoldConstants k{};
+    for (int i = 0; i < 32; ++i) {
+        k.shift[i] = static_cast<unsigned char>(128 - 'A');
+        k.limit[i] = static_cast<unsigned char>(26 - 128);
+        k.lower[i] = static_cast<unsigned char>('a' - 'A');
+    }
+    return k;
+}
+constexpr cFoldConstants s_fold = MakeFoldConstants();
+
+// The constants' address, hidden from the compiler so that it reads them instead of rebuilding them.
+inline const cFoldConstants* FoldConstants() {
+    const cFoldConstants* k = &s_fold;
+    asm("" : "+r"(k));
+    return k;
+}
+
 // A-Z to a-z in each byte: v - 'A' + 128 as a signed byte is below -102 exactly for the 26 letters
 // (bytes 0x80..0xFF included, which stay as they are).
-__attribute__((target("avx2"))) inline __m256i Fold32(__m256i v) {
-    __m256i shifted = _mm256_add_epi8(v, _mm256_set1_epi8(static_cast<char>(128 - 'A')));
-    __m256i upper = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + 26)), shifted);
-    return _mm256_add_epi8(v, _mm256_and_si256(upper, _mm256_set1_epi8('a' - 'A')));
+__attribute__((target("avx2"))) inline __m256i Fold32(__m256i v, const cFoldConstants* k) {
+    __m256i shift = _mm256_load_si256(reinterpret_cast<const __m256i*>(k->shift));
+    __m256i limit = _mm256_load_si256(reinterpret_cast<const __m256i*>(k->limit));
+    __m256i lower = _mm256_load_si256(reinterpret_cast<const __m256i*>(k->lower));
+    return _mm256_add_epi8(v, _mm256_and_si256(_mm256_cmpgt_epi8(limit, _mm256_add_epi8(v, shift)), lower));
 }
+__attribute__((target("avx2"))) inline __m256i Fold32(__m256i v) { return Fold32(v, FoldConstants()); }
 
 inline __m128i Fold16(__m128i v) {
     __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(128 - 'A')));
@@ -181,33 +206,37 @@ __attribute__((target("avx2"))) inline unsigned StopMask32(__m256i va, __m256i v
 }
 
 // 32 folded bytes; like the block compares it reads past the terminator within the page.
-__attribute__((target("avx2"), no_sanitize_address)) inline __m256i LoadFolded32(const char* p) {
-    return Fold32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+__attribute__((target("avx2"), no_sanitize_address)) inline __m256i LoadFolded32(const char* p,
+                                                                                 const cFoldConstants* k) {
+    return Fold32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), k);
+}
+
+// The answer at a stop: the folded pair's difference, read from the texts.
+inline int StopResult(const char* a, const char* b, size_t i) {
+    return static_cast<int>(Fold(Unit(a[i]))) - static_cast<int>(Fold(Unit(b[i])));
 }
 
 // The no-case compare on its own, the hot one (names and paths): no mode tests in the loop, 64
 // bytes a step while both texts are that far from their pages' ends, and the answer read from the
 // texts at the stop instead of from stored blocks.
 __attribute__((target("avx2"), no_sanitize_address)) int CompareNoCase32(const char* a, const char* b) {
+    const cFoldConstants* k = FoldConstants();
     for (int result;;) {
         // The two offsets or-ed together are at least the larger one: one test for both.
         if (InPage(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(a) |
                                                  reinterpret_cast<uintptr_t>(b)),
                    64)) {
-            uint64_t stop = StopMask32(LoadFolded32(a), LoadFolded32(b)) |
-                            static_cast<uint64_t>(StopMask32(LoadFolded32(a + 32), LoadFolded32(b + 32)))
-                                << 32;
-            if (stop) {
-                int i = __builtin_ctzll(stop);
-                return static_cast<int>(Fold(Unit(a[i]))) - static_cast<int>(Fold(Unit(b[i])));
-            }
+            // The halves' stops are tested apart: joining them would put a shift and an or on the
+            // way to the answer.
+            unsigned low = StopMask32(LoadFolded32(a, k), LoadFolded32(b, k));
+            unsigned high = StopMask32(LoadFolded32(a + 32, k), LoadFolded32(b + 32, k));
+            if (low) return StopResult(a, b, static_cast<size_t>(__builtin_ctz(low)));
+            if (high) return StopResult(a + 32, b + 32, static_cast<size_t>(__builtin_ctz(high)));
             a += 64;
             b += 64;
         } else if (InPage(a, 32) && InPage(b, 32)) {
-            if (unsigned stop = StopMask32(LoadFolded32(a), LoadFolded32(b))) {
-                int i = __builtin_ctz(stop);
-                return static_cast<int>(Fold(Unit(a[i]))) - static_cast<int>(Fold(Unit(b[i])));
-            }
+            if (unsigned stop = StopMask32(LoadFolded32(a, k), LoadFolded32(b, k)))
+                return StopResult(a, b, static_cast<size_t>(__builtin_ctz(stop)));
             a += 32;
             b += 32;
         } else if (ComparePair(a, b, true, &result)) {
@@ -465,7 +494,13 @@ char16_t* cStrCatFormatNW(char16_t* sBuffer, int nMaxSize, const char16_t* sForm
     return sBuffer;
 }
 
-int cStrCompare(const char* a, const char* b, bool bNoCase) { return Compare(a, b, bNoCase); }
+int cStrCompare(const char* a, const char* b, bool bNoCase) {
+#if defined(__x86_64__)
+    // The hot case (names and paths, no case, both given) goes straight to its loop.
+    if (bNoCase && s_bAvx2 && a && b) return CompareNoCase32(a, b);
+#endif
+    return Compare(a, b, bNoCase);
+}
 int cStrCompareW(const char16_t* a, const char16_t* b, bool bNoCase) { return Compare(a, b, bNoCase); }
 int cStrCompareN(const char* a, const char* b, int n, bool bNoCase) { return CompareN(a, b, n, bNoCase); }
 int cStrCompareNW(const char16_t* a, const char16_t* b, int n, bool bNoCase) {

@@ -2,6 +2,7 @@
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
+#include "ccore/cmempool.h"
 #include "ccore/creadblock.h"
 #include "ccore/crecordvisit.h"
 #include "ccore/cstreamops.h"
@@ -39,8 +40,9 @@ bool eRoomEnvironment::Read(cFile& file, cMemPool* pool) {
         const float start = block.ReadFloat();
         const float end = block.ReadFloat();
         const uint32_t color = block.ReadU32();
+        // Resolved in the factory of the pool read into: the scratch handle lives in none.
         cHandle sky;
-        block >> sky;
+        sky.Read(block, pool ? pool : cMemPool::GetPool(this));
         const bool weather = block.ReadBool();
         const int32_t ticks = block.ReadInt();
         ok = !block.HasFailed();

@@ -1,6 +1,21 @@
 #include "gcgamecore/gcrunframeloop.h"
 
+#include <cmath>
+
+#include "ccore/cthread.h"
 #include "eengine/eengineconfig.h"
+
+namespace {
+
+gcFrameLoop::WaitFunc s_pWait = &gcFrameLoop::WaitOnRealClock;
+
+// A wait is never longer than a tick at the slower rate, whatever it is asked.
+constexpr double LONGEST_WAIT_SECONDS = 1.0 / 30.0;
+// A sleep ends this long before the tick at the latest, so that a late wake-up of the scheduler
+// does not make the tick late.
+constexpr double SLEEP_MARGIN_SECONDS = 0.001;
+
+}  // namespace
 
 bool IsThirtyHzFrameRate() {
     const eConfigBase* config = eConfigBase::Instance();
@@ -20,3 +35,22 @@ int64_t gcFrameLoop::ReadCounter() {
     QueryPerformanceCounter(&count);
     return count.QuadPart;
 }
+
+uint32_t gcFrameLoop::SleepMilliseconds(double seconds) {
+    const double milliseconds =
+        std::floor((std::fmin(seconds, LONGEST_WAIT_SECONDS) - SLEEP_MARGIN_SECONDS) * 1000.0);
+    return milliseconds > 0.0 ? static_cast<uint32_t>(milliseconds) : 0;
+}
+
+void gcFrameLoop::WaitOnRealClock(double seconds) {
+    if (PlatIsPerformanceCounterHeld()) return;
+    const uint32_t milliseconds = SleepMilliseconds(seconds);
+    if (milliseconds > 0)
+        Sleep(milliseconds);
+    else
+        cThread::Yield();
+}
+
+void gcFrameLoop::SetWait(WaitFunc wait) { s_pWait = wait ? wait : &WaitOnRealClock; }
+
+void gcFrameLoop::Wait(double seconds) { s_pWait(seconds); }

@@ -28,3 +28,6 @@ void PlatStepPerformanceCounter(LONGLONG counts);
 void PlatSetPerformanceCounterAutoStep(LONGLONG counts);
 // Test hook: makes QueryPerformanceFrequency fail as on a machine without a counter (TRUE).
 void PlatFailPerformanceFrequency(BOOL fail);
+// TRUE while the counter is held, by a test or by a test run's stepped clock: it then moves only as
+// they move it, so that a wait for it to reach a time must not sleep on the real clock.
+BOOL PlatIsPerformanceCounterHeld();

@@ -18,6 +18,9 @@ namespace {
 
 struct Hooks {
     std::vector<std::string> m_failures;
+    // The size of m_failures, readable without the lock: every buffer call asks whether it is to
+    // fail, and almost always none is armed.
+    std::atomic<size_t> m_nArmed{0};
     DWORD m_nLockSize = 0;
     bool m_bLoopback = false;
     bool m_bSilent = false;  // the newest device object found no sound device
@@ -56,11 +59,14 @@ std::recursive_mutex& GetLock() {
 }
 
 bool TakeFailure(const char* name) {
+    Hooks& hooks = GetHooks();
+    if (hooks.m_nArmed.load(std::memory_order_acquire) == 0) return false;
     std::lock_guard<std::recursive_mutex> guard(GetLock());
-    std::vector<std::string>& failures = GetHooks().m_failures;
+    std::vector<std::string>& failures = hooks.m_failures;
     auto it = std::find(failures.begin(), failures.end(), name);
     if (it == failures.end()) return false;
     failures.erase(it);
+    hooks.m_nArmed.store(failures.size(), std::memory_order_release);
     return true;
 }
 
@@ -252,7 +258,9 @@ BOOL PlatFailNextSoundCall(const char* name) {
     for (const char* known : CALL_NAMES) {
         if (std::string(known) == name) {
             std::lock_guard<std::recursive_mutex> guard(GetLock());
-            GetHooks().m_failures.push_back(name);
+            Hooks& hooks = GetHooks();
+            hooks.m_failures.push_back(name);
+            hooks.m_nArmed.store(hooks.m_failures.size(), std::memory_order_release);
             return TRUE;
         }
     }
@@ -272,6 +280,7 @@ void PlatResetSoundHooks() {
     std::lock_guard<std::recursive_mutex> guard(GetLock());
     Hooks& hooks = GetHooks();
     hooks.m_failures.clear();
+    hooks.m_nArmed.store(0, std::memory_order_release);
     hooks.m_nLockSize = 0;
     hooks.m_bLoopback = false;
     hooks.m_capture.clear();

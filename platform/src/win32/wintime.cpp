@@ -124,6 +124,12 @@ void PlatSetPerformanceCounterAutoStep(LONGLONG counts) {
 
 void PlatFailPerformanceFrequency(BOOL fail) { s_bFailFrequency.store(fail != FALSE); }
 
+BOOL PlatIsPerformanceCounterHeld() {
+    ReadEnvironmentClock();
+    std::lock_guard<std::mutex> lock(s_clockMutex);
+    return s_bFrozen ? TRUE : FALSE;
+}
+
 bool PlatIsClockStepped() {
     ReadEnvironmentClock();
     return s_bStepped.load(std::memory_order_relaxed);

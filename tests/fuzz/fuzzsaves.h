@@ -1,0 +1,58 @@
+#pragma once
+// What the saves fuzz target and its seeds share: the game whose settings the readers read against
+// (two option float sets, an option string set and a save-game float set; one profile slot, one
+// save slot and one buffer, profile 0 current), made once in the caller's pool, and the capture of
+// the current map into buffer 0, which the restore reader overwrites with its input.
+
+#include "ccore/cmempool.h"
+#include "ccore/cnewobject.h"
+#include "gcgamecore/gcconfig.h"
+#include "gcgamecore/gcconfiguration.h"
+#include "gcgamecore/gcfloatset.h"
+#include "gcgamecore/gcgame.h"
+#include "gcgamecore/gcgamesettings.h"
+#include "gcgamecore/gcstringset.h"
+
+enum eFuzzSavesReader : uint8_t {
+    FUZZ_SAVES_SETTINGS = 0,  // the settings' record behind an object-file header
+    FUZZ_SAVES_OPTIONS,       // option data, then save-game variables, into profile 0
+    FUZZ_SAVES_RESTORE,       // a save buffer restored over the current map
+    FUZZ_SAVES_READERS,
+};
+
+// The configuration (made when there is none) with small video and audio budgets, and the game.
+inline gcGame* MakeFuzzSavesGame(cMemPool& pool) {
+    if (!gcConfig::Get()) gcConfiguration::Create(cMemPool::GetGlobal());
+    gcConfig* config = gcConfig::Get();
+    config->m_nGameVideoSize = 0x8000;
+    config->m_nGameAudioSeconds = 1;
+    config->m_nLoadingPoolSize = 0x20000;
+    config->m_nLoadingVideoSize = 0x8000;
+    config->m_nLoadingAudioSeconds = 1;
+    config->m_nDynamicInstancesSize = 0x8000;
+    auto* game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
+    gcGameSettings& settings = *gcGame::GetSettings();
+    for (int s = 0; s < 2; ++s) {
+        auto* set = static_cast<gcFloatSet*>(cNewObject<gcFloatSet>(&pool, &settings));
+        set->SetSize(3 + s);
+        settings.GetOptionFloatSets().Add(set);
+    }
+    auto* strings = static_cast<gcStringSet*>(cNewObject<gcStringSet>(&pool, &settings));
+    strings->SetSize(2);
+    settings.GetOptionStringSets().Add(strings);
+    auto* saved = static_cast<gcFloatSet*>(cNewObject<gcFloatSet>(&pool, &settings));
+    saved->SetSize(2);
+    settings.GetSaveFloatSets().Add(saved);
+    settings.SetCounts(1, 1, 1);
+    settings.Initialize(&pool, false);
+    settings.SetCurrentProfile(0);
+    return game;
+}
+
+// A capture of the current map into buffer 0, as the map update runs it; false when it failed.
+inline bool CaptureFuzzSave() {
+    gcGameSettings& settings = *gcGame::GetSettings();
+    settings.SaveGameCapture(0);
+    settings.ProcessRequests();
+    return settings.IsBufferValid(0) && settings.GetRequests() == 0;
+}
