@@ -226,6 +226,8 @@ TEST_F(Movie, DeactivatingTheWindowStopsTheGraph) {
     movie.Stop();
     // The callback went with the movie.
     cCore::WndProc(eVideoPlatform::GetWindow(), WM_ACTIVATEAPP, FALSE, 0);
+    // The core keeps the program's activation: active again, so a later deactivation is seen.
+    cCore::WndProc(eVideoPlatform::GetWindow(), WM_ACTIVATEAPP, TRUE, 0);
 }
 
 // The allocator-presenter on the recording device, advised to a renderer of its own.
