@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ccore/ccore.h"
@@ -223,6 +226,8 @@ TEST_F(Movie, DeactivatingTheWindowStopsTheGraph) {
     movie.Stop();
     // The callback went with the movie.
     cCore::WndProc(eVideoPlatform::GetWindow(), WM_ACTIVATEAPP, FALSE, 0);
+    // The core keeps the program's activation: active again, so a later deactivation is seen.
+    cCore::WndProc(eVideoPlatform::GetWindow(), WM_ACTIVATEAPP, TRUE, 0);
 }
 
 // The allocator-presenter on the recording device, advised to a renderer of its own.
@@ -343,6 +348,80 @@ TEST_F(MovieAllocator, FourCCFramesGoThroughOffscreenSurfacesAndThePrivateTextur
     UINT tests = PlatD3D9CountCalls(Device(), "TestCooperativeLevel");
     EXPECT_EQ(m_pAllocator->PresentImage(0, &present), S_OK);
     EXPECT_EQ(PlatD3D9CountCalls(Device(), "TestCooperativeLevel"), tests + 1);
+    surface->Release();
+    Unadvise();
+}
+
+// The frame callback runs on the renderer's thread while the main thread's movie loop changes what
+// it reads under the frame lock. A frame waits for the lock's holder, and a callback being replaced
+// finishes before SetFrameCallback returns. The waits only give a wrong order the time to show;
+// with the lock in place nothing depends on them.
+std::atomic<bool> s_bHeld{false}, s_bSawHeld{false}, s_bEntered{false}, s_bRelease{false};
+std::atomic<int> s_nCalls{0};
+void NoteHeld() {
+    if (s_bHeld) s_bSawHeld = true;
+    ++s_nCalls;
+}
+// Gives what must not happen 200 ms to happen.
+template <class F>
+void WaitAWhileFor(F happened) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (!happened() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+}
+void BlockUntilReleased() {
+    s_bEntered = true;
+    while (!s_bRelease) std::this_thread::yield();
+    ++s_nCalls;
+}
+
+TEST_F(MovieAllocator, AFrameAndItsCallbackKeepToTheFrameLock) {
+    StartVideo();
+    Advise();
+    VMR9AllocationInfo info = Info(64, 48, D3DFMT_X8R8G8B8);
+    DWORD buffers = 1;
+    ASSERT_EQ(m_pAllocator->InitializeDevice(0, &info, &buffers), S_OK);
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(m_pAllocator->GetSurface(0, 0, 0, &surface), S_OK);
+    VMR9PresentationInfo present{};
+    present.lpSurf = surface;
+    auto draw = [&] { EXPECT_EQ(m_pAllocator->PresentImage(0, &present), S_OK); };
+    s_bHeld = s_bSawHeld = s_bEntered = s_bRelease = false;
+    s_nCalls = 0;
+
+    eMovie::SetFrameCallback(NoteHeld);
+    std::thread renderer;
+    {
+        eMovie::FrameLock lock;
+        s_bHeld = true;
+        renderer = std::thread(draw);
+        WaitAWhileFor([] { return s_nCalls > 0; });
+        // The holder may use the device meanwhile: the frame waits before it takes the device.
+        eVideoPlatform::Lock(true);
+        eVideoPlatform::Lock(false);
+        s_bHeld = false;
+    }
+    renderer.join();
+    EXPECT_EQ(s_nCalls, 1);
+    EXPECT_FALSE(s_bSawHeld);
+
+    eMovie::SetFrameCallback(BlockUntilReleased);
+    renderer = std::thread(draw);
+    while (!s_bEntered) std::this_thread::yield();
+    std::atomic<bool> cleared{false};
+    std::thread clearer([&] {
+        eMovie::SetFrameCallback(nullptr);
+        cleared = true;
+    });
+    WaitAWhileFor([&] { return cleared.load(); });
+    EXPECT_FALSE(cleared);
+    s_bRelease = true;
+    clearer.join();
+    renderer.join();
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(s_nCalls, 2);
+    // The cleared callback is not called again.
+    draw();
+    EXPECT_EQ(s_nCalls, 2);
     surface->Release();
     Unadvise();
 }

@@ -320,12 +320,6 @@ TEST_F(GameRunTest, AnUnknownMovieAnswersNotFound) {
 // The test clip under "Movies", played to its end whether skippable or not, with COM up for the
 // movie's graph; nothing of the movie is left after it.
 TEST_F(GameRunTest, AMoviePlayedToItsEndAnswersEnded) {
-#if defined(KG_TSAN)
-    // The movie's overlay callback runs on the movie's streaming thread and updates the mouse
-    // cursor's hide count while the main thread's input update copies the mouse state: a race
-    // not mended yet, so a played movie is not checked under ThreadSanitizer.
-    GTEST_SKIP() << "a played movie races on the mouse state under ThreadSanitizer";
-#endif
     std::filesystem::create_directory(m_dir / "Movies");
     ASSERT_TRUE(WriteMovieClip(m_dir / "Movies/clip.wmv", WMV2_CLIP));
     ASSERT_TRUE(eMoviePlatform::InitCOM());
@@ -367,12 +361,6 @@ struct tMoviePlayer {
 // not; a key already down when the movie starts is no press and the clip plays to its end. Audio
 // stays paused for the whole movie and is resumed after it.
 TEST_F(GameRunTest, TheSkipKeyAfterTheFirstFrameSkipsAnyMovie) {
-#if defined(KG_TSAN)
-    // The movie's overlay callback runs on the movie's streaming thread and updates the mouse
-    // cursor's hide count while the main thread's input update copies the mouse state: a race
-    // not mended yet, so a played movie is not checked under ThreadSanitizer.
-    GTEST_SKIP() << "a played movie races on the mouse state under ThreadSanitizer";
-#endif
     std::filesystem::create_directory(m_dir / "Movies");
     ASSERT_TRUE(WriteMovieClip(m_dir / "Movies/clip.wmv", WMV2_CLIP));
     ASSERT_TRUE(eMoviePlatform::InitCOM());

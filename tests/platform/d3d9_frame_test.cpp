@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../../platform/src/d3d9/d3d9surface.h"
 #include "d3d9fixture.h"
 #include "d3d9png.h"
 #include "d3d9testkit.h"
@@ -75,6 +76,60 @@ TEST_F(D3D9Test, RectangleClearCoversExactlyItsRectangle) {
             if (x >= 30 && x < 32 && y < 24) expected = 0xFF00FF00;
             ASSERT_EQ(pixels[y * 64 + x], expected) << x << ", " << y;
         }
+}
+
+// The depth surface's words (depth in the high 24 bits, stencil in the low byte) after a run of
+// clears of the whole surface and of a part, each keeping what it does not clear. The words are
+// read only at the end of a run, as a whole clear that nothing reads is written late. The null
+// backend keeps depth in the surface's own bytes.
+TEST_F(D3D9Test, DepthClearsKeepWhatTheyDoNotClear) {
+    PlatD3D9SetBackend("null");
+    D3DPRESENT_PARAMETERS p = D3D9TestParameters();
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x44, &p, &device), D3D_OK);
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(device->GetDepthStencilSurface(&depth), D3D_OK);
+    auto word = [&](int x, int y) {
+        const BYTE* bytes = PlatD3D9SurfaceOf(depth)->Bytes() + y * PlatD3D9SurfaceOf(depth)->Pitch();
+        return reinterpret_cast<const DWORD*>(bytes)[x];
+    };
+    const DWORD far = 0xFFFFFFu << 8;
+    const D3DRECT part = {8, 4, 16, 12};
+    struct Clear {
+        const D3DRECT* pRect;
+        DWORD nFlags;
+        float fZ;
+        DWORD nStencil;
+    };
+    const Clear both = {nullptr, D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0.0f, 0x7F};
+    const Clear farZ = {nullptr, D3DCLEAR_ZBUFFER, 1.0f, 0};
+    const Clear nearZ = {nullptr, D3DCLEAR_ZBUFFER, 0.0f, 0};
+    const Clear partStencil = {&part, D3DCLEAR_STENCIL, 0.0f, 0x15};
+    const Clear partFarZ = {&part, D3DCLEAR_ZBUFFER, 1.0f, 0};
+    const Clear wholeStencil = {nullptr, D3DCLEAR_STENCIL, 0.0f, 0x03};
+    struct Case {
+        std::vector<Clear> clears;
+        DWORD nInside, nOutside;  // inside the part and outside it
+    };
+    const Case cases[] = {
+        {{both}, 0x7F, 0x7F},
+        {{both, farZ}, far | 0x7F, far | 0x7F},
+        {{both, farZ, partStencil}, far | 0x15, far | 0x7F},
+        {{both, partStencil, nearZ}, 0x15, 0x7F},
+        {{both, partStencil, wholeStencil, partFarZ}, far | 0x03, 0x03},
+        {{both, wholeStencil, partFarZ, nearZ}, 0x03, 0x03},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        SCOPED_TRACE(i);
+        for (const Clear& c : cases[i].clears)
+            ASSERT_EQ(device->Clear(c.pRect ? 1 : 0, c.pRect, c.nFlags, 0, c.fZ, c.nStencil), D3D_OK);
+        EXPECT_EQ(word(8, 4), cases[i].nInside);
+        EXPECT_EQ(word(15, 11), cases[i].nInside);
+        EXPECT_EQ(word(16, 12), cases[i].nOutside);
+        EXPECT_EQ(word(63, 47), cases[i].nOutside);
+    }
+    depth->Release();
+    device->Release();
 }
 
 TEST_F(D3D9Test, StretchRectCopiesIntoRenderTargets) {

@@ -25,10 +25,24 @@ public:
     static float GetVolume() { return eMoviePlatform::GetVolume(); }
     static void SetVolume(float volume) { eMoviePlatform::SetVolume(volume); }
 
-    // Null switches it off.
-    static void SetFrameCallback(FrameCallback callback) { s_pFrameCallback = callback; }
-    // The callback, when one is set (once for every presented frame).
+    // Null switches it off. Under the frame lock: once it returns, no frame is drawing with the
+    // callback it replaced.
+    static void SetFrameCallback(FrameCallback callback);
+    // The callback, when one is set (once for every presented frame), under the frame lock.
     static void CallFrameCallback();
+
+    // The frame lock for one scope. The movie renderer's thread draws the frames and calls the
+    // callback, which reads game state (input, dialogs) that the main thread's movie loop changes
+    // meanwhile: the presenter holds this lock for a frame's whole scene, and the main thread holds
+    // it while it changes what the callback reads. It comes before the video layer's device lock,
+    // so a holder may use the device; it is recursive.
+    class FrameLock {
+    public:
+        FrameLock();
+        ~FrameLock();
+        FrameLock(const FrameLock&) = delete;
+        FrameLock& operator=(const FrameLock&) = delete;
+    };
 
     // The time since the previous call on the performance counter, in ticks; 0 the first time.
     cTime GetFrameTime();

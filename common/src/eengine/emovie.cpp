@@ -1,10 +1,30 @@
 #include "eengine/emovie.h"
 
 #include "ccore/ccore.h"
+#include "ccore/ccriticalsection.h"
+
+namespace {
+
+cCriticalSection& FrameSection() {
+    static cCriticalSection s_section;
+    return s_section;
+}
+
+}  // namespace
+
+eMovie::FrameLock::FrameLock() { FrameSection().Enter(); }
+
+eMovie::FrameLock::~FrameLock() { FrameSection().Leave(); }
 
 eMovie::~eMovie() { Stop(); }
 
+void eMovie::SetFrameCallback(FrameCallback callback) {
+    FrameLock lock;
+    s_pFrameCallback = callback;
+}
+
 void eMovie::CallFrameCallback() {
+    FrameLock lock;
     if (s_pFrameCallback) s_pFrameCallback();
 }
 

@@ -102,6 +102,7 @@ gcUIDialog* OpenVoiceOverDialog() {
     return nullptr;
 }
 
+// The movie's frame callback: on the movie renderer's thread, under the frame lock.
 void DrawMovieOverlay() {
     if (gcUIDialog* dialog = OpenVoiceOverDialog()) dialog->Draw(0);
     gcViewport::UpdateCursor();
@@ -388,6 +389,10 @@ bool gcGame::RunMovie(eMovie& movie, gcCinematicInstance*& instance) {
     // Every movie may be skipped once it has shown a frame, whatever the request said.
     cTime elapsed, step;
     while (cCore::PumpMessages() && movie.Update(&step)) {
+        // The overlay, drawn on the movie renderer's thread, reads the input and the dialogs that
+        // this pass changes. The pump and the movie's update stay outside: deactivating the window
+        // waits there for the renderer to stop.
+        eMovie::FrameLock lock;
         eInput::Update(step, true, true);
         if (elapsed.GetTicks() > 0 && SkipSeen()) return true;
         elapsed += step.GetTicks();

@@ -2,7 +2,8 @@
 // The movie renderer's allocator-presenter: it makes the surfaces the renderer decodes into and
 // draws each presented frame as a full-screen quad on the video layer's device, then presents.
 // The renderer's own thread calls it: every method takes the allocator's critical section, and
-// every device call inside takes the video layer's device lock.
+// every device call inside takes the video layer's device lock. A frame's scene, with the game's
+// frame callback in it, is drawn under the movie's frame lock (eMovie::FrameLock).
 
 #include <atomic>
 

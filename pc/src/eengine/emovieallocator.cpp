@@ -256,23 +256,29 @@ HRESULT eMovieAllocator::PresentImage(DWORD_PTR, VMR9PresentationInfo* info) {
 HRESULT eMovieAllocator::DrawTexture(IDirect3DTexture9* texture) {
     cASSERTMSG(texture != NULL, "pTexture != NULL");
     if (!texture) return E_POINTER;
-    eVideoPlatform::BeginScene();
-    IDirect3DDevice9* device = eVideoPlatform::GetDevice();
-    device->SetRenderTarget(0, m_pRenderTarget);
-    eVideoPlatform::Clear(true, false, CLEAR_COLOUR, 1.0f, nullptr);
-    SavedStates saved;
-    saved.Save(device);
-    device->SetTexture(0, texture);
-    device->SetPixelShader(nullptr);
-    device->SetVertexShader(nullptr);
-    for (const StageState& s : QUAD_STAGE_STATES) device->SetTextureStageState(s.stage, s.type, s.value);
-    for (size_t i = 0; i < NUM_RENDER; ++i)
-        device->SetRenderState(QUAD_RENDER_STATES[i], QUAD_RENDER_VALUES[i]);
-    HRESULT hr = DrawQuad(device);
-    device->SetTexture(0, nullptr);
-    eMovie::CallFrameCallback();
-    saved.Restore(device);
-    eVideoPlatform::EndScene();
+    HRESULT hr;
+    {
+        // The game's overlay drawn by the callback reads what the main thread changes under the
+        // frame lock; taken before the scene's device lock, in the order the main thread takes them.
+        eMovie::FrameLock frame;
+        eVideoPlatform::BeginScene();
+        IDirect3DDevice9* device = eVideoPlatform::GetDevice();
+        device->SetRenderTarget(0, m_pRenderTarget);
+        eVideoPlatform::Clear(true, false, CLEAR_COLOUR, 1.0f, nullptr);
+        SavedStates saved;
+        saved.Save(device);
+        device->SetTexture(0, texture);
+        device->SetPixelShader(nullptr);
+        device->SetVertexShader(nullptr);
+        for (const StageState& s : QUAD_STAGE_STATES) device->SetTextureStageState(s.stage, s.type, s.value);
+        for (size_t i = 0; i < NUM_RENDER; ++i)
+            device->SetRenderState(QUAD_RENDER_STATES[i], QUAD_RENDER_VALUES[i]);
+        hr = DrawQuad(device);
+        device->SetTexture(0, nullptr);
+        eMovie::CallFrameCallback();
+        saved.Restore(device);
+        eVideoPlatform::EndScene();
+    }
     Present();
     return hr;
 }

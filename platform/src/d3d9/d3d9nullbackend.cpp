@@ -1,5 +1,6 @@
 // The backend that draws nothing: clears and copies work on the host bytes of colour and depth
-// surfaces, which tests read back.
+// surfaces, which tests read back. A clear of a whole surface is written when its bytes are next
+// reached, so frames that nobody reads cost no fill.
 
 #include <algorithm>
 #include <cstring>
@@ -11,12 +12,26 @@
 
 namespace {
 
-void FillRect(PlatD3D9Surface* surface, const D3DRECT& r, const BYTE* value, UINT bytes) {
+bool CoversWhole(PlatD3D9Surface* surface, const D3DRECT& r) {
+    return r.x1 <= 0 && r.y1 <= 0 && r.x2 >= static_cast<LONG>(surface->Width()) &&
+           r.y2 >= static_cast<LONG>(surface->Height());
+}
+
+// A 2- or 4-byte value into the rectangle; the whole surface is filled when next reached.
+void FillRect(PlatD3D9Surface* surface, const D3DRECT& r, uint32_t value, UINT bytes) {
+    if (CoversWhole(surface, r)) return surface->FillLater(value);
+    LONG x1 = std::max<LONG>(r.x1, 0), y1 = std::max<LONG>(r.y1, 0);
     LONG x2 = std::min<LONG>(r.x2, static_cast<LONG>(surface->Width()));
     LONG y2 = std::min<LONG>(r.y2, static_cast<LONG>(surface->Height()));
-    for (LONG y = std::max<LONG>(r.y1, 0); y < y2; ++y) {
-        BYTE* row = surface->Bytes() + static_cast<size_t>(y) * surface->Pitch();
-        for (LONG x = std::max<LONG>(r.x1, 0); x < x2; ++x) std::memcpy(row + x * bytes, value, bytes);
+    if (x1 >= x2) return;
+    BYTE* bytes0 = surface->Bytes();
+    for (LONG y = y1; y < y2; ++y) {
+        BYTE* row = bytes0 + static_cast<size_t>(y) * surface->Pitch();
+        if (bytes == 2)
+            std::fill(reinterpret_cast<uint16_t*>(row) + x1, reinterpret_cast<uint16_t*>(row) + x2,
+                      static_cast<uint16_t>(value));
+        else
+            std::fill(reinterpret_cast<uint32_t*>(row) + x1, reinterpret_cast<uint32_t*>(row) + x2, value);
     }
 }
 
@@ -37,8 +52,7 @@ public:
         PlatD3D9Surface* target = state.pRenderTarget;
         PlatD3D9Surface* depth = state.pDepthStencil;
         for (DWORD i = 0; i < count; ++i) {
-            if ((flags & D3DCLEAR_TARGET) && target)
-                FillRect(target, rects[i], reinterpret_cast<const BYTE*>(&color), 4);
+            if ((flags & D3DCLEAR_TARGET) && target) FillRect(target, rects[i], color, 4);
             if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && depth)
                 ClearDepth(depth, rects[i], flags, z, stencil);
         }
@@ -67,11 +81,20 @@ private:
         if (depth->Format() == D3DFMT_D16) {
             if (!(flags & D3DCLEAR_ZBUFFER)) return;
             WORD value = static_cast<WORD>(z * 65535.0f + 0.5f);
-            FillRect(depth, r, reinterpret_cast<const BYTE*>(&value), 2);
+            FillRect(depth, r, value, 2);
             return;
         }
         // D24S8 and D24X8: depth in the high 24 bits, stencil in the low byte; keep what is not cleared.
-        DWORD depthBits = static_cast<DWORD>(z * 16777215.0f + 0.5f) << 8;
+        // In double: in float, 1.0 rounds up to 2^24, which the shift loses.
+        DWORD depthBits = static_cast<DWORD>(static_cast<double>(z) * 16777215.0 + 0.5) << 8;
+        // Over the whole surface the result is one value when it held one, or when both are cleared.
+        uint32_t uniform = 0;
+        const bool both = (flags & D3DCLEAR_ZBUFFER) && (flags & D3DCLEAR_STENCIL);
+        if (CoversWhole(depth, r) && (both || depth->GetUniform(&uniform))) {
+            if (flags & D3DCLEAR_ZBUFFER) uniform = (uniform & 0xFFu) | depthBits;
+            if (flags & D3DCLEAR_STENCIL) uniform = (uniform & ~0xFFu) | (stencil & 0xFFu);
+            return depth->FillLater(uniform);
+        }
         LONG x2 = std::min<LONG>(r.x2, static_cast<LONG>(depth->Width()));
         LONG y2 = std::min<LONG>(r.y2, static_cast<LONG>(depth->Height()));
         for (LONG y = std::max<LONG>(r.y1, 0); y < y2; ++y) {

@@ -50,6 +50,21 @@ PlatD3D9Surface::PlatD3D9Surface(PlatD3D9CoreRef core, std::string creator, UINT
     m_bytes.resize(static_cast<size_t>(m_nPitch) * rows);
 }
 
+void PlatD3D9Surface::FillLater(uint32_t value) {
+    m_nUniform = PlatD3D9FormatBytes(m_eFormat) == 2 ? (value & 0xFFFFu) : value;
+    m_bUniform = m_bFillPending = true;
+}
+
+void PlatD3D9Surface::WriteFill() {
+    m_bFillPending = false;
+    if (PlatD3D9FormatBytes(m_eFormat) == 2) {
+        const uint16_t value = static_cast<uint16_t>(m_nUniform);
+        std::fill_n(reinterpret_cast<uint16_t*>(m_bytes.data()), m_bytes.size() / 2, value);
+    } else {
+        std::fill_n(reinterpret_cast<uint32_t*>(m_bytes.data()), m_bytes.size() / 4, m_nUniform);
+    }
+}
+
 PlatD3D9Object* PlatD3D9Surface::Holder() {
     if (m_pContainer) return m_pContainer;
     return this;
@@ -113,7 +128,7 @@ HRESULT PlatD3D9Surface::LockLocked(D3DLOCKED_RECT* locked, const RECT* rect, DW
     m_bUpload = !(flags & D3DLOCK_READONLY);
     m_bLocked = true;
     locked->Pitch = static_cast<INT>(m_nPitch);
-    locked->pBits = m_bytes.data() + m_nLockOffset;
+    locked->pBits = Bytes() + m_nLockOffset;
     return D3D_OK;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Surfaces in host memory: a texture's levels, render targets, depth surfaces and the back buffer.
 
+#include <cstdint>
 #include <vector>
 
 #include "d3d9resource.h"
@@ -31,7 +32,20 @@ public:
     D3DFORMAT Format() const { return m_eFormat; }
     // Bytes from one row (of 4 x 4 blocks for DXT formats) to the next.
     UINT Pitch() const { return m_nPitch; }
-    BYTE* Bytes() { return m_bytes.data(); }
+    // Every reader and writer of the pixels goes through here: a pending fill is written first.
+    BYTE* Bytes() {
+        if (m_bFillPending) WriteFill();
+        m_bUniform = false;
+        return m_bytes.data();
+    }
+    // True when every pixel holds the same value (the value's low bytes, 2 or 4 of them).
+    bool GetUniform(uint32_t* value) const {
+        if (m_bUniform) *value = m_nUniform;
+        return m_bUniform;
+    }
+    // Every pixel takes the value, written when the pixels are next reached (a full clear that
+    // nothing reads costs nothing); for 2- and 4-byte formats only.
+    void FillLater(uint32_t value);
     UINT Size() const { return static_cast<UINT>(m_bytes.size()); }
     bool IsRenderTarget() const { return (Usage() & D3DUSAGE_RENDERTARGET) != 0; }
     bool IsDepth() const { return (Usage() & D3DUSAGE_DEPTHSTENCIL) != 0; }
@@ -44,11 +58,17 @@ public:
     bool CheckRect(const RECT* rect, RECT* out) const;
 
 private:
+    void WriteFill();
+
     UINT m_nWidth;
     UINT m_nHeight;
     D3DFORMAT m_eFormat;
     UINT m_nPitch;
     std::vector<BYTE> m_bytes;
+    // The pixels are all m_nUniform (zero when made); m_bFillPending when m_bytes do not hold it yet.
+    bool m_bUniform = true;
+    bool m_bFillPending = false;
+    uint32_t m_nUniform = 0;
     PlatD3D9Texture* m_pContainer;
     bool m_bLocked = false;
     bool m_bUpload = false;
