@@ -27,10 +27,12 @@
 #include "gcgamecore/gcregion.h"
 #include "gcgamecore/gcregionset.h"
 #include "gcgamecore/gcregionsetgroup.h"
+#include "gcgamecore/gcreplication.h"
 #include "gcgamecore/gcscriptcontext.h"
 #include "gcgamecore/gcstringtable.h"
 #include "gcgamecore/gctimer.h"
 #include "gcgamecore/gctrigger.h"
+#include "nwnetwork/connectionfixture.h"
 #include "stateinfofixture.h"
 #include "support/testasserts.h"
 #include "support/typetablecheck.h"
@@ -505,6 +507,108 @@ TEST_F(MapTest, AFullStoreRefusesTheCaptureAndKeepsTheOldState) {
     EXPECT_FALSE(log.Contains("Total Used"));
     EXPECT_EQ(map.GetRegionStateSize(0), size);
     a->RemoveFromWorld();
+}
+
+// -- Network state of a region --------------------------------------------------------------------
+
+// A map beside a connected server and client socket, for the regions' network state passes.
+class MapNetTest : public MapTest {
+protected:
+    // The sockets' fixture, run inside this one.
+    struct cLink : cConnectionFixture {
+        void TestBody() override {}
+        using cConnectionFixture::Connect;
+        using cConnectionFixture::SetUp;
+        using cConnectionFixture::TearDown;
+        nwConnectionHandle ToClient() const { return ServerSide()->GetHandle(); }
+        nwConnectionHandle ToServer() const { return m_hConnection; }
+    };
+    void SetUp() override {
+        MapTest::SetUp();
+        m_link.SetUp();
+        m_link.Connect();
+        gcReplication::SetCounter(100);
+    }
+    void TearDown() override {
+        m_link.TearDown();
+        MapTest::TearDown();
+    }
+    // One replication step of the region: the counter moves on, then a write pass of the operation.
+    static std::vector<uint8_t> Write(gcRegionBase& region, int op, nwConnectionHandle to, int advance) {
+        gcReplication::SetCounter(static_cast<uint16_t>(gcReplication::GetCounter() + advance));
+        std::vector<uint8_t> bytes(1024);
+        cBitStreamWriter writer(bytes.data(), static_cast<int>(bytes.size()));
+        gcReplication pass(op);
+        pass.InitNetWrite(&writer, to, false, true);
+        pass.Replicate(&region);
+        bytes.resize(static_cast<size_t>(writer.GetNumBytes()));
+        return bytes;
+    }
+    static void Read(gcRegionBase& region, int op, const std::vector<uint8_t>& bytes,
+                     nwConnectionHandle from) {
+        cBitStreamReader reader(bytes.data(), static_cast<int>(bytes.size()));
+        gcReplication pass(op);
+        pass.InitNetRead(&reader, from, false, true);
+        pass.Replicate(&region);
+    }
+    static uint16_t TimerChecksum(const gcRegionBase& region) {
+        return region.m_aReplicationGroups[2].m_nCrcs[0];
+    }
+
+    cLink m_link;
+};
+
+// The elapsed time of a timer may differ between server and client: it stays out of the checksum
+// the two compare, so the client's acknowledgement matches and the server does not send the group
+// again. The running state and the duration are in it.
+TEST_F(MapNetTest, TimersThatDifferOnlyInElapsedTimeHaveTheSameChecksum) {
+    gcMap& map = NewMap();
+    AddGroup(map, "G", {{REGION_A, REGION_B}});
+    const struct {
+        const char* name;
+        void (*change)(gcTimer&);
+        bool same;
+    } cases[] = {
+        {"elapsed", [](gcTimer& t) { t.SetElapsed(cTime(t.GetElapsed().GetTicks() + 77)); }, true},
+        {"duration", [](gcTimer& t) { t.SetDuration(cTime(t.GetDuration().GetTicks() + 1)); }, false},
+        {"running", [](gcTimer& t) { t.Activate(!t.IsRunning(), false); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gcRegion* server = AddRegion(map, REGION_A, 0, 2, 3);
+        gcRegion* client = AddRegion(map, REGION_B, 1, 2, 3);
+        for (gcTimer* timer : All<gcTimer>(*server)) timer->SetElapsed(cTime(40));
+        All<gcTimer>(*server)[1]->Activate(true, false);
+        // A change is sent three times, once per update delay; the client then holds the server's
+        // timers.
+        for (int i = 0; i < 3; ++i)
+            Read(*client, gcReplication::RVOP_NET_READ,
+                 Write(*server, gcReplication::RVOP_NET_WRITE, m_link.ToClient(), 31), m_link.ToServer());
+        ASSERT_EQ(All<gcTimer>(*client)[1]->GetElapsed().GetTicks(), 40);
+        ASSERT_TRUE(All<gcTimer>(*client)[1]->IsRunning());
+        const uint16_t sent = TimerChecksum(*server);
+        ASSERT_NE(sent, 0);
+
+        // The server's own timers run on: their state passes find the group unchanged.
+        for (gcTimer* timer : All<gcTimer>(*server)) timer->SetElapsed(cTime(95));
+        const size_t unchanged = Write(*server, gcReplication::RVOP_NET_WRITE, m_link.ToClient(), 31).size();
+        EXPECT_EQ(TimerChecksum(*server), sent);
+        // The client's timer differs from the server's, and the client acknowledges what it holds.
+        c.change(*All<gcTimer>(*client)[2]);
+        for (gcTimer* timer : {All<gcTimer>(*client)[0], All<gcTimer>(*client)[1]})
+            timer->SetElapsed(cTime(12));
+        Read(*server, gcReplication::RVOP_NET_READ_CRC,
+             Write(*client, gcReplication::RVOP_NET_WRITE_CRC, m_link.ToServer(), 1), m_link.ToClient());
+        EXPECT_EQ(TimerChecksum(*server) == sent, c.same);
+        const size_t next = Write(*server, gcReplication::RVOP_NET_WRITE, m_link.ToClient(), 31).size();
+        EXPECT_EQ(next == unchanged, c.same);
+
+        // The same pass over the client's timers as a state write gives the server's checksum only
+        // when they differ in elapsed time alone.
+        Write(*client, gcReplication::RVOP_NET_WRITE, m_link.ToClient(), 1);
+        EXPECT_EQ(TimerChecksum(*client) == sent, c.same);
+        for (gcRegion* region : {server, client}) gcMap::DestroyRegion(region);
+    }
 }
 
 // -- Slots and marks -----------------------------------------------------------------------------
