@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,10 +17,12 @@
 #include "ccore/cstaticmempool.h"
 #include "ccore/cthread.h"
 #include "d3d9/d3d9plat.h"
+#include "eengine/eroomset.h"
 #include "eengine/etexture.h"
 #include "eengine/evideo_pc.h"
 #include "eengine/eweathersystem.h"
 #include "gamefixture.h"
+#include "gamefixturewriter.h"
 #include "gcgamecore/gcentity.h"
 #include "gcgamecore/gcentitytemplate.h"
 #include "gcgamecore/gcmap.h"
@@ -29,6 +32,7 @@
 #include "gcgamecore/gcregionsetgroup.h"
 #include "gcgamecore/gcreplication.h"
 #include "gcgamecore/gcscriptcontext.h"
+#include "gcgamecore/gcstaticinstance.h"
 #include "gcgamecore/gcstringtable.h"
 #include "gcgamecore/gctimer.h"
 #include "gcgamecore/gctrigger.h"
@@ -507,6 +511,121 @@ TEST_F(MapTest, AFullStoreRefusesTheCaptureAndKeepsTheOldState) {
     EXPECT_FALSE(log.Contains("Total Used"));
     EXPECT_EQ(map.GetRegionStateSize(0), size);
     a->RemoveFromWorld();
+}
+
+// -- The game writer's maps -----------------------------------------------------------------------
+
+// A data folder written by the game writer with a preset-0 map of static instances and a preset-1
+// map of regions, once for the suite: the tests only read it.
+class FixtureMapTest : public MapTest {
+protected:
+    static void SetUpTestSuite() {
+        s_pFolder = new cScratchDir;
+        cGameFixture fixture;
+        fixture.nMaps = 2;
+        fixture.bWriteMaps = true;
+        fixture.bStaticInstances = true;
+        fixture.nRegionMap = 1;
+        s_bWritten = kgGameFixture::WriteFolder(s_pFolder->Path(), fixture, &s_error);
+    }
+    static void TearDownTestSuite() {
+        delete s_pFolder;
+        s_pFolder = nullptr;
+    }
+    void SetUp() override {
+        MapTest::SetUp();
+        ASSERT_TRUE(s_bWritten) << s_error;
+        cFileSystem::SetDataRoot(s_pFolder->Path().c_str());
+    }
+    static cGUID MapGUID(int index) {
+        return cGUID(kgGameFixture::MAP_GUID_FIRST, static_cast<uint32_t>(index + 1));
+    }
+    // The instances all stand on the map's mesh-less template, each with geometry made from it.
+    static void ExpectStaticInstances(gcRegionBase& base) {
+        std::vector<gcStaticInstance*> instances = All<gcStaticInstance>(base);
+        ASSERT_EQ(instances.size(), static_cast<size_t>(kgGameFixture::STATIC_INSTANCES));
+        for (gcStaticInstance* instance : instances) {
+            ASSERT_NE(instance->m_hTemplate.Get(), nullptr);
+            EXPECT_STREQ(instance->m_hTemplate.Get()->GetName(), kgGameFixture::STATIC_TEMPLATE_NAME);
+            EXPECT_NE(instance->GetGeometry(), nullptr);
+        }
+        EXPECT_FLOAT_EQ(instances[1]->m_fScale, 1.5f);
+    }
+
+    static inline cScratchDir* s_pFolder = nullptr;
+    static inline bool s_bWritten = false;
+    static inline std::string s_error;
+};
+
+TEST_F(FixtureMapTest, ThePresetZeroMapLoadsWithItsStaticInstances) {
+    int preset = -1;
+    ASSERT_TRUE(gcMap::MapFileExists(MapGUID(0), &preset));
+    EXPECT_EQ(preset, 0);
+    gcMap* map = Game().CreateMap(MapGUID(0), preset);
+    ASSERT_TRUE(map->LoadMapContent(1));
+    EXPECT_STREQ(map->GetName(), "Map1");
+    ExpectStaticInstances(*map);
+    EXPECT_EQ(All<gcTimer>(*map).size(), 1u);
+    EXPECT_EQ(All<gcTrigger>(*map).size(), 1u);
+    EXPECT_NE(map->GetRoomSet(), nullptr);
+    EXPECT_EQ(map->GetNumRegionSetGroups(), 0);
+    EXPECT_EQ(map->GetLoadedRegion(0), nullptr);
+}
+
+TEST_F(FixtureMapTest, ThePresetOneMapStreamsItsRegionsWithTheirContent) {
+    int preset = -1;
+    ASSERT_TRUE(gcMap::MapFileExists(MapGUID(1), &preset));
+    EXPECT_EQ(preset, gcConfig::MRP_WITHREGIONS);
+    for (int n = 1; n <= kgGameFixture::REGIONS; ++n) {
+        cFixedString path;
+        cObject::BuildFilePath(path, gcRegion::Type(), kgGameFixture::RegionGUID(1, n), false, false);
+        char name[64];
+        std::snprintf(name, sizeof(name), "/Regions/%08X%08X.rgn", kgGameFixture::REGION_GUID_FIRST + 1, n);
+        const std::string file = path.c_str();
+        EXPECT_EQ(file.substr(file.size() - std::strlen(name)), name);
+        EXPECT_TRUE(cFileSystem::Exists(path.c_str())) << path.c_str();
+    }
+    gcMap* map = Game().CreateMap(MapGUID(1), preset);
+    cLogCapture log;
+    // The initial set comes with the map's content.
+    ASSERT_TRUE(map->LoadMapContent(1));
+    ASSERT_EQ(map->GetNumRegionSetGroups(), 2);
+    for (int g = 0; g < 2; ++g)
+        EXPECT_STREQ(map->GetRegionSetGroup(g)->GetName(), kgGameFixture::REGION_GROUP_NAMES[g]);
+    EXPECT_EQ(map->GetRegionSetGroup(0)->GetNumSets(), 2);
+    EXPECT_EQ(map->GetRegionSetGroup(1)->GetNumSets(), 1);
+    EXPECT_TRUE(map->IsRegionSetLoaded(map->GetRegionSet(0, 0)->GetId()));
+    EXPECT_TRUE(log.Contains("Loading Region: [Region1]"));
+    for (int slot = 0; slot < gcMap::NUM_REGION_SLOTS; ++slot) {
+        SCOPED_TRACE(slot);
+        gcRegion* region = map->GetLoadedRegion(slot);
+        ASSERT_NE(region, nullptr);
+        EXPECT_EQ(region->GetGUID(), kgGameFixture::RegionGUID(1, slot + 1));
+        ExpectStaticInstances(*region);
+        std::vector<gcTrigger*> triggers = All<gcTrigger>(*region);
+        std::vector<gcTimer*> timers = All<gcTimer>(*region);
+        ASSERT_EQ(triggers.size(), static_cast<size_t>(kgGameFixture::REGION_TRIGGERS));
+        ASSERT_EQ(timers.size(), static_cast<size_t>(kgGameFixture::REGION_TIMERS));
+        // Each region's own room set holds its one room.
+        ASSERT_NE(region->GetRoomSet(), nullptr);
+        EXPECT_NE(region->GetRoomSet(), map->GetRoomSet());
+        const float x = 10.0f * static_cast<float>(slot + 1) + 4.0f;
+        EXPECT_NE(region->GetRoomSet()->FindRoomAt(mVector3(x, 4, 2)), nullptr);
+        EXPECT_EQ(region->GetRoomSet()->FindRoomAt(mVector3(x + 10.0f, 4, 2)), nullptr);
+        // Entering the world starts the first trigger and the auto-start timer only.
+        ASSERT_TRUE(region->AddToWorld());
+        EXPECT_TRUE(triggers[0]->IsActive());
+        EXPECT_FALSE(triggers[1]->IsActive());
+        EXPECT_TRUE(timers[0]->IsRunning());
+        EXPECT_FALSE(timers[1]->IsRunning());
+        EXPECT_EQ(timers[1]->GetDuration().GetTicks(), 2 * kgGameFixture::REGION_TIMER_TICKS);
+    }
+    // The other group's set keeps region 2 and brings region 3 into slot 0.
+    ASSERT_TRUE(map->LoadRegionSet(1, 0));
+    ASSERT_NE(map->GetLoadedRegion(0), nullptr);
+    EXPECT_EQ(map->GetLoadedRegion(0)->GetGUID(), kgGameFixture::RegionGUID(1, 3));
+    EXPECT_TRUE(log.Contains("Loading Region: [Region3]"));
+    EXPECT_NE(map->FindLoadedRegion(kgGameFixture::RegionGUID(1, 2)), nullptr);
 }
 
 // -- Network state of a region --------------------------------------------------------------------
