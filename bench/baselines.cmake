@@ -324,6 +324,11 @@ if(TARGET bench_gcgamecore_loader)
   target_link_libraries(bench_gcgamecore_loader PRIVATE kg_packwriter)
 endif()
 
+# bench_gcgamecore_regionload: the pack writer packs the region file the load reads.
+if(TARGET bench_gcgamecore_regionload)
+  target_link_libraries(bench_gcgamecore_regionload PRIVATE kg_packwriter)
+endif()
+
 # bench_gcgamecore_statemachine: Boost.Statechart (libboost-dev, header-only) is the dispatch's
 # baseline; the benchmark needs its headers.
 if(TARGET bench_gcgamecore_statemachine)

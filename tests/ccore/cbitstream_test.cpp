@@ -317,6 +317,35 @@ TEST(BitStream, CrcDependsOnHowTheRangeIsSplit) {
     EXPECT_TRUE(log.Asserted("enable != m_bCalcCRC"));
 }
 
+// A checksum of its own over part of a stream: started fresh at the cursor, the running CRC leaves
+// out what the writer switches off, and the saved state comes back as it was.
+TEST(BitStream, ANestedCrcLeavesOutWhatIsSwitchedOffAndRestoresTheRunningOne) {
+    uint8_t a[32] = {};
+    cBitStreamWriter w(a, sizeof(a), true);
+    w.TransferU(0x5A, 8);
+    const cBitStreamWriter::cCRCState saved = w.SaveCRC();
+    EXPECT_EQ(saved.m_nCRC, cCrc32Bits(a, 0, 8, 0));
+    w.StartCRC(0);
+    w.TransferU(0x123, 12);
+    EXPECT_EQ(w.GetCRC(), cCrc32Bits(a, 8, 20, 0));
+    w.EnableCRC(false);
+    w.TransferU(0xFFFF, 16);
+    w.EnableCRC(true);
+    w.TransferU(0x3, 4);
+    const uint32_t nested = w.GetCRC();
+    EXPECT_EQ(nested, cCrc32Bits(a, 36, 40, cCrc32Bits(a, 8, 20, 0)));
+    w.RestoreCRC(saved);
+    EXPECT_TRUE(w.IsCRCEnabled());
+    // The running CRC goes on from where it was saved, over everything written since.
+    EXPECT_EQ(w.GetCRC(), cCrc32Bits(a, 8, 40, saved.m_nCRC));
+    cBitStreamWriter off(a, sizeof(a));
+    const cBitStreamWriter::cCRCState none = off.SaveCRC();
+    off.StartCRC(7);
+    off.RestoreCRC(none);
+    EXPECT_FALSE(off.IsCRCEnabled());
+    EXPECT_EQ(off.GetCRC(), 0u);
+}
+
 TEST(BitStream, BitCountsOutsideTheRangeAssertAndClamp) {
     cLogCapture log;
     uint8_t buffer[16] = {};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,10 +18,12 @@
 #include "ccore/cstaticmempool.h"
 #include "ccore/cthread.h"
 #include "d3d9/d3d9plat.h"
+#include "eengine/eroomset.h"
 #include "eengine/etexture.h"
 #include "eengine/evideo_pc.h"
 #include "eengine/eweathersystem.h"
 #include "gamefixture.h"
+#include "gamefixturewriter.h"
 #include "gcgamecore/gcentity.h"
 #include "gcgamecore/gcentitytemplate.h"
 #include "gcgamecore/gcmap.h"
@@ -28,10 +31,13 @@
 #include "gcgamecore/gcregion.h"
 #include "gcgamecore/gcregionset.h"
 #include "gcgamecore/gcregionsetgroup.h"
+#include "gcgamecore/gcreplication.h"
 #include "gcgamecore/gcscriptcontext.h"
+#include "gcgamecore/gcstaticinstance.h"
 #include "gcgamecore/gcstringtable.h"
 #include "gcgamecore/gctimer.h"
 #include "gcgamecore/gctrigger.h"
+#include "nwnetwork/connectionfixture.h"
 #include "stateinfofixture.h"
 #include "support/testasserts.h"
 #include "support/typetablecheck.h"
@@ -520,6 +526,223 @@ TEST_F(MapTest, AFullStoreRefusesTheCaptureAndKeepsTheOldState) {
     EXPECT_FALSE(log.Contains("Total Used"));
     EXPECT_EQ(map.GetRegionStateSize(0), size);
     a->RemoveFromWorld();
+}
+
+// -- The game writer's maps -----------------------------------------------------------------------
+
+// A data folder written by the game writer with a preset-0 map of static instances and a preset-1
+// map of regions, once for the suite: the tests only read it.
+class FixtureMapTest : public MapTest {
+protected:
+    static void SetUpTestSuite() {
+        s_pFolder = new cScratchDir;
+        cGameFixture fixture;
+        fixture.nMaps = 2;
+        fixture.bWriteMaps = true;
+        fixture.bStaticInstances = true;
+        fixture.nRegionMap = 1;
+        s_bWritten = kgGameFixture::WriteFolder(s_pFolder->Path(), fixture, &s_error);
+    }
+    static void TearDownTestSuite() {
+        delete s_pFolder;
+        s_pFolder = nullptr;
+    }
+    void SetUp() override {
+        MapTest::SetUp();
+        ASSERT_TRUE(s_bWritten) << s_error;
+        cFileSystem::SetDataRoot(s_pFolder->Path().c_str());
+    }
+    static cGUID MapGUID(int index) {
+        return cGUID(kgGameFixture::MAP_GUID_FIRST, static_cast<uint32_t>(index + 1));
+    }
+    // The instances all stand on the map's mesh-less template, each with geometry made from it.
+    static void ExpectStaticInstances(gcRegionBase& base) {
+        std::vector<gcStaticInstance*> instances = All<gcStaticInstance>(base);
+        ASSERT_EQ(instances.size(), static_cast<size_t>(kgGameFixture::STATIC_INSTANCES));
+        for (gcStaticInstance* instance : instances) {
+            ASSERT_NE(instance->m_hTemplate.Get(), nullptr);
+            EXPECT_STREQ(instance->m_hTemplate.Get()->GetName(), kgGameFixture::STATIC_TEMPLATE_NAME);
+            EXPECT_NE(instance->GetGeometry(), nullptr);
+        }
+        EXPECT_FLOAT_EQ(instances[1]->m_fScale, 1.5f);
+    }
+
+    static inline cScratchDir* s_pFolder = nullptr;
+    static inline bool s_bWritten = false;
+    static inline std::string s_error;
+};
+
+TEST_F(FixtureMapTest, ThePresetZeroMapLoadsWithItsStaticInstances) {
+    int preset = -1;
+    ASSERT_TRUE(gcMap::MapFileExists(MapGUID(0), &preset));
+    EXPECT_EQ(preset, 0);
+    gcMap* map = Game().CreateMap(MapGUID(0), preset);
+    ASSERT_TRUE(map->LoadMapContent(1));
+    EXPECT_STREQ(map->GetName(), "Map1");
+    ExpectStaticInstances(*map);
+    EXPECT_EQ(All<gcTimer>(*map).size(), 1u);
+    EXPECT_EQ(All<gcTrigger>(*map).size(), 1u);
+    EXPECT_NE(map->GetRoomSet(), nullptr);
+    EXPECT_EQ(map->GetNumRegionSetGroups(), 0);
+    EXPECT_EQ(map->GetLoadedRegion(0), nullptr);
+}
+
+TEST_F(FixtureMapTest, ThePresetOneMapStreamsItsRegionsWithTheirContent) {
+    int preset = -1;
+    ASSERT_TRUE(gcMap::MapFileExists(MapGUID(1), &preset));
+    EXPECT_EQ(preset, gcConfig::MRP_WITHREGIONS);
+    for (int n = 1; n <= kgGameFixture::REGIONS; ++n) {
+        cFixedString path;
+        cObject::BuildFilePath(path, gcRegion::Type(), kgGameFixture::RegionGUID(1, n), false, false);
+        char name[64];
+        std::snprintf(name, sizeof(name), "/Regions/%08X%08X.rgn", kgGameFixture::REGION_GUID_FIRST + 1, n);
+        const std::string file = path.c_str();
+        EXPECT_EQ(file.substr(file.size() - std::strlen(name)), name);
+        EXPECT_TRUE(cFileSystem::Exists(path.c_str())) << path.c_str();
+    }
+    gcMap* map = Game().CreateMap(MapGUID(1), preset);
+    cLogCapture log;
+    // The initial set comes with the map's content.
+    ASSERT_TRUE(map->LoadMapContent(1));
+    ASSERT_EQ(map->GetNumRegionSetGroups(), 2);
+    for (int g = 0; g < 2; ++g)
+        EXPECT_STREQ(map->GetRegionSetGroup(g)->GetName(), kgGameFixture::REGION_GROUP_NAMES[g]);
+    EXPECT_EQ(map->GetRegionSetGroup(0)->GetNumSets(), 2);
+    EXPECT_EQ(map->GetRegionSetGroup(1)->GetNumSets(), 1);
+    EXPECT_TRUE(map->IsRegionSetLoaded(map->GetRegionSet(0, 0)->GetId()));
+    EXPECT_TRUE(log.Contains("Loading Region: [Region1]"));
+    for (int slot = 0; slot < gcMap::NUM_REGION_SLOTS; ++slot) {
+        SCOPED_TRACE(slot);
+        gcRegion* region = map->GetLoadedRegion(slot);
+        ASSERT_NE(region, nullptr);
+        EXPECT_EQ(region->GetGUID(), kgGameFixture::RegionGUID(1, slot + 1));
+        ExpectStaticInstances(*region);
+        std::vector<gcTrigger*> triggers = All<gcTrigger>(*region);
+        std::vector<gcTimer*> timers = All<gcTimer>(*region);
+        ASSERT_EQ(triggers.size(), static_cast<size_t>(kgGameFixture::REGION_TRIGGERS));
+        ASSERT_EQ(timers.size(), static_cast<size_t>(kgGameFixture::REGION_TIMERS));
+        // Each region's own room set holds its one room.
+        ASSERT_NE(region->GetRoomSet(), nullptr);
+        EXPECT_NE(region->GetRoomSet(), map->GetRoomSet());
+        const float x = 10.0f * static_cast<float>(slot + 1) + 4.0f;
+        EXPECT_NE(region->GetRoomSet()->FindRoomAt(mVector3(x, 4, 2)), nullptr);
+        EXPECT_EQ(region->GetRoomSet()->FindRoomAt(mVector3(x + 10.0f, 4, 2)), nullptr);
+        // Entering the world starts the first trigger and the auto-start timer only.
+        ASSERT_TRUE(region->AddToWorld());
+        EXPECT_TRUE(triggers[0]->IsActive());
+        EXPECT_FALSE(triggers[1]->IsActive());
+        EXPECT_TRUE(timers[0]->IsRunning());
+        EXPECT_FALSE(timers[1]->IsRunning());
+        EXPECT_EQ(timers[1]->GetDuration().GetTicks(), 2 * kgGameFixture::REGION_TIMER_TICKS);
+    }
+    // The other group's set keeps region 2 and brings region 3 into slot 0.
+    ASSERT_TRUE(map->LoadRegionSet(1, 0));
+    ASSERT_NE(map->GetLoadedRegion(0), nullptr);
+    EXPECT_EQ(map->GetLoadedRegion(0)->GetGUID(), kgGameFixture::RegionGUID(1, 3));
+    EXPECT_TRUE(log.Contains("Loading Region: [Region3]"));
+    EXPECT_NE(map->FindLoadedRegion(kgGameFixture::RegionGUID(1, 2)), nullptr);
+}
+
+// -- Network state of a region --------------------------------------------------------------------
+
+// A map beside a connected server and client socket, for the regions' network state passes.
+class MapNetTest : public MapTest {
+protected:
+    // The sockets' fixture, run inside this one.
+    struct cLink : cConnectionFixture {
+        void TestBody() override {}
+        using cConnectionFixture::Connect;
+        using cConnectionFixture::SetUp;
+        using cConnectionFixture::TearDown;
+        nwConnectionHandle ToClient() const { return ServerSide()->GetHandle(); }
+        nwConnectionHandle ToServer() const { return m_hConnection; }
+    };
+    void SetUp() override {
+        MapTest::SetUp();
+        m_link.SetUp();
+        m_link.Connect();
+        gcReplication::SetCounter(100);
+    }
+    void TearDown() override {
+        m_link.TearDown();
+        MapTest::TearDown();
+    }
+    // One replication step of the region: the counter moves on, then a write pass of the operation.
+    static std::vector<uint8_t> Write(gcRegionBase& region, int op, nwConnectionHandle to, int advance) {
+        gcReplication::SetCounter(static_cast<uint16_t>(gcReplication::GetCounter() + advance));
+        std::vector<uint8_t> bytes(1024);
+        cBitStreamWriter writer(bytes.data(), static_cast<int>(bytes.size()));
+        gcReplication pass(op);
+        pass.InitNetWrite(&writer, to, false, true);
+        pass.Replicate(&region);
+        bytes.resize(static_cast<size_t>(writer.GetNumBytes()));
+        return bytes;
+    }
+    static void Read(gcRegionBase& region, int op, const std::vector<uint8_t>& bytes,
+                     nwConnectionHandle from) {
+        cBitStreamReader reader(bytes.data(), static_cast<int>(bytes.size()));
+        gcReplication pass(op);
+        pass.InitNetRead(&reader, from, false, true);
+        pass.Replicate(&region);
+    }
+    static uint16_t TimerChecksum(const gcRegionBase& region) {
+        return region.m_aReplicationGroups[2].m_nCrcs[0];
+    }
+
+    cLink m_link;
+};
+
+// The elapsed time of a timer may differ between server and client: it stays out of the checksum
+// the two compare, so the client's acknowledgement matches and the server does not send the group
+// again. The running state and the duration are in it.
+TEST_F(MapNetTest, TimersThatDifferOnlyInElapsedTimeHaveTheSameChecksum) {
+    gcMap& map = NewMap();
+    AddGroup(map, "G", {{REGION_A, REGION_B}});
+    const struct {
+        const char* name;
+        void (*change)(gcTimer&);
+        bool same;
+    } cases[] = {
+        {"elapsed", [](gcTimer& t) { t.SetElapsed(cTime(t.GetElapsed().GetTicks() + 77)); }, true},
+        {"duration", [](gcTimer& t) { t.SetDuration(cTime(t.GetDuration().GetTicks() + 1)); }, false},
+        {"running", [](gcTimer& t) { t.Activate(!t.IsRunning(), false); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gcRegion* server = AddRegion(map, REGION_A, 0, 2, 3);
+        gcRegion* client = AddRegion(map, REGION_B, 1, 2, 3);
+        for (gcTimer* timer : All<gcTimer>(*server)) timer->SetElapsed(cTime(40));
+        All<gcTimer>(*server)[1]->Activate(true, false);
+        // A change is sent three times, once per update delay; the client then holds the server's
+        // timers.
+        for (int i = 0; i < 3; ++i)
+            Read(*client, gcReplication::RVOP_NET_READ,
+                 Write(*server, gcReplication::RVOP_NET_WRITE, m_link.ToClient(), 31), m_link.ToServer());
+        ASSERT_EQ(All<gcTimer>(*client)[1]->GetElapsed().GetTicks(), 40);
+        ASSERT_TRUE(All<gcTimer>(*client)[1]->IsRunning());
+        const uint16_t sent = TimerChecksum(*server);
+        ASSERT_NE(sent, 0);
+
+        // The server's own timers run on: their state passes find the group unchanged.
+        for (gcTimer* timer : All<gcTimer>(*server)) timer->SetElapsed(cTime(95));
+        const size_t unchanged = Write(*server, gcReplication::RVOP_NET_WRITE, m_link.ToClient(), 31).size();
+        EXPECT_EQ(TimerChecksum(*server), sent);
+        // The client's timer differs from the server's, and the client acknowledges what it holds.
+        c.change(*All<gcTimer>(*client)[2]);
+        for (gcTimer* timer : {All<gcTimer>(*client)[0], All<gcTimer>(*client)[1]})
+            timer->SetElapsed(cTime(12));
+        Read(*server, gcReplication::RVOP_NET_READ_CRC,
+             Write(*client, gcReplication::RVOP_NET_WRITE_CRC, m_link.ToServer(), 1), m_link.ToClient());
+        EXPECT_EQ(TimerChecksum(*server) == sent, c.same);
+        const size_t next = Write(*server, gcReplication::RVOP_NET_WRITE, m_link.ToClient(), 31).size();
+        EXPECT_EQ(next == unchanged, c.same);
+
+        // The same pass over the client's timers as a state write gives the server's checksum only
+        // when they differ in elapsed time alone.
+        Write(*client, gcReplication::RVOP_NET_WRITE, m_link.ToClient(), 1);
+        EXPECT_EQ(TimerChecksum(*client) == sent, c.same);
+        for (gcRegion* region : {server, client}) gcMap::DestroyRegion(region);
+    }
 }
 
 // -- Slots and marks -----------------------------------------------------------------------------

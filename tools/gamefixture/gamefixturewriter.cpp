@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <initializer_list>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "ccore/cfilesystem.h"
 #include "ccore/cfixedstring.h"
@@ -11,8 +13,11 @@
 #include "ccore/cstaticmempool.h"
 #include "cpackwriter.h"
 #include "eengine/ememcardplatform.h"
+#include "eengine/eroom.h"
 #include "eengine/eroomset.h"
+#include "eengine/eroomtree.h"
 #include "eengine/esounddatamap.h"
+#include "eengine/estaticmodeltemplate.h"
 #include "gcgamecore/gcconfig.h"
 #include "gcgamecore/gcconfiguration.h"
 #include "gcgamecore/gcenumeration.h"
@@ -23,6 +28,10 @@
 #include "gcgamecore/gcloadingscreen.h"
 #include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcprofile.h"
+#include "gcgamecore/gcregion.h"
+#include "gcgamecore/gcregionset.h"
+#include "gcgamecore/gcregionsetgroup.h"
+#include "gcgamecore/gcstaticinstance.h"
 #include "gcgamecore/gcstring.h"
 #include "gcgamecore/gcstringset.h"
 #include "gcgamecore/gcstringtable.h"
@@ -31,7 +40,9 @@
 #include "gcgamecore/gctimer.h"
 #include "gcgamecore/gctrigger.h"
 #include "gcgamecore/gcvariable.h"
+#include "mmath/mbox.h"
 #include "mmath/mmatrix4.h"
+#include "roombuilder.h"
 
 namespace {
 
@@ -84,13 +95,163 @@ bool FillTimerAndTrigger(gcMap& map, int index) {
     return true;
 }
 
-bool FillMap(gcMap& map, int index) {
+// A mesh-less static model template of the map's, in a file of its own.
+eStaticModelTemplate* AddStaticTemplate(gcMap& map, int index) {
+    cGroup* group = map.FindGroup(eStaticModelTemplate::Type());
+    const cGUID guid(kgGameFixture::MAP_CONTENT_GUID_FIRST + static_cast<uint32_t>(index), 4);
+    auto* rock = group ? static_cast<eStaticModelTemplate*>(group->CreateObject(
+                             eStaticModelTemplate::Type(), guid, cMemPool::GetPool(group), false, false))
+                       : nullptr;
+    if (!rock) return nullptr;
+    rock->SetName(kgGameFixture::STATIC_TEMPLATE_NAME);
+    return SaveObject(*rock, "static template", nullptr) ? rock : nullptr;
+}
+
+// A new object of the class in the region base's own group for it, written inside its file.
+template <class T>
+T* AddInline(gcRegionBase& base, const cGUID& guid, const char* name) {
+    cGroup* group = base.FindOwnGroup(T::Type());
+    auto* object =
+        group ? static_cast<T*>(group->CreateObject(T::Type(), guid, cMemPool::GetPool(group), false, false))
+              : nullptr;
+    if (!object) return nullptr;
+    object->SetName(name);
+    group->SetWritesContents(true);
+    return object;
+}
+
+// Static instances of the template, placed a few metres apart from x; serials from first.
+bool AddStaticInstances(gcRegionBase& base, eStaticModelTemplate* rock, uint32_t word, uint32_t first) {
+    for (int i = 0; i < kgGameFixture::STATIC_INSTANCES; ++i) {
+        cFixedString name;
+        name.Format("Rock%i", i + 1);
+        auto* instance =
+            AddInline<gcStaticInstance>(base, cGUID(word, first + static_cast<uint32_t>(i)), name.c_str());
+        if (!instance || !rock) return false;
+        instance->m_hTemplate = rock;
+        instance->m_fScale = 1.0f + 0.5f * static_cast<float>(i);
+    }
+    return true;
+}
+
+bool FillMap(gcMap& map, int index, const cGameFixture& fixture) {
     // A room set the caller's content gave the map stays its own.
     if (map.m_hRoomSet.Get()) return true;
     auto* rooms = AddToMap<eRoomSet>(map, index, 1, "Rooms");
     if (!rooms) return false;
     map.m_hRoomSet = rooms;
+    if (fixture.bStaticInstances && map.GetPreset() == 0 &&
+        !AddStaticInstances(map, AddStaticTemplate(map, index),
+                            kgGameFixture::MAP_CONTENT_GUID_FIRST + static_cast<uint32_t>(index), 0x10))
+        return false;
     return FillTimerAndTrigger(map, index) && SaveObject(*rooms, "map's room set", nullptr);
+}
+
+// -- The region map -----------------------------------------------------------------------------
+
+// Objects a region's file refers to, made in the map's groups only to be written, then deleted
+// so that the map's own file does not list them.
+struct cRegionFiles {
+    std::vector<cObject*> objects;
+    ~cRegionFiles() {
+        for (auto it = objects.rbegin(); it != objects.rend(); ++it) delete *it;
+    }
+    template <class T>
+    T* Add(gcMap& map, const cGUID& guid, const char* name) {
+        cGroup* group = map.FindGroup(T::Type());
+        auto* object = group ? static_cast<T*>(group->CreateObject(T::Type(), guid, cMemPool::GetPool(group),
+                                                                   false, false))
+                             : nullptr;
+        if (object) {
+            object->SetName(name);
+            objects.push_back(object);
+        }
+        return object;
+    }
+};
+
+// Region n's own room set of one box room, 10 m along x per region.
+bool AddRegionRooms(gcMap& map, gcRegion& region, uint32_t word, uint32_t base, cRegionFiles& files) {
+    const float x = 10.0f * static_cast<float>(base >> 8);
+    const mBox box(mVector3(x, 0, 0), mVector3(x + 8, 8, 4));
+    auto* room = files.Add<eRoom>(map, cGUID(word, base + 1), region.GetName());
+    auto* set = files.Add<eRoomSet>(map, cGUID(word, base + 2), region.GetName());
+    if (!room || !set) return false;
+    room->SetFrame(mMatrix4::Identity());
+    room->SetShape(0, box, cRoomBuilder::BuildBoxTree(*cMemPool::GetPool(room), box, room));
+    eRoomTreeNode node;
+    node.m_nFirst = 0;
+    node.m_nCountOrChild = 1;
+    node.m_bounds = box;
+    cHandle handle;
+    handle.Set(room);
+    set->SetRooms(&node, 1, &handle, 1);
+    region.m_hRoomSet = set;
+    return SaveObject(*room, "region's room", nullptr) && SaveObject(*set, "region's room set", nullptr);
+}
+
+// Region n's triggers, timers (the first auto-start) and static instances, inside its file.
+bool AddRegionObjects(gcRegion& region, eStaticModelTemplate* rock, uint32_t word, uint32_t base) {
+    for (int i = 0; i < kgGameFixture::REGION_TRIGGERS; ++i) {
+        cFixedString name;
+        name.Format("%sTrigger%i", region.GetName(), i + 1);
+        auto* trigger =
+            AddInline<gcTrigger>(region, cGUID(word, base + 0x10 + static_cast<uint32_t>(i)), name.c_str());
+        if (!trigger) return false;
+        trigger->m_nType = gcTrigger::TRIGGERTYPE_PLAYER;
+        trigger->m_bStartActive = i == 0;
+    }
+    for (int i = 0; i < kgGameFixture::REGION_TIMERS; ++i) {
+        cFixedString name;
+        name.Format("%sTimer%i", region.GetName(), i + 1);
+        auto* timer =
+            AddInline<gcTimer>(region, cGUID(word, base + 0x20 + static_cast<uint32_t>(i)), name.c_str());
+        if (!timer) return false;
+        timer->SetFlags(i == 0 ? gcTimer::TMF_AUTOSTART : 0);
+        timer->SetDuration(cTime(kgGameFixture::REGION_TIMER_TICKS * (i + 1)));
+    }
+    return AddStaticInstances(region, rock, word, base + 0x30);
+}
+
+bool WriteRegion(gcMap& map, int index, int n, eStaticModelTemplate* rock) {
+    const uint32_t word = kgGameFixture::REGION_GUID_FIRST + static_cast<uint32_t>(index);
+    const uint32_t base = static_cast<uint32_t>(n) << 8;
+    gcRegion* region = map.CreateRegion(kgGameFixture::RegionGUID(index, n), 0, false);
+    if (!region) return false;
+    cFixedString name;
+    name.Format("Region%i", n);
+    region->SetName(name.c_str());
+    cRegionFiles files;
+    bool ok = AddRegionRooms(map, *region, word, base, files) &&
+              AddRegionObjects(*region, rock, word, base) && SaveObject(*region, "region", nullptr);
+    delete region;
+    return ok;
+}
+
+gcRegionSetGroup* AddRegionSetGroup(gcMap& map, const char* name,
+                                    std::initializer_list<std::pair<int, int>> sets, int index) {
+    cMemPool* pool = cMemPool::GetPool(&map);
+    auto* group = static_cast<gcRegionSetGroup*>(cNewObject<gcRegionSetGroup>(pool, &map));
+    group->SetName(name);
+    map.m_regionSetGroups.Add(group);
+    for (const auto& [first, second] : sets) {
+        auto* set = static_cast<gcRegionSet*>(cNewObject<gcRegionSet>(pool, group));
+        set->m_aRegions[0] = first ? kgGameFixture::RegionGUID(index, first) : cGUID();
+        set->m_aRegions[1] = second ? kgGameFixture::RegionGUID(index, second) : cGUID();
+        group->m_sets.Add(set);
+    }
+    return group;
+}
+
+bool FillRegionMap(gcMap& map, int index) {
+    eStaticModelTemplate* rock = AddStaticTemplate(map, index);
+    for (int n = 1; n <= kgGameFixture::REGIONS; ++n)
+        if (!WriteRegion(map, index, n, rock)) return false;
+    gcRegionSetGroup* outside =
+        AddRegionSetGroup(map, kgGameFixture::REGION_GROUP_NAMES[0], {{1, 2}, {1, 0}}, index);
+    AddRegionSetGroup(map, kgGameFixture::REGION_GROUP_NAMES[1], {{3, 2}}, index);
+    map.SetInitialRegionSet(outside->m_sets[0]->GetId());
+    return true;
 }
 
 // -- The game's settings ------------------------------------------------------------------------
@@ -234,12 +395,13 @@ bool SaveFiles(const cSettingsFiles& files, std::string* error) {
 
 bool WriteMaps(gcGame& game, const cGameFixture& fixture, std::string* error) {
     for (int i = 0; fixture.bWriteMaps && i < game.m_maps.GetSize(); ++i) {
-        gcMap* map = game.CreateMap(game.m_maps[i], 0);
+        const bool regions = i == fixture.nRegionMap;
+        gcMap* map = game.CreateMap(game.m_maps[i], regions ? gcConfig::MRP_WITHREGIONS : 0);
         cFixedString name;
         name.Format("Map%i", i + 1);
         if (map) map->SetName(name.c_str());
         if (map && fixture.makeMap) fixture.makeMap(*map, *cMemPool::GetPool(map));
-        bool ok = map && FillMap(*map, i);
+        bool ok = map && FillMap(*map, i, fixture) && (!regions || FillRegionMap(*map, i));
         if (ok && fixture.fillMap) fixture.fillMap(*map, *cMemPool::GetPool(map));
         ok = ok && SaveObject(*map, "map", error);
         if (!ok && error && error->empty()) *error = "cannot make the map";
@@ -300,6 +462,10 @@ bool WriteGameAndScreen(const cGameFixture& fixture, std::string* error) {
 
 }  // namespace
 
+cGUID kgGameFixture::RegionGUID(int mapIndex, int n) {
+    return cGUID(REGION_GUID_FIRST + static_cast<uint32_t>(mapIndex), static_cast<uint32_t>(n));
+}
+
 bool kgGameFixture::WriteFolder(const std::string& folder, const cGameFixture& fixture, std::string* error) {
 #if defined(KG_FINAL)
     (void)folder;
@@ -312,7 +478,8 @@ bool kgGameFixture::WriteFolder(const std::string& folder, const cGameFixture& f
          {gcConfiguration::TYPE_DIRECTORY, gcGame::TYPE_DIRECTORY, gcLoadingScreen::TYPE_DIRECTORY,
           gcMap::TYPE_DIRECTORY, eRoomSet::TYPE_DIRECTORY, gcEnumeration::TYPE_DIRECTORY,
           gcStringTable::TYPE_DIRECTORY, gcTableTemplate::TYPE_DIRECTORY, gcExternalVariable::TYPE_DIRECTORY,
-          eSoundData::TYPE_DIRECTORY})
+          eSoundData::TYPE_DIRECTORY, eRoom::TYPE_DIRECTORY, eGeomTemplate::TYPE_DIRECTORY,
+          gcRegion::TYPE_DIRECTORY})
         std::filesystem::create_directories(std::filesystem::path(folder) / sub, code);
     const std::string oldRoot = cFileSystem::GetDataRoot();
     cFileSystem::SetDataRoot(folder.c_str());

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "ccore/cguid.h"
+
 class cMemPool;
 class gcGame;
 class gcMap;
@@ -22,6 +24,17 @@ struct cGameFixture {
     // set, a repeating auto-start timer MAP_TIMER_NAME, a start-active player trigger
     // MAP_TRIGGER_NAME (a box of 2 x 2 x 2 about the origin) and MAP_VARIABLES variables.
     bool bWriteMaps = false;
+    // Each preset-0 map also gets STATIC_INSTANCES static instances of the map's static model
+    // template STATIC_TEMPLATE_NAME (a template without a mesh, in a file of its own).
+    bool bStaticInstances = false;
+    // With bWriteMaps, the map of this index (0-based) streams regions instead: preset 1, no room
+    // set of its own, and the region set groups REGION_GROUP_NAMES[0] with the sets (1, 2) and
+    // (1, none) and REGION_GROUP_NAMES[1] with the set (3, 2) of the regions 1..REGIONS, each
+    // region in its file "Regions/<GUID>.rgn" (GUIDs REGION_GUID_FIRST + map index, serial n) with
+    // its own room set of one box room, REGION_TRIGGERS triggers, REGION_TIMERS timers (the first
+    // an auto-start one) and STATIC_INSTANCES static instances; the first set is the initial one.
+    // -1 for none.
+    int nRegionMap = -1;
     // Loading screens listed per map (GUIDs 00000003:00000001, ...); the caller writes them.
     int nLoadingScreens = 0;
     bool bConfiguration = true;
@@ -75,10 +88,22 @@ constexpr unsigned MAP_VARIABLE_SERIAL_FIRST = 0x10;
 constexpr const char* MAP_TIMER_NAME = "Clock";
 constexpr int MAP_TIMER_TICKS = 600;
 constexpr const char* MAP_TRIGGER_NAME = "Entrance";
+constexpr const char* STATIC_TEMPLATE_NAME = "Rock";
+constexpr int STATIC_INSTANCES = 2;
+// The region map's content.
+constexpr unsigned REGION_GUID_FIRST = 0x300;
+constexpr int REGIONS = 3;
+constexpr const char* REGION_GROUP_NAMES[2] = {"Outside", "Inside"};
+constexpr int REGION_TRIGGERS = 2;
+constexpr int REGION_TIMERS = 2;
+constexpr int REGION_TIMER_TICKS = 300;
+
+// The GUID of region n (1-based) of the region map of the index.
+cGUID RegionGUID(int mapIndex, int n);
 
 // Writes "Configurations/0000000100000001.cfg", "Games/0000000100000001.gam",
-// "LoadingScreens/0000000100000001.ls" and the maps' files ("Maps", "RoomSets") under the folder;
-// false with the reason in error.
+// "LoadingScreens/0000000100000001.ls" and the maps' files ("Maps", "RoomSets", "Rooms",
+// "GeomTemplates", "Regions") under the folder; false with the reason in error.
 bool WriteFolder(const std::string& folder, const cGameFixture& fixture, std::string* error);
 // The same content (plus every file of the extra folders) packed as a data.pak at pakPath; the
 // content is written to a scratch folder beside it first.

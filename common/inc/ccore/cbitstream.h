@@ -103,6 +103,19 @@ public:
     bool IsCRCEnabled() const { return m_bCalcCRC; }
     // The running CRC after folding in the bits written since the last call.
     uint32_t GetCRC();
+    // What the running CRC holds: a caller that takes a checksum of its own over part of the
+    // stream saves it, starts a fresh one and puts it back afterwards, so that the parts a writer
+    // switches off (EnableCRC) stay out of that checksum too.
+    struct cCRCState {
+        uint32_t m_nCRC;
+        int m_nMark;
+        bool m_bOn;
+    };
+    // The state after folding in the bits so far.
+    cCRCState SaveCRC();
+    void RestoreCRC(const cCRCState& state);
+    // Turns the running CRC on from the cursor, starting from the value seed.
+    void StartCRC(uint32_t seed);
     uint8_t* GetBuffer() const {
         Flush();
         return m_pBuffer;

@@ -51,7 +51,10 @@ public:
     cBitStreamWriter* BeginWriteGroup(gcReplicationGroup* group, int nUpdateDelay) {
         return IsRecent(group, nUpdateDelay) ? SkipGroup() : BeginWriteGroupChecked(group, nUpdateDelay);
     }
-    // Keeps or drops what the group wrote and records its checksum for the connection.
+    // Keeps or drops what the group wrote and records its checksum for the connection. A network
+    // group's checksum is the stream's running CRC over the group's bits: bits written while the
+    // group's writer has the CRC switched off (cBitStreamWriter::EnableCRC) are left out of it,
+    // for state that may differ between peers without being resent.
     void EndWriteGroup();
     // The reader for the group's fields, or null when the group is absent.
     cBitStreamReader* BeginReadGroup(gcReplicationGroup* group);
@@ -89,6 +92,8 @@ private:
     cBitStreamWriter* m_pOutStream = nullptr;
     cBitStreamReader* m_pInStream = nullptr;
     int m_nStreamOffset = -1;
+    // The stream's own running CRC while a network group takes its checksum over it.
+    cBitStreamWriter::cCRCState m_streamCRC = {};
     int m_nConnection = -1;
     gcReplicationGroup* m_pCurGroup = nullptr;
     // The connection slot while the pass is a state write (not full) with a stream and a slot, the

@@ -212,6 +212,23 @@ uint32_t cBitStreamWriter::GetCRC() {
     return m_nCRC;
 }
 
+cBitStreamWriter::cCRCState cBitStreamWriter::SaveCRC() {
+    GetCRC();
+    return {m_nCRC, m_nCRCMark, m_bCalcCRC};
+}
+
+void cBitStreamWriter::RestoreCRC(const cCRCState& state) {
+    m_nCRC = state.m_nCRC;
+    m_nCRCMark = state.m_nMark;
+    m_bCalcCRC = state.m_bOn;
+}
+
+void cBitStreamWriter::StartCRC(uint32_t seed) {
+    m_nCRC = seed;
+    m_nCRCMark = m_nOffset;
+    m_bCalcCRC = true;
+}
+
 void cBitStreamWriter::ResetOffset(int bitOffset) {
     GetCRC();
     SetOffset(bitOffset);

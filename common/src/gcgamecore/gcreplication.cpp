@@ -4,7 +4,6 @@
 
 #include "ccore/cassert.h"
 #include "ccore/cbitstream.h"
-#include "ccore/ccrc32.h"
 #include "gcgamecore/gcreplicationgroup.h"
 #include "nwnetwork/nwconfig.h"
 #include "nwnetwork/nwconnection.h"
@@ -105,6 +104,10 @@ cBitStreamWriter* gcReplication::BeginWriteGroupChecked(gcReplicationGroup* grou
     m_pCurGroup = group;
     // The group's checksum is taken over the bits from here to EndWriteGroup.
     m_nStreamOffset = m_pOutStream->GetOffset();
+    if (m_op == RVOP_NET_WRITE_CRC || m_op == RVOP_NET_WRITE) {
+        m_streamCRC = m_pOutStream->SaveCRC();
+        m_pOutStream->StartCRC(0);
+    }
     return m_pOutStream;
 }
 
@@ -141,8 +144,7 @@ void gcReplication::EndWriteGroup() {
     cBitStreamWriter& stream = *m_pOutStream;
     // Only the network passes compare checksums; a save-game capture keeps its bits as written.
     if (m_op != RVOP_NET_WRITE_CRC && m_op != RVOP_NET_WRITE) return;
-    int end = std::min(stream.GetOffset(), stream.GetBufferSize() * 8);
-    uint16_t crc = static_cast<uint16_t>(cCrc32Bits(stream.GetBuffer(), std::min(at, end), end, 0) & 0xFFFF);
+    uint16_t crc = static_cast<uint16_t>(stream.GetCRC() & 0xFFFF);
     if (m_op == RVOP_NET_WRITE_CRC) {
         if (crc != 0) {
             // The data goes; its presence bit stays, followed by one byte of the checksum.
@@ -156,6 +158,7 @@ void gcReplication::EndWriteGroup() {
     } else if (m_op == RVOP_NET_WRITE) {
         EndStateGroup(group, crc, at);
     }
+    stream.RestoreCRC(m_streamCRC);
 }
 
 cBitStreamReader* gcReplication::BeginReadGroup(gcReplicationGroup* group) {
