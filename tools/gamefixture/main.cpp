@@ -13,10 +13,11 @@
 
 namespace {
 constexpr char USAGE[] =
-    "usage: kg_gamefixture [--pack] [--no-configuration] [--extra FOLDER] <output>\n"
+    "usage: kg_gamefixture [--pack] [--no-configuration] [--cinematics] [--extra FOLDER] <output>\n"
     "Writes a game whose first map holds an empty room set, a timer and a trigger, its configuration\n"
     "and its loading screen into the output folder, or with --pack into the data.pak named by output\n"
-    "(with every file under FOLDER beside them).\n";
+    "(with every file under FOLDER beside them). --cinematics adds the map's and the game's cinematics\n"
+    "and two streamed cinematics that the map may play.\n";
 
 void Quiet(uint32_t, int level, const char* text) {
     if (level >= LOG_WARNING) std::fputs(text, stderr);
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
             pack = true;
         } else if (!std::strcmp(argv[i], "--no-configuration")) {
             fixture.bConfiguration = false;
+        } else if (!std::strcmp(argv[i], "--cinematics")) {
+            fixture.bCinematics = true;
         } else if (!std::strcmp(argv[i], "--extra")) {
             if (++i == argc) {
                 std::fputs("gamefixture: --extra needs a value\n", stderr);
