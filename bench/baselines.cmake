@@ -330,3 +330,10 @@ if(TARGET bench_gcgamecore_statemachine)
   find_package(Boost REQUIRED)
   target_link_libraries(bench_gcgamecore_statemachine PRIVATE Boost::headers)
 endif()
+
+# bench_gcgamecore_cinematics: Boost.Asio's waitable timers (libboost-dev, header-only) on a virtual
+# clock are the time lines' baseline.
+if(TARGET bench_gcgamecore_cinematics)
+  find_package(Boost REQUIRED)
+  target_link_libraries(bench_gcgamecore_cinematics PRIVATE Boost::headers)
+endif()
