@@ -3,10 +3,12 @@
 // keyboard read.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "ccore/cfilesystem.h"
 #include "ccore/cnewobject.h"
+#include "ccore/cprofiler.h"
 #include "ccore/cstaticmempool.h"
 #include "dinput/dinput.h"
 #include "eengine/eaudio.h"
@@ -163,6 +165,21 @@ TEST_F(FixtureCinematicTest, TheWriterLeavesEveryCinematicReadable) {
         m_pMap->Update(cTime::GetFrameStep());
     }
 }
+
+#if !defined(KG_FINAL)
+// The profiler's readout line names the playing package with its instance's frame and seconds.
+TEST_F(FixtureCinematicTest, TheReadoutNamesThePlayingPackageWithItsFrameAndSeconds) {
+    ASSERT_TRUE(UpdateUntilPlaying(WINDOWED));
+    for (int frame = 0; frame < 10; ++frame) m_pMap->Update(cTime::GetFrameStep());
+    const gcCinematicInstance* instance = gcStreamedCinematic::GetCurrent()->GetCurrentInstance();
+    char expected[cProfiler::TEXT_SIZE];
+    std::snprintf(expected, sizeof(expected), "Cinematic: [Windowed] frame [%i] (%.2fs)",
+                  instance->GetTime().GetTicks() / cTime::GetFrameStep().GetTicks(),
+                  static_cast<double>(instance->GetTime().GetSeconds()));
+    EXPECT_GT(instance->GetTime().GetTicks(), 0);
+    EXPECT_STREQ(gcStreamedCinematic::GetReadoutLine().GetText(), expected);
+}
+#endif
 
 // Key 105 (here Space) during a skippable full-screen package runs the map's frames to its end
 // with the master volume at 0, drawing the skip screen at most once a second; the volume comes
