@@ -341,3 +341,10 @@ if(TARGET bench_gcgamecore_program)
   add_dependencies(bench_gcgamecore_program kelgrin kg_demo_data)
   target_compile_definitions(bench_gcgamecore_program PRIVATE "KG_PROGRAM=\"$<TARGET_FILE:kelgrin>\"")
 endif()
+
+# bench_gcgamecore_cinematics: Boost.Asio's waitable timers (libboost-dev, header-only) on a virtual
+# clock are the time lines' baseline.
+if(TARGET bench_gcgamecore_cinematics)
+  find_package(Boost REQUIRED)
+  target_link_libraries(bench_gcgamecore_cinematics PRIVATE Boost::headers)
+endif()

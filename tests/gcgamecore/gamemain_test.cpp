@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -316,6 +317,58 @@ TEST_F(GameMainTest, AWholeRunPlaysTheFirstMapAndEndsIt) {
         EXPECT_EQ(Steps().back(), "-DestroyWindow");
         EXPECT_EQ(PlatD3D9LiveObjectCount(), 0u);
         EXPECT_EQ(PlatComLiveObjectCount(), 0u);
+        EXPECT_EQ(PlatGetLiveSoundBuffers(), 0u);
+    });
+}
+
+// A whole run that starts on the command line's cinematic, in its own process: the fixture game
+// with its cinematics, its first map started without the map's start event, and the windowed
+// package requested, loaded into slot 1 and played; the end of its cinematic quits.
+TEST_F(GameMainTest, ACommandLineCinematicLoadsAndPlaysItsPackage) {
+#if defined(KG_TSAN)
+    GTEST_SKIP() << "a whole game run in a child process is not checked under ThreadSanitizer yet";
+#endif
+    cGameFixture fixture = ProbedGame();
+    fixture.nMaps = 1;
+    fixture.bNoFirstMap = false;
+    fixture.bWriteMaps = true;
+    fixture.bCinematics = true;
+    const auto fillGame = fixture.fillGame;
+    fixture.fillGame = [fillGame](gcGame& game, cMemPool& pool) {
+        fillGame(game, pool);
+        auto* ended = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&pool, nullptr));
+        ended->m_nTag = 'C';
+        game.GetEvent(gcGame::EVENT_STREAMEDCINEMATICENDED).GetList().Append(ended);
+    };
+    fixture.fillMap = [](gcMap& map, cMemPool& pool) {
+        auto* started = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&pool, nullptr));
+        started->m_nTag = 'M';
+        map.GetEvent(gcMap::EVENT_MAPSTARTED).GetList().Append(started);
+    };
+    WritePack(fixture);
+    cRunInOwnProcess([&] {
+        tDoProbe::s_pOnRun = [] {
+            if (ProbeRuns().back() == "C") gcConsoleOp(0, 0.0f);
+        };
+        // Far off, as for the first map: only the quit may end the run.
+        constexpr int FRAME_LIMIT = 600;
+        cLogCapture log;
+        EXPECT_TRUE(Run(("/frames " + std::to_string(FRAME_LIMIT) + " /cinematic 000000C000000001").c_str()));
+        tDoProbe::s_pOnRun = nullptr;
+        EXPECT_EQ(ProbeRuns(), (std::vector<std::string>{"S", "C"}));
+        EXPECT_LT(eVideoPlatform::GetPresentCount(), FRAME_LIMIT);
+        const char* const order[] = {"Streamed Cinematic now loading into slot [1]....",
+                                     "Loading StreamedCinematic: [000000C000000001.cin]",
+                                     "Cinematic [Windowed] loaded in [",
+                                     "Played streamed cinematic [Windowed] on buffer [0]"};
+        size_t next = 0;
+        for (const auto& line : log.Lines()) {
+            if (next < std::size(order) && line.text.find(order[next]) != std::string::npos) ++next;
+            EXPECT_NE(line.level, LOG_ERROR) << line.text;
+        }
+        EXPECT_EQ(next, std::size(order));
+        EXPECT_TRUE(log.Assertions().empty());
+        EXPECT_EQ(PlatD3D9LiveObjectCount(), 0u);
         EXPECT_EQ(PlatGetLiveSoundBuffers(), 0u);
     });
 }

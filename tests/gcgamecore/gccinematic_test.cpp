@@ -13,6 +13,7 @@
 #include "ccore/cbitstream.h"
 #include "ccore/cmanager.h"
 #include "ccore/creadblock.h"
+#include "ccore/cstaticmempool.h"
 #include "ccore/cwriteblock.h"
 #include "cinematicfixture.h"
 #include "gcgamecore/gcentity.h"
@@ -597,6 +598,42 @@ TEST_F(CinematicVoiceTest, APlainVoiceOverSpeaksAndShowsItsLines) {
     while (gcCinematicInstance::GetFirst()) Step(20);
     EXPECT_FALSE(gcUI::GetGlobal().IsDialogOpen(m_pDialog));
     delete cinematic;
+}
+
+// Without a subtitle widget of its own an ordinary cinematic shows its line in the game's first
+// voice-over dialog, and a package's cinematic in the second.
+TEST_F(CinematicVoiceTest, WithoutItsOwnWidgetALineGoesToTheGamesVoiceOverDialog) {
+    gcUIDialog* second = Add<gcUIDialog>(GROUP_DIALOGS, cGUID(0xD1, 2), "PackageSubtitles");
+    auto* packageLine = static_cast<gcUITextControl*>(cNewObject<gcUITextControl>(&m_gamePool, nullptr));
+    const uint32_t packageWidget = second->AddWidget(packageLine);
+    Game().m_aVoiceOverDialogs[0].hDialog = m_pDialog;
+    Game().m_aVoiceOverDialogs[0].nValue = m_nSubtitle;
+    Game().m_aVoiceOverDialogs[1].hDialog = second;
+    Game().m_aVoiceOverDialogs[1].nValue = packageWidget;
+
+    gcCinematic* cinematic = MakeCinematic({0, 1200});
+    cinematic->GetEvent(0)->m_hVoiceOver.Set(m_pVoice);
+    gcCinematicInstance* instance = gcStreamedCinematic::Spawn(cinematic, nullptr, 0.0f, true);
+    Step(20);
+    EXPECT_EQ(instance->GetSubtitleControl(), m_pSubtitle);
+    EXPECT_EQ(m_pSubtitle->GetText(), m_pVoice->m_Text);
+    EXPECT_EQ(packageLine->GetText().GetOwner(), nullptr);
+    EndAll();
+    delete cinematic;
+
+    cStaticMemPool scratch{"Scratch", cHostBudget(0x40000), 0};
+    auto* package = static_cast<gcStreamedCinematic*>(cNewObject<gcStreamedCinematic>(&scratch, nullptr));
+    gcCinematicEvent* event = AddEvent(&package->GetCinematic(), 0, "p0");
+    event->m_hVoiceOver.Set(m_pVoice);
+    AddEvent(&package->GetCinematic(), 1200, "p1");
+    instance = gcStreamedCinematic::Spawn(&package->GetCinematic(), nullptr, 0.0f, true);
+    Step(20);
+    EXPECT_EQ(instance->GetSubtitleControl(), packageLine);
+    EXPECT_EQ(packageLine->GetText(), m_pVoice->m_Text);
+    EndAll();
+    gcUI::GetGlobal().CloseDialog(second);
+    delete package;
+    delete packageLine;
 }
 
 // With a speaker and the plain flag clear, the speaker plays the line on the expression's channel;

@@ -10,6 +10,7 @@
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/cwriteblock.h"
+#include "fuzz/fuzzcinematics.h"
 #include "fuzz/fuzzgamecoreobjects.h"
 #include "fuzz/fuzzplayers.h"
 #include "fuzz/fuzzsaves.h"
@@ -354,5 +355,56 @@ FUZZ_SEEDS(gcgamecore_players) {
     gcMsgRequestLoadedState loaded;
     seeds.Add("request_loaded_state", Join({FUZZ_PLAYER_MSG31}, MessageBody(loaded)));
     player.SetEntity(nullptr);
+}
+// The nine classes as made, a cinematic of two events (one labelled) and a package holding one;
+// then the readers behind them: an instance's state against three events, a save's instance list
+// that ends at once, and the streamed-cinematic state and slots against a map with configurations
+// 1 and 2 (the second full screen).
+FUZZ_SEEDS(gcgamecore_cinematics) {
+    AddEachKindAsMade<cFuzzCinematicKinds>(seeds);
+    gcCinematic* cinematic = SeedMake<gcCinematic>();
+    cinematic->SetName("Scene");
+    cinematic->m_bSkippable = true;
+    for (int i = 0; i < 2; ++i) {
+        gcCinematicEvent* event = SeedMake<gcCinematicEvent>(cinematic);
+        event->SetTime(cTime(i * 300));
+        if (i == 0) event->SetLabel("Line");
+        cinematic->m_Events.Add(event);
+    }
+    seeds.Add("cinematic_events", Join({1}, ObjectBody(*cinematic)));
+    delete cinematic;
+    gcStreamedCinematic* package = SeedMake<gcStreamedCinematic>();
+    package->SetName("Package");
+    gcCinematicEvent* event = SeedMake<gcCinematicEvent>(&package->GetCinematic());
+    event->SetTime(cTime(600));
+    package->GetCinematic().m_Events.Add(event);
+    seeds.Add("package_event", Join({6}, ObjectBody(*package)));
+    delete package;
+
+    auto stream = [&](const std::string& name, std::initializer_list<uint8_t> head, auto&& write) {
+        uint8_t bytes[128] = {};
+        cBitStreamWriter writer(bytes, sizeof(bytes));
+        write(writer);
+        writer.Flush();
+        seeds.Add(name, Join(head, cSeedBytes(bytes, bytes + writer.GetNumBytes())));
+    };
+    // Time 40, end time 0, next event 2, no initiator and no next cinematic.
+    stream("netstate", {FUZZ_CINEMATIC_NETSTATE, 3, 0, 2, 4}, [](cBitStreamWriter& out) {
+        out.TransferS(40, 32, true);
+        out.TransferS(0, 32, true);
+        out.TransferS(2, 32, true);
+    });
+    stream("instances_none", {FUZZ_CINEMATIC_INSTANCES, 2, 0, 1},
+           [](cBitStreamWriter& out) { out.TransferBool(false); });
+    stream("state", {FUZZ_CINEMATIC_STATE, 0x23}, [](cBitStreamWriter& out) {
+        for (int i = 0; i < 2; ++i) out.TransferBool(false);
+        out.TransferS(0, 32, true);
+    });
+    stream("slots", {FUZZ_CINEMATIC_SLOTS, 0x23}, [](cBitStreamWriter& out) {
+        for (uint32_t i = 0; i < 2; ++i) {
+            out.TransferU(0xC14, 32, true);
+            out.TransferU(i + 1, 32, true);
+        }
+    });
 }
 #endif

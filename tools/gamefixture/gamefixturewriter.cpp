@@ -1,5 +1,7 @@
 #include "gamefixturewriter.h"
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <system_error>
@@ -12,15 +14,19 @@
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
 #include "cpackwriter.h"
+#include "dsound/dsoundplat.h"
+#include "eengine/eaudioplatform.h"
 #include "eengine/ememcardplatform.h"
 #include "eengine/eroom.h"
 #include "eengine/eroomset.h"
 #include "eengine/eroomtree.h"
 #include "eengine/esounddatamap.h"
 #include "eengine/estaticmodeltemplate.h"
+#include "gcgamecore/gccinematic.h"
 #include "gcgamecore/gcconfig.h"
 #include "gcgamecore/gcconfiguration.h"
 #include "gcgamecore/gcenumeration.h"
+#include "gcgamecore/gcexternalcinematic.h"
 #include "gcgamecore/gcexternalvariable.h"
 #include "gcgamecore/gcfloatset.h"
 #include "gcgamecore/gcgame.h"
@@ -32,6 +38,9 @@
 #include "gcgamecore/gcregionset.h"
 #include "gcgamecore/gcregionsetgroup.h"
 #include "gcgamecore/gcstaticinstance.h"
+#include "gcgamecore/gcstreamedcinematic.h"
+#include "gcgamecore/gcstreamedcinematicconfig.h"
+#include "gcgamecore/gcstreamedcinematicconfiggroup.h"
 #include "gcgamecore/gcstring.h"
 #include "gcgamecore/gcstringset.h"
 #include "gcgamecore/gcstringtable.h"
@@ -40,9 +49,11 @@
 #include "gcgamecore/gctimer.h"
 #include "gcgamecore/gctrigger.h"
 #include "gcgamecore/gcvariable.h"
+#include "gcgamecore/gcvoiceover.h"
 #include "mmath/mbox.h"
 #include "mmath/mmatrix4.h"
 #include "roombuilder.h"
+#include "win32/winwindow.h"
 
 namespace {
 
@@ -254,6 +265,168 @@ bool FillRegionMap(gcMap& map, int index) {
     return true;
 }
 
+// -- Cinematics -----------------------------------------------------------------------------------
+
+cGUID CinematicGUID(uint32_t serial) { return cGUID(kgGameFixture::CINEMATIC_GUID_FIRST, serial); }
+
+gcCinematicEvent* AddCinematicEvent(gcCinematic& cinematic, cMemPool& pool, int ticks, const char* label) {
+    auto* event = static_cast<gcCinematicEvent*>(cNewObject<gcCinematicEvent>(&pool, &cinematic));
+    if (!event) return nullptr;
+    event->SetTime(cTime(ticks));
+    event->SetLabel(label);
+    cinematic.m_Events.Add(event);
+    return event;
+}
+
+// A networked cinematic of two silent events, at 0 and 300 ticks.
+bool FillCinematic(gcCinematic& cinematic, cMemPool& pool) {
+    cinematic.AddFlags(cObject::OF_NETWORKED);
+    return AddCinematicEvent(cinematic, pool, 0, "Begin") && AddCinematicEvent(cinematic, pool, 300, "End");
+}
+
+// The map's ordinary cinematic lives in the map's file.
+bool FillMapCinematics(gcMap& map, int index) {
+    auto* cinematic = AddToMap<gcCinematic>(map, index, 4, kgGameFixture::MAP_CINEMATIC_NAME);
+    if (!cinematic || !FillCinematic(*cinematic, *cMemPool::GetPool(cinematic))) return false;
+    map.FindOwnGroup(gcCinematic::Type())->SetWritesContents(true);
+    cMemPool* pool = cMemPool::GetPool(&map);
+    auto* group =
+        static_cast<gcStreamedCinematicConfigGroup*>(cNewObject<gcStreamedCinematicConfigGroup>(pool, &map));
+    if (!group) return false;
+    group->SetName("Cinematics");
+    map.m_configGroups.Add(group);
+    for (uint32_t serial : {kgGameFixture::CINEMATIC_WINDOWED, kgGameFixture::CINEMATIC_FULLSCREEN}) {
+        auto* config =
+            static_cast<gcStreamedCinematicConfig*>(cNewObject<gcStreamedCinematicConfig>(pool, group));
+        if (!config) return false;
+        config->m_cinematic = cTypedGUID<gcStreamedCinematic>(CinematicGUID(serial));
+        config->m_bFullscreen = serial == kgGameFixture::CINEMATIC_FULLSCREEN;
+        config->m_bDoubleBuffered = !config->m_bFullscreen;
+        group->m_configs.Add(config);
+    }
+    return true;
+}
+
+// Sound data keeps its samples in a buffer of the sound device. Without a device up, the writer
+// opens the loopback device for its own writes (nothing is heard) and closes it after.
+class cWriterAudio {
+public:
+    cWriterAudio() {
+        if (eAudioPlatform::GetDirectSound()) return;
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = CLASS_NAME;
+        RegisterClassA(&wc);
+        m_window =
+            CreateWindowExA(0, CLASS_NAME, "fixture", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+        PlatSetSoundLoopback(TRUE);
+        m_bOwn = eAudioPlatform::Init(m_window);
+    }
+    ~cWriterAudio() {
+        if (m_bOwn) eAudioPlatform::Shutdown();
+        if (!m_window) return;
+        PlatSetSoundLoopback(FALSE);
+        DestroyWindow(m_window);
+        UnregisterClassA(CLASS_NAME, nullptr);
+    }
+    cWriterAudio(const cWriterAudio&) = delete;
+    cWriterAudio& operator=(const cWriterAudio&) = delete;
+
+private:
+    static constexpr const char* CLASS_NAME = "KelgrinFixtureWriter";
+    HWND m_window = nullptr;
+    bool m_bOwn = false;
+};
+
+// The voice-over's samples: a 440 Hz tone at a quarter of full scale.
+bool SetTone(gcVoiceOver& voice, cMemPool& pool) {
+    constexpr unsigned RATE = kgGameFixture::CINEMATIC_VOICE_RATE;
+    const size_t frames = static_cast<size_t>(RATE) * kgGameFixture::CINEMATIC_VOICE_TICKS / 600;
+    std::vector<int16_t> samples(frames);
+    for (size_t i = 0; i < frames; ++i)
+        samples[i] = static_cast<int16_t>(8192.0 * std::sin(6.283185307179586 * 440.0 * i / RATE));
+    voice.m_nLength = kgGameFixture::CINEMATIC_VOICE_TICKS;
+    voice.m_nSampleRate = RATE;
+    voice.m_nBitsPerSample = 16;
+    const WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, RATE, RATE * 2, 2, 16, 0};
+    return voice.SetSamples(format, samples.data(), static_cast<uint32_t>(frames * 2), &pool);
+}
+
+// A package with its string table (the line and the speaker's text), its voice-over and an empty
+// entity group, each in its own file.
+bool WritePackage(uint32_t serial, const char* name, bool fullscreen, std::string* error) {
+    cStaticMemPool pool("Cinematic", cHostBudget(0x100000), 0);
+    auto* package = static_cast<gcStreamedCinematic*>(cNewObject<gcStreamedCinematic>(&pool, nullptr));
+    if (!package) {
+        if (error) *error = "cannot make a streamed cinematic";
+        return false;
+    }
+    package->SetGUID(CinematicGUID(serial));
+    package->SetName(name);
+    auto* table = static_cast<gcStringTable*>(
+        package->GetGroup(gcStreamedCinematic::GROUP_STRINGTABLES)
+            ->CreateObject(gcStringTable::Type(),
+                           CinematicGUID(kgGameFixture::CINEMATIC_TABLE_FIRST + serial), &pool, false,
+                           false));
+    auto* voice = static_cast<gcVoiceOver*>(
+        package->GetGroup(gcStreamedCinematic::GROUP_SOUNDDATA)
+            ->CreateObject(gcVoiceOver::Type(), CinematicGUID(kgGameFixture::CINEMATIC_VOICE_FIRST + serial),
+                           &pool, false, false));
+    bool ok = table && voice;
+    if (ok) {
+        table->SetName(name);
+        voice->SetName(name);
+        gcStringRef refs[2];
+        const char16_t* texts[2] = {u"A line of the cinematic.", u"Narrator"};
+        for (int i = 0; i < 2; ++i) {
+            auto* string = static_cast<gcString*>(cNewObject<gcString>(&pool, table));
+            string->SetText(texts[i]);
+            table->AddString(string, refs[i]);
+        }
+        voice->m_Text = refs[0];
+        voice->m_SecondText = refs[1];
+        ok = SetTone(*voice, pool);
+        if (!ok && error) *error = "cannot hold the voice-over's samples";
+    }
+    gcCinematic& cinematic = package->GetCinematic();
+    gcCinematicEvent* line = ok ? AddCinematicEvent(cinematic, pool, 0, "Line") : nullptr;
+    if (line) {
+        line->m_hVoiceOver.Set(voice);
+        line->m_bPlainSound = true;
+    }
+    ok = line && AddCinematicEvent(cinematic, pool, kgGameFixture::CINEMATIC_PACKAGE_TICKS, "End");
+    cinematic.m_bSkippable = !fullscreen;
+    cinematic.m_bCancelable = fullscreen;
+    ok = ok && SaveObject(*table, "cinematic's string table", error) &&
+         SaveObject(*voice, "cinematic's voice-over", error) &&
+         SaveObject(*package, "streamed cinematic", error);
+    if (!ok && error && error->empty()) *error = "cannot make a streamed cinematic";
+    delete package;
+    return ok;
+}
+
+// The game's external cinematic in its own file, and the two packages.
+bool WriteCinematics(gcGame& game, cMemPool& pool, std::string* error) {
+    int count = 0;
+    cGroup* group = nullptr;
+    cGroup** groups = game.GetGroups(count);
+    for (int i = 0; i < count && !group; ++i)
+        if (groups[i] && groups[i]->GetType() == gcExternalCinematicGroup::Type()) group = groups[i];
+    auto* external = group ? static_cast<gcExternalCinematic*>(group->CreateObject(
+                                 gcExternalCinematic::Type(),
+                                 CinematicGUID(kgGameFixture::CINEMATIC_EXTERNAL), &pool, false, false))
+                           : nullptr;
+    if (!external || !FillCinematic(external->GetCinematic(), pool)) {
+        if (error) *error = "cannot make the external cinematic";
+        return false;
+    }
+    external->SetName("Outro");
+    if (!SaveObject(*external, "external cinematic", error)) return false;
+    cWriterAudio audio;
+    return WritePackage(kgGameFixture::CINEMATIC_WINDOWED, "Windowed", false, error) &&
+           WritePackage(kgGameFixture::CINEMATIC_FULLSCREEN, "Fullscreen", true, error);
+}
+
 // -- The game's settings ------------------------------------------------------------------------
 
 // A new object of the class in the game's group slot, under the game-content GUID of serial.
@@ -401,7 +574,8 @@ bool WriteMaps(gcGame& game, const cGameFixture& fixture, std::string* error) {
         name.Format("Map%i", i + 1);
         if (map) map->SetName(name.c_str());
         if (map && fixture.makeMap) fixture.makeMap(*map, *cMemPool::GetPool(map));
-        bool ok = map && FillMap(*map, i, fixture) && (!regions || FillRegionMap(*map, i));
+        bool ok = map && FillMap(*map, i, fixture) && (!regions || FillRegionMap(*map, i)) &&
+                  (!fixture.bCinematics || FillMapCinematics(*map, i));
         if (ok && fixture.fillMap) fixture.fillMap(*map, *cMemPool::GetPool(map));
         ok = ok && SaveObject(*map, "map", error);
         if (!ok && error && error->empty()) *error = "cannot make the map";
@@ -444,8 +618,8 @@ bool WriteGameAndScreen(const cGameFixture& fixture, std::string* error) {
         return false;
     }
     if (fixture.fillGame) fixture.fillGame(*game, pool);
-    bool ok = SaveFiles(files, error) && (!fixture.bGame || SaveObject(*game, "game", error)) &&
-              WriteMaps(*game, fixture, error) &&
+    bool ok = SaveFiles(files, error) && (!fixture.bCinematics || WriteCinematics(*game, pool, error)) &&
+              (!fixture.bGame || SaveObject(*game, "game", error)) && WriteMaps(*game, fixture, error) &&
               (fixture.profileDataRoot.empty() || StoreProfile(pool, fixture.profileDataRoot, error));
     if (ok && fixture.bLoadingScreen) {
         auto* screen =
@@ -479,7 +653,7 @@ bool kgGameFixture::WriteFolder(const std::string& folder, const cGameFixture& f
           gcMap::TYPE_DIRECTORY, eRoomSet::TYPE_DIRECTORY, gcEnumeration::TYPE_DIRECTORY,
           gcStringTable::TYPE_DIRECTORY, gcTableTemplate::TYPE_DIRECTORY, gcExternalVariable::TYPE_DIRECTORY,
           eSoundData::TYPE_DIRECTORY, eRoom::TYPE_DIRECTORY, eGeomTemplate::TYPE_DIRECTORY,
-          gcRegion::TYPE_DIRECTORY})
+          gcRegion::TYPE_DIRECTORY, gcStreamedCinematic::TYPE_DIRECTORY, gcVoiceOver::TYPE_DIRECTORY})
         std::filesystem::create_directories(std::filesystem::path(folder) / sub, code);
     const std::string oldRoot = cFileSystem::GetDataRoot();
     cFileSystem::SetDataRoot(folder.c_str());

@@ -44,6 +44,11 @@ struct cGameFixture {
     // When not empty: the game's first profile ("Profile1", default options, empty save slots) is
     // stored in the save root a program with this data root uses.
     std::string profileDataRoot;
+
+    // Cinematics: the map's ordinary cinematic MAP_CINEMATIC_NAME (written with the map), the
+    // game's external cinematic and two streamed packages, each with a string table and a
+    // voice-over of a generated tone, named by the map's configuration group (see below).
+    bool bCinematics = false;
     // Called before the game is written: script nodes made in the pool go into its events.
     std::function<void(gcGame& game, cMemPool& pool)> fillGame;
     // Called before each map's fixture content is made, with the map's own pool; a map given a
@@ -100,6 +105,24 @@ constexpr int REGION_TIMER_TICKS = 300;
 
 // The GUID of region n (1-based) of the region map of the index.
 cGUID RegionGUID(int mapIndex, int n);
+
+// The cinematics (cGameFixture::bCinematics), GUIDs CINEMATIC_GUID_FIRST:n. Each package's
+// cinematic has an event at 0 that speaks its voice-over (plain sound, channel 0) and a last event
+// at CINEMATIC_PACKAGE_TICKS; the windowed one is double buffered, not full screen and skippable,
+// the full-screen one cancelable. The external cinematic and the map's have events at 0 and 300.
+constexpr unsigned CINEMATIC_GUID_FIRST = 0xC0;
+constexpr uint32_t CINEMATIC_WINDOWED = 1;
+constexpr uint32_t CINEMATIC_FULLSCREEN = 2;
+constexpr uint32_t CINEMATIC_EXTERNAL = 3;
+// A package's string table is CINEMATIC_GUID_FIRST:(0x10 + n), its voice-over (0x20 + n).
+constexpr uint32_t CINEMATIC_TABLE_FIRST = 0x10;
+constexpr uint32_t CINEMATIC_VOICE_FIRST = 0x20;
+constexpr int CINEMATIC_PACKAGE_TICKS = 1200;
+// The voice-over: a 440 Hz tone of 1.5 s, mono 16-bit at CINEMATIC_VOICE_RATE.
+constexpr int CINEMATIC_VOICE_TICKS = 900;
+constexpr unsigned CINEMATIC_VOICE_RATE = 22050;
+// The map's ordinary cinematic, MAP_CONTENT_GUID_FIRST + n : 4.
+constexpr const char* MAP_CINEMATIC_NAME = "Intro";
 
 // Writes "Configurations/0000000100000001.cfg", "Games/0000000100000001.gam",
 // "LoadingScreens/0000000100000001.ls" and the maps' files ("Maps", "RoomSets", "Rooms",

@@ -15,12 +15,14 @@
 
 namespace {
 constexpr char USAGE[] =
-    "usage: kg_gamefixture [--pack] [--no-configuration] [--maps N] [--profile] [--extra FOLDER] <output>\n"
+    "usage: kg_gamefixture [--pack] [--no-configuration] [--maps N] [--profile] [--cinematics]\n"
+    "                      [--extra FOLDER] <output>\n"
     "Writes a game whose first map holds an empty room set, a timer and a trigger, its configuration\n"
     "and its loading screen into the output folder, or with --pack into the data.pak named by output\n"
     "(with every file under FOLDER beside them). --maps gives the game N such maps (1 to 9, default\n"
     "1); --profile stores the profile \"Profile1\" in the save root of a program run from the\n"
-    "output's folder (the folder itself, or the pack's).\n";
+    "output's folder (the folder itself, or the pack's). --cinematics adds the map's and the game's\n"
+    "cinematics and two streamed cinematics that the map may play.\n";
 
 void Quiet(uint32_t, int level, const char* text) {
     if (level >= LOG_WARNING) std::fputs(text, stderr);
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             fixture.nMaps = maps;
+        } else if (!std::strcmp(argv[i], "--cinematics")) {
+            fixture.bCinematics = true;
         } else if (!std::strcmp(argv[i], "--extra")) {
             if (++i == argc) {
                 std::fputs("gamefixture: --extra needs a value\n", stderr);

@@ -70,10 +70,15 @@ void eSoundData::ReadSamples(cReadBlock& block, cMemPool* pool) {
     data->nBytes = block.ReadU32();
     if (block.HasFailed()) return;
     // The count comes from the file: it must fit in what the block holds.
-    if (data->nBytes > block.GetBytesLeft()) return ReportNoBuffer();
+    // Samples that cannot be held (no device, no buffer, a count beyond the block) are passed over,
+    // so that the block still ends where it was written.
+    if (data->nBytes > block.GetBytesLeft()) {
+        block.Skip();
+        return ReportNoBuffer();
+    }
     uint32_t locked = 0;
     void* bytes = LockNewBuffer(locked);
-    if (!bytes) return;
+    if (!bytes) return block.Skip();
     const uint32_t take = std::min(locked, data->nBytes);
     std::memset(bytes, 0, locked);
     block.ReadRaw(static_cast<int>(take), bytes);

@@ -1,0 +1,159 @@
+// Cinematics: one step of 100 playing instances, each of a cinematic of 50 events 20 ticks apart
+// (empty scripts, no voice-overs), by gcCinematicInstance::UpdateAll with a step of 20 ticks,
+// beside Boost.Asio: 100 waitable timers on a virtual clock, each re-armed at its next event time,
+// with io_context::poll dispatching the timers due at each step. When the time lines have run out
+// both start all 100 again, at the same cadence.
+
+#include <benchmark/benchmark.h>
+
+#include <boost/asio/basic_waitable_timer.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/throw_exception.hpp>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "benchwatch.h"
+#include "ccore/ccoretypes.h"
+#include "ccore/clog.h"
+#include "ccore/cnewobject.h"
+#include "ccore/cstaticmempool.h"
+#include "gcgamecore/gccinematic.h"
+#include "gcgamecore/gccinematicinstance.h"
+#include "gcgamecore/gcconfig.h"
+#include "gcgamecore/gcconfiguration.h"
+#include "gcgamecore/gcgame.h"
+
+// The engine builds without exceptions: what Boost would throw ends the run.
+namespace boost {
+void throw_exception(const std::exception&) { std::abort(); }
+void throw_exception(const std::exception&, const boost::source_location&) { std::abort(); }
+}  // namespace boost
+
+namespace {
+
+constexpr int INSTANCES = 100;
+constexpr int EVENTS = 50;
+constexpr int SPACING = 20;
+constexpr int STEP = 20;
+
+// The game and one cinematic of 50 silent events.
+struct Scene {
+    Scene() {
+        cLogSetOutput(&BenchQuietLog, 0);
+        gcConfiguration::Create(cMemPool::GetGlobal());
+        gcConfig* config = gcConfig::Get();
+        config->m_nGameAudioSeconds = 1;
+        config->m_nLoadingAudioSeconds = 1;
+        config->m_nDynamicInstancesSize = 0x40000;
+        game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
+        group = static_cast<gcCinematicGroup*>(cNewObject<gcCinematicGroup>(&pool, nullptr));
+        cinematic = static_cast<gcCinematic*>(
+            group->CreateObject(gcCinematic::Type(), cGUID(0xC1, 1), &pool, false, false));
+        for (int i = 0; i < EVENTS; ++i) {
+            auto* event = static_cast<gcCinematicEvent*>(cNewObject<gcCinematicEvent>(&pool, cinematic));
+            event->SetTime(cTime(i * SPACING));
+            cinematic->m_Events.Add(event);
+        }
+    }
+    ~Scene() {
+        while (gcCinematicInstance* instance = gcCinematicInstance::GetFirst()) delete instance;
+        delete group;
+        delete game;
+        gcConfig::Unload();
+    }
+    bool StartAll() const {
+        for (int i = 0; i < INSTANCES; ++i) {
+            gcCinematicInstance* instance = cinematic->CreateInstance();
+            if (!instance || !instance->Start(nullptr, 0.0f, false)) return false;
+        }
+        return true;
+    }
+
+    cStaticMemPool pool{"Game", cHostBudget(0x400000), 0};
+    gcGame* game = nullptr;
+    gcCinematicGroup* group = nullptr;
+    gcCinematic* cinematic = nullptr;
+};
+
+Scene& GetScene() {
+    static Scene s_scene;
+    return s_scene;
+}
+
+void BM_Step100Instances_gcCinematicInstance(benchmark::State& state) {
+    Scene& scene = GetScene();
+    if (!scene.StartAll()) {
+        state.SkipWithError("cannot start the instances");
+        return;
+    }
+    for (auto _ : state) {
+        gcCinematicInstance::UpdateAll(cTime(STEP));
+        if (!gcCinematicInstance::GetFirst() && !scene.StartAll()) {
+            state.SkipWithError("cannot start the instances");
+            break;
+        }
+    }
+    while (gcCinematicInstance* instance = gcCinematicInstance::GetFirst()) delete instance;
+}
+BENCHMARK(BM_Step100Instances_gcCinematicInstance);
+
+// A clock whose now the benchmark sets: one tick is one game tick.
+struct VirtualClock {
+    using rep = int64_t;
+    using period = std::ratio<1, 600>;
+    using duration = std::chrono::duration<rep, period>;
+    using time_point = std::chrono::time_point<VirtualClock>;
+    static constexpr bool is_steady = true;
+    static time_point now() noexcept { return s_now; }
+    static inline time_point s_now{};
+};
+using VirtualTimer = boost::asio::basic_waitable_timer<VirtualClock>;
+
+// Each timer stands for one instance: its handler counts the event and re-arms at the next one.
+struct TimeLine {
+    explicit TimeLine(boost::asio::io_context& io) : timer(io) {}
+    void Start(VirtualClock::time_point at) {
+        start = at;
+        next = 0;
+        Arm();
+    }
+    void Arm() {
+        timer.expires_at(start + VirtualClock::duration(next * SPACING));
+        timer.async_wait([this](const boost::system::error_code& error) {
+            if (error) return;
+            ++fired;
+            if (++next < EVENTS) Arm();
+        });
+    }
+    bool Done() const { return next >= EVENTS; }
+
+    VirtualTimer timer;
+    VirtualClock::time_point start{};
+    int next = 0;
+    int64_t fired = 0;
+};
+
+void BM_Step100Instances_Baseline_BoostAsioTimers(benchmark::State& state) {
+    boost::asio::io_context io;
+    std::vector<std::unique_ptr<TimeLine>> lines;
+    for (int i = 0; i < INSTANCES; ++i) lines.push_back(std::make_unique<TimeLine>(io));
+    VirtualClock::s_now = VirtualClock::time_point{};
+    auto startAll = [&] {
+        for (auto& line : lines) line->Start(VirtualClock::s_now);
+    };
+    startAll();
+    for (auto _ : state) {
+        VirtualClock::s_now += VirtualClock::duration(STEP);
+        io.poll();
+        io.restart();
+        if (lines.back()->Done()) startAll();
+    }
+    int64_t fired = 0;
+    for (auto& line : lines) fired += line->fired;
+    benchmark::DoNotOptimize(fired);
+}
+BENCHMARK(BM_Step100Instances_Baseline_BoostAsioTimers);
+
+}  // namespace

@@ -1,0 +1,240 @@
+// The fixture game's cinematics as the content writer leaves them, and the map's skip of a
+// streamed cinematic over them: a map of the fixture run frame by frame with video up and the
+// keyboard read.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "ccore/cfilesystem.h"
+#include "ccore/cnewobject.h"
+#include "ccore/cprofiler.h"
+#include "ccore/cstaticmempool.h"
+#include "dinput/dinput.h"
+#include "eengine/eaudio.h"
+#include "eengine/einput.h"
+#include "gamefixturewriter.h"
+#include "gameloopfixture.h"
+#include "gcgamecore/gcbackgroundloader.h"
+#include "gcgamecore/gccinematic.h"
+#include "gcgamecore/gccinematicinstance.h"
+#include "gcgamecore/gcconfig.h"
+#include "gcgamecore/gcconfiguration.h"
+#include "gcgamecore/gcentity.h"
+#include "gcgamecore/gcexternalcinematic.h"
+#include "gcgamecore/gcgame.h"
+#include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcrunframeloop.h"
+#include "gcgamecore/gcstreamedcinematic.h"
+#include "gcgamecore/gcstreamedcinematicconfig.h"
+#include "gcgamecore/gcstreamedcinematicconfiggroup.h"
+#include "gcgamecore/gcstringtable.h"
+#include "gcgamecore/gcviewport.h"
+#include "gcgamecore/gcvoiceover.h"
+#include "scripttestnodes.h"
+#include "win32/windows.h"
+#include "win32/wininput.h"
+
+namespace {
+
+const cGUID MAP(kgGameFixture::MAP_GUID_FIRST, 1);
+const cGUID WINDOWED(kgGameFixture::CINEMATIC_GUID_FIRST, kgGameFixture::CINEMATIC_WINDOWED);
+const cGUID FULLSCREEN(kgGameFixture::CINEMATIC_GUID_FIRST, kgGameFixture::CINEMATIC_FULLSCREEN);
+const cGUID EXTERNAL(kgGameFixture::CINEMATIC_GUID_FIRST, kgGameFixture::CINEMATIC_EXTERNAL);
+
+// The fixture's content with its cinematics in a scratch folder that is the data root, a game
+// with video, viewports and the keyboard up, and the fixture's map read from its file.
+class FixtureCinematicTest : public GameLoopTest {
+protected:
+    void SetUp() override {
+        GameLoopTest::SetUp();
+        cGameFixture fixture;
+        fixture.nMaps = 1;
+        fixture.bNoFirstMap = false;
+        fixture.bWriteMaps = true;
+        fixture.bCinematics = true;
+        std::string error;
+        ASSERT_TRUE(kgGameFixture::WriteFolder(m_dir.Path(), fixture, &error)) << error;
+        ProbeRuns().clear();
+        gcStreamedCinematic::ResetSlots();
+        m_oldRoot = cFileSystem::GetDataRoot();
+        cFileSystem::SetDataRoot(m_dir.Path().c_str());
+        gcConfiguration::Create(cMemPool::GetGlobal());
+        gcConfig& config = *gcConfig::Get();
+        config.m_nGameVideoSize = 0x8000;
+        config.m_nGameAudioSeconds = 1;
+        config.m_nLoadingPoolSize = 0x40000;
+        config.m_nLoadingVideoSize = 0x8000;
+        config.m_nLoadingAudioSeconds = 1;
+        config.m_nDynamicInstancesSize = 0x8000;
+        m_pGame = static_cast<gcGame*>(cNewObject<gcGame>(&m_pool, nullptr));
+        StartVideo();
+        gcViewport::CreateAll();
+        gcViewport::ResetAll();
+        PlatResetInput();
+        PlatSetForegroundWindow(cCore::GetWindow());
+        ASSERT_TRUE(m_bInput = eInput::Init());
+        m_fOldVolume = eAudio::GetMasterVolume();
+        Step(0.01);
+        m_pMap = m_pGame->CreateMap(MAP, 0);
+        ASSERT_NE(m_pMap, nullptr);
+        ASSERT_TRUE(static_cast<cObject*>(m_pMap)->Load());
+    }
+    void TearDown() override {
+        PlatSetKeyState(DIK_SPACE, false);
+        if (gcBackgroundLoader* loader = gcBackgroundLoader::Find()) loader->Finish();
+        while (gcCinematicInstance* instance = gcCinematicInstance::GetFirst()) delete instance;
+        gcMap::DeleteCurrent();
+        for (int slot = 0; slot < gcStreamedCinematic::NUM_SLOTS; ++slot)
+            EXPECT_EQ(gcStreamedCinematic::GetSlot(slot), nullptr);
+        gcViewport::ResetAll();
+        if (m_bInput) eInput::Shutdown();
+        PlatResetInput();
+        eAudio::SetMasterVolume(m_fOldVolume);
+        delete m_pGame;
+        gcConfig::Unload();
+        tDoProbe::s_pOnRun = nullptr;
+        cFileSystem::SetDataRoot(m_oldRoot.c_str());
+        GameLoopTest::TearDown();
+    }
+    // Runs the map's frames (the loading step among them) until the package plays.
+    bool UpdateUntilPlaying(const cGUID& guid) {
+        gcStreamedCinematic::Play(m_pMap, guid);
+        for (int frame = 0; frame < 200; ++frame) {
+            m_pMap->Update(cTime::GetFrameStep());
+            if (gcBackgroundLoader::Get().IsBusy()) gcBackgroundLoader::Get().WaitForRun();
+            gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
+            if (current && current->GetGUID() == guid && current->GetCurrentInstance()) return true;
+        }
+        return false;
+    }
+
+    cStaticMemPool m_pool{"Game", cHostBudget(0x300000), 0};
+    gcGame* m_pGame = nullptr;
+    gcMap* m_pMap = nullptr;
+    std::string m_oldRoot;
+    float m_fOldVolume = 1.0f;
+    bool m_bInput = false;
+};
+
+// The map holds its ordinary cinematic and names both packages; the game's external cinematic has
+// its own file; each package reads with its table, voice-over and kind.
+TEST_F(FixtureCinematicTest, TheWriterLeavesEveryCinematicReadable) {
+    auto* intro = static_cast<gcCinematic*>(m_pMap->FindOwnGroup(gcCinematic::Type())->GetFirst());
+    ASSERT_NE(intro, nullptr);
+    EXPECT_STREQ(intro->GetName(), kgGameFixture::MAP_CINEMATIC_NAME);
+    ASSERT_EQ(intro->GetNumEvents(), 2);
+    EXPECT_EQ(intro->GetEvent(1)->GetTime().GetTicks(), 300);
+    EXPECT_STREQ(intro->GetEvent(0)->GetLabel(), "Begin");
+
+    for (const cGUID& guid : {WINDOWED, FULLSCREEN}) {
+        const gcStreamedCinematicConfig* config = m_pMap->FindStreamedCinematicConfig(guid);
+        ASSERT_NE(config, nullptr);
+        EXPECT_EQ(config->m_bFullscreen, guid == FULLSCREEN);
+        EXPECT_EQ(config->m_bDoubleBuffered, guid == WINDOWED);
+    }
+
+    auto* external = static_cast<gcExternalCinematic*>(cNewObject<gcExternalCinematic>(&m_pool, nullptr));
+    external->SetGUID(EXTERNAL);
+    ASSERT_TRUE(external->Load());
+    EXPECT_STREQ(external->GetName(), "Outro");
+    EXPECT_EQ(external->GetCinematic().GetNumEvents(), 2);
+    delete external;
+
+    for (const cGUID& guid : {WINDOWED, FULLSCREEN}) {
+        SCOPED_TRACE(guid == WINDOWED ? "windowed" : "full screen");
+        ASSERT_TRUE(UpdateUntilPlaying(guid));
+        gcStreamedCinematic* package = gcStreamedCinematic::GetCurrent();
+        const gcCinematic& cinematic = package->GetCinematic();
+        EXPECT_EQ(cinematic.m_bSkippable, guid == WINDOWED);
+        EXPECT_EQ(cinematic.m_bCancelable, guid == FULLSCREEN);
+        ASSERT_EQ(cinematic.GetNumEvents(), 2);
+        EXPECT_EQ(cinematic.GetEvent(1)->GetTime().GetTicks(), kgGameFixture::CINEMATIC_PACKAGE_TICKS);
+        const gcVoiceOver* voice = cinematic.GetEvent(0)->m_hVoiceOver.Get();
+        ASSERT_NE(voice, nullptr);
+        EXPECT_TRUE(cinematic.GetEvent(0)->m_bPlainSound);
+        EXPECT_FLOAT_EQ(voice->GetLengthSeconds(1.0f), 1.5f);
+        EXPECT_EQ(voice->GetSampleRate(), kgGameFixture::CINEMATIC_VOICE_RATE);
+        EXPECT_NE(voice->m_Text.GetOwner(), nullptr);
+        EXPECT_NE(voice->m_SecondText.GetOwner(), nullptr);
+        EXPECT_EQ(package->GetGroup(gcStreamedCinematic::GROUP_STRINGTABLES)->GetFirst(),
+                  voice->m_Text.GetOwner());
+        EXPECT_EQ(package->GetGroup(gcStreamedCinematic::GROUP_ENTITIES)->GetFirst(), nullptr);
+        // Ended by hand; the next loading step deletes the package.
+        package->GetCurrentInstance()->End(true);
+        m_pMap->Update(cTime::GetFrameStep());
+    }
+}
+
+#if !defined(KG_FINAL)
+// The profiler's readout line names the playing package with its instance's frame and seconds.
+TEST_F(FixtureCinematicTest, TheReadoutNamesThePlayingPackageWithItsFrameAndSeconds) {
+    ASSERT_TRUE(UpdateUntilPlaying(WINDOWED));
+    for (int frame = 0; frame < 10; ++frame) m_pMap->Update(cTime::GetFrameStep());
+    const gcCinematicInstance* instance = gcStreamedCinematic::GetCurrent()->GetCurrentInstance();
+    char expected[cProfiler::TEXT_SIZE];
+    std::snprintf(expected, sizeof(expected), "Cinematic: [Windowed] frame [%i] (%.2fs)",
+                  instance->GetTime().GetTicks() / cTime::GetFrameStep().GetTicks(),
+                  static_cast<double>(instance->GetTime().GetSeconds()));
+    EXPECT_GT(instance->GetTime().GetTicks(), 0);
+    EXPECT_STREQ(gcStreamedCinematic::GetReadoutLine().GetText(), expected);
+}
+#endif
+
+// Key 105 (here Space) during a skippable full-screen package runs the map's frames to its end
+// with the master volume at 0, drawing the skip screen at most once a second; the volume comes
+// back and the next frame is not drawn. During the package that may not be skipped, the key
+// changes nothing.
+TEST_F(FixtureCinematicTest, TheSkipKeyRunsASkippablePackageToItsEnd) {
+    eAudio::SetMasterVolume(0.75f);
+    static float s_fVolumeAtEnd;
+    s_fVolumeAtEnd = -1.0f;
+    auto* ended = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&m_pool, nullptr));
+    ended->m_nTag = 'E';
+    m_pGame->GetEvent(gcGame::EVENT_STREAMEDCINEMATICENDED).GetList().Append(ended);
+    tDoProbe::s_pOnRun = [] { s_fVolumeAtEnd = eAudio::GetMasterVolume(); };
+
+    ASSERT_TRUE(UpdateUntilPlaying(FULLSCREEN));
+    gcCinematicInstance* instance = gcStreamedCinematic::GetCurrent()->GetCurrentInstance();
+    const int time = instance->GetTime().GetTicks();
+    PlatSetKeyState(DIK_SPACE, true);
+    eInput::Update(cTime(0), true, true);
+    int presents = eVideoPlatform::GetPresentCount();
+    m_pMap->CheckCinematicSkip();
+    EXPECT_EQ(eVideoPlatform::GetPresentCount(), presents);
+    EXPECT_EQ(instance->GetTime().GetTicks(), time);
+    EXPECT_FALSE(m_pMap->HasMapFlags(gcMap::MF_SKIPDRAW));
+    EXPECT_TRUE(ProbeRuns().empty());
+    gcStreamedCinematic::Cancel(m_pMap);
+    m_pMap->Update(cTime::GetFrameStep());
+    ProbeRuns().clear();
+    PlatSetKeyState(DIK_SPACE, false);
+    eInput::Update(cTime(0), true, true);
+
+    // The skip holds only while a full-screen package plays: the skippable package is played full
+    // screen here.
+    m_pMap->FindStreamedCinematicConfig(WINDOWED)->m_bFullscreen = true;
+    ASSERT_TRUE(UpdateUntilPlaying(WINDOWED));
+    PlatSetKeyState(DIK_SPACE, true);
+    eInput::Update(cTime(0), true, true);
+    // Each read of the counter moves it on 50 ms: the skip's 60 frames take seconds.
+    Step(0.05);
+    presents = eVideoPlatform::GetPresentCount();
+    const int64_t before = gcFrameLoop::ReadCounter();
+    m_pMap->CheckCinematicSkip();
+    const int64_t seconds = (gcFrameLoop::ReadCounter() - before) / cCore::SecondsToTicks(1.0);
+    EXPECT_EQ(ProbeRuns(), std::vector<std::string>{"E"});
+    EXPECT_EQ(s_fVolumeAtEnd, 0.0f);
+    EXPECT_FLOAT_EQ(eAudio::GetMasterVolume(), 0.75f);
+    EXPECT_FALSE(m_pMap->IsStreamedCinematicActive());
+    // The skip screen when the skip begins, then at most once a second; the two cleared frames
+    // of the fresh start after it.
+    const int skipScreens = eVideoPlatform::GetPresentCount() - presents - 2;
+    EXPECT_GE(seconds, 2);
+    EXPECT_GE(skipScreens, 2);
+    EXPECT_LE(skipScreens, 1 + seconds);
+    EXPECT_TRUE(m_pMap->HasMapFlags(gcMap::MF_SKIPDRAW));
+    PlatSetKeyState(DIK_SPACE, false);
+}
+
+}  // namespace
