@@ -1,8 +1,7 @@
 // The draw bins beside their baselines:
 //   QuickSort of a full list (32,768 entries of random keys, layers, depths, two viewports and a
 //   few materials, shaders and geoms) with eCameraBinsDraw::Compare, beside std::sort with the same
-//   comparator (each run sorts a fresh copy of the same entries), both calling it directly as
-//   eCameraBinsDraw::Sort does;
+//   comparator (each run sorts a fresh copy of the same entries);
 //   AddDrawInfo filling a whole list, beside push_back of the same records into a reserved vector.
 #include <benchmark/benchmark.h>
 
@@ -28,8 +27,7 @@ constexpr int COUNT = eCameraBins::MAX_ENTRIES;
 class BenchGeom : public eGeom {
 public:
     void CopyFrom(const cBase*) override {}
-    void Cull(int, eCamera*, const mFrustum*, eCameraBins*, uint32_t, int, eMaterial* const*,
-              float) override {}
+    void Cull(int, eCamera*, const mFrustum*, eCameraBins*, uint32_t, int, eMaterial* const*, float) override {}
     void Draw(const eDrawInfo&) override {}
 };
 
@@ -71,8 +69,8 @@ struct cScene {
             m_calls.push_back({&m_materials[random() % 16], &m_shaders[random() % 4],
                                static_cast<uint16_t>((random() & 3) | (depthSorted ? 0x80 : 0)),
                                &m_cameras[i >= COUNT / 2], &m_geoms[random() % 256],
-                               static_cast<uint16_t>(random() % 8),
-                               static_cast<float>(random() % 2000) * 0.1f, random() % 4 == 0 ? 0.5f : 1.0f});
+                               static_cast<uint16_t>(random() % 8), static_cast<float>(random() % 2000) * 0.1f,
+                               random() % 4 == 0 ? 0.5f : 1.0f});
         }
         m_filled = std::make_unique<eCameraBins>(0x81, nullptr);
         Fill(*m_filled);
@@ -83,8 +81,7 @@ struct cScene {
             if (i == 0) bins.AddCamera(m_calls[i].camera, 0);
             if (i == COUNT / 2) bins.AddCamera(m_calls[i].camera, 1);
             const AddCall& c = m_calls[i];
-            bins.AddDrawInfo(c.material, c.shader, 0x7F, c.key, c.camera, c.geom, c.subIndex, c.depth,
-                             c.alpha, 1.0f);
+            bins.AddDrawInfo(c.material, c.shader, 0x7F, c.key, c.camera, c.geom, c.subIndex, c.depth, c.alpha, 1.0f);
         }
     }
 };
@@ -99,8 +96,7 @@ void BM_QuickSortDrawInfo(benchmark::State& state) {
     std::vector<eDrawInfo> entries(COUNT);
     for (auto _ : state) {
         std::copy(&scene.m_filled->GetEntry(0), &scene.m_filled->GetEntry(0) + COUNT, entries.begin());
-        QuickSort(entries.data(), COUNT,
-                  [](const eDrawInfo& a, const eDrawInfo& b) { return eCameraBinsDraw::Compare(a, b); });
+        QuickSort(entries.data(), COUNT, &eCameraBinsDraw::Compare);
         benchmark::DoNotOptimize(entries.data());
     }
     state.SetItemsProcessed(state.iterations() * COUNT);
@@ -124,9 +120,8 @@ void BM_AddDrawInfo(benchmark::State& state) {
     const cScene& scene = Scene();
     // One list's storage, made again for every fill as a pass makes its list.
     auto storage = std::make_unique<unsigned char[]>(sizeof(eCameraBins) + alignof(eCameraBins));
-    void* aligned = storage.get() + (alignof(eCameraBins) -
-                                     reinterpret_cast<uintptr_t>(storage.get()) % alignof(eCameraBins)) %
-                                        alignof(eCameraBins);
+    void* aligned = storage.get() + (alignof(eCameraBins) - reinterpret_cast<uintptr_t>(storage.get()) %
+                                                                 alignof(eCameraBins)) % alignof(eCameraBins);
     for (auto _ : state) {
         eCameraBins* bins = new (aligned) eCameraBins(0x81, nullptr);
         scene.Fill(*bins);

@@ -64,10 +64,7 @@ int eCameraBinsDraw::Compare(const eDrawInfo& a, const eDrawInfo& b) {
 }
 
 void eCameraBinsDraw::Sort(eCameraBins& bins) {
-    // Through a lambda, the sort's every comparison is a direct call (a function pointer stays an
-    // indirect one in the sort's loops); the comparisons and so the order are the same.
-    QuickSort(bins.GetEntries(), static_cast<unsigned int>(bins.GetCount()),
-              [](const eDrawInfo& a, const eDrawInfo& b) { return Compare(a, b); });
+    QuickSort(bins.GetEntries(), static_cast<unsigned int>(bins.GetCount()), &Compare);
 }
 
 void eCameraBinsDraw::Draw(eCameraBins& bins, bool sort) {
