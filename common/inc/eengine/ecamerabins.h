@@ -159,8 +159,7 @@ public:
     static void SetScreenMaterialReader(ScreenMaterialReader reader) { s_pScreenMaterialReader = reader; }
 
 private:
-    // The material's part of an entry; the defaults without a material.
-    static MaterialDraw ReadMaterial(eGeomMtl* material);
+    // A screen material's part of an entry; the defaults without a material.
     static MaterialDraw ReadScreenMaterial(eMaterial* material);
     // The shared tail of both adds; key already holds the caller's and the material's flag bits.
     eDrawInfo* CreateEntry(const MaterialDraw& drawn, uint16_t key, int layer, eVertexShader* shader,

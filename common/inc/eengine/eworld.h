@@ -122,7 +122,7 @@ private:
     friend class eWorldLock;
 
     // The new centre lies within the clearance kept for the geom's remembered sphere.
-    static bool StaysInClearance(const eGeom* geom, const mVector3& centre);
+    static bool StaysInClearance(const eGeom* geom, float distanceSq);
     // Keeps the room's clearance about the remembered sphere's centre, rounded down, unless known.
     static void KeepClearance(eGeom* geom, const eRoom* room);
 

@@ -47,14 +47,6 @@ void eCameraBins::AddCamera(eCamera* camera, int viewport) {
     ++m_nCameras;
 }
 
-eCameraBins::MaterialDraw eCameraBins::ReadMaterial(eGeomMtl* material) {
-    MaterialDraw drawn;
-    if (!material) return drawn;
-    cASSERTEXPR(s_pMaterialReader != nullptr, "s_pMaterialReader != NULL", nullptr);
-    if (s_pMaterialReader) s_pMaterialReader(material, drawn);
-    return drawn;
-}
-
 eCameraBins::MaterialDraw eCameraBins::ReadScreenMaterial(eMaterial* material) {
     MaterialDraw drawn;
     if (!material) return drawn;
@@ -63,14 +55,55 @@ eCameraBins::MaterialDraw eCameraBins::ReadScreenMaterial(eMaterial* material) {
     return drawn;
 }
 
+// Both adds' tail, inlined into each: the entry is written once, field by field in its own
+// order, with its whole key made before the store.
+inline eDrawInfo* eCameraBins::CreateEntry(const MaterialDraw& drawn, uint16_t key, int layer,
+                                           eVertexShader* shader, eCamera* camera, eGeom* geom,
+                                           uint16_t subIndex, float depth, float alpha, float fade) {
+    const int count = m_nCount;
+    if (count >= MAX_ENTRIES) {
+        cREPORT("Draw Bin Fill!");
+        return nullptr;
+    }
+    cASSERTEXPR(camera != nullptr && geom != nullptr, "( pCamera != NULL ) && ( pGeom != NULL )", nullptr);
+    if (!camera || !geom) return nullptr;
+    if (m_bOverrideLayer) layer = m_nOverrideLayer;
+    // A layer the counts have no room for (7, or a bad material's) is drawn but not counted.
+    if (static_cast<unsigned>(layer) < static_cast<unsigned>(MAX_LAYERS))
+        ++m_nLayerCounts[layer][m_nViewport];
+    uint32_t fullKey = key |
+                       ((static_cast<uint32_t>(layer) << eDrawInfo::LAYER_SHIFT) & eDrawInfo::SF_LAYER_MASK) |
+                       drawn.nBlendKey;
+    if (alpha < 1.0f) fullKey |= eDrawInfo::SF_FADED;
+    m_nCount = count + 1;
+    eDrawInfo& entry = m_entries[count];
+    entry.m_nKey = static_cast<uint16_t>(fullKey);
+    entry.m_nTextureIndex = drawn.nTextureIndex;
+    entry.m_nSubIndex = subIndex;
+    entry.m_nViewport = static_cast<uint8_t>(m_nViewport);
+    entry.m_nFade = Truncated<uint8_t>(fade, 255.0f, 0.0f, 255.0f);
+    entry.m_pVertexShader = shader;
+    entry.m_pMaterial = drawn.pMaterial;
+    entry.m_pGeom = geom;
+    entry.m_pCamera = camera;
+    entry.m_fAlpha = alpha;
+    entry.m_nSequence = static_cast<uint16_t>(count + 1);
+    entry.m_nDepth = Truncated<int16_t>(depth, 5.0f, -32768.0f, 32767.0f);
+    return &entry;
+}
+
 eDrawInfo* eCameraBins::AddDrawInfo(eGeomMtl* material, eVertexShader* shader, uint32_t binBits, uint16_t key,
                                     eCamera* camera, eGeom* geom, uint16_t subIndex, float depth, float alpha,
                                     float fade) {
     if (!(binBits & m_nBinMask)) return nullptr;
-    const MaterialDraw drawn = ReadMaterial(material);
-    if (drawn.bNeverDrawn) return nullptr;
-    key |= drawn.nFlagKey;
-    return CreateEntry(drawn, key, drawn.nLayer, shader, camera, geom, subIndex, depth, alpha, fade);
+    MaterialDraw drawn;
+    if (material) {
+        cASSERTEXPR(s_pMaterialReader != nullptr, "s_pMaterialReader != NULL", nullptr);
+        if (s_pMaterialReader) s_pMaterialReader(material, drawn);
+        if (drawn.bNeverDrawn) return nullptr;
+    }
+    return CreateEntry(drawn, static_cast<uint16_t>(key | drawn.nFlagKey), drawn.nLayer, shader, camera, geom,
+                       subIndex, depth, alpha, fade);
 }
 
 eDrawInfo* eCameraBins::AddScreenDrawInfo(eMaterial* material, eVertexShader* shader, uint16_t key, int layer,
@@ -78,37 +111,6 @@ eDrawInfo* eCameraBins::AddScreenDrawInfo(eMaterial* material, eVertexShader* sh
                                           float alpha, float fade) {
     return CreateEntry(ReadScreenMaterial(material), key, layer, shader, camera, geom, subIndex, depth, alpha,
                        fade);
-}
-
-eDrawInfo* eCameraBins::CreateEntry(const MaterialDraw& drawn, uint16_t key, int layer, eVertexShader* shader,
-                                    eCamera* camera, eGeom* geom, uint16_t subIndex, float depth, float alpha,
-                                    float fade) {
-    if (m_nCount >= MAX_ENTRIES) {
-        cREPORT("Draw Bin Fill!");
-        return nullptr;
-    }
-    cASSERTEXPR(camera != nullptr && geom != nullptr, "( pCamera != NULL ) && ( pGeom != NULL )", nullptr);
-    if (!camera || !geom) return nullptr;
-    eDrawInfo& entry = m_entries[m_nCount++];
-    if (m_bOverrideLayer) layer = m_nOverrideLayer;
-    entry.m_nKey = key;
-    entry.SetLayer(layer);
-    // A layer the counts have no room for (7, or a bad material's) is drawn but not counted.
-    if (layer >= 0 && layer < MAX_LAYERS) ++m_nLayerCounts[layer][m_nViewport];
-    if (alpha < 1.0f) entry.m_nKey |= eDrawInfo::SF_FADED;
-    entry.m_nKey |= drawn.nBlendKey;
-    entry.m_nTextureIndex = drawn.nTextureIndex;
-    entry.m_pVertexShader = shader;
-    entry.m_nSubIndex = subIndex;
-    entry.m_pMaterial = drawn.pMaterial;
-    entry.m_pGeom = geom;
-    entry.m_pCamera = camera;
-    entry.m_fAlpha = alpha;
-    entry.m_nViewport = static_cast<uint8_t>(m_nViewport);
-    entry.m_nDepth = Truncated<int16_t>(depth, 5.0f, -32768.0f, 32767.0f);
-    entry.m_nFade = Truncated<uint8_t>(fade, 255.0f, 0.0f, 255.0f);
-    entry.m_nSequence = static_cast<uint16_t>(m_nCount);
-    return &entry;
 }
 
 eCamera* eCameraBins::FindScreenCamera(const eCamera* camera) {

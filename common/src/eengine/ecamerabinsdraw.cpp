@@ -31,7 +31,7 @@ void ReadScreenMaterial(eMaterial* material, eCameraBins::MaterialDraw& out) {
     out.pMaterial = material;
     out.nBlendKey = material->m_nBlendMode != 0 ? eDrawInfo::SF_BLENDED : 0;
     const cHandle& texture = material->m_hTextures[0];
-    out.nTextureIndex = texture.Get() ? static_cast<uint16_t>(texture.GetIndex()) : 0;
+    out.nTextureIndex = !texture.IsNull() && texture.Get() ? static_cast<uint16_t>(texture.GetIndex()) : 0;
 }
 
 void ReadMaterial(eGeomMtl* material, eCameraBins::MaterialDraw& out) {

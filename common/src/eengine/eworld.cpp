@@ -177,10 +177,10 @@ void eWorld::UnlinkFromGeomRing(eGeom* geom) {
     RingUnlink(*head, geom);
 }
 
-bool eWorld::StaysInClearance(const eGeom* geom, const mVector3& centre) {
+bool eWorld::StaysInClearance(const eGeom* geom, float distanceSq) {
     if (geom->m_nLocationClearance <= 1) return false;
     const float clearance = static_cast<float>(geom->m_nLocationClearance - 1) / eGeom::CLEARANCE_UNITS;
-    return mVector3::DistanceSq(centre, geom->m_locationSphere) < clearance * clearance;
+    return distanceSq < clearance * clearance;
 }
 
 void eWorld::KeepClearance(eGeom* geom, const eRoom* room) {
@@ -201,16 +201,20 @@ void eWorld::UpdateGeomLocation(eGeom* geom) {
         AddGeomToBin(geom, WGB_WORLD);
         return;
     }
-    mVector3 sphere = geom->m_localToWorld.m_pos;
-    sphere.w = geom->GetScaledRadius();
-    if (!(sphere.w > 0.0f)) return;
+    const float radius = geom->GetScaledRadius();
+    if (!(radius > 0.0f)) return;
     eRoom* oldRoom = geom->m_pPrimaryRoom;
-    const mSphere located(geom->m_locationSphere, geom->m_locationSphere.w);
-    const bool inside =
-        located.GetRadius() > 0.0f && located.Classify(mSphere(sphere, sphere.w)) == mVolume::FULL;
+    // Whether the geom's sphere lies wholly inside the remembered one (mSphere::Classify's FULL),
+    // from the geom's own fields: the common small move returns below before any sphere is made.
+    const mVector3& position = geom->m_localToWorld.m_pos;
+    const float margin = geom->m_locationSphere.w - radius;
+    const float distanceSq = mVector3::DistanceSq(geom->m_locationSphere, position);
+    const bool inside = margin > 0.0f && distanceSq <= mSquare(margin);
     // Small moves inside the remembered sphere cost nothing; within the clearance kept about its
     // centre, not even the room's point lookup.
-    if (inside && (!oldRoom || StaysInClearance(geom, sphere))) return;
+    if (inside && (!oldRoom || StaysInClearance(geom, distanceSq))) return;
+    mVector3 sphere = position;
+    sphere.w = radius;
     const bool atHome = oldRoom && oldRoom->FindRoomAt(sphere) == oldRoom;
     if (inside && atHome) {
         KeepClearance(geom, oldRoom);
