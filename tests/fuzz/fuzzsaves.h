@@ -6,6 +6,7 @@
 
 #include "ccore/cmempool.h"
 #include "ccore/cnewobject.h"
+#include "fuzzgame.h"
 #include "gcgamecore/gcconfig.h"
 #include "gcgamecore/gcconfiguration.h"
 #include "gcgamecore/gcfloatset.h"
@@ -20,17 +21,9 @@ enum eFuzzSavesReader : uint8_t {
     FUZZ_SAVES_READERS,
 };
 
-// The configuration (made when there is none) with small video and audio budgets, and the game.
+// The fuzz targets' game, with the settings' option sets.
 inline gcGame* MakeFuzzSavesGame(cMemPool& pool) {
-    if (!gcConfig::Get()) gcConfiguration::Create(cMemPool::GetGlobal());
-    gcConfig* config = gcConfig::Get();
-    config->m_nGameVideoSize = 0x8000;
-    config->m_nGameAudioSeconds = 1;
-    config->m_nLoadingPoolSize = 0x20000;
-    config->m_nLoadingVideoSize = 0x8000;
-    config->m_nLoadingAudioSeconds = 1;
-    config->m_nDynamicInstancesSize = 0x8000;
-    auto* game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
+    gcGame* game = MakeFuzzGame(pool);
     gcGameSettings& settings = *gcGame::GetSettings();
     for (int s = 0; s < 2; ++s) {
         auto* set = static_cast<gcFloatSet*>(cNewObject<gcFloatSet>(&pool, &settings));

@@ -28,6 +28,7 @@
 #include "ccore/cstaticmempool.h"
 #include "eengine/estartup.h"
 #include "fuzzcinematics.h"
+#include "fuzzgame.h"
 #include "fuzzinput.h"
 #include "fuzzobjectkinds.h"
 #include "gcgamecore/gcbackgroundloader.h"
@@ -75,15 +76,7 @@ struct World {
         cStartup::Run(cStartup::GetCoreList());
         cStartup::Run(eStartup::GetEngineList());
         cStartup::Run(gcStartup::GetGameCoreList());
-        gcConfiguration::Create(cMemPool::GetGlobal());
-        gcConfig* config = gcConfig::Get();
-        config->m_nGameVideoSize = 0x8000;
-        config->m_nGameAudioSeconds = 1;
-        config->m_nLoadingPoolSize = 0x20000;
-        config->m_nLoadingVideoSize = 0x8000;
-        config->m_nLoadingAudioSeconds = 1;
-        config->m_nDynamicInstancesSize = 0x8000;
-        game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
+        game = MakeFuzzGame(pool);
         group = static_cast<gcCinematicGroup*>(cNewObject<gcCinematicGroup>(&pool, nullptr));
         // One map for the run (making one clears its pools, too slow for every input); each input
         // gives it its own configurations and a clean request path.

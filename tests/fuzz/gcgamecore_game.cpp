@@ -21,6 +21,7 @@
 #include "ccore/cstartup.h"
 #include "ccore/cstaticmempool.h"
 #include "eengine/estartup.h"
+#include "fuzzgame.h"
 #include "fuzzinput.h"
 #include "gcgamecore/gcconfig.h"
 #include "gcgamecore/gcconfiguration.h"
@@ -55,15 +56,8 @@ struct World {
         cStartup::Run(cStartup::GetCoreList());
         cStartup::Run(eStartup::GetEngineList());
         cStartup::Run(gcStartup::GetGameCoreList());
-        configuration = gcConfiguration::Create(cMemPool::GetGlobal());
-        gcConfig* config = gcConfig::Get();
-        config->m_nGameVideoSize = 0x8000;
-        config->m_nGameAudioSeconds = 1;
-        config->m_nLoadingPoolSize = 0x20000;
-        config->m_nLoadingVideoSize = 0x8000;
-        config->m_nLoadingAudioSeconds = 1;
-        config->m_nDynamicInstancesSize = 0x8000;
-        game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
+        game = MakeFuzzGame(pool);
+        configuration = gcConfiguration::Get();
         machine = static_cast<gcStateMachine*>(cNewObject<gcStateMachine>(&pool, nullptr));
         machine->SetGUID(cGUID(0xF022, 0x5A));
         machine->SetName("M");

@@ -44,7 +44,6 @@ constexpr int KEY_SKIP = 106;
 constexpr int MOUSE_SKIP = 1;
 constexpr int SKIP_KIND = 0;
 constexpr int SKIP_ITEM = 40;
-constexpr uint32_t MAP_LOAD_FLAGS = 1;
 
 // The map GUID whose failed load was reported last: a retried map is reported once.
 cGUID s_lastFailedMap;

@@ -312,7 +312,7 @@ void gcStreamedCinematic::TakeLoaded(gcMap* map) {
 void gcStreamedCinematic::DropFailedRequest(gcMap* map) {
     const gcStreamedCinematicConfig* config = map->m_pStreamedCinematicToLoad;
     char text[CGUID_TEXT_SIZE];
-    Report(config ? config->m_cinematic.Format(text) : "Streamed cinematic failed to load.");
+    Report("%s", config ? config->m_cinematic.Format(text) : "Streamed cinematic failed to load.");
     map->SetMapFlags(gcMap::MF_CINEMATIC_200 | gcMap::MF_CINEMATIC_400 | gcMap::MF_CINEMATIC_1000 |
                          gcMap::MF_CINEMATIC_2000 | gcMap::MF_CINEMATIC_4000 | gcMap::MF_CINEMATICLOADING,
                      false);
