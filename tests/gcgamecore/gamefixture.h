@@ -18,6 +18,7 @@
 #include "gcgamecore/gcenumeration.h"
 #include "gcgamecore/gcgame.h"
 #include "gcgamecore/gcloadingscreen.h"
+#include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcstreamedcinematic.h"
 #include "scripttestnodes.h"
 
@@ -33,8 +34,10 @@ protected:
         m_sOldRoot = cFileSystem::GetDataRoot();
         cFileSystem::SetDataRoot(m_dir.Path().c_str());
         ASSERT_EQ(gcGame::Get(), nullptr);
-        // Which streamed-cinematic slot is current outlives a game; every test starts at slot 0.
+        // Which streamed-cinematic slot is current, and the command line's start regions, outlive a
+        // game; every test starts at slot 0 and without start regions.
         gcStreamedCinematic::ResetSlots();
+        gcMap::SetCommandLineRegions(nullptr, -1, -1);
         gcConfiguration::Create(cMemPool::GetGlobal());
         if (!DefaultSizes()) Shrink(*gcConfig::Get());
     }

@@ -14,6 +14,7 @@
 #include "common/scratchdir.h"
 #include "d3d9/d3d9plat.h"
 #include "eengine/evideo_pc.h"
+#include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcplayer.h"
 #include "gcgamecore/gcui.h"
 #include "win32/windows.h"
@@ -63,6 +64,8 @@ protected:
         gcPlayer::UnbindAll();
         gcPlayer::ResetAll();
         for (int i = 0; i < gcPlayer::MAX_PLAYERS; ++i) gcPlayer::Get(i)->SetPlayTime(cTime(0));
+        // A run reads its start regions from the command line into the map loader, for the process.
+        gcMap::SetCommandLineRegions(nullptr, -1, -1);
     }
     // The layer at the size with the further options; the lock stays free.
     void StartVideo(int width = 640, int height = 480, const std::string& options = "") {
