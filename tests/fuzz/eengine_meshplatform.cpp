@@ -3,10 +3,10 @@
 // first input byte picks the chunk (bits 0-1) and the path (bit 7: fixed-function); the rest follows
 // the object-file header. What reads is drawn: a static model is culled and every entry drawn; a
 // dynamic model is culled, skinned with a palette from the input and every bucket drawn.
-// Invariants: the pools hold what they held before, and no Direct3D object is left alive.
+// Invariants: each input is drawn twice, and after the second draw the pools hold what they held
+// after the first, and no more Direct3D objects are alive.
 // Runs in CI: 3000
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -219,25 +219,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     Check(WriteFuzzObjectFile(ScratchPath(), data + 1, size - 1));
     static int s_nStamp = 0;
+    const int kind = data[0] & 3;
+    auto draw = [&] {
+        if (kind == 0 || kind == 2)
+            StaticMesh(s_pSet, ++s_nStamp, kind == 2);
+        else
+            DynamicMesh(s_pSet, ++s_nStamp, kind == 3, data + 1, size - 1);
+        eVideo::EndFrame(cTime());
+    };
+    // The first draw of an input may make shared objects that stay (state blocks, and the shaders
+    // and vertex declarations of its formats); the same input drawn again leaves nothing more.
+    draw();
     const uint32_t used = GetPools().pool.GetAllocator()->GetUsedSize();
     const uint32_t usedVideo = GetPools().video.GetAllocator()->GetUsedSize();
-    const int kind = data[0] & 3;
-    if (kind == 0 || kind == 2)
-        StaticMesh(s_pSet, ++s_nStamp, kind == 2);
-    else
-        DynamicMesh(s_pSet, ++s_nStamp, kind == 3, data + 1, size - 1);
-    eVideo::EndFrame(cTime());
-    // The first draw of each kind on a path makes the shared objects (state blocks, shaders) that
-    // stay; after that, no input leaves more alive.
-    static bool s_bSeen[8] = {};
-    static UINT s_nLive[2] = {0, 0};
-    if (!s_bSeen[path * 4 + kind]) {
-        s_bSeen[path * 4 + kind] = true;
-        s_nLive[path] = std::max(s_nLive[path], PlatD3D9LiveObjectCount());
-        return 0;
-    }
+    const UINT live = PlatD3D9LiveObjectCount();
+    draw();
     Check(GetPools().pool.GetAllocator()->GetUsedSize() == used);
     Check(GetPools().video.GetAllocator()->GetUsedSize() == usedVideo);
-    Check(PlatD3D9LiveObjectCount() <= s_nLive[path]);
+    Check(PlatD3D9LiveObjectCount() <= live);
     return 0;
 }
