@@ -66,6 +66,7 @@ public:
     // else it is null.
     void ReadBits(cBitStreamReader& stream);
 
+protected:
     // Files and packets name objects of any class: a handle that was read clears itself, with a
     // warning, when the object it names is not of the class the handle holds. True when kept.
     bool KeepIfA(const cType* type);
