@@ -458,6 +458,34 @@ TEST_F(CinematicTest, NetStateRefusesIndicesOutsideTheTimeLine) {
     delete cinematic;
 }
 
+// A peer's times may lie anywhere in the tick range: stepping from the ends of it fires the time
+// line and holds the clock at the range's top rather than wrapping it.
+TEST_F(CinematicTest, NetStateTimesAtTheEndsOfTheRangeStepWithoutWrapping) {
+    gcCinematic* cinematic = MakeCinematic({0, 40});
+    for (int32_t time : {INT32_MAX, INT32_MAX - 5, INT32_MIN}) {
+        SCOPED_TRACE(time);
+        uint8_t buffer[64] = {};
+        cBitStreamWriter out(buffer, sizeof(buffer));
+        cHandle().Transfer(out);
+        out.TransferFloat(0.0f, true);
+        out.TransferS(time, 32);
+        out.TransferS(time, 32);
+        out.TransferS(0, 32, true);
+        cHandle().Transfer(out);
+        cHandle().Transfer(out);
+        out.TransferFloat(0.0f);
+        out.Flush();
+        gcCinematicInstance* instance = cinematic->CreateInstance();
+        instance->Start(nullptr, 0.0f, false);
+        cBitStreamReader in(buffer, sizeof(buffer));
+        ASSERT_TRUE(instance->ReadNetState(in));
+        instance->Update(cTime(20));
+        EXPECT_EQ(instance->GetTime().GetTicks(), time > 0 ? INT32_MAX : INT32_MIN + 20);
+        EndAll();
+    }
+    delete cinematic;
+}
+
 // Ordinary instances travel with their times and next events; a reader first ends its own, and an
 // entry naming no cinematic is read, dropped and fails the step.
 TEST_F(CinematicTest, ReplicateInstancesCarriesOrdinaryInstances) {

@@ -113,6 +113,9 @@ public:
 private:
     struct Record;
 
+    // The time that many ticks after the given one, held to the tick count's range: a time read
+    // from a save or a peer may lie anywhere in it.
+    static cTime TicksAfter(cTime time, int64_t ticks);
     void LinkAtEnd();
     bool FireDueEvents(int32_t s);
     const gcCinematicEvent* GetDueEvent() const;

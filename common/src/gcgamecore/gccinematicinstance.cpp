@@ -1,5 +1,8 @@
 #include "gcgamecore/gccinematicinstance.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "ccore/cbitstream.h"
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
@@ -133,12 +136,12 @@ bool gcCinematicInstance::Update(cTime step) {
     const gcCinematic* cinematic = GetCinematic();
     const int count = cinematic ? cinematic->GetNumEvents() : 0;
     if (m_nNextEvent >= count && m_Time.GetTicks() >= m_EndTime.GetTicks()) return End(true);
-    if (m_EndTime.GetTicks() >= m_Time.GetTicks() && m_EndTime.GetTicks() < m_Time.GetTicks() + s) {
+    if (m_EndTime.GetTicks() >= m_Time.GetTicks() && m_EndTime.GetTicks() < int64_t{m_Time.GetTicks()} + s) {
         if (m_pSubtitleControl) m_pSubtitleControl->SetText(gcStringRef());
         if (m_pSpeakerControl) m_pSpeakerControl->SetText(gcStringRef());
         StopVoiceOver();
     }
-    m_Time = cTime(m_Time.GetTicks() + s);
+    m_Time = TicksAfter(m_Time, s);
     // A script may end, chain or delete this instance: after each one the step looks again.
     gcCinematicInstance* const outer = s_pStepping;
     s_pStepping = this;
@@ -158,12 +161,17 @@ bool gcCinematicInstance::FireDueEvents(int32_t s) {
         ++m_nNextEvent;
     }
     // The end moves when the last line starts: the notice still comes only once.
-    const int32_t ending = GetEndingTime().GetTicks() - ENDING_LEAD_TICKS;
-    if (!m_bEndingNotified && m_Time.GetTicks() - s < ending && ending <= m_Time.GetTicks()) {
+    const int64_t ending = int64_t{GetEndingTime().GetTicks()} - ENDING_LEAD_TICKS;
+    if (!m_bEndingNotified && int64_t{m_Time.GetTicks()} - s < ending && ending <= m_Time.GetTicks()) {
         m_bEndingNotified = true;
         Notify(NOTIFY_ENDING);
     }
     return s_pStepping == this;
+}
+
+cTime gcCinematicInstance::TicksAfter(cTime time, int64_t ticks) {
+    const int64_t later = time.GetTicks() + ticks;
+    return cTime(static_cast<int32_t>(std::clamp<int64_t>(later, INT32_MIN, INT32_MAX)));
 }
 
 const gcCinematicEvent* gcCinematicInstance::GetDueEvent() const {

@@ -72,7 +72,7 @@ void gcCinematicInstance::StartEvent(int i) {
     if (!event) return;
     const gcVoiceOver* voiceOver = event->m_hVoiceOver.Get();
     if (voiceOver) {
-        m_EndTime = cTime(m_Time.GetTicks() + voiceOver->GetLength(1.0f).GetTicks());
+        m_EndTime = TicksAfter(m_Time, voiceOver->GetLength(1.0f).GetTicks());
     } else if (m_bSpeaking) {
         // The line that speaks keeps the subtitles and the end time.
         return;
