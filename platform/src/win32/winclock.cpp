@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "win32/windebug.h"
 #include "winclock.h"
 
 namespace {
@@ -13,8 +14,18 @@ int s_nBusyThreads = 0;  // under s_workMutex
 thread_local bool t_bStandInThread = false;
 thread_local int t_nPaused = 0;  // nesting of waits inside a sleep hook and the like
 
-// Long enough for any load of a test's content; a thread that never rests only slows the run.
-constexpr auto SETTLE_LIMIT = std::chrono::seconds(5);
+// Long enough for any load of a test's content on a loaded machine (a map's load in a sanitized
+// build took 3.5 s at a load average of 20); a thread that never rests only slows the run.
+constexpr auto SETTLE_LIMIT = std::chrono::seconds(60);
+
+// A pass that moves on with a thread still busy may not repeat: the log says so, once.
+void ReportUnsettled() {
+    static std::once_flag s_once;
+    std::call_once(s_once, [] {
+        OutputDebugStringA(
+            "[platform] stepped clock: a thread was still busy after 60 s; the run may not repeat\n");
+    });
+}
 
 void AddBusy(int delta) {
     if (!PlatIsClockStepped()) return;
@@ -29,12 +40,19 @@ void PlatWaitForSettledThreads() {
     const auto limit = std::chrono::steady_clock::now() + SETTLE_LIMIT;
     std::unique_lock<std::mutex> lock(s_workMutex);
     for (;;) {
-        if (!s_workChanged.wait_until(lock, limit, [] { return s_nBusyThreads <= 0; })) return;
+        if (!s_workChanged.wait_until(lock, limit, [] { return s_nBusyThreads <= 0; })) {
+            ReportUnsettled();
+            return;
+        }
         // A thread signalled but not yet awake is still about to work.
         lock.unlock();
         const bool waking = PlatAnyRestingWaitSignalled();
         lock.lock();
-        if (!waking || std::chrono::steady_clock::now() >= limit) return;
+        if (!waking) return;
+        if (std::chrono::steady_clock::now() >= limit) {
+            ReportUnsettled();
+            return;
+        }
         s_workChanged.wait_for(lock, std::chrono::microseconds(100));
     }
 }
