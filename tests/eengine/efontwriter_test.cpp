@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "ccore/cfile.h"
 #include "ccore/cfilesystem.h"
@@ -158,7 +158,12 @@ TEST_F(FontWriterTest, TheFilesReadBackWithTheRasterisedMetrics) {
     for (const eFontGlyph& want : m_baked.glyphs) {
         const eFontGlyph* got = font->FindGlyph(want.m_nCode);
         ASSERT_NE(got, nullptr);
-        EXPECT_EQ(std::memcmp(got, &want, sizeof want), 0) << want.m_nCode;
+        // Field by field: the structure's padding byte holds whatever its storage held.
+        auto fields = [](const eFontGlyph& x) {
+            return std::make_tuple(x.m_nCode, x.m_nX, x.m_nY, x.m_nWidth, x.m_nHeight, x.m_nYOffset,
+                                   x.m_nXOffset, x.m_nAdvance, x.m_nSpacing, x.m_nPage);
+        };
+        EXPECT_EQ(fields(*got), fields(want)) << want.m_nCode;
     }
 }
 
