@@ -530,20 +530,12 @@ TEST_F(SimulatedFluid, ALevelSurfaceAddsNoSidewaysPush) {
 // the surface falls towards +x.
 eBspTree* LeaningWater(cMemPool& pool, cBase* owner, float degrees) {
     const float a = degrees * 3.14159265f / 180.0f;
-    auto* tree = static_cast<eBspTree*>(cNewObject<eBspTree>(&pool, owner));
     const mPlane planes[6] = {
         mPlane(mVector3(1, 0, 0), -40.0f), mPlane(mVector3(-1, 0, 0), -40.0f),
         mPlane(mVector3(0, 1, 0), -40.0f), mPlane(mVector3(0, -1, 0), -40.0f),
         mPlane(mVector3(0, 0, 1), -40.0f), mPlane(mVector3(-std::sin(a), 0, -std::cos(a)), 0.0f),
     };
-    eBspNode nodes[6];
-    for (int i = 0; i < 6; ++i) {
-        nodes[i].nPlane = static_cast<uint8_t>(i);
-        nodes[i].nLeft = eBspNode::NODE_OUTSIDE;
-        nodes[i].nRight = i == 5 ? eBspNode::NODE_INSIDE : static_cast<uint8_t>(i + 1);
-    }
-    tree->SetData(nodes, 6, planes, 6);
-    return tree;
+    return cRoomBuilder::BuildConvexTree(pool, planes, owner);
 }
 
 // A sphere rising through the surface from just below it: under a level surface it gains no
