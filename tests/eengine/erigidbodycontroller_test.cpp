@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "ccore/cnewobject.h"
@@ -220,7 +220,7 @@ protected:
     void Stop(eDynamicModel* model) {
         model->SetActiveController(nullptr);
         model->SetGeomFlags(0, eGeom::GF_VISIBLE | eGeom::GF_COLLIDABLE);
-        model->ClearWorld();
+        if (model->GetWorld()) model->ClearWorld();
         m_models.erase(std::find(m_models.begin(), m_models.end(), model));
         m_kit.Delete(model);
     }
@@ -377,6 +377,42 @@ TEST_F(RigidBodySteps, TheMotorRingHoldsTheMotorsOfTheControllersInPhysics) {
     EXPECT_EQ(a->FindMotor(cName("Turns")), -1);
     EXPECT_EQ(a->FindSubObject(cName("Base")), 0);
     EXPECT_EQ(a->FindSubObject(cName("base")), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A template of two configs is not one rigid body: the controller's own steps do nothing. Its body
+// does not join the simulation, the controller no ring, and the transform and bounds queries
+// leave their outputs at their starting values.
+TEST_F(RigidBodySteps, TwoConfigsSkipTheControllersOwnSteps) {
+    m_pConfig->m_nFlags = 0x1 | 0x100;
+    auto* second = static_cast<eRigidBodyControllerConfig*>(
+        cNewObject<eRigidBodyControllerConfig>(m_kit.Pool(), m_pRigid));
+    second->SetConfigName("Base");
+    m_pRigid->config.Add(second);
+    Ready();
+    eDynamicModel* model = m_kit.Model(m_pModelTemplate);
+    m_models.push_back(model);
+    ASSERT_TRUE(model->SetActiveController(eRigidBodyController::Type()));
+    auto* controller = static_cast<eRigidBodyController*>(model->GetPhysicsController());
+    ASSERT_EQ(controller->GetNumStates(), 2);
+    eRigidBodyState& body = Body(controller);
+    EXPECT_FALSE(body.HasFlags(RBSF_SIMULATED | RBSF_REPORTCOLLISIONS | RBSF_NEVERSLEEP));
+    EXPECT_EQ(ePhysics::Get()->GetFirstController(), nullptr);
+    EXPECT_EQ(ePhysics::Get()->GetFirstSleepingController(), nullptr);
+    mMatrix4 out = At(9, 9, 9);
+    controller->GetModelTransform(out, model);
+    EXPECT_EQ(out.m_pos, mVector3(9, 9, 9));
+    mBox box;
+    mVector3 position(1, 1, 1);
+    controller->GetWorldBounds(box, position);
+    EXPECT_TRUE(box.IsEmpty());
+    EXPECT_EQ(position, mVector3::Zero());
+    const uint32_t mask = body.collisionMask;
+    ASSERT_TRUE(model->SetActiveController(nullptr));
+    EXPECT_EQ(body.collisionMask, mask);
 }
 
 }  // namespace
