@@ -8,6 +8,12 @@
 // sleeps (the "awake" counter is the boxes still awake after the last timed step). Each world's drift after
 // 10 s (600 substeps from rest) is how far the boxes moved from where they started: the largest
 // distance ("drift_max") and the mean over all boxes ("drift_mean").
+// The settling table: the 10- and 15-box stacks and the 6-, 10- and 15-layer pyramids, each from
+// rest for 10 s in steps of 1/60 s (ours in frames of two), beside Bullet's discrete dynamics world
+// set up as for the pyramid, with its default deactivation. A row times the run until every box
+// sleeps, or until 10 s, and gives "sleep_s" (when every box slept; -1 for never), "top_drift" and
+// "drift_max" (the top box's and the largest horizontal distance from the start at 10 s) and
+// "energy_gain" (the largest rise of kinetic plus potential energy above the start, J).
 // MergeSortList of 10^5 nodes beside std::list::sort, for the record.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +24,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -280,9 +287,20 @@ void BM_Pyramid_Ours(benchmark::State& state) {
 BENCHMARK(BM_Pyramid_Ours)->Iterations(PYRAMID_STEPS)->Unit(benchmark::kMillisecond);
 
 #if defined(KG_BENCH_BULLET)
+// The boxes of a scene where it starts them, the static ground left out.
+std::vector<mVector3> ScenePositions(const PhysicsSceneOptions& options) {
+    static const bool started = StartEngine();
+    (void)started;
+    const PhysicsScene scene(options);
+    std::vector<mVector3> out;
+    for (int i = 0; i < scene.GetNumBodies(); ++i)
+        if (scene.GetBody(i)->HasFlags(RBSF_SIMULATED)) out.push_back(scene.GetBody(i)->GetPosition());
+    return out;
+}
+
 // The same boxes in Bullet: 10 iterations, warm starting on, split impulse off, one fixed substep.
 struct BulletPyramid {
-    BulletPyramid()
+    explicit BulletPyramid(const std::vector<mVector3>& boxes)
         : dispatcher(&configuration),
           world(&dispatcher, &broadphase, &solver, &configuration),
           unit(btVector3(0.5f, 0.5f, 0.5f)),
@@ -293,14 +311,7 @@ struct BulletPyramid {
         info.m_splitImpulse = 0;
         info.m_solverMode |= SOLVER_USE_WARMSTARTING;
         Add(&groundShape, btVector3(0, 0, -0.5f), 0.0f);
-        for (int k = 0; k < PYRAMID_LAYERS; ++k) {
-            const int side = PYRAMID_LAYERS - k;
-            const float offset = 0.5f * float(k) - 0.5f * float(PYRAMID_LAYERS - 1);
-            for (int y = 0; y < side; ++y)
-                for (int x = 0; x < side; ++x)
-                    Add(&unit, btVector3(offset + float(x), offset + float(y), 0.5f + 1.001f * float(k)),
-                        1.0f);
-        }
+        for (const mVector3& p : boxes) Add(&unit, btVector3(p.x, p.y, p.z), 1.0f);
     }
     ~BulletPyramid() {
         for (auto& b : bodies) world.removeRigidBody(b.get());
@@ -332,6 +343,21 @@ struct BulletPyramid {
             if (!b->isStaticObject() && b->isActive()) ++n;
         return n;
     }
+    // Kinetic plus potential energy of the boxes, the spin's in the body frame as ours is.
+    double Energy() const {
+        double energy = 0.0;
+        for (const auto& b : bodies) {
+            if (b->isStaticObject()) continue;
+            const double mass = 1.0 / double(b->getInvMass());
+            const btVector3 w = b->getAngularVelocity() * b->getWorldTransform().getBasis();
+            const btVector3& inverseInertia = b->getInvInertiaDiagLocal();
+            energy += 0.5 * mass * double(b->getLinearVelocity().length2());
+            for (int a = 0; a < 3; ++a)
+                energy += 0.5 * double(w[a]) * double(w[a]) / double(inverseInertia[a]);
+            energy += mass * 9.8 * double(b->getWorldTransform().getOrigin().z());
+        }
+        return energy;
+    }
 
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
@@ -346,18 +372,127 @@ struct BulletPyramid {
 
 void BM_Pyramid_BulletDiscreteWorld(benchmark::State& state) {
     static const Drift drift = [] {
-        auto w = std::make_unique<BulletPyramid>();
+        auto w = std::make_unique<BulletPyramid>(ScenePositions(OurPyramid::Options()));
         const std::vector<btVector3> start = w->Positions();
         for (int i = 0; i < DRIFT_STEPS; ++i) w->Step();
         return MeasureDrift(start, w->Positions(),
                             [](const btVector3& a, const btVector3& b) { return double((b - a).length()); });
     }();
     drift.Report(state);
-    auto w = std::make_unique<BulletPyramid>();
+    auto w = std::make_unique<BulletPyramid>(ScenePositions(OurPyramid::Options()));
     for (auto _ : state) w->Step();
     state.counters["awake"] = double(w->Awake());
 }
 BENCHMARK(BM_Pyramid_BulletDiscreteWorld)->Iterations(PYRAMID_STEPS)->Unit(benchmark::kMillisecond);
+#endif
+
+constexpr int SETTLE_STEPS = 600;  // 10 s of 1/60 s steps
+
+// The settling table's scenes, one row each (the benchmark's argument).
+PhysicsSceneOptions SettleOptions(benchmark::State& state) {
+    static const struct {
+        const char* scene;
+        int layers;
+    } rows[] = {{"stack", 10}, {"stack", 15}, {"pyramid", 6}, {"pyramid", 10}, {"pyramid", 15}};
+    PhysicsSceneOptions o;
+    o.scene = rows[state.range(0)].scene;
+    o.layers = rows[state.range(0)].layers;
+    state.SetLabel(o.scene + " " + std::to_string(o.layers));
+    return o;
+}
+
+// One world's figures for the table.
+struct Settled {
+    double sleep = -1.0;  // seconds
+    double topDrift = 0.0;
+    double maxDrift = 0.0;
+    double gain = 0.0;
+    void Report(benchmark::State& state) const {
+        state.counters["sleep_s"] = sleep;
+        state.counters["top_drift"] = topDrift;
+        state.counters["drift_max"] = maxDrift;
+        state.counters["energy_gain"] = gain;
+    }
+};
+
+void BM_Settle_Ours(benchmark::State& state) {
+    const PhysicsSceneOptions o = SettleOptions(state);
+    static const bool started = StartEngine();
+    (void)started;
+    const int frames = SETTLE_STEPS / 2;
+    Settled settled;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<PhysicsScene>(o);
+        state.ResumeTiming();
+        while (scene->GetFrames() < frames && scene->GetSleepFrame() < 0) scene->Frame();
+        state.PauseTiming();
+        while (scene->GetFrames() < frames) scene->Frame();
+        settled.sleep = scene->GetSleepFrame() < 0 ? -1.0 : double(scene->GetSleepFrame()) * 2.0 / 60.0;
+        settled.topDrift = scene->GetTopDrift();
+        settled.maxDrift = scene->GetMaxDrift();
+        settled.gain = scene->GetEnergyGain();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    settled.Report(state);
+}
+BENCHMARK(BM_Settle_Ours)->DenseRange(0, 4)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+#if defined(KG_BENCH_BULLET)
+// Bullet's run: the energy and the sleep test after every step, as ours takes them after every
+// frame.
+struct BulletSettle {
+    explicit BulletSettle(const std::vector<mVector3>& boxes) : world(boxes), start(world.Positions()) {
+        startEnergy = world.Energy();
+        for (size_t i = 0; i < start.size(); ++i)
+            if (start[i].z() > start[top].z()) top = i;
+    }
+    void Step() {
+        world.Step();
+        ++steps;
+        settled.gain = std::max(settled.gain, world.Energy() - startEnergy);
+        if (world.Awake() > 0)
+            settled.sleep = -1.0;
+        else if (settled.sleep < 0.0)
+            settled.sleep = double(steps) / 60.0;
+    }
+    void Finish() {
+        const std::vector<btVector3> end = world.Positions();
+        for (size_t i = 0; i < start.size(); ++i) {
+            btVector3 d = end[i] - start[i];
+            d.setZ(0.0f);
+            settled.maxDrift = std::max(settled.maxDrift, double(d.length()));
+            if (i == top) settled.topDrift = double(d.length());
+        }
+    }
+
+    BulletPyramid world;
+    std::vector<btVector3> start;
+    size_t top = 0;
+    double startEnergy = 0.0;
+    int steps = 0;
+    Settled settled;
+};
+
+void BM_Settle_BulletDiscreteWorld(benchmark::State& state) {
+    const std::vector<mVector3> boxes = ScenePositions(SettleOptions(state));
+    Settled settled;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto run = std::make_unique<BulletSettle>(boxes);
+        state.ResumeTiming();
+        while (run->steps < SETTLE_STEPS && run->settled.sleep < 0.0) run->Step();
+        state.PauseTiming();
+        while (run->steps < SETTLE_STEPS) run->Step();
+        run->Finish();
+        settled = run->settled;
+        run.reset();
+        state.ResumeTiming();
+    }
+    settled.Report(state);
+}
+BENCHMARK(BM_Settle_BulletDiscreteWorld)->DenseRange(0, 4)->Iterations(3)->Unit(benchmark::kMillisecond);
 #endif
 
 struct Node {

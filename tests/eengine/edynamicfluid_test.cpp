@@ -1,5 +1,6 @@
 // Dynamic fluids: the box of the template's size that the geom's fluid volume holds, in the geom's
-// frame, its records, copies, and rooms and the fluid surface query reading it.
+// frame, its records, copies, rooms and the fluid surface query reading it, and the buoyancy it
+// gives a simulated body.
 #include "eengine/edynamicfluid.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +18,12 @@
 #include "eengine/edynamicfluidtemplate.h"
 #include "eengine/efluidvolume.h"
 #include "eengine/eroom.h"
+#include "eengine/esimulatedstate.h"
 #include "eengine/eworld.h"
 #include "eengine/eworldshapequery.h"
 #include "mmath/mplane.h"
 #include "roombuilder.h"
+#include "simulatedtestkit.h"
 
 namespace {
 
@@ -171,6 +174,64 @@ TEST_F(DynamicFluids, RoomsAndTheFluidSurfaceQueryReadTheBox) {
         EXPECT_NEAR(std::fabs(surface.GetNormal().z), 1.0f, 1e-5f);
         EXPECT_NEAR(surface.GetNormal().Dot(mVector3(5, 0, 1.5f)) - surface.GetD(), 0.0f, 1e-4f);
         rooms.RemoveFromWorld();
+        fluid->SetGeomFlags(0, eGeom::GF_VISIBLE);
+        fluid->ClearWorld();
+    }
+}
+
+class BodyGeom : public PhysicsTestGeom {
+public:
+    using eGeom::SetRadius;
+};
+
+// A resting box in a room whose water lies below z = 0, reaching also into a dynamic fluid of
+// density 2.5 outside every room (in the world's own ring): one substep gives it the buoyancy of
+// both, each of its whole volume.
+TEST_F(DynamicFluids, ABodyTakesARoomsFluidAndAWorldFluidInOneSubstep) {
+    PhysicsTestWorld physics;
+    eWorld world;
+    {
+        cRoomBuilder rooms(m_pool);
+        eRoom* room = rooms.AddBox(mBox(mVector3(-10, -10, -10), mVector3(10, 10, 10)));
+        auto* water = static_cast<eFluidVolume*>(cNewObject<eFluidVolume>(&m_pool, room));
+        water->SetTree(rooms.MakeBoxTree(mBox(mVector3(-40, -40, -40), mVector3(40, 40, 0)), water));
+        room->AddFluidVolume(water);
+        rooms.Finish();
+        rooms.AddToWorld(world);
+        eDynamicFluidTemplate* t = Template();
+        t->m_fDensity = 2.5f;
+        eDynamicFluid* fluid = Fluid(t);
+        fluid->SetLocalToWorld(At(11, 0, 0));  // its box spans x 9 to 13, z -1.5 to 1.5
+        fluid->SetGeomFlags(eGeom::GF_VISIBLE, 0);
+        fluid->SetWorld(&world);
+        BodyGeom geom;
+        geom.SetRadius(0.5f);
+        geom.SetLocalToWorld(At(9.5f, 0, -0.75f));
+        geom.SetGeomFlags(eGeom::GF_VISIBLE, 0);
+        geom.SetWorld(&world);
+        eGeom::UpdateAll();
+        ASSERT_EQ(geom.GetRoom(), room);
+        ASSERT_EQ(fluid->GetRoom(), nullptr);
+        ASSERT_TRUE(fluid->IsInWorldRing());
+
+        eBoxShape box;
+        box.SetHalfExtents(mVector3(0.25f, 0.25f, 0.25f));
+        eRigidBodyState body;
+        body.pGeom = &geom;
+        body.SetShape(&box);
+        body.transform = geom.GetLocalToWorld();
+        body.SetFlags(RBSF_INWORLD | RBSF_SIMULATED, RBSF_SLEEPING);
+        TestSimulatedConfig config;
+        TestSimulatedController& controller = *m_objects.New<TestSimulatedController>();
+        body.pController = &controller;
+        controller.AddState(&body, &config);
+        controller.ApplyForces(1.0f / 60.0f, 9.8f);
+        EXPECT_TRUE(body.HasFlags(RBSF_INFLUID));
+        // Gravity, then 1.3 times the weight of the displaced water and of the displaced fluid.
+        EXPECT_NEAR(controller.GetState(0).vForce.z, 9.8f * (1.3f * (1.0f + 2.5f) - 1.0f), 1e-3f);
+        rooms.RemoveFromWorld();
+        geom.SetGeomFlags(0, eGeom::GF_VISIBLE);
+        geom.ClearWorld();
         fluid->SetGeomFlags(0, eGeom::GF_VISIBLE);
         fluid->ClearWorld();
     }

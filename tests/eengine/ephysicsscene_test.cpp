@@ -6,17 +6,20 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "ccore/cthread.h"
 #include "eengine/ebroadphase.h"
 #include "eengine/ecollisionpair.h"
 #include "eengine/edynamicaabbtree.h"
 #include "eengine/ephysics.h"
 #include "eengine/erigidbodystate.h"
+#include "eengine/esimulatedstate.h"
 #include "mmath/mvector3order.h"
 
 namespace {
@@ -225,6 +228,49 @@ TEST(PhysicsScene, LightAndHeavyBoxesSettle) {
             EXPECT_LE(scene.GetMaxDepth(), 0.002f) << mass << " " << boxes;
             EXPECT_LE(scene.GetEnergyGain(), 0.0001) << mass << " " << boxes;
         }
+}
+
+// Runs the work on a thread of its own with a 1 MB stack and waits for it.
+class SmallStack : public cThread {
+public:
+    explicit SmallStack(std::function<void()> work)
+        : cThread(PRIORITY_NORMAL, 1 << 20, nullptr, 0), m_work(std::move(work)) {
+        Run();
+        WaitForFinish();
+    }
+    ~SmallStack() override { WaitForFinish(); }
+    void Execute() override { m_work(); }
+
+private:
+    std::function<void()> m_work;
+};
+
+// A sleeping 10-layer pyramid woken at one corner box wakes all 385 boxes through their contacts,
+// on a 1 MB stack that a wake recursing once per body would overrun: between steps, where the
+// walk follows the stored contacts, and inside a step, where the collision pass meets the one
+// woken box and collides each pair as the wake reaches it.
+TEST(PhysicsScene, ASleepingPyramidWokenAtACornerWakesWhole) {
+    PhysicsScene scene(Layers("pyramid", 10));
+    const int boxes = scene.GetNumBodies() - 1;
+    ASSERT_EQ(boxes, 385);
+    // The corner: the first box of the bottom layer, lowest in x and y.
+    eRigidBodyState* corner = scene.GetBody(1);
+    for (int i = 2; i <= boxes; ++i) {
+        const mVector3 p = scene.GetBody(i)->GetPosition(), c = corner->GetPosition();
+        if (p.z < c.z - 0.1f || (p.z < c.z + 0.1f && p.x + p.y < c.x + c.y)) corner = scene.GetBody(i);
+    }
+    for (bool inStep : {false, true}) {
+        for (int f = 0; f < 300 && scene.GetSleeping() < boxes; ++f) scene.Frame();
+        ASSERT_EQ(scene.GetSleeping(), boxes) << inStep;
+        eSimulatedState* state = ePhysics::GetSimulatedState(corner);
+        ASSERT_NE(state, nullptr);
+        SmallStack run([&] {
+            if (!inStep) return state->Wake();
+            state->WakeBody();
+            scene.Frame();
+        });
+        EXPECT_EQ(scene.GetSleeping(), 0) << inStep;
+    }
 }
 
 // A pyramid of 6 layers comes to rest; after Canonicalize the bodies are back in the tree in

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ccore/cnewobject.h"
@@ -420,7 +421,7 @@ class SimulatedFluid : public ::testing::Test {
 protected:
     void SetUp() override {
         eRoom* room = rooms.AddBox(mBox(mVector3(-50, -50, -50), mVector3(50, 50, 50)));
-        auto* water = static_cast<eFluidVolume*>(cNewObject<eFluidVolume>(&pool, room));
+        water = static_cast<eFluidVolume*>(cNewObject<eFluidVolume>(&pool, room));
         water->SetTree(rooms.MakeBoxTree(mBox(mVector3(-40, -40, -40), mVector3(40, 40, 0)), water));
         room->AddFluidVolume(water);
         rooms.Finish();
@@ -463,6 +464,7 @@ protected:
     eRigidBodyState body;
     TestSimulatedConfig config;
     TestSimulatedController* controller = nullptr;
+    eFluidVolume* water = nullptr;
 };
 
 // A box of buoyancy 2 comes to rest half under water, in fluid damping; at rest the forces stay
@@ -522,6 +524,48 @@ TEST_F(SimulatedFluid, ALevelSurfaceAddsNoSidewaysPush) {
     EXPECT_GT(body.GetPosition().z, -3.0f);
     EXPECT_NEAR(body.vLinearVelocity.x, 0.0f, 1e-6f);
     EXPECT_NEAR(body.vLinearVelocity.y, 0.0f, 1e-6f);
+}
+
+// The water of the room, its top plane through the origin leaning by the angle about y, so that
+// the surface falls towards +x.
+eBspTree* LeaningWater(cMemPool& pool, cBase* owner, float degrees) {
+    const float a = degrees * 3.14159265f / 180.0f;
+    const mPlane planes[6] = {
+        mPlane(mVector3(1, 0, 0), -40.0f), mPlane(mVector3(-1, 0, 0), -40.0f),
+        mPlane(mVector3(0, 1, 0), -40.0f), mPlane(mVector3(0, -1, 0), -40.0f),
+        mPlane(mVector3(0, 0, 1), -40.0f), mPlane(mVector3(-std::sin(a), 0, -std::cos(a)), 0.0f),
+    };
+    return cRoomBuilder::BuildConvexTree(pool, planes, owner);
+}
+
+// A sphere rising through the surface from just below it: under a level surface it gains no
+// horizontal speed; under one leaning by 10 degrees it is pushed towards the downhill side.
+TEST_F(SimulatedFluid, ALeaningSurfacePushesARisingBodyDownhill) {
+    eSphereShape sphere;
+    sphere.SetRadius(0.5f);
+    sphere.ComputeStepLimit();
+    body.SetShape(&sphere);
+    for (float degrees : {0.0f, 10.0f}) {
+        water->SetTree(LeaningWater(pool, water, degrees));
+        body.transform = mMatrix4::Identity();
+        body.transform.m_pos = mVector3(0, 0, -0.8f);
+        body.vLinearVelocity = body.vAngularVelocity = mVector3::Zero();
+        float fastest = 0.0f;
+        for (int i = 0; i < 120; ++i) {
+            Step(1.0f / 60.0f);
+            fastest = std::max(fastest, body.vLinearVelocity.x);
+        }
+        EXPECT_GT(body.GetPosition().z, -0.5f) << degrees << ": it rises into the surface";
+        EXPECT_NEAR(body.vLinearVelocity.y, 0.0f, 1e-6f) << degrees;
+        if (degrees == 0.0f) {
+            EXPECT_NEAR(fastest, 0.0f, 1e-6f);
+            EXPECT_NEAR(body.GetPosition().x, 0.0f, 1e-6f);
+        } else {
+            EXPECT_GT(fastest, 1e-4f);
+            EXPECT_GT(body.GetPosition().x, 1e-5f);
+        }
+    }
+    body.SetShape(&shape);
 }
 
 }  // namespace

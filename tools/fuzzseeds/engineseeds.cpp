@@ -684,8 +684,8 @@ FUZZ_SEEDS(eengine_objects) {
 }
 #endif
 
-// A rigid-body controller template: one config, two with a constraint and a motor, and the old
-// one-config form's base record, each behind the target's object header.
+// A rigid-body controller template: one config, and two with a constraint and a motor, each
+// behind the target's object header.
 FUZZ_SEEDS(eengine_simulatedtemplate) {
     eRigidBodyControllerTemplate* plain = SeedMake<eRigidBodyControllerTemplate>();
     eRigidBodyControllerConfig* base = SeedMake<eRigidBodyControllerConfig>(plain);

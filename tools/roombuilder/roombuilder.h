@@ -43,12 +43,17 @@ public:
     // The six planes of the box, facing in, as a BSP tree made in the pool for owner.
     eBspTree* MakeBoxTree(const mBox& box, cBase* owner) { return BuildBoxTree(m_pool, box, owner); }
     static eBspTree* BuildBoxTree(cMemPool& pool, const mBox& box, cBase* owner) {
-        eBspTree* tree = static_cast<eBspTree*>(cNewObject<eBspTree>(&pool, owner));
         const mPlane planes[6] = {
             mPlane(mVector3(1, 0, 0), box.m_min.x), mPlane(mVector3(-1, 0, 0), -box.m_max.x),
             mPlane(mVector3(0, 1, 0), box.m_min.y), mPlane(mVector3(0, -1, 0), -box.m_max.y),
             mPlane(mVector3(0, 0, 1), box.m_min.z), mPlane(mVector3(0, 0, -1), -box.m_max.z),
         };
+        return BuildConvexTree(pool, planes, owner);
+    }
+    // The six planes, each facing in, as a BSP tree made in the pool for owner: inside every plane
+    // is inside the tree.
+    static eBspTree* BuildConvexTree(cMemPool& pool, const mPlane (&planes)[6], cBase* owner) {
+        eBspTree* tree = static_cast<eBspTree*>(cNewObject<eBspTree>(&pool, owner));
         eBspNode nodes[6];
         for (int i = 0; i < 6; ++i) {
             nodes[i].nPlane = static_cast<uint8_t>(i);

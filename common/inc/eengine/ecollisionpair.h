@@ -15,6 +15,7 @@ class eCollisionResult;
 class eGeom;
 class eRigidBodyState;
 class eShape;
+struct eSimulatedState;
 struct eSolverRow;
 class eSolverTable;
 class eSurface;
@@ -49,6 +50,11 @@ public:
     // The substep's narrow phase: events for reporting sides, then the contact, penetration,
     // rolling and friction rows into the table; true when rows were made. Once per stamp.
     bool Collide(uint16_t stamp, eSolverTable* table);
+    // Collide in its parts, for a wake walk that wakes the partner on its own stack in between:
+    // TakeStamp is false when the pair was collided at the stamp already (the stamp is now taken)
+    // or is inactive; CollideShapes is the narrow phase, events and rows.
+    bool TakeStamp(uint16_t stamp);
+    bool CollideShapes(eSolverTable* table);
     // The rows of one contact a biped reported; true when rows were made.
     bool AddExternalContact(const mVector3& point, const mVector3& normal, eSolverTable* table);
     // Pairs closer than this get contact rows before they touch, so that a body closing the gap
@@ -61,6 +67,8 @@ public:
     bool IsSeparated() const;
     // With cached contacts, wakes each sleeping side that a simulated controller owns.
     void WakePartners();
+    // The first sleeping side that WakePartners wakes; null when none.
+    eSimulatedState* GetSleepingPartner() const;
     // Returns every cached constraint to the pool.
     void FreeConstraints();
 
@@ -87,8 +95,6 @@ public:
     float fFrictionImpulse[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
 private:
-    // Collide's narrow phase, events and rows.
-    bool CollideShapes(eSolverTable* table);
     // The events of a touching result for the reporting sides.
     void ReportCollision(const eCollisionResult& result, eSurface* sa, eSurface* sb);
     // The rows of a touching result; the new constraints replace the cached ones.

@@ -130,12 +130,20 @@ void eCollisionPair::FreeConstraints() {
     nConstraints = 0;
 }
 
-void eCollisionPair::WakePartners() {
-    if (nConstraints == 0) return;
+eSimulatedState* eCollisionPair::GetSleepingPartner() const {
+    if (nConstraints == 0) return nullptr;
     for (eRigidBodyState* body : {pA, pB}) {
         if (!body || !body->HasFlags(RBSF_SLEEPING)) continue;
-        if (eSimulatedState* state = ePhysics::GetSimulatedState(body)) state->Wake();
+        eSimulatedState* state = ePhysics::GetSimulatedState(body);
+        if (state && state->IsValid()) return state;
     }
+    return nullptr;
+}
+
+void eCollisionPair::WakePartners() {
+    // A woken side is awake, so the second look finds the other one.
+    for (int side = 0; side < 2; ++side)
+        if (eSimulatedState* state = GetSleepingPartner()) state->Wake();
 }
 
 bool eCollisionPair::Narrow(eCollisionResult& result) { return Narrow(pA->transform, result); }
@@ -153,10 +161,14 @@ bool eCollisionPair::Narrow(const mMatrix4& transformA, eCollisionResult& result
     return pA->pShape->Collide(*pB->pShape, subA, subB, transformA, pB->transform, result);
 }
 
-bool eCollisionPair::Collide(uint16_t stamp, eSolverTable* table) {
+bool eCollisionPair::TakeStamp(uint16_t stamp) {
     if (nLastStamp == stamp) return false;
     nLastStamp = stamp;
-    if (IsInactive()) return false;
+    return !IsInactive();
+}
+
+bool eCollisionPair::Collide(uint16_t stamp, eSolverTable* table) {
+    if (!TakeStamp(stamp)) return false;
     // A wake-up collides the woken body's pairs at once and spreads through touching bodies: the
     // narrow phase's result stays out of the frames of that chain.
     WakePartners();

@@ -49,11 +49,18 @@ void eSimulatedState::WakeBody() {
 
 namespace {
 
-// One body of a wake walk: its state and the pair of its ring being looked at.
+// One body of a wake walk: its state, the pair of its ring being looked at and how far that
+// pair has got.
 struct WakeFrame {
+    enum Stage : uint8_t {
+        PAIR_NEW,      // not looked at
+        PAIR_COLLIDE,  // stamped in the running substep: its sleeping partner wakes, then it collides
+        PAIR_SPREAD,   // collided, or not to be: the wake spreads to its partner
+        PAIR_DONE,
+    };
     eSimulatedState* pState;
     eCollisionPair* pPair;
-    bool bLooked;  // the pair was collided and its partner woken
+    Stage nStage;
 };
 
 // A stack of walk frames: a few inline, more from the heap for a large sleeping pile.
@@ -66,7 +73,7 @@ public:
 
     void Push(eSimulatedState* state) {
         if (m_nSize == m_nCapacity) Grow();
-        Data()[m_nSize++] = {state, state->pBody->pFirstPair, false};
+        Data()[m_nSize++] = {state, state->pBody->pFirstPair, WakeFrame::PAIR_NEW};
     }
     void Pop() { --m_nSize; }
     bool IsEmpty() const { return m_nSize == 0; }
@@ -97,8 +104,11 @@ void eSimulatedState::Wake() {
     // step's own pass from colliding it again.
     ePhysics* physics = ePhysics::Get();
     eSolverTable* table = physics && physics->IsInStep() ? physics->GetSolverTable() : nullptr;
+    const uint16_t stamp = ePhysics::GetStepStamp();
     // Depth first through the pairs with contacts, as a recursion would go, but on a stack of its
-    // own: a woken pile reaches one level per body.
+    // own: a woken pile reaches one level per body. A pair's own collide would wake its sleeping
+    // partner, and that partner's whole walk, before its shapes collide; the walk does the same
+    // here, so that waking in a substep does not recurse either.
     WakeStack stack;
     WakeBody();
     stack.Push(this);
@@ -110,9 +120,19 @@ void eSimulatedState::Wake() {
             stack.Pop();
             continue;
         }
-        if (!frame.bLooked) {
-            frame.bLooked = true;
-            if (table) pair->Collide(ePhysics::GetStepStamp(), table);
+        if (frame.nStage == WakeFrame::PAIR_NEW)
+            frame.nStage = table && pair->TakeStamp(stamp) ? WakeFrame::PAIR_COLLIDE : WakeFrame::PAIR_SPREAD;
+        if (frame.nStage == WakeFrame::PAIR_COLLIDE) {
+            if (eSimulatedState* partner = pair->GetSleepingPartner()) {
+                partner->WakeBody();
+                stack.Push(partner);
+                continue;
+            }
+            pair->CollideShapes(table);
+            frame.nStage = WakeFrame::PAIR_SPREAD;
+        }
+        if (frame.nStage == WakeFrame::PAIR_SPREAD) {
+            frame.nStage = WakeFrame::PAIR_DONE;
             eRigidBodyState* other = pair->pA == body ? pair->pB : pair->pA;
             if (pair->nConstraints > 0 && other && other->HasFlags(RBSF_SIMULATED) &&
                 other->HasFlags(RBSF_SLEEPING)) {
@@ -126,6 +146,6 @@ void eSimulatedState::Wake() {
         }
         eCollisionPair* next = body->GetNextPair(pair);
         frame.pPair = next == body->pFirstPair ? nullptr : next;
-        frame.bLooked = false;
+        frame.nStage = WakeFrame::PAIR_NEW;
     }
 }
