@@ -11,6 +11,8 @@
 
 #include "demogamewriter.h"
 #include "eengine/ecamera.h"
+#include "mmath/mvector2.h"
+#include "mmath/mvector3.h"
 #include "platform/d3d9png.h"
 
 namespace {
@@ -22,11 +24,16 @@ struct Pixel {
     int x, y;
 };
 
-// Where a point of the map lands on the 640 x 480 frame.
-Pixel Project(float x, float y, float z) {
+// Where a point of the map lands on the 640 x 480 frame, in pixels from the top-left corner.
+mVector2 ScreenPlace(float x, float y, float z) {
     const float focal = 320.0f / std::tan(eCamera::DEFAULT_FIELD_OF_VIEW * 0.5f * 3.14159265f / 180.0f);
-    return {static_cast<int>(std::lround(320.0f + focal * x / y)),
-            static_cast<int>(std::lround(240.0f - focal * z / y))};
+    return mVector2(320.0f + focal * x / y, 240.0f - focal * z / y);
+}
+
+// The pixel a point of the map lands on.
+Pixel Project(float x, float y, float z) {
+    const mVector2 place = ScreenPlace(x, y, z);
+    return {static_cast<int>(std::lround(place.x)), static_cast<int>(std::lround(place.y))};
 }
 
 struct Patch {
@@ -135,6 +142,48 @@ TEST_F(DemoFrames, EveryFrameAfterTheMapStartsShowsTheCourtyard) {
         EXPECT_GT(floor.Luma(), 40.0f);
         EXPECT_GT(side.Luma(), front.Luma() + 40.0f);
         EXPECT_GT(open.Luma(), 60.0f);
+    }
+}
+
+// The sun's lens flare over the black sky, in every frame from the first compared one: the glow is
+// centred where the sun projects (the centre of its lit pixels within half a pixel), the blue image
+// stands on the line from the screen's centre through the sun at its offset, and the same place
+// mirrored across the screen's middle, where no image lies, stays black.
+TEST_F(DemoFrames, TheLensFlaresImagesStandWhereTheSunProjects) {
+    mVector3 toward;
+    toward.SetHeadingPitch(kgDemoGame::SUN_HEADING, kgDemoGame::SUN_PITCH);
+    toward.NegateSelf();
+    const mVector2 sun = ScreenPlace(toward.x, toward.y, toward.z);
+    const kgDemoGame::FlareImage& glow = kgDemoGame::FLARE_IMAGES[0];
+    const kgDemoGame::FlareImage& blue = kgDemoGame::FLARE_IMAGES[1];
+    ASSERT_EQ(glow.offset, 1.0f);
+    const mVector2 centre(320.0f, 240.0f);
+    const Pixel bluePixel = {static_cast<int>(std::lround(centre.x + (sun.x - centre.x) * blue.offset)),
+                             static_cast<int>(std::lround(centre.y + (sun.y - centre.y) * blue.offset))};
+    const Pixel mirrored = {static_cast<int>(std::lround(640.0f - sun.x)),
+                            static_cast<int>(std::lround(sun.y))};
+    const int radius = static_cast<int>(glow.size * 0.5f) - 2;
+    for (int n = GOLDEN_FRAMES[0]; n <= GOLDEN_FRAMES[1]; ++n) {
+        SCOPED_TRACE(n);
+        const Png frame = Frame(n);
+        ASSERT_EQ(frame.width, 640u);
+        double sx = 0, sy = 0, count = 0;
+        for (int y = static_cast<int>(sun.y) - radius; y <= static_cast<int>(sun.y) + radius; ++y)
+            for (int x = static_cast<int>(sun.x) - radius; x <= static_cast<int>(sun.x) + radius; ++x) {
+                const double dx = x + 0.5 - sun.x, dy = y + 0.5 - sun.y;
+                if (dx * dx + dy * dy > double(radius) * radius) continue;
+                if (Mean(frame, {x, y}, 0).Luma() < 20.0f) continue;
+                sx += x + 0.5, sy += y + 0.5, count += 1;
+            }
+        ASSERT_GT(count, 100);
+        EXPECT_NEAR(sx / count, sun.x, 0.5);
+        EXPECT_NEAR(sy / count, sun.y, 0.5);
+        EXPECT_GT(Mean(frame, {static_cast<int>(std::lround(sun.x)), static_cast<int>(std::lround(sun.y))}, 1)
+                      .Luma(),
+                  80.0f);
+        const Patch image = Mean(frame, bluePixel, 1);
+        EXPECT_GT(image.b, image.r + 40.0f);
+        EXPECT_LT(Mean(frame, mirrored, 2).Luma(), 8.0f);
     }
 }
 
