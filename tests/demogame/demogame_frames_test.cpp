@@ -5,6 +5,7 @@
 // variable there is nothing to check. KG_UPDATE_GOLDEN=1 also writes the README's picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -79,7 +80,8 @@ TEST_F(DemoFrames, EachFixedTimeMatchesTheGoldenAndTheReadmeShowsIt) {
         SCOPED_TRACE(n);
         const Png frame = Frame(n);
         ASSERT_EQ(frame.width, 640u);
-        EXPECT_TRUE(MatchesGolden(frame, "demo_map1"));
+        // One golden a time: the water's ripples move between them.
+        EXPECT_TRUE(MatchesGolden(frame, ("demo_map1_" + std::to_string(n)).c_str()));
     }
     const char* update = std::getenv("KG_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
@@ -124,6 +126,39 @@ TEST_F(DemoFrames, TheWaterLiesOnItsPlane) {
     const Patch beyond = Mean(frame, Project(x, pool.m_max.y + 1.0f, kgDemoGame::FLOOR), 2);
     EXPECT_GT(water.b, water.r + 30.0f);
     EXPECT_LT(std::abs(beyond.b - beyond.r), 20.0f);
+}
+
+// The pool's mirror is drawn through the water filter, whose ripples move with the video clock: from
+// each frame to the one a third of a second later the water's pixels change, while the floor beside
+// the pool, in the same rows, stays as it was.
+TEST_F(DemoFrames, TheWatersRipplesMoveAndTheFloorBesideStaysStill) {
+    constexpr int GAP = 10;
+    const mBox& pool = kgDemoGame::POOL;
+    const mVector2 nearRight = ScreenPlace(pool.m_max.x, pool.m_min.y, pool.m_max.z);
+    const mVector2 farRight = ScreenPlace(pool.m_max.x, pool.m_max.y, pool.m_max.z);
+    // The water's box on the screen: its left side runs off the frame.
+    const int right = static_cast<int>(std::ceil(std::max(nearRight.x, farRight.x)));
+    const int top = static_cast<int>(std::floor(farRight.y)),
+              bottom = static_cast<int>(std::ceil(nearRight.y));
+    ASSERT_LT(right, 600);
+    for (int n = GOLDEN_FRAMES[0] + GAP; n <= GOLDEN_FRAMES[1]; ++n) {
+        SCOPED_TRACE(n);
+        const Png before = Frame(n - GAP), frame = Frame(n);
+        ASSERT_EQ(frame.rgb.size(), before.rgb.size());
+        int water = 0, floor = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const size_t at = (static_cast<size_t>(y) * frame.width + x) * 3;
+                int change = 0;
+                for (int c = 0; c < 3; ++c)
+                    change = std::max(change, std::abs(frame.rgb[at + c] - before.rgb[at + c]));
+                if (change <= 3) continue;
+                if (x <= right) ++water;
+                if (x > right + 4) ++floor;
+            }
+        EXPECT_GT(water, 50);
+        EXPECT_EQ(floor, 0);
+    }
 }
 
 // The map, once drawn, stays drawn: every frame from the first compared one to the last shows the

@@ -21,6 +21,7 @@
 #include "demomesh.h"
 #include "demotextures.h"
 #include "eengine/ebsptree.h"
+#include "eengine/efilteredtexture.h"
 #include "eengine/efluidvolume.h"
 #include "eengine/elensflare.h"
 #include "eengine/elensflaresprite.h"
@@ -50,6 +51,7 @@
 #include "eengine/etexture.h"
 #include "eengine/etexturemap.h"
 #include "eengine/etwopassmodelmtl.h"
+#include "eengine/ewaterfilter.h"
 #include "emeshbuilder.h"
 #include "emeshchunkbuilder.h"
 #include "enavmeshbuilder.h"
@@ -196,22 +198,53 @@ eModelMtl* CrateMaterial(cMapContent& content) {
     return material;
 }
 
-// The pool's water: the world mirrored in the water's plane (into a render target of its own) with
-// a ripple layer added over it.
+// A render target of the size, with a depth buffer.
+eRenderTarget* AddTarget(cMapContent& content, const char* name, int size) {
+    auto* target = content.Add<eRenderTarget>(name);
+    if (!target) return nullptr;
+    target->m_nWidth = size;
+    target->m_nHeight = size;
+    target->m_bDepthBuffer = true;
+    return target;
+}
+
+// The water's surface as the camera sees it: the mirror drawn through the water filter, whose
+// moving ripples wobble it, with the ripple texture blended thinly over it.
+eFilteredTexture* WaterSurface(cMapContent& content, eReflectionTexture* mirror, eTextureMap* ripples) {
+    eRenderTarget* target = AddTarget(content, "WaterSurfaceTarget", 256);
+    auto* surface = content.Add<eFilteredTexture>("WaterSurface");
+    auto* base = content.Add<eStandardSpriteMtl>("WaterFilterMirror");
+    auto* overlay = content.Add<eStandardSpriteMtl>("WaterFilterRipples");
+    if (!target || !surface || !base || !overlay) return nullptr;
+    auto* filter = static_cast<eWaterFilter*>(cNewObject<eWaterFilter>(&content.Pool(), surface));
+    if (!filter) return nullptr;
+    base->m_hTextures[0] = mirror;
+    overlay->m_hTextures[0] = ripples;
+    overlay->m_nBlendMode = 1;
+    overlay->m_color = mColor(64, 200, 220, 255);
+    for (eStandardSpriteMtl* material : {base, overlay}) material->BuildPlatformData();
+    filter->m_hMaterial = base;
+    filter->m_hOverlayMaterial = overlay;
+    surface->m_hRenderTarget = target;
+    surface->m_filters.Add(filter);
+    return surface;
+}
+
+// The pool's water: the world mirrored in the water's plane (into a render target of its own), run
+// through the water filter, with a ripple layer added over it.
 eModelMtl* WaterMaterial(cMapContent& content) {
-    auto* target = content.Add<eRenderTarget>("WaterMirror");
+    eRenderTarget* target = AddTarget(content, "WaterMirror", 256);
     auto* mirror = content.Add<eReflectionTexture>("WaterReflection");
     eTextureMap* ripples = content.AddTexture("Ripples", kgDemoTextures::Ripples());
-    auto* material = content.Add<eReflectionModelMtl>("Water");
-    if (!target || !mirror || !ripples || !material) return nullptr;
-    target->m_nWidth = 256;
-    target->m_nHeight = 256;
-    target->m_bDepthBuffer = true;
+    if (!target || !mirror || !ripples) return nullptr;
     mirror->m_hRenderTarget = target;
     mirror->m_planeNormal = mVector3(0.0f, 0.0f, 1.0f);
     mirror->m_fPlaneD = POOL.m_max.z;
     mirror->m_clearColor = mColor(255, 70, 110, 150);
-    material->m_hTextures[0] = mirror;
+    eFilteredTexture* surface = WaterSurface(content, mirror, ripples);
+    auto* material = content.Add<eReflectionModelMtl>("Water");
+    if (!surface || !material) return nullptr;
+    material->m_hTextures[0] = surface;
     material->m_hTextures[1] = ripples;
     material->m_nTexCoordMode = eViewTextureModelMtl::TEXCOORD_VIEW_FIRST;
     material->m_nCombineMode = eViewTextureModelMtl::COMBINE_ADD;
@@ -237,6 +270,10 @@ eModelMtlSet* MakeMaterials(cMapContent& content) {
         if (!material) return nullptr;
         set->m_materials.Add(cHandleT<eMaterial>(material));
     }
+    // What stands above the water shows in its mirror; the floor lies below its plane and the water
+    // does not mirror itself.
+    for (int slot : {SLOT_WALL, SLOT_PILLAR, SLOT_CRATE, SLOT_DOOR, SLOT_PLASTER})
+        materials[slot]->m_nBinBits |= eReflectionTexture::BINS;
     return set;
 }
 
