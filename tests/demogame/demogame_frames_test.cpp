@@ -5,12 +5,15 @@
 // variable there is nothing to check. KG_UPDATE_GOLDEN=1 also writes the README's picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "demogamewriter.h"
 #include "eengine/ecamera.h"
+#include "mmath/mvector2.h"
+#include "mmath/mvector3.h"
 #include "platform/d3d9png.h"
 
 namespace {
@@ -22,11 +25,16 @@ struct Pixel {
     int x, y;
 };
 
-// Where a point of the map lands on the 640 x 480 frame.
-Pixel Project(float x, float y, float z) {
+// Where a point of the map lands on the 640 x 480 frame, in pixels from the top-left corner.
+mVector2 ScreenPlace(float x, float y, float z) {
     const float focal = 320.0f / std::tan(eCamera::DEFAULT_FIELD_OF_VIEW * 0.5f * 3.14159265f / 180.0f);
-    return {static_cast<int>(std::lround(320.0f + focal * x / y)),
-            static_cast<int>(std::lround(240.0f - focal * z / y))};
+    return mVector2(320.0f + focal * x / y, 240.0f - focal * z / y);
+}
+
+// The pixel a point of the map lands on.
+Pixel Project(float x, float y, float z) {
+    const mVector2 place = ScreenPlace(x, y, z);
+    return {static_cast<int>(std::lround(place.x)), static_cast<int>(std::lround(place.y))};
 }
 
 struct Patch {
@@ -72,7 +80,8 @@ TEST_F(DemoFrames, EachFixedTimeMatchesTheGoldenAndTheReadmeShowsIt) {
         SCOPED_TRACE(n);
         const Png frame = Frame(n);
         ASSERT_EQ(frame.width, 640u);
-        EXPECT_TRUE(MatchesGolden(frame, "demo_map1"));
+        // One golden a time: the water's ripples move between them.
+        EXPECT_TRUE(MatchesGolden(frame, ("demo_map1_" + std::to_string(n)).c_str()));
     }
     const char* update = std::getenv("KG_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
@@ -119,6 +128,39 @@ TEST_F(DemoFrames, TheWaterLiesOnItsPlane) {
     EXPECT_LT(std::abs(beyond.b - beyond.r), 20.0f);
 }
 
+// The pool's mirror is drawn through the water filter, whose ripples move with the video clock: from
+// each frame to the one a third of a second later the water's pixels change, while the floor beside
+// the pool, in the same rows, stays as it was.
+TEST_F(DemoFrames, TheWatersRipplesMoveAndTheFloorBesideStaysStill) {
+    constexpr int GAP = 10;
+    const mBox& pool = kgDemoGame::POOL;
+    const mVector2 nearRight = ScreenPlace(pool.m_max.x, pool.m_min.y, pool.m_max.z);
+    const mVector2 farRight = ScreenPlace(pool.m_max.x, pool.m_max.y, pool.m_max.z);
+    // The water's box on the screen: its left side runs off the frame.
+    const int right = static_cast<int>(std::ceil(std::max(nearRight.x, farRight.x)));
+    const int top = static_cast<int>(std::floor(farRight.y)),
+              bottom = static_cast<int>(std::ceil(nearRight.y));
+    ASSERT_LT(right, 600);
+    for (int n = GOLDEN_FRAMES[0] + GAP; n <= GOLDEN_FRAMES[1]; ++n) {
+        SCOPED_TRACE(n);
+        const Png before = Frame(n - GAP), frame = Frame(n);
+        ASSERT_EQ(frame.rgb.size(), before.rgb.size());
+        int water = 0, floor = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const size_t at = (static_cast<size_t>(y) * frame.width + x) * 3;
+                int change = 0;
+                for (int c = 0; c < 3; ++c)
+                    change = std::max(change, std::abs(frame.rgb[at + c] - before.rgb[at + c]));
+                if (change <= 3) continue;
+                if (x <= right) ++water;
+                if (x > right + 4) ++floor;
+            }
+        EXPECT_GT(water, 50);
+        EXPECT_EQ(floor, 0);
+    }
+}
+
 // The map, once drawn, stays drawn: every frame from the first compared one to the last shows the
 // courtyard's floor, the pillar's sunlit side above its shaded front and the lit room through the
 // open door, so no frame drops content or shows a half-drawn scene.
@@ -135,6 +177,48 @@ TEST_F(DemoFrames, EveryFrameAfterTheMapStartsShowsTheCourtyard) {
         EXPECT_GT(floor.Luma(), 40.0f);
         EXPECT_GT(side.Luma(), front.Luma() + 40.0f);
         EXPECT_GT(open.Luma(), 60.0f);
+    }
+}
+
+// The sun's lens flare over the black sky, in every frame from the first compared one: the glow is
+// centred where the sun projects (the centre of its lit pixels within half a pixel), the blue image
+// stands on the line from the screen's centre through the sun at its offset, and the same place
+// mirrored across the screen's middle, where no image lies, stays black.
+TEST_F(DemoFrames, TheLensFlaresImagesStandWhereTheSunProjects) {
+    mVector3 toward;
+    toward.SetHeadingPitch(kgDemoGame::SUN_HEADING, kgDemoGame::SUN_PITCH);
+    toward.NegateSelf();
+    const mVector2 sun = ScreenPlace(toward.x, toward.y, toward.z);
+    const kgDemoGame::FlareImage& glow = kgDemoGame::FLARE_IMAGES[0];
+    const kgDemoGame::FlareImage& blue = kgDemoGame::FLARE_IMAGES[1];
+    ASSERT_EQ(glow.offset, 1.0f);
+    const mVector2 centre(320.0f, 240.0f);
+    const Pixel bluePixel = {static_cast<int>(std::lround(centre.x + (sun.x - centre.x) * blue.offset)),
+                             static_cast<int>(std::lround(centre.y + (sun.y - centre.y) * blue.offset))};
+    const Pixel mirrored = {static_cast<int>(std::lround(640.0f - sun.x)),
+                            static_cast<int>(std::lround(sun.y))};
+    const int radius = static_cast<int>(glow.size * 0.5f) - 2;
+    for (int n = GOLDEN_FRAMES[0]; n <= GOLDEN_FRAMES[1]; ++n) {
+        SCOPED_TRACE(n);
+        const Png frame = Frame(n);
+        ASSERT_EQ(frame.width, 640u);
+        double sx = 0, sy = 0, count = 0;
+        for (int y = static_cast<int>(sun.y) - radius; y <= static_cast<int>(sun.y) + radius; ++y)
+            for (int x = static_cast<int>(sun.x) - radius; x <= static_cast<int>(sun.x) + radius; ++x) {
+                const double dx = x + 0.5 - sun.x, dy = y + 0.5 - sun.y;
+                if (dx * dx + dy * dy > double(radius) * radius) continue;
+                if (Mean(frame, {x, y}, 0).Luma() < 20.0f) continue;
+                sx += x + 0.5, sy += y + 0.5, count += 1;
+            }
+        ASSERT_GT(count, 100);
+        EXPECT_NEAR(sx / count, sun.x, 0.5);
+        EXPECT_NEAR(sy / count, sun.y, 0.5);
+        EXPECT_GT(Mean(frame, {static_cast<int>(std::lround(sun.x)), static_cast<int>(std::lround(sun.y))}, 1)
+                      .Luma(),
+                  80.0f);
+        const Patch image = Mean(frame, bluePixel, 1);
+        EXPECT_GT(image.b, image.r + 40.0f);
+        EXPECT_LT(Mean(frame, mirrored, 2).Luma(), 8.0f);
     }
 }
 

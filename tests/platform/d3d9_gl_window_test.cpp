@@ -4,10 +4,7 @@
 // is said and drawn without. Skipped where Xvfb cannot start.
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,9 +16,8 @@
 #include "d3d9png.h"
 #include "win32/winwindow.h"
 
-// Last: Xlib's macros (None, Bool, True) would reach the headers above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// Last: it brings Xlib, whose macros (None, Bool, True) would reach the headers above.
+#include "support/virtualdisplay.h"
 
 // Set once the window system is in use (d3d9_gl_test.cpp reads it for the leak check).
 extern bool g_bWindowSystemUsed;
@@ -30,85 +26,8 @@ namespace {
 
 const char TITLE[] = "Kelgrin window test";
 
-// An Xvfb on a display number it picks itself, ended with the test.
-class VirtualDisplay {
-public:
-    bool Start(const char* screen = "320x240x24") {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        if (m_pid < 0) return close(fds[0]), false;
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        // Xvfb writes the number once it accepts clients; a generous wait for a loaded machine.
-        while (poll(&p, 1, 30000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) return false;
-        m_name = ":" + number;
-        return true;
-    }
-    ~VirtualDisplay() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
-    const std::string& Name() const { return m_name; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_name;
-};
-
 LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return message == WM_CLOSE ? 0 : DefWindowProcA(window, message, wParam, lParam);
-}
-
-// The top-level window with the name, searched below the root.
-Window FindWindow(Display* display, Window parent) {
-    Window root, up, *children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
-    for (unsigned int i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        if (XFetchName(display, children[i], &name) && name && std::string(name) == TITLE)
-            found = children[i];
-        if (name) XFree(name);
-        if (!found) found = FindWindow(display, children[i]);
-    }
-    if (children) XFree(children);
-    return found;
-}
-
-// The window's pixels as the screen shows them, read from the root window.
-Png Screen(Display* display, Window window) {
-    XWindowAttributes a;
-    XGetWindowAttributes(display, window, &a);
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(a.width),
-                              static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
-    Png png{static_cast<UINT>(a.width), static_cast<UINT>(a.height), {}};
-    if (!image) return png;
-    for (int j = 0; j < a.height; ++j)
-        for (int i = 0; i < a.width; ++i) {
-            unsigned long p = XGetPixel(image, i, j);
-            png.rgb.push_back(static_cast<BYTE>(p >> 16));
-            png.rgb.push_back(static_cast<BYTE>(p >> 8));
-            png.rgb.push_back(static_cast<BYTE>(p));
-        }
-    XDestroyImage(image);
-    return png;
 }
 
 // Presents until the screen shows the image (the X server copies the swap in its own time).
@@ -119,7 +38,7 @@ Png Screen(Display* display, Window window) {
         if (device->Present(nullptr, nullptr, nullptr, nullptr) != D3D_OK)
             return ::testing::AssertionFailure() << "Present failed";
         XSync(display, False);
-        last = ImagesMatch(Screen(display, window), expected);
+        last = ImagesMatch(ScreenOf(display, window), expected);
         if (last) return last;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -152,7 +71,7 @@ TEST(D3D9GLWindow, PresentedFramesShowInTheWindowAndClosingItPostsWmClose) {
     IDirect3DDevice9* device = nullptr;
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x44, &p, &device), D3D_OK);
     ASSERT_FALSE(D3D9TestLog().find("no window") != std::string::npos) << D3D9TestLog();
-    Window shown = FindWindow(display, DefaultRootWindow(display));
+    Window shown = FindWindowNamed(display, DefaultRootWindow(display), TITLE);
     ASSERT_NE(shown, 0u) << "no window titled " << TITLE;
 
     // Top and bottom differ, so a frame upside down would not match its dump.
@@ -248,7 +167,7 @@ TEST(D3D9GLWindow, TheWindowOpensAtTheBackBuffersSizeCentredAndWhollyOnTheScreen
         ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x44, &p, &device), D3D_OK);
         device->Present(nullptr, nullptr, nullptr, nullptr);
         XSync(display, False);
-        Window shown = FindWindow(display, DefaultRootWindow(display));
+        Window shown = FindWindowNamed(display, DefaultRootWindow(display), TITLE);
         ASSERT_NE(shown, 0u) << "no window titled " << TITLE;
         int x = -1, y = -1, width = 0, height = 0;
         ASSERT_TRUE(WindowRectangle(display, shown, &x, &y, &width, &height));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
 
 #include "ccore/cfile.h"
@@ -20,7 +21,10 @@
 #include "demomesh.h"
 #include "demotextures.h"
 #include "eengine/ebsptree.h"
+#include "eengine/efilteredtexture.h"
 #include "eengine/efluidvolume.h"
+#include "eengine/elensflare.h"
+#include "eengine/elensflaresprite.h"
 #include "eengine/ematerial.h"
 #include "eengine/emesh.h"
 #include "eengine/emodelmtl.h"
@@ -33,6 +37,8 @@
 #include "eengine/erendertarget.h"
 #include "eengine/eroom.h"
 #include "eengine/eroomset.h"
+#include "eengine/esprite.h"
+#include "eengine/estandardspritemtl.h"
 #include "eengine/estaticlight.h"
 #include "eengine/estaticmesh.h"
 #include "eengine/estaticmodel.h"
@@ -45,6 +51,7 @@
 #include "eengine/etexture.h"
 #include "eengine/etexturemap.h"
 #include "eengine/etwopassmodelmtl.h"
+#include "eengine/ewaterfilter.h"
 #include "emeshbuilder.h"
 #include "emeshchunkbuilder.h"
 #include "enavmeshbuilder.h"
@@ -191,22 +198,53 @@ eModelMtl* CrateMaterial(cMapContent& content) {
     return material;
 }
 
-// The pool's water: the world mirrored in the water's plane (into a render target of its own) with
-// a ripple layer added over it.
+// A render target of the size, with a depth buffer.
+eRenderTarget* AddTarget(cMapContent& content, const char* name, int size) {
+    auto* target = content.Add<eRenderTarget>(name);
+    if (!target) return nullptr;
+    target->m_nWidth = size;
+    target->m_nHeight = size;
+    target->m_bDepthBuffer = true;
+    return target;
+}
+
+// The water's surface as the camera sees it: the mirror drawn through the water filter, whose
+// moving ripples wobble it, with the ripple texture blended thinly over it.
+eFilteredTexture* WaterSurface(cMapContent& content, eReflectionTexture* mirror, eTextureMap* ripples) {
+    eRenderTarget* target = AddTarget(content, "WaterSurfaceTarget", 256);
+    auto* surface = content.Add<eFilteredTexture>("WaterSurface");
+    auto* base = content.Add<eStandardSpriteMtl>("WaterFilterMirror");
+    auto* overlay = content.Add<eStandardSpriteMtl>("WaterFilterRipples");
+    if (!target || !surface || !base || !overlay) return nullptr;
+    auto* filter = static_cast<eWaterFilter*>(cNewObject<eWaterFilter>(&content.Pool(), surface));
+    if (!filter) return nullptr;
+    base->m_hTextures[0] = mirror;
+    overlay->m_hTextures[0] = ripples;
+    overlay->m_nBlendMode = 1;
+    overlay->m_color = mColor(64, 200, 220, 255);
+    for (eStandardSpriteMtl* material : {base, overlay}) material->BuildPlatformData();
+    filter->m_hMaterial = base;
+    filter->m_hOverlayMaterial = overlay;
+    surface->m_hRenderTarget = target;
+    surface->m_filters.Add(filter);
+    return surface;
+}
+
+// The pool's water: the world mirrored in the water's plane (into a render target of its own), run
+// through the water filter, with a ripple layer added over it.
 eModelMtl* WaterMaterial(cMapContent& content) {
-    auto* target = content.Add<eRenderTarget>("WaterMirror");
+    eRenderTarget* target = AddTarget(content, "WaterMirror", 256);
     auto* mirror = content.Add<eReflectionTexture>("WaterReflection");
     eTextureMap* ripples = content.AddTexture("Ripples", kgDemoTextures::Ripples());
-    auto* material = content.Add<eReflectionModelMtl>("Water");
-    if (!target || !mirror || !ripples || !material) return nullptr;
-    target->m_nWidth = 256;
-    target->m_nHeight = 256;
-    target->m_bDepthBuffer = true;
+    if (!target || !mirror || !ripples) return nullptr;
     mirror->m_hRenderTarget = target;
     mirror->m_planeNormal = mVector3(0.0f, 0.0f, 1.0f);
     mirror->m_fPlaneD = POOL.m_max.z;
     mirror->m_clearColor = mColor(255, 70, 110, 150);
-    material->m_hTextures[0] = mirror;
+    eFilteredTexture* surface = WaterSurface(content, mirror, ripples);
+    auto* material = content.Add<eReflectionModelMtl>("Water");
+    if (!surface || !material) return nullptr;
+    material->m_hTextures[0] = surface;
     material->m_hTextures[1] = ripples;
     material->m_nTexCoordMode = eViewTextureModelMtl::TEXCOORD_VIEW_FIRST;
     material->m_nCombineMode = eViewTextureModelMtl::COMBINE_ADD;
@@ -232,6 +270,10 @@ eModelMtlSet* MakeMaterials(cMapContent& content) {
         if (!material) return nullptr;
         set->m_materials.Add(cHandleT<eMaterial>(material));
     }
+    // What stands above the water shows in its mirror; the floor lies below its plane and the water
+    // does not mirror itself.
+    for (int slot : {SLOT_WALL, SLOT_PILLAR, SLOT_CRATE, SLOT_DOOR, SLOT_PLASTER})
+        materials[slot]->m_nBinBits |= eReflectionTexture::BINS;
     return set;
 }
 
@@ -250,9 +292,9 @@ struct cDemoLights {
           spot(content.Add<eStaticSpotLight>("Spot")),
           lamp(content.Add<eStaticPointLight>("Lamp")) {
         if (!sun || !sky || !spot || !lamp) return;
-        sun->m_fHeading = 120.0f;
-        sun->m_fPitch = -40.0f;
-        sun->m_fIntensity = 0.85f;
+        sun->m_fHeading = kgDemoGame::SUN_HEADING;
+        sun->m_fPitch = kgDemoGame::SUN_PITCH;
+        sun->m_fIntensity = 1.0f;
         sun->m_color = mColor(255, 255, 240, 210);
         sky->m_fIntensity = 0.25f;
         sky->m_color = mColor(255, 150, 180, 255);
@@ -271,6 +313,33 @@ struct cDemoLights {
     std::vector<const eStaticLight*> Outdoor() const { return {sun, sky, spot}; }
     std::vector<const eStaticLight*> Indoor() const { return {lamp}; }
 };
+
+// The sun's lens flare: each image a sprite of the glow or the ring texture, tinted and added over
+// the frame (its alpha is the flare's intensity).
+eLensFlare* MakeLensFlare(cMapContent& content) {
+    eTextureMap* glow = content.AddTexture("FlareGlow", kgDemoTextures::Glow());
+    eTextureMap* ring = content.AddTexture("FlareRing", kgDemoTextures::Ring());
+    auto* flare = content.Add<eLensFlare>("SunFlare");
+    if (!glow || !ring || !flare) return nullptr;
+    int n = 0;
+    for (const kgDemoGame::FlareImage& image : kgDemoGame::FLARE_IMAGES) {
+        const std::string name = "SunFlare" + std::to_string(++n);
+        auto* material = content.Add<eStandardSpriteMtl>(name.c_str());
+        auto* sprite = content.Add<eSprite>(name.c_str());
+        auto* element = static_cast<eLensFlareSprite*>(cNewObject<eLensFlareSprite>(&content.Pool(), flare));
+        if (!material || !sprite || !element) return nullptr;
+        material->m_nBlendMode = 2;
+        material->m_hTextures[0] = image.ring ? ring : glow;
+        material->m_color = mColor(image.colour);
+        material->BuildPlatformData();
+        sprite->m_hMaterial = material;
+        sprite->m_vSize = mVector2(image.size, image.size);
+        element->m_hSprite = sprite;
+        element->m_fOffset = image.offset;
+        flare->m_sprites.Add(element);
+    }
+    return flare;
+}
 
 // The courtyard: flagstones, three walls (the far one with both doors cut in it, the closed door's
 // leaf in its frame), two pillars and a stack of crates.
@@ -441,6 +510,9 @@ void FillFirstMap(cMapContent& content) {
     const cDemoLights lights(content);
     if (!lights.Made()) return content.Fail("cannot make the lights");
     content.Map().m_hSunLight = lights.sun;
+    eLensFlare* flare = MakeLensFlare(content);
+    if (!flare) return content.Fail("cannot make the lens flare");
+    lights.sun->m_hLensFlare = flare;
     const mVector3 outdoor(0.18f, 0.2f, 0.24f), indoor(0.12f, 0.1f, 0.09f);
     // The sky light's samples come from the game generator: a fixed state makes the bake repeat.
     uint32_t seed = 0, counter = 0;
@@ -497,7 +569,8 @@ bool kgDemoGame::WriteFolder(const std::string& folder, std::string* error) {
     for (const char* sub : {eTexture::TYPE_DIRECTORY, eMaterial::TYPE_DIRECTORY, eMaterialSet::TYPE_DIRECTORY,
                             eMesh::TYPE_DIRECTORY, eGeomTemplate::TYPE_DIRECTORY, eRoom::TYPE_DIRECTORY,
                             ePortal::TYPE_DIRECTORY, eRoomSet::TYPE_DIRECTORY, eStaticLight::TYPE_DIRECTORY,
-                            eNavMesh::TYPE_DIRECTORY, ePath::TYPE_DIRECTORY})
+                            eNavMesh::TYPE_DIRECTORY, ePath::TYPE_DIRECTORY, eSprite::TYPE_DIRECTORY,
+                            eLensFlare::TYPE_DIRECTORY})
         std::filesystem::create_directories(std::filesystem::path(folder) / sub, code);
     cGameFixture fixture;
     fixture.nMaps = 2;

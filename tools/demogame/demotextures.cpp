@@ -120,3 +120,28 @@ eImageRGBA kgDemoTextures::Ripples() {
         },
         0.05f, 8);
 }
+
+namespace {
+
+// White texels whose alpha is the profile at the distance from the centre (0 there, 1 at the edge).
+eImageRGBA Radial(const std::function<float(float)>& profile) {
+    eImageRGBA image(SIZE, SIZE);
+    for (int y = 0; y < SIZE; ++y)
+        for (int x = 0; x < SIZE; ++x) {
+            const float dx = (x + 0.5f) / (SIZE * 0.5f) - 1.0f, dy = (y + 0.5f) / (SIZE * 0.5f) - 1.0f;
+            uint8_t* t = image.At(x, y);
+            t[0] = t[1] = t[2] = 255;
+            t[3] = Byte(profile(std::sqrt(dx * dx + dy * dy)));
+        }
+    return image;
+}
+
+}  // namespace
+
+eImageRGBA kgDemoTextures::Glow() {
+    return Radial([](float r) { return r < 1.0f ? std::min(1.0f, 1.6f * (1.0f - r)) : 0.0f; });
+}
+
+eImageRGBA kgDemoTextures::Ring() {
+    return Radial([](float r) { return std::max(0.0f, 1.0f - std::abs(r - 0.8f) * 6.0f); });
+}

@@ -17,5 +17,9 @@ eImageRGBA CrateFrame();
 eImageRGBA Ripples();
 eImageRGBA DoorWood();
 eImageRGBA Plaster();
+// White light, opaque about the centre, whose alpha falls to nothing at the edge, for the lens flare.
+eImageRGBA Glow();
+// A soft white ring a little inside the edge, clear elsewhere, for the lens flare.
+eImageRGBA Ring();
 
 }  // namespace kgDemoTextures

@@ -11,6 +11,8 @@
 class alignas(16) eReflectionTexture : public eVirtualTexture {
 public:
     static constexpr uint32_t VERSION = 2;
+    // The bin of the reflection pass: only geoms whose materials name it show in the mirror.
+    static constexpr uint32_t BINS = 8;
 
     static cType* Type();
 

@@ -19,9 +19,10 @@
 #include "eengine/eaudio.h"
 #include "eengine/ecameraeffect.h"
 #include "eengine/egeomtemplate.h"
+#include "eengine/elensflare.h"
 #include "eengine/ematerial.h"
-#include "eengine/enavmesh.h"
 #include "eengine/emesh.h"
+#include "eengine/enavmesh.h"
 #include "eengine/epath.h"
 #include "eengine/epoint.h"
 #include "eengine/eportal.h"
@@ -30,6 +31,7 @@
 #include "eengine/eroomset.h"
 #include "eengine/eskin.h"
 #include "eengine/esounddata.h"
+#include "eengine/esprite.h"
 #include "eengine/estaticlight.h"
 #include "eengine/estaticsunlight.h"
 #include "eengine/esurface.h"
@@ -80,7 +82,7 @@ constexpr gcGroupMaker MAP_GROUP_MAKERS[gcMap::NUM_GROUPS] = {
     &gcMakeGroup<eMeshGroup>,
     &gcMakeGroup<eGeomTemplateGroup>,
     &gcMakeGroup<gcStaticInstanceGroup>,
-    nullptr,  // TODO(effects): eSpriteGroup
+    &gcMakeGroup<eSpriteGroup>,
     &gcMakeGroup<gcVariableGroup>,
     &gcMakeGroup<gcConstantGroup>,
     &gcMakeGroup<gcEnumerationGroup>,
@@ -103,7 +105,7 @@ constexpr gcGroupMaker MAP_GROUP_MAKERS[gcMap::NUM_GROUPS] = {
     nullptr,  // TODO(effects): eFontGroup
     &gcMakeGroup<gcCinematicGroup>,
     &gcMakeGroup<gcEntityCustomAnimationGroup>,
-    nullptr,  // TODO(effects): eLensFlareGroup
+    &gcMakeGroup<eLensFlareGroup>,
     &gcMakeGroup<eCameraEffectGroup>,
     nullptr,  // TODO(effects): eSkyGroup
     &gcMakeGroup<eRoomGroup>,

@@ -9,18 +9,11 @@
 #include "eengine/eworld.h"
 #include "mmath/mmatrix4.h"
 
-namespace {
-
-// The bin of the reflection pass.
-constexpr uint32_t REFLECTION_BINS = 8;
-
-}  // namespace
-
 bool eReflectionTexture::Fill(eRenderTarget& target, eCamera* camera, eWorld* world) {
     // Without a view (a material begun again after other drawing) the reflection it has stays.
     if (!camera && target.GetOwner() == GetHandle()) return true;
     // The list comes from the nesting storage: this runs inside another list's Draw.
-    eCameraBins* bins = eCameraBins::Acquire(REFLECTION_BINS, world);
+    eCameraBins* bins = eCameraBins::Acquire(BINS, world);
     if (!bins) return false;
     eCamera mirrored;
     if (camera) {
