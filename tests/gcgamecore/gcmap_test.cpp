@@ -42,6 +42,7 @@
 #include "gcgamecore/gcstringtable.h"
 #include "gcgamecore/gctimer.h"
 #include "gcgamecore/gctrigger.h"
+#include "gcgamecore/gcviewport.h"
 #include "nwnetwork/connectionfixture.h"
 #include "stateinfofixture.h"
 #include "support/testasserts.h"
@@ -557,6 +558,13 @@ protected:
         MapTest::SetUp();
         ASSERT_TRUE(s_bWritten) << s_error;
         cFileSystem::SetDataRoot(s_pFolder->Path().c_str());
+    }
+    // A map in the world hands its world to the views, whose cameras then keep the room they are
+    // in: they forget both, as at the end of a map's run, before the next map may take the same
+    // address.
+    void TearDown() override {
+        MapTest::TearDown();
+        gcViewport::ResetAll();
     }
     static cGUID MapGUID(int index) {
         return cGUID(kgGameFixture::MAP_GUID_FIRST, static_cast<uint32_t>(index + 1));
