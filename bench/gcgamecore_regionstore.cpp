@@ -17,6 +17,7 @@
 #include "ccore/cbitstream.h"
 #include "ccore/cgroup.h"
 #include "ccore/clog.h"
+#include "ccore/clogfilter.h"
 #include "ccore/cmanager.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstartup.h"
@@ -68,7 +69,9 @@ struct StoreScene {
     bool ok = true;
 
     StoreScene() {
+        // The quiet output drops info lines: they need not be formatted either.
         cLogSetOutput(&BenchQuietLog, 0);
+        cLogSetLowestLevel(LOG_WARNING);
         cStartup::Run(gcStartup::GetGameCoreList());
         CreateBenchGameConfig();
         game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
