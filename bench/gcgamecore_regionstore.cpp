@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "benchgameconfig.h"
+#include "benchregionsets.h"
 #include "benchwatch.h"
 #include "ccore/cbitstream.h"
 #include "ccore/cgroup.h"
@@ -26,8 +27,6 @@
 #include "gcgamecore/gcgame.h"
 #include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcregion.h"
-#include "gcgamecore/gcregionset.h"
-#include "gcgamecore/gcregionsetgroup.h"
 #include "gcgamecore/gcreplication.h"
 #include "gcgamecore/gcstartup.h"
 #include "gcgamecore/gctimer.h"
@@ -77,17 +76,7 @@ struct StoreScene {
         game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
         map = game->CreateMap(cGUID(2, 1), gcConfig::MRP_WITHREGIONS);
         map->SetName("Map");
-        cMemPool* mapPool = cMemPool::GetPool(map);
-        auto* group = static_cast<gcRegionSetGroup*>(cNewObject<gcRegionSetGroup>(mapPool, map));
-        group->SetName("All");
-        map->m_regionSetGroups.Add(group);
-        for (int i = 0; i <= STATES; i += 2) {
-            auto* set = static_cast<gcRegionSet*>(cNewObject<gcRegionSet>(mapPool, group));
-            set->m_aRegions[0] = RegionGUID(i);
-            set->m_aRegions[1] = RegionGUID(i + 1);
-            group->m_sets.Add(set);
-        }
-        map->Initialize(mapPool, false);
+        AddBenchRegionSets(*map, STATES, RegionGUID);
         map->SetMapFlags(gcMap::MF_STARTED, true);
         // Each state stored as its region leaves the world; the middle one stays in.
         for (int i = 0; i < STATES; ++i) {

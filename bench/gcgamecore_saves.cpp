@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "benchgameconfig.h"
+#include "benchregionsets.h"
 #include "benchwatch.h"
 #include "ccore/cbitstream.h"
 #include "ccore/cfilesystem.h"
@@ -35,8 +36,6 @@
 #include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcprofile.h"
 #include "gcgamecore/gcregion.h"
-#include "gcgamecore/gcregionset.h"
-#include "gcgamecore/gcregionsetgroup.h"
 #include "gcgamecore/gcstringset.h"
 #include "gcgamecore/gctablecolumnfloat.h"
 #include "gcgamecore/gctabletemplate.h"
@@ -150,20 +149,6 @@ struct cSaveScene {
                 profile.SetStringValue(names->GetEntry(i), u"twenty characters ok");
     }
     static cGUID RegionGUID(int i) { return cGUID(0xBE5E, static_cast<uint32_t>(i + 1)); }
-    // Every region of the store in the map's one group of sets, two a set.
-    void AddRegionSets() {
-        cMemPool* mapPool = cMemPool::GetPool(map);
-        auto* group = static_cast<gcRegionSetGroup*>(cNewObject<gcRegionSetGroup>(mapPool, map));
-        group->SetName("All");
-        map->m_regionSetGroups.Add(group);
-        for (int i = 0; i <= STORE_REGIONS; i += 2) {
-            auto* set = static_cast<gcRegionSet*>(cNewObject<gcRegionSet>(mapPool, group));
-            set->m_aRegions[0] = RegionGUID(i);
-            set->m_aRegions[1] = RegionGUID(i + 1);
-            group->m_sets.Add(set);
-        }
-        map->Initialize(mapPool, false);
-    }
     // Each region's state goes into the store as the region leaves the world, until it holds
     // STORE_BYTES.
     void FillStore() {
@@ -186,7 +171,7 @@ struct cSaveScene {
         map = game->CreateMap(cGUID(0xBE5B, 1), gcConfig::MRP_WITHREGIONS);
         if (!map) return;
         map->SetName("Bench");
-        AddRegionSets();
+        AddBenchRegionSets(*map, STORE_REGIONS, RegionGUID);
         kept = map->CreateRegion(RegionGUID(0), 0, true);
         float value = 0.3f;
         for (int i = 0; i < VARIABLES; ++i) AddToGame<gcVariable>(GROUP_VARIABLES)->SetValue(value += 0.7f);
