@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "benchgameconfig.h"
+#include "benchregionsets.h"
 #include "benchwatch.h"
 #include "ccore/cbitstream.h"
 #include "ccore/cgroup.h"
 #include "ccore/clog.h"
+#include "ccore/clogfilter.h"
 #include "ccore/cmanager.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstartup.h"
@@ -25,8 +27,6 @@
 #include "gcgamecore/gcgame.h"
 #include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcregion.h"
-#include "gcgamecore/gcregionset.h"
-#include "gcgamecore/gcregionsetgroup.h"
 #include "gcgamecore/gcreplication.h"
 #include "gcgamecore/gcstartup.h"
 #include "gcgamecore/gctimer.h"
@@ -68,23 +68,15 @@ struct StoreScene {
     bool ok = true;
 
     StoreScene() {
+        // The quiet output drops info lines: they need not be formatted either.
         cLogSetOutput(&BenchQuietLog, 0);
+        cLogSetLowestLevel(LOG_WARNING);
         cStartup::Run(gcStartup::GetGameCoreList());
         CreateBenchGameConfig();
         game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
         map = game->CreateMap(cGUID(2, 1), gcConfig::MRP_WITHREGIONS);
         map->SetName("Map");
-        cMemPool* mapPool = cMemPool::GetPool(map);
-        auto* group = static_cast<gcRegionSetGroup*>(cNewObject<gcRegionSetGroup>(mapPool, map));
-        group->SetName("All");
-        map->m_regionSetGroups.Add(group);
-        for (int i = 0; i <= STATES; i += 2) {
-            auto* set = static_cast<gcRegionSet*>(cNewObject<gcRegionSet>(mapPool, group));
-            set->m_aRegions[0] = RegionGUID(i);
-            set->m_aRegions[1] = RegionGUID(i + 1);
-            group->m_sets.Add(set);
-        }
-        map->Initialize(mapPool, false);
+        AddBenchRegionSets(*map, STATES, RegionGUID);
         map->SetMapFlags(gcMap::MF_STARTED, true);
         // Each state stored as its region leaves the world; the middle one stays in.
         for (int i = 0; i < STATES; ++i) {

@@ -1,7 +1,7 @@
 // Save games: the profile's options checksum beside zlib's crc32 over the same bytes copied into a
 // zeroed buffer (and libdeflate's for the record), at the default and the largest profile buffer;
-// a capture of a running map beside copying the bytes it writes and the buffer; and a save and
-// load of a full buffer through the storage beside plain file calls.
+// a capture of a running map (with a region store of 80 KB) beside copying the bytes it writes and
+// the buffer; and a save and load of a full buffer through the storage beside plain file calls.
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "benchgameconfig.h"
+#include "benchregionsets.h"
 #include "benchwatch.h"
 #include "ccore/cbitstream.h"
 #include "ccore/cfilesystem.h"
 #include "ccore/cgroup.h"
 #include "ccore/clog.h"
+#include "ccore/clogfilter.h"
 #include "ccore/cmanager.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
@@ -33,6 +35,7 @@
 #include "gcgamecore/gcgamesettings.h"
 #include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcprofile.h"
+#include "gcgamecore/gcregion.h"
 #include "gcgamecore/gcstringset.h"
 #include "gcgamecore/gctablecolumnfloat.h"
 #include "gcgamecore/gctabletemplate.h"
@@ -54,6 +57,11 @@ constexpr int TABLE_ROWS = 32;
 constexpr int VARIABLES = 1000;
 constexpr int TIMERS = 200;
 constexpr int TRIGGERS = 200;
+// The map's region store: states of STORE_REGIONS regions of STORE_TIMERS full-width timers each,
+// STORE_BYTES in all; one more region stays in slot 0, as a map of regions always has one.
+constexpr int STORE_BYTES = 80 * 1024;
+constexpr int STORE_REGIONS = 86;
+constexpr int STORE_TIMERS = 118;
 
 // A game whose settings hold the profile options of the checksum rows, with a running map of
 // many variables, timers and triggers, over a scratch data root.
@@ -62,10 +70,13 @@ struct cSaveScene {
     std::string root;
     gcGame* game = nullptr;
     gcMap* map = nullptr;
+    gcRegion* kept = nullptr;
     uint32_t serial = 1;
 
     cSaveScene() {
+        // The quiet output drops info lines: they need not be formatted either.
         cLogSetOutput(&BenchQuietLog, 0);
+        cLogSetLowestLevel(LOG_WARNING);
         root = (std::filesystem::temp_directory_path() / "kg_bench_saves_XXXXXX").string();
         if (!mkdtemp(root.data())) return;
         std::filesystem::create_directories(root + "/data");
@@ -78,6 +89,10 @@ struct cSaveScene {
         eMemCardPlatform::Init();
     }
     ~cSaveScene() {
+        if (kept) {
+            kept->RemoveFromWorld();
+            gcMap::DestroyRegion(kept);
+        }
         gcMap::DeleteCurrent();
         delete game;
         gcConfig::Unload();
@@ -133,10 +148,31 @@ struct cSaveScene {
             for (int i = 0; i < STRINGS; ++i)
                 profile.SetStringValue(names->GetEntry(i), u"twenty characters ok");
     }
+    static cGUID RegionGUID(int i) { return cGUID(0xBE5E, static_cast<uint32_t>(i + 1)); }
+    // Each region's state goes into the store as the region leaves the world, until it holds
+    // STORE_BYTES.
+    void FillStore() {
+        for (int i = 1; i <= STORE_REGIONS && map->GetRegionStateUsed() < STORE_BYTES; ++i) {
+            gcRegion* region = map->CreateRegion(RegionGUID(i), 1, true);
+            if (!region) return;
+            cGroup* timers = region->FindOwnGroup(gcTimer::Type());
+            for (int t = 0; t < STORE_TIMERS; ++t) {
+                auto* timer = static_cast<gcTimer*>(timers->CreateObject(
+                    gcTimer::Type(), cGUID(0xBE5F, t + 1), cMemPool::GetPool(timers), false, false));
+                timer->SetDuration(cTime(0x40000000 + t));
+                timer->SetElapsed(cTime(0x30000000 + t));
+            }
+            region->AddToWorld();
+            region->RemoveFromWorld();
+            gcMap::DestroyRegion(region);
+        }
+    }
     void BuildMap() {
-        map = game->CreateMap(cGUID(0xBE5B, 1), 0);
+        map = game->CreateMap(cGUID(0xBE5B, 1), gcConfig::MRP_WITHREGIONS);
         if (!map) return;
         map->SetName("Bench");
+        AddBenchRegionSets(*map, STORE_REGIONS, RegionGUID);
+        kept = map->CreateRegion(RegionGUID(0), 0, true);
         float value = 0.3f;
         for (int i = 0; i < VARIABLES; ++i) AddToGame<gcVariable>(GROUP_VARIABLES)->SetValue(value += 0.7f);
         cGroup* timers = map->FindOwnGroup(gcTimer::Type());
@@ -150,6 +186,9 @@ struct cSaveScene {
             triggers->CreateObject(gcTrigger::Type(), cGUID(0xBE5D, i + 1), cMemPool::GetPool(triggers),
                                    false, false);
         map->Start();
+        // Started as the map's run has it, so that regions leaving the world store their states.
+        map->SetMapFlags(gcMap::MF_STARTED, true);
+        FillStore();
     }
 };
 
@@ -218,6 +257,8 @@ void BM_Capture(benchmark::State& state) {
         settings.ProcessRequests();
     }
     if (!settings.IsBufferValid(0)) state.SkipWithError("the capture did not run");
+    if (Scene().map->GetRegionStateUsed() < STORE_BYTES) state.SkipWithError("the store is not filled");
+    state.counters["store_bytes"] = Scene().map->GetRegionStateUsed();
 }
 
 // The floor: the written bytes copied once, then the whole buffer, as a capture copies it.

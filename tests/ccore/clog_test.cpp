@@ -6,6 +6,7 @@
 
 #include "ccore/cassert.h"
 #include "ccore/clog.h"
+#include "ccore/clogfilter.h"
 #include "common/logcapture.h"
 #include "win32/windows.h"
 
@@ -52,6 +53,24 @@ TEST(Log, SetOutputReturnsPreviousAndNullSilences) {
     cLogRaw("r");
     EXPECT_EQ(cLogSetOutput(previous), nullptr);
     EXPECT_TRUE(s_debugText.empty());
+}
+
+// Below the lowest level a line reaches no output, and its arguments are never formatted (a
+// pointer that could not be read is safe to pass); the levels above it are untouched.
+TEST(Log, LinesBelowTheLowestLevelAreDropped) {
+    cLogCapture log;
+    const int previous = cLogSetLowestLevel(LOG_WARNING);
+    EXPECT_EQ(previous, LOG_INFO);
+    cLogInfo("%s", reinterpret_cast<const char*>(16));
+    cLogWarning("w");
+    cLogError("e");
+    cLogRaw("r");
+    EXPECT_EQ(cLogGetLowestLevel(), LOG_WARNING);
+    EXPECT_EQ(cLogSetLowestLevel(previous), LOG_WARNING);
+    cLogInfo("i");
+    std::vector<std::string> texts;
+    for (const auto& line : log.Lines()) texts.push_back(line.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"w", "e", "r", "i"}));
 }
 
 TEST(Log, LinesStayWholeAcrossThreads) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,10 +19,14 @@
 #include "ccore/cstaticmempool.h"
 #include "ccore/cthread.h"
 #include "d3d9/d3d9plat.h"
+#include "eengine/ecamera.h"
+#include "eengine/ecamerabins.h"
+#include "eengine/eroom.h"
 #include "eengine/eroomset.h"
 #include "eengine/etexture.h"
 #include "eengine/evideo_pc.h"
 #include "eengine/eweathersystem.h"
+#include "eengine/eworld.h"
 #include "gamefixture.h"
 #include "gamefixturewriter.h"
 #include "gcgamecore/gcentity.h"
@@ -37,6 +42,7 @@
 #include "gcgamecore/gcstringtable.h"
 #include "gcgamecore/gctimer.h"
 #include "gcgamecore/gctrigger.h"
+#include "gcgamecore/gcviewport.h"
 #include "nwnetwork/connectionfixture.h"
 #include "stateinfofixture.h"
 #include "support/testasserts.h"
@@ -530,8 +536,8 @@ TEST_F(MapTest, AFullStoreRefusesTheCaptureAndKeepsTheOldState) {
 
 // -- The game writer's maps -----------------------------------------------------------------------
 
-// A data folder written by the game writer with a preset-0 map of static instances and a preset-1
-// map of regions, once for the suite: the tests only read it.
+// A data folder written by the game writer with a preset-0 map of rooms and static instances and a
+// preset-1 map of regions, once for the suite: the tests only read it.
 class FixtureMapTest : public MapTest {
 protected:
     static void SetUpTestSuite() {
@@ -540,6 +546,7 @@ protected:
         fixture.nMaps = 2;
         fixture.bWriteMaps = true;
         fixture.bStaticInstances = true;
+        fixture.bRooms = true;
         fixture.nRegionMap = 1;
         s_bWritten = kgGameFixture::WriteFolder(s_pFolder->Path(), fixture, &s_error);
     }
@@ -552,10 +559,17 @@ protected:
         ASSERT_TRUE(s_bWritten) << s_error;
         cFileSystem::SetDataRoot(s_pFolder->Path().c_str());
     }
+    // A map in the world hands its world to the views, whose cameras then keep the room they are
+    // in: they forget both, as at the end of a map's run, before the next map may take the same
+    // address.
+    void TearDown() override {
+        MapTest::TearDown();
+        gcViewport::ResetAll();
+    }
     static cGUID MapGUID(int index) {
         return cGUID(kgGameFixture::MAP_GUID_FIRST, static_cast<uint32_t>(index + 1));
     }
-    // The instances all stand on the map's mesh-less template, each with geometry made from it.
+    // The instances all stand on the map's template, each with geometry made from it.
     static void ExpectStaticInstances(gcRegionBase& base) {
         std::vector<gcStaticInstance*> instances = All<gcStaticInstance>(base);
         ASSERT_EQ(instances.size(), static_cast<size_t>(kgGameFixture::STATIC_INSTANCES));
@@ -582,9 +596,46 @@ TEST_F(FixtureMapTest, ThePresetZeroMapLoadsWithItsStaticInstances) {
     ExpectStaticInstances(*map);
     EXPECT_EQ(All<gcTimer>(*map).size(), 1u);
     EXPECT_EQ(All<gcTrigger>(*map).size(), 1u);
-    EXPECT_NE(map->GetRoomSet(), nullptr);
     EXPECT_EQ(map->GetNumRegionSetGroups(), 0);
     EXPECT_EQ(map->GetLoadedRegion(0), nullptr);
+    // The room set holds the builder's two rooms, read from their own files, and their door.
+    eRoomSet* rooms = map->GetRoomSet();
+    ASSERT_NE(rooms, nullptr);
+    EXPECT_EQ(rooms->GetNumPortals(), 1);
+    const eRoom* hall = rooms->FindRoomAt(mVector3(0, 0, 1));
+    const eRoom* side = rooms->FindRoomAt(mVector3(10, 0, 1));
+    ASSERT_NE(hall, nullptr);
+    ASSERT_NE(side, nullptr);
+    EXPECT_STREQ(hall->GetName(), "Hall");
+    EXPECT_STREQ(side->GetName(), "Side");
+    EXPECT_EQ(rooms->FindRoomAt(mVector3(20, 0, 1)), nullptr);
+    EXPECT_EQ(hall->GetNumPortals(), 1);
+    EXPECT_EQ(side->GetNumPortals(), 1);
+}
+
+// In the world, the rocks draw from a camera in the hall: each instance's geometry gives the draw
+// list an entry of the rock's material, and nothing is reported about the template.
+TEST_F(FixtureMapTest, ThePresetZeroMapsStaticInstancesDrawFromTheHall) {
+    gcMap* map = Game().CreateMap(MapGUID(0), 0);
+    ASSERT_TRUE(map->LoadMapContent(1));
+    cLogCapture log;
+    ASSERT_TRUE(map->AddToWorld());
+    eCamera camera;
+    camera.SetPerspective(70.0f, 0.1f, 100.0f);
+    mMatrix4 eye = mMatrix4::Identity();
+    eye.m_pos = mVector3(0.0f, -4.0f, 1.0f);
+    camera.SetCameraToWorld(eye, true);
+    auto bins = std::make_unique<eCameraBins>(eCameraBins::ALL_BINS, map->GetWorld());
+    map->GetWorld()->Cull(&camera, &camera.GetWorldFrustum(), eye.m_pos, bins.get(), 0, nullptr, 1.0f);
+    for (gcStaticInstance* instance : All<gcStaticInstance>(*map)) {
+        SCOPED_TRACE(instance->GetName());
+        int entries = 0;
+        for (int i = 0; i < bins->GetCount(); ++i)
+            if (bins->GetEntry(i).m_pGeom == instance->GetGeometry()) ++entries;
+        EXPECT_EQ(entries, 1);
+    }
+    EXPECT_FALSE(log.Contains("StaticModel"));
+    EXPECT_TRUE(map->RemoveFromWorld());
 }
 
 TEST_F(FixtureMapTest, ThePresetOneMapStreamsItsRegionsWithTheirContent) {

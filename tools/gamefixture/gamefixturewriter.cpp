@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -16,12 +17,20 @@
 #include "cpackwriter.h"
 #include "dsound/dsoundplat.h"
 #include "eengine/eaudioplatform.h"
+#include "eengine/ematerial.h"
 #include "eengine/ememcardplatform.h"
+#include "eengine/emesh.h"
+#include "eengine/emodelmtl.h"
+#include "eengine/eonepassmodelmtl.h"
+#include "eengine/eportal.h"
 #include "eengine/eroom.h"
 #include "eengine/eroomset.h"
 #include "eengine/eroomtree.h"
 #include "eengine/esounddatamap.h"
+#include "eengine/estaticmesh.h"
 #include "eengine/estaticmodeltemplate.h"
+#include "emeshbuilder.h"
+#include "emeshchunkbuilder.h"
 #include "gcgamecore/gccinematic.h"
 #include "gcgamecore/gcconfig.h"
 #include "gcgamecore/gcconfiguration.h"
@@ -106,16 +115,108 @@ bool FillTimerAndTrigger(gcMap& map, int index) {
     return true;
 }
 
-// A mesh-less static model template of the map's, in a file of its own.
+// A new object of the class in the map's group for it (its own or a shared one), under the map's
+// content GUID of the serial.
+template <class T>
+T* AddShared(gcMap& map, int index, uint32_t serial, const char* name) {
+    cGroup* group = map.FindGroup(T::Type());
+    const cGUID guid(kgGameFixture::MAP_CONTENT_GUID_FIRST + static_cast<uint32_t>(index), serial);
+    auto* object =
+        group ? static_cast<T*>(group->CreateObject(T::Type(), guid, cMemPool::GetPool(group), false, false))
+              : nullptr;
+    if (object) object->SetName(name);
+    return object;
+}
+
+// The folders of the data root that only some fixtures write to, made when first needed (the
+// other fixtures' packs stay as they were).
+void MakeFolders(std::initializer_list<const char*> subs) {
+    std::error_code code;
+    for (const char* sub : subs)
+        std::filesystem::create_directories(std::filesystem::path(cFileSystem::GetDataRoot()) / sub, code);
+}
+
+// The rock's drawing data: a cube of ROCK_SIZE about its origin, one list of material 0.
+eMeshChunkBuilder::Static RockChunk() {
+    constexpr float h = 0.5f * kgGameFixture::ROCK_SIZE;
+    eMeshChunkBuilder::StaticList list;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {-1.0f, 1.0f}) {
+            const auto first = static_cast<uint16_t>(list.verts.size());
+            for (int corner = 0; corner < 4; ++corner) {
+                float p[3], n[3] = {0, 0, 0};
+                n[axis] = side;
+                p[axis] = side * h;
+                p[(axis + 1) % 3] = (corner & 1) ? h : -h;
+                p[(axis + 2) % 3] = (corner & 2) ? h : -h;
+                list.verts.push_back({p[0], p[1], p[2], n[0], n[1], n[2], (corner & 1) ? 1.0f : 0.0f,
+                                      (corner & 2) ? 1.0f : 0.0f});
+            }
+            for (uint16_t i : {0, 1, 2, 2, 1, 3}) list.indices.push_back(static_cast<uint16_t>(first + i));
+        }
+    eMeshChunkBuilder::Static chunk;
+    chunk.lists.push_back(list);
+    return chunk;
+}
+
+// The rock's static mesh of one level (the cube's box) with its drawing data, read in as loading
+// does through a scratch file beside the content.
+bool FillRockMesh(eStaticMesh& mesh) {
+    constexpr float h = 0.5f * kgGameFixture::ROCK_SIZE;
+    std::unique_ptr<eStaticMesh> levels(eMeshBuilder::BuildStatic(
+        cMemPool::GetPool(&mesh), {{mBox(mVector3(-h, -h, -h), mVector3(h, h, h))}}));
+    if (!levels) return false;
+    mesh.CopyFrom(levels.get());
+    mesh.SetName(kgGameFixture::STATIC_TEMPLATE_NAME);
+    mesh.m_nMaterials = 1;
+    mesh.m_fRadius = 1.7320508f * h;
+    const std::string scratch = std::string(cFileSystem::GetDataRoot()) + "/rock.chunk";
+    const bool ok = eMeshChunkBuilder::Attach(mesh, RockChunk(), scratch.c_str());
+    std::error_code code;
+    std::filesystem::remove(scratch, code);
+    return ok;
+}
+
+// The map's static model template "Rock", in a file of its own: the rock's mesh and a material set
+// of one one-pass material, each in its file too.
 eStaticModelTemplate* AddStaticTemplate(gcMap& map, int index) {
-    cGroup* group = map.FindGroup(eStaticModelTemplate::Type());
-    const cGUID guid(kgGameFixture::MAP_CONTENT_GUID_FIRST + static_cast<uint32_t>(index), 4);
-    auto* rock = group ? static_cast<eStaticModelTemplate*>(group->CreateObject(
-                             eStaticModelTemplate::Type(), guid, cMemPool::GetPool(group), false, false))
-                       : nullptr;
-    if (!rock) return nullptr;
-    rock->SetName(kgGameFixture::STATIC_TEMPLATE_NAME);
-    return SaveObject(*rock, "static template", nullptr) ? rock : nullptr;
+    MakeFolders({eMesh::TYPE_DIRECTORY, eMaterial::TYPE_DIRECTORY, eMaterialSet::TYPE_DIRECTORY});
+    const char* name = kgGameFixture::STATIC_TEMPLATE_NAME;
+    auto* mesh = AddShared<eStaticMesh>(map, index, kgGameFixture::ROCK_SERIAL_FIRST, name);
+    auto* material = AddShared<eOnePassModelMtl>(map, index, kgGameFixture::ROCK_SERIAL_FIRST + 1, name);
+    auto* materials = AddShared<eModelMtlSet>(map, index, kgGameFixture::ROCK_SERIAL_FIRST + 2, name);
+    auto* rock = AddShared<eStaticModelTemplate>(map, index, 4, name);
+    if (!mesh || !material || !materials || !rock || !FillRockMesh(*mesh)) return nullptr;
+    material->PrepareForPlatform();
+    materials->m_materials.Add(cHandleT<eMaterial>(material));
+    rock->m_hMesh = mesh;
+    rock->m_hMaterialSet = materials;
+    rock->Initialize(cMemPool::GetPool(rock), false);
+    for (cObject* object : {static_cast<cObject*>(mesh), static_cast<cObject*>(material),
+                            static_cast<cObject*>(materials), static_cast<cObject*>(rock)})
+        if (!SaveObject(*object, "static template", nullptr)) return nullptr;
+    return rock;
+}
+
+// The preset-0 map's rooms, made by the room builder under the map's content GUIDs: a hall about
+// the origin (where the trigger and the static instances stand) and a side room beyond its +x wall,
+// joined by an open door. The set, each room and the door are written to their own files while
+// the builder still holds the rooms.
+bool AddMapRooms(gcMap& map, int index, eRoomSet& set) {
+    MakeFolders({ePortal::TYPE_DIRECTORY});
+    const uint32_t word = kgGameFixture::MAP_CONTENT_GUID_FIRST + static_cast<uint32_t>(index);
+    cRoomBuilder builder(*cMemPool::GetPool(&map), cGUID(word, kgGameFixture::MAP_ROOM_SERIAL_FIRST));
+    eRoom* hall = builder.AddBox(kgGameFixture::MAP_ROOMS[0]);
+    eRoom* side = builder.AddBox(kgGameFixture::MAP_ROOMS[1]);
+    const float wall = kgGameFixture::MAP_ROOMS[0].m_max.x, floor = kgGameFixture::MAP_ROOMS[0].m_min.z;
+    ePortal* door = builder.AddDoor(hall, side, mVector3(wall, -1.0f, floor), mVector3(0, 1, 0), 2.0f, 3.0f);
+    builder.Finish();
+    builder.FillSet(set);
+    hall->SetName("Hall");
+    side->SetName("Side");
+    door->SetName("Door");
+    return SaveObject(*hall, "map's room", nullptr) && SaveObject(*side, "map's room", nullptr) &&
+           SaveObject(*door, "map's door", nullptr) && SaveObject(set, "map's room set", nullptr);
 }
 
 // A new object of the class in the region base's own group for it, written inside its file.
@@ -151,11 +252,14 @@ bool FillMap(gcMap& map, int index, const cGameFixture& fixture) {
     auto* rooms = AddToMap<eRoomSet>(map, index, 1, "Rooms");
     if (!rooms) return false;
     map.m_hRoomSet = rooms;
-    if (fixture.bStaticInstances && map.GetPreset() == 0 &&
+    const bool preset0 = map.GetPreset() == 0;
+    if (fixture.bStaticInstances && preset0 &&
         !AddStaticInstances(map, AddStaticTemplate(map, index),
                             kgGameFixture::MAP_CONTENT_GUID_FIRST + static_cast<uint32_t>(index), 0x10))
         return false;
-    return FillTimerAndTrigger(map, index) && SaveObject(*rooms, "map's room set", nullptr);
+    if (!FillTimerAndTrigger(map, index)) return false;
+    return fixture.bRooms && preset0 ? AddMapRooms(map, index, *rooms)
+                                     : SaveObject(*rooms, "map's room set", nullptr);
 }
 
 // -- The region map -----------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ccore/cguid.h"
+#include "mmath/mbox.h"
 
 class cMemPool;
 class gcGame;
@@ -21,12 +22,16 @@ struct cGameFixture {
     int nMaps = 0;
     bool bNoFirstMap = true;
     // Writes every listed map too: a map of preset 0 named "Map<n>" (n from 1) with an empty room
-    // set, a repeating auto-start timer MAP_TIMER_NAME, a start-active player trigger
+    // set (unless bRooms), a repeating auto-start timer MAP_TIMER_NAME, a start-active player trigger
     // MAP_TRIGGER_NAME (a box of 2 x 2 x 2 about the origin) and MAP_VARIABLES variables.
     bool bWriteMaps = false;
     // Each preset-0 map also gets STATIC_INSTANCES static instances of the map's static model
-    // template STATIC_TEMPLATE_NAME (a template without a mesh, in a file of its own).
+    // template STATIC_TEMPLATE_NAME, in a file of its own with its mesh (a cube of ROCK_SIZE about
+    // its origin, with drawing data) and its material set of one one-pass material.
     bool bStaticInstances = false;
+    // Each preset-0 map's room set holds the rooms MAP_ROOMS, made by the room builder and joined
+    // by an open door in their shared wall, instead of being empty.
+    bool bRooms = false;
     // With bWriteMaps, the map of this index (0-based) streams regions instead: preset 1, no room
     // set of its own, and the region set groups REGION_GROUP_NAMES[0] with the sets (1, 2) and
     // (1, none) and REGION_GROUP_NAMES[1] with the set (3, 2) of the regions 1..REGIONS, each
@@ -95,6 +100,14 @@ constexpr int MAP_TIMER_TICKS = 600;
 constexpr const char* MAP_TRIGGER_NAME = "Entrance";
 constexpr const char* STATIC_TEMPLATE_NAME = "Rock";
 constexpr int STATIC_INSTANCES = 2;
+constexpr float ROCK_SIZE = 1.0f;
+// The rock's mesh, material and material set: serials ROCK_SERIAL_FIRST + 0, 1, 2.
+constexpr uint32_t ROCK_SERIAL_FIRST = 0x50;
+// The preset-0 map's rooms (cGameFixture::bRooms): the hall about the origin and the side room
+// beyond its +x wall; the rooms and the door take serials from MAP_ROOM_SERIAL_FIRST.
+inline const mBox MAP_ROOMS[2] = {mBox(mVector3(-5, -5, -1), mVector3(5, 5, 4)),
+                                  mBox(mVector3(5, -5, -1), mVector3(15, 5, 4))};
+constexpr uint32_t MAP_ROOM_SERIAL_FIRST = 0x40;
 // The region map's content.
 constexpr unsigned REGION_GUID_FIRST = 0x300;
 constexpr int REGIONS = 3;

@@ -3,7 +3,8 @@
 // doors (portals in the shared wall, with the visibility entries of both rooms), all made in a
 // pool and registered so that their handles resolve. Every room sees every other portal of its
 // own through each door unless a test narrows it. The builder removes what it added to a world and
-// deletes everything it made.
+// deletes everything it made. Its objects are registered under GUIDs of its own, or from first on
+// (first's word, serials counting up) when a writer wants them fixed.
 
 #include <algorithm>
 #include <cstdint>
@@ -26,7 +27,8 @@
 
 class cRoomBuilder {
 public:
-    explicit cRoomBuilder(cMemPool& pool) : m_pool(pool) {
+    explicit cRoomBuilder(cMemPool& pool, const cGUID& first = cGUID())
+        : m_pool(pool), m_nWord(first.GetFirst()), m_nSerial(first.GetSecond()) {
         eRoomGeomLink::InitPool();
         eRoomVolumeLink::InitPool();
         m_pSet = static_cast<eRoomSet*>(cNewObject<eRoomSet>(&m_pool, nullptr));
@@ -114,6 +116,11 @@ public:
     // its longest axis down to leaves of at most leafRooms rooms, as a map's set is.
     void AddToWorld(eWorld& world, int leafRooms = 0) {
         m_pWorld = &world;
+        FillSet(*m_pSet, leafRooms);
+        m_pSet->AddToWorld(&world);
+    }
+    // The same tree and rooms into another set (one a writer saves), which stays out of any world.
+    void FillSet(eRoomSet& set, int leafRooms = 0) const {
         std::vector<eRoom*> order = m_rooms;
         std::vector<eRoomTreeNode> nodes(1);
         const size_t leaf = leafRooms > 0 ? static_cast<size_t>(leafRooms) : order.size();
@@ -123,9 +130,8 @@ public:
             handles.emplace_back();
             handles.back().Set(room);
         }
-        m_pSet->SetRooms(nodes.data(), m_rooms.empty() ? 0 : static_cast<int>(nodes.size()), handles.data(),
-                         static_cast<int>(handles.size()));
-        m_pSet->AddToWorld(&world);
+        set.SetRooms(nodes.data(), m_rooms.empty() ? 0 : static_cast<int>(nodes.size()), handles.data(),
+                     static_cast<int>(handles.size()));
     }
     void RemoveFromWorld() {
         if (!m_pWorld) return;
@@ -177,11 +183,13 @@ private:
     }
     void Register(cObject* object) {
         static uint32_t s_nNext = 0;
-        object->SetGUID(cGUID(0x800F1E1D, ++s_nNext));
+        object->SetGUID(m_nWord ? cGUID(m_nWord, m_nSerial++) : cGUID(0x800F1E1D, ++s_nNext));
         cManager::Add(object);
     }
 
     cMemPool& m_pool;
+    uint32_t m_nWord;
+    uint32_t m_nSerial;
     std::vector<eRoom*> m_rooms;
     std::vector<ePortal*> m_portals;
     std::vector<std::vector<Door>> m_doors;

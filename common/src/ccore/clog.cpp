@@ -1,8 +1,10 @@
 #include "ccore/clog.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
+#include "ccore/clogfilter.h"
 #include "ccore/cscopedlock.h"
 #include "ccore/cstaticlock.h"
 #include "win32/windebug.h"
@@ -24,10 +26,13 @@ cLogOutputFunc s_pOutput = cLogOutputNothing;
 cLogOutputFunc s_pOutput = cLogOutputDebugString;
 #endif
 uint32_t s_nOutputUser = 0;
+// Read before the lock: a line below it takes no lock and no formatting.
+std::atomic<int> s_nLowestLevel{LOG_INFO};
 
 constexpr int LOG_BUFFER_SIZE = 512;
 
 void LogV(int level, const char* format, va_list args) {
+    if (level < s_nLowestLevel.load(std::memory_order_relaxed)) return;
     cScopedLock lock(LogLock());
     char buffer[LOG_BUFFER_SIZE];
     std::vsnprintf(buffer, LOG_BUFFER_SIZE, format, args);
@@ -56,6 +61,9 @@ cLogOutputFunc cLogSetOutput(cLogOutputFunc output, uint32_t userValue) {
     s_nOutputUser = userValue;
     return previous;
 }
+
+int cLogSetLowestLevel(int level) { return s_nLowestLevel.exchange(level, std::memory_order_relaxed); }
+int cLogGetLowestLevel() { return s_nLowestLevel.load(std::memory_order_relaxed); }
 
 void cLogOutputDebugString(uint32_t, int level, const char* text) {
     static const char* const PREFIXES[] = {"[Info   ] ", "[Warning] ", "[Error]   ", ""};

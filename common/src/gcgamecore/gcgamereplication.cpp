@@ -5,8 +5,8 @@
 #include "ccore/cbitstream.h"
 #include "ccore/cgroup.h"
 #include "eengine/eaudio.h"
-#include "gcgamecore/gcconfig.h"
 #include "gcgamecore/gccinematic.h"
+#include "gcgamecore/gcconfig.h"
 #include "gcgamecore/gceventblocker.h"
 #include "gcgamecore/gcexternalvariable.h"
 #include "gcgamecore/gcgame.h"
@@ -32,10 +32,12 @@ constexpr int GROUP_VARIABLES = 6;
 constexpr int GROUP_EXTERNAL_VARIABLES = 14;
 constexpr int RELIABLE_CHANNEL = 2;
 
+// One run for the group's values: the writer's state stays in registers between fields.
 template <class T>
 void WriteValues(cBitStreamWriter& out, const cGroup* group) {
+    cBitStreamWriter::cRun run(out);
     for (cObject* o = group ? group->GetFirst() : nullptr; o; o = group->GetNext(o))
-        out.TransferFloat(static_cast<T*>(o)->GetValue(), true);
+        run.TransferFloat(static_cast<T*>(o)->GetValue(), true);
 }
 
 // Values of a peer or a file go only into the variables this game holds; the stream's end ends

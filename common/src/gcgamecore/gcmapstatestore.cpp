@@ -1,5 +1,7 @@
 // The map's region state store: a replicated image of each region's triggers, portals and timers
 // (and, in save games, entities), kept while the region is out of the world.
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "ccore/clog.h"
@@ -17,11 +19,18 @@ int gcMap::GetRegionIndex(const cGUID& guid) const {
     return -1;
 }
 
+// Without branches on the offsets: which states lie beyond this one follows no pattern a predictor
+// learns. Four running minimums keep the selects of neighbouring offsets apart.
 int gcMap::NextStateOffset(int offset) const {
-    int next = m_nStateUsed;
-    for (int i = 0; i < m_stateOffsets.GetSize(); ++i)
-        if (m_stateOffsets[i] > offset && m_stateOffsets[i] < next) next = m_stateOffsets[i];
-    return next;
+    const int32_t* offsets = m_stateOffsets.GetData();
+    const int count = m_stateOffsets.GetSize();
+    int next[4] = {m_nStateUsed, m_nStateUsed, m_nStateUsed, m_nStateUsed};
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (int k = 0; k < 4; ++k)
+            next[k] = std::min(next[k], offsets[i + k] > offset ? offsets[i + k] : INT_MAX);
+    for (; i < count; ++i) next[0] = std::min(next[0], offsets[i] > offset ? offsets[i] : INT_MAX);
+    return std::min(std::min(next[0], next[1]), std::min(next[2], next[3]));
 }
 
 int gcMap::GetRegionStateSize(int index) const {
@@ -39,8 +48,10 @@ void gcMap::MoveStates(int from, int delta) {
     if (delta == 0) return;
     uint8_t* bytes = m_stateBuffer.GetData();
     std::memmove(bytes + from + delta, bytes + from, static_cast<size_t>(m_nStateUsed - from));
-    for (int i = 0; i < m_stateOffsets.GetSize(); ++i)
-        if (m_stateOffsets[i] >= from) m_stateOffsets[i] += delta;
+    // Every offset is stored, moved or not: a select in place of a mispredicted jump.
+    int32_t* offsets = m_stateOffsets.GetData();
+    const int count = m_stateOffsets.GetSize();
+    for (int i = 0; i < count; ++i) offsets[i] += offsets[i] >= from ? delta : 0;
 }
 
 void gcMap::ClearRegionState(const cGUID& guid) {

@@ -56,7 +56,9 @@ int32_t ReadCount(cBitStreamReader& stream, int minBits) {
     return n;
 }
 
-void WriteText(cBitStreamWriter& stream, const char* text) {
+// Through the writer or a run of it.
+template <class Out>
+void WriteText(Out& stream, const char* text) {
     const int length = cStrLength(text);
     stream.TransferU(static_cast<uint32_t>(length), 16, true);
     for (int i = 0; i < length; ++i) stream.TransferU(static_cast<uint8_t>(text[i]), 8);
@@ -75,20 +77,27 @@ bool ReadText(cBitStreamReader& stream, char* out) {
     return true;
 }
 
+// The arrays' fields go in one run: the writer's state stays in registers between them.
 bool WriteFloats(cBitStreamWriter& stream, const gcProfile::FloatArrays& arrays) {
-    stream.TransferS(arrays.GetSize(), 32, true);
-    for (int a = 0; a < arrays.GetSize(); ++a) {
-        stream.TransferS(arrays[a].GetSize(), 32, true);
-        for (int i = 0; i < arrays[a].GetSize(); ++i) stream.TransferFloat(arrays[a][i], true);
+    {
+        cBitStreamWriter::cRun run(stream);
+        run.TransferS(arrays.GetSize(), 32, true);
+        for (int a = 0; a < arrays.GetSize(); ++a) {
+            run.TransferS(arrays[a].GetSize(), 32, true);
+            for (int i = 0; i < arrays[a].GetSize(); ++i) run.TransferFloat(arrays[a][i], true);
+        }
     }
     return !stream.IsOverflow();
 }
 
 bool WriteStrings(cBitStreamWriter& stream, const gcProfile::StringArrays& arrays) {
-    stream.TransferS(arrays.GetSize(), 32, true);
-    for (int a = 0; a < arrays.GetSize(); ++a) {
-        stream.TransferS(arrays[a].GetSize(), 32, true);
-        for (int i = 0; i < arrays[a].GetSize(); ++i) WriteText(stream, arrays[a][i].sz);
+    {
+        cBitStreamWriter::cRun run(stream);
+        run.TransferS(arrays.GetSize(), 32, true);
+        for (int a = 0; a < arrays.GetSize(); ++a) {
+            run.TransferS(arrays[a].GetSize(), 32, true);
+            for (int i = 0; i < arrays[a].GetSize(); ++i) WriteText(run, arrays[a][i].sz);
+        }
     }
     return !stream.IsOverflow();
 }

@@ -1,6 +1,7 @@
 #include "gcgamecore/gcregionbase.h"
 
 #include "ccore/cassert.h"
+#include "ccore/cbitstream.h"
 #include "ccore/cclass.h"
 #include "ccore/cfilesystem.h"
 #include "ccore/cfixedstring.h"
@@ -34,6 +35,13 @@ template <class T, class F>
 void ForEachIn(cGroup* group, F&& f) {
     for (cObject* object = group ? group->GetFirst() : nullptr; object; object = group->GetNext(object))
         f(*static_cast<T*>(object));
+}
+
+// A timer's running bit and duration, through the writer or a run of it.
+template <class Out>
+void WriteTimerHead(Out& out, const gcTimer& timer) {
+    out.TransferBool(timer.IsRunning());
+    out.TransferS(timer.GetDuration().GetTicks(), 32, true);
 }
 
 }  // namespace
@@ -176,9 +184,12 @@ bool gcRegionBase::RemoveFromWorld() {
 void gcRegionBase::ReplicateTriggers(gcReplication& replication) {
     cGroup* triggers = FindOwnGroup(gcTrigger::Type());
     if (replication.IsWriteOp()) {
-        if (cBitStreamWriter* out = replication.BeginWriteGroup(&m_aReplicationGroups[0], STATE_UPDATE_DELAY))
-            ForEachIn<gcTrigger>(triggers,
-                                 [&](gcTrigger& trigger) { out->TransferBool(trigger.IsActive()); });
+        if (cBitStreamWriter* out =
+                replication.BeginWriteGroup(&m_aReplicationGroups[0], STATE_UPDATE_DELAY)) {
+            // One run for the group's bits: the writer's state stays in registers between fields.
+            cBitStreamWriter::cRun run(*out);
+            ForEachIn<gcTrigger>(triggers, [&](gcTrigger& trigger) { run.TransferBool(trigger.IsActive()); });
+        }
         replication.EndWriteGroup();
     } else if (replication.IsReadOp()) {
         if (cBitStreamReader* in = replication.BeginReadGroup(&m_aReplicationGroups[0]))
@@ -217,18 +228,21 @@ void gcRegionBase::ReplicateTimers(gcReplication& replication) {
     cGroup* timers = FindOwnGroup(gcTimer::Type());
     if (replication.IsWriteOp()) {
         cBitStreamWriter* out = replication.BeginWriteGroup(&m_aReplicationGroups[2], STATE_UPDATE_DELAY);
-        if (out) {
+        if (out && out->IsCRCEnabled()) {
             ForEachIn<gcTimer>(timers, [&](gcTimer& timer) {
-                out->TransferBool(timer.IsRunning());
-                out->TransferS(timer.GetDuration().GetTicks(), 32, true);
+                WriteTimerHead(*out, timer);
                 // The elapsed time stays out of the checksum peers compare.
-                const bool crc = out->IsCRCEnabled();
-                if (crc) {
-                    out->GetCRC();  // folds in the bits so far
-                    out->EnableCRC(false);
-                }
+                out->GetCRC();  // folds in the bits so far
+                out->EnableCRC(false);
                 out->TransferS(timer.GetElapsed().GetTicks(), 32, true);
-                if (crc) out->EnableCRC(true);
+                out->EnableCRC(true);
+            });
+        } else if (out) {
+            // Without a checksum (a save game's or the store's capture) the same bits go in one run.
+            cBitStreamWriter::cRun run(*out);
+            ForEachIn<gcTimer>(timers, [&](gcTimer& timer) {
+                WriteTimerHead(run, timer);
+                run.TransferS(timer.GetElapsed().GetTicks(), 32, true);
             });
         }
         replication.EndWriteGroup();
