@@ -16,6 +16,7 @@
 #include "gamefixturewriter.h"
 #include "gameloopfixture.h"
 #include "gcgamecore/gcbackgroundloader.h"
+#include "gcgamecore/gccamera.h"
 #include "gcgamecore/gccinematic.h"
 #include "gcgamecore/gccinematicinstance.h"
 #include "gcgamecore/gcconfig.h"
@@ -31,6 +32,7 @@
 #include "gcgamecore/gcstringtable.h"
 #include "gcgamecore/gcviewport.h"
 #include "gcgamecore/gcvoiceover.h"
+#include "mmath/mvector3.h"
 #include "scripttestnodes.h"
 #include "win32/windows.h"
 #include "win32/wininput.h"
@@ -235,6 +237,47 @@ TEST_F(FixtureCinematicTest, TheSkipKeyRunsASkippablePackageToItsEnd) {
     EXPECT_LE(skipScreens, 1 + seconds);
     EXPECT_TRUE(m_pMap->HasMapFlags(gcMap::MF_SKIPDRAW));
     PlatSetKeyState(DIK_SPACE, false);
+}
+
+// A script of the map's cinematic pushes a look-from-point state on viewport 0's camera: over the
+// map's frames the camera's pose closes on the point through the blend and reaches it while the
+// cinematic still plays.
+TEST_F(FixtureCinematicTest, AnEventsCameraPushBlendsToThePointWhileTheCinematicPlays) {
+    auto* intro = static_cast<gcCinematic*>(m_pMap->FindOwnGroup(gcCinematic::Type())->GetFirst());
+    ASSERT_NE(intro, nullptr);
+    // The time line goes on well past the blend's 600 ticks.
+    auto* last = static_cast<gcCinematicEvent*>(cNewObject<gcCinematicEvent>(&m_pool, intro));
+    last->SetTime(cTime(3000));
+    intro->m_Events.Add(last);
+    auto* push = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&m_pool, nullptr));
+    push->m_nTag = 'P';
+    intro->GetEvent(0)->OnCinematicEvent.GetList().Append(push);
+    static const mVector3 s_point(12.0f, 3.0f, -8.0f);
+    tDoProbe::s_pOnRun = [] {
+        if (ProbeRuns().back() == "P")
+            gcViewport::Get(0)->GetCamera()->LookFromPoint(cTime(600), s_point, mVector3(0.0f, 0.5f, 0.0f));
+    };
+    gcCamera* camera = gcViewport::Get(0)->GetCamera();
+    m_pMap->Update(cTime::GetFrameStep());
+    const mVector3 start = camera->GetPosition();
+    ASSERT_GT(mVector3::Distance(start, s_point), 1.0f);
+    gcCinematicInstance* instance = gcStreamedCinematic::Spawn(intro, nullptr, 0.0f, true);
+    ASSERT_NE(instance, nullptr);
+    float distance = mVector3::Distance(start, s_point);
+    bool closer = false;
+    // The pushed state's blend of 600 ticks, after the lead its clock starts with, in frames of 20.
+    for (int frame = 0; frame < 100; ++frame) {
+        m_pMap->Update(cTime::GetFrameStep());
+        const float now = mVector3::Distance(camera->GetPosition(), s_point);
+        EXPECT_LE(now, distance + 1e-4f) << frame;
+        closer = closer || (now < distance - 1e-3f && now > 1e-3f);
+        distance = now;
+    }
+    EXPECT_EQ(ProbeRuns().front(), "P");
+    EXPECT_TRUE(closer);
+    EXPECT_LT(distance, 1e-3f);
+    EXPECT_EQ(gcCinematicInstance::GetFirst(), instance);
+    EXPECT_LT(instance->GetTime().GetTicks(), 3000);
 }
 
 }  // namespace
