@@ -25,6 +25,7 @@ class gcStreamedCinematic;
 class gcUI;
 class gcUIDialog;
 class gcUITextControl;
+class gcVoiceOver;
 
 class gcCinematicInstance : public cBase {
 public:
@@ -79,8 +80,9 @@ public:
     static gcCinematicInstance* GetFirst() { return s_pFirst; }
     gcCinematicInstance* GetNext() const { return m_pNext; }
     gcCinematicInstance* GetNextOfCinematic() const { return m_pNextOfCinematic; }
-    // The cinematic that owns the instance.
-    gcCinematic* GetCinematic() const;
+    // The cinematic that owns the instance. The class test is made again only when the owner
+    // changes (a chain gives a new one): one step asks several times.
+    gcCinematic* GetCinematic() const { return GetOwner() == m_pCastOwner ? m_pCinematic : CastOwner(); }
     // The streamed package the instance is the current instance of; null when none.
     gcStreamedCinematic* GetPackage() const { return m_pPackage; }
     // Forgets the package (the package goes first).
@@ -113,9 +115,10 @@ public:
 private:
     struct Record;
 
+    gcCinematic* CastOwner() const;
     void LinkAtEnd();
     bool FireDueEvents(int32_t s);
-    const gcCinematicEvent* GetDueEvent() const;
+    const gcCinematicEvent* GetDueEvent(const gcCinematic* cinematic) const;
     // Raises the script with the initiator and Param1 = the parameter.
     void RaiseScript(gcEvent& event);
     void Unlink();
@@ -125,10 +128,14 @@ private:
     void NotifyStreamed(int kind);
     void StartStreamedPlayback();
     void EndStreamedPlayback();
+    // StartEvent with the cinematic and its event i already looked up.
+    void StartEvent(const gcCinematic& cinematic, const gcCinematicEvent& event, int i);
+    // The voice-over's end time, its start (unless a save is being restored) and its line.
+    void StartVoicedEvent(int i, const gcVoiceOver* voiceOver);
     void PlayVoiceOver(int i);
-    void ShowLine(int i);
+    void ShowLine(const gcCinematic& cinematic, const gcCinematicEvent& event, const gcVoiceOver* voiceOver);
     gcUITextControl* OpenControl(gcUIDialog* dialog, uint32_t widget, gcUIDialog** opened);
-    cTime GetEndingTime() const;
+    cTime GetEndingTime(const gcCinematic* cinematic) const;
     void ReleasePackageOnChain();
 
     cHandle m_hInitiator;
@@ -154,8 +161,10 @@ private:
     gcCinematicInstance* m_pPrev = nullptr;
     gcCinematicInstance* m_pNext = nullptr;
     gcStreamedCinematic* m_pPackage = nullptr;
-    // The pass of UpdateAll the instance is still to be stepped in; 0 for none.
-    uint32_t m_nPass = 0;
+    // The pass clock when the instance was last linked and last stepped: a pass steps only the
+    // instances linked before it began and not stepped by any pass since.
+    uint64_t m_nLinkClock = 0;
+    uint64_t m_nStepClock = 0;
     bool m_bLinked = false;
     // The start is a chained restart (it raises the chained event).
     bool m_bChained = false;
@@ -165,9 +174,14 @@ private:
 
     static inline gcCinematicInstance* s_pFirst = nullptr;
     static inline gcCinematicInstance* s_pLast = nullptr;
-    static inline uint32_t s_nPass = 0;
+    // Moves on at every link and at the start of every pass; never wraps.
+    static inline uint64_t s_nPassClock = 0;
     // The instance the running pass visits next; moved on when that one leaves the list.
     static inline gcCinematicInstance* s_pPassNext = nullptr;
     // The instance whose step runs scripts now; cleared when a script deletes it.
     static inline gcCinematicInstance* s_pStepping = nullptr;
+
+    // GetCinematic's answer for the owner it was worked out for.
+    mutable const cBase* m_pCastOwner = nullptr;
+    mutable gcCinematic* m_pCinematic = nullptr;
 };
