@@ -114,7 +114,8 @@ void BM_Step100Instances_gcCinematicInstance(benchmark::State& state) {
     }
     while (gcCinematicInstance* instance = gcCinematicInstance::GetFirst()) delete instance;
 }
-BENCHMARK(BM_Step100Instances_gcCinematicInstance);
+// Both sides warm up first: the first benchmark of a run otherwise meets cold caches and clocks.
+BENCHMARK(BM_Step100Instances_gcCinematicInstance)->MinWarmUpTime(0.3);
 
 // A clock whose now the benchmark sets: one tick is one game tick.
 struct VirtualClock {
@@ -171,7 +172,7 @@ void BM_Step100Instances_Baseline_BoostAsioTimers(benchmark::State& state) {
     for (auto& line : lines) fired += line->fired;
     benchmark::DoNotOptimize(fired);
 }
-BENCHMARK(BM_Step100Instances_Baseline_BoostAsioTimers);
+BENCHMARK(BM_Step100Instances_Baseline_BoostAsioTimers)->MinWarmUpTime(0.3);
 
 // -- The movie -------------------------------------------------------------------------------------
 

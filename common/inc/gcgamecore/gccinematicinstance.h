@@ -138,39 +138,44 @@ private:
     cTime GetEndingTime(const gcCinematic* cinematic) const;
     void ReleasePackageOnChain();
 
-    cHandle m_hInitiator;
-    float m_fParameter = 0.0f;
+    // What every step reads comes first, so that a pass over many instances touches few lines.
     cTime m_Time;
     cTime m_EndTime;
     int32_t m_nNextEvent = 0;
-    gcUI* m_pUI = nullptr;
-    cHandle m_hSpeaker;
-    bool m_bSpeaking = false;
-    int32_t m_nPlainChannel = -1;
-    int32_t m_nSpeakerChannel = -1;
+    // Counts the starts, so a step sees a restart made by a script.
+    uint32_t m_nStarts = 0;
+    gcCinematicInstance* m_pNext = nullptr;
+    // The pass clock when the instance was last linked and last stepped: a pass steps only the
+    // instances linked before it began and not stepped by any pass since.
+    uint64_t m_nLinkClock = 0;
+    uint64_t m_nStepClock = 0;
+    // GetCinematic's answer for the owner it was worked out for.
+    mutable const cBase* m_pCastOwner = nullptr;
+    mutable gcCinematic* m_pCinematic = nullptr;
     gcUITextControl* m_pSubtitleControl = nullptr;
     gcUITextControl* m_pSpeakerControl = nullptr;
+    bool m_bSpeaking = false;
+    bool m_bEndingNotified = false;
+    bool m_bEnding = false;
+    bool m_bLinked = false;
+    // The start is a chained restart (it raises the chained event).
+    bool m_bChained = false;
+
+    cHandle m_hInitiator;
+    float m_fParameter = 0.0f;
+    gcUI* m_pUI = nullptr;
+    cHandle m_hSpeaker;
+    int32_t m_nPlainChannel = -1;
+    int32_t m_nSpeakerChannel = -1;
     gcUI* m_pSubtitleUI = nullptr;
     gcUI* m_pSpeakerUI = nullptr;
-    bool m_bEnding = false;
     cHandle m_hNextCinematic;
     cHandle m_hNextInitiator;
     float m_fNextParameter = 0.0f;
     gcCinematicInstance* m_pPrevOfCinematic = nullptr;
     gcCinematicInstance* m_pNextOfCinematic = nullptr;
     gcCinematicInstance* m_pPrev = nullptr;
-    gcCinematicInstance* m_pNext = nullptr;
     gcStreamedCinematic* m_pPackage = nullptr;
-    // The pass clock when the instance was last linked and last stepped: a pass steps only the
-    // instances linked before it began and not stepped by any pass since.
-    uint64_t m_nLinkClock = 0;
-    uint64_t m_nStepClock = 0;
-    bool m_bLinked = false;
-    // The start is a chained restart (it raises the chained event).
-    bool m_bChained = false;
-    bool m_bEndingNotified = false;
-    // Counts the starts, so a step sees a restart made by a script.
-    uint32_t m_nStarts = 0;
 
     static inline gcCinematicInstance* s_pFirst = nullptr;
     static inline gcCinematicInstance* s_pLast = nullptr;
@@ -180,8 +185,4 @@ private:
     static inline gcCinematicInstance* s_pPassNext = nullptr;
     // The instance whose step runs scripts now; cleared when a script deletes it.
     static inline gcCinematicInstance* s_pStepping = nullptr;
-
-    // GetCinematic's answer for the owner it was worked out for.
-    mutable const cBase* m_pCastOwner = nullptr;
-    mutable gcCinematic* m_pCinematic = nullptr;
 };

@@ -71,7 +71,8 @@ void gcCinematicInstance::RaiseGameEvent(int event, cBase* initiator, float para
 // The silent path is kept short: the step's loop below has it inline.
 inline void gcCinematicInstance::StartEvent(const gcCinematic& cinematic, const gcCinematicEvent& event,
                                             int i) {
-    if (const gcVoiceOver* voiceOver = event.m_hVoiceOver.Get()) {
+    // Most events speak no line: their null handle is not looked up.
+    if (const gcVoiceOver* voiceOver = event.m_hVoiceOver.IsNull() ? nullptr : event.m_hVoiceOver.Get()) {
         StartVoicedEvent(i, voiceOver);
         return;
     }
