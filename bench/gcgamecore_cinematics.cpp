@@ -259,9 +259,9 @@ void PlayMovieFrames(benchmark::State& state, gcCinematic* cinematic) {
 void BM_PlayMovie_WithCinematic(benchmark::State& state) {
     PlayMovieFrames(state, GetMovieScene().cinematic);
 }
-BENCHMARK(BM_PlayMovie_WithCinematic)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(6);
+BENCHMARK(BM_PlayMovie_WithCinematic)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
 
 void BM_PlayMovie_Baseline_NoCinematic(benchmark::State& state) { PlayMovieFrames(state, nullptr); }
-BENCHMARK(BM_PlayMovie_Baseline_NoCinematic)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(6);
+BENCHMARK(BM_PlayMovie_Baseline_NoCinematic)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
 
 }  // namespace
