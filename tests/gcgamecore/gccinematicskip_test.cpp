@@ -3,6 +3,7 @@
 // keyboard read.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "ccore/cnewobject.h"
 #include "ccore/cprofiler.h"
 #include "ccore/cstaticmempool.h"
+#include "common/ownprocess.h"
 #include "dinput/dinput.h"
 #include "eengine/eaudio.h"
 #include "eengine/einput.h"
@@ -278,6 +280,61 @@ TEST_F(FixtureCinematicTest, AnEventsCameraPushBlendsToThePointWhileTheCinematic
     EXPECT_LT(distance, 1e-3f);
     EXPECT_EQ(gcCinematicInstance::GetFirst(), instance);
     EXPECT_LT(instance->GetTime().GetTicks(), 3000);
+}
+
+// The raised game events 22-32 of 600 map frames that play a chain of three streamed packages
+// (windowed, full screen, windowed again) and the map's and the game's ordinary cinematics, each
+// as its tag ('a' for 22 on) and frame.
+std::string s_sDeterminismEvents;
+int s_nDeterminismFrame = 0;
+
+uint64_t HashText(const std::string& text) {
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+// Two runs, each in a process of its own, raise the same events at the same frames: their text
+// hashes to the stored value.
+TEST_F(FixtureCinematicTest, SixHundredFramesOfChainedCinematicsRaiseTheSameEvents) {
+    // a0 f5 h20 b31 j31 c75 k77 d91 a93 b124 j124 k150 d150 a150 b182 j182 c226 k228 d242 f300 h315: the
+    // full-screen package is cancelled by the third request.
+    constexpr uint64_t EVENTS_HASH = 7322468025509619920ull;
+    for (int run = 0; run < 2; ++run) {
+        cRunInOwnProcess([&] {
+            s_sDeterminismEvents.clear();
+            s_nDeterminismFrame = 0;
+            // "OnStreamedCinematicCanPlay" stays empty: a probe there would answer 0 and refuse.
+            for (int event = gcGame::EVENT_STREAMEDCINEMATICPLAYED; event <= gcGame::EVENT_CINEMATICVOENDED;
+                 ++event) {
+                auto* probe = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&m_pool, nullptr));
+                probe->m_nTag = 'a' + event - gcGame::EVENT_STREAMEDCINEMATICPLAYED;
+                m_pGame->GetEvent(event).GetList().Append(probe);
+            }
+            tDoProbe::s_pOnRun = [] {
+                s_sDeterminismEvents += ProbeRuns().back() + std::to_string(s_nDeterminismFrame) + " ";
+            };
+            auto* intro = static_cast<gcCinematic*>(m_pMap->FindOwnGroup(gcCinematic::Type())->GetFirst());
+            auto* outro =
+                static_cast<gcExternalCinematic*>(cNewObject<gcExternalCinematic>(&m_pool, nullptr));
+            outro->SetGUID(EXTERNAL);
+            ASSERT_TRUE(outro->Load());
+            for (; s_nDeterminismFrame < 600; ++s_nDeterminismFrame) {
+                const int frame = s_nDeterminismFrame;
+                if (frame == 0) gcStreamedCinematic::Play(m_pMap, WINDOWED);
+                if (frame == 5) gcStreamedCinematic::Spawn(intro, nullptr, 1.0f, true);
+                if (frame == 10) gcStreamedCinematic::Play(m_pMap, FULLSCREEN);
+                if (frame == 150) gcStreamedCinematic::Play(m_pMap, WINDOWED);
+                if (frame == 300) gcStreamedCinematic::Spawn(&outro->GetCinematic(), nullptr, 2.0f, true);
+                m_pMap->Update(cTime::GetFrameStep());
+                if (gcBackgroundLoader::Get().IsBusy()) gcBackgroundLoader::Get().WaitForRun();
+            }
+            tDoProbe::s_pOnRun = nullptr;
+            EXPECT_EQ(HashText(s_sDeterminismEvents), EVENTS_HASH) << s_sDeterminismEvents;
+            while (gcCinematicInstance* instance = gcCinematicInstance::GetFirst()) delete instance;
+            delete outro;
+        });
+    }
 }
 
 }  // namespace
