@@ -339,4 +339,7 @@ endif()
 if(TARGET bench_gcgamecore_cinematics)
   find_package(Boost REQUIRED)
   target_link_libraries(bench_gcgamecore_cinematics PRIVATE Boost::headers)
+  # The movie's clip is encoded with FFmpeg (tests/common/movieclip.h).
+  target_include_directories(bench_gcgamecore_cinematics PRIVATE ${KG_ROOT}/tests)
+  target_link_libraries(bench_gcgamecore_cinematics PRIVATE PkgConfig::FFMPEG)
 endif()

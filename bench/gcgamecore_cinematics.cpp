@@ -3,27 +3,44 @@
 // beside Boost.Asio: 100 waitable timers on a virtual clock, each re-armed at its next event time,
 // with io_context::poll dispatching the timers due at each step. When the time lines have run out
 // both start all 100 again, at the same cadence.
+//
+// And the movie: gcGame::PlayMovie of a 640 x 480 clip (50 frames at 25 fps) with a cinematic of
+// 100 events alongside, in CPU time of the whole process per presented frame, beside the same
+// movie with no cinematic (floor).
 
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
+#include <atomic>
 #include <boost/asio/basic_waitable_timer.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/throw_exception.hpp>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "benchwatch.h"
+#include "ccore/ccore.h"
 #include "ccore/ccoretypes.h"
+#include "ccore/cfilesystem.h"
 #include "ccore/clog.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
+#include "common/movieclip.h"
+#include "d3d9/d3d9plat.h"
+#include "eengine/emovieplatform.h"
+#include "eengine/evideo_pc.h"
 #include "gcgamecore/gccinematic.h"
 #include "gcgamecore/gccinematicinstance.h"
 #include "gcgamecore/gcconfig.h"
 #include "gcgamecore/gcconfiguration.h"
 #include "gcgamecore/gcgame.h"
+#include "win32/windows.h"
+#include "win32/winframe.h"
 
 // The engine builds without exceptions: what Boost would throw ends the run.
 namespace boost {
@@ -97,7 +114,8 @@ void BM_Step100Instances_gcCinematicInstance(benchmark::State& state) {
     }
     while (gcCinematicInstance* instance = gcCinematicInstance::GetFirst()) delete instance;
 }
-BENCHMARK(BM_Step100Instances_gcCinematicInstance);
+// Both sides warm up first: the first benchmark of a run otherwise meets cold caches and clocks.
+BENCHMARK(BM_Step100Instances_gcCinematicInstance)->MinWarmUpTime(0.3);
 
 // A clock whose now the benchmark sets: one tick is one game tick.
 struct VirtualClock {
@@ -154,6 +172,96 @@ void BM_Step100Instances_Baseline_BoostAsioTimers(benchmark::State& state) {
     for (auto& line : lines) fired += line->fired;
     benchmark::DoNotOptimize(fired);
 }
-BENCHMARK(BM_Step100Instances_Baseline_BoostAsioTimers);
+BENCHMARK(BM_Step100Instances_Baseline_BoostAsioTimers)->MinWarmUpTime(0.3);
+
+// -- The movie -------------------------------------------------------------------------------------
+
+const MovieClip MOVIE = {"asf", AV_CODEC_ID_WMV2, 640, 480, 50, 25};
+constexpr int MOVIE_EVENTS = 100;
+
+// The clip in a scratch data root, video up on the null backend, and the cinematic whose 100
+// events spread over the clip's 2 s.
+struct MovieScene {
+    MovieScene() {
+        char folder[] = "/tmp/kg_bench_cinematic_movie_XXXXXX";
+        root = mkdtemp(folder) ? folder : "/tmp";
+        mkdir((root + "/Movies").c_str(), 0755);
+        ready = WriteMovieClip(root + "/Movies/bench.wmv", MOVIE);
+        cFileSystem::SetDataRoot(root.c_str());
+        static char line[] = "/windowed /width 640 /height 480";
+        cCore::SetCommandLine(line);
+        PlatD3D9SetBackend("null");
+        ready = ready && eMoviePlatform::InitCOM();
+        ready = ready && eVideoPlatform::Init(nullptr, DefWindowProcA);
+        Scene& scene = GetScene();
+        cinematic = static_cast<gcCinematic*>(
+            scene.group->CreateObject(gcCinematic::Type(), cGUID(0xC1, 2), &scene.pool, false, false));
+        const int spacing = MOVIE.frames * 600 / MOVIE.fps / MOVIE_EVENTS;
+        for (int i = 0; i < MOVIE_EVENTS; ++i) {
+            auto* event =
+                static_cast<gcCinematicEvent*>(cNewObject<gcCinematicEvent>(&scene.pool, cinematic));
+            event->SetTime(cTime(i * spacing));
+            cinematic->m_Events.Add(event);
+        }
+        PlatAddFrameListener(&CountFrame, this);
+    }
+    ~MovieScene() {
+        PlatRemoveFrameListener(&CountFrame, this);
+        eVideoPlatform::Shutdown();
+        eMoviePlatform::ShutdownCOM();
+        std::error_code error;
+        std::filesystem::remove_all(root, error);
+    }
+    static void CountFrame(void* user) { ++static_cast<MovieScene*>(user)->frames; }
+
+    std::string root;
+    bool ready = false;
+    gcCinematic* cinematic = nullptr;
+    std::atomic<int64_t> frames{0};
+};
+
+MovieScene& GetMovieScene() {
+    static MovieScene s_scene;
+    return s_scene;
+}
+
+double ProcessSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// One whole movie an iteration; its time is the process's CPU time (every thread's: the movie's
+// renderer decodes and draws on its own) per presented frame.
+void PlayMovieFrames(benchmark::State& state, gcCinematic* cinematic) {
+    MovieScene& scene = GetMovieScene();
+    if (!scene.ready) {
+        state.SkipWithError("cannot start the movie");
+        return;
+    }
+    gcGame::MovieRequest request;
+    request.pName = "bench";
+    request.pCinematic = cinematic;
+    for (auto _ : state) {
+        const int64_t frames = scene.frames.load();
+        const double start = ProcessSeconds();
+        const int result = gcGame::PlayMovie(request);
+        const double spent = ProcessSeconds() - start;
+        const int64_t shown = scene.frames.load() - frames;
+        if (result != gcGame::MOVIE_ENDED || shown <= 0) {
+            state.SkipWithError("the movie did not play to its end");
+            break;
+        }
+        state.SetIterationTime(spent / static_cast<double>(shown));
+    }
+}
+
+void BM_PlayMovie_WithCinematic(benchmark::State& state) {
+    PlayMovieFrames(state, GetMovieScene().cinematic);
+}
+BENCHMARK(BM_PlayMovie_WithCinematic)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
+
+void BM_PlayMovie_Baseline_NoCinematic(benchmark::State& state) { PlayMovieFrames(state, nullptr); }
+BENCHMARK(BM_PlayMovie_Baseline_NoCinematic)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(10);
 
 }  // namespace

@@ -5,25 +5,32 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "../eengine/audiotestworld.h"
 #include "ccore/cbitstream.h"
 #include "ccore/cmanager.h"
 #include "ccore/creadblock.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/cwriteblock.h"
 #include "cinematicfixture.h"
+#include "gcgamecore/gccamera.h"
 #include "gcgamecore/gcentity.h"
 #include "gcgamecore/gcexternalcinematic.h"
+#include "gcgamecore/gcplayer.h"
 #include "gcgamecore/gcreplication.h"
 #include "gcgamecore/gcstreamedcinematicconfig.h"
 #include "gcgamecore/gcstreamedcinematicconfiggroup.h"
 #include "gcgamecore/gcui.h"
 #include "gcgamecore/gcuidialog.h"
 #include "gcgamecore/gcuitextcontrol.h"
+#include "gcgamecore/gcviewport.h"
 #include "gcgamecore/gcvoiceover.h"
 #include "support/testasserts.h"
 #include "support/typetablecheck.h"
@@ -546,6 +553,48 @@ TEST_F(CinematicTest, ReplicateInstancesCarriesOrdinaryInstances) {
     delete a;
 }
 
+// The subtitles go to the global interface for global subtitles, an initiator that is not an
+// entity and a single view; otherwise to the interface of the camera that shows the initiator.
+TEST_F(CinematicTest, TheSubtitlesTakeTheInterfaceOfTheInitiatorsCamera) {
+    gcPlayer::ResetAll();
+    gcViewport::CreateAll();
+    gcViewport::ResetAll();
+    gcEntity hero;
+    hero.SetName("Hero");
+    hero.SetGUID(cGUID(0xE7, 2));
+    ASSERT_TRUE(cManager::Add(&hero));
+    gcPlayer::Get(2)->SetEntity(&hero);
+    gcPlayer::Get(2)->SetViewport(2);
+    gcCinematic* cinematic = MakeCinematic({0, 600});
+    gcUI* const global = &gcUI::GetGlobal();
+    gcUI* const secondsCamera = &gcViewport::Get(2)->GetCamera()->GetUI();
+    const struct {
+        const char* what;
+        int layout;
+        bool bGlobalSubtitles;
+        bool bEntity;
+        gcUI* ui;
+    } cases[] = {
+        {"player 2 in layout 3", 3, false, true, secondsCamera},
+        {"global subtitles", 3, true, false, global},
+        {"an initiator that is no entity", 3, false, false, global},
+        {"single view", 0, false, true, global},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gcViewport::SetLayout(c.layout);
+        cinematic->m_bGlobalSubtitles = c.bGlobalSubtitles;
+        cBase* initiator = c.bEntity || c.bGlobalSubtitles ? static_cast<cBase*>(&hero) : cinematic;
+        gcCinematicInstance* instance = gcStreamedCinematic::Spawn(cinematic, initiator, 0.0f, true);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->GetUI(), c.ui);
+        instance->End(false);
+    }
+    delete cinematic;
+    gcPlayer::ResetAll();
+    gcViewport::ResetAll();
+}
+
 }  // namespace
 
 namespace {
@@ -662,6 +711,52 @@ TEST_F(CinematicVoiceTest, WithoutItsOwnWidgetALineGoesToTheGamesVoiceOverDialog
     gcUI::GetGlobal().CloseDialog(second);
     delete package;
     delete packageLine;
+}
+
+// A plain voice-over is heard in the mix from its event's step until it has played out, and the
+// step that reaches the line's end stops it.
+TEST_F(CinematicVoiceTest, APlainVoiceOverIsHeardFromItsStepUntilTheLinesEnd) {
+    cAudioTestWorld world;
+    constexpr uint32_t RATE = 44100;
+    constexpr UINT FRAMES_PER_STEP = 20 * RATE / 600;
+    const uint32_t frames = 900 * RATE / 600;
+    std::vector<int16_t> tone(frames);
+    for (uint32_t i = 0; i < frames; ++i) tone[i] = static_cast<int16_t>(8000.0 * std::sin(0.0628 * i));
+    const WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, RATE, RATE * 2, 2, 16, 0};
+    ASSERT_TRUE(m_pVoice->SetSamples(format, tone.data(), frames * 2, &m_gamePool));
+    gcCinematic* cinematic = MakeCinematic({0, 1500});
+    cinematic->GetEvent(0)->m_hVoiceOver.Set(m_pVoice);
+    gcCinematicInstance* instance = gcStreamedCinematic::Spawn(cinematic, nullptr, 0.0f, true);
+    PlatClearSoundCapture();
+    // Whether each step's mix is heard: the steps render after the update that they follow.
+    std::vector<bool> heard;
+    for (int step = 1; step <= 60; ++step) {
+        Step(20);
+        eAudio::Update(cTime(20), 0, nullptr, nullptr);
+        UINT before = 0, after = 0;
+        PlatGetSoundCapture(&before);
+        PlatRenderSound(FRAMES_PER_STEP);
+        const int16_t* mix = PlatGetSoundCapture(&after);
+        int peak = 0;
+        for (UINT i = 2 * before; i < 2 * after; ++i)
+            peak = std::max(peak, std::abs(static_cast<int>(mix[i])));
+        heard.push_back(peak > 100);
+        if (step == 46) {
+            EXPECT_TRUE(instance->IsSpeaking());
+        }
+        if (step == 47) {
+            // 920 ticks: the line's end.
+            EXPECT_FALSE(instance->IsSpeaking());
+            EXPECT_NE(Tags().find("VOEnded"), std::string::npos);
+        }
+    }
+    // 1.5 s is 45 steps' worth of frames from the first step's update on.
+    for (int step = 1; step <= 45; ++step) EXPECT_TRUE(heard[step - 1]) << step;
+    for (int step = 47; step <= 60; ++step) EXPECT_FALSE(heard[step - 1]) << step;
+    EXPECT_EQ(CinematicRuns()[1].tag, "VOStarted");
+    instance->End(false);
+    m_pVoice->ReleasePlatformData();
+    delete cinematic;
 }
 
 // With a speaker and the plain flag clear, the speaker plays the line on the expression's channel;

@@ -3,6 +3,7 @@
 // keyboard read.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -10,12 +11,14 @@
 #include "ccore/cnewobject.h"
 #include "ccore/cprofiler.h"
 #include "ccore/cstaticmempool.h"
+#include "common/ownprocess.h"
 #include "dinput/dinput.h"
 #include "eengine/eaudio.h"
 #include "eengine/einput.h"
 #include "gamefixturewriter.h"
 #include "gameloopfixture.h"
 #include "gcgamecore/gcbackgroundloader.h"
+#include "gcgamecore/gccamera.h"
 #include "gcgamecore/gccinematic.h"
 #include "gcgamecore/gccinematicinstance.h"
 #include "gcgamecore/gcconfig.h"
@@ -31,6 +34,7 @@
 #include "gcgamecore/gcstringtable.h"
 #include "gcgamecore/gcviewport.h"
 #include "gcgamecore/gcvoiceover.h"
+#include "mmath/mvector3.h"
 #include "scripttestnodes.h"
 #include "win32/windows.h"
 #include "win32/wininput.h"
@@ -235,6 +239,102 @@ TEST_F(FixtureCinematicTest, TheSkipKeyRunsASkippablePackageToItsEnd) {
     EXPECT_LE(skipScreens, 1 + seconds);
     EXPECT_TRUE(m_pMap->HasMapFlags(gcMap::MF_SKIPDRAW));
     PlatSetKeyState(DIK_SPACE, false);
+}
+
+// A script of the map's cinematic pushes a look-from-point state on viewport 0's camera: over the
+// map's frames the camera's pose closes on the point through the blend and reaches it while the
+// cinematic still plays.
+TEST_F(FixtureCinematicTest, AnEventsCameraPushBlendsToThePointWhileTheCinematicPlays) {
+    auto* intro = static_cast<gcCinematic*>(m_pMap->FindOwnGroup(gcCinematic::Type())->GetFirst());
+    ASSERT_NE(intro, nullptr);
+    // The time line goes on well past the blend's 600 ticks.
+    auto* last = static_cast<gcCinematicEvent*>(cNewObject<gcCinematicEvent>(&m_pool, intro));
+    last->SetTime(cTime(3000));
+    intro->m_Events.Add(last);
+    auto* push = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&m_pool, nullptr));
+    push->m_nTag = 'P';
+    intro->GetEvent(0)->OnCinematicEvent.GetList().Append(push);
+    static const mVector3 s_point(12.0f, 3.0f, -8.0f);
+    tDoProbe::s_pOnRun = [] {
+        if (ProbeRuns().back() == "P")
+            gcViewport::Get(0)->GetCamera()->LookFromPoint(cTime(600), s_point, mVector3(0.0f, 0.5f, 0.0f));
+    };
+    gcCamera* camera = gcViewport::Get(0)->GetCamera();
+    m_pMap->Update(cTime::GetFrameStep());
+    const mVector3 start = camera->GetPosition();
+    ASSERT_GT(mVector3::Distance(start, s_point), 1.0f);
+    gcCinematicInstance* instance = gcStreamedCinematic::Spawn(intro, nullptr, 0.0f, true);
+    ASSERT_NE(instance, nullptr);
+    float distance = mVector3::Distance(start, s_point);
+    bool closer = false;
+    // The pushed state's blend of 600 ticks, after the lead its clock starts with, in frames of 20.
+    for (int frame = 0; frame < 100; ++frame) {
+        m_pMap->Update(cTime::GetFrameStep());
+        const float now = mVector3::Distance(camera->GetPosition(), s_point);
+        EXPECT_LE(now, distance + 1e-4f) << frame;
+        closer = closer || (now < distance - 1e-3f && now > 1e-3f);
+        distance = now;
+    }
+    EXPECT_EQ(ProbeRuns().front(), "P");
+    EXPECT_TRUE(closer);
+    EXPECT_LT(distance, 1e-3f);
+    EXPECT_EQ(gcCinematicInstance::GetFirst(), instance);
+    EXPECT_LT(instance->GetTime().GetTicks(), 3000);
+}
+
+// The raised game events 22-32 of 600 map frames that play a chain of three streamed packages
+// (windowed, full screen, windowed again) and the map's and the game's ordinary cinematics, each
+// as its tag ('a' for 22 on) and frame.
+std::string s_sDeterminismEvents;
+int s_nDeterminismFrame = 0;
+
+uint64_t HashText(const std::string& text) {
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    return hash;
+}
+
+// Two runs, each in a process of its own, raise the same events at the same frames: their text
+// hashes to the stored value.
+TEST_F(FixtureCinematicTest, SixHundredFramesOfChainedCinematicsRaiseTheSameEvents) {
+    // a0 f5 h20 b31 j31 c75 k77 d91 a93 b124 j124 k150 d150 a150 b182 j182 c226 k228 d242 f300 h315: the
+    // full-screen package is cancelled by the third request.
+    constexpr uint64_t EVENTS_HASH = 7322468025509619920ull;
+    for (int run = 0; run < 2; ++run) {
+        cRunInOwnProcess([&] {
+            s_sDeterminismEvents.clear();
+            s_nDeterminismFrame = 0;
+            // "OnStreamedCinematicCanPlay" stays empty: a probe there would answer 0 and refuse.
+            for (int event = gcGame::EVENT_STREAMEDCINEMATICPLAYED; event <= gcGame::EVENT_CINEMATICVOENDED;
+                 ++event) {
+                auto* probe = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&m_pool, nullptr));
+                probe->m_nTag = 'a' + event - gcGame::EVENT_STREAMEDCINEMATICPLAYED;
+                m_pGame->GetEvent(event).GetList().Append(probe);
+            }
+            tDoProbe::s_pOnRun = [] {
+                s_sDeterminismEvents += ProbeRuns().back() + std::to_string(s_nDeterminismFrame) + " ";
+            };
+            auto* intro = static_cast<gcCinematic*>(m_pMap->FindOwnGroup(gcCinematic::Type())->GetFirst());
+            auto* outro =
+                static_cast<gcExternalCinematic*>(cNewObject<gcExternalCinematic>(&m_pool, nullptr));
+            outro->SetGUID(EXTERNAL);
+            ASSERT_TRUE(outro->Load());
+            for (; s_nDeterminismFrame < 600; ++s_nDeterminismFrame) {
+                const int frame = s_nDeterminismFrame;
+                if (frame == 0) gcStreamedCinematic::Play(m_pMap, WINDOWED);
+                if (frame == 5) gcStreamedCinematic::Spawn(intro, nullptr, 1.0f, true);
+                if (frame == 10) gcStreamedCinematic::Play(m_pMap, FULLSCREEN);
+                if (frame == 150) gcStreamedCinematic::Play(m_pMap, WINDOWED);
+                if (frame == 300) gcStreamedCinematic::Spawn(&outro->GetCinematic(), nullptr, 2.0f, true);
+                m_pMap->Update(cTime::GetFrameStep());
+                if (gcBackgroundLoader::Get().IsBusy()) gcBackgroundLoader::Get().WaitForRun();
+            }
+            tDoProbe::s_pOnRun = nullptr;
+            EXPECT_EQ(HashText(s_sDeterminismEvents), EVENTS_HASH) << s_sDeterminismEvents;
+            while (gcCinematicInstance* instance = gcCinematicInstance::GetFirst()) delete instance;
+            delete outro;
+        });
+    }
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "eengine/emovieplatform.h"
 #include "gameloopfixture.h"
 #include "gcgamecore/gcbackgroundloader.h"
+#include "gcgamecore/gccinematic.h"
+#include "gcgamecore/gccinematicinstance.h"
 #include "gcgamecore/gcconfig.h"
 #include "gcgamecore/gcconfiguration.h"
 #include "gcgamecore/gcgame.h"
@@ -399,6 +401,106 @@ TEST_F(GameRunTest, TheSkipKeyAfterTheFirstFrameSkipsAnyMovie) {
         EXPECT_TRUE(log.Contains(c.bSkippable ? "PlayMovie: Playing [clip] skippable"
                                               : "PlayMovie: Playing [clip] non-skippable"));
     }
+    eInput::Shutdown();
+    PlatResetInput();
+    eMoviePlatform::ShutdownCOM();
+    EXPECT_EQ(PlatComLiveObjectCount(), 0u);
+}
+
+// A cinematic played alongside a movie: what each of its event scripts saw, the instance's time
+// before the step that fired it (read at the pass's keyboard read, which comes first) and after.
+struct tMovieCinematic {
+    struct Fired {
+        char tag;
+        int32_t before, after;
+    };
+    static inline std::vector<Fired> s_fired;
+    static inline int32_t s_nBefore = -1;
+    static inline std::atomic<int> s_nFrames{0};
+
+    static int32_t Now() {
+        const gcCinematicInstance* instance = gcCinematicInstance::GetFirst();
+        return instance ? instance->GetTime().GetTicks() : -1;
+    }
+    static void OnRun() { s_fired.push_back({ProbeRuns().back()[0], s_nBefore, Now()}); }
+    static void OnKeyboardRead(void* user) {
+        s_nBefore = Now();
+        if (user && s_nFrames.load() > 0) static_cast<tMoviePlayer*>(user)->OnKeyboardRead(user);
+    }
+    static void OnFrame(void*) { ++s_nFrames; }
+};
+
+// The clip with sound (30 frames at 25 fps) and an ordinary cinematic alongside: each event fires
+// in the movie step that crosses its time, and the instance that outlives the movie, or a skip by
+// the movie's key, is ended with its ended events.
+TEST_F(GameRunTest, AMovieStepsItsCinematicAndEndsItAfter) {
+    std::filesystem::create_directory(m_dir / "Movies");
+    ASSERT_TRUE(WriteMovieClip(m_dir / "Movies/clip.wmv", MPEG1_SOUND_CLIP));
+    ASSERT_TRUE(eMoviePlatform::InitCOM());
+    PlatResetInput();
+    PlatSetForegroundWindow(cCore::GetWindow());
+    ASSERT_TRUE(eInput::Init());
+    auto* group = static_cast<gcCinematicGroup*>(cNewObject<gcCinematicGroup>(&m_pool, nullptr));
+    auto* cinematic = static_cast<gcCinematic*>(
+        group->CreateObject(gcCinematic::Type(), cGUID(0xC1, 1), &m_pool, false, false));
+    auto probe = [&](gcEvent& event, char tag) {
+        auto* node = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&m_pool, nullptr));
+        node->m_nTag = tag;
+        event.GetList().Append(node);
+    };
+    // The last event lies far past the clip's end. The movie's steps come from its clock, which
+    // the auto-stepped counter drives: every read on any thread moves it on.
+    const int32_t times[] = {0, 240, 480, 3600000};
+    for (int i = 0; i < 4; ++i) {
+        auto* event = static_cast<gcCinematicEvent*>(cNewObject<gcCinematicEvent>(&m_pool, cinematic));
+        event->SetTime(cTime(times[i]));
+        probe(event->OnCinematicEvent, static_cast<char>('a' + i));
+        cinematic->m_Events.Add(event);
+    }
+    probe(cinematic->OnEnded, 'E');
+    probe(m_pGame->GetEvent(gcGame::EVENT_CINEMATICSTARTED), 'S');
+    probe(m_pGame->GetEvent(gcGame::EVENT_CINEMATICENDED), 'X');
+    tDoProbe::s_pOnRun = &tMovieCinematic::OnRun;
+    for (bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "skipped" : "played to its end");
+        ProbeRuns().clear();
+        tMovieCinematic::s_fired.clear();
+        tMovieCinematic::s_nFrames = 0;
+        tMoviePlayer player;
+        player.nScanCode = DIK_SPACE;
+        player.bTap = true;
+        player.nFrames = 1;
+        PlatAddFrameListener(&tMovieCinematic::OnFrame, nullptr);
+        PlatSetKeyboardReadHook(&tMovieCinematic::OnKeyboardRead, skip ? &player : nullptr);
+        gcGame::MovieRequest request;
+        request.pName = "clip";
+        request.pCinematic = cinematic;
+        const int result = gcGame::PlayMovie(request);
+        PlatSetKeyboardReadHook(nullptr, nullptr);
+        PlatRemoveFrameListener(&tMovieCinematic::OnFrame, nullptr);
+        PlatSetKeyState(DIK_SPACE, false);
+        EXPECT_EQ(result, skip ? gcGame::MOVIE_SKIPPED : gcGame::MOVIE_ENDED);
+        EXPECT_EQ(gcCinematicInstance::GetFirst(), nullptr);
+        std::string runs;
+        for (const std::string& run : ProbeRuns()) runs += run;
+        if (skip) {
+            EXPECT_EQ(runs.substr(runs.size() - 2), "XE");
+            EXPECT_EQ(runs.find('d'), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(runs, "SabcXE");
+        for (const tMovieCinematic::Fired& fired : tMovieCinematic::s_fired) {
+            if (fired.tag < 'a' || fired.tag > 'c') continue;
+            SCOPED_TRACE(fired.tag);
+            const int32_t time = times[fired.tag - 'a'];
+            EXPECT_LE(fired.before, time);
+            EXPECT_LE(time, fired.after);
+            EXPECT_LT(fired.before, fired.after);
+        }
+        EXPECT_GT(tMovieCinematic::s_nFrames.load(), 1);
+    }
+    tDoProbe::s_pOnRun = nullptr;
+    delete group;
     eInput::Shutdown();
     PlatResetInput();
     eMoviePlatform::ShutdownCOM();

@@ -13,6 +13,7 @@
 #include "gcgamecore/gcnetgame.h"
 #include "gcgamecore/gcstreamedcinematicconfig.h"
 #include "gcgamecore/gcstreamedcinematicconfiggroup.h"
+#include "win32/winfileio.h"
 
 namespace {
 
@@ -257,6 +258,33 @@ TEST_F(StreamedCinematicTest, AFollowerLoadsWhileTheFirstPlays) {
     EXPECT_EQ(gcStreamedCinematic::GetCurrentSlot(), 0);
     EXPECT_NE(Tags().find("SChained"), std::string::npos);
     EXPECT_EQ(gcStreamedCinematic::GetSlot(1), nullptr);
+}
+
+// A slow full-screen load with streamed playback not marked active (the flag word as a restored
+// save can leave it) holds the main thread from its 30th frame until the package has loaded.
+TEST_F(StreamedCinematicTest, ASlowFullScreenLoadIsWaitedForFromItsThirtiethFrame) {
+    gcBackgroundLoader& loader = gcBackgroundLoader::Get();
+    gcStreamedCinematic::Play(m_pMap, FULL);
+    // Each read of the package's file lands long after 30 frames have gone by.
+    PlatDelayReadCompletion(200);
+    for (int frame = 0; frame < 5 && !loader.IsBusy(); ++frame) gcStreamedCinematic::UpdateLoading(m_pMap);
+    ASSERT_TRUE(loader.IsBusy());
+    m_pMap->SetMapFlags(gcMap::MF_CINEMATIC_1000, false);
+    cLogCapture log;
+    int32_t counter = 0;
+    for (int frame = 0; frame < 100 && !log.Contains("Waiting for fullscreen cinematic to load."); ++frame) {
+        counter = loader.GetFrameCounter();
+        gcStreamedCinematic::UpdateLoading(m_pMap);
+    }
+    PlatDelayReadCompletion(0);
+    EXPECT_EQ(log.Count("Waiting for fullscreen cinematic to load."), 1);
+    // The frame that counted past 29 waited until the load was done.
+    EXPECT_EQ(counter, 29);
+    EXPECT_FALSE(loader.IsBusy());
+    gcStreamedCinematic::UpdateLoading(m_pMap);
+    EXPECT_TRUE(log.Contains("Cinematic [Full] loaded in [30/30] frames."));
+    ASSERT_NE(gcStreamedCinematic::GetCurrent(), nullptr);
+    EXPECT_NE(gcStreamedCinematic::GetCurrent()->GetCurrentInstance(), nullptr);
 }
 
 }  // namespace

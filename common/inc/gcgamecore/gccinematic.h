@@ -74,6 +74,8 @@ private:
     struct Record;
 
     gcCinematicInstance* m_pFirstInstance = nullptr;
+    // The ring's last instance: a start links at the end without walking the ring.
+    gcCinematicInstance* m_pLastInstance = nullptr;
 };
 
 cGROUP_CLASS(gcCinematicGroup, gcCinematic, 360);

@@ -25,6 +25,7 @@ class gcStreamedCinematic;
 class gcUI;
 class gcUIDialog;
 class gcUITextControl;
+class gcVoiceOver;
 
 class gcCinematicInstance : public cBase {
 public:
@@ -79,8 +80,9 @@ public:
     static gcCinematicInstance* GetFirst() { return s_pFirst; }
     gcCinematicInstance* GetNext() const { return m_pNext; }
     gcCinematicInstance* GetNextOfCinematic() const { return m_pNextOfCinematic; }
-    // The cinematic that owns the instance.
-    gcCinematic* GetCinematic() const;
+    // The cinematic that owns the instance. The class test is made again only when the owner
+    // changes (a chain gives a new one): one step asks several times.
+    gcCinematic* GetCinematic() const { return GetOwner() == m_pCastOwner ? m_pCinematic : CastOwner(); }
     // The streamed package the instance is the current instance of; null when none.
     gcStreamedCinematic* GetPackage() const { return m_pPackage; }
     // Forgets the package (the package goes first).
@@ -116,9 +118,10 @@ private:
     // The time that many ticks after the given one, held to the tick count's range: a time read
     // from a save or a peer may lie anywhere in it.
     static cTime TicksAfter(cTime time, int64_t ticks);
+    gcCinematic* CastOwner() const;
     void LinkAtEnd();
     bool FireDueEvents(int32_t s);
-    const gcCinematicEvent* GetDueEvent() const;
+    const gcCinematicEvent* GetDueEvent(const gcCinematic* cinematic) const;
     // Raises the script with the initiator and Param1 = the parameter.
     void RaiseScript(gcEvent& event);
     void Unlink();
@@ -128,47 +131,59 @@ private:
     void NotifyStreamed(int kind);
     void StartStreamedPlayback();
     void EndStreamedPlayback();
+    // StartEvent with the cinematic and its event i already looked up.
+    void StartEvent(const gcCinematic& cinematic, const gcCinematicEvent& event, int i);
+    // The voice-over's end time, its start (unless a save is being restored) and its line.
+    void StartVoicedEvent(int i, const gcVoiceOver* voiceOver);
     void PlayVoiceOver(int i);
-    void ShowLine(int i);
+    void ShowLine(const gcCinematic& cinematic, const gcCinematicEvent& event, const gcVoiceOver* voiceOver);
     gcUITextControl* OpenControl(gcUIDialog* dialog, uint32_t widget, gcUIDialog** opened);
-    cTime GetEndingTime() const;
+    cTime GetEndingTime(const gcCinematic* cinematic) const;
     void ReleasePackageOnChain();
 
-    cHandle m_hInitiator;
-    float m_fParameter = 0.0f;
+    // What every step reads comes first, so that a pass over many instances touches few lines.
     cTime m_Time;
     cTime m_EndTime;
     int32_t m_nNextEvent = 0;
-    gcUI* m_pUI = nullptr;
-    cHandle m_hSpeaker;
-    bool m_bSpeaking = false;
-    int32_t m_nPlainChannel = -1;
-    int32_t m_nSpeakerChannel = -1;
+    // Counts the starts, so a step sees a restart made by a script.
+    uint32_t m_nStarts = 0;
+    gcCinematicInstance* m_pNext = nullptr;
+    // The pass clock when the instance was last linked and last stepped: a pass steps only the
+    // instances linked before it began and not stepped by any pass since.
+    uint64_t m_nLinkClock = 0;
+    uint64_t m_nStepClock = 0;
+    // GetCinematic's answer for the owner it was worked out for.
+    mutable const cBase* m_pCastOwner = nullptr;
+    mutable gcCinematic* m_pCinematic = nullptr;
     gcUITextControl* m_pSubtitleControl = nullptr;
     gcUITextControl* m_pSpeakerControl = nullptr;
+    bool m_bSpeaking = false;
+    bool m_bEndingNotified = false;
+    bool m_bEnding = false;
+    bool m_bLinked = false;
+    // The start is a chained restart (it raises the chained event).
+    bool m_bChained = false;
+
+    cHandle m_hInitiator;
+    float m_fParameter = 0.0f;
+    gcUI* m_pUI = nullptr;
+    cHandle m_hSpeaker;
+    int32_t m_nPlainChannel = -1;
+    int32_t m_nSpeakerChannel = -1;
     gcUI* m_pSubtitleUI = nullptr;
     gcUI* m_pSpeakerUI = nullptr;
-    bool m_bEnding = false;
     cHandle m_hNextCinematic;
     cHandle m_hNextInitiator;
     float m_fNextParameter = 0.0f;
     gcCinematicInstance* m_pPrevOfCinematic = nullptr;
     gcCinematicInstance* m_pNextOfCinematic = nullptr;
     gcCinematicInstance* m_pPrev = nullptr;
-    gcCinematicInstance* m_pNext = nullptr;
     gcStreamedCinematic* m_pPackage = nullptr;
-    // The pass of UpdateAll the instance is still to be stepped in; 0 for none.
-    uint32_t m_nPass = 0;
-    bool m_bLinked = false;
-    // The start is a chained restart (it raises the chained event).
-    bool m_bChained = false;
-    bool m_bEndingNotified = false;
-    // Counts the starts, so a step sees a restart made by a script.
-    uint32_t m_nStarts = 0;
 
     static inline gcCinematicInstance* s_pFirst = nullptr;
     static inline gcCinematicInstance* s_pLast = nullptr;
-    static inline uint32_t s_nPass = 0;
+    // Moves on at every link and at the start of every pass; never wraps.
+    static inline uint64_t s_nPassClock = 0;
     // The instance the running pass visits next; moved on when that one leaves the list.
     static inline gcCinematicInstance* s_pPassNext = nullptr;
     // The instance whose step runs scripts now; cleared when a script deletes it.

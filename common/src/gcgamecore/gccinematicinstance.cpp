@@ -40,7 +40,12 @@ gcCinematicInstance::~gcCinematicInstance() {
     }
 }
 
-gcCinematic* gcCinematicInstance::GetCinematic() const { return DynamicCast<gcCinematic>(GetOwner()); }
+gcCinematic* gcCinematicInstance::CastOwner() const {
+    cBase* owner = GetOwner();
+    m_pCastOwner = owner;
+    m_pCinematic = DynamicCast<gcCinematic>(owner);
+    return m_pCinematic;
+}
 
 gcEntity* gcCinematicInstance::GetSpeaker() const { return DynamicCast<gcEntity>(m_hSpeaker.Get()); }
 
@@ -58,11 +63,12 @@ void gcCinematicInstance::LinkAtEnd() {
     s_pLast = this;
     gcCinematic* cinematic = GetCinematic();
     if (cinematic) {
-        gcCinematicInstance* last = cinematic->m_pFirstInstance;
-        while (last && last->m_pNextOfCinematic) last = last->m_pNextOfCinematic;
+        gcCinematicInstance* last = cinematic->m_pLastInstance;
         m_pPrevOfCinematic = last;
         (last ? last->m_pNextOfCinematic : cinematic->m_pFirstInstance) = this;
+        cinematic->m_pLastInstance = this;
     }
+    m_nLinkClock = ++s_nPassClock;
     m_bLinked = true;
 }
 
@@ -76,10 +82,12 @@ void gcCinematicInstance::Unlink() {
             m_pPrevOfCinematic->m_pNextOfCinematic = m_pNextOfCinematic;
         else if (cinematic->m_pFirstInstance == this)
             cinematic->m_pFirstInstance = m_pNextOfCinematic;
-        if (m_pNextOfCinematic) m_pNextOfCinematic->m_pPrevOfCinematic = m_pPrevOfCinematic;
+        if (m_pNextOfCinematic)
+            m_pNextOfCinematic->m_pPrevOfCinematic = m_pPrevOfCinematic;
+        else if (cinematic->m_pLastInstance == this)
+            cinematic->m_pLastInstance = m_pPrevOfCinematic;
     }
     m_pPrev = m_pNext = m_pPrevOfCinematic = m_pNextOfCinematic = nullptr;
-    m_nPass = 0;
     m_bLinked = false;
 }
 
@@ -117,14 +125,14 @@ bool gcCinematicInstance::Start(cBase* initiator, float parameter, bool raise) {
 
 void gcCinematicInstance::UpdateAll(cTime step) {
     if (step.GetTicks() == 0) return;
-    // Only the instances listed now are stepped; one that leaves the list moves the cursor on.
-    const uint32_t pass = ++s_nPass == 0 ? ++s_nPass : s_nPass;
-    for (gcCinematicInstance* i = s_pFirst; i; i = i->m_pNext) i->m_nPass = pass;
+    // Only the instances listed now are stepped, once, by this pass or one that a script runs
+    // inside it; one that leaves the list moves the cursor on.
+    const uint64_t start = ++s_nPassClock;
     gcCinematicInstance* const outer = s_pPassNext;
     for (gcCinematicInstance* i = s_pFirst; i; i = s_pPassNext) {
         s_pPassNext = i->m_pNext;
-        if (i->m_nPass != pass) continue;
-        i->m_nPass = 0;
+        if (i->m_nLinkClock >= start || i->m_nStepClock >= start) continue;
+        i->m_nStepClock = s_nPassClock;
         i->Update(step);
     }
     s_pPassNext = outer;
@@ -150,43 +158,9 @@ bool gcCinematicInstance::Update(cTime step) {
     return alive;
 }
 
-bool gcCinematicInstance::FireDueEvents(int32_t s) {
-    const uint32_t serial = m_nStarts;
-    while (const gcCinematicEvent* event = GetDueEvent()) {
-        StartEvent(m_nNextEvent);
-        RaiseScript(const_cast<gcCinematicEvent*>(event)->OnCinematicEvent);
-        if (s_pStepping != this) return false;
-        // Ended and chained: the new time line starts on the next step.
-        if (m_nStarts != serial) return true;
-        ++m_nNextEvent;
-    }
-    // The end moves when the last line starts: the notice still comes only once.
-    const int64_t ending = int64_t{GetEndingTime().GetTicks()} - ENDING_LEAD_TICKS;
-    if (!m_bEndingNotified && int64_t{m_Time.GetTicks()} - s < ending && ending <= m_Time.GetTicks()) {
-        m_bEndingNotified = true;
-        Notify(NOTIFY_ENDING);
-    }
-    return s_pStepping == this;
-}
-
 cTime gcCinematicInstance::TicksAfter(cTime time, int64_t ticks) {
     const int64_t later = time.GetTicks() + ticks;
     return cTime(static_cast<int32_t>(std::clamp<int64_t>(later, INT32_MIN, INT32_MAX)));
-}
-
-const gcCinematicEvent* gcCinematicInstance::GetDueEvent() const {
-    const gcCinematic* cinematic = GetCinematic();
-    const gcCinematicEvent* event =
-        cinematic && m_nNextEvent < cinematic->GetNumEvents() ? cinematic->GetEvent(m_nNextEvent) : nullptr;
-    return event && event->GetTime().GetTicks() <= m_Time.GetTicks() ? event : nullptr;
-}
-
-cTime gcCinematicInstance::GetEndingTime() const {
-    const gcCinematic* cinematic = GetCinematic();
-    const int count = cinematic ? cinematic->GetNumEvents() : 0;
-    const int32_t last =
-        count > 0 && cinematic->GetEvent(count - 1) ? cinematic->GetEvent(count - 1)->m_nTime : 0;
-    return cTime(m_EndTime.GetTicks() >= last ? m_EndTime.GetTicks() : last);
 }
 
 bool gcCinematicInstance::End(bool raise) {

@@ -50,6 +50,8 @@ void GetDefaultTarget(bool streamed, gcUIDialog** dialog, uint32_t* widget) {
 // -- Scripts --------------------------------------------------------------------------------------
 
 void gcCinematicInstance::RaiseScript(gcEvent& event) {
+    // An empty list runs nothing: the initiator is not even looked up.
+    if (event.IsEmpty()) return;
     gcEventParams params(m_hInitiator.Get());
     gcScriptFrame frame(m_fParameter);
     event.Raise(params, frame);
@@ -66,22 +68,72 @@ void gcCinematicInstance::RaiseGameEvent(int event, cBase* initiator, float para
 
 // -- Firing an event ------------------------------------------------------------------------------
 
+// The silent path is kept short: the step's loop below has it inline.
+inline void gcCinematicInstance::StartEvent(const gcCinematic& cinematic, const gcCinematicEvent& event,
+                                            int i) {
+    // Most events speak no line: their null handle is not looked up.
+    if (const gcVoiceOver* voiceOver = event.m_hVoiceOver.IsNull() ? nullptr : event.m_hVoiceOver.Get()) {
+        StartVoicedEvent(i, voiceOver);
+        return;
+    }
+    // The line that speaks keeps the subtitles and the end time.
+    if (m_bSpeaking) return;
+    const int count = cinematic.GetNumEvents();
+    const gcCinematicEvent* next = cinematic.GetEvent(i + 1 < count ? i + 1 : i);
+    m_EndTime = i + 1 < count && next ? next->GetTime() : m_Time;
+    // A silent event without text changes no control and opens no dialog.
+    if (event.m_Text.GetOwner()) ShowLine(cinematic, event, nullptr);
+}
+
 void gcCinematicInstance::StartEvent(int i) {
     const gcCinematic* cinematic = GetCinematic();
     const gcCinematicEvent* event = cinematic ? cinematic->GetEvent(i) : nullptr;
-    if (!event) return;
-    const gcVoiceOver* voiceOver = event->m_hVoiceOver.Get();
-    if (voiceOver) {
-        m_EndTime = TicksAfter(m_Time, voiceOver->GetLength(1.0f).GetTicks());
-    } else if (m_bSpeaking) {
-        // The line that speaks keeps the subtitles and the end time.
-        return;
-    } else {
-        const gcCinematicEvent* next = cinematic->GetEvent(i + 1 < cinematic->GetNumEvents() ? i + 1 : i);
-        m_EndTime = i + 1 < cinematic->GetNumEvents() && next ? next->GetTime() : m_Time;
+    if (event) StartEvent(*cinematic, *event, i);
+}
+
+void gcCinematicInstance::StartVoicedEvent(int i, const gcVoiceOver* voiceOver) {
+    m_EndTime = TicksAfter(m_Time, voiceOver->GetLength(1.0f).GetTicks());
+    if (!IsRestoring()) PlayVoiceOver(i);
+    // The start's scripts may have changed the time line: the line is looked up again.
+    const gcCinematic* cinematic = GetCinematic();
+    const gcCinematicEvent* event = cinematic ? cinematic->GetEvent(i) : nullptr;
+    if (event) ShowLine(*cinematic, *event, event->m_hVoiceOver.Get());
+}
+
+// -- The step's events ----------------------------------------------------------------------------
+
+inline const gcCinematicEvent* gcCinematicInstance::GetDueEvent(const gcCinematic* cinematic) const {
+    const gcCinematicEvent* event =
+        cinematic && m_nNextEvent < cinematic->GetNumEvents() ? cinematic->GetEvent(m_nNextEvent) : nullptr;
+    return event && event->GetTime().GetTicks() <= m_Time.GetTicks() ? event : nullptr;
+}
+
+inline cTime gcCinematicInstance::GetEndingTime(const gcCinematic* cinematic) const {
+    const int count = cinematic ? cinematic->GetNumEvents() : 0;
+    const gcCinematicEvent* lastEvent = count > 0 ? cinematic->GetEvent(count - 1) : nullptr;
+    const int32_t last = lastEvent ? lastEvent->m_nTime : 0;
+    return cTime(m_EndTime.GetTicks() >= last ? m_EndTime.GetTicks() : last);
+}
+
+bool gcCinematicInstance::FireDueEvents(int32_t s) {
+    const uint32_t serial = m_nStarts;
+    const gcCinematic* cinematic = GetCinematic();
+    while (const gcCinematicEvent* event = GetDueEvent(cinematic)) {
+        StartEvent(*cinematic, *event, m_nNextEvent);
+        RaiseScript(const_cast<gcCinematicEvent*>(event)->OnCinematicEvent);
+        if (s_pStepping != this) return false;
+        // Ended and chained: the new time line starts on the next step.
+        if (m_nStarts != serial) return true;
+        ++m_nNextEvent;
+        cinematic = GetCinematic();
     }
-    if (voiceOver && !IsRestoring()) PlayVoiceOver(i);
-    ShowLine(i);
+    // The end moves when the last line starts: the notice still comes only once.
+    const int64_t ending = int64_t{GetEndingTime(cinematic).GetTicks()} - ENDING_LEAD_TICKS;
+    if (!m_bEndingNotified && int64_t{m_Time.GetTicks()} - s < ending && ending <= m_Time.GetTicks()) {
+        m_bEndingNotified = true;
+        Notify(NOTIFY_ENDING);
+    }
+    return s_pStepping == this;
 }
 
 void gcCinematicInstance::PlayVoiceOver(int i) {
@@ -143,20 +195,18 @@ gcUITextControl* gcCinematicInstance::OpenControl(gcUIDialog* dialog, uint32_t w
     return open ? DynamicCast<gcUITextControl>(open->Get(widget)) : nullptr;
 }
 
-void gcCinematicInstance::ShowLine(int i) {
-    const gcCinematic* cinematic = GetCinematic();
-    const gcCinematicEvent* event = cinematic->GetEvent(i);
-    const gcVoiceOver* voiceOver = event->m_hVoiceOver.Get();
-    const gcStringRef& line = voiceOver ? voiceOver->m_Text : event->m_Text;
+void gcCinematicInstance::ShowLine(const gcCinematic& cinematic, const gcCinematicEvent& event,
+                                   const gcVoiceOver* voiceOver) {
+    const gcStringRef& line = voiceOver ? voiceOver->m_Text : event.m_Text;
     if (m_pSubtitleControl) {
         if (line.GetOwner()) m_pSubtitleControl->SetText(line);
         if (m_pSpeakerControl && voiceOver) m_pSpeakerControl->SetText(voiceOver->m_SecondText);
         return;
     }
     if (!m_pUI) return;
-    gcUIDialog* dialog = cinematic->m_SubtitleWidget.GetOwner();
-    uint32_t widget = cinematic->m_SubtitleWidget.GetItemPair().GetValue();
-    if (!dialog) GetDefaultTarget(cinematic->IsStreamed(), &dialog, &widget);
+    gcUIDialog* dialog = cinematic.m_SubtitleWidget.GetOwner();
+    uint32_t widget = cinematic.m_SubtitleWidget.GetItemPair().GetValue();
+    if (!dialog) GetDefaultTarget(cinematic.IsStreamed(), &dialog, &widget);
     gcUIDialog* opened = nullptr;
     if (dialog && line.GetOwner()) {
         m_pSubtitleControl = OpenControl(dialog, widget, &opened);
@@ -166,10 +216,10 @@ void gcCinematicInstance::ShowLine(int i) {
         }
     }
     if (!voiceOver || !voiceOver->m_SecondText.GetOwner()) return;
-    gcUIDialog* speakerDialog = cinematic->m_SpeakerWidget.GetOwner();
+    gcUIDialog* speakerDialog = cinematic.m_SpeakerWidget.GetOwner();
     gcUIDialog* speakerOpened = speakerDialog == dialog ? opened : nullptr;
     m_pSpeakerControl =
-        OpenControl(speakerDialog, cinematic->m_SpeakerWidget.GetItemPair().GetValue(), &speakerOpened);
+        OpenControl(speakerDialog, cinematic.m_SpeakerWidget.GetItemPair().GetValue(), &speakerOpened);
     if (!m_pSpeakerControl) return;
     m_pSpeakerUI = m_pUI;
     m_pSpeakerControl->SetText(voiceOver->m_SecondText);
