@@ -435,6 +435,20 @@ TEST_F(CinematicTest, NetStateRoundTripsAndRestartsTheLineOnly) {
     delete cinematic;
 }
 
+// An instance's network state with no handles, at the time (and end time) with the next event.
+void WriteNetState(uint8_t* buffer, size_t size, int32_t time, int32_t next) {
+    cBitStreamWriter out(buffer, size);
+    cHandle().Transfer(out);
+    out.TransferFloat(0.0f, true);
+    out.TransferS(time, 32);
+    out.TransferS(time, 32);
+    out.TransferS(next, 32, true);
+    cHandle().Transfer(out);
+    cHandle().Transfer(out);
+    out.TransferFloat(0.0f);
+    out.Flush();
+}
+
 // A next-event index outside the time line is refused and changes nothing; next event 0 fires
 // nothing.
 TEST_F(CinematicTest, NetStateRefusesIndicesOutsideTheTimeLine) {
@@ -442,16 +456,7 @@ TEST_F(CinematicTest, NetStateRefusesIndicesOutsideTheTimeLine) {
     for (int next : {-1, 3, 0, 2}) {
         SCOPED_TRACE(next);
         uint8_t buffer[64] = {};
-        cBitStreamWriter out(buffer, sizeof(buffer));
-        cHandle().Transfer(out);
-        out.TransferFloat(0.0f, true);
-        out.TransferS(30, 32);
-        out.TransferS(30, 32);
-        out.TransferS(next, 32, true);
-        cHandle().Transfer(out);
-        cHandle().Transfer(out);
-        out.TransferFloat(0.0f);
-        out.Flush();
+        WriteNetState(buffer, sizeof(buffer), 30, next);
         gcCinematicInstance* instance = cinematic->CreateInstance();
         instance->Start(nullptr, 0.0f, false);
         cBitStreamReader in(buffer, sizeof(buffer));
@@ -472,16 +477,7 @@ TEST_F(CinematicTest, NetStateTimesAtTheEndsOfTheRangeStepWithoutWrapping) {
     for (int32_t time : {INT32_MAX, INT32_MAX - 5, INT32_MIN}) {
         SCOPED_TRACE(time);
         uint8_t buffer[64] = {};
-        cBitStreamWriter out(buffer, sizeof(buffer));
-        cHandle().Transfer(out);
-        out.TransferFloat(0.0f, true);
-        out.TransferS(time, 32);
-        out.TransferS(time, 32);
-        out.TransferS(0, 32, true);
-        cHandle().Transfer(out);
-        cHandle().Transfer(out);
-        out.TransferFloat(0.0f);
-        out.Flush();
+        WriteNetState(buffer, sizeof(buffer), time, 0);
         gcCinematicInstance* instance = cinematic->CreateInstance();
         instance->Start(nullptr, 0.0f, false);
         cBitStreamReader in(buffer, sizeof(buffer));
