@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "benchchildlog.h"
 #include "ccore/ccore.h"
 #include "ccore/clog.h"
 #include "ccore/cprofileblock.h"
@@ -209,21 +210,6 @@ void Wait(double seconds) {
     _exit(ok ? 0 : 2);
 }
 
-// What in the child's log says the run did not do what was timed.
-std::string LogProblem(const std::string& log) {
-    for (const char* bad : {"[Warning]", "[Error]", "Assert", "Failed to load", "[d3d9]"}) {
-        const size_t at = log.find(bad);
-        if (at != std::string::npos) {
-            const size_t start = log.rfind('\n', at), end = log.find('\n', at);
-            const size_t from = start == std::string::npos ? 0 : start + 1;
-            return "the run logged: " + log.substr(from, end == std::string::npos ? end : end - from);
-        }
-    }
-    if (log.find("Loading Map: [Map1]") == std::string::npos) return "the run did not load Map1";
-    if (log.find("Exit code 0") == std::string::npos) return "the run did not end with exit code 0";
-    return "";
-}
-
 std::string RunDemo(const char* backend, cFigures* figures) {
     char folder[] = "/tmp/kg_bench_demo_frame_XXXXXX";
     if (!mkdtemp(folder)) return "no scratch folder";
@@ -249,7 +235,7 @@ std::string RunDemo(const char* backend, cFigures* figures) {
     if (pid > 0) waitpid(pid, &status, 0);
     std::stringstream text;
     text << std::ifstream(log).rdbuf();
-    std::string problem = LogProblem(text.str());
+    std::string problem = ChildLogProblem(text.str(), "Map1");
     if (problem.empty() && (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0))
         problem = "the run ended with status " + std::to_string(status) + " before its figures were taken";
     // KG_BENCH_SHOW_LOG=1 shows the child's log.
