@@ -343,3 +343,11 @@ if(TARGET bench_gcgamecore_cinematics)
   target_include_directories(bench_gcgamecore_cinematics PRIVATE ${KG_ROOT}/tests)
   target_link_libraries(bench_gcgamecore_cinematics PRIVATE PkgConfig::FFMPEG)
 endif()
+
+# bench_demo_frame: runs GameMain in-process (a child of its own per run) on the demo's data.pak,
+# the one the build writes beside the program, with every module's start-up list.
+if(TARGET bench_demo_frame)
+  add_dependencies(bench_demo_frame kg_demo_data)
+  target_link_libraries(bench_demo_frame PRIVATE gcgamecore eengine nwnetwork)
+  target_compile_definitions(bench_demo_frame PRIVATE "KG_DEMO_PAK=\"${CMAKE_BINARY_DIR}/app/data.pak\"")
+endif()

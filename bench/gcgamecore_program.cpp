@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "benchchildlog.h"
+
 extern char** environ;
 
 namespace {
@@ -63,15 +65,6 @@ std::vector<std::string> ChildEnvironment(const std::string& scratch) {
     env.push_back("XDG_CONFIG_HOME=" + scratch + "/config");
     env.push_back("XDG_DATA_HOME=" + scratch + "/data");
     return env;
-}
-
-// What in the child's log says the run did not do what was timed.
-std::string LogProblem(const std::string& log, const std::string& map) {
-    for (const char* bad : {"[Warning]", "[Error]", "Assert", "Failed to load"})
-        if (log.find(bad) != std::string::npos) return std::string("the run logged ") + bad;
-    if (log.find("Loading Map: [" + map + "]") == std::string::npos) return "the run did not load " + map;
-    if (log.find("Exit code 0") == std::string::npos) return "the run did not end with exit code 0";
-    return "";
 }
 
 cChildRun RunProgram(const std::vector<std::string>& options, int frames, const std::string& map) {
@@ -113,7 +106,7 @@ cChildRun RunProgram(const std::vector<std::string>& options, int frames, const 
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             result.error = "the program ended with status " + std::to_string(status);
         else
-            result.error = LogProblem(text.str(), map);
+            result.error = ChildLogProblem(text.str(), map);
     }
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);

@@ -1,0 +1,275 @@
+// The demo's frames as the program runs them: GameMain on the demo's data.pak (the one the build
+// writes beside the program), its first map at the camera's starting pose, which is the demo's
+// one view and so its heaviest. The figures are the engine's own profiler scopes: the frame loop's
+// "Frame" (update, post-update, draw and present of one tick) and, inside it, the map's "Update",
+// "Cull_Viewports" (the world's cull into the draw list) and "Draw" (the list's sort and
+// submission), each in ms per frame, averaged over MEASURED_FRAMES ticks after LEAD_FRAMES ticks of
+// the running map (its regions long loaded by then). Beside them the primary thread's CPU time per
+// frame over the same ticks (the loop's waits included) and the whole process's (every thread:
+// the mixer, the loader and, on "gl", llvmpipe's rasterising threads).
+//
+// - BM_DemoFrameNull: the "null" backend, which checks and records every call and rasterises
+//   nothing, so "Frame" is the game side: update, cull, draw-list build and submission.
+// - BM_DemoFrameGl: the same frames on the "gl" backend, headless on llvmpipe.
+//
+// Each run is a child process of its own (GameMain's start-up and shutdown are the whole process's),
+// whose log goes to a file that is checked for warnings, errors and assertions: a run that logs one
+// fails the benchmark. The capture is driven from the frame loop's wait (gcFrameLoop::SetWait), the
+// one per-frame call the landed interfaces let a program put its own code into; it runs between
+// ticks, outside every scope. Once the map runs, the present's minimum interval is made short
+// (eVideoPlatform::SetMinPresentInterval): the present otherwise waits for its 29.97 Hz cadence
+// inside the "Frame" scope, which on "gl" would make the frame's figure the tick's length.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "benchchildlog.h"
+#include "ccore/ccore.h"
+#include "ccore/clog.h"
+#include "ccore/cprofileblock.h"
+#include "ccore/cprofilegroup.h"
+#include "ccore/cprofiler.h"
+#include "ccore/cstartup.h"
+#include "d3d9/d3d9plat.h"
+#include "eengine/estartup.h"
+#include "eengine/evideo_pc.h"
+#include "gcgamecore/gamemain.h"
+#include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcrunframeloop.h"
+#include "gcgamecore/gcstartup.h"
+#include "nwnetwork/nwnetwork.h"
+#include "win32/windows.h"
+#include "win32/winmodule.h"
+
+namespace {
+
+constexpr int LEAD_FRAMES = 90;
+constexpr int MEASURED_FRAMES = 150;
+// The run's bound: it ends once the figures are taken, long before.
+constexpr int RUN_FRAMES = 3000;
+// The present's interval while measuring (s): not 0, since it is also the video clock's step.
+constexpr double PRESENT_INTERVAL = 0.001;
+
+// What the child hands back, in ms per frame.
+struct cFigures {
+    double fFrame = 0, fUpdate = 0, fCull = 0, fDraw = 0, fFramePeak = 0;
+    double fThreadCpu = 0, fProcessCpu = 0;
+    // Device calls per frame, and the share of the last frame's pixels that are not black.
+    double fDraws = 0, fStates = 0, fCovered = 0;
+    int nFrames = 0;
+};
+
+double CpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+const cProfileBlock* FindOwnBlock(const char* name) {
+    for (cProfileGroup* group = cProfileGroup::GetFirst(); group; group = group->GetNext())
+        if (std::strcmp(group->GetName(), name) == 0) return group->FindBlock(nullptr);
+    return nullptr;
+}
+
+int FrameCalls() {
+    const cProfileBlock* frame = FindOwnBlock("Frame");
+    return frame ? static_cast<int>(frame->GetRun().m_nCalls) : 0;
+}
+
+// The capture's progress, on the primary thread.
+enum ePhase { PHASE_WAIT_MAP, PHASE_LEAD, PHASE_MEASURE, PHASE_DONE };
+ePhase s_phase = PHASE_WAIT_MAP;
+double s_fThreadStart = 0, s_fProcessStart = 0;
+uint32_t s_nDrawsStart = 0, s_nStatesStart = 0;
+cFigures s_figures;
+
+// A capture that never completes by itself: the wait reads its blocks and resets it.
+void NoReport(uint32_t) {}
+constexpr int OPEN_CAPTURE = 1 << 30;
+
+uint32_t CountDraws() {
+    eVideoLockScope lock;
+    IDirect3DDevice9* device = eVideoPlatform::GetDevice();
+    return PlatD3D9CountCalls(device, "DrawIndexedPrimitive") + PlatD3D9CountCalls(device, "DrawPrimitive");
+}
+
+uint32_t CountStates() {
+    eVideoLockScope lock;
+    IDirect3DDevice9* device = eVideoPlatform::GetDevice();
+    uint32_t n = 0;
+    for (const char* method : {"SetRenderState", "SetSamplerState", "SetTextureStageState", "SetTexture",
+                               "SetVertexShaderConstantF", "SetPixelShaderConstantF", "SetStreamSource"})
+        n += PlatD3D9CountCalls(device, method);
+    return n;
+}
+
+// The back buffer holds the frame just presented.
+double Covered() {
+    eVideoLockScope lock;
+    IDirect3DSurface9* back = nullptr;
+    if (eVideoPlatform::GetDevice()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back) != D3D_OK) return -1;
+    D3DSURFACE_DESC desc{};
+    back->GetDesc(&desc);
+    std::vector<DWORD> pixels(size_t(desc.Width) * desc.Height);
+    const bool read = PlatD3D9ReadSurface(back, pixels.data(), INT(desc.Width * 4));
+    back->Release();
+    if (!read) return -1;
+    size_t n = 0;
+    for (DWORD p : pixels) n += (p & 0xFFFFFFu) != 0;
+    return double(n) / double(pixels.size());
+}
+
+void TakeFigures(int frames) {
+    auto ms = [frames](const char* name) {
+        const cProfileBlock* block = FindOwnBlock(name);
+        return block ? cCore::TicksToSeconds(block->GetRun().m_nInclusive) * 1e3 / frames : 0.0;
+    };
+    s_figures.fFrame = ms("Frame");
+    s_figures.fUpdate = ms("Update");
+    s_figures.fCull = ms("Cull_Viewports");
+    s_figures.fDraw = ms("Draw");
+    if (const cProfileBlock* frame = FindOwnBlock("Frame"))
+        s_figures.fFramePeak = cCore::TicksToSeconds(frame->GetFramePeak().m_nInclusive) * 1e3;
+    s_figures.fThreadCpu = (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - s_fThreadStart) * 1e3 / frames;
+    s_figures.fProcessCpu = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - s_fProcessStart) * 1e3 / frames;
+    s_figures.fDraws = double(CountDraws() - s_nDrawsStart) / frames;
+    s_figures.fStates = double(CountStates() - s_nStatesStart) / frames;
+    s_figures.fCovered = Covered();
+    s_figures.nFrames = frames;
+}
+
+void Wait(double seconds) {
+    gcFrameLoop::WaitOnRealClock(seconds);
+    switch (s_phase) {
+        case PHASE_WAIT_MAP:
+            if (gcMap::Get() && gcMap::Get()->IsStarted()) {
+                // The present keeps its cadence by waiting inside the "Frame" scope; with the
+                // frame loop's own wait pacing the ticks, a short interval leaves the scope the
+                // frame's work alone.
+                eVideoPlatform::SetMinPresentInterval(PRESENT_INTERVAL);
+                cProfiler::StartCapture(OPEN_CAPTURE, NoReport, 0);
+                s_phase = PHASE_LEAD;
+            }
+            break;
+        case PHASE_LEAD:
+            if (FrameCalls() >= LEAD_FRAMES) {
+                cProfiler::ResetCapture();
+                cProfiler::StartCapture(OPEN_CAPTURE, NoReport, 0);
+                s_fThreadStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+                s_fProcessStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+                s_nDrawsStart = CountDraws();
+                s_nStatesStart = CountStates();
+                s_phase = PHASE_MEASURE;
+            }
+            break;
+        case PHASE_MEASURE:
+            if (FrameCalls() >= MEASURED_FRAMES) {
+                TakeFigures(FrameCalls());
+                cProfiler::ResetCapture();
+                s_phase = PHASE_DONE;
+                cCore::RequestQuit();
+            }
+            break;
+        case PHASE_DONE:
+            break;
+    }
+}
+
+// The child: the program's start-up lists and GameMain, as kelgrin runs them, with its data.pak
+// beside a module path in the scratch folder. Exit code 0 when the figures were taken.
+[[noreturn]] void RunChild(const std::string& scratch, const char* backend, int pipe) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("KG_FRAMEDUMP");
+    setenv("HOME", scratch.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (scratch + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (scratch + "/data").c_str(), 1);
+    setenv("KG_REGISTRY_FILE", (scratch + "/registry.txt").c_str(), 1);
+    PlatD3D9SetBackend(backend);
+    PlatSetModuleFileName((scratch + "/game/kelgrin").c_str());
+    const cStartupList modules[] = {cStartup::GetCoreList(), eStartup::GetEngineList(),
+                                    gcStartup::GetGameCoreList(), nwNetwork::GetNetworkList()};
+    cStartup::Run(modules, static_cast<int>(sizeof(modules) / sizeof(modules[0])));
+    gcFrameLoop::SetWait(Wait);
+    std::string line = "/frames " + std::to_string(RUN_FRAMES);
+    const bool ran = GameMain(GetModuleHandleA(nullptr), line.data(), nullptr);
+    cLogInfo("Exit code %d", ran ? 0 : 1);
+    const bool ok = ran && s_phase == PHASE_DONE;
+    if (write(pipe, &s_figures, sizeof(s_figures)) != static_cast<ssize_t>(sizeof(s_figures))) _exit(3);
+    std::fflush(stderr);
+    _exit(ok ? 0 : 2);
+}
+
+std::string RunDemo(const char* backend, cFigures* figures) {
+    char folder[] = "/tmp/kg_bench_demo_frame_XXXXXX";
+    if (!mkdtemp(folder)) return "no scratch folder";
+    const std::string scratch = folder, log = scratch + "/log.txt";
+    std::error_code error;
+    std::filesystem::create_directories(scratch + "/game", error);
+    std::filesystem::create_symlink(KG_DEMO_PAK, scratch + "/game/data.pak", error);
+    int pipes[2];
+    if (error || pipe(pipes) != 0) return "cannot set up the run";
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipes[0]);
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        RunChild(scratch, backend, pipes[1]);
+    }
+    close(pipes[1]);
+    const bool read = pid > 0 && ::read(pipes[0], figures, sizeof(*figures)) == sizeof(*figures);
+    close(pipes[0]);
+    int status = 0;
+    if (pid > 0) waitpid(pid, &status, 0);
+    std::stringstream text;
+    text << std::ifstream(log).rdbuf();
+    std::string problem = ChildLogProblem(text.str(), "Map1");
+    if (problem.empty() && (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0))
+        problem = "the run ended with status " + std::to_string(status) + " before its figures were taken";
+    // KG_BENCH_SHOW_LOG=1 shows the child's log.
+    if (std::getenv("KG_BENCH_SHOW_LOG")) std::fputs(text.str().c_str(), stderr);
+    std::filesystem::remove_all(scratch, error);
+    return problem;
+}
+
+void DemoFrames(benchmark::State& state, const char* backend) {
+    cFigures figures;
+    for (auto _ : state) {
+        const std::string problem = RunDemo(backend, &figures);
+        if (!problem.empty()) {
+            state.SkipWithError(problem.c_str());
+            return;
+        }
+    }
+    state.counters["frame_ms"] = figures.fFrame;
+    state.counters["update_ms"] = figures.fUpdate;
+    state.counters["cull_ms"] = figures.fCull;
+    state.counters["draw_ms"] = figures.fDraw;
+    state.counters["frame_peak_ms"] = figures.fFramePeak;
+    state.counters["thread_cpu_ms"] = figures.fThreadCpu;
+    state.counters["process_cpu_ms"] = figures.fProcessCpu;
+    state.counters["draws"] = figures.fDraws;
+    state.counters["state_calls"] = figures.fStates;
+    state.counters["covered"] = figures.fCovered;
+    state.counters["frames"] = figures.nFrames;
+}
+
+void BM_DemoFrameNull(benchmark::State& state) { DemoFrames(state, "null"); }
+BENCHMARK(BM_DemoFrameNull)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_DemoFrameGl(benchmark::State& state) { DemoFrames(state, "gl"); }
+BENCHMARK(BM_DemoFrameGl)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
