@@ -46,7 +46,7 @@ void PlatWaitForSettledThreads() {
         }
         // A thread signalled but not yet awake is still about to work.
         lock.unlock();
-        const bool waking = PlatAnyRestingWaitSignalled();
+        const bool waking = PlatAnyRestingWaitSignalled() || PlatAnyRestingSectionFree();
         lock.lock();
         if (!waking) return;
         if (std::chrono::steady_clock::now() >= limit) {

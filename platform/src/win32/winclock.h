@@ -23,5 +23,7 @@ void PlatResumeThreadWork();  // it comes back from one
 void PlatSettleAfterHandOff();
 // True when a wait in progress has an object signalled (its thread is about to wake).
 bool PlatAnyRestingWaitSignalled();
+// True when a thread rests on a critical section that no thread holds (it is about to enter).
+bool PlatAnyRestingSectionFree();
 // Work handed to a helper thread of the stand-in's own (an overlapped read): one more (1) or done (-1).
 void PlatCountPendingWork(int delta);
