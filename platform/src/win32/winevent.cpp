@@ -83,18 +83,28 @@ public:
         PlatPauseThreadWork();
     }
     ~RestingThread() {
-        if (!m_bCounted) return;
-        PlatResumeThreadWork();
+        if (!m_bCounted || m_bAwake) return;
         std::lock_guard<std::mutex> lock(PlatWaitLock());
-        auto& waits = RestingWaits();
-        waits.erase(std::find(waits.begin(), waits.end(), &m_objects));
+        WakeLocked();
     }
     RestingThread(const RestingThread&) = delete;
     RestingThread& operator=(const RestingThread&) = delete;
 
+    // Under the wait lock, as the wait takes its signal or times out: the thread works again before
+    // the lock is let go. Taking an auto-reset event's signal clears it, so a pump looking between
+    // the take and a later resume would find neither a busy thread nor a signalled wait.
+    void WakeLocked() {
+        if (!m_bCounted || m_bAwake) return;
+        m_bAwake = true;
+        PlatResumeThreadWork();
+        auto& waits = RestingWaits();
+        waits.erase(std::find(waits.begin(), waits.end(), &m_objects));
+    }
+
 private:
     const std::vector<PlatObjectRef>& m_objects;
     const bool m_bCounted;  // only the stepped clock counts waits
+    bool m_bAwake = false;
 };
 
 }  // namespace
@@ -144,12 +154,15 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
     if (!Collect(count, handles, &objects)) return WAIT_FAILED;
 
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    const RestingThread resting(objects);
+    RestingThread resting(objects);
     std::unique_lock<std::mutex> lock(PlatWaitLock());
     bool spun = milliseconds == 0;
     for (;;) {
         int index = TakeSignalled(objects);
-        if (index >= 0) return WAIT_OBJECT_0 + static_cast<DWORD>(index);
+        if (index >= 0) {
+            resting.WakeLocked();
+            return WAIT_OBJECT_0 + static_cast<DWORD>(index);
+        }
         if (!spun) {
             // A signal is often a few microseconds away (a read-ahead completing): watching for it
             // costs less than sleeping and being woken.
@@ -164,6 +177,7 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
             PlatWaitCondition().wait(lock);
         } else if (PlatWaitCondition().wait_until(lock, deadline) == std::cv_status::timeout) {
             index = TakeSignalled(objects);
+            resting.WakeLocked();
             return index >= 0 ? WAIT_OBJECT_0 + static_cast<DWORD>(index) : WAIT_TIMEOUT;
         }
     }
