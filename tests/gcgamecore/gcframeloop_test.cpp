@@ -185,7 +185,13 @@ TEST_F(FrameLoop, TheWaitSleepsOnTheRealClockAndLeavesAHeldCounterAlone) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(subject.updates.size(), 3u);
     EXPECT_GE(wall, 3.0 / 30.0 - 0.001);
+#if !defined(KG_TSAN)
+    // ThreadSanitizer's cost for each pass's work (the draws, presents and closing clears) can pass
+    // half of so short a run by itself, so the share says nothing of spinning there.
     EXPECT_LT(ThreadCpuSeconds() - cpu, wall / 2.0);
+#else
+    static_cast<void>(cpu);
+#endif
 }
 
 TEST_F(FrameLoop, ASubjectDoneAtOnceUpdatesOnceWithoutDrawingOrPresenting) {
