@@ -7,6 +7,7 @@
 
 #include "ccore/cassert.h"
 #include "ccore/clog.h"
+#include "common/logcapture.h"
 
 namespace {
 
@@ -29,6 +30,29 @@ TEST(TestAsserts, ExpectAssertsPassesOnlyOnTheTextItNames) {
     EXPECT_NONFATAL_FAILURE(EXPECT_ASSERTS(FireOther(), "planted"), "did not fire the assertion \"planted\"");
     EXPECT_NONFATAL_FAILURE(EXPECT_ASSERTS((FirePlanted(), FireOther()), "planted"),
                             "an assertion other than \"planted\"");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TestAsserts, NestedLogCapturesHandTheLogBackToTheOuterOne) {
+    cLogCapture outer;
+    cLogRaw("before");
+    {
+        cLogCapture inner;
+        cLogRaw("inside");
+        FirePlanted();
+        EXPECT_TRUE(inner.Contains("inside"));
+        EXPECT_TRUE(inner.Asserted("false", "planted"));
+    }
+    cLogRaw("after");
+    FireOther();
+    EXPECT_TRUE(outer.Contains("before"));
+    EXPECT_FALSE(outer.Contains("inside"));
+    EXPECT_TRUE(outer.Contains("after"));
+    EXPECT_FALSE(outer.Asserted("false", "planted"));
+    EXPECT_TRUE(outer.Asserted("1 + 1 == 3", "arithmetic"));
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ public:
         std::string msg;
     };
 
-    cLogCapture() {
+    // Captures nest: an inner capture takes the lines of its lifetime, then hands them back to the
+    // capture that was active before it.
+    cLogCapture() : m_pOuter(s_pActive) {
         s_pActive = this;
         m_pPreviousOutput = cLogSetOutput(&cLogCapture::Output, 0);
         m_pPreviousHook = cSetAssertHook(&cLogCapture::Hook);
@@ -26,7 +28,7 @@ public:
     ~cLogCapture() {
         cSetAssertHook(m_pPreviousHook);
         cLogSetOutput(m_pPreviousOutput, 0);
-        s_pActive = nullptr;
+        s_pActive = m_pOuter;
     }
     cLogCapture(const cLogCapture&) = delete;
     cLogCapture& operator=(const cLogCapture&) = delete;
@@ -65,6 +67,7 @@ private:
     }
 
     static inline cLogCapture* s_pActive = nullptr;
+    cLogCapture* m_pOuter;
     cLogOutputFunc m_pPreviousOutput = nullptr;
     cAssertHook m_pPreviousHook = nullptr;
     std::vector<Line> m_lines;

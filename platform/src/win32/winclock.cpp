@@ -1,6 +1,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 
 #include "win32/windebug.h"
 #include "winclock.h"
@@ -22,8 +23,9 @@ constexpr auto SETTLE_LIMIT = std::chrono::seconds(60);
 void ReportUnsettled() {
     static std::once_flag s_once;
     std::call_once(s_once, [] {
-        OutputDebugStringA(
-            "[platform] stepped clock: a thread was still busy after 60 s; the run may not repeat\n");
+        const std::string line = "[platform] stepped clock: a thread was still busy after " +
+                                 std::to_string(SETTLE_LIMIT.count()) + " s; the run may not repeat\n";
+        OutputDebugStringA(line.c_str());
     });
 }
 
