@@ -45,6 +45,7 @@ const cGUID MAP(kgGameFixture::MAP_GUID_FIRST, 1);
 const cGUID WINDOWED(kgGameFixture::CINEMATIC_GUID_FIRST, kgGameFixture::CINEMATIC_WINDOWED);
 const cGUID FULLSCREEN(kgGameFixture::CINEMATIC_GUID_FIRST, kgGameFixture::CINEMATIC_FULLSCREEN);
 const cGUID EXTERNAL(kgGameFixture::CINEMATIC_GUID_FIRST, kgGameFixture::CINEMATIC_EXTERNAL);
+const cGUID FOLLOWER(kgGameFixture::CINEMATIC_GUID_FIRST, kgGameFixture::CINEMATIC_FOLLOWER);
 
 // The fixture's content with its cinematics in a scratch folder that is the data root, a game
 // with video, viewports and the keyboard up, and the fixture's map read from its file.
@@ -121,8 +122,8 @@ protected:
     bool m_bInput = false;
 };
 
-// The map holds its ordinary cinematic and names both packages; the game's external cinematic has
-// its own file; each package reads with its table, voice-over and kind.
+// The map holds its ordinary cinematic and names the three packages; the game's external cinematic
+// has its own file; each package reads with its table, voice-over and kind.
 TEST_F(FixtureCinematicTest, TheWriterLeavesEveryCinematicReadable) {
     auto* intro = static_cast<gcCinematic*>(m_pMap->FindOwnGroup(gcCinematic::Type())->GetFirst());
     ASSERT_NE(intro, nullptr);
@@ -131,11 +132,11 @@ TEST_F(FixtureCinematicTest, TheWriterLeavesEveryCinematicReadable) {
     EXPECT_EQ(intro->GetEvent(1)->GetTime().GetTicks(), 300);
     EXPECT_STREQ(intro->GetEvent(0)->GetLabel(), "Begin");
 
-    for (const cGUID& guid : {WINDOWED, FULLSCREEN}) {
+    for (const cGUID& guid : {WINDOWED, FULLSCREEN, FOLLOWER}) {
         const gcStreamedCinematicConfig* config = m_pMap->FindStreamedCinematicConfig(guid);
         ASSERT_NE(config, nullptr);
         EXPECT_EQ(config->m_bFullscreen, guid == FULLSCREEN);
-        EXPECT_EQ(config->m_bDoubleBuffered, guid == WINDOWED);
+        EXPECT_EQ(config->m_bDoubleBuffered, guid != FULLSCREEN);
     }
 
     auto* external = static_cast<gcExternalCinematic*>(cNewObject<gcExternalCinematic>(&m_pool, nullptr));
@@ -145,15 +146,17 @@ TEST_F(FixtureCinematicTest, TheWriterLeavesEveryCinematicReadable) {
     EXPECT_EQ(external->GetCinematic().GetNumEvents(), 2);
     delete external;
 
-    for (const cGUID& guid : {WINDOWED, FULLSCREEN}) {
-        SCOPED_TRACE(guid == WINDOWED ? "windowed" : "full screen");
+    for (const cGUID& guid : {WINDOWED, FULLSCREEN, FOLLOWER}) {
+        SCOPED_TRACE(guid.GetSecond());
         ASSERT_TRUE(UpdateUntilPlaying(guid));
         gcStreamedCinematic* package = gcStreamedCinematic::GetCurrent();
         const gcCinematic& cinematic = package->GetCinematic();
         EXPECT_EQ(cinematic.m_bSkippable, guid == WINDOWED);
         EXPECT_EQ(cinematic.m_bCancelable, guid == FULLSCREEN);
         ASSERT_EQ(cinematic.GetNumEvents(), 2);
-        EXPECT_EQ(cinematic.GetEvent(1)->GetTime().GetTicks(), kgGameFixture::CINEMATIC_PACKAGE_TICKS);
+        EXPECT_EQ(cinematic.GetEvent(1)->GetTime().GetTicks(), guid == FOLLOWER
+                                                                   ? kgGameFixture::CINEMATIC_FOLLOWER_TICKS
+                                                                   : kgGameFixture::CINEMATIC_PACKAGE_TICKS);
         const gcVoiceOver* voice = cinematic.GetEvent(0)->m_hVoiceOver.Get();
         ASSERT_NE(voice, nullptr);
         EXPECT_TRUE(cinematic.GetEvent(0)->m_bPlainSound);
@@ -280,6 +283,61 @@ TEST_F(FixtureCinematicTest, AnEventsCameraPushBlendsToThePointWhileTheCinematic
     EXPECT_LT(distance, 1e-3f);
     EXPECT_EQ(gcCinematicInstance::GetFirst(), instance);
     EXPECT_LT(instance->GetTime().GetTicks(), 3000);
+}
+
+// A chain of the three packages over the map's frames: the follower, double buffered and windowed
+// as the first, loads into the other slot while the first plays and takes over from it; the
+// full-screen one, queued behind the follower, is not of its kind and waits for its end. The first
+// raises no ending or ended events, the follower starts chained; the last starts afresh.
+TEST_F(FixtureCinematicTest, AChainOfThreePackagesFollowsTheDoubleBufferedRules) {
+    static std::string s_sEvents;
+    s_sEvents.clear();
+    // Tags of the streamed-cinematic events 22-26 ('P'layed, 'S'tarted, e'N'ding, 'E'nded,
+    // 'C'hained), each with the package that is current when it is raised ('-' for none): a start
+    // is raised before its package becomes current, after the one before was deleted.
+    const char tags[] = {'P', 'S', 'N', 'E', 'C'};
+    for (int event = gcGame::EVENT_STREAMEDCINEMATICPLAYED; event <= gcGame::EVENT_STREAMEDCINEMATICCHAINED;
+         ++event) {
+        auto* probe = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&m_pool, nullptr));
+        probe->m_nTag = tags[event - gcGame::EVENT_STREAMEDCINEMATICPLAYED];
+        m_pGame->GetEvent(event).GetList().Append(probe);
+    }
+    tDoProbe::s_pOnRun = [] {
+        const gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
+        s_sEvents += ProbeRuns().back() + (current ? current->GetName() : "-") + " ";
+    };
+    auto update = [this] {
+        m_pMap->Update(cTime::GetFrameStep());
+        if (gcBackgroundLoader::Get().IsBusy()) gcBackgroundLoader::Get().WaitForRun();
+    };
+    ASSERT_TRUE(UpdateUntilPlaying(WINDOWED));
+    const gcStreamedCinematic* first = gcStreamedCinematic::GetCurrent();
+    EXPECT_EQ(first->GetBuffer(), 1);
+    gcStreamedCinematic::Play(m_pMap, FOLLOWER);
+    EXPECT_EQ(m_pMap->m_queuedStreamedCinematic, FOLLOWER);
+    update();
+    // Of the first's kind: it leaves the queue to load at once, and the full-screen request queues.
+    ASSERT_NE(m_pMap->m_pStreamedCinematicToLoad, nullptr);
+    EXPECT_EQ(cGUID(m_pMap->m_pStreamedCinematicToLoad->m_cinematic), FOLLOWER);
+    gcStreamedCinematic::Play(m_pMap, FULLSCREEN);
+    EXPECT_EQ(m_pMap->m_queuedStreamedCinematic, FULLSCREEN);
+    bool loadedBeside = false;
+    int frame = 0;
+    for (; frame < 600 && s_sEvents.find("EFullscreen") == std::string::npos; ++frame) {
+        update();
+        const gcStreamedCinematic* other = gcStreamedCinematic::GetSlot(0);
+        loadedBeside = loadedBeside || (gcStreamedCinematic::GetCurrent() == first && other &&
+                                        other->GetGUID() == FOLLOWER && first->GetCurrentInstance());
+    }
+    tDoProbe::s_pOnRun = nullptr;
+    EXPECT_LT(frame, 600);
+    EXPECT_TRUE(loadedBeside);
+    // The full-screen package is asked to play once the follower's end has deleted it.
+    EXPECT_EQ(s_sEvents, "P- S- C- NFollower EFollower P- S- NFullscreen EFullscreen ");
+    EXPECT_FALSE(m_pMap->IsStreamedCinematicActive());
+    update();
+    for (int slot = 0; slot < gcStreamedCinematic::NUM_SLOTS; ++slot)
+        EXPECT_EQ(gcStreamedCinematic::GetSlot(slot), nullptr) << slot;
 }
 
 // The raised game events 22-32 of 600 map frames that play a chain of three streamed packages
