@@ -1,13 +1,17 @@
-// The fixture game's cinematics as the content writer leaves them, and the map's skip of a
-// streamed cinematic over them: a map of the fixture run frame by frame with video up and the
-// keyboard read.
+// The fixture game's cinematics as the content writer leaves them, and the map's packages played
+// over them: the skip, a chain of three, a full-screen one through the map's own run and one
+// beside a movie. A map of the fixture run frame by frame (or by its own loop) with video up and
+// the keyboard read.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ccore/cfilesystem.h"
+#include "ccore/cmanager.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cprofiler.h"
 #include "ccore/cstaticmempool.h"
@@ -15,6 +19,7 @@
 #include "dinput/dinput.h"
 #include "eengine/eaudio.h"
 #include "eengine/einput.h"
+#include "eengine/einputkeyboard.h"
 #include "gamefixturewriter.h"
 #include "gameloopfixture.h"
 #include "gcgamecore/gcbackgroundloader.h"
@@ -27,16 +32,20 @@
 #include "gcgamecore/gcexternalcinematic.h"
 #include "gcgamecore/gcgame.h"
 #include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcplatform.h"
+#include "gcgamecore/gcplayer.h"
 #include "gcgamecore/gcrunframeloop.h"
 #include "gcgamecore/gcstreamedcinematic.h"
 #include "gcgamecore/gcstreamedcinematicconfig.h"
 #include "gcgamecore/gcstreamedcinematicconfiggroup.h"
 #include "gcgamecore/gcstringtable.h"
+#include "gcgamecore/gctimer.h"
 #include "gcgamecore/gcviewport.h"
 #include "gcgamecore/gcvoiceover.h"
 #include "mmath/mvector3.h"
 #include "scripttestnodes.h"
 #include "win32/windows.h"
+#include "win32/winframe.h"
 #include "win32/wininput.h"
 
 namespace {
@@ -283,6 +292,104 @@ TEST_F(FixtureCinematicTest, AnEventsCameraPushBlendsToThePointWhileTheCinematic
     EXPECT_LT(distance, 1e-3f);
     EXPECT_EQ(gcCinematicInstance::GetFirst(), instance);
     EXPECT_LT(instance->GetTime().GetTicks(), 3000);
+}
+
+// What the map's run shows at each present: the playing package's instance time (-1 without
+// one), the keyboard's idle time and player 0's play time.
+struct tRunFrame {
+    int32_t nInstance, nIdle, nPlayTime;
+};
+std::vector<tRunFrame> s_runFrames;
+void RecordRunFrame(void*) {
+    const gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
+    const gcCinematicInstance* instance = current ? current->GetCurrentInstance() : nullptr;
+    s_runFrames.push_back({instance ? instance->GetTime().GetTicks() : -1,
+                           eInputKeyboard::GetIdleTime().GetTicks(),
+                           gcPlayer::Get(0)->GetPlayTime().GetTicks()});
+}
+
+UINT Scenes() {
+    eVideoPlatform::Lock(true);
+    const UINT scenes = PlatD3D9CountCalls(eVideoPlatform::GetDevice(), "BeginScene");
+    eVideoPlatform::Lock(false);
+    return scenes;
+}
+
+// The map's own run on the auto-stepped counter, with player 0 in its entity: at the map clock's
+// first second the full-screen package (2 s) is asked for. It plays while the map updates, draws
+// and presents on every tick; the play time stands still while it is current and goes on after,
+// and the input's idle times, held while it plays, are cleared at its end. The clock's second
+// completion after the end quits.
+TEST_F(FixtureCinematicTest, AFullScreenPackagePlaysThroughTheMapsOwnRun) {
+    gcEntity hero;
+    hero.SetGUID(cGUID(0xE7, 1));
+    ASSERT_TRUE(cManager::Add(&hero));
+    static gcEntity* s_pHero;
+    s_pHero = &hero;
+    static int s_nClocks, s_nEndedAt, s_nStartedAt, s_nClocksAfter;
+    static int32_t s_nIdleAtEnd;
+    static UINT s_nScenesAtStart, s_nScenesAtEnd;
+    s_nClocks = s_nClocksAfter = 0;
+    s_nEndedAt = s_nStartedAt = s_nIdleAtEnd = -1;
+    auto* clock = static_cast<gcTimer*>(m_pMap->FindOwnGroup(gcTimer::Type())->GetFirst());
+    ASSERT_NE(clock, nullptr);
+    for (auto [event, tag] : {std::pair{&clock->OnCompleted, 'T'},
+                              std::pair{&m_pGame->GetEvent(gcGame::EVENT_STREAMEDCINEMATICSTARTED), 'S'},
+                              std::pair{&m_pGame->GetEvent(gcGame::EVENT_STREAMEDCINEMATICENDED), 'E'}}) {
+        auto* probe = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&m_pool, nullptr));
+        probe->m_nTag = tag;
+        event->GetList().Append(probe);
+    }
+    tDoProbe::s_pOnRun = [] {
+        const char tag = ProbeRuns().back()[0];
+        const int presents = static_cast<int>(s_runFrames.size());
+        if (tag == 'S') {
+            s_nStartedAt = presents;
+            s_nScenesAtStart = Scenes();
+        } else if (tag == 'E') {
+            s_nEndedAt = presents;
+            s_nScenesAtEnd = Scenes();
+            s_nIdleAtEnd = eInputKeyboard::GetIdleTime().GetTicks();
+        } else if (++s_nClocks == 1) {
+            gcPlayer::Get(0)->SetEntity(s_pHero);
+            gcStreamedCinematic::Play(gcMap::Get(), FULLSCREEN);
+        } else if (s_nEndedAt >= 0 && ++s_nClocksAfter == 2) {
+            gcConsoleOp(0, 0.0f);
+        }
+    };
+    s_runFrames.clear();
+    PlatAddFrameListener(&RecordRunFrame, nullptr);
+    eVideoPlatform::SetFrameLimit(eVideoPlatform::GetPresentCount() + 3000);
+    m_pMap->Run();
+    eVideoPlatform::SetFrameLimit(-1);
+    PlatRemoveFrameListener(&RecordRunFrame, nullptr);
+    tDoProbe::s_pOnRun = nullptr;
+    gcPlayer::Get(0)->SetEntity(nullptr);
+    cCore::ResetQuit();
+
+    EXPECT_EQ(s_nClocksAfter, 2);
+    ASSERT_GT(s_nStartedAt, 0);
+    ASSERT_GT(s_nEndedAt, s_nStartedAt);
+    // Every present of the package's play came after an update that stepped it, and after the
+    // map drew its frame.
+    int32_t last = -1;
+    for (int i = s_nStartedAt; i < s_nEndedAt; ++i) {
+        EXPECT_GT(s_runFrames[i].nInstance, last) << i;
+        last = s_runFrames[i].nInstance;
+    }
+    EXPECT_LE(last, kgGameFixture::CINEMATIC_PACKAGE_TICKS);
+    EXPECT_GE(last + 60, kgGameFixture::CINEMATIC_PACKAGE_TICKS);
+    EXPECT_EQ(s_nScenesAtEnd - s_nScenesAtStart, static_cast<UINT>(s_nEndedAt - s_nStartedAt));
+    // The play time: counted before the package, still while it plays, counted again after.
+    const tRunFrame& started = s_runFrames[s_nStartedAt];
+    EXPECT_GT(started.nPlayTime, 0);
+    EXPECT_EQ(s_runFrames[s_nEndedAt - 1].nPlayTime, started.nPlayTime);
+    EXPECT_GT(s_runFrames.back().nPlayTime, started.nPlayTime);
+    // Idle since the run began, held while the package played; cleared at its end.
+    EXPECT_GE(s_nIdleAtEnd, kgGameFixture::MAP_TIMER_TICKS / 2);
+    EXPECT_EQ(s_runFrames[s_nEndedAt - 1].nIdle, s_nIdleAtEnd);
+    EXPECT_LT(s_runFrames[s_nEndedAt].nIdle, 100);
+    EXPECT_FALSE(m_pMap->IsStreamedCinematicActive());
 }
 
 // A chain of the three packages over the map's frames: the follower, double buffered and windowed
