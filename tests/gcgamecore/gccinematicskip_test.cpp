@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,11 +16,13 @@
 #include "ccore/cnewobject.h"
 #include "ccore/cprofiler.h"
 #include "ccore/cstaticmempool.h"
+#include "common/movieclip.h"
 #include "common/ownprocess.h"
 #include "dinput/dinput.h"
 #include "eengine/eaudio.h"
 #include "eengine/einput.h"
 #include "eengine/einputkeyboard.h"
+#include "eengine/emovieplatform.h"
 #include "gamefixturewriter.h"
 #include "gameloopfixture.h"
 #include "gcgamecore/gcbackgroundloader.h"
@@ -390,6 +393,53 @@ TEST_F(FixtureCinematicTest, AFullScreenPackagePlaysThroughTheMapsOwnRun) {
     EXPECT_EQ(s_runFrames[s_nEndedAt - 1].nIdle, s_nIdleAtEnd);
     EXPECT_LT(s_runFrames[s_nEndedAt].nIdle, 100);
     EXPECT_FALSE(m_pMap->IsStreamedCinematicActive());
+}
+
+// A movie played with the current package's cinematic (-1) while the windowed package plays: a
+// second instance of the package's cinematic runs beside the movie and is ended after it, while
+// the package's own instance plays on. The package is deleted only once that one has ended.
+TEST_F(FixtureCinematicTest, AMovieWithTheCurrentPackagesCinematicLeavesThePackageToItsInstance) {
+    std::filesystem::create_directory(m_dir / "Movies");
+    ASSERT_TRUE(WriteMovieClip(m_dir / "Movies/clip.wmv", MPEG1_SOUND_CLIP));
+    ASSERT_TRUE(eMoviePlatform::InitCOM());
+    ASSERT_TRUE(UpdateUntilPlaying(WINDOWED));
+    gcStreamedCinematic* package = gcStreamedCinematic::GetCurrent();
+    gcCinematicInstance* own = package->GetCurrentInstance();
+    gcCinematic& cinematic = package->GetCinematic();
+    // The first event's script counts the instances of the package's cinematic as it runs.
+    static int s_nInstances;
+    static gcCinematic* s_pCinematic;
+    s_nInstances = 0;
+    s_pCinematic = &cinematic;
+    auto* probe = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&m_pool, nullptr));
+    probe->m_nTag = 'L';
+    cinematic.GetEvent(0)->OnCinematicEvent.GetList().Append(probe);
+    tDoProbe::s_pOnRun = [] {
+        for (gcCinematicInstance* i = gcCinematicInstance::GetFirst(); i; i = i->GetNext())
+            s_nInstances += i->GetCinematic() == s_pCinematic;
+    };
+    const int32_t time = own->GetTime().GetTicks();
+    gcGame::MovieRequest request;
+    request.pName = "clip";
+    request.pCinematic = gcGame::CURRENT_CINEMATIC;
+    request.afSpawnValues[0] = 0.5f;
+    EXPECT_EQ(gcGame::PlayMovie(request), gcGame::MOVIE_ENDED);
+    tDoProbe::s_pOnRun = nullptr;
+    EXPECT_EQ(ProbeRuns(), std::vector<std::string>{"L"});
+    EXPECT_EQ(s_nInstances, 2);
+    // The movie's instance is gone; the package's own one is as it was, and still registered.
+    EXPECT_EQ(gcCinematicInstance::GetFirst(), own);
+    EXPECT_EQ(own->GetNext(), nullptr);
+    EXPECT_EQ(own->GetTime().GetTicks(), time);
+    EXPECT_EQ(package->GetCurrentInstance(), own);
+    EXPECT_FALSE(package->NeedsDelete());
+    for (int frame = 0; frame < 5; ++frame) m_pMap->Update(cTime::GetFrameStep());
+    EXPECT_EQ(gcStreamedCinematic::GetCurrent(), package);
+    own->End(true);
+    EXPECT_TRUE(package->NeedsDelete());
+    m_pMap->Update(cTime::GetFrameStep());
+    EXPECT_EQ(gcStreamedCinematic::GetCurrent(), nullptr);
+    eMoviePlatform::ShutdownCOM();
 }
 
 // A chain of the three packages over the map's frames: the follower, double buffered and windowed
