@@ -498,7 +498,7 @@ TEST_F(FixtureCinematicTest, AChainOfThreePackagesFollowsTheDoubleBufferedRules)
 }
 
 // The raised game events 22-32 of 600 map frames that play a chain of three streamed packages
-// (windowed, full screen, windowed again) and the map's and the game's ordinary cinematics, each
+// (windowed, full screen, the follower) and the map's and the game's ordinary cinematics, each
 // as its tag ('a' for 22 on) and frame.
 std::string s_sDeterminismEvents;
 int s_nDeterminismFrame = 0;
@@ -512,9 +512,9 @@ uint64_t HashText(const std::string& text) {
 // Two runs, each in a process of its own, raise the same events at the same frames: their text
 // hashes to the stored value.
 TEST_F(FixtureCinematicTest, SixHundredFramesOfChainedCinematicsRaiseTheSameEvents) {
-    // a0 f5 h20 b31 j31 c75 k77 d91 a93 b124 j124 k150 d150 a150 b182 j182 c226 k228 d242 f300 h315: the
+    // a0 f5 h20 b31 j31 c75 k77 d91 a93 b124 j124 k150 d150 a150 b182 j182 c212 k228 d228 f300 h315: the
     // full-screen package is cancelled by the third request.
-    constexpr uint64_t EVENTS_HASH = 7322468025509619920ull;
+    constexpr uint64_t EVENTS_HASH = 12521951228810240773ull;
     for (int run = 0; run < 2; ++run) {
         cRunInOwnProcess([&] {
             s_sDeterminismEvents.clear();
@@ -539,7 +539,7 @@ TEST_F(FixtureCinematicTest, SixHundredFramesOfChainedCinematicsRaiseTheSameEven
                 if (frame == 0) gcStreamedCinematic::Play(m_pMap, WINDOWED);
                 if (frame == 5) gcStreamedCinematic::Spawn(intro, nullptr, 1.0f, true);
                 if (frame == 10) gcStreamedCinematic::Play(m_pMap, FULLSCREEN);
-                if (frame == 150) gcStreamedCinematic::Play(m_pMap, WINDOWED);
+                if (frame == 150) gcStreamedCinematic::Play(m_pMap, FOLLOWER);
                 if (frame == 300) gcStreamedCinematic::Spawn(&outro->GetCinematic(), nullptr, 2.0f, true);
                 m_pMap->Update(cTime::GetFrameStep());
                 if (gcBackgroundLoader::Get().IsBusy()) gcBackgroundLoader::Get().WaitForRun();
