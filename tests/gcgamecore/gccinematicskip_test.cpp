@@ -1,20 +1,28 @@
-// The fixture game's cinematics as the content writer leaves them, and the map's skip of a
-// streamed cinematic over them: a map of the fixture run frame by frame with video up and the
-// keyboard read.
+// The fixture game's cinematics as the content writer leaves them, and the map's packages played
+// over them: the skip, a chain of three, a full-screen one through the map's own run and one
+// beside a movie. A map of the fixture run frame by frame (or by its own loop) with video up and
+// the keyboard read.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ccore/cfilesystem.h"
+#include "ccore/cmanager.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cprofiler.h"
 #include "ccore/cstaticmempool.h"
+#include "common/movieclip.h"
 #include "common/ownprocess.h"
 #include "dinput/dinput.h"
 #include "eengine/eaudio.h"
 #include "eengine/einput.h"
+#include "eengine/einputkeyboard.h"
+#include "eengine/emovieplatform.h"
 #include "gamefixturewriter.h"
 #include "gameloopfixture.h"
 #include "gcgamecore/gcbackgroundloader.h"
@@ -27,16 +35,20 @@
 #include "gcgamecore/gcexternalcinematic.h"
 #include "gcgamecore/gcgame.h"
 #include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcplatform.h"
+#include "gcgamecore/gcplayer.h"
 #include "gcgamecore/gcrunframeloop.h"
 #include "gcgamecore/gcstreamedcinematic.h"
 #include "gcgamecore/gcstreamedcinematicconfig.h"
 #include "gcgamecore/gcstreamedcinematicconfiggroup.h"
 #include "gcgamecore/gcstringtable.h"
+#include "gcgamecore/gctimer.h"
 #include "gcgamecore/gcviewport.h"
 #include "gcgamecore/gcvoiceover.h"
 #include "mmath/mvector3.h"
 #include "scripttestnodes.h"
 #include "win32/windows.h"
+#include "win32/winframe.h"
 #include "win32/wininput.h"
 
 namespace {
@@ -45,6 +57,7 @@ const cGUID MAP(kgGameFixture::MAP_GUID_FIRST, 1);
 const cGUID WINDOWED(kgGameFixture::CINEMATIC_GUID_FIRST, kgGameFixture::CINEMATIC_WINDOWED);
 const cGUID FULLSCREEN(kgGameFixture::CINEMATIC_GUID_FIRST, kgGameFixture::CINEMATIC_FULLSCREEN);
 const cGUID EXTERNAL(kgGameFixture::CINEMATIC_GUID_FIRST, kgGameFixture::CINEMATIC_EXTERNAL);
+const cGUID FOLLOWER(kgGameFixture::CINEMATIC_GUID_FIRST, kgGameFixture::CINEMATIC_FOLLOWER);
 
 // The fixture's content with its cinematics in a scratch folder that is the data root, a game
 // with video, viewports and the keyboard up, and the fixture's map read from its file.
@@ -121,8 +134,8 @@ protected:
     bool m_bInput = false;
 };
 
-// The map holds its ordinary cinematic and names both packages; the game's external cinematic has
-// its own file; each package reads with its table, voice-over and kind.
+// The map holds its ordinary cinematic and names the three packages; the game's external cinematic
+// has its own file; each package reads with its table, voice-over and kind.
 TEST_F(FixtureCinematicTest, TheWriterLeavesEveryCinematicReadable) {
     auto* intro = static_cast<gcCinematic*>(m_pMap->FindOwnGroup(gcCinematic::Type())->GetFirst());
     ASSERT_NE(intro, nullptr);
@@ -131,11 +144,11 @@ TEST_F(FixtureCinematicTest, TheWriterLeavesEveryCinematicReadable) {
     EXPECT_EQ(intro->GetEvent(1)->GetTime().GetTicks(), 300);
     EXPECT_STREQ(intro->GetEvent(0)->GetLabel(), "Begin");
 
-    for (const cGUID& guid : {WINDOWED, FULLSCREEN}) {
+    for (const cGUID& guid : {WINDOWED, FULLSCREEN, FOLLOWER}) {
         const gcStreamedCinematicConfig* config = m_pMap->FindStreamedCinematicConfig(guid);
         ASSERT_NE(config, nullptr);
         EXPECT_EQ(config->m_bFullscreen, guid == FULLSCREEN);
-        EXPECT_EQ(config->m_bDoubleBuffered, guid == WINDOWED);
+        EXPECT_EQ(config->m_bDoubleBuffered, guid != FULLSCREEN);
     }
 
     auto* external = static_cast<gcExternalCinematic*>(cNewObject<gcExternalCinematic>(&m_pool, nullptr));
@@ -145,15 +158,17 @@ TEST_F(FixtureCinematicTest, TheWriterLeavesEveryCinematicReadable) {
     EXPECT_EQ(external->GetCinematic().GetNumEvents(), 2);
     delete external;
 
-    for (const cGUID& guid : {WINDOWED, FULLSCREEN}) {
-        SCOPED_TRACE(guid == WINDOWED ? "windowed" : "full screen");
+    for (const cGUID& guid : {WINDOWED, FULLSCREEN, FOLLOWER}) {
+        SCOPED_TRACE(guid.GetSecond());
         ASSERT_TRUE(UpdateUntilPlaying(guid));
         gcStreamedCinematic* package = gcStreamedCinematic::GetCurrent();
         const gcCinematic& cinematic = package->GetCinematic();
         EXPECT_EQ(cinematic.m_bSkippable, guid == WINDOWED);
         EXPECT_EQ(cinematic.m_bCancelable, guid == FULLSCREEN);
         ASSERT_EQ(cinematic.GetNumEvents(), 2);
-        EXPECT_EQ(cinematic.GetEvent(1)->GetTime().GetTicks(), kgGameFixture::CINEMATIC_PACKAGE_TICKS);
+        EXPECT_EQ(cinematic.GetEvent(1)->GetTime().GetTicks(), guid == FOLLOWER
+                                                                   ? kgGameFixture::CINEMATIC_FOLLOWER_TICKS
+                                                                   : kgGameFixture::CINEMATIC_PACKAGE_TICKS);
         const gcVoiceOver* voice = cinematic.GetEvent(0)->m_hVoiceOver.Get();
         ASSERT_NE(voice, nullptr);
         EXPECT_TRUE(cinematic.GetEvent(0)->m_bPlainSound);
@@ -282,8 +297,208 @@ TEST_F(FixtureCinematicTest, AnEventsCameraPushBlendsToThePointWhileTheCinematic
     EXPECT_LT(instance->GetTime().GetTicks(), 3000);
 }
 
+// What the map's run shows at each present: the playing package's instance time (-1 without
+// one), the keyboard's idle time and player 0's play time.
+struct tRunFrame {
+    int32_t nInstance, nIdle, nPlayTime;
+};
+std::vector<tRunFrame> s_runFrames;
+void RecordRunFrame(void*) {
+    const gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
+    const gcCinematicInstance* instance = current ? current->GetCurrentInstance() : nullptr;
+    s_runFrames.push_back({instance ? instance->GetTime().GetTicks() : -1,
+                           eInputKeyboard::GetIdleTime().GetTicks(),
+                           gcPlayer::Get(0)->GetPlayTime().GetTicks()});
+}
+
+UINT Scenes() {
+    eVideoPlatform::Lock(true);
+    const UINT scenes = PlatD3D9CountCalls(eVideoPlatform::GetDevice(), "BeginScene");
+    eVideoPlatform::Lock(false);
+    return scenes;
+}
+
+// The map's own run on the auto-stepped counter, with player 0 in its entity: at the map clock's
+// first second the full-screen package (2 s) is asked for. It plays while the map updates, draws
+// and presents on every tick; the play time stands still while it is current and goes on after,
+// and the input's idle times, held while it plays, are cleared at its end. The clock's second
+// completion after the end quits.
+TEST_F(FixtureCinematicTest, AFullScreenPackagePlaysThroughTheMapsOwnRun) {
+    gcEntity hero;
+    hero.SetGUID(cGUID(0xE7, 1));
+    ASSERT_TRUE(cManager::Add(&hero));
+    static gcEntity* s_pHero;
+    s_pHero = &hero;
+    static int s_nClocks, s_nEndedAt, s_nStartedAt, s_nClocksAfter;
+    static int32_t s_nIdleAtEnd;
+    static UINT s_nScenesAtStart, s_nScenesAtEnd;
+    s_nClocks = s_nClocksAfter = 0;
+    s_nEndedAt = s_nStartedAt = s_nIdleAtEnd = -1;
+    auto* clock = static_cast<gcTimer*>(m_pMap->FindOwnGroup(gcTimer::Type())->GetFirst());
+    ASSERT_NE(clock, nullptr);
+    for (auto [event, tag] : {std::pair{&clock->OnCompleted, 'T'},
+                              std::pair{&m_pGame->GetEvent(gcGame::EVENT_STREAMEDCINEMATICSTARTED), 'S'},
+                              std::pair{&m_pGame->GetEvent(gcGame::EVENT_STREAMEDCINEMATICENDED), 'E'}}) {
+        auto* probe = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&m_pool, nullptr));
+        probe->m_nTag = tag;
+        event->GetList().Append(probe);
+    }
+    tDoProbe::s_pOnRun = [] {
+        const char tag = ProbeRuns().back()[0];
+        const int presents = static_cast<int>(s_runFrames.size());
+        if (tag == 'S') {
+            s_nStartedAt = presents;
+            s_nScenesAtStart = Scenes();
+        } else if (tag == 'E') {
+            s_nEndedAt = presents;
+            s_nScenesAtEnd = Scenes();
+            s_nIdleAtEnd = eInputKeyboard::GetIdleTime().GetTicks();
+        } else if (++s_nClocks == 1) {
+            gcPlayer::Get(0)->SetEntity(s_pHero);
+            gcStreamedCinematic::Play(gcMap::Get(), FULLSCREEN);
+        } else if (s_nEndedAt >= 0 && ++s_nClocksAfter == 2) {
+            gcConsoleOp(0, 0.0f);
+        }
+    };
+    s_runFrames.clear();
+    PlatAddFrameListener(&RecordRunFrame, nullptr);
+    eVideoPlatform::SetFrameLimit(eVideoPlatform::GetPresentCount() + 3000);
+    m_pMap->Run();
+    eVideoPlatform::SetFrameLimit(-1);
+    PlatRemoveFrameListener(&RecordRunFrame, nullptr);
+    tDoProbe::s_pOnRun = nullptr;
+    gcPlayer::Get(0)->SetEntity(nullptr);
+    cCore::ResetQuit();
+
+    EXPECT_EQ(s_nClocksAfter, 2);
+    ASSERT_GT(s_nStartedAt, 0);
+    ASSERT_GT(s_nEndedAt, s_nStartedAt);
+    // Every present of the package's play came after an update that stepped it, and after the
+    // map drew its frame.
+    int32_t last = -1;
+    for (int i = s_nStartedAt; i < s_nEndedAt; ++i) {
+        EXPECT_GT(s_runFrames[i].nInstance, last) << i;
+        last = s_runFrames[i].nInstance;
+    }
+    EXPECT_LE(last, kgGameFixture::CINEMATIC_PACKAGE_TICKS);
+    EXPECT_GE(last + 60, kgGameFixture::CINEMATIC_PACKAGE_TICKS);
+    EXPECT_EQ(s_nScenesAtEnd - s_nScenesAtStart, static_cast<UINT>(s_nEndedAt - s_nStartedAt));
+    // The play time: counted before the package, still while it plays, counted again after.
+    const tRunFrame& started = s_runFrames[s_nStartedAt];
+    EXPECT_GT(started.nPlayTime, 0);
+    EXPECT_EQ(s_runFrames[s_nEndedAt - 1].nPlayTime, started.nPlayTime);
+    EXPECT_GT(s_runFrames.back().nPlayTime, started.nPlayTime);
+    // Idle since the run began, held while the package played; cleared at its end.
+    EXPECT_GE(s_nIdleAtEnd, kgGameFixture::MAP_TIMER_TICKS / 2);
+    EXPECT_EQ(s_runFrames[s_nEndedAt - 1].nIdle, s_nIdleAtEnd);
+    EXPECT_LT(s_runFrames[s_nEndedAt].nIdle, 100);
+    EXPECT_FALSE(m_pMap->IsStreamedCinematicActive());
+}
+
+// A movie played with the current package's cinematic (-1) while the windowed package plays: a
+// second instance of the package's cinematic runs beside the movie and is ended after it, while
+// the package's own instance plays on. The package is deleted only once that one has ended.
+TEST_F(FixtureCinematicTest, AMovieWithTheCurrentPackagesCinematicLeavesThePackageToItsInstance) {
+    std::filesystem::create_directory(m_dir / "Movies");
+    ASSERT_TRUE(WriteMovieClip(m_dir / "Movies/clip.wmv", MPEG1_SOUND_CLIP));
+    ASSERT_TRUE(eMoviePlatform::InitCOM());
+    ASSERT_TRUE(UpdateUntilPlaying(WINDOWED));
+    gcStreamedCinematic* package = gcStreamedCinematic::GetCurrent();
+    gcCinematicInstance* own = package->GetCurrentInstance();
+    gcCinematic& cinematic = package->GetCinematic();
+    // The first event's script counts the instances of the package's cinematic as it runs.
+    static int s_nInstances;
+    static gcCinematic* s_pCinematic;
+    s_nInstances = 0;
+    s_pCinematic = &cinematic;
+    auto* probe = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&m_pool, nullptr));
+    probe->m_nTag = 'L';
+    cinematic.GetEvent(0)->OnCinematicEvent.GetList().Append(probe);
+    tDoProbe::s_pOnRun = [] {
+        for (gcCinematicInstance* i = gcCinematicInstance::GetFirst(); i; i = i->GetNext())
+            s_nInstances += i->GetCinematic() == s_pCinematic;
+    };
+    const int32_t time = own->GetTime().GetTicks();
+    gcGame::MovieRequest request;
+    request.pName = "clip";
+    request.pCinematic = gcGame::CURRENT_CINEMATIC;
+    request.afSpawnValues[0] = 0.5f;
+    EXPECT_EQ(gcGame::PlayMovie(request), gcGame::MOVIE_ENDED);
+    tDoProbe::s_pOnRun = nullptr;
+    EXPECT_EQ(ProbeRuns(), std::vector<std::string>{"L"});
+    EXPECT_EQ(s_nInstances, 2);
+    // The movie's instance is gone; the package's own one is as it was, and still registered.
+    EXPECT_EQ(gcCinematicInstance::GetFirst(), own);
+    EXPECT_EQ(own->GetNext(), nullptr);
+    EXPECT_EQ(own->GetTime().GetTicks(), time);
+    EXPECT_EQ(package->GetCurrentInstance(), own);
+    EXPECT_FALSE(package->NeedsDelete());
+    for (int frame = 0; frame < 5; ++frame) m_pMap->Update(cTime::GetFrameStep());
+    EXPECT_EQ(gcStreamedCinematic::GetCurrent(), package);
+    own->End(true);
+    EXPECT_TRUE(package->NeedsDelete());
+    m_pMap->Update(cTime::GetFrameStep());
+    EXPECT_EQ(gcStreamedCinematic::GetCurrent(), nullptr);
+    eMoviePlatform::ShutdownCOM();
+}
+
+// A chain of the three packages over the map's frames: the follower, double buffered and windowed
+// as the first, loads into the other slot while the first plays and takes over from it; the
+// full-screen one, queued behind the follower, is not of its kind and waits for its end. The first
+// raises no ending or ended events, the follower starts chained; the last starts afresh.
+TEST_F(FixtureCinematicTest, AChainOfThreePackagesFollowsTheDoubleBufferedRules) {
+    static std::string s_sEvents;
+    s_sEvents.clear();
+    // Tags of the streamed-cinematic events 22-26 ('P'layed, 'S'tarted, e'N'ding, 'E'nded,
+    // 'C'hained), each with the package that is current when it is raised ('-' for none): a start
+    // is raised before its package becomes current, after the one before was deleted.
+    const char tags[] = {'P', 'S', 'N', 'E', 'C'};
+    for (int event = gcGame::EVENT_STREAMEDCINEMATICPLAYED; event <= gcGame::EVENT_STREAMEDCINEMATICCHAINED;
+         ++event) {
+        auto* probe = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&m_pool, nullptr));
+        probe->m_nTag = tags[event - gcGame::EVENT_STREAMEDCINEMATICPLAYED];
+        m_pGame->GetEvent(event).GetList().Append(probe);
+    }
+    tDoProbe::s_pOnRun = [] {
+        const gcStreamedCinematic* current = gcStreamedCinematic::GetCurrent();
+        s_sEvents += ProbeRuns().back() + (current ? current->GetName() : "-") + " ";
+    };
+    auto update = [this] {
+        m_pMap->Update(cTime::GetFrameStep());
+        if (gcBackgroundLoader::Get().IsBusy()) gcBackgroundLoader::Get().WaitForRun();
+    };
+    ASSERT_TRUE(UpdateUntilPlaying(WINDOWED));
+    const gcStreamedCinematic* first = gcStreamedCinematic::GetCurrent();
+    EXPECT_EQ(first->GetBuffer(), 1);
+    gcStreamedCinematic::Play(m_pMap, FOLLOWER);
+    EXPECT_EQ(m_pMap->m_queuedStreamedCinematic, FOLLOWER);
+    update();
+    // Of the first's kind: it leaves the queue to load at once, and the full-screen request queues.
+    ASSERT_NE(m_pMap->m_pStreamedCinematicToLoad, nullptr);
+    EXPECT_EQ(cGUID(m_pMap->m_pStreamedCinematicToLoad->m_cinematic), FOLLOWER);
+    gcStreamedCinematic::Play(m_pMap, FULLSCREEN);
+    EXPECT_EQ(m_pMap->m_queuedStreamedCinematic, FULLSCREEN);
+    bool loadedBeside = false;
+    int frame = 0;
+    for (; frame < 600 && s_sEvents.find("EFullscreen") == std::string::npos; ++frame) {
+        update();
+        const gcStreamedCinematic* other = gcStreamedCinematic::GetSlot(0);
+        loadedBeside = loadedBeside || (gcStreamedCinematic::GetCurrent() == first && other &&
+                                        other->GetGUID() == FOLLOWER && first->GetCurrentInstance());
+    }
+    tDoProbe::s_pOnRun = nullptr;
+    EXPECT_LT(frame, 600);
+    EXPECT_TRUE(loadedBeside);
+    // The full-screen package is asked to play once the follower's end has deleted it.
+    EXPECT_EQ(s_sEvents, "P- S- C- NFollower EFollower P- S- NFullscreen EFullscreen ");
+    EXPECT_FALSE(m_pMap->IsStreamedCinematicActive());
+    update();
+    for (int slot = 0; slot < gcStreamedCinematic::NUM_SLOTS; ++slot)
+        EXPECT_EQ(gcStreamedCinematic::GetSlot(slot), nullptr) << slot;
+}
+
 // The raised game events 22-32 of 600 map frames that play a chain of three streamed packages
-// (windowed, full screen, windowed again) and the map's and the game's ordinary cinematics, each
+// (windowed, full screen, the follower) and the map's and the game's ordinary cinematics, each
 // as its tag ('a' for 22 on) and frame.
 std::string s_sDeterminismEvents;
 int s_nDeterminismFrame = 0;
@@ -297,9 +512,9 @@ uint64_t HashText(const std::string& text) {
 // Two runs, each in a process of its own, raise the same events at the same frames: their text
 // hashes to the stored value.
 TEST_F(FixtureCinematicTest, SixHundredFramesOfChainedCinematicsRaiseTheSameEvents) {
-    // a0 f5 h20 b31 j31 c75 k77 d91 a93 b124 j124 k150 d150 a150 b182 j182 c226 k228 d242 f300 h315: the
+    // a0 f5 h20 b31 j31 c75 k77 d91 a93 b124 j124 k150 d150 a150 b182 j182 c212 k228 d228 f300 h315: the
     // full-screen package is cancelled by the third request.
-    constexpr uint64_t EVENTS_HASH = 7322468025509619920ull;
+    constexpr uint64_t EVENTS_HASH = 12521951228810240773ull;
     for (int run = 0; run < 2; ++run) {
         cRunInOwnProcess([&] {
             s_sDeterminismEvents.clear();
@@ -324,7 +539,7 @@ TEST_F(FixtureCinematicTest, SixHundredFramesOfChainedCinematicsRaiseTheSameEven
                 if (frame == 0) gcStreamedCinematic::Play(m_pMap, WINDOWED);
                 if (frame == 5) gcStreamedCinematic::Spawn(intro, nullptr, 1.0f, true);
                 if (frame == 10) gcStreamedCinematic::Play(m_pMap, FULLSCREEN);
-                if (frame == 150) gcStreamedCinematic::Play(m_pMap, WINDOWED);
+                if (frame == 150) gcStreamedCinematic::Play(m_pMap, FOLLOWER);
                 if (frame == 300) gcStreamedCinematic::Spawn(&outro->GetCinematic(), nullptr, 2.0f, true);
                 m_pMap->Update(cTime::GetFrameStep());
                 if (gcBackgroundLoader::Get().IsBusy()) gcBackgroundLoader::Get().WaitForRun();

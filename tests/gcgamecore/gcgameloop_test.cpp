@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "common/movieclip.h"
 #include "common/ownprocess.h"
 #include "common/testtypeids.h"
+#include "d3d9/d3d9plat.h"
 #include "dinput/dinput.h"
 #include "eengine/eaudio.h"
 #include "eengine/einput.h"
@@ -30,6 +33,7 @@
 #include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcstringtable.h"
 #include "nwnetwork/nwnetwork.h"
+#include "platform/d3d9png.h"
 #include "scripttestnodes.h"
 #include "support/testasserts.h"
 #include "win32/windows.h"
@@ -430,6 +434,29 @@ struct tMovieCinematic {
     static void OnFrame(void*) { ++s_nFrames; }
 };
 
+void Probe(cMemPool& pool, gcEvent& event, char tag) {
+    auto* node = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&pool, nullptr));
+    node->m_nTag = tag;
+    event.GetList().Append(node);
+}
+
+// A cinematic of the group with an event at each time, whose scripts are probes 'a', 'b', ... and
+// whose "OnEnded" is probe 'E'.
+template <size_t N>
+gcCinematic* MakeMovieCinematic(gcCinematicGroup* group, const int32_t (&times)[N]) {
+    cMemPool& pool = *cMemPool::GetPool(group);
+    auto* cinematic = static_cast<gcCinematic*>(
+        group->CreateObject(gcCinematic::Type(), cGUID(0xC1, 1), &pool, false, false));
+    for (size_t i = 0; i < N; ++i) {
+        auto* event = static_cast<gcCinematicEvent*>(cNewObject<gcCinematicEvent>(&pool, cinematic));
+        event->SetTime(cTime(times[i]));
+        Probe(pool, event->OnCinematicEvent, static_cast<char>('a' + i));
+        cinematic->m_Events.Add(event);
+    }
+    Probe(pool, cinematic->OnEnded, 'E');
+    return cinematic;
+}
+
 // The clip with sound (30 frames at 25 fps) and an ordinary cinematic alongside: each event fires
 // in the movie step that crosses its time, and the instance that outlives the movie, or a skip by
 // the movie's key, is ended with its ended events.
@@ -441,23 +468,11 @@ TEST_F(GameRunTest, AMovieStepsItsCinematicAndEndsItAfter) {
     PlatSetForegroundWindow(cCore::GetWindow());
     ASSERT_TRUE(eInput::Init());
     auto* group = static_cast<gcCinematicGroup*>(cNewObject<gcCinematicGroup>(&m_pool, nullptr));
-    auto* cinematic = static_cast<gcCinematic*>(
-        group->CreateObject(gcCinematic::Type(), cGUID(0xC1, 1), &m_pool, false, false));
-    auto probe = [&](gcEvent& event, char tag) {
-        auto* node = static_cast<tDoProbe*>(cNewObject<tDoProbe>(&m_pool, nullptr));
-        node->m_nTag = tag;
-        event.GetList().Append(node);
-    };
     // The last event lies far past the clip's end. The movie's steps come from its clock, which
     // the auto-stepped counter drives: every read on any thread moves it on.
     const int32_t times[] = {0, 240, 480, 3600000};
-    for (int i = 0; i < 4; ++i) {
-        auto* event = static_cast<gcCinematicEvent*>(cNewObject<gcCinematicEvent>(&m_pool, cinematic));
-        event->SetTime(cTime(times[i]));
-        probe(event->OnCinematicEvent, static_cast<char>('a' + i));
-        cinematic->m_Events.Add(event);
-    }
-    probe(cinematic->OnEnded, 'E');
+    gcCinematic* cinematic = MakeMovieCinematic(group, times);
+    auto probe = [&](gcEvent& event, char tag) { Probe(m_pool, event, tag); };
     probe(m_pGame->GetEvent(gcGame::EVENT_CINEMATICSTARTED), 'S');
     probe(m_pGame->GetEvent(gcGame::EVENT_CINEMATICENDED), 'X');
     tDoProbe::s_pOnRun = &tMovieCinematic::OnRun;
@@ -503,6 +518,63 @@ TEST_F(GameRunTest, AMovieStepsItsCinematicAndEndsItAfter) {
     delete group;
     eInput::Shutdown();
     PlatResetInput();
+    eMoviePlatform::ShutdownCOM();
+    EXPECT_EQ(PlatComLiveObjectCount(), 0u);
+}
+
+// Which of the clip's frames the dumped frame shows by its two halves' colours, or -1 for none.
+int ClipFrameOf(const Png& png, int frames) {
+    auto near = [&](UINT x, UINT y, uint32_t rgb) {
+        const BYTE* p = &png.rgb[(static_cast<size_t>(y) * png.width + x) * 3];
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(p[c] - static_cast<int>((rgb >> (16 - 8 * c)) & 0xFF)) > 8) return false;
+        return true;
+    };
+    const UINT x = png.width / 2, top = png.height / 8, bottom = png.height * 5 / 6;
+    for (int i = 0; i < frames; ++i)
+        if (near(x, top, MovieClipColour(i, false)) && near(x, bottom, MovieClipColour(i, true))) return i;
+    return -1;
+}
+
+// On the OpenGL backend with the frames dumped, the clip played with an ordinary cinematic
+// alongside: the dump shows the clip's frames by their colours, each once and in order from the
+// first to the last, and the cinematic's events fire beside them.
+TEST_F(GameRunTest, AMovieWithItsCinematicShowsTheClipsFramesInOrderInTheDump) {
+    StopVideo();
+    PlatD3D9SetBackend("gl");
+    const std::string dump = m_dir / "frames";
+    PlatD3D9SetFrameDump(dump.c_str());
+    StartVideo(MPEG1_SOUND_CLIP.width, MPEG1_SOUND_CLIP.height);
+    std::filesystem::create_directory(m_dir / "Movies");
+    ASSERT_TRUE(WriteMovieClip(m_dir / "Movies/clip.wmv", MPEG1_SOUND_CLIP));
+    ASSERT_TRUE(eMoviePlatform::InitCOM());
+    auto* group = static_cast<gcCinematicGroup*>(cNewObject<gcCinematicGroup>(&m_pool, nullptr));
+    const int32_t times[] = {0, 240, 480};
+    gcGame::MovieRequest request;
+    request.pName = "clip";
+    request.pCinematic = MakeMovieCinematic(group, times);
+    EXPECT_EQ(gcGame::PlayMovie(request), gcGame::MOVIE_ENDED);
+    PlatD3D9SetFrameDump(nullptr);
+    EXPECT_FALSE(PlatD3D9FrameDumpFailed());
+    std::string runs;
+    for (const std::string& run : ProbeRuns()) runs += run;
+    EXPECT_EQ(runs, "abcE");
+    std::vector<int> shown;
+    Png png;
+    char name[32];
+    for (int n = 1;; ++n) {
+        std::snprintf(name, sizeof(name), "/frame-%06d.png", n);
+        if (!ReadPng(dump + name, &png)) break;
+        ASSERT_EQ(png.width, static_cast<UINT>(MPEG1_SOUND_CLIP.width));
+        const int frame = ClipFrameOf(png, MPEG1_SOUND_CLIP.frames);
+        if (frame >= 0) shown.push_back(frame);
+    }
+    // Each of the clip's frames once, in order; the movie's stop presents its last frame again.
+    std::vector<int> expected;
+    for (int i = 0; i < MPEG1_SOUND_CLIP.frames; ++i) expected.push_back(i);
+    expected.push_back(MPEG1_SOUND_CLIP.frames - 1);
+    EXPECT_EQ(shown, expected);
+    delete group;
     eMoviePlatform::ShutdownCOM();
     EXPECT_EQ(PlatComLiveObjectCount(), 0u);
 }

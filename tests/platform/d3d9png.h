@@ -1,6 +1,7 @@
 #pragma once
 // Test helpers: PNG files read and written as 8-bit RGB, and frames compared with golden images in
-// tests/platform/golden/ (KG_UPDATE_GOLDEN=1 rewrites them).
+// the binary's KG_GOLDEN_DIR (KG_UPDATE_GOLDEN=1 rewrites them); a binary without golden images
+// reads and writes PNG files only.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -65,8 +66,8 @@ inline ::testing::AssertionResult ImagesMatch(const Png& actual, const Png& expe
     return ::testing::AssertionSuccess();
 }
 
-// Compares the image with tests/platform/golden/<name>.png, or writes it there under
-// KG_UPDATE_GOLDEN=1.
+#if defined(KG_GOLDEN_DIR)
+// Compares the image with KG_GOLDEN_DIR/<name>.png, or writes it there under KG_UPDATE_GOLDEN=1.
 inline ::testing::AssertionResult MatchesGolden(const Png& actual, const char* name) {
     std::string path = std::string(KG_GOLDEN_DIR) + "/" + name + ".png";
     const char* update = std::getenv("KG_UPDATE_GOLDEN");
@@ -80,3 +81,4 @@ inline ::testing::AssertionResult MatchesGolden(const Png& actual, const char* n
                << "no golden image " << path << " (KG_UPDATE_GOLDEN=1 makes it)";
     return ImagesMatch(actual, expected) << " against " << path;
 }
+#endif

@@ -389,6 +389,25 @@ bool FillCinematic(gcCinematic& cinematic, cMemPool& pool) {
 }
 
 // The map's ordinary cinematic lives in the map's file.
+// The streamed packages: what each one's configuration and cinematic say of it.
+struct tPackage {
+    uint32_t serial;
+    const char* name;
+    bool bFullscreen;
+    bool bDoubleBuffered;
+    bool bSkippable;
+    bool bCancelable;
+    int nTicks;  // the last event's time
+};
+constexpr tPackage PACKAGES[] = {
+    {kgGameFixture::CINEMATIC_WINDOWED, "Windowed", false, true, true, false,
+     kgGameFixture::CINEMATIC_PACKAGE_TICKS},
+    {kgGameFixture::CINEMATIC_FULLSCREEN, "Fullscreen", true, false, false, true,
+     kgGameFixture::CINEMATIC_PACKAGE_TICKS},
+    {kgGameFixture::CINEMATIC_FOLLOWER, "Follower", false, true, false, false,
+     kgGameFixture::CINEMATIC_FOLLOWER_TICKS},
+};
+
 bool FillMapCinematics(gcMap& map, int index) {
     auto* cinematic = AddToMap<gcCinematic>(map, index, 4, kgGameFixture::MAP_CINEMATIC_NAME);
     if (!cinematic || !FillCinematic(*cinematic, *cMemPool::GetPool(cinematic))) return false;
@@ -399,13 +418,13 @@ bool FillMapCinematics(gcMap& map, int index) {
     if (!group) return false;
     group->SetName("Cinematics");
     map.m_configGroups.Add(group);
-    for (uint32_t serial : {kgGameFixture::CINEMATIC_WINDOWED, kgGameFixture::CINEMATIC_FULLSCREEN}) {
+    for (const tPackage& package : PACKAGES) {
         auto* config =
             static_cast<gcStreamedCinematicConfig*>(cNewObject<gcStreamedCinematicConfig>(pool, group));
         if (!config) return false;
-        config->m_cinematic = cTypedGUID<gcStreamedCinematic>(CinematicGUID(serial));
-        config->m_bFullscreen = serial == kgGameFixture::CINEMATIC_FULLSCREEN;
-        config->m_bDoubleBuffered = !config->m_bFullscreen;
+        config->m_cinematic = cTypedGUID<gcStreamedCinematic>(CinematicGUID(package.serial));
+        config->m_bFullscreen = package.bFullscreen;
+        config->m_bDoubleBuffered = package.bDoubleBuffered;
         group->m_configs.Add(config);
     }
     return true;
@@ -458,7 +477,9 @@ bool SetTone(gcVoiceOver& voice, cMemPool& pool) {
 
 // A package with its string table (the line and the speaker's text), its voice-over and an empty
 // entity group, each in its own file.
-bool WritePackage(uint32_t serial, const char* name, bool fullscreen, std::string* error) {
+bool WritePackage(const tPackage& kind, std::string* error) {
+    const uint32_t serial = kind.serial;
+    const char* const name = kind.name;
     cStaticMemPool pool("Cinematic", cHostBudget(0x100000), 0);
     auto* package = static_cast<gcStreamedCinematic*>(cNewObject<gcStreamedCinematic>(&pool, nullptr));
     if (!package) {
@@ -498,9 +519,9 @@ bool WritePackage(uint32_t serial, const char* name, bool fullscreen, std::strin
         line->m_hVoiceOver.Set(voice);
         line->m_bPlainSound = true;
     }
-    ok = line && AddCinematicEvent(cinematic, pool, kgGameFixture::CINEMATIC_PACKAGE_TICKS, "End");
-    cinematic.m_bSkippable = !fullscreen;
-    cinematic.m_bCancelable = fullscreen;
+    ok = line && AddCinematicEvent(cinematic, pool, kind.nTicks, "End");
+    cinematic.m_bSkippable = kind.bSkippable;
+    cinematic.m_bCancelable = kind.bCancelable;
     ok = ok && SaveObject(*table, "cinematic's string table", error) &&
          SaveObject(*voice, "cinematic's voice-over", error) &&
          SaveObject(*package, "streamed cinematic", error);
@@ -509,7 +530,7 @@ bool WritePackage(uint32_t serial, const char* name, bool fullscreen, std::strin
     return ok;
 }
 
-// The game's external cinematic in its own file, and the two packages.
+// The game's external cinematic in its own file, and the packages.
 bool WriteCinematics(gcGame& game, cMemPool& pool, std::string* error) {
     int count = 0;
     cGroup* group = nullptr;
@@ -527,8 +548,9 @@ bool WriteCinematics(gcGame& game, cMemPool& pool, std::string* error) {
     external->SetName("Outro");
     if (!SaveObject(*external, "external cinematic", error)) return false;
     cWriterAudio audio;
-    return WritePackage(kgGameFixture::CINEMATIC_WINDOWED, "Windowed", false, error) &&
-           WritePackage(kgGameFixture::CINEMATIC_FULLSCREEN, "Fullscreen", true, error);
+    for (const tPackage& package : PACKAGES)
+        if (!WritePackage(package, error)) return false;
+    return true;
 }
 
 // -- The game's settings ------------------------------------------------------------------------

@@ -51,7 +51,7 @@ struct cGameFixture {
     std::string profileDataRoot;
 
     // Cinematics: the map's ordinary cinematic MAP_CINEMATIC_NAME (written with the map), the
-    // game's external cinematic and two streamed packages, each with a string table and a
+    // game's external cinematic and three streamed packages, each with a string table and a
     // voice-over of a generated tone, named by the map's configuration group (see below).
     bool bCinematics = false;
     // Called before the game is written: script nodes made in the pool go into its events.
@@ -121,16 +121,20 @@ cGUID RegionGUID(int mapIndex, int n);
 
 // The cinematics (cGameFixture::bCinematics), GUIDs CINEMATIC_GUID_FIRST:n. Each package's
 // cinematic has an event at 0 that speaks its voice-over (plain sound, channel 0) and a last event
-// at CINEMATIC_PACKAGE_TICKS; the windowed one is double buffered, not full screen and skippable,
-// the full-screen one cancelable. The external cinematic and the map's have events at 0 and 300.
+// at CINEMATIC_PACKAGE_TICKS (CINEMATIC_FOLLOWER_TICKS for the follower); the windowed one is
+// double buffered, not full screen and skippable, the full-screen one cancelable, and the follower
+// double buffered and not full screen like the windowed one, but neither skippable nor cancelable.
+// The external cinematic and the map's have events at 0 and 300.
 constexpr unsigned CINEMATIC_GUID_FIRST = 0xC0;
 constexpr uint32_t CINEMATIC_WINDOWED = 1;
 constexpr uint32_t CINEMATIC_FULLSCREEN = 2;
 constexpr uint32_t CINEMATIC_EXTERNAL = 3;
+constexpr uint32_t CINEMATIC_FOLLOWER = 4;
 // A package's string table is CINEMATIC_GUID_FIRST:(0x10 + n), its voice-over (0x20 + n).
 constexpr uint32_t CINEMATIC_TABLE_FIRST = 0x10;
 constexpr uint32_t CINEMATIC_VOICE_FIRST = 0x20;
 constexpr int CINEMATIC_PACKAGE_TICKS = 1200;
+constexpr int CINEMATIC_FOLLOWER_TICKS = 600;
 // The voice-over: a 440 Hz tone of 1.5 s, mono 16-bit at CINEMATIC_VOICE_RATE.
 constexpr int CINEMATIC_VOICE_TICKS = 900;
 constexpr unsigned CINEMATIC_VOICE_RATE = 22050;
