@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -73,19 +74,24 @@ TEST(AudioDemo, WaveOutputHoldsBothPiecesAndTheCrossFade) {
             samples.insert(samples.end(), block, block + n);
         std::fclose(f);
     }
-    ASSERT_GE(samples.size(), static_cast<size_t>(6.5 * RATE)) << "the file is shorter than the demo";
+    // The device records from its start, before the demo has made its sounds: on a loaded machine
+    // that takes a while, so the windows count from the first piece's onset.
+    size_t onset = 0;
+    while (onset < samples.size() && std::abs(samples[onset]) < 1000) ++onset;
+    const double t0 = static_cast<double>(onset) / RATE;
+    ASSERT_GE(samples.size(), static_cast<size_t>((6.5 + t0) * RATE)) << "the file is shorter than the demo";
     // Piece 1 is 330 Hz, piece 2 495 Hz, the one-shot 880 Hz (its own share of each window).
     struct Window {
         double from, to;
         bool first, second;
     } const windows[] = {{0.6, 1.9, true, false}, {2.6, 4.4, true, true}, {5.6, 6.5, false, true}};
     for (const Window& w : windows) {
-        const double first = Share(samples, w.from, w.to, 330.0),
-                     second = Share(samples, w.from, w.to, 495.0);
-        SCOPED_TRACE(testing::Message() << w.from << "-" << w.to << " s: " << first << " / " << second);
-        EXPECT_EQ(first > 0.02, w.first);
-        EXPECT_EQ(second > 0.02, w.second);
-        EXPECT_GT(Share(samples, w.from, w.to, 880.0), 0.02) << "the circling one-shot";
+        const double from = t0 + w.from, to = t0 + w.to;
+        const double first = Share(samples, from, to, 330.0), second = Share(samples, from, to, 495.0);
+        SCOPED_TRACE(testing::Message() << from << "-" << to << " s: " << first << " / " << second);
+        EXPECT_EQ(first > 0.02, w.first) << log;
+        EXPECT_EQ(second > 0.02, w.second) << log;
+        EXPECT_GT(Share(samples, from, to, 880.0), 0.02) << "the circling one-shot\n" << log;
     }
 }
 
