@@ -1,11 +1,12 @@
 // The draw bins beside their baselines:
-//   QuickSort of a full list (32,768 entries of random keys, layers, depths, two viewports and a
-//   few materials, shaders and geoms) with eCameraBinsDraw::Compare, beside std::sort with the same
-//   comparator (each run sorts a fresh copy of the same entries);
+//   eCameraBinsDraw::SortEntries of a full list (32,768 entries of random keys, layers, depths, two
+//   viewports and a few materials, shaders and geoms), beside std::sort with eCameraBinsDraw::Compare
+//   (each run sorts a fresh copy of the same entries);
 //   AddDrawInfo filling a whole list, beside push_back of the same records into a reserved vector.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <random>
@@ -27,7 +28,8 @@ constexpr int COUNT = eCameraBins::MAX_ENTRIES;
 class BenchGeom : public eGeom {
 public:
     void CopyFrom(const cBase*) override {}
-    void Cull(int, eCamera*, const mFrustum*, eCameraBins*, uint32_t, int, eMaterial* const*, float) override {}
+    void Cull(int, eCamera*, const mFrustum*, eCameraBins*, uint32_t, int, eMaterial* const*,
+              float) override {}
     void Draw(const eDrawInfo&) override {}
 };
 
@@ -69,8 +71,8 @@ struct cScene {
             m_calls.push_back({&m_materials[random() % 16], &m_shaders[random() % 4],
                                static_cast<uint16_t>((random() & 3) | (depthSorted ? 0x80 : 0)),
                                &m_cameras[i >= COUNT / 2], &m_geoms[random() % 256],
-                               static_cast<uint16_t>(random() % 8), static_cast<float>(random() % 2000) * 0.1f,
-                               random() % 4 == 0 ? 0.5f : 1.0f});
+                               static_cast<uint16_t>(random() % 8),
+                               static_cast<float>(random() % 2000) * 0.1f, random() % 4 == 0 ? 0.5f : 1.0f});
         }
         m_filled = std::make_unique<eCameraBins>(0x81, nullptr);
         Fill(*m_filled);
@@ -81,7 +83,8 @@ struct cScene {
             if (i == 0) bins.AddCamera(m_calls[i].camera, 0);
             if (i == COUNT / 2) bins.AddCamera(m_calls[i].camera, 1);
             const AddCall& c = m_calls[i];
-            bins.AddDrawInfo(c.material, c.shader, 0x7F, c.key, c.camera, c.geom, c.subIndex, c.depth, c.alpha, 1.0f);
+            bins.AddDrawInfo(c.material, c.shader, 0x7F, c.key, c.camera, c.geom, c.subIndex, c.depth,
+                             c.alpha, 1.0f);
         }
     }
 };
@@ -91,17 +94,27 @@ cScene& Scene() {
     return *s_pScene;
 }
 
-void BM_QuickSortDrawInfo(benchmark::State& state) {
+void BM_SortDrawInfo(benchmark::State& state) {
     const cScene& scene = Scene();
+    const eDrawInfo* filled = &scene.m_filled->GetEntry(0);
     std::vector<eDrawInfo> entries(COUNT);
+    // The order checked once against QuickSort under Compare, ties included.
+    std::vector<eDrawInfo> expected(filled, filled + COUNT);
+    QuickSort(expected.data(), COUNT, &eCameraBinsDraw::Compare);
+    std::copy(filled, filled + COUNT, entries.begin());
+    eCameraBinsDraw::SortEntries(entries.data(), COUNT);
+    if (std::memcmp(entries.data(), expected.data(), COUNT * sizeof(eDrawInfo)) != 0) {
+        state.SkipWithError("SortEntries differs from QuickSort under Compare");
+        return;
+    }
     for (auto _ : state) {
-        std::copy(&scene.m_filled->GetEntry(0), &scene.m_filled->GetEntry(0) + COUNT, entries.begin());
-        QuickSort(entries.data(), COUNT, &eCameraBinsDraw::Compare);
+        std::copy(filled, filled + COUNT, entries.begin());
+        eCameraBinsDraw::SortEntries(entries.data(), COUNT);
         benchmark::DoNotOptimize(entries.data());
     }
     state.SetItemsProcessed(state.iterations() * COUNT);
 }
-BENCHMARK(BM_QuickSortDrawInfo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortDrawInfo)->Unit(benchmark::kMicrosecond);
 
 void BM_StdSortDrawInfo(benchmark::State& state) {
     const cScene& scene = Scene();
@@ -120,8 +133,9 @@ void BM_AddDrawInfo(benchmark::State& state) {
     const cScene& scene = Scene();
     // One list's storage, made again for every fill as a pass makes its list.
     auto storage = std::make_unique<unsigned char[]>(sizeof(eCameraBins) + alignof(eCameraBins));
-    void* aligned = storage.get() + (alignof(eCameraBins) - reinterpret_cast<uintptr_t>(storage.get()) %
-                                                                 alignof(eCameraBins)) % alignof(eCameraBins);
+    void* aligned = storage.get() + (alignof(eCameraBins) -
+                                     reinterpret_cast<uintptr_t>(storage.get()) % alignof(eCameraBins)) %
+                                        alignof(eCameraBins);
     for (auto _ : state) {
         eCameraBins* bins = new (aligned) eCameraBins(0x81, nullptr);
         scene.Fill(*bins);

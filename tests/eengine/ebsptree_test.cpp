@@ -163,6 +163,41 @@ TEST_F(BspTreeTest, RandomPointsAgreeWithTheInsideCells) {
     }
 }
 
+// Small trees test every plane at once against their cells; the same tree with one unused plane
+// more than that allows walks. Both answer alike: planes on integer steps and grid points put many
+// points exactly on planes, nodes share planes (a plane met again on a walk) and subtrees.
+TEST_F(BspTreeTest, TheCellTestAnswersAsTheWalk) {
+    const mVector3 normals[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {1, 1, 0}, {-1, 0, 2}, {0.5f, -0.25f, 1}};
+    std::mt19937 random(21);
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+        cBspTreeCells::Tree built = cBspTreeCells::Random(seed < 5 ? 40 : 12, 10.0f, seed);
+        for (size_t i = 0; i < built.planes.size(); ++i)
+            built.planes[i] = mPlane(normals[i % 6], static_cast<float>(static_cast<int>(random() % 9) - 4));
+        if (seed % 2 == 0)
+            for (eBspNode& node : built.nodes) node.nPlane = static_cast<uint8_t>(node.nPlane % 7);
+        if (seed == 5)  // every node's back side shares its front subtree
+            for (eBspNode& node : built.nodes)
+                if (node.nLeft == OUT && node.nRight != IN) node.nLeft = node.nRight;
+        std::vector<mPlane> padded = built.planes;
+        padded.resize(65, mPlane(mVector3(0, 0, 1), 100.0f));
+        const eBspTree* cells = Tree(built.nodes, built.planes);
+        const eBspTree* walk = Tree(built.nodes, padded);
+        int inside = 0, points = 0;
+        for (int x = -6; x <= 6; ++x)
+            for (int y = -6; y <= 6; ++y)
+                for (int z = -6; z <= 6; ++z) {
+                    const mVector3 p(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+                    ASSERT_EQ(cells->IsPointInside(p), walk->IsPointInside(p)) << seed << " " << x << y << z;
+                    inside += walk->IsPointInside(p);
+                    ++points;
+                }
+        const float nan = std::nanf("");
+        EXPECT_EQ(cells->IsPointInside(mVector3(nan, 0, 0)), walk->IsPointInside(mVector3(nan, 0, 0)));
+        EXPECT_GT(inside, 0) << seed;
+        EXPECT_LT(inside, points) << seed;
+    }
+}
+
 // Every point within a point's inside clearance is inside; points outside or on a plane have none.
 TEST_F(BspTreeTest, EveryPointWithinTheClearanceIsInside) {
     const eBspTree* water = Water();

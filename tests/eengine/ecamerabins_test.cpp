@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "ccore/csort.h"
 #include "common/logcapture.h"
 #include "eengine/epassthroughshader_pc.h"
 #include "eengine/evertexshader_pc.h"
@@ -190,6 +192,50 @@ TEST(CameraBins, SortMatchesAStableSortWhateverTheAddresses) {
     const std::vector<std::pair<int, int>> first = SortRandomEntries(1);
     const std::vector<std::pair<int, int>> second = SortRandomEntries(2);
     EXPECT_TRUE(first == second);
+}
+
+// SortEntries against QuickSort under Compare, entry for entry: fields from small ranges, so that
+// many entries tie (equal depths, equal fields, null shaders and materials) and the ties' order
+// shows; a key with bits above the layer takes Compare itself.
+TEST(CameraBins, SortEntriesGivesQuickSortsOrderTiesIncluded) {
+    struct cCase {
+        int count;
+        uint16_t keyBits;
+    };
+    const cCase cases[] = {
+        {1, 0x0FFF}, {7, 0x0FFF}, {300, 0x0FFF}, {eCameraBins::MAX_ENTRIES, 0x0FFF}, {5000, 0xFFFF}};
+    ShuffledGeoms geoms(8, 3);
+    TestGeomMtl materials[3];
+    eVertexShader* shaders = TestShaders();
+    std::mt19937 random(99);
+    for (const cCase& c : cases) {
+        SCOPED_TRACE(c.count);
+        std::vector<eDrawInfo> entries(c.count);
+        for (eDrawInfo& e : entries) {
+            const uint16_t key = static_cast<uint16_t>(random() & c.keyBits);
+            // A quarter in layer 0, and depth sorting often.
+            e.m_nKey =
+                static_cast<uint16_t>(random() % 4 == 0 ? key & ~eDrawInfo::SF_LAYER_MASK : key & 0xF7A3);
+            e.m_nTextureIndex = static_cast<uint16_t>(random() % 2);
+            e.m_nSubIndex = static_cast<uint16_t>(random() % 2);
+            e.m_nViewport = static_cast<uint8_t>(random() % 2);
+            e.m_nFade = static_cast<uint8_t>(random());
+            e.m_pVertexShader = random() % 3 ? &shaders[random() % 3] : nullptr;
+            e.m_pMaterial = random() % 3 ? &materials[random() % 3] : nullptr;
+            e.m_pGeom = geoms[static_cast<int>(random() % 8)];
+            e.m_pCamera = nullptr;
+            e.m_fAlpha = static_cast<float>(random() % 1000);
+            e.m_nSequence = static_cast<uint16_t>(random() % 64);
+            e.m_nDepth = static_cast<int16_t>(static_cast<int>(random() % 7) - 3);
+        }
+        std::vector<eDrawInfo> expected = entries;
+        QuickSort(expected.data(), static_cast<unsigned int>(c.count), &eCameraBinsDraw::Compare);
+        eCameraBinsDraw::SortEntries(entries.data(), c.count);
+        int mismatches = 0;
+        for (int i = 0; i < c.count; ++i)
+            mismatches += std::memcmp(&entries[i], &expected[i], sizeof(eDrawInfo)) != 0;
+        EXPECT_EQ(mismatches, 0);
+    }
 }
 
 // The draw loop on the recording device.

@@ -16,9 +16,9 @@
 #include "ccore/carray.h"
 #include "ccore/cbase.h"
 #include "mmath/mplane.h"
+#include "mmath/mvector3.h"
 
 class cReadBlock;
-class mVector3;
 
 // The back side (signed distance below 0) goes to nLeft, the front side to nRight. Inside cells
 // lie in front of their planes, so a well-formed tree has no NODE_OUTSIDE on a front side and no
@@ -88,6 +88,31 @@ public:
     bool SetData(const eBspNode* nodes, int nodeCount, const mPlane* planes, int planeCount);
 
 private:
+    // On a processor with eight-lane registers, a tree of at most FAST_PLANES planes, FAST_CELLS
+    // inside cells and no leaf on the wrong side also keeps each inside cell as the planes its walk
+    // tests and the sides it takes, a bit a plane; a point is then tested against every plane at
+    // once, eight at a time, and its bits against the cells, four at a time, with no walk. The
+    // answer is the walk's: the same test of the same planes.
+    struct cCell {
+        uint64_t nCare;  // the planes the cell's walk tests
+        uint64_t nWant;  // of those, the ones whose front side it takes
+    };
+    // Four cells side by side, one register; the last is filled with cells that never hold.
+    struct alignas(16) cCellQuad {
+        uint64_t nCare[4];
+        uint64_t nWant[4];
+    };
+    static constexpr int FAST_PLANES = 64;
+    static constexpr int FAST_CELLS = 32;
+
+    // The cells and plane lanes made from the arrays, or none when the tree is not one of those.
+    void BuildCells();
+    // Appends the cells under node, depth nodes down (care and want so far); false when the tree is
+    // not one of those.
+    bool AddCells(int node, int depth, uint64_t care, uint64_t want, cCell* cells, int& count,
+                  int& steps) const;
+    bool IsPointInsideCells(const mVector3& point) const;
+
     void Clear();
     // Empty when the arrays do not stand, with the reason logged; false then.
     bool Validate();
@@ -97,4 +122,8 @@ private:
 
     cArray<eBspNode> m_nodes;
     cArray<mPlane> m_planes;
+    // Made from the two arrays, never stored. Per eight planes: their normals' x, then y, then z,
+    // then their d (two vectors each).
+    cArray<mVector3> m_planeLanes;
+    cArray<cCellQuad> m_cells;
 };

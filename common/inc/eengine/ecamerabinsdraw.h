@@ -21,8 +21,11 @@ public:
     // Ascending: viewport; layer 0 by order of adding; key; depth for depth-sorted keys; then
     // texture index, vertex shader, material and geom (by construction serial) and sub-index.
     static int Compare(const eDrawInfo& a, const eDrawInfo& b);
-    // Sorts the list's entries with QuickSort under Compare.
+    // Sorts the list's entries with SortEntries.
     static void Sort(eCameraBins& bins);
+    // The order QuickSort under Compare gives, ties included: the same QuickSort run over keys made
+    // once per entry (each comparison then a few integer compares), the entries moved once at the end.
+    static void SortEntries(eDrawInfo* entries, int count);
     // Sorts when asked, then submits every entry of the list (see above); ends the last material.
     static void Draw(eCameraBins& bins, bool sort);
 

@@ -2,6 +2,11 @@
 
 #include <cmath>
 
+#include "mmath/mmathbase.h"
+#if mMATH_HAS_SSE
+#include <immintrin.h>
+#endif
+
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
@@ -21,6 +26,40 @@ namespace {
 constexpr uint8_t LEAF_FIRST = eBspNode::NODE_INSIDE;
 
 bool IsLeaf(uint8_t child) { return child >= LEAF_FIRST; }
+
+#if mMATH_HAS_SSE
+// True where the cells' test can run: eight lanes a register.
+bool HasWideLanes() {
+    static const bool s_bAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return s_bAvx2;
+}
+
+// The walk's normal . p >= d for eight planes a register: (x * px + y * py) + z * pz in that
+// order, compared with d, so each bit is the walk's; then four cells a register.
+template <class TQuad>
+__attribute__((target("avx2"))) bool InsideByCells(const float* lanes, int groups, const TQuad* cells,
+                                                   int quads, const mVector3& point) {
+    const __m256 px = _mm256_set1_ps(point.x), py = _mm256_set1_ps(point.y), pz = _mm256_set1_ps(point.z);
+    uint64_t front = 0;
+    for (int g = 0; g < groups; ++g, lanes += 32) {
+        const __m256 xy = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(lanes), px),
+                                        _mm256_mul_ps(_mm256_loadu_ps(lanes + 8), py));
+        const __m256 dot = _mm256_add_ps(xy, _mm256_mul_ps(_mm256_loadu_ps(lanes + 16), pz));
+        const __m256 ge = _mm256_cmp_ps(dot, _mm256_loadu_ps(lanes + 24), _CMP_GE_OQ);
+        front |= uint64_t(_mm256_movemask_ps(ge)) << (8 * g);
+    }
+    const __m256i sides = _mm256_set1_epi64x(static_cast<long long>(front));
+    __m256i held = _mm256_setzero_si256();
+    for (int i = 0; i < quads; ++i) {
+        const __m256i care = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells[i].nCare));
+        const __m256i want = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells[i].nWant));
+        held = _mm256_or_si256(held, _mm256_cmpeq_epi64(_mm256_and_si256(sides, care), want));
+    }
+    return !_mm256_testz_si256(held, held);
+}
+#else
+bool HasWideLanes() { return false; }
+#endif
 
 }  // namespace
 
@@ -114,6 +153,65 @@ bool eBspTree::Read(cFile& file, cMemPool* pool) {
 void eBspTree::Clear() {
     m_nodes.SetSize(0, eBspNode());
     m_planes.SetSize(0, mPlane());
+    m_planeLanes.SetSize(0, mVector3());
+    m_cells.SetSize(0, cCellQuad());
+}
+
+void eBspTree::BuildCells() {
+    m_planeLanes.SetSize(0, mVector3());
+    m_cells.SetSize(0, cCellQuad());
+    const int planeCount = m_planes.GetSize();
+    if (!HasWideLanes() || m_nodes.GetSize() == 0 || planeCount > FAST_PLANES) return;
+    for (int i = 0; i < m_nodes.GetSize(); ++i)
+        if (m_nodes[i].nRight == eBspNode::NODE_OUTSIDE || m_nodes[i].nLeft == eBspNode::NODE_INSIDE) return;
+    cCell cells[FAST_CELLS];
+    int count = 0, steps = 0;
+    if (!AddCells(0, 0, 0, 0, cells, count, steps) || count == 0) return;
+    const int groups = (planeCount + 7) / 8;
+    m_planeLanes.SetSize(groups * 8, mVector3(0.0f, 0.0f, 0.0f));
+    const int quads = (count + 3) / 4;
+    m_cells.SetSize(quads, cCellQuad{{0, 0, 0, 0}, {1, 1, 1, 1}});
+    if (m_planeLanes.GetSize() != groups * 8 || m_cells.GetSize() != quads) {
+        m_planeLanes.SetSize(0, mVector3());
+        m_cells.SetSize(0, cCellQuad());
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        m_cells[i / 4].nCare[i % 4] = cells[i].nCare;
+        m_cells[i / 4].nWant[i % 4] = cells[i].nWant;
+    }
+    float* lanes = &m_planeLanes.GetData()->x;
+    for (int i = 0; i < planeCount; ++i) {
+        const mVector3& v = m_planes[i].GetVector();
+        float* plane = lanes + (i / 8) * 32 + i % 8;
+        plane[0] = v.x;
+        plane[8] = v.y;
+        plane[16] = v.z;
+        plane[24] = v.w;
+    }
+}
+
+bool eBspTree::AddCells(int node, int depth, uint64_t care, uint64_t want, cCell* cells, int& count,
+                        int& steps) const {
+    // A tree whose nodes are shared by many paths would list too many cells, and a deep one would
+    // recurse deep: give up early.
+    if (++steps > 4 * MAX_NODES || depth > FAST_PLANES) return false;
+    const eBspNode& n = m_nodes[node];
+    const uint64_t bit = uint64_t(1) << n.nPlane;
+    for (int side = 0; side < 2; ++side) {
+        const uint64_t sideBit = side ? bit : 0;
+        // A plane tested again on the way takes the side it took before.
+        if ((care & bit) && (want & bit) != sideBit) continue;
+        const uint8_t child = side ? n.nRight : n.nLeft;
+        if (child == eBspNode::NODE_OUTSIDE) continue;
+        if (child == eBspNode::NODE_INSIDE) {
+            if (count >= FAST_CELLS) return false;
+            cells[count++] = cCell{care | bit, want | sideBit};
+        } else if (!AddCells(child, depth + 1, care | bit, want | sideBit, cells, count, steps)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool eBspTree::SetData(const eBspNode* nodes, int nodeCount, const mPlane* planes, int planeCount) {
@@ -182,6 +280,7 @@ bool eBspTree::Validate() {
         path[depth] = child;
         nextChild[depth] = 0;
     }
+    BuildCells();
     return true;
 }
 
@@ -192,6 +291,8 @@ void eBspTree::CopyFrom(const cBase* source) {
     m_planes = other->m_planes;
     if (m_nodes.GetSize() != other->m_nodes.GetSize() || m_planes.GetSize() != other->m_planes.GetSize())
         Clear();
+    else
+        BuildCells();
 }
 
 float eBspTree::GetInsideClearance(const mVector3& point) const {
@@ -216,7 +317,18 @@ float eBspTree::GetInsideClearance(const mVector3& point) const {
     }
 }
 
+bool eBspTree::IsPointInsideCells(const mVector3& point) const {
+#if mMATH_HAS_SSE
+    return InsideByCells(&m_planeLanes.GetData()->x, m_planeLanes.GetSize() / 8, m_cells.GetData(),
+                         m_cells.GetSize(), point);
+#else
+    (void)point;
+    return false;
+#endif
+}
+
 bool eBspTree::IsPointInside(const mVector3& point) const {
+    if (m_cells.GetSize() > 0) return IsPointInsideCells(point);
     if (m_nodes.GetSize() == 0) return false;
     const eBspNode* nodes = m_nodes.GetData();
     const mPlane* planes = m_planes.GetData();

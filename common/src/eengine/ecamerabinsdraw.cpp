@@ -1,5 +1,7 @@
 #include "eengine/ecamerabinsdraw.h"
 
+#include <cstring>
+
 #include "ccore/cobject.h"
 #include "ccore/cprofilegroup.h"
 #include "ccore/cprofilescope.h"
@@ -43,6 +45,59 @@ void ReadMaterial(eGeomMtl* material, eCameraBins::MaterialDraw& out) {
     out.nLayer = material->m_nLayer;
 }
 
+// An entry's place in Compare's order as three words compared in turn, and where it came from.
+// Layer 0: viewport, then the order of adding. Other layers: viewport and key, then the depth for
+// depth-sorted keys, or the texture index, the shader, material and geom serials and the sub-index.
+// Serials are unique and never 0, so two pointers differ exactly where their serials (0 for null)
+// do, and Compare's ties (an equal depth, the same fields) stay ties. A layer-0 key below every
+// other layer's needs the key's bits 12-15 clear; a list with them set sorts under Compare itself.
+struct cSortKey {
+    uint64_t m_nHigh;
+    uint64_t m_nMiddle;
+    uint64_t m_nLow;
+    uint32_t m_nIndex;
+};
+
+constexpr uint16_t KEY_BITS_ABOVE_LAYER = 0xF000;
+
+cSortKey MakeSortKey(const eDrawInfo& e, int index) {
+    cSortKey k;
+    k.m_nIndex = static_cast<uint32_t>(index);
+    const uint64_t viewport = uint64_t(e.m_nViewport) << 32;
+    if (e.GetLayer() == 0) {
+        k.m_nHigh = viewport | e.m_nSequence;
+        k.m_nMiddle = k.m_nLow = 0;
+    } else if (e.m_nKey & eDrawInfo::SF_DEPTHSORT) {
+        k.m_nHigh = viewport | uint64_t(e.m_nKey) << 16 | (uint16_t(e.m_nDepth) ^ 0x8000u);
+        k.m_nMiddle = k.m_nLow = 0;
+    } else {
+        k.m_nHigh = viewport | uint64_t(e.m_nKey) << 16 | e.m_nTextureIndex;
+        k.m_nMiddle = uint64_t(SerialOf(e.m_pVertexShader)) << 32 | SerialOf(e.m_pMaterial);
+        k.m_nLow = uint64_t(e.m_pGeom ? e.m_pGeom->GetSerial() : 0) << 16 | e.m_nSubIndex;
+    }
+    return k;
+}
+
+// A function object, so that the sort inlines it.
+struct cCompareKeys {
+    int operator()(const cSortKey& a, const cSortKey& b) const {
+        if (a.m_nHigh != b.m_nHigh) return a.m_nHigh < b.m_nHigh ? -1 : 1;
+        if (a.m_nMiddle != b.m_nMiddle) return a.m_nMiddle < b.m_nMiddle ? -1 : 1;
+        return Order(a.m_nLow, b.m_nLow);
+    }
+};
+
+// Main thread only, as every list's Draw.
+cSortKey s_sortKeys[eCameraBins::MAX_ENTRIES];
+eDrawInfo s_sortedEntries[eCameraBins::MAX_ENTRIES];
+
+// entries[i] = the entry at keys[i].m_nIndex before: gathered (independent loads that overlap),
+// then copied back in one run.
+void MoveToKeys(eDrawInfo* entries, const cSortKey* keys, int count) {
+    for (int i = 0; i < count; ++i) s_sortedEntries[i] = entries[keys[i].m_nIndex];
+    std::memcpy(static_cast<void*>(entries), s_sortedEntries, sizeof(eDrawInfo) * size_t(count));
+}
+
 }  // namespace
 
 void eCameraBinsDraw::InstallMaterialReader() {
@@ -63,8 +118,19 @@ int eCameraBinsDraw::Compare(const eDrawInfo& a, const eDrawInfo& b) {
     return Order(a.m_nSubIndex, b.m_nSubIndex);
 }
 
-void eCameraBinsDraw::Sort(eCameraBins& bins) {
-    QuickSort(bins.GetEntries(), static_cast<unsigned int>(bins.GetCount()), &Compare);
+void eCameraBinsDraw::Sort(eCameraBins& bins) { SortEntries(bins.GetEntries(), bins.GetCount()); }
+
+void eCameraBinsDraw::SortEntries(eDrawInfo* entries, int count) {
+    if (count < 2) return;
+    uint16_t keyBits = 0;
+    for (int i = 0; i < count; ++i) keyBits |= entries[i].m_nKey;
+    if ((keyBits & KEY_BITS_ABOVE_LAYER) || count > eCameraBins::MAX_ENTRIES) {
+        QuickSort(entries, static_cast<unsigned int>(count), &Compare);
+        return;
+    }
+    for (int i = 0; i < count; ++i) s_sortKeys[i] = MakeSortKey(entries[i], i);
+    QuickSort(s_sortKeys, static_cast<unsigned int>(count), cCompareKeys());
+    MoveToKeys(entries, s_sortKeys, count);
 }
 
 void eCameraBinsDraw::Draw(eCameraBins& bins, bool sort) {
