@@ -324,7 +324,8 @@ inline double cBitStreamPow2(int e) { return std::bit_cast<double>(static_cast<u
 // (NaN gives 0). Inside 2^40 the integer part and the fraction are exact, so this is std::round
 // without the library call; inline, as every quantized field of a message takes it.
 inline int32_t cBitStreamQuantize(float value, int fracBits) {
-    double v = static_cast<double>(value) * cBitStreamPow2(fracBits < 0 ? 0 : (fracBits > 31 ? 31 : fracBits));
+    double v =
+        static_cast<double>(value) * cBitStreamPow2(fracBits < 0 ? 0 : (fracBits > 31 ? 31 : fracBits));
     if (!(v == v)) return 0;
     constexpr double LIMIT = 1099511627776.0;  // 2^40
     if (v <= -LIMIT) return INT32_MIN;
