@@ -6,8 +6,13 @@
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
 #include "gamedatafixture.h"
+#include "gcgamecore/gcaction.h"
 #include "gcgamecore/gcevent.h"
+#include "gcgamecore/gceventparams.h"
 #include "gcgamecore/gcexpressiont.h"
+#include "gcgamecore/gcscriptcontext.h"
+#include "gcgamecore/gcscriptdebughooks.h"
+#include "gcgamecore/gcscriptframe.h"
 #include "gcgamecore/gctablecolumnbyte.h"
 #include "gcgamecore/gctablecolumnfloat.h"
 #include "gcgamecore/gctablecolumnguid.h"
@@ -33,6 +38,55 @@ public:
     struct Record;
 };
 struct tValNumber::Record : cRecord<tValNumber, gcValue, 1, 1, cField<&tValNumber::m_fValue>> {};
+
+// A query's filter or pass: keeps the row (Param1) whose byte key lies below m_fBelow and, with
+// m_bEven, that is even. Each run appends the row to m_sRuns, marked '!' unless its frame and
+// params are fresh (no temp set, the table as participant 1, handled) and one script context is
+// open; it then sets a temp and clears handled. At row m_nHookAt it adds m_pHook, at m_nResizeAt it
+// resizes the table.
+class tDoKeepRow : public gcExpressionT<tDoKeepRow, gcAction> {
+public:
+    static constexpr const char* TYPE_NAME = "tDoKeepRow";
+    static constexpr const char* DISPLAY_NAME = "Keep Row";
+    static constexpr int TYPE_ID = TESTTYPE_GAMEDATA_FIRST + 2;
+
+    explicit tDoKeepRow(cBase* owner = nullptr) : gcExpressionT(owner) {}
+    float Execute() override {
+        gcScriptFrame* frame = gcScriptContext::GetFrame();
+        gcEventParams* params = gcScriptContext::GetEventParams();
+        const int row = static_cast<int>(frame->fParams[0]);
+        const bool fresh = frame->fTemps[0] == 0.0f && params->pParticipants[1] == m_pTable &&
+                           params->bHandled && gcScriptContext::GetDepth() == 1;
+        m_sRuns += std::to_string(row) + (fresh ? " " : "! ");
+        frame->fTemps[0] = 1.0f;
+        params->bHandled = false;
+        if (row == m_nHookAt) gcScriptDebugHooks::Add(m_pHook);
+        if (row == m_nResizeAt) m_pTable->SetNumRows(2);
+        const bool keep = m_pTable->GetColumn(0)->GetFloat(row) < m_fBelow && (!m_bEven || row % 2 == 0);
+        frame->fReturn = keep ? 1.0f : 0.0f;
+        frame->nFlags |= gcScriptFrame::RETURN;
+        return frame->fReturn;
+    }
+
+    gcTableTemplate* m_pTable = nullptr;
+    float m_fBelow = 256.0f;
+    bool m_bEven = false;
+    int m_nHookAt = -1;
+    int m_nResizeAt = -1;
+    gcScriptDebugHook* m_pHook = nullptr;
+    std::string m_sRuns;
+    struct Record;
+};
+struct tDoKeepRow::Record : cRecord<tDoKeepRow, gcAction, 1, 1> {};
+
+// Hears node runs ('n') and the ends of the filter ('f') and of other events ('p').
+class tQueryHook : public gcScriptDebugHook {
+public:
+    void OnNodeRun(gcEvent*, gcExpression*) override { m_sKinds += 'n'; }
+    void OnScriptFinished(gcEvent* event) override { m_sKinds += event == m_pFilter ? 'f' : 'p'; }
+    const gcEvent* m_pFilter = nullptr;
+    std::string m_sKinds;
+};
 
 std::u16string CellText(const gcTableColumn& column, int row, int size = 64) {
     std::vector<char16_t> buffer(size + 1, u'#');
@@ -214,6 +268,56 @@ TEST_F(TableTest, QueriesSortBySkippableKeys) {
     EXPECT_EQ(empty->GetNumRows(), 0);
     delete table;
     delete empty;
+}
+
+// The filter runs for every row and the pass for every row it kept, in row order, each on a fresh
+// frame and copy of the params; a debug hook that a filter adds hears that script's end and every
+// later run; a filter that resizes the table ends the query with the report and no results.
+TEST_F(TableTest, QueriesSelectByFilterAndPassEvents) {
+    gcTableTemplate* table = MakeTable4(8);
+    const int bytes[] = {5, 1, 7, 2, 9, 0, 3, 8};
+    for (int r = 0; r < 8; ++r) table->GetColumn(0)->SetFloat(r, static_cast<float>(bytes[r]));
+    gcEvent filter, pass;
+    tDoKeepRow* below = Make<tDoKeepRow>(&filter);
+    below->m_pTable = table;
+    below->m_fBelow = 6.0f;
+    filter.GetList().Append(below);
+    tDoKeepRow* even = Make<tDoKeepRow>(&pass);
+    even->m_pTable = table;
+    even->m_bEven = true;
+    pass.GetList().Append(even);
+
+    table->Query(m_columns, m_directions, filter, pass, m_none);
+    EXPECT_EQ(Results(*table), (std::vector<int>{0, 6}));
+    EXPECT_EQ(below->m_sRuns, "0 1 2 3 4 5 6 7 ");
+    EXPECT_EQ(even->m_sRuns, "0 1 3 5 6 ");
+
+    tQueryHook hook;
+    hook.m_pFilter = &filter;
+    below->m_pHook = &hook;
+    below->m_nHookAt = 3;
+    below->m_sRuns.clear();
+    even->m_sRuns.clear();
+    table->Query(m_columns, m_directions, filter, pass, m_none);
+    gcScriptDebugHooks::Remove(&hook);
+    EXPECT_EQ(Results(*table), (std::vector<int>{0, 6}));
+    EXPECT_EQ(below->m_sRuns, "0 1 2 3 4 5 6 7 ");
+    EXPECT_EQ(even->m_sRuns, "0 1 3 5 6 ");
+    EXPECT_EQ(hook.m_sKinds,
+              "f"
+              "nfnfnfnf"
+              "npnpnpnpnp");
+
+    below->m_nHookAt = -1;
+    below->m_nResizeAt = 2;
+    below->m_sRuns.clear();
+    cLogCapture log;
+    table->Query(m_columns, m_directions, filter, pass, m_none);
+    EXPECT_TRUE(log.Contains("Table [Scores] changed during a query"));
+    EXPECT_EQ(below->m_sRuns, "0 1 2 ");
+    EXPECT_EQ(table->GetNumResults(), 0);
+    EXPECT_EQ(table->GetNumRows(), 2);
+    delete table;
 }
 
 // A loaded table's columns follow its enumeration and are brought to its row count; a row order

@@ -292,10 +292,15 @@ public:
 private:
     // The next n (1..32) bits.
     uint32_t GetBits(int n) {
-        int c = m_nOffset;
-        if ((c >> 3) + 8 <= m_nBufferSize) {
+        int c = m_nOffset, at = c >> 3, last = m_nBufferSize - 8;
+        // Bits inside a buffer of 8 bytes or more come from the 8 bytes at the cursor's byte, or in
+        // the last 8 bytes from the buffer's last word shifted so the cursor's byte comes first (a
+        // message body of 10-12 bytes reads most of its fields there).
+        if (last >= 0 && static_cast<int64_t>(c) + n <= static_cast<int64_t>(m_nBufferSize) * 8) {
+            int from = at < last ? at : last;
             uint64_t w;
-            std::memcpy(&w, m_pBuffer + (c >> 3), 8);
+            std::memcpy(&w, m_pBuffer + from, 8);
+            w >>= 8 * (at - from);
             m_nOffset = c + n;
             return static_cast<uint32_t>(w >> (c & 7)) & (~0u >> (32 - n));
         }
@@ -312,8 +317,24 @@ int cBitStreamCheckBits(int nBits);
 // Warns "BitStream::Transfer - Value out of range" (not in the Final configuration).
 void cBitStreamWarnRange();
 
-// value * 2^fracBits rounded, halves away from zero (fracBits 0..31).
-int32_t cBitStreamQuantize(float value, int fracBits);
+// 2^e for e in -31..31, exact: a power of two scales a double without rounding, as ldexp does.
+inline double cBitStreamPow2(int e) { return std::bit_cast<double>(static_cast<uint64_t>(1023 + e) << 52); }
+
+// value * 2^fracBits rounded, halves away from zero (fracBits 0..31), clamped to the 32-bit range
+// (NaN gives 0). Inside 2^40 the integer part and the fraction are exact, so this is std::round
+// without the library call; inline, as every quantized field of a message takes it.
+inline int32_t cBitStreamQuantize(float value, int fracBits) {
+    double v =
+        static_cast<double>(value) * cBitStreamPow2(fracBits < 0 ? 0 : (fracBits > 31 ? 31 : fracBits));
+    if (!(v == v)) return 0;
+    constexpr double LIMIT = 1099511627776.0;  // 2^40
+    if (v <= -LIMIT) return INT32_MIN;
+    if (v >= LIMIT) return INT32_MAX;
+    int64_t i = static_cast<int64_t>(v);
+    double fraction = v - static_cast<double>(i);
+    i += static_cast<int64_t>(fraction >= 0.5) - static_cast<int64_t>(fraction <= -0.5);
+    return static_cast<int32_t>(i < INT32_MIN ? INT32_MIN : (i > INT32_MAX ? INT32_MAX : i));
+}
 
 inline bool cBitStreamWriter::cRun::TransferU(uint32_t value, int nBits, bool shortForm) {
     if (nBits <= 0 || nBits > 32) nBits = cBitStreamCheckBits(nBits);
@@ -388,6 +409,12 @@ inline bool cBitStreamWriter::TransferFloat(float value, bool shortForm) {
 }
 inline bool cBitStreamWriter::TransferQuantized(float value, int intBits, int fracBits, bool shortForm) {
     return cRun(*this).TransferQuantized(value, intBits, fracBits, shortForm);
+}
+
+inline float cBitStreamReader::ReadQuantized(int intBits, int fracBits, bool shortForm) {
+    fracBits = fracBits < 0 ? 0 : (fracBits > 31 ? 31 : fracBits);
+    if (shortForm && GetBits(1)) return GetBits(1) ? 0.0f : 1.0f;
+    return static_cast<float>(static_cast<double>(ReadS(intBits + fracBits)) * cBitStreamPow2(-fracBits));
 }
 
 inline uint32_t cBitStreamReader::ReadU(int nBits, bool shortForm) {

@@ -17,22 +17,6 @@ int AddSaturated(int a, int64_t b) {
     return static_cast<int>(std::min<int64_t>(static_cast<int64_t>(a) + b, INT_MAX));
 }
 
-// Rounds halves away from zero, clamped to the 32-bit range (NaN gives 0). Inside 2^40 the
-// integer part and the fraction are exact, so this is std::round without the library call.
-int32_t RoundToInt(double v) {
-    if (!(v == v)) return 0;
-    constexpr double LIMIT = 1099511627776.0;  // 2^40
-    if (v <= -LIMIT) return INT32_MIN;
-    if (v >= LIMIT) return INT32_MAX;
-    int64_t i = static_cast<int64_t>(v);
-    double fraction = v - static_cast<double>(i);
-    i += static_cast<int64_t>(fraction >= 0.5) - static_cast<int64_t>(fraction <= -0.5);
-    return static_cast<int32_t>(std::clamp<int64_t>(i, INT32_MIN, INT32_MAX));
-}
-
-// 2^e for e in -31..31, exact: a power of two scales a double without rounding, as ldexp does.
-double Pow2(int e) { return std::bit_cast<double>(static_cast<uint64_t>(1023 + e) << 52); }
-
 }  // namespace
 
 int cBitStreamCheckBits(int nBits) {
@@ -42,10 +26,6 @@ int cBitStreamCheckBits(int nBits) {
 }
 
 void cBitStreamWarnRange() { cREPORT("BitStream::Transfer - Value out of range"); }
-
-int32_t cBitStreamQuantize(float value, int fracBits) {
-    return RoundToInt(static_cast<double>(value) * Pow2(std::clamp(fracBits, 0, 31)));
-}
 
 // -- cBitStream ---------------------------------------------------------------------------
 
@@ -272,12 +252,6 @@ void cBitStreamReader::Skip(int64_t n) {
 float cBitStreamReader::ReadFloat(bool shortForm) {
     if (shortForm && GetBits(1)) return GetBits(1) ? 1.0f : 0.0f;
     return std::bit_cast<float>(GetBits(32));
-}
-
-float cBitStreamReader::ReadQuantized(int intBits, int fracBits, bool shortForm) {
-    fracBits = std::clamp(fracBits, 0, 31);
-    if (shortForm && GetBits(1)) return GetBits(1) ? 0.0f : 1.0f;
-    return static_cast<float>(static_cast<double>(ReadS(intBits + fracBits)) * Pow2(-fracBits));
 }
 
 int cBitStreamReader::ReadString(char* buffer, int size) {

@@ -1,8 +1,11 @@
 #include "gcgamecore/gctabletemplate.h"
 
+#include <optional>
+
 #include "ccore/cbitstream.h"
 #include "ccore/cclass.h"
 #include "ccore/clog.h"
+#include "ccore/cprofiler.h"
 #include "ccore/crecord.h"
 #include "ccore/csort.h"
 #include "ccore/cstrutil.h"
@@ -10,6 +13,7 @@
 #include "gcgamecore/gcevent.h"
 #include "gcgamecore/gceventparams.h"
 #include "gcgamecore/gcscriptcontext.h"
+#include "gcgamecore/gcscriptdebughooks.h"
 #include "gcgamecore/gcscriptframe.h"
 #include "gcgamecore/gctablesortcontext.h"
 #include "gcgamecore/gcvalue.h"
@@ -35,6 +39,42 @@ gcEventParams QueryParams(gcTableTemplate* table) {
     params.pParticipants[1] = table;
     return params;
 }
+
+// Raises one event for row after row, each time as gcEvent::Raise does with a copy of the query's
+// params and a new frame holding the row in Param1. While no profiler or script debug hook is on
+// and the nesting limit is not near, one script context stays open from one row's raise to the
+// next: nothing runs between two rows that could tell, and a row then costs the event's list alone
+// instead of a context and the two "Script" profile scopes. A context left open is closed before
+// any raise that takes the general way, and by the destructor.
+class cRowRaiser {
+public:
+    cRowRaiser(gcEvent& event, const gcEventParams& params) : m_event(event), m_params(params) {}
+    cRowRaiser(const cRowRaiser&) = delete;
+    cRowRaiser& operator=(const cRowRaiser&) = delete;
+
+    // The event's result for the row.
+    float Raise(int row) {
+        m_raised = m_params;
+        // Made in place: a frame assigned from a temporary is read back while its stores are in
+        // flight, a stall on every row.
+        m_frame.~gcScriptFrame();
+        new (&m_frame) gcScriptFrame(static_cast<float>(row));
+        const bool plain = !cProfiler::IsEnabled() && !gcScriptDebugHooks::GetHead() && !m_event.IsEmpty() &&
+                           gcEvent::AreEventsEnabled();
+        if (plain && !m_open && gcScriptContext::GetDepth() < gcEvent::MAX_NESTING)
+            m_open.emplace(&m_raised, &m_frame, &m_event);
+        else if (!plain)
+            m_open.reset();
+        return m_open ? m_event.GetList().Execute() : m_event.Raise(m_raised, m_frame);
+    }
+
+private:
+    gcEvent& m_event;
+    const gcEventParams& m_params;
+    gcEventParams m_raised;
+    gcScriptFrame m_frame;
+    std::optional<gcScriptContext> m_open;  // the shared context; destroyed first, as it points at both
+};
 
 }  // namespace
 
@@ -131,10 +171,9 @@ bool gcTableTemplate::Select(gcEvent& filter, const gcEventParams& params, int r
         m_nNumResults = rows;
         return true;
     }
+    cRowRaiser raiser(filter, params);
     for (int r = 0; r < rows; ++r) {
-        gcEventParams raised = params;
-        gcScriptFrame frame(static_cast<float>(r));
-        const float result = filter.Raise(raised, frame);
+        const float result = raiser.Raise(r);
         if (GetNumRows() != rows || m_nPendingRows >= 0) return false;
         if (result != 0.0f) m_RowOrder[m_nNumResults++] = r;
     }
@@ -143,12 +182,11 @@ bool gcTableTemplate::Select(gcEvent& filter, const gcEventParams& params, int r
 
 bool gcTableTemplate::Pass(gcEvent& pass, const gcEventParams& params, int rows) {
     if (pass.IsEmpty()) return true;
+    cRowRaiser raiser(pass, params);
     int kept = 0;
     for (int k = 0; k < m_nNumResults; ++k) {
         const int32_t row = m_RowOrder[k];
-        gcEventParams raised = params;
-        gcScriptFrame frame(static_cast<float>(row));
-        const float result = pass.Raise(raised, frame);
+        const float result = raiser.Raise(row);
         if (GetNumRows() != rows || m_nPendingRows >= 0) return false;
         if (result != 0.0f) m_RowOrder[kept++] = row;
     }
