@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -473,6 +474,97 @@ TEST(BitStream, FlagsFieldsAndRewindsMatchAPlainWriter) {
             ASSERT_EQ(w.GetOffset(), ref.offset);
         }
         ASSERT_EQ(std::vector<uint8_t>(w.GetBuffer(), w.GetBuffer() + size), ref.bytes) << "round " << round;
+    }
+}
+
+// Float arrays, short-form fields (the 0 bit and the value in one merge) and raw bytes through a
+// run, over buffers of random bytes, against the bit-by-bit writer: the same bits, and every byte
+// past the cursor as it was.
+TEST(BitStream, ArraysAndShortFormsInARunMatchAPlainWriter) {
+    std::mt19937 rng(23);
+    const float picks[] = {0.0f, -0.0f, 1.0f, 0.5f, -1.0f, std::numeric_limits<float>::quiet_NaN()};
+    for (int round = 0; round < 500; ++round) {
+        int size = 1 + rng() % 120;
+        std::vector<uint8_t> fast(size), slow(size);
+        for (int i = 0; i < size; ++i) fast[i] = slow[i] = static_cast<uint8_t>(rng());
+        cBitStreamWriter w(fast.data(), size);
+        w.SetOffset(static_cast<int>(rng() % std::min(size * 8, 40)));
+        cReferenceWriter ref{slow, w.GetOffset()};
+        cBitStreamWriter::cRun run(w);
+        auto room = [&](int bits) { return run.GetOffset() + bits <= size * 8; };
+        for (int step = 0; step < 40; ++step) {
+            const uint32_t pick = rng() % 3;
+            if (pick == 0) {  // a float array, short form or not
+                const bool shortForm = rng() & 1;
+                float values[24];
+                const int count = static_cast<int>(rng() % 24);
+                int bits = 0;
+                for (int i = 0; i < count; ++i) {
+                    values[i] =
+                        rng() % 2 ? picks[rng() % 6] : std::bit_cast<float>(static_cast<uint32_t>(rng()));
+                    const bool small = shortForm && (values[i] == 0.0f || values[i] == 1.0f);
+                    bits += small ? 2 : (shortForm ? 33 : 32);
+                }
+                if (!room(bits)) break;
+                ASSERT_TRUE(run.TransferFloats(values, count, shortForm));
+                for (int i = 0; i < count; ++i) {
+                    if (shortForm && (values[i] == 0.0f || values[i] == 1.0f)) {
+                        ref.Put(values[i] == 1.0f ? 3u : 1u, 2);
+                        continue;
+                    }
+                    if (shortForm) ref.Put(0, 1);
+                    ref.Put(std::bit_cast<uint32_t>(values[i]), 32);
+                }
+            } else if (pick == 1) {  // a short-form integer
+                const bool asSigned = rng() % 2;
+                const int bits = asSigned ? 32 : 3 + static_cast<int>(rng() % 30);
+                const uint32_t value =
+                    rng() % 3 ? static_cast<uint32_t>(rng()) & (~0u >> (32 - bits)) : rng() % 2;
+                if (!room(bits + 1)) break;
+                ASSERT_TRUE(asSigned ? run.TransferS(static_cast<int32_t>(value), 32, true)
+                                     : run.TransferU(value, bits, true));
+                if (value <= 1) {
+                    ref.Put(value ? 3u : 1u, 2);
+                } else {
+                    ref.Put(0, 1);
+                    ref.Put(value, bits);
+                }
+            } else {  // raw bytes
+                uint8_t raw[16];
+                for (uint8_t& b : raw) b = static_cast<uint8_t>(rng());
+                const int bits = 1 + rng() % 128;
+                if (!room(bits)) break;
+                ASSERT_TRUE(run.WriteBits(raw, bits));
+                for (int k = 0; k < bits; k += 8) ref.Put(raw[k / 8], std::min(8, bits - k));
+            }
+            ASSERT_EQ(run.GetOffset(), ref.offset) << "round " << round << " step " << step;
+        }
+        run.End();
+        w.Flush();
+        ASSERT_EQ(fast, ref.bytes) << "round " << round;
+    }
+}
+
+// An array that runs past the buffer writes and fails as its values one at a time do.
+TEST(BitStream, AFloatArrayOverflowsAsItsValuesDo) {
+    const float values[] = {0.25f, 1.0f, 0.0f, 3.5f, -2.0f, 1.0f, 0.75f, 9.0f, 0.0f, 0.125f};
+    for (int size : {60, 30, 13, 9, 5}) {
+        cLogCapture log;
+        std::vector<uint8_t> one(size + 4, 0xA5), all(size + 4, 0xA5);
+        cBitStreamWriter a(one.data(), size), b(all.data(), size);
+        bool okA = true, okB;
+        {
+            cBitStreamWriter::cRun run(a);
+            for (float v : values) okA = run.TransferFloat(v, true) && okA;
+        }
+        {
+            cBitStreamWriter::cRun run(b);
+            okB = run.TransferFloats(values, 10, true);
+        }
+        EXPECT_EQ(okB, okA) << size;
+        EXPECT_EQ(b.GetOffset(), a.GetOffset()) << size;
+        EXPECT_EQ(b.IsOverflow(), a.IsOverflow()) << size;
+        EXPECT_EQ(all, one) << size;
     }
 }
 

@@ -183,6 +183,11 @@ public:
     bool TransferU(uint32_t value, int nBits, bool shortForm = false);
     bool TransferFloat(float value, bool shortForm = false);
     bool TransferQuantized(float value, int intBits, int fracBits, bool shortForm = false);
+    // count values, each as TransferFloat.
+    bool TransferFloats(const float* values, int count, bool shortForm = false);
+    // n raw bits from the bytes, least significant first: the writer's WriteBits, except that a
+    // part past the buffer's end overflows field by field.
+    bool WriteBits(const void* bytes, int n);
     // The run's cursor.
     int GetOffset() const {
         return m_nLastFast ? static_cast<int>(m_pAt - m_pBuffer) * 8 + m_nCount : m_writer.m_nOffset;
@@ -211,6 +216,29 @@ private:
         m_nCount = count & 31;
         return true;
     }
+    // The 12 bytes from at lie within the fast path's bytes (an array field stores up to two words).
+    bool HasWideRoom(const uint8_t* at) const { return reinterpret_cast<uintptr_t>(at) + 4 <= m_nLastFast; }
+    // A float's field as one value of up to 33 bits (a short form's 0 bit and the value merged),
+    // picked with selects: which form a value takes is not for a branch to guess.
+    static uint64_t FloatField(float value, bool shortForm, int& n) {
+        const uint32_t raw = std::bit_cast<uint32_t>(value);
+        if (!shortForm) {
+            n = 32;
+            return raw;
+        }
+        // 1.0 and either zero by their bits, in two integer compares: the same as comparing the
+        // values in the default floating-point mode, which keeps denormals.
+        const uint32_t one = raw == 0x3F800000u;
+        const uint32_t small = one | ((raw << 1) == 0);
+        const uint64_t keep = 0ull - small;
+        n = 33 - 31 * static_cast<int>(small);
+        return ((static_cast<uint64_t>(raw) << 1) & ~keep) | ((1u + 2u * one) & keep);
+    }
+    // Puts fields 0..count - 1 of field(i, n) (n up to 33 bits) with the run's state in locals,
+    // which the compiler keeps in registers (the run's own fields go through memory around its
+    // calls), while the fast path has room; the number put.
+    template <class F>
+    int PutFast(int count, F field);
     bool PutBitsSlow(uint32_t value, int n) {
         Give();
         bool ok = m_writer.PutBitsSlow(value, n);

@@ -226,7 +226,7 @@ private:
     // The capture and restore runs (gcgamesettingsrequests.cpp).
     bool CanCaptureNow() const;
     void RunCapture();
-    // The state into out (size bytes, zeroed first): the bytes written, negated on overflow.
+    // The state into out (size bytes, which must be zero): the bytes written, negated on overflow.
     static int WriteState(gcMap& map, gcGame& game, const gcProfile& profile, uint8_t* out, int size);
     void RunRestore();
     void ReadState(gcMap& map, gcGame& game, gcProfile& profile, int i);

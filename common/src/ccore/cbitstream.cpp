@@ -160,19 +160,82 @@ bool cBitStreamWriter::WriteBits(const void* bytes, int n) {
     if (m_bOverflow || static_cast<int64_t>(m_nOffset) + n > static_cast<int64_t>(m_nBufferSize) * 8)
         return Advance(n);
     // It fits, so no part of it can fail.
+    return cRun(*this).WriteBits(bytes, n);
+}
+
+// -- cBitStreamWriter::cRun ---------------------------------------------------------------
+
+namespace {
+
+// The scratch's low word into the buffer; the cursor moves to the next word.
+void StoreWord(uint8_t*& at, uint64_t& scratch, int& bits) {
+    const uint32_t word = static_cast<uint32_t>(scratch);
+    std::memcpy(at, &word, 4);
+    at += 4;
+    scratch >>= 32;
+    bits -= 32;
+}
+
+}  // namespace
+
+// Only completed words are stored, so the words after the cursor's keep their bytes until the
+// end, where the new cursor word's original is read. Within one array the widths mostly repeat,
+// so here the branch on a completed word is well predicted, and cheaper than the selects.
+template <class F>
+int cBitStreamWriter::cRun::PutFast(int count, F field) {
+    uint8_t* const start = m_pAt;
+    uint8_t* at = start;
+    uint64_t scratch = m_nScratch;
+    int bits = m_nCount;
+    int i = 0;
+    for (; i < count && HasWideRoom(at); ++i) {
+        int n = 0;
+        scratch |= field(i, n) << bits;  // bits <= 31 and n <= 33: within 64 bits
+        bits += n;
+        // At most two words (a 33-bit field after 31 bits); two plain tests keep the count's
+        // chain at an add and a subtract, where a loop would make a word count of it.
+        if (bits >= 32) {
+            StoreWord(at, scratch, bits);
+            if (bits >= 32) StoreWord(at, scratch, bits);
+        }
+    }
+    if (at != start) std::memcpy(&m_nWordOriginal, at, 4);
+    m_pAt = at;
+    m_nScratch = scratch;
+    m_nCount = bits;
+    return i;
+}
+
+bool cBitStreamWriter::cRun::TransferFloats(const float* values, int count, bool shortForm) {
+    int i = PutFast(count, [&](int k, int& n) { return FloatField(values[k], shortForm, n); });
+    bool ok = true;
+    for (; i < count; ++i) ok = TransferFloat(values[i], shortForm) && ok;
+    return ok;
+}
+
+bool cBitStreamWriter::cRun::WriteBits(const void* bytes, int n) {
     const auto* src = static_cast<const uint8_t*>(bytes);
-    cRun run(*this);
+    const int words = n / 32;
+    const int put = PutFast(words, [&](int k, int& bits) {
+        uint32_t v;
+        std::memcpy(&v, src + 4 * k, 4);
+        bits = 32;
+        return static_cast<uint64_t>(v);
+    });
+    src += 4 * put;
+    n -= 32 * put;
+    bool ok = true;
     for (; n >= 32; n -= 32, src += 4) {
         uint32_t v;
         std::memcpy(&v, src, 4);
-        run.PutBits(v, 32);
+        ok = PutBits(v, 32) && ok;
     }
     for (; n > 0; ++src) {
         int take = std::min(n, 8);
-        run.PutBits(*src & ((1u << take) - 1), take);
+        ok = PutBits(*src & ((1u << take) - 1), take) && ok;
         n -= take;
     }
-    return true;
+    return ok;
 }
 
 void cBitStreamWriter::EnableCRC(bool enable) {

@@ -25,6 +25,9 @@ constexpr int RELIABLE_CHANNEL = 2;
 
 // The capture writes here first: a state that does not fit leaves the buffer as it was.
 uint8_t s_aCaptureScratch[gcGameSettings::MAX_SAVE_BUFFER_SIZE];
+// The scratch is zero from this byte on: the writer changes no byte past the ones it touches, so
+// only what the last capture wrote is zeroed again.
+int s_nCaptureDirty = 0;
 
 // Positions must be current both in what a capture writes and in what a restore leaves behind.
 void RefreshBroadphase() {
@@ -97,7 +100,10 @@ void gcGameSettings::RunCapture() {
     }
     RefreshBroadphase();
     const int size = m_buffers[i].GetSize();
+    std::memset(s_aCaptureScratch, 0, static_cast<size_t>(s_nCaptureDirty));
     const int written = WriteState(*gcMap::Get(), game, *profile, s_aCaptureScratch, size);
+    const int touched = written < 0 ? -written : written;
+    s_nCaptureDirty = touched < size ? touched : size;
     cLogInfo("SaveGameCapture: [%i] bytes ( %5.2f%% ) into buffer [%i].", written < 0 ? -written : written,
              size > 0 ? 100.0 * (written < 0 ? -written : written) / size : 0.0, i);
     if (written < 0) {
@@ -111,7 +117,6 @@ void gcGameSettings::RunCapture() {
 
 int gcGameSettings::WriteState(gcMap& map, gcGame& game, const gcProfile& profile, uint8_t* out, int size) {
     // The bytes after the state are not read back, but zero keeps two captures of one state alike.
-    std::memset(out, 0, static_cast<size_t>(size));
     cBitStreamWriter stream(out, size);
     gcReplication replication(gcReplication::RVOP_MEMCARD_WRITE);
     replication.SetOutStream(&stream);

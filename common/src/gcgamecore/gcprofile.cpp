@@ -61,7 +61,8 @@ template <class Out>
 void WriteText(Out& stream, const char* text) {
     const int length = cStrLength(text);
     stream.TransferU(static_cast<uint32_t>(length), 16, true);
-    for (int i = 0; i < length; ++i) stream.TransferU(static_cast<uint8_t>(text[i]), 8);
+    // The characters' bytes as they are: the same bits as one 8-bit field each.
+    stream.WriteBits(text, length * 8);
 }
 
 // Keeps the first TEXT_SIZE - 1 characters and skips the rest.
@@ -83,8 +84,10 @@ bool WriteFloats(cBitStreamWriter& stream, const gcProfile::FloatArrays& arrays)
         cBitStreamWriter::cRun run(stream);
         run.TransferS(arrays.GetSize(), 32, true);
         for (int a = 0; a < arrays.GetSize(); ++a) {
-            run.TransferS(arrays[a].GetSize(), 32, true);
-            for (int i = 0; i < arrays[a].GetSize(); ++i) run.TransferFloat(arrays[a][i], true);
+            const int n = arrays[a].GetSize();
+            const float* values = arrays[a].GetData();
+            run.TransferS(n, 32, true);
+            run.TransferFloats(values, n, true);
         }
     }
     return !stream.IsOverflow();
@@ -319,11 +322,16 @@ bool gcProfile::ReadSaveGameVariables(cBitStreamReader& stream) {
 }
 
 uint32_t gcProfile::ComputeChecksum() const {
+    // The writer changes no byte past the ones it touches, and the scratch starts zeroed: only
+    // what the last checksum wrote needs zeroing again.
+    static int s_nDirty = 0;
     const int size = ProfileBufferSize();
-    std::memset(s_aChecksumScratch, 0, size);
+    std::memset(s_aChecksumScratch, 0, static_cast<size_t>(s_nDirty));
     cBitStreamWriter stream(s_aChecksumScratch, size);
     WriteOptions(stream);
     stream.Flush();
+    const int written = stream.GetNumBytes();
+    s_nDirty = written < size ? written : size;
     return cCrc32(s_aChecksumScratch, size, 0xFFFFFFFF);
 }
 

@@ -139,11 +139,21 @@ int32_t SpaceFor(const eMemCardSaveRequest& request) {
     return eMemCardPlatform::SaveSize(0, 1, request.m_nSize);
 }
 
+// Whether the item's folder is there already: one look-up instead of making every folder of the
+// path again.
+bool FolderExists(const cSavePath& item) {
+    cSavePath folder = item;
+    char* slash = std::strrchr(folder.text, '/');
+    if (!slash) return false;
+    *slash = 0;
+    return IsDirectory(folder.text);
+}
+
 // Writes the item beside its place and renames it over the old one; nothing is left on failure.
 bool ReplaceItem(const cSavePath& item, const eMemCardSaveRequest& request) {
     cSavePath temp;
     if (!Join(&temp, "%s%s", item.text, TEMP_EXTENSION)) return false;
-    cCore::CreateDirectories(item.text);
+    if (!FolderExists(item)) cCore::CreateDirectories(item.text);
     if (WriteItem(temp.text, request) && MoveFileExA(temp.text, item.text, MOVEFILE_REPLACE_EXISTING))
         return true;
     DeleteFileA(temp.text);
