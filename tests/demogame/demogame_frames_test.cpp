@@ -3,7 +3,7 @@
 // drawn, each at pixels projected from the map's layout through the viewport camera's starting pose
 // (at the origin, looking along +y, the default field of view across 640 x 480). Without the
 // variable there is nothing to check. KG_UPDATE_GOLDEN=1 also writes the README's picture.
-// The map's room set names the courtyard's air: its sky dome behind everything.
+// The map's room set names the courtyard's air: its sky dome behind everything and its rain.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,7 +80,8 @@ Patch SkyAt(int row) {
     return patch;
 }
 
-// The median of each channel along the row: the colour most of the row shows.
+// The median of each channel along the row: the colour most of the row shows, whatever a few
+// streaks of rain lay over it.
 Patch RowMedian(const Png& frame, int row) {
     Patch patch;
     float* channels[3] = {&patch.r, &patch.g, &patch.b};
@@ -94,8 +95,21 @@ Patch RowMedian(const Png& frame, int row) {
     return patch;
 }
 
-// The sky rows above the walls and pillars that the sky check looks at.
-constexpr int SKY_ROWS = 60;
+// The sky rows above the walls and pillars that the rain checks look at.
+constexpr int RAIN_ROWS = 60;
+
+// The pixels of the top rows that a streak of rain brightens over the sky, row by row.
+std::vector<std::vector<bool>> Streaks(const Png& frame) {
+    std::vector<std::vector<bool>> streaks(RAIN_ROWS, std::vector<bool>(frame.width));
+    for (int y = 0; y < RAIN_ROWS; ++y) {
+        const float sky = SkyAt(y).Luma();
+        for (unsigned x = 0; x < frame.width; ++x) {
+            const BYTE* p = &frame.rgb[(static_cast<size_t>(y) * frame.width + x) * 3];
+            streaks[y][x] = 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2] > sky + 15.0f;
+        }
+    }
+    return streaks;
+}
 
 class DemoFrames : public ::testing::Test {
 protected:
@@ -222,8 +236,8 @@ TEST_F(DemoFrames, EveryFrameAfterTheMapStartsShowsTheCourtyard) {
 }
 
 // The sun's lens flare over the sky, in every frame from the first compared one: the glow's core
-// is centred where the sun projects (the centre of its pixels well above the sky within half a
-// pixel), the blue image stands on the line from the screen's centre through the
+// is centred where the sun projects (the centre of its pixels well above the sky, rain aside,
+// within half a pixel), the blue image stands on the line from the screen's centre through the
 // sun at its offset, and the same place mirrored across the screen's middle, where no image lies,
 // shows the sky alone.
 TEST_F(DemoFrames, TheLensFlaresImagesStandWhereTheSunProjects) {
@@ -249,7 +263,11 @@ TEST_F(DemoFrames, TheLensFlaresImagesStandWhereTheSunProjects) {
             for (int x = static_cast<int>(sun.x) - radius; x <= static_cast<int>(sun.x) + radius; ++x) {
                 const double dx = x + 0.5 - sun.x, dy = y + 0.5 - sun.y;
                 if (dx * dx + dy * dy > double(radius) * radius) continue;
-                if (Mean(frame, {x, y}, 0).Luma() < SkyAt(y).Luma() + 20.0f) continue;
+                // Well above the sky, and so across five pixels of the row: a streak of rain is
+                // narrower, and the glow is round, so its centre stays where it was.
+                float least = 255.0f;
+                for (int dx = -2; dx <= 2; ++dx) least = std::min(least, Mean(frame, {x + dx, y}, 0).Luma());
+                if (least < SkyAt(y).Luma() + 100.0f) continue;
                 sx += x + 0.5, sy += y + 0.5, count += 1;
             }
         ASSERT_GT(count, 100);
@@ -262,7 +280,15 @@ TEST_F(DemoFrames, TheLensFlaresImagesStandWhereTheSunProjects) {
         const Patch skyThere = SkyAt(bluePixel.y);
         EXPECT_GT(image.Luma(), skyThere.Luma() + 40.0f);
         EXPECT_GT(image.b - image.r, 40.0f);
-        EXPECT_NEAR(Mean(frame, mirrored, 2).Luma(), SkyAt(mirrored.y).Luma(), 3.0f);
+        // The mirrored place: the sky's own colour in most pixels of each row across it. A streak
+        // of rain is a few pixels wide, two at most may cross the row, and an image (14 pixels or
+        // more) would cover nearly all of it.
+        for (int y = mirrored.y - 2; y <= mirrored.y + 2; ++y) {
+            int sky = 0;
+            for (int x = mirrored.x - 7; x <= mirrored.x + 7; ++x)
+                if (std::abs(Mean(frame, {x, y}, 0).Luma() - SkyAt(y).Luma()) <= 3.0f) ++sky;
+            EXPECT_GE(sky, 8) << y;
+        }
     }
 }
 
@@ -273,13 +299,39 @@ TEST_F(DemoFrames, TheSkyShowsItsColourAtTheTopRows) {
         SCOPED_TRACE(n);
         const Png frame = Frame(n);
         ASSERT_EQ(frame.width, 640u);
-        for (int y = 0; y < SKY_ROWS; y += 6) {
+        for (int y = 0; y < RAIN_ROWS; y += 6) {
             SCOPED_TRACE(y);
             const Patch seen = RowMedian(frame, y), sky = SkyAt(y);
             EXPECT_NEAR(seen.r, sky.r, 3.0f);
             EXPECT_NEAR(seen.g, sky.g, 3.0f);
             EXPECT_NEAR(seen.b, sky.b, 3.0f);
         }
+    }
+}
+
+// The rain over the sky, in every frame from the first compared one: pale streaks brighten the
+// top rows, more of them run down than across (each is a thin upright line), and from one frame to
+// the next they have fallen (most of a frame's streak pixels are new).
+TEST_F(DemoFrames, RainStreaksFallAcrossTheSky) {
+    std::vector<std::vector<bool>> before = Streaks(Frame(GOLDEN_FRAMES[0] - 1));
+    for (int n = GOLDEN_FRAMES[0]; n <= GOLDEN_FRAMES[1]; ++n) {
+        SCOPED_TRACE(n);
+        const Png frame = Frame(n);
+        ASSERT_EQ(frame.width, 640u);
+        const std::vector<std::vector<bool>> streaks = Streaks(frame);
+        int lit = 0, down = 0, across = 0, fresh = 0;
+        for (int y = 0; y < RAIN_ROWS; ++y)
+            for (unsigned x = 0; x < frame.width; ++x) {
+                if (!streaks[y][x]) continue;
+                ++lit;
+                if (y + 1 < RAIN_ROWS && streaks[y + 1][x]) ++down;
+                if (x + 1 < frame.width && streaks[y][x + 1]) ++across;
+                if (!before[y][x]) ++fresh;
+            }
+        EXPECT_GT(lit, 150);
+        EXPECT_GT(down, across * 3 / 2);
+        EXPECT_GT(fresh * 2, lit);
+        before = streaks;
     }
 }
 
