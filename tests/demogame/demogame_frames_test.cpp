@@ -3,14 +3,17 @@
 // drawn, each at pixels projected from the map's layout through the viewport camera's starting pose
 // (at the origin, looking along +y, the default field of view across 640 x 480). Without the
 // variable there is nothing to check. KG_UPDATE_GOLDEN=1 also writes the README's picture.
+// The map's room set names the courtyard's air: its sky dome behind everything and its rain.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "demogamewriter.h"
+#include "demotextures.h"
 #include "eengine/ecamera.h"
 #include "mmath/mvector2.h"
 #include "mmath/mvector3.h"
@@ -25,10 +28,12 @@ struct Pixel {
     int x, y;
 };
 
+// The distance in pixels from the eye to the 640 x 480 frame.
+float Focal() { return 320.0f / std::tan(eCamera::DEFAULT_FIELD_OF_VIEW * 0.5f * 3.14159265f / 180.0f); }
+
 // Where a point of the map lands on the 640 x 480 frame, in pixels from the top-left corner.
 mVector2 ScreenPlace(float x, float y, float z) {
-    const float focal = 320.0f / std::tan(eCamera::DEFAULT_FIELD_OF_VIEW * 0.5f * 3.14159265f / 180.0f);
-    return mVector2(320.0f + focal * x / y, 240.0f - focal * z / y);
+    return mVector2(320.0f + Focal() * x / y, 240.0f - Focal() * z / y);
 }
 
 // The pixel a point of the map lands on.
@@ -54,6 +59,56 @@ Patch Mean(const Png& frame, Pixel at, int half) {
         }
     patch.r /= count, patch.g /= count, patch.b /= count;
     return patch;
+}
+
+// The sky's colour along a top row of the frame: the row's rays meet the far face of the dome (a
+// box centred on the eye) at one height, whose place down the sky's texture gives the colour
+// between two texel rows, as the sampler blends them.
+Patch SkyAt(int row) {
+    static const eImageRGBA sky = kgDemoTextures::Sky();
+    const float half = kgDemoGame::SKY_HALF_SIZE;
+    const float z = half * (240.0f - (row + 0.5f)) / Focal();
+    const float texel = (1.0f - (z + half) / (2.0f * half)) * sky.nHeight - 0.5f;
+    const int low = std::clamp(static_cast<int>(std::floor(texel)), 0, sky.nHeight - 1);
+    const int high = std::min(low + 1, sky.nHeight - 1);
+    const float t = std::clamp(texel - static_cast<float>(low), 0.0f, 1.0f);
+    const uint8_t* a = sky.At(0, low);
+    const uint8_t* b = sky.At(0, high);
+    Patch patch;
+    patch.r = a[0] + (b[0] - a[0]) * t, patch.g = a[1] + (b[1] - a[1]) * t,
+    patch.b = a[2] + (b[2] - a[2]) * t;
+    return patch;
+}
+
+// The median of each channel along the row: the colour most of the row shows, whatever a few
+// streaks of rain lay over it.
+Patch RowMedian(const Png& frame, int row) {
+    Patch patch;
+    float* channels[3] = {&patch.r, &patch.g, &patch.b};
+    std::vector<int> values(frame.width);
+    for (int c = 0; c < 3; ++c) {
+        for (unsigned x = 0; x < frame.width; ++x)
+            values[x] = frame.rgb[(static_cast<size_t>(row) * frame.width + x) * 3 + c];
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        *channels[c] = static_cast<float>(values[values.size() / 2]);
+    }
+    return patch;
+}
+
+// The sky rows above the walls and pillars that the rain checks look at.
+constexpr int RAIN_ROWS = 60;
+
+// The pixels of the top rows that a streak of rain brightens over the sky, row by row.
+std::vector<std::vector<bool>> Streaks(const Png& frame) {
+    std::vector<std::vector<bool>> streaks(RAIN_ROWS, std::vector<bool>(frame.width));
+    for (int y = 0; y < RAIN_ROWS; ++y) {
+        const float sky = SkyAt(y).Luma();
+        for (unsigned x = 0; x < frame.width; ++x) {
+            const BYTE* p = &frame.rgb[(static_cast<size_t>(y) * frame.width + x) * 3];
+            streaks[y][x] = 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2] > sky + 15.0f;
+        }
+    }
+    return streaks;
 }
 
 class DemoFrames : public ::testing::Test {
@@ -180,10 +235,11 @@ TEST_F(DemoFrames, EveryFrameAfterTheMapStartsShowsTheCourtyard) {
     }
 }
 
-// The sun's lens flare over the black sky, in every frame from the first compared one: the glow is
-// centred where the sun projects (the centre of its lit pixels within half a pixel), the blue image
-// stands on the line from the screen's centre through the sun at its offset, and the same place
-// mirrored across the screen's middle, where no image lies, stays black.
+// The sun's lens flare over the sky, in every frame from the first compared one: the glow's core
+// is centred where the sun projects (the centre of its pixels well above the sky, rain aside,
+// within half a pixel), the blue image stands on the line from the screen's centre through the
+// sun at its offset, and the same place mirrored across the screen's middle, where no image lies,
+// shows the sky alone.
 TEST_F(DemoFrames, TheLensFlaresImagesStandWhereTheSunProjects) {
     mVector3 toward;
     toward.SetHeadingPitch(kgDemoGame::SUN_HEADING, kgDemoGame::SUN_PITCH);
@@ -207,7 +263,11 @@ TEST_F(DemoFrames, TheLensFlaresImagesStandWhereTheSunProjects) {
             for (int x = static_cast<int>(sun.x) - radius; x <= static_cast<int>(sun.x) + radius; ++x) {
                 const double dx = x + 0.5 - sun.x, dy = y + 0.5 - sun.y;
                 if (dx * dx + dy * dy > double(radius) * radius) continue;
-                if (Mean(frame, {x, y}, 0).Luma() < 20.0f) continue;
+                // Well above the sky, and so across five pixels of the row: a streak of rain is
+                // narrower, and the glow is round, so its centre stays where it was.
+                float least = 255.0f;
+                for (int dx = -2; dx <= 2; ++dx) least = std::min(least, Mean(frame, {x + dx, y}, 0).Luma());
+                if (least < SkyAt(y).Luma() + 100.0f) continue;
                 sx += x + 0.5, sy += y + 0.5, count += 1;
             }
         ASSERT_GT(count, 100);
@@ -215,10 +275,63 @@ TEST_F(DemoFrames, TheLensFlaresImagesStandWhereTheSunProjects) {
         EXPECT_NEAR(sy / count, sun.y, 0.5);
         EXPECT_GT(Mean(frame, {static_cast<int>(std::lround(sun.x)), static_cast<int>(std::lround(sun.y))}, 1)
                       .Luma(),
-                  80.0f);
+                  SkyAt(static_cast<int>(sun.y)).Luma() + 100.0f);
         const Patch image = Mean(frame, bluePixel, 1);
-        EXPECT_GT(image.b, image.r + 40.0f);
-        EXPECT_LT(Mean(frame, mirrored, 2).Luma(), 8.0f);
+        const Patch skyThere = SkyAt(bluePixel.y);
+        EXPECT_GT(image.Luma(), skyThere.Luma() + 40.0f);
+        EXPECT_GT(image.b - image.r, 40.0f);
+        // The mirrored place: the sky's own colour in most pixels of each row across it. A streak
+        // of rain is a few pixels wide, two at most may cross the row, and an image (14 pixels or
+        // more) would cover nearly all of it.
+        for (int y = mirrored.y - 2; y <= mirrored.y + 2; ++y) {
+            int sky = 0;
+            for (int x = mirrored.x - 7; x <= mirrored.x + 7; ++x)
+                if (std::abs(Mean(frame, {x, y}, 0).Luma() - SkyAt(y).Luma()) <= 3.0f) ++sky;
+            EXPECT_GE(sky, 8) << y;
+        }
+    }
+}
+
+// The sky above the walls, in every frame from the first compared one: along each top row the
+// colour most pixels show is the dome's, where that row's rays meet it.
+TEST_F(DemoFrames, TheSkyShowsItsColourAtTheTopRows) {
+    for (int n = GOLDEN_FRAMES[0]; n <= GOLDEN_FRAMES[1]; ++n) {
+        SCOPED_TRACE(n);
+        const Png frame = Frame(n);
+        ASSERT_EQ(frame.width, 640u);
+        for (int y = 0; y < RAIN_ROWS; y += 6) {
+            SCOPED_TRACE(y);
+            const Patch seen = RowMedian(frame, y), sky = SkyAt(y);
+            EXPECT_NEAR(seen.r, sky.r, 3.0f);
+            EXPECT_NEAR(seen.g, sky.g, 3.0f);
+            EXPECT_NEAR(seen.b, sky.b, 3.0f);
+        }
+    }
+}
+
+// The rain over the sky, in every frame from the first compared one: pale streaks brighten the
+// top rows, more of them run down than across (each is a thin upright line), and from one frame to
+// the next they have fallen (most of a frame's streak pixels are new).
+TEST_F(DemoFrames, RainStreaksFallAcrossTheSky) {
+    std::vector<std::vector<bool>> before = Streaks(Frame(GOLDEN_FRAMES[0] - 1));
+    for (int n = GOLDEN_FRAMES[0]; n <= GOLDEN_FRAMES[1]; ++n) {
+        SCOPED_TRACE(n);
+        const Png frame = Frame(n);
+        ASSERT_EQ(frame.width, 640u);
+        const std::vector<std::vector<bool>> streaks = Streaks(frame);
+        int lit = 0, down = 0, across = 0, fresh = 0;
+        for (int y = 0; y < RAIN_ROWS; ++y)
+            for (unsigned x = 0; x < frame.width; ++x) {
+                if (!streaks[y][x]) continue;
+                ++lit;
+                if (y + 1 < RAIN_ROWS && streaks[y + 1][x]) ++down;
+                if (x + 1 < frame.width && streaks[y][x + 1]) ++across;
+                if (!before[y][x]) ++fresh;
+            }
+        EXPECT_GT(lit, 150);
+        EXPECT_GT(down, across * 3 / 2);
+        EXPECT_GT(fresh * 2, lit);
+        before = streaks;
     }
 }
 

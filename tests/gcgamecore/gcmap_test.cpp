@@ -22,9 +22,12 @@
 #include "eengine/ecamera.h"
 #include "eengine/ecamerabins.h"
 #include "eengine/eroom.h"
+#include "eengine/eroomenvironment.h"
 #include "eengine/eroomset.h"
 #include "eengine/etexture.h"
 #include "eengine/evideo_pc.h"
+#include "eengine/eweathereffect.h"
+#include "eengine/eweathereffecttemplate.h"
 #include "eengine/eweathersystem.h"
 #include "eengine/eworld.h"
 #include "gamefixture.h"
@@ -350,6 +353,46 @@ TEST_F(MapTest, AddingAndRemovingTwiceIsRefusedAndCaptureSeesLiveTriggers) {
     EXPECT_TRUE(region->AddToWorld());
     for (gcTrigger* trigger : All<gcTrigger>(*region)) EXPECT_TRUE(trigger->IsActive());
     region->RemoveFromWorld();
+}
+
+// The air of a map's rooms: once the map is read its room set names the environment the map's
+// room set link names, and the weather's cloud is in the world, camera-centred, while the map is.
+TEST_F(MapTest, TheRoomSetLinkNamesTheSetsAirAndTheRainJoinsTheWorldWithTheMap) {
+    gcMap& map = NewMap(0);
+    auto* rooms = AddTo<eRoomSet>(map, 1);
+    auto* air = AddTo<eRoomEnvironment>(map, 2);
+    cGroup* templates = map.FindGroup(eWeatherEffectTemplate::Type());
+    auto* rain = static_cast<eWeatherEffectTemplate*>(templates->CreateObject(
+        eWeatherEffectTemplate::Type(), cGUID(9, 3), PoolOf(templates), false, false));
+    air->SetWeatherEnabled(true);
+    map.FindOwnGroup(eRoomEnvironment::Type())->SetWritesContents(true);
+    map.m_hRoomSet = rooms;
+    map.m_hRoomSetLink = air->GetHandle();
+    map.GetWeatherSystem()->m_templates.Add(cHandleT<eWeatherEffectTemplate>(rain));
+    ASSERT_TRUE(SaveObject(rooms));
+    ASSERT_TRUE(SaveObject(rain));
+    ASSERT_TRUE(SaveObject(&map));
+    gcMap::DeleteCurrent();
+
+    gcMap& read = NewMap(0);
+    ASSERT_TRUE(read.cFactory::Load());
+    ASSERT_NE(read.GetRoomSet(), nullptr);
+    cObject* named = read.GetRoomSet()->GetRoomEnvironment().Get();
+    ASSERT_NE(named, nullptr);
+    ASSERT_TRUE(named->IsA(eRoomEnvironment::Type()));
+    EXPECT_EQ(named->GetGUID(), cGUID(9, 2));
+    EXPECT_TRUE(static_cast<eRoomEnvironment*>(named)->IsWeatherEnabled());
+    eWeatherSystem* weather = read.GetWeatherSystem();
+    ASSERT_EQ(weather->GetEffectCount(), 1);
+    eWeatherEffect* cloud = weather->GetEffect(0);
+    ASSERT_NE(cloud, nullptr);
+    EXPECT_EQ(cloud->GetWorld(), nullptr);
+    ASSERT_TRUE(read.AddToWorld());
+    EXPECT_EQ(cloud->GetWorld(), read.GetWorld());
+    EXPECT_NE(cloud->GetGeomFlags() & eGeom::GF_CAMERACENTERED, 0u);
+    EXPECT_TRUE(read.RemoveFromWorld());
+    EXPECT_EQ(cloud->GetWorld(), nullptr);
+    gcViewport::ResetAll();
 }
 
 TEST_F(MapTest, AnAutoStartTimerRestartsThenTheStoredTimeReplacesIt) {

@@ -36,9 +36,12 @@
 #include "eengine/ereflectiontexture.h"
 #include "eengine/erendertarget.h"
 #include "eengine/eroom.h"
+#include "eengine/eroomenvironment.h"
 #include "eengine/eroomset.h"
+#include "eengine/esky.h"
 #include "eengine/esprite.h"
 #include "eengine/estandardspritemtl.h"
+#include "eengine/estandardweathereffectmtl.h"
 #include "eengine/estaticlight.h"
 #include "eengine/estaticmesh.h"
 #include "eengine/estaticmodel.h"
@@ -52,6 +55,8 @@
 #include "eengine/etexturemap.h"
 #include "eengine/etwopassmodelmtl.h"
 #include "eengine/ewaterfilter.h"
+#include "eengine/eweathereffecttemplate.h"
+#include "eengine/eweathersystem.h"
 #include "emeshbuilder.h"
 #include "emeshchunkbuilder.h"
 #include "enavmeshbuilder.h"
@@ -92,6 +97,7 @@ enum eSlot : int {
     SLOT_DOOR,
     SLOT_PLASTER,
     SLOT_WATER,
+    SLOT_SKY,
     NUM_SLOTS
 };
 
@@ -265,6 +271,7 @@ eModelMtlSet* MakeMaterials(cMapContent& content) {
         OnePass(content, "DoorWood", kgDemoTextures::DoorWood()),
         OnePass(content, "Plaster", kgDemoTextures::Plaster()),
         WaterMaterial(content),
+        OnePass(content, "SkyDome", kgDemoTextures::Sky()),
     };
     for (eModelMtl* material : materials) {
         if (!material) return nullptr;
@@ -397,6 +404,16 @@ cDemoMesh RoomMesh(const mBox& room, int floorSlot) {
     return mesh;
 }
 
+// The sky's dome: a box about the camera seen from inside, its floor left out (the courtyard's
+// covers the view below the horizon). It is drawn centred on the camera, behind everything.
+cDemoMesh SkyMesh() {
+    constexpr float HALF = kgDemoGame::SKY_HALF_SIZE;
+    cDemoMesh mesh(NUM_SLOTS);
+    mesh.AddBox(SLOT_SKY, mBox(mVector3(-HALF, -HALF, -HALF), mVector3(HALF, HALF, HALF)), true, 2.0f * HALF,
+                16, 2.0f * HALF);
+    return mesh;
+}
+
 // A mesh and its template from the builder's lists, the chunk read in as loading does.
 eStaticModelTemplate* MakeModel(cMapContent& content, const char* name, const cDemoMesh& built,
                                 eModelMtlSet* materials) {
@@ -504,6 +521,45 @@ void MakePath(cMapContent& content) {
     path->RecomputeLengths();
 }
 
+// The map's rain: one cloud of pale streaks falling almost straight down around the camera, drawn
+// only from RAIN_NEAR on, so that the floor just in front of the camera stays clear of it.
+bool MakeRain(cMapContent& content) {
+    eTextureMap* streak = content.AddTexture("RainStreak", kgDemoTextures::RainStreak());
+    auto* material = content.Add<eStandardWeatherEffectMtl>("Rain");
+    auto* rain = content.Add<eWeatherEffectTemplate>("Rain");
+    eWeatherSystem* weather = content.Map().GetWeatherSystem();
+    if (!streak || !material || !rain || !weather) return false;
+    material->m_hTextures[0] = streak;
+    material->m_nBlendMode = 1;
+    material->m_color = mColor(230, 255, 255, 255);
+    rain->m_hMaterial = material;
+    rain->m_nParticleCount = 2000;
+    rain->m_fVolumeSize = 30.0f;
+    rain->m_fFallSpeed = 14.0f;
+    rain->m_fParticleSize = 0.5f;
+    rain->m_fNearFadeStart = kgDemoGame::RAIN_NEAR;
+    rain->m_fNearFadeLength = 2.0f;
+    rain->m_fFarFadeLength = 8.0f;
+    rain->m_fWindFactor = 0.1f;
+    weather->m_fWindStrength = 1.0f;
+    weather->m_templates.Add(cHandleT<eWeatherEffectTemplate>(rain));
+    return true;
+}
+
+// The courtyard's air: its sky (one dome layer) and its rain, for every room of the map's set,
+// named by the map's room set link.
+void MakeEnvironment(cMapContent& content, eModelMtlSet* materials) {
+    eStaticModelTemplate* dome = MakeModel(content, "SkyDome", SkyMesh(), materials);
+    auto* sky = content.Add<eSky>("CourtyardSky");
+    auto* environment = content.Add<eRoomEnvironment>("CourtyardAir");
+    if (!dome || !sky || !environment) return content.Fail("cannot make the sky");
+    if (!MakeRain(content)) return content.Fail("cannot make the rain");
+    sky->GetLayers().Add(cHandleT<eGeomTemplate>(dome));
+    environment->SetSky(sky->GetHandle());
+    environment->SetWeatherEnabled(true);
+    content.Map().m_hRoomSetLink = environment->GetHandle();
+}
+
 void FillFirstMap(cMapContent& content) {
     eModelMtlSet* materials = MakeMaterials(content);
     if (!materials) return content.Fail("cannot make the materials");
@@ -552,6 +608,7 @@ void FillFirstMap(cMapContent& content) {
     rooms[2].Set(closed);
     set->SetRooms(&node, 1, rooms, 3);
     content.Map().m_hRoomSet = set;
+    MakeEnvironment(content, materials);
     MakeNavMesh(content);
     MakePath(content);
 }

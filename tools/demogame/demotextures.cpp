@@ -110,6 +110,28 @@ eImageRGBA kgDemoTextures::CrateFrame() {
     return image;
 }
 
+eImageRGBA kgDemoTextures::Sky() {
+    return Paint(
+        [](int, int y, float rgb[3]) {
+            const float t = static_cast<float>(y) / (SIZE - 1);
+            Set(rgb, 0.2f + 0.42f * t, 0.38f + 0.37f * t, 0.72f + 0.18f * t);
+        },
+        0.0f, 0);
+}
+
+eImageRGBA kgDemoTextures::RainStreak() {
+    eImageRGBA image(SIZE, SIZE);
+    for (int y = 0; y < SIZE; ++y)
+        for (int x = 0; x < SIZE; ++x) {
+            // Full along four texels about the centre, thinning to the streak's ends.
+            const float across = std::max(0.0f, 1.0f - std::fabs(x - (SIZE - 1) * 0.5f) / 3.0f);
+            const float along = std::min(1.0f, std::min(y, SIZE - 1 - y) / 8.0f);
+            uint8_t* t = image.At(x, y);
+            t[0] = 200, t[1] = 215, t[2] = 235, t[3] = Byte(across * along);
+        }
+    return image;
+}
+
 eImageRGBA kgDemoTextures::Ripples() {
     return Paint(
         [](int x, int y, float rgb[3]) {

@@ -17,6 +17,10 @@ eImageRGBA CrateFrame();
 eImageRGBA Ripples();
 eImageRGBA DoorWood();
 eImageRGBA Plaster();
+// The sky: deep blue at the top row fading to a pale haze at the bottom row, the same across.
+eImageRGBA Sky();
+// A raindrop's streak: a thin pale line down the middle, opaque along it and clear beside it.
+eImageRGBA RainStreak();
 // White light, opaque about the centre, whose alpha falls to nothing at the edge, for the lens flare.
 eImageRGBA Glow();
 // A soft white ring a little inside the edge, clear elsewhere, for the lens flare.

@@ -5,7 +5,7 @@
 // Type "eRoomSet", "RoomSet", id 546, folder "RoomSets", extension "rst", flags 3. Its record is a
 // version-2 block (versions 1 and 2 read): the cObject part, the room tree (nodes, then room
 // handles) and, from version 2, the portal handles. A version-1 set gathers its portals from its
-// rooms while reading. The environment is not stored.
+// rooms while reading. The environment is not stored: the set's region names it.
 
 #include <cstdint>
 
@@ -70,13 +70,10 @@ public:
         m_roomTree.QueryVolumes(stamp, query, filterId);
     }
 
-    // The set's own environment; none after loading.
+    // The set's own environment: none after loading; the region whose set it is hands its link
+    // over once it has read the set.
     cHandle GetRoomEnvironment() const { return m_hEnvironment; }
     void SetRoomEnvironment(cHandle environment) { m_hEnvironment = environment; }
-
-    // The handle its region hands over when it is read; kept for the region's own use.
-    cHandle GetLink() const { return m_hLink; }
-    void SetLink(cHandle link) { m_hLink = link; }
     eWorld* GetWorld() const { return m_pWorld; }
     // The next set of the world's ring (circular); null outside a world.
     eRoomSet* GetWorldNext() const { return m_pWorldNext; }
@@ -98,7 +95,6 @@ private:
     eRoomSet* m_pWorldPrev = nullptr;
     eRoomSet* m_pWorldNext = nullptr;
     cHandle m_hEnvironment;
-    cHandle m_hLink;
     eWorld* m_pWorld = nullptr;
 };
 

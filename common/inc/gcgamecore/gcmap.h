@@ -213,9 +213,9 @@ public:
     // The fixed-step loop over Update, CheckCinematicSkip and Draw; returns when an update or the
     // message pump says stop.
     void RunFrameLoop();
-    // The viewports' cameras, the base part, the further geometry and the loaded regions go into
-    // the world; false when the map was there already. A regions-preset map without a loaded region
-    // asserts "Map [%s] has no initial regions!" and goes on.
+    // The viewports' cameras, the base part, the further geometry, the weather's clouds and the
+    // loaded regions go into the world; false when the map was there already. A regions-preset map
+    // without a loaded region asserts "Map [%s] has no initial regions!" and goes on.
     bool AddToWorld() override;
     // The mirror of AddToWorld; every dynamic entity is destroyed. The base part's answer.
     bool RemoveFromWorld() override;

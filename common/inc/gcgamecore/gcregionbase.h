@@ -8,7 +8,8 @@
 // Type "gcRegionBase", "Region Base", id 179, parent cFactory, no creator. Its record is a version-6
 // block (3 to 6): the cFactory part, the groups, the room set and room set link references, then
 // the streamed-cinematic configuration groups (older versions: a bare list, read into one group
-// "Main"; version 3 also an obsolete list that is skipped).
+// "Main"; version 3 also an obsolete list that is skipped). The room set link names the room
+// environment of the set's rooms (fog, sky, weather); the set takes it once read.
 
 #include <cstdint>
 
@@ -47,7 +48,7 @@ public:
     void Write(cFile& file) const override;
 #endif
     bool Read(cFile& file, cMemPool* pool) override;
-    // The factory and its groups, the configuration groups, the room set and the linked object.
+    // The factory and its groups, the configuration groups, the room set and its environment.
     bool ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
                  uint32_t options) override;
     // Not implemented: asserts "Not implemented" and copies nothing.

@@ -30,6 +30,7 @@
 #include "eengine/eroomenvironment.h"
 #include "eengine/eroomset.h"
 #include "eengine/eskin.h"
+#include "eengine/esky.h"
 #include "eengine/esounddata.h"
 #include "eengine/esprite.h"
 #include "eengine/estaticlight.h"
@@ -107,7 +108,7 @@ constexpr gcGroupMaker MAP_GROUP_MAKERS[gcMap::NUM_GROUPS] = {
     &gcMakeGroup<gcEntityCustomAnimationGroup>,
     &gcMakeGroup<eLensFlareGroup>,
     &gcMakeGroup<eCameraEffectGroup>,
-    nullptr,  // TODO(effects): eSkyGroup
+    &gcMakeGroup<eSkyGroup>,
     &gcMakeGroup<eRoomGroup>,
     &gcMakeGroup<ePortalGroup>,
     &gcMakeGroup<gcRoomInstanceGroup>,

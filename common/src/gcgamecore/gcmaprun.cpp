@@ -13,6 +13,7 @@
 #include "eengine/egeom.h"
 #include "eengine/einputjoystickplatform.h"
 #include "eengine/ephysics.h"
+#include "eengine/eweathersystem.h"
 #include "gcgamecore/gcbackgroundloader.h"
 #include "gcgamecore/gcconfig.h"
 #include "gcgamecore/gcentity.h"
@@ -135,6 +136,8 @@ bool gcMap::AddToWorld() {
     // TODO(rendering): the map's world setting is handed to the world once the world takes one.
     gcRegionBase::AddToWorld();
     if (m_pWorldGeom) m_pWorldGeom->SetWorld(&m_world);
+    // The weather's clouds draw from the world's bin while the map is in it.
+    if (m_pWeatherSystem) m_pWeatherSystem->AddToWorld(&m_world);
     for (gcRegion* region : m_pLoadedRegions)
         if (region) region->AddToWorld();
     if (m_preset == gcConfig::MRP_WITHREGIONS && !m_pLoadedRegions[0] && !m_pLoadedRegions[1]) {
@@ -149,6 +152,7 @@ bool gcMap::AddToWorld() {
 }
 
 bool gcMap::RemoveFromWorld() {
+    if (m_pWeatherSystem) m_pWeatherSystem->RemoveFromWorld();
     if (m_pWorldGeom) m_pWorldGeom->ClearWorld();
     gcEntity::DestroyAllDynamic();
     for (gcRegion* region : m_pLoadedRegions)

@@ -11,6 +11,7 @@
 #include "eengine/epath.h"
 #include "eengine/epoint.h"
 #include "eengine/eroomenvironment.h"
+#include "eengine/esky.h"
 #include "eengine/estaticlight.h"
 #include "gcgamecore/gccinematic.h"
 #include "gcgamecore/gcentity.h"
@@ -38,7 +39,7 @@ constexpr gcGroupMaker REGION_GROUP_MAKERS[gcRegion::NUM_GROUPS] = {
     &gcMakeGroup<gcStaticInstanceGroup>,
     &gcMakeGroup<gcEntityGroup>,
     &gcMakeGroup<gcCinematicGroup>,
-    nullptr,  // TODO(effects): eSkyGroup
+    &gcMakeGroup<eSkyGroup>,  // the skies its room environments name
     &gcMakeGroup<gcRoomInstanceGroup>,
     &gcMakeGroup<eRoomEnvironmentGroup>,
 };

@@ -83,7 +83,7 @@ bool gcRegionBase::Read(cFile& file, cMemPool* pool) {
         ok = ReadGroups(block, pool);
         if (block.GetVersion() >= 4) block >> m_hRoomSet;
         if (block.GetVersion() >= 5) block >> m_hRoomSetLink;
-        if (eRoomSet* rooms = GetRoomSet()) rooms->SetLink(m_hRoomSetLink);
+        if (eRoomSet* rooms = GetRoomSet()) rooms->SetRoomEnvironment(m_hRoomSetLink);
         if (block.GetVersion() == 3) {
             // An obsolete list of owned objects.
             cBaseArray<cBase> obsolete(this);

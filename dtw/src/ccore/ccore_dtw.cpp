@@ -1,7 +1,5 @@
 #include "ccore/ccore.h"
 
-#include <ctime>
-
 #include "ccore/ccalendartime.h"
 #include "ccore/cfilesystem.h"
 #include "ccore/cfixedstring.h"
@@ -9,6 +7,7 @@
 #include "ccore/cpath.h"
 #include "win32/winfile.h"
 #include "win32/winmodule.h"
+#include "win32/wintime.h"
 
 namespace {
 HWND s_hWindow = nullptr;
@@ -38,7 +37,7 @@ HWND cCore::GetWindow() { return s_hWindow; }
 int cCore::GetPlatform() { return PLATFORM_DTW; }
 
 cCalendarTime* cCore::GetTime(cCalendarTime* time) {
-    time->m_nSeconds = static_cast<uint32_t>(std::time(nullptr));
+    time->m_nSeconds = static_cast<uint32_t>(_time64(nullptr));
     return time;
 }
 

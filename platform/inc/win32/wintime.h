@@ -1,5 +1,5 @@
 #pragma once
-// The performance counter and sleeping, on the monotonic clock.
+// The performance counter and sleeping, on the monotonic clock, and the calendar time.
 
 #include "win32/wintypes.h"
 
@@ -17,6 +17,10 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 // Suspends the calling thread for at least the milliseconds; 0 gives up the rest of the time slice.
 void Sleep(DWORD milliseconds);
+// The calendar time in seconds since 1970 (UTC), also stored through destTime unless it is null.
+// With a test run's stepped clock (KG_STEPPED_CLOCK) it starts at the same fixed time in every run
+// and moves on only with the held counter, so that what a run draws from it repeats.
+LONGLONG _time64(LONGLONG* destTime);
 
 // Test hook: holds the performance counter at its current value (TRUE) or lets it run again from
 // where it stands (FALSE). While it is held, Sleep returns at once and moves it on by the time asked.

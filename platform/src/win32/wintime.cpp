@@ -31,13 +31,18 @@ LONGLONG MonotonicNow() {
 LONGLONG s_nPumpStep = 0;             // the stepped clock's counts per pump and yield; 0 when it is off
 std::atomic<bool> s_bStepped{false};  // s_nPumpStep != 0, read without the lock
 std::thread::id s_pumpThread;         // the thread whose pumps and yields move the stepped clock
+LONGLONG s_nSteppedStart = 0;         // the held counter when the stepped clock began
+
+// The calendar time a stepped run starts at (2011-01-01 00:00:00 UTC), the same in every run.
+constexpr LONGLONG STEPPED_CALENDAR_START = 1293840000;
 
 // A test run (KG_TEST_RUN) with KG_STEPPED_CLOCK=N runs on a held counter from the start, which
 // only the thread that pumps messages moves: by N counts at each pump and each yield, and by the
 // time asked at each sleep. Each pump and each hand-over of work first lets the other threads
 // finish what they were given (winclock.h). Every frame loop and present wait then sees the same
 // times in every run, so that two runs draw and mix the same frames. Other threads sleep on the
-// real clock and leave the counter alone. A value that is no positive number is ignored.
+// real clock and leave the counter alone. The calendar time starts at a fixed time and moves on with
+// the held counter. A value that is no positive number is ignored.
 void ReadEnvironmentClock() {
     static std::once_flag s_once;
     std::call_once(s_once, [] {
@@ -51,6 +56,7 @@ void ReadEnvironmentClock() {
         s_pumpThread = std::this_thread::get_id();  // the program's first thread, until one pumps
         s_bFrozen = true;
         s_nFrozenValue = MonotonicNow();
+        s_nSteppedStart = s_nFrozenValue;
         s_bStepped.store(true);
     });
 }
@@ -103,6 +109,18 @@ void Sleep(DWORD milliseconds) {
     timespec ts{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
+}
+
+LONGLONG _time64(LONGLONG* destTime) {
+    LONGLONG seconds;
+    if (PlatIsClockStepped()) {
+        std::lock_guard<std::mutex> lock(s_clockMutex);
+        seconds = STEPPED_CALENDAR_START + (CounterLocked() - s_nSteppedStart) / COUNTS_PER_SECOND;
+    } else {
+        seconds = static_cast<LONGLONG>(time(nullptr));
+    }
+    if (destTime) *destTime = seconds;
+    return seconds;
 }
 
 void PlatFreezePerformanceCounter(BOOL freeze) {
