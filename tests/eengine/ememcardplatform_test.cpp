@@ -272,10 +272,14 @@ TEST_F(MemCardTest, SizesAndFreeSpace) {
 
 // The check before writing a main item and numbered ones: what the items there already take is not
 // needed again, a status left standing answers 0 without testing, and too little space gives 8.
+// The numbered items are named by the format as their callers save them ("Hero1.sav", whose file
+// is "Hero1.sav.sav").
 TEST_F(MemCardTest, SpaceNeededCountsOnlyTheMissingItems) {
     const Bytes main(5000, 1), extra(3000, 2);
     ASSERT_EQ(Save("Hero", "Hero", main), 1);
-    for (const char* name : {"Hero1", "Hero2", "Hero3"}) ASSERT_EQ(Save("Hero", name, extra), 1);
+    for (const char* name : {"Hero1.sav", "Hero2.sav", "Hero3.sav"}) ASSERT_EQ(Save("Hero", name, extra), 1);
+    // An item named without the format's extension is another item.
+    ASSERT_EQ(Save("Hero", "Hero4", extra), 1);
     mc::ClearStatus();
     const int32_t missing = mc::SaveSize(5000, 5, 3000) - mc::SaveSize(5000, 3, 3000);
     PlatSetDiskFreeSpace(static_cast<uint64_t>(missing) - 1);

@@ -1,7 +1,6 @@
 #include "eengine/estorage.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "eengine/ememcardplatform.h"
 
@@ -16,10 +15,9 @@ int32_t eStorage::GetSpaceNeeded(const char* baseName, const char* format, int32
     int32_t existing = 0;
     for (int32_t i = 1; i <= count; ++i) {
         char name[256];
+        // The name is the item's as its callers save it ("%s%i.sav" gives "Hero1.sav"): the layer
+        // adds its own extension, so the file is "Hero1.sav.sav".
         std::snprintf(name, sizeof(name), format, baseName, static_cast<int>(i));
-        // Items are named without their extension: the format's ".sav" is the item's own.
-        const size_t length = std::strlen(name);
-        if (length > 4 && std::strcmp(name + length - 4, ".sav") == 0) name[length - 4] = '\0';
         if (mc::Exists(baseName, name)) ++existing;
     }
     // The existence tests leave 10 for a missing item, which is what they are for.
