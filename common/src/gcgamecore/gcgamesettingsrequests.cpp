@@ -104,8 +104,8 @@ void gcGameSettings::RunCapture() {
     const int written = WriteState(*gcMap::Get(), game, *profile, s_aCaptureScratch, size);
     const int touched = written < 0 ? -written : written;
     s_nCaptureDirty = touched < size ? touched : size;
-    cLogInfo("SaveGameCapture: [%i] bytes ( %5.2f%% ) into buffer [%i].", written < 0 ? -written : written,
-             size > 0 ? 100.0 * (written < 0 ? -written : written) / size : 0.0, i);
+    cLogInfo("SaveGameCapture: [%i] bytes ( %5.2f%% ) into buffer [%i].", touched,
+             size > 0 ? 100.0 * touched / size : 0.0, i);
     if (written < 0) {
         Report("SaveGameCapture: Buffer [%i] full.  Unable to save current game state.", i);
         return;
@@ -116,7 +116,8 @@ void gcGameSettings::RunCapture() {
 }
 
 int gcGameSettings::WriteState(gcMap& map, gcGame& game, const gcProfile& profile, uint8_t* out, int size) {
-    // The bytes after the state are not read back, but zero keeps two captures of one state alike.
+    // The writer keeps the bytes past its cursor as they are: the caller's zeros there are not read
+    // back, but they keep two captures of one state alike.
     cBitStreamWriter stream(out, size);
     gcReplication replication(gcReplication::RVOP_MEMCARD_WRITE);
     replication.SetOutStream(&stream);
