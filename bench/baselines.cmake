@@ -345,9 +345,10 @@ if(TARGET bench_gcgamecore_cinematics)
 endif()
 
 # bench_demo_frame: runs GameMain in-process (a child of its own per run) on the demo's data.pak,
-# the one the build writes beside the program, with every module's start-up list.
+# the one the build writes beside the program, with every module's start-up list; the plain OpenGL
+# program replaying the "gl" backend's recorded frame makes its own EGL context.
 if(TARGET bench_demo_frame)
   add_dependencies(bench_demo_frame kg_demo_data)
-  target_link_libraries(bench_demo_frame PRIVATE gcgamecore eengine nwnetwork)
+  target_link_libraries(bench_demo_frame PRIVATE gcgamecore eengine nwnetwork OpenGL::EGL OpenGL::OpenGL)
   target_compile_definitions(bench_demo_frame PRIVATE "KG_DEMO_PAK=\"${CMAKE_BINARY_DIR}/app/data.pak\"")
 endif()

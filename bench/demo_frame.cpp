@@ -11,6 +11,16 @@
 // - BM_DemoFrameNull: the "null" backend, which checks and records every call and rasterises
 //   nothing, so "Frame" is the game side: update, cull, draw-list build and submission.
 // - BM_DemoFrameGl: the same frames on the "gl" backend, headless on llvmpipe.
+// - BM_DemoFramePlainGl: the baseline of the "gl" frame, a plain OpenGL program replaying one
+//   frame's recorded calls (gltrace.h). A run of its own records every OpenGL call the backend makes
+//   from start-up, with the data each reads; the set-up ends at a wait of the frame loop after the
+//   lead (just after a read-back of the back buffer, which shows the recorder what to read), and
+//   the frame is the calls from there through the next flush, the headless present: one tick's draw
+//   and present. The recorder then reads the back buffer. Another child replays the set-up once in a
+//   context of its own, then the frame and the read-back, whose pixels must be the backend's; then it
+//   times the frame MEASURED_FRAMES times, each from a glFinish (a tick's draw begins with the last
+//   frame rasterised, the loop having waited) through its flush, the figure the "Frame" scope's is
+//   compared with; `finished_ms` adds a glFinish after each flush, all of the frame's rasterising.
 //
 // Each run is a child process of its own (GameMain's start-up and shutdown are the whole process's),
 // whose log goes to a file that is checked for warnings, errors and assertions: a run that logs one
@@ -25,6 +35,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +46,7 @@
 #include <vector>
 
 #include "benchchildlog.h"
+#include "gltrace.h"
 #include "ccore/ccore.h"
 #include "ccore/clog.h"
 #include "ccore/cprofileblock.h"
@@ -87,8 +100,10 @@ int FrameCalls() {
 }
 
 // The capture's progress, on the primary thread.
-enum ePhase { PHASE_WAIT_MAP, PHASE_LEAD, PHASE_MEASURE, PHASE_DONE };
+enum ePhase { PHASE_WAIT_MAP, PHASE_LEAD, PHASE_MEASURE, PHASE_RECORD, PHASE_DONE };
 ePhase s_phase = PHASE_WAIT_MAP;
+// Where a recording run writes its trace; empty when the run measures.
+std::string s_tracePath;
 double s_fThreadStart = 0, s_fProcessStart = 0;
 uint32_t s_nDrawsStart = 0, s_nStatesStart = 0;
 cFigures s_figures;
@@ -162,7 +177,12 @@ void Wait(double seconds) {
             }
             break;
         case PHASE_LEAD:
-            if (FrameCalls() >= LEAD_FRAMES) {
+            if (FrameCalls() >= LEAD_FRAMES && !s_tracePath.empty()) {
+                // The back buffer read now shows the recorder what to read after the frame.
+                Covered();
+                s_phase = GlTraceRecordFrame() ? PHASE_RECORD : PHASE_DONE;
+                if (s_phase == PHASE_DONE) cCore::RequestQuit();
+            } else if (FrameCalls() >= LEAD_FRAMES) {
                 cProfiler::ResetCapture();
                 cProfiler::StartCapture(OPEN_CAPTURE, NoReport, 0);
                 s_fThreadStart = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
@@ -180,14 +200,22 @@ void Wait(double seconds) {
                 cCore::RequestQuit();
             }
             break;
+        case PHASE_RECORD:
+            if (!GlTraceFrameDone()) break;
+            s_figures.nFrames = GlTraceTake().Save(s_tracePath) ? 1 : 0;
+            cProfiler::ResetCapture();
+            s_phase = PHASE_DONE;
+            cCore::RequestQuit();
+            break;
         case PHASE_DONE:
             break;
     }
 }
 
 // The child: the program's start-up lists and GameMain, as kelgrin runs them, with its data.pak
-// beside a module path in the scratch folder. Exit code 0 when the figures were taken.
-[[noreturn]] void RunChild(const std::string& scratch, const char* backend, int pipe) {
+// beside a module path in the scratch folder. Exit code 0 when the figures were taken. With a trace
+// path, the run records the "gl" backend's OpenGL calls instead of measuring.
+[[noreturn]] void RunChild(const std::string& scratch, const char* backend, const std::string& trace, int pipe) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("KG_FRAMEDUMP");
@@ -196,6 +224,8 @@ void Wait(double seconds) {
     setenv("XDG_DATA_HOME", (scratch + "/data").c_str(), 1);
     setenv("KG_REGISTRY_FILE", (scratch + "/registry.txt").c_str(), 1);
     PlatD3D9SetBackend(backend);
+    s_tracePath = trace;
+    if (!trace.empty()) PlatD3D9SetGLWrap(GlTraceWrap);
     PlatSetModuleFileName((scratch + "/game/kelgrin").c_str());
     const cStartupList modules[] = {cStartup::GetCoreList(), eStartup::GetEngineList(),
                                     gcStartup::GetGameCoreList(), nwNetwork::GetNetworkList()};
@@ -204,13 +234,13 @@ void Wait(double seconds) {
     std::string line = "/frames " + std::to_string(RUN_FRAMES);
     const bool ran = GameMain(GetModuleHandleA(nullptr), line.data(), nullptr);
     cLogInfo("Exit code %d", ran ? 0 : 1);
-    const bool ok = ran && s_phase == PHASE_DONE;
+    const bool ok = ran && s_phase == PHASE_DONE && s_figures.nFrames > 0;
     if (write(pipe, &s_figures, sizeof(s_figures)) != static_cast<ssize_t>(sizeof(s_figures))) _exit(3);
     std::fflush(stderr);
     _exit(ok ? 0 : 2);
 }
 
-std::string RunDemo(const char* backend, cFigures* figures) {
+std::string RunDemo(const char* backend, cFigures* figures, const std::string& trace = {}) {
     char folder[] = "/tmp/kg_bench_demo_frame_XXXXXX";
     if (!mkdtemp(folder)) return "no scratch folder";
     const std::string scratch = folder, log = scratch + "/log.txt";
@@ -226,7 +256,7 @@ std::string RunDemo(const char* backend, cFigures* figures) {
         const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, STDOUT_FILENO);
         dup2(out, STDERR_FILENO);
-        RunChild(scratch, backend, pipes[1]);
+        RunChild(scratch, backend, trace, pipes[1]);
     }
     close(pipes[1]);
     const bool read = pid > 0 && ::read(pipes[0], figures, sizeof(*figures)) == sizeof(*figures);
@@ -271,5 +301,141 @@ BENCHMARK(BM_DemoFrameNull)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTim
 
 void BM_DemoFrameGl(benchmark::State& state) { DemoFrames(state, "gl"); }
 BENCHMARK(BM_DemoFrameGl)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// What the replay hands back.
+struct cReplayFigures {
+    // The frame's calls through its flush, and through a glFinish after it; the process's CPU time.
+    double fFrame = 0, fFinished = 0, fProcessCpu = 0;
+    // The frame's calls, draws and bytes of data; the set-up's calls.
+    double fCalls = 0, fDraws = 0, fBytes = 0, fSetupCalls = 0;
+    // The read-backs against the backend's: the largest difference of a channel and the share of
+    // pixels that differ by more than PIXEL_TOLERANCE, after the first frame and after the timed ones.
+    int nMaxDifference = 0;
+    double fDiffering = 1, fCovered = 0;
+    char problem[96] = {};
+};
+
+constexpr int PIXEL_TOLERANCE = 2;
+constexpr double DIFFERING_SHARE = 0.001;
+
+// The read-back just replayed against the backend's: false when there was none to compare.
+bool Compare(const GlTraceReplay& replay, cReplayFigures* figures) {
+    const GlTraceCall* recorded = replay.LastRecordedRead();
+    if (!recorded || recorded->dataSize != replay.LastRead().size() || recorded->dataSize % 4) return false;
+    const uint8_t* want = replay.Trace().Data(*recorded);
+    const uint8_t* got = replay.LastRead().data();
+    const size_t pixels = replay.LastRead().size() / 4;
+    size_t differing = 0, covered = 0;
+    for (size_t i = 0; i < pixels; ++i) {
+        int worst = 0;
+        for (int k = 0; k < 4; ++k) worst = std::max(worst, std::abs(int(want[i * 4 + k]) - int(got[i * 4 + k])));
+        figures->nMaxDifference = std::max(figures->nMaxDifference, worst);
+        differing += worst > PIXEL_TOLERANCE;
+        covered += (got[i * 4] | got[i * 4 + 1] | got[i * 4 + 2]) != 0;
+    }
+    figures->fDiffering = std::max(double(differing) / double(pixels), figures->fDiffering);
+    figures->fCovered = double(covered) / double(pixels);
+    return true;
+}
+
+// The replay's child: the trace's set-up once, the frame and its read-back, then the timed frames.
+[[noreturn]] void ReplayChild(const std::string& path, int pipe) {
+    cReplayFigures figures;
+    const auto fail = [&](const char* problem) {
+        std::snprintf(figures.problem, sizeof(figures.problem), "%s", problem);
+        if (write(pipe, &figures, sizeof(figures)) != static_cast<ssize_t>(sizeof(figures))) _exit(3);
+        _exit(2);
+    };
+    GlTrace trace;
+    if (!trace.Load(path) || trace.marks.size() != 2) fail("the trace cannot be read");
+    PlainGlContext context;
+    if (!context.OpenContext()) fail("no OpenGL 3.3 core context");
+    GlTraceReplay replay(trace);
+    const auto [setupBegin, setupEnd] = trace.Part(0);
+    const auto [frameBegin, frameEnd] = trace.Part(1);
+    const auto [readBegin, readEnd] = trace.Part(2);
+    for (size_t i = frameBegin; i < frameEnd; ++i) {
+        const uint16_t op = trace.calls[i].op;
+        figures.fDraws += op == GLTRACE_DrawArrays || op == GLTRACE_DrawElementsBaseVertex;
+        figures.fBytes += double(trace.calls[i].dataSize);
+    }
+    figures.fCalls = double(frameEnd - frameBegin);
+    figures.fSetupCalls = double(setupEnd - setupBegin);
+    replay.Play(setupBegin, setupEnd);
+    replay.Play(frameBegin, frameEnd);
+    replay.Play(readBegin, readEnd);
+    figures.fDiffering = 0;
+    if (!Compare(replay, &figures)) fail("the back buffer's read-back made no OpenGL call");
+    // Each frame begins with the previous one's rasterising done, as a tick's draw begins after the
+    // frame loop's wait, and ends with its present's flush; the glFinish after it is timed apart.
+    using Clock = std::chrono::steady_clock;
+    Clock::duration submit{}, finished{};
+    const double process = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    for (int f = 0; f < MEASURED_FRAMES; ++f) {
+        glFinish();
+        const Clock::time_point start = Clock::now();
+        replay.Play(frameBegin, frameEnd);
+        submit += Clock::now() - start;
+        glFinish();
+        finished += Clock::now() - start;
+    }
+    figures.fFrame = std::chrono::duration<double, std::milli>(submit).count() / MEASURED_FRAMES;
+    figures.fFinished = std::chrono::duration<double, std::milli>(finished).count() / MEASURED_FRAMES;
+    figures.fProcessCpu = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process) * 1e3 / MEASURED_FRAMES;
+    replay.Play(readBegin, readEnd);
+    Compare(replay, &figures);
+    if (write(pipe, &figures, sizeof(figures)) != static_cast<ssize_t>(sizeof(figures))) _exit(3);
+    _exit(0);
+}
+
+std::string RunReplay(const std::string& path, cReplayFigures* figures) {
+    int pipes[2];
+    if (pipe(pipes) != 0) return "cannot set up the replay";
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pipes[0]);
+        ReplayChild(path, pipes[1]);
+    }
+    close(pipes[1]);
+    const bool read = pid > 0 && ::read(pipes[0], figures, sizeof(*figures)) == sizeof(*figures);
+    close(pipes[0]);
+    int status = 0;
+    if (pid > 0) waitpid(pid, &status, 0);
+    if (read && figures->problem[0]) return figures->problem;
+    if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the replay ended with status " + std::to_string(status);
+    return {};
+}
+
+void BM_DemoFramePlainGl(benchmark::State& state) {
+    cFigures recorded;
+    cReplayFigures figures;
+    for (auto _ : state) {
+        char folder[] = "/tmp/kg_bench_demo_trace_XXXXXX";
+        if (!mkdtemp(folder)) return state.SkipWithError("no scratch folder");
+        const std::string trace = std::string(folder) + "/frame.trace";
+        std::string problem = RunDemo("gl", &recorded, trace);
+        if (problem.empty()) problem = RunReplay(trace, &figures);
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+        if (problem.empty() && figures.fDiffering > DIFFERING_SHARE)
+            problem = "the replay's frame differs from the backend's in " +
+                      std::to_string(figures.fDiffering * 100) + " % of its pixels";
+        if (!problem.empty()) return state.SkipWithError(problem.c_str());
+    }
+    state.counters["frame_ms"] = figures.fFrame;
+    state.counters["finished_ms"] = figures.fFinished;
+    state.counters["process_cpu_ms"] = figures.fProcessCpu;
+    state.counters["gl_calls"] = figures.fCalls;
+    state.counters["draws"] = figures.fDraws;
+    state.counters["frame_bytes"] = figures.fBytes;
+    state.counters["setup_calls"] = figures.fSetupCalls;
+    state.counters["max_difference"] = figures.nMaxDifference;
+    state.counters["differing"] = figures.fDiffering;
+    state.counters["covered"] = figures.fCovered;
+    state.counters["frames"] = MEASURED_FRAMES;
+}
+BENCHMARK(BM_DemoFramePlainGl)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

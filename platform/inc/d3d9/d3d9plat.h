@@ -55,6 +55,12 @@ UINT PlatD3D9ReportLiveObjects();
 // False when unknown.
 BOOL PlatD3D9SetBackend(const char* name);
 
+// Devices of the "gl" backend created from now on call each OpenGL entry point through the function
+// `wrap` returns for its name ("glDrawArrays") and the driver's entry, so that a tool can watch the
+// calls; null, the default, calls the driver's own.
+using PlatD3D9GLWrap = void* (*)(const char* name, void* entry);
+void PlatD3D9SetGLWrap(PlatD3D9GLWrap wrap);
+
 // With a folder, every Present writes <folder>/frame-NNNNNN.png (from 000001, 8-bit RGB); an empty
 // or null folder stops. Without a call, KG_FRAMEDUMP gives the folder at CreateDevice. The folder
 // and its missing parents are made at the first frame. A frame that cannot be written is logged
