@@ -18,9 +18,10 @@
 //   the frame is the calls from there through the next flush, the headless present: one tick's draw
 //   and present. The recorder then reads the back buffer. Another child replays the set-up once in a
 //   context of its own, then the frame and the read-back, whose pixels must be the backend's; then it
-//   times the frame MEASURED_FRAMES times, each from a glFinish (a tick's draw begins with the last
-//   frame rasterised, the loop having waited) through its flush, the figure the "Frame" scope's is
-//   compared with; `finished_ms` adds a glFinish after each flush, all of the frame's rasterising.
+//   replays the frame MEASURED_FRAMES times, a tick apart as the frame loop runs them, timing each
+//   from its first call through its flush (the span the "Frame" scope times on the backend), and
+//   the read-back again. `finished_ms` is the same frame from an idle rasteriser through a
+//   glFinish, all of its rasterising.
 //
 // Each run is a child process of its own (GameMain's start-up and shutdown are the whole process's),
 // whose log goes to a file that is checked for warnings, errors and assertions: a run that logs one
@@ -43,6 +44,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "benchchildlog.h"
@@ -80,6 +82,8 @@ struct cFigures {
     // Device calls per frame, and the share of the last frame's pixels that are not black.
     double fDraws = 0, fStates = 0, fCovered = 0;
     int nFrames = 0;
+    // The frame loop's tick (s).
+    double fTick = 0;
 };
 
 double CpuSeconds(clockid_t clock) {
@@ -203,6 +207,7 @@ void Wait(double seconds) {
         case PHASE_RECORD:
             if (!GlTraceFrameDone()) break;
             s_figures.nFrames = GlTraceTake().Save(s_tracePath) ? 1 : 0;
+            s_figures.fTick = gcFrameLoop::GetTick();
             cProfiler::ResetCapture();
             s_phase = PHASE_DONE;
             cCore::RequestQuit();
@@ -304,7 +309,8 @@ BENCHMARK(BM_DemoFrameGl)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime(
 
 // What the replay hands back.
 struct cReplayFigures {
-    // The frame's calls through its flush, and through a glFinish after it; the process's CPU time.
+    // The frame's calls through its flush, paced a tick apart; the process's CPU time per frame over
+    // them; the frame's calls through a glFinish, from an idle rasteriser.
     double fFrame = 0, fFinished = 0, fProcessCpu = 0;
     // The frame's calls, draws and bytes of data; the set-up's calls.
     double fCalls = 0, fDraws = 0, fBytes = 0, fSetupCalls = 0;
@@ -339,7 +345,7 @@ bool Compare(const GlTraceReplay& replay, cReplayFigures* figures) {
 }
 
 // The replay's child: the trace's set-up once, the frame and its read-back, then the timed frames.
-[[noreturn]] void ReplayChild(const std::string& path, int pipe) {
+[[noreturn]] void ReplayChild(const std::string& path, double tick, int pipe) {
     cReplayFigures figures;
     const auto fail = [&](const char* problem) {
         std::snprintf(figures.problem, sizeof(figures.problem), "%s", problem);
@@ -366,36 +372,46 @@ bool Compare(const GlTraceReplay& replay, cReplayFigures* figures) {
     replay.Play(readBegin, readEnd);
     figures.fDiffering = 0;
     if (!Compare(replay, &figures)) fail("the back buffer's read-back made no OpenGL call");
-    // Each frame begins with the previous one's rasterising done, as a tick's draw begins after the
-    // frame loop's wait, and ends with its present's flush; the glFinish after it is timed apart.
+    // The frames start a tick apart, as the frame loop starts them, so that llvmpipe has the same
+    // time to rasterise one frame before the next one's calls; each is timed from its first call
+    // through its present's flush, as the "Frame" scope times the backend's.
     using Clock = std::chrono::steady_clock;
+    const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(tick));
     Clock::duration submit{}, finished{};
     const double process = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    Clock::time_point next = Clock::now();
+    for (int f = 0; f < MEASURED_FRAMES; ++f) {
+        std::this_thread::sleep_until(next);
+        const Clock::time_point start = Clock::now();
+        next = start + step;
+        replay.Play(frameBegin, frameEnd);
+        submit += Clock::now() - start;
+    }
+    figures.fProcessCpu = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process) * 1e3 / MEASURED_FRAMES;
+    // Then back to back, each through a glFinish: all of a frame's rasterising.
     for (int f = 0; f < MEASURED_FRAMES; ++f) {
         glFinish();
         const Clock::time_point start = Clock::now();
         replay.Play(frameBegin, frameEnd);
-        submit += Clock::now() - start;
         glFinish();
         finished += Clock::now() - start;
     }
     figures.fFrame = std::chrono::duration<double, std::milli>(submit).count() / MEASURED_FRAMES;
     figures.fFinished = std::chrono::duration<double, std::milli>(finished).count() / MEASURED_FRAMES;
-    figures.fProcessCpu = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process) * 1e3 / MEASURED_FRAMES;
     replay.Play(readBegin, readEnd);
     Compare(replay, &figures);
     if (write(pipe, &figures, sizeof(figures)) != static_cast<ssize_t>(sizeof(figures))) _exit(3);
     _exit(0);
 }
 
-std::string RunReplay(const std::string& path, cReplayFigures* figures) {
+std::string RunReplay(const std::string& path, double tick, cReplayFigures* figures) {
     int pipes[2];
     if (pipe(pipes) != 0) return "cannot set up the replay";
     std::fflush(stderr);
     const pid_t pid = fork();
     if (pid == 0) {
         close(pipes[0]);
-        ReplayChild(path, pipes[1]);
+        ReplayChild(path, tick, pipes[1]);
     }
     close(pipes[1]);
     const bool read = pid > 0 && ::read(pipes[0], figures, sizeof(*figures)) == sizeof(*figures);
@@ -416,7 +432,7 @@ void BM_DemoFramePlainGl(benchmark::State& state) {
         if (!mkdtemp(folder)) return state.SkipWithError("no scratch folder");
         const std::string trace = std::string(folder) + "/frame.trace";
         std::string problem = RunDemo("gl", &recorded, trace);
-        if (problem.empty()) problem = RunReplay(trace, &figures);
+        if (problem.empty()) problem = RunReplay(trace, recorded.fTick, &figures);
         std::error_code error;
         std::filesystem::remove_all(folder, error);
         if (problem.empty() && figures.fDiffering > DIFFERING_SHARE)
