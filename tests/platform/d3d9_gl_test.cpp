@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <GL/glcorearb.h>
 
 #include "d3d9fixture.h"
 #include "d3d9png.h"
@@ -980,6 +983,53 @@ TEST_F(D3D9GLTest, BuffersFilledOnALoaderThreadDrawInTheNextFrame) {
         End();
         EXPECT_EQ(Pixels()[500], colour) << "frame " << frame;
     }
+    m_pDevice->SetStreamSource(0, nullptr, 0, 0);
+}
+
+// A tool's wrap of the entry points: every name passes through it, and a wrapped entry point is the
+// one the backend calls, until a device is made with no wrap.
+std::vector<std::string> s_wrapped;
+PFNGLDRAWARRAYSPROC s_drawArrays = nullptr;
+int s_draws = 0;
+void CountedDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    ++s_draws;
+    s_drawArrays(mode, first, count);
+}
+void* CountDraws(const char* name, void* entry) {
+    s_wrapped.push_back(name);
+    if (std::strcmp(name, "glDrawArrays") != 0) return entry;
+    s_drawArrays = reinterpret_cast<PFNGLDRAWARRAYSPROC>(entry);
+    return reinterpret_cast<void*>(&CountedDrawArrays);
+}
+
+TEST_F(D3D9GLTest, WrappedEntryPointsAreTheOnesTheBackendCalls) {
+    const auto remake = [this] {
+        m_pDevice->SetStreamSource(0, nullptr, 0, 0);
+        for (IUnknownLike* r : m_resources) r->Release();
+        m_resources.clear();
+        ASSERT_EQ(m_pDevice->Release(), 0u);
+        D3DPRESENT_PARAMETERS p = D3D9TestParameters();
+        m_pDevice = nullptr;
+        ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x44, &p, &m_pDevice), D3D_OK);
+    };
+    s_wrapped.clear();
+    s_draws = 0;
+    PlatD3D9SetGLWrap(CountDraws);
+    remake();
+    EXPECT_NE(std::find(s_wrapped.begin(), s_wrapped.end(), "glUniformMatrix4fv"), s_wrapped.end());
+    Begin();
+    ASSERT_EQ(DrawList(Screen(0xFF2060A0)), D3D_OK);
+    End();
+    EXPECT_EQ(s_draws, 1);
+    EXPECT_EQ(Pixels()[500], 0xFF2060A0u);
+    PlatD3D9SetGLWrap(nullptr);
+    const size_t names = s_wrapped.size();
+    remake();
+    Begin();
+    ASSERT_EQ(DrawList(Screen(0xFF2060A0)), D3D_OK);
+    End();
+    EXPECT_EQ(s_draws, 1);
+    EXPECT_EQ(s_wrapped.size(), names);
     m_pDevice->SetStreamSource(0, nullptr, 0, 0);
 }
 

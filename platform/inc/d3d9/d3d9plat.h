@@ -17,7 +17,8 @@ void PlatD3D9SetFormatSupported(D3DFORMAT format, DWORD usage, BOOL supported);
 void PlatD3D9SetAdapterCount(UINT count);
 // The mode every adapter reports as current; null restores 1024 x 768 X8R8G8B8 at 60 Hz.
 void PlatD3D9SetDisplayMode(const D3DDISPLAYMODE* mode);
-// Capabilities, formats, adapters, display mode, failures, backend and frame dump back to defaults.
+// Capabilities, formats, adapters, display mode, failures, backend, frame dump and OpenGL wrap back
+// to defaults.
 void PlatD3D9ResetHooks();
 
 // Queues one failure of the method's next call (by its name, e.g. "CreateDevice"); several queue in
@@ -57,7 +58,7 @@ BOOL PlatD3D9SetBackend(const char* name);
 
 // Devices of the "gl" backend created from now on call each OpenGL entry point through the function
 // `wrap` returns for its name ("glDrawArrays") and the driver's entry, so that a tool can watch the
-// calls; null, the default, calls the driver's own.
+// calls; null, the default, calls the driver's own. Devices already made keep what they loaded.
 using PlatD3D9GLWrap = void* (*)(const char* name, void* entry);
 void PlatD3D9SetGLWrap(PlatD3D9GLWrap wrap);
 

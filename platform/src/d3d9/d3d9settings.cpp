@@ -159,6 +159,7 @@ void PlatD3D9ResetHooks() {
         s.bFrameDumpFailed = false;
     }
     PlatD3D9ClearFailures();
+    PlatD3D9SetGLWrap(nullptr);
 }
 
 void PlatD3D9QueueEnvironmentFailures() {
