@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ccore/cbitstream.h"
@@ -24,21 +25,21 @@ const char* const GROUP_CLASSES[gcGame::NUM_GROUPS] = {
     "eMaterialGroup",
     "eSoundDataGroup",
     "eMaterialSetGroup",
-    nullptr,
+    "eMeshGroup",
     "gcFunctionGroup",
     "gcVariableGroup",
     "gcConstantGroup",
     "gcUIDialogGroup",
-    nullptr,
+    "eSpriteGroup",
     "gcEnumerationGroup",
     "gcStateMachineGroup",
     "gcStringTableGroup",
-    nullptr,
+    "eFontGroup",
     "gcExternalVariableGroup",
     "eCameraEffectGroup",
     "gcTableTemplateGroup",
     "gcExternalCinematicGroup",
-    nullptr,
+    "eAnimationGroup",
     "gcEntityCustomAnimationGroup",
     "eSurfaceGroup",
     "eSurfaceSetGroup",
@@ -80,10 +81,6 @@ TEST_F(GameConstructionTest, MembersGroupsAndPools) {
     ASSERT_EQ(count, 28);
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(i);
-        if (!GROUP_CLASSES[i]) {
-            EXPECT_EQ(groups[i], nullptr);
-            continue;
-        }
         ASSERT_NE(groups[i], nullptr);
         EXPECT_STREQ(groups[i]->GetType()->GetTypeName(), GROUP_CLASSES[i]);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(groups[i]) % 16, 0u);
@@ -486,7 +483,9 @@ TEST_F(LoadingScreenTest, GroupsAndPools) {
     int count = 0;
     cGroup** groups = screen->GetGroups(count);
     ASSERT_EQ(count, 20);
-    for (int i : {2, 7, 8, 11}) EXPECT_EQ(groups[i], nullptr) << i;
+    const std::pair<int, const char*> named[] = {
+        {2, "eSpriteGroup"}, {7, "eFontGroup"}, {8, "eAnimationGroup"}, {11, "eMeshGroup"}};
+    for (const auto& [slot, name] : named) EXPECT_STREQ(groups[slot]->GetType()->GetTypeName(), name);
     EXPECT_STREQ(groups[3]->GetType()->GetTypeName(), "gcUIDialogGroup");
     EXPECT_STREQ(groups[19]->GetType()->GetTypeName(), "gcEntityTemplateGroup");
     EXPECT_EQ(Game().GetLoadingPool().GetFactory(), screen);

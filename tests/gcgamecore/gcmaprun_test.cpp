@@ -308,13 +308,14 @@ protected:
         m_geom.SetLocalToWorld(at);
         m_geom.SetGeomFlags(eGeom::GF_VISIBLE, 0);
         m_pMap = &NewMap();
-        m_pMap->SetWorldGeom(&m_geom);
         m_pMap->Start();
+        m_geom.SetWorld(m_pMap->GetWorld());
         eGeom::UpdateAll();
     }
     void TearDown() override {
         // Out of the world's ring first: detaching alone leaves it linked.
         m_geom.SetGeomFlags(0, eGeom::GF_VISIBLE);
+        m_geom.ClearWorld();
         {
             gcEventBlocker blocker;
             m_pMap->RemoveFromWorld();
