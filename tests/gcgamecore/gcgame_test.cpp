@@ -11,6 +11,7 @@
 #include "ccore/cmemallocator.h"
 #include "ccore/crandom.h"
 #include "ccore/cstreamops.h"
+#include "eengine/esprite.h"
 #include "eengine/euser.h"
 #include "gamefixture.h"
 #include "gcgamecore/gcgamesettings.h"
@@ -203,8 +204,8 @@ protected:
         auto* errors = AddEnumeration(cGUID(0xE, 2), 2, "Errors");
         ASSERT_TRUE(SaveObject(m_pMessages));
         ASSERT_TRUE(SaveObject(errors));
-        gcUIDialog* dialogs[7];
-        for (int i = 0; i < 7; ++i) {
+        gcUIDialog* dialogs[6];
+        for (int i = 0; i < 6; ++i) {
             dialogs[i] =
                 Add<gcUIDialog>(GROUP_DIALOGS, cGUID(0xD, i + 1), ("Dialog" + std::to_string(i)).c_str());
             ASSERT_TRUE(SaveObject(dialogs[i]));
@@ -216,7 +217,10 @@ protected:
             game.m_aVoiceOverDialogs[i].nValue = 0x100 + i;
         }
         for (int i = 0; i < 4; ++i) game.m_ahDialogs[i] = dialogs[2 + i];
-        game.m_hCursorSprite.Set(dialogs[6]);
+        // The cursor is a sprite of the game's own sprite group.
+        auto* cursor = Add<eSprite>(GROUP_SPRITES, cGUID(0x5B, 1), "Cursor");
+        ASSERT_TRUE(SaveObject(cursor));
+        game.m_hCursorSprite.Set(cursor);
         game.m_cameraEffects.Add(cHandle());
         game.m_cameraEffects[0].Set(errors);
         for (uint32_t i = 1; i <= 3; ++i) game.m_maps.Add(cGUID(0x3A, i));
@@ -299,7 +303,9 @@ TEST_F(GameRecordTest, Version36RoundTripsEveryMember) {
         EXPECT_EQ(game.m_ahDialogs[i]->GetGUID(), cGUID(0xD, i + 3));
     }
     ASSERT_NE(game.m_hCursorSprite.Get(), nullptr);
-    EXPECT_EQ(game.m_hCursorSprite->GetGUID(), cGUID(0xD, 7));
+    EXPECT_EQ(game.m_hCursorSprite->GetType(), eSprite::Type());
+    EXPECT_EQ(game.m_hCursorSprite->GetGUID(), cGUID(0x5B, 1));
+    EXPECT_EQ(game.FindObject(eSprite::Type(), cGUID(0x5B, 1), false), game.m_hCursorSprite.Get());
     ASSERT_EQ(game.m_cameraEffects.GetSize(), 1);
     EXPECT_EQ(game.m_cameraEffects[0].Get(), game.m_hConnectionErrors.Get());
     ASSERT_EQ(game.m_maps.GetSize(), 3);

@@ -19,9 +19,11 @@
 #include "ccore/cprofiler.h"
 #include "ccore/cstaticmempool.h"
 #include "eengine/ecamerabins.h"
+#include "eengine/edecalsystem.h"
 #include "eengine/einput.h"
 #include "eengine/einputjoystick.h"
 #include "eengine/ephysics.h"
+#include "eengine/estandardparticlesystemmtl.h"
 #include "eengine/geomtestkit.h"
 #include "gameloopfixture.h"
 #include "gcgamecore/gcconfig.h"
@@ -294,6 +296,31 @@ TEST_F(MapRunTest, TheTimeScaleSlowsTheWorldAndNotInputOrTheCameras) {
     EXPECT_EQ(timer->GetElapsed().GetTicks() - ticks, 10);
     EXPECT_EQ(eInput::GetTime().GetTicks() - input.GetTicks(), 20);
     EXPECT_EQ(camera.GetCurrentState().m_elapsed.GetTicks() - blended, 20);
+}
+
+// The map's decals: in its world while the map is, aged by the world's step with its scaled time.
+TEST_F(MapRunTest, TheDecalsAreInTheWorldWithTheMapAndAgeWithItsWorld) {
+    gcMap& map = NewMap();
+    eDecalSystem* decals = map.GetDecalSystem();
+    ASSERT_NE(decals, nullptr);
+    EXPECT_EQ(decals->GetOwner(), &map);
+    EXPECT_EQ(cMemPool::GetPool(decals), cMemPool::GetPool(&map));
+    EXPECT_EQ(decals->GetWorld(), nullptr);
+    map.Start();
+    EXPECT_EQ(decals->GetWorld(), map.GetWorld());
+    cGroup* materials = map.FindGroup(eStandardParticleSystemMtl::Type());
+    auto* material = static_cast<eMaterial*>(materials->CreateObject(
+        eStandardParticleSystemMtl::Type(), cGUID(9, 1), cMemPool::GetPool(materials), false, false));
+    decals->SpawnDecal(mMatrix4::Identity(), 1.0f, false, 0.0f, cHandleT<eMaterial>(material));
+    ASSERT_EQ(decals->GetLiveCount(), 1);
+    gcConfig::SetTimeScale(0.5f);
+    EXPECT_TRUE(map.Update(cTime(20)));
+    EXPECT_EQ(decals->GetDecal(0).m_nLife, eDecalSystem::LIFE_TICKS - 10);
+    {
+        gcEventBlocker blocker;
+        map.RemoveFromWorld();
+    }
+    EXPECT_EQ(decals->GetWorld(), nullptr);
 }
 
 // -- Draw -----------------------------------------------------------------------------------------
