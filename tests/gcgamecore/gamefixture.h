@@ -26,6 +26,7 @@ class GameTest : public ::testing::Test {
 protected:
     // Slots of the game's groups used by the tests.
     static constexpr int GROUP_DIALOGS = 8;
+    static constexpr int GROUP_SPRITES = 9;
     static constexpr int GROUP_ENUMERATIONS = 10;
     static constexpr int GROUP_STATEMACHINES = 11;
 

@@ -4,12 +4,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ccore/cbitstream.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/crandom.h"
 #include "ccore/cstreamops.h"
+#include "eengine/esprite.h"
 #include "eengine/euser.h"
 #include "gamefixture.h"
 #include "gcgamecore/gcgamesettings.h"
@@ -24,21 +26,21 @@ const char* const GROUP_CLASSES[gcGame::NUM_GROUPS] = {
     "eMaterialGroup",
     "eSoundDataGroup",
     "eMaterialSetGroup",
-    nullptr,
+    "eMeshGroup",
     "gcFunctionGroup",
     "gcVariableGroup",
     "gcConstantGroup",
     "gcUIDialogGroup",
-    nullptr,
+    "eSpriteGroup",
     "gcEnumerationGroup",
     "gcStateMachineGroup",
     "gcStringTableGroup",
-    nullptr,
+    "eFontGroup",
     "gcExternalVariableGroup",
     "eCameraEffectGroup",
     "gcTableTemplateGroup",
     "gcExternalCinematicGroup",
-    nullptr,
+    "eAnimationGroup",
     "gcEntityCustomAnimationGroup",
     "eSurfaceGroup",
     "eSurfaceSetGroup",
@@ -80,10 +82,6 @@ TEST_F(GameConstructionTest, MembersGroupsAndPools) {
     ASSERT_EQ(count, 28);
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(i);
-        if (!GROUP_CLASSES[i]) {
-            EXPECT_EQ(groups[i], nullptr);
-            continue;
-        }
         ASSERT_NE(groups[i], nullptr);
         EXPECT_STREQ(groups[i]->GetType()->GetTypeName(), GROUP_CLASSES[i]);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(groups[i]) % 16, 0u);
@@ -206,8 +204,8 @@ protected:
         auto* errors = AddEnumeration(cGUID(0xE, 2), 2, "Errors");
         ASSERT_TRUE(SaveObject(m_pMessages));
         ASSERT_TRUE(SaveObject(errors));
-        gcUIDialog* dialogs[7];
-        for (int i = 0; i < 7; ++i) {
+        gcUIDialog* dialogs[6];
+        for (int i = 0; i < 6; ++i) {
             dialogs[i] =
                 Add<gcUIDialog>(GROUP_DIALOGS, cGUID(0xD, i + 1), ("Dialog" + std::to_string(i)).c_str());
             ASSERT_TRUE(SaveObject(dialogs[i]));
@@ -219,7 +217,10 @@ protected:
             game.m_aVoiceOverDialogs[i].nValue = 0x100 + i;
         }
         for (int i = 0; i < 4; ++i) game.m_ahDialogs[i] = dialogs[2 + i];
-        game.m_hCursorSprite.Set(dialogs[6]);
+        // The cursor is a sprite of the game's own sprite group.
+        auto* cursor = Add<eSprite>(GROUP_SPRITES, cGUID(0x5B, 1), "Cursor");
+        ASSERT_TRUE(SaveObject(cursor));
+        game.m_hCursorSprite.Set(cursor);
         game.m_cameraEffects.Add(cHandle());
         game.m_cameraEffects[0].Set(errors);
         for (uint32_t i = 1; i <= 3; ++i) game.m_maps.Add(cGUID(0x3A, i));
@@ -302,7 +303,9 @@ TEST_F(GameRecordTest, Version36RoundTripsEveryMember) {
         EXPECT_EQ(game.m_ahDialogs[i]->GetGUID(), cGUID(0xD, i + 3));
     }
     ASSERT_NE(game.m_hCursorSprite.Get(), nullptr);
-    EXPECT_EQ(game.m_hCursorSprite->GetGUID(), cGUID(0xD, 7));
+    EXPECT_EQ(game.m_hCursorSprite->GetType(), eSprite::Type());
+    EXPECT_EQ(game.m_hCursorSprite->GetGUID(), cGUID(0x5B, 1));
+    EXPECT_EQ(game.FindObject(eSprite::Type(), cGUID(0x5B, 1), false), game.m_hCursorSprite.Get());
     ASSERT_EQ(game.m_cameraEffects.GetSize(), 1);
     EXPECT_EQ(game.m_cameraEffects[0].Get(), game.m_hConnectionErrors.Get());
     ASSERT_EQ(game.m_maps.GetSize(), 3);
@@ -486,7 +489,9 @@ TEST_F(LoadingScreenTest, GroupsAndPools) {
     int count = 0;
     cGroup** groups = screen->GetGroups(count);
     ASSERT_EQ(count, 20);
-    for (int i : {2, 7, 8, 11}) EXPECT_EQ(groups[i], nullptr) << i;
+    const std::pair<int, const char*> named[] = {
+        {2, "eSpriteGroup"}, {7, "eFontGroup"}, {8, "eAnimationGroup"}, {11, "eMeshGroup"}};
+    for (const auto& [slot, name] : named) EXPECT_STREQ(groups[slot]->GetType()->GetTypeName(), name);
     EXPECT_STREQ(groups[3]->GetType()->GetTypeName(), "gcUIDialogGroup");
     EXPECT_STREQ(groups[19]->GetType()->GetTypeName(), "gcEntityTemplateGroup");
     EXPECT_EQ(Game().GetLoadingPool().GetFactory(), screen);

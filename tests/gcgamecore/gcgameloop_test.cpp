@@ -209,7 +209,7 @@ TEST_F(LoaderTest, AMapLoadWithALoadingScreenRunsTwice) {
 }
 
 TEST_F(LoaderTest, ABatchLoadsEachObjectOnceAndHandsItToEveryEntry) {
-    gcMap map(m_pGame, 0);
+    gcMap& map = *m_pGame->CreateMap(cGUID(2, 1), 0);
     int count = 0;
     cGroup* tables = m_pGame->GetGroups(count)[GROUP_STRINGTABLES];
     auto* table = static_cast<gcStringTable*>(
@@ -268,7 +268,7 @@ LRESULT CALLBACK GateProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 // A request during a run asserts, then waits for the run before it takes the slots over: the first
 // run is held at the gate until that wait pumps.
 TEST_F(LoaderTest, ARequestDuringARunWaitsForIt) {
-    gcMap map(m_pGame, 0);
+    gcMap& map = *m_pGame->CreateMap(cGUID(2, 1), 0);
     int count = 0;
     cGroup* tables = m_pGame->GetGroups(count)[GROUP_STRINGTABLES];
     for (cType* type : {tGateTable::Type(), gcStringTable::Type()}) {

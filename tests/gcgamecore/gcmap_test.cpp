@@ -181,8 +181,9 @@ TEST_F(MapTest, ASecondMapTripsTheSingletonCheck) {
     gcMap& first = NewMap(0);
     EXPECT_EQ(gcMap::Get(), &first);
     {
+        cStaticMemPool pool("Second Map", cHostBudget(0x20000), 0);
         std::unique_ptr<gcMap> second;
-        EXPECT_ASSERTS(second.reset(new gcMap(nullptr, 0)), "== NULL");
+        EXPECT_ASSERTS(second.reset(static_cast<gcMap*>(cNewObject<gcMap>(&pool, nullptr))), "== NULL");
         EXPECT_EQ(gcMap::Get(), second.get());
     }
     EXPECT_EQ(gcMap::Get(), nullptr);

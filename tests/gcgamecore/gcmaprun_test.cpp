@@ -19,9 +19,11 @@
 #include "ccore/cprofiler.h"
 #include "ccore/cstaticmempool.h"
 #include "eengine/ecamerabins.h"
+#include "eengine/edecalsystem.h"
 #include "eengine/einput.h"
 #include "eengine/einputjoystick.h"
 #include "eengine/ephysics.h"
+#include "eengine/estandardparticlesystemmtl.h"
 #include "eengine/geomtestkit.h"
 #include "gameloopfixture.h"
 #include "gcgamecore/gcconfig.h"
@@ -296,6 +298,31 @@ TEST_F(MapRunTest, TheTimeScaleSlowsTheWorldAndNotInputOrTheCameras) {
     EXPECT_EQ(camera.GetCurrentState().m_elapsed.GetTicks() - blended, 20);
 }
 
+// The map's decals: in its world while the map is, aged by the world's step with its scaled time.
+TEST_F(MapRunTest, TheDecalsAreInTheWorldWithTheMapAndAgeWithItsWorld) {
+    gcMap& map = NewMap();
+    eDecalSystem* decals = map.GetDecalSystem();
+    ASSERT_NE(decals, nullptr);
+    EXPECT_EQ(decals->GetOwner(), &map);
+    EXPECT_EQ(cMemPool::GetPool(decals), cMemPool::GetPool(&map));
+    EXPECT_EQ(decals->GetWorld(), nullptr);
+    map.Start();
+    EXPECT_EQ(decals->GetWorld(), map.GetWorld());
+    cGroup* materials = map.FindGroup(eStandardParticleSystemMtl::Type());
+    auto* material = static_cast<eMaterial*>(materials->CreateObject(
+        eStandardParticleSystemMtl::Type(), cGUID(9, 1), cMemPool::GetPool(materials), false, false));
+    decals->SpawnDecal(mMatrix4::Identity(), 1.0f, false, 0.0f, cHandleT<eMaterial>(material));
+    ASSERT_EQ(decals->GetLiveCount(), 1);
+    gcConfig::SetTimeScale(0.5f);
+    EXPECT_TRUE(map.Update(cTime(20)));
+    EXPECT_EQ(decals->GetDecal(0).m_nLife, eDecalSystem::LIFE_TICKS - 10);
+    {
+        gcEventBlocker blocker;
+        map.RemoveFromWorld();
+    }
+    EXPECT_EQ(decals->GetWorld(), nullptr);
+}
+
 // -- Draw -----------------------------------------------------------------------------------------
 
 class MapDrawTest : public MapRunTest {
@@ -308,13 +335,14 @@ protected:
         m_geom.SetLocalToWorld(at);
         m_geom.SetGeomFlags(eGeom::GF_VISIBLE, 0);
         m_pMap = &NewMap();
-        m_pMap->SetWorldGeom(&m_geom);
         m_pMap->Start();
+        m_geom.SetWorld(m_pMap->GetWorld());
         eGeom::UpdateAll();
     }
     void TearDown() override {
         // Out of the world's ring first: detaching alone leaves it linked.
         m_geom.SetGeomFlags(0, eGeom::GF_VISIBLE);
+        m_geom.ClearWorld();
         {
             gcEventBlocker blocker;
             m_pMap->RemoveFromWorld();

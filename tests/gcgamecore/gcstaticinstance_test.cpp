@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "ccore/cwriteblock.h"
@@ -146,7 +147,8 @@ TEST_F(StaticInstanceTest, TheTemplateMakesTheGeometryAndKeepsIt) {
 }
 
 TEST_F(StaticInstanceTest, InAndOutOfTheMapsWorld) {
-    gcMap map(nullptr, 0);
+    std::unique_ptr<gcMap> held(Make<gcMap>());
+    gcMap& map = *held;
     tStaticTemplate* rock = NewTemplate<tStaticTemplate>(4, "Rock");
     gcStaticInstance* instance = NewInstance();
     instance->m_hTemplate = rock;

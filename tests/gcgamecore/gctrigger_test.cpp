@@ -62,7 +62,8 @@ TEST(TriggerTypes, StartupRegistersTheRows) {
 }
 
 TEST_F(TriggerTest, ActivationPlacesTheVolumeWithTheMaskOfItsType) {
-    gcMap map(nullptr, 0);
+    std::unique_ptr<gcMap> held(Make<gcMap>());
+    gcMap& map = *held;
     auto* trigger = NewTrigger(eVolume::VOLUME_SPHERE, 0, 'a');
     const struct {
         uint32_t type;
@@ -94,14 +95,14 @@ TEST_F(TriggerTest, ActivationPlacesTheVolumeWithTheMaskOfItsType) {
 }
 
 TEST_F(TriggerTest, ASecondMapsWorldAssertsAndTheFirstLetsGo) {
-    auto* first = new gcMap(nullptr, 0);
+    auto* first = Make<gcMap>();
     auto* trigger = NewTrigger(eVolume::VOLUME_SPHERE, 0, 'a');
     trigger->SetActive(true);
     trigger->SetActive(false);
     {
         // The second map and its weather both trip their singleton checks.
         std::unique_ptr<gcMap> owned;
-        EXPECT_ASSERTS(owned.reset(new gcMap(nullptr, 0)), "== NULL");
+        EXPECT_ASSERTS(owned.reset(Make<gcMap>()), "== NULL");
         gcMap& second = *owned;
         EXPECT_ASSERTS(trigger->SetActive(true), "World set multiple times!!");
         EXPECT_EQ(trigger->GetVolume().GetWorld(), second.GetWorld());
@@ -116,7 +117,8 @@ TEST_F(TriggerTest, ASecondMapsWorldAssertsAndTheFirstLetsGo) {
 // A point moved through a sphere trigger at x 0 (entries, exits and insides by the move and the
 // query's flags) raises its events in the order exits, entries, insides.
 TEST_F(TriggerTest, QueryEventsComeAsExitsEntriesInsides) {
-    gcMap map(nullptr, 0);
+    std::unique_ptr<gcMap> held(Make<gcMap>());
+    gcMap& map = *held;
     const struct {
         const char* name;
         float from, to;

@@ -11,6 +11,7 @@
 #include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
 #include "d3d9/d3d9plat.h"
+#include "eengine/eboxhelper.h"
 #include "eengine/ecamerabins.h"
 #include "eengine/einputkeyboard.h"
 #include "eengine/einputmouse.h"
@@ -165,6 +166,19 @@ TEST_F(ViewportTest, DrawAllSetsEachActiveViewThenTheWholeScreen) {
         EXPECT_EQ(now, (eViewport{0, 0, 1280, 720}));
         eVideoPlatform::EndScene();
     }
+}
+
+// The debug shapes submitted during a frame are drawn with the views and leave the list.
+TEST_F(ViewportTest, DrawAllDrawsTheFramesDebugShapesOnce) {
+    gcViewport::SetLayout(0);
+    eBoxHelper(mMatrix4::Identity(), 0xFF00FF00u, eGeomHelper::HF_WIREFRAME, mBox()).Submit();
+    ASSERT_EQ(eGeomHelper::GetSubmittedCount(), 1);
+    eVideoPlatform::BeginScene();
+    PlatD3D9ClearCallLog(eVideoPlatform::GetDevice());
+    gcViewport::DrawAll();
+    EXPECT_EQ(eGeomHelper::GetSubmittedCount(), 0);
+    EXPECT_GT(PlatD3D9CountCalls(eVideoPlatform::GetDevice(), "DrawPrimitive"), 0u);
+    eVideoPlatform::EndScene();
 }
 
 // Viewport 4 drawing into a render target: before the world is drawn its target is cleared

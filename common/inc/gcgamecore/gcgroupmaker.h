@@ -1,6 +1,5 @@
 #pragma once
-// The group tables of the game's factories: a maker per slot, null where the slot's group class
-// does not exist yet.
+// The group tables of the game's factories: a maker per slot; a null maker leaves its slot empty.
 
 #include <cstdint>
 #include <new>

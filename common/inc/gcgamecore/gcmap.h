@@ -35,7 +35,7 @@
 #include "nwnetwork/nwconnectionhandle.h"
 
 class cGroup;
-class eGeom;
+class eDecalSystem;
 class eStaticSunLight;
 class eWeatherSystem;
 class gcEntity;
@@ -186,6 +186,7 @@ public:
     gcEvent& GetEvent(int i) { return m_aEvents[i]; }
     gcLightingConfig& GetLightingConfig() { return m_lightingConfig; }
     eWeatherSystem* GetWeatherSystem() const { return m_pWeatherSystem; }
+    eDecalSystem* GetDecalSystem() const { return m_pDecalSystem; }
     uint32_t GetInstanceId() const { return m_nInstanceId; }
 
     bool IsLoadingRegions() const { return m_nRegionsToLoad > 0; }
@@ -246,8 +247,6 @@ public:
                    (MF_CINEMATIC_4000 | MF_CINEMATIC_1000) ||
                HasMapFlags(MF_CINEMATIC_200000);
     }
-    // The further geometry the map attaches to its world while it is in it; none by default.
-    void SetWorldGeom(eGeom* geom) { m_pWorldGeom = geom; }
     const mVector3& GetGravity() const { return m_gravity; }
     void SetGravity(const mVector3& gravity) { m_gravity = gravity; }
     // Until the region, cinematic and object loads of the map are done.
@@ -417,9 +416,8 @@ private:
     gcEvent m_aEvents[NUM_EVENTS];
     eWorld m_world;
     eWeatherSystem* m_pWeatherSystem = nullptr;
-    // TODO(effects): the decal system; the map owns one once decals exist.
-    cBase* m_pDecalSystem = nullptr;
-    eGeom* m_pWorldGeom = nullptr;
+    // The map's decals, in its world while the map is.
+    eDecalSystem* m_pDecalSystem = nullptr;
     cArray<int32_t> m_stateOffsets;
     cArray<uint8_t> m_stateBuffer;
     int32_t m_nStateUsed = 0;

@@ -8,7 +8,6 @@
 void eSpriteCursorRegister();
 
 // The world's hooks into the models, then the type records and globals, in the order of their files.
-// TODO(models and effects): the further type records and globals.
 constexpr cStartupFunc eMODEL_ROUTINES[] = {
     &eModelHooks::Install,
     &eDynamicModel::InstallPhysicsHooks,

@@ -9,12 +9,16 @@
 #include "ccore/crecordvisit.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
+#include "eengine/eanimation.h"
 #include "eengine/ecameraeffect.h"
+#include "eengine/efont.h"
 #include "eengine/egeomtemplate.h"
 #include "eengine/elensflare.h"
 #include "eengine/ematerial.h"
+#include "eengine/emesh.h"
 #include "eengine/eskin.h"
 #include "eengine/esounddata.h"
+#include "eengine/esprite.h"
 #include "eengine/esurface.h"
 #include "eengine/esurfacepropertytable.h"
 #include "eengine/esurfaceset.h"
@@ -96,27 +100,27 @@ const char* const gcGame::EVENT_NAMES[NUM_EVENTS] = {
 
 namespace {
 
-// The game's groups in slot order; null where the group's class does not exist yet.
+// The game's groups in slot order.
 constexpr gcGroupMaker GROUP_MAKERS[gcGame::NUM_GROUPS] = {
     &gcMakeGroup<eTextureGroup>,
     &gcMakeGroup<eMaterialGroup>,
     &gcMakeGroup<eSoundDataGroup>,
     &gcMakeGroup<eMaterialSetGroup>,
-    nullptr,  // TODO(models): eMeshGroup
+    &gcMakeGroup<eMeshGroup>,
     &gcMakeGroup<gcFunctionGroup>,
     &gcMakeGroup<gcVariableGroup>,
     &gcMakeGroup<gcConstantGroup>,
     &gcMakeGroup<gcUIDialogGroup>,
-    nullptr,  // TODO(effects): eSpriteGroup
+    &gcMakeGroup<eSpriteGroup>,
     &gcMakeGroup<gcEnumerationGroup>,
     &gcMakeGroup<gcStateMachineGroup>,
     &gcMakeGroup<gcStringTableGroup>,
-    nullptr,  // TODO(effects): eFontGroup
+    &gcMakeGroup<eFontGroup>,
     &gcMakeGroup<gcExternalVariableGroup, true>,
     &gcMakeGroup<eCameraEffectGroup>,
     &gcMakeGroup<gcTableTemplateGroup>,
     &gcMakeGroup<gcExternalCinematicGroup>,
-    nullptr,  // TODO(models): eAnimationGroup
+    &gcMakeGroup<eAnimationGroup>,
     &gcMakeGroup<gcEntityCustomAnimationGroup>,
     &gcMakeGroup<eSurfaceGroup>,
     &gcMakeGroup<eSurfaceSetGroup>,

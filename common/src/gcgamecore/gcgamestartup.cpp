@@ -1,13 +1,16 @@
 // The start-up sub-list of the game and its maps.
 #include "ccore/cstartup.h"
+#include "gcgamecore/gcgame.h"
+#include "gcgamecore/gcplayer.h"
 #include "gcgamecore/gcstartup.h"
 
-// The type records, in the order of their files.
-// TODO(game and maps): the further type records and globals, in the order of their files.
+// The type records and globals, in the order of their files: the process-wide "Game" pool with the
+// game, the table of players with theirs.
 constexpr cStartupFunc gcGAME_ROUTINES[] = {
     cSTARTUP_CLASS(gcConfig),
     cSTARTUP_CLASS(gcConfiguration),
     cSTARTUP_CLASS(gcGame),
+    +[] { gcGame::GetGamePool(); },
     cSTARTUP_CLASS(gcGameSettings),
     cSTARTUP_CLASS(gcLightingConfig),
     cSTARTUP_CLASS(gcLoadingScreen),
@@ -25,6 +28,7 @@ constexpr cStartupFunc gcGAME_ROUTINES[] = {
     cSTARTUP_CLASS(gcStaticInstanceGroup),
     cSTARTUP_CLASS(gcSurface),
     cSTARTUP_CLASS(gcPlayer),
+    +[] { gcPlayer::Get(0); },
     cSTARTUP_CLASS(gcViewport),
     cSTARTUP_CLASS(gcCinematicEvent),
     cSTARTUP_CLASS(gcCinematic),

@@ -6,10 +6,14 @@
 #include "ccore/crecordvisit.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
+#include "eengine/eanimation.h"
+#include "eengine/efont.h"
 #include "eengine/egeomtemplate.h"
 #include "eengine/ematerial.h"
+#include "eengine/emesh.h"
 #include "eengine/eskin.h"
 #include "eengine/esounddata.h"
+#include "eengine/esprite.h"
 #include "eengine/esurface.h"
 #include "eengine/esurfaceset.h"
 #include "eengine/etexture.h"
@@ -30,20 +34,20 @@ gcLoadingScreen* gcLoadingScreen::s_pLoadingScreen = nullptr;
 
 namespace {
 
-// The loading screen's groups in slot order; null where the group's class does not exist yet.
+// The loading screen's groups in slot order.
 constexpr gcGroupMaker GROUP_MAKERS[gcLoadingScreen::NUM_GROUPS] = {
     &gcMakeGroup<eTextureGroup>,
     &gcMakeGroup<eMaterialGroup>,
-    nullptr,  // TODO(effects): eSpriteGroup
+    &gcMakeGroup<eSpriteGroup>,
     &gcMakeGroup<gcUIDialogGroup>,
     &gcMakeGroup<gcFunctionGroup>,
     &gcMakeGroup<gcStringTableGroup>,
     &gcMakeGroup<eSoundDataGroup>,
-    nullptr,  // TODO(effects): eFontGroup
-    nullptr,  // TODO(models): eAnimationGroup
+    &gcMakeGroup<eFontGroup>,
+    &gcMakeGroup<eAnimationGroup>,
     &gcMakeGroup<gcEntityCustomAnimationGroup>,
     &gcMakeGroup<eMaterialSetGroup>,
-    nullptr,  // TODO(models): eMeshGroup
+    &gcMakeGroup<eMeshGroup>,
     &gcMakeGroup<eSurfaceGroup>,
     &gcMakeGroup<eSurfaceSetGroup>,
     &gcMakeGroup<eSkinGroup>,

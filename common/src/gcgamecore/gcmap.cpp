@@ -16,8 +16,11 @@
 #include "ccore/cstreamops.h"
 #include "ccore/cthread.h"
 #include "ccore/cwriteblock.h"
+#include "eengine/eanimation.h"
 #include "eengine/eaudio.h"
 #include "eengine/ecameraeffect.h"
+#include "eengine/edecalsystem.h"
+#include "eengine/efont.h"
 #include "eengine/egeomtemplate.h"
 #include "eengine/elensflare.h"
 #include "eengine/ematerial.h"
@@ -95,7 +98,7 @@ constexpr gcGroupMaker MAP_GROUP_MAKERS[gcMap::NUM_GROUPS] = {
     &gcMakeGroup<eStaticLightGroup>,
     &gcMakeGroup<gcStateMachineGroup>,
     &gcMakeGroup<eSkinGroup>,
-    nullptr,  // TODO(models): eAnimationGroup
+    &gcMakeGroup<eAnimationGroup>,
     &gcMakeGroup<eNavMeshGroup>,
     &gcMakeGroup<gcTimerGroup>,
     &gcMakeGroup<eSurfaceGroup>,
@@ -103,7 +106,7 @@ constexpr gcGroupMaker MAP_GROUP_MAKERS[gcMap::NUM_GROUPS] = {
     &gcMakeGroup<gcTableTemplateGroup>,
     &gcMakeGroup<gcFunctionGroup>,
     &gcMakeGroup<gcStringTableGroup>,
-    nullptr,  // TODO(effects): eFontGroup
+    &gcMakeGroup<eFontGroup>,
     &gcMakeGroup<gcCinematicGroup>,
     &gcMakeGroup<gcEntityCustomAnimationGroup>,
     &gcMakeGroup<eLensFlareGroup>,
@@ -149,6 +152,7 @@ gcMap::gcMap(cBase* owner, int preset)
             pool.CreateRegion(cHostBudget(static_cast<uint32_t>(config->m_nRegionPoolSize)), nullptr);
     SetWorld(&m_world);
     m_pWeatherSystem = static_cast<eWeatherSystem*>(cNewObject<eWeatherSystem>(PoolOf(this), this));
+    m_pDecalSystem = static_cast<eDecalSystem*>(cNewObject<eDecalSystem>(PoolOf(this), this));
     CreateGroups();
 }
 
@@ -161,6 +165,8 @@ gcMap::~gcMap() {
     DeleteGroups();
     delete m_pWeatherSystem;
     m_pWeatherSystem = nullptr;
+    delete m_pDecalSystem;
+    m_pDecalSystem = nullptr;
     if (s_pMap == this) s_pMap = nullptr;
     if (cMemPool* pool = cMemPool::GetPool(this); pool && pool->GetFactory() == this)
         pool->SetFactory(nullptr);

@@ -10,7 +10,7 @@
 #include "ccore/crandom.h"
 #include "eengine/eaudio.h"
 #include "eengine/ecamerabins.h"
-#include "eengine/egeom.h"
+#include "eengine/edecalsystem.h"
 #include "eengine/einputjoystickplatform.h"
 #include "eengine/ephysics.h"
 #include "eengine/eweathersystem.h"
@@ -135,7 +135,7 @@ bool gcMap::AddToWorld() {
     gcViewport::SetWorld(&m_world);
     // TODO(rendering): the map's world setting is handed to the world once the world takes one.
     gcRegionBase::AddToWorld();
-    if (m_pWorldGeom) m_pWorldGeom->SetWorld(&m_world);
+    if (m_pDecalSystem) m_pDecalSystem->SetWorld(&m_world);
     // The weather's clouds draw from the world's bin while the map is in it.
     if (m_pWeatherSystem) m_pWeatherSystem->AddToWorld(&m_world);
     for (gcRegion* region : m_pLoadedRegions)
@@ -153,7 +153,7 @@ bool gcMap::AddToWorld() {
 
 bool gcMap::RemoveFromWorld() {
     if (m_pWeatherSystem) m_pWeatherSystem->RemoveFromWorld();
-    if (m_pWorldGeom) m_pWorldGeom->ClearWorld();
+    if (m_pDecalSystem && m_pDecalSystem->GetWorld()) m_pDecalSystem->ClearWorld();
     gcEntity::DestroyAllDynamic();
     for (gcRegion* region : m_pLoadedRegions)
         if (region) region->RemoveFromWorld();

@@ -8,6 +8,7 @@
 #include "eengine/eaudio.h"
 #include "eengine/ecamerabins.h"
 #include "eengine/ecamerabinsdraw.h"
+#include "eengine/edecalsystem.h"
 #include "eengine/einput.h"
 #include "eengine/einputjoystick.h"
 #include "eengine/einputkeyboard.h"
@@ -134,7 +135,7 @@ void gcMap::UpdateWorld(cTime st) {
     }
     {
         cProfileScope scope(&s_decals);
-        // TODO(effects): the map's decal system updates (eDecalSystem::Update).
+        if (m_pDecalSystem) m_pDecalSystem->Update(st);
     }
     {
         cProfileScope scope(&s_timers);

@@ -11,14 +11,18 @@
 #include "ccore/crecordvisit.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
+#include "eengine/eanimation.h"
 #include "eengine/ecameraeffect.h"
+#include "eengine/efont.h"
 #include "eengine/egeomtemplate.h"
 #include "eengine/elensflare.h"
 #include "eengine/ematerial.h"
+#include "eengine/emesh.h"
 #include "eengine/epath.h"
 #include "eengine/epoint.h"
 #include "eengine/eskin.h"
 #include "eengine/esounddata.h"
+#include "eengine/esprite.h"
 #include "eengine/esurface.h"
 #include "eengine/esurfaceset.h"
 #include "eengine/etexture.h"
@@ -43,18 +47,18 @@ cCLASS_TYPE(gcStreamedCinematic, "StreamedCinematic", 363, cFactory);
 
 namespace {
 
-// The package's groups in slot order; null where the group's class does not exist yet.
+// The package's groups in slot order.
 constexpr gcGroupMaker GROUP_MAKERS[gcStreamedCinematic::NUM_GROUPS] = {
     &gcMakeGroup<gcStringTableGroup>,
     &gcMakeGroup<eSoundDataGroup>,
-    nullptr,  // TODO(models): eAnimationGroup
+    &gcMakeGroup<eAnimationGroup>,
     &gcMakeGroup<gcEntityCustomAnimationGroup>,
     &gcMakeGroup<eTextureGroup>,
     &gcMakeGroup<eMaterialGroup>,
     &gcMakeGroup<eMaterialSetGroup>,
-    nullptr,  // TODO(models): eMeshGroup
-    nullptr,  // TODO(effects): eSpriteGroup
-    nullptr,  // TODO(effects): eFontGroup
+    &gcMakeGroup<eMeshGroup>,
+    &gcMakeGroup<eSpriteGroup>,
+    &gcMakeGroup<eFontGroup>,
     &gcMakeGroup<eSurfaceGroup>,
     &gcMakeGroup<eSurfaceSetGroup>,
     &gcMakeGroup<eSkinGroup>,

@@ -10,6 +10,7 @@
 #include "eengine/ecamerabins.h"
 #include "eengine/ecameraeffect.h"
 #include "eengine/ecameraeffectslots.h"
+#include "eengine/egeomhelper.h"
 #include "eengine/einputkeyboard.h"
 #include "eengine/einputmouse.h"
 #include "eengine/erendertarget.h"
@@ -191,7 +192,8 @@ void gcViewport::DrawView(eCamera& screen) {
     gcMap* map = gcMap::Get();
     if (const eStaticSunLight* sun = map ? map->m_hSunLight.Get() : nullptr)
         eSunLensFlare::Draw(*sun, map->GetWorld(), &view, &screen);
-    // TODO(debug shapes): the view's debug shapes are drawn here.
+    // The debug shapes submitted this frame; drawing empties the list, so the first view takes them.
+    eGeomHelper::DrawAll(&view);
     m_Camera.GetUI().Draw(&m_Camera);
 }
 
