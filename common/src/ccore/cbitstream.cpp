@@ -246,6 +246,7 @@ uint32_t cBitStreamWriter::GetCRC() {
         Flush();
         // After an overflow the cursor runs past the buffer; only the buffer is read.
         int end = std::min(m_nOffset, m_nBufferSize * 8);
+        ClearTo((static_cast<int64_t>(end) + 7) / 8);  // bits skipped after an overflow read as zeros
         m_nCRC = cCrc32Bits(m_pBuffer, std::min(m_nCRCMark, end), end, m_nCRC);
         m_nCRCMark = m_nOffset;
     }
