@@ -1,13 +1,17 @@
 // Save games: the profile's options checksum beside zlib's crc32 over the same bytes copied into a
 // zeroed buffer (and libdeflate's for the record), at the default and the largest profile buffer;
 // a capture of a running map (with a region store of 80 KB) beside copying the bytes it writes and
-// the buffer; and a save and load of a full buffer through the storage beside plain file calls.
+// the buffer; and a save and load of a full buffer through the storage beside the same file work
+// (both items, their renames, the existence and space tests and the CRCs) done with plain calls.
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 #if defined(KG_BENCH_LIBDEFLATE)
 #include <libdeflate.h>
 #endif
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -297,21 +301,48 @@ void BM_SaveAndLoadFile(benchmark::State& state) {
     if (!settings.IsBufferValid(0)) state.SkipWithError("the load failed");
 }
 
-void BM_SaveAndLoadFile_stdio(benchmark::State& state) {
-    const std::string path = Scene().root + "/save/plain.sav";
-    gcGameSettings& settings = *gcGame::GetSettings();
+// One item as the storage keeps it, with plain calls: a 12-byte header (the header word, the CRC
+// and the size) and the data, written to a temporary file beside it and renamed over it.
+void ReplacePlainItem(const std::string& path, const std::vector<uint8_t>& data) {
+    const uint32_t size = static_cast<uint32_t>(data.size());
+    const uint32_t header[3] = {1u, static_cast<uint32_t>(crc32(0, data.data(), size)), size};
     const std::string temp = path + ".tmp";
+    FILE* out = std::fopen(temp.c_str(), "wb");
+    std::fwrite(header, 1, sizeof(header), out);
+    std::fwrite(data.data(), 1, size, out);
+    std::fclose(out);
+    std::rename(temp.c_str(), path.c_str());
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// The same job with plain calls: the space check's tests of the profile item and the slot item
+// and the free space, the slot item and the profile item each written and renamed over the old
+// one, the profile save's test of its slot item, then the slot item read back and its CRC checked.
+void BM_SaveAndLoadFile_stdio(benchmark::State& state) {
+    const std::string folder = Scene().root + "/save/Plain";
+    std::filesystem::create_directories(folder);
+    const std::string profilePath = folder + "/Plain.sav", slotPath = folder + "/Plain1.sav.sav";
+    gcGameSettings& settings = *gcGame::GetSettings();
     const size_t size = static_cast<size_t>(settings.GetSaveBufferSize());
     std::vector<uint8_t> bytes(settings.GetBuffer(0), settings.GetBuffer(0) + size), back(size);
+    const std::vector<uint8_t> profile(gcConfig::Get()->m_nProfileBufferSize, 0x5A);
     for (auto _ : state) {
-        FILE* out = std::fopen(temp.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, size, out);
-        std::fclose(out);
-        std::rename(temp.c_str(), path.c_str());
-        FILE* in = std::fopen(path.c_str(), "rb");
+        benchmark::DoNotOptimize(Exists(profilePath) && Exists(slotPath));
+        struct statvfs volume;
+        benchmark::DoNotOptimize(statvfs(folder.c_str(), &volume));
+        ReplacePlainItem(slotPath, bytes);
+        ReplacePlainItem(profilePath, profile);
+        benchmark::DoNotOptimize(Exists(slotPath));
+        uint32_t header[3] = {};
+        FILE* in = std::fopen(slotPath.c_str(), "rb");
+        benchmark::DoNotOptimize(std::fread(header, 1, sizeof(header), in));
         benchmark::DoNotOptimize(std::fread(back.data(), 1, size, in));
         std::fclose(in);
-        benchmark::DoNotOptimize(crc32(0, back.data(), static_cast<uInt>(size)));
+        benchmark::DoNotOptimize(crc32(0, back.data(), static_cast<uInt>(size)) == header[1]);
     }
 }
 

@@ -545,6 +545,68 @@ TEST(BitStream, ArraysAndShortFormsInARunMatchAPlainWriter) {
     }
 }
 
+// A writer that clears ahead, over a buffer of random bytes, against one over a zeroed buffer:
+// the same bits, checksums and cursors for every kind of write, the bytes it has not reached left
+// as they were, and none but zeros in the zeroed buffer past them. Its float walk (values handed
+// out one at a time) writes what the array form writes.
+TEST(BitStream, AWriterThatClearsAheadWritesAsOverZeros) {
+    std::mt19937 rng(29);
+    for (int round = 0; round < 60; ++round) {
+        const int size = 8 + static_cast<int>(rng() % 6000);
+        std::vector<uint8_t> zeroed(size, 0), used(size);
+        for (uint8_t& b : used) b = static_cast<uint8_t>(rng());
+        const std::vector<uint8_t> original = used;
+        cBitStreamWriter a(zeroed.data(), size, true), b(used.data(), size, true);
+        b.ClearAhead();
+        for (int step = 0; step < 300; ++step) {
+            const int left = size * 8 - a.GetOffset();
+            const uint32_t pick = rng() % 8;
+            if (pick == 0 && a.GetOffset() > 0) {  // a rewind
+                const int to = a.GetOffset() - static_cast<int>(rng() % std::min(a.GetOffset(), 64));
+                a.SetOffset(to);
+                b.SetOffset(to);
+            } else if (pick == 1 && left > 300 * 8) {  // a gap
+                const int n = static_cast<int>(rng() % 2400);
+                ASSERT_TRUE(a.Advance(n) && b.Advance(n));
+            } else if (pick == 2 && left > 600 * 8) {  // whole bytes
+                uint8_t raw[512];
+                for (uint8_t& r : raw) r = static_cast<uint8_t>(rng());
+                const int n = static_cast<int>(rng() % sizeof(raw));
+                ASSERT_TRUE(a.WriteBytes(n, raw) && b.WriteBytes(n, raw));
+            } else if (pick == 3 && left > 40 * 33) {  // floats
+                float values[40];
+                for (float& v : values)
+                    v = rng() % 2 ? static_cast<float>(rng() % 2) : std::bit_cast<float>(static_cast<uint32_t>(rng()));
+                const int count = static_cast<int>(rng() % 40);
+                int next = 0;
+                cBitStreamWriter::cRun ra(a), rb(b);
+                ASSERT_TRUE(ra.TransferFloats(values, count, true));
+                ASSERT_TRUE(rb.TransferFloatsFrom(
+                    [&](float& v) { return next < count ? (v = values[next++], true) : false; }, true));
+            } else if (pick == 4) {
+                EXPECT_EQ(b.GetCRC(), a.GetCRC()) << "round " << round << " step " << step;
+            } else if (left >= 32) {
+                const int bits = 1 + static_cast<int>(rng() % 32);
+                const uint32_t value = static_cast<uint32_t>(rng()) & (~0u >> (32 - bits));
+                ASSERT_TRUE(a.TransferU(value, bits) && b.TransferU(value, bits));
+            } else if (left > 0) {
+                const bool flag = rng() & 1;
+                ASSERT_TRUE(a.TransferBool(flag) && b.TransferBool(flag));
+            }
+            ASSERT_EQ(b.GetOffset(), a.GetOffset());
+        }
+        a.Flush();
+        b.Flush();
+        const int cleared = b.GetClearedBytes();
+        ASSERT_GE(cleared, b.GetNumBytes());
+        ASSERT_LE(cleared, size);
+        EXPECT_TRUE(std::equal(used.begin(), used.begin() + cleared, zeroed.begin())) << "round " << round;
+        EXPECT_TRUE(std::equal(used.begin() + cleared, used.end(), original.begin() + cleared));
+        EXPECT_TRUE(std::all_of(zeroed.begin() + cleared, zeroed.end(), [](uint8_t z) { return z == 0; }));
+        EXPECT_EQ(b.GetCRC(), a.GetCRC());
+    }
+}
+
 // An array that runs past the buffer writes and fails as its values one at a time do.
 TEST(BitStream, AFloatArrayOverflowsAsItsValuesDo) {
     const float values[] = {0.25f, 1.0f, 0.0f, 3.5f, -2.0f, 1.0f, 0.75f, 9.0f, 0.0f, 0.125f};

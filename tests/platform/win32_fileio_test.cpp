@@ -215,6 +215,9 @@ TEST_F(Win32FileIo, PathsMapBackslashesAndCaseAndAttributesFollowModeBits) {
     CloseHandle(h);
 
     EXPECT_EQ(GetFileAttributesA(windowsForm.c_str()), FILE_ATTRIBUTE_NORMAL);
+    // The folder as written, the name in another case: only the name is searched.
+    EXPECT_EQ(GetFileAttributesA((m_root + "/Textures/STONE.tex").c_str()), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(GetFileAttributesA((m_root + "/Textures/Stone.tex.tmp").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesA((m_root + "/Textures").c_str()), FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(GetFileAttributesA((m_root + "/missing").c_str()), INVALID_FILE_ATTRIBUTES);
     chmod(path.c_str(), 0444);

@@ -83,6 +83,15 @@ public:
     // Reserves n bits; false (setting the overflow flag once, with a warning) when they pass
     // the buffer. The cursor moves in every case.
     bool Advance(int n);
+    // Before the first write: the buffer's bytes count as zeros, whatever they hold. The writer
+    // zeroes each part of the buffer just before it first uses it (a little ahead of the cursor),
+    // so a caller that wants a zero-filled result need not clear the whole buffer first; the bytes
+    // past GetClearedBytes are left as they were. Every write gives the bits it would give over a
+    // zeroed buffer.
+    void ClearAhead();
+    // The bytes from the start that the writer has zeroed or written (the whole buffer without
+    // ClearAhead).
+    int GetClearedBytes() const { return m_nClearedTo; }
 
     // Bytes touched so far: (cursor + 7) / 8.
     int GetNumBytes() const {
@@ -138,6 +147,10 @@ private:
     // Where n bits go when the fast path cannot take them (no scratch word, or the buffer's last
     // 7 bytes); false on overflow.
     bool PutBitsSlow(uint32_t value, int n);
+    // The cursor moved on by n bits, the overflow checked (Advance without the clearing).
+    bool MoveOn(int n);
+    // With ClearAhead, zeroes the bytes from the cleared end up to end (and a little further).
+    void ClearTo(int64_t end);
     // n bits at the cursor, known to fit; moves the cursor.
     void StoreBitsDirect(uint32_t value, int n);
     // Stores the scratch word's bits over the word's original bytes.
@@ -156,6 +169,8 @@ private:
     bool m_bOverflow = false;
     mutable bool m_bDirty = false;
     int m_nCRCMark = 0;
+    // The bytes before this are zeroed or written; with ClearAhead the rest are zeroed on first use.
+    int m_nClearedTo;
     // With a scratch word, the cursor is bit m_nWordBits (0..31) of the 4 bytes at m_pWordAt. The
     // two are kept apart for the reason given at cRun's fields.
     uint8_t* m_pWordAt;
@@ -185,6 +200,10 @@ public:
     bool TransferQuantized(float value, int intBits, int fracBits, bool shortForm = false);
     // count values, each as TransferFloat.
     bool TransferFloats(const float* values, int count, bool shortForm = false);
+    // The values next(value) gives until it returns false, each as TransferFloat: a walk over
+    // objects writes their values as an array is written.
+    template <class N>
+    bool TransferFloatsFrom(N next, bool shortForm = false);
     // n raw bits from the bytes, least significant first: the writer's WriteBits, except that a
     // part past the buffer's end overflows field by field.
     bool WriteBits(const void* bytes, int n);
@@ -234,11 +253,24 @@ private:
         n = 33 - 31 * static_cast<int>(small);
         return ((static_cast<uint64_t>(raw) << 1) & ~keep) | ((1u + 2u * one) & keep);
     }
-    // Puts fields 0..count - 1 of field(i, n) (n up to 33 bits) with the run's state in locals,
-    // which the compiler keeps in registers (the run's own fields go through memory around its
-    // calls), while the fast path has room; the number put.
+    // Puts the fields field(bits, n) gives (n up to 33 bits) until it returns false, with the
+    // run's state in locals, which the compiler keeps in registers (the run's own fields go
+    // through memory around its calls), while the fast path has room: field is called only when
+    // there is room for what it gives.
+    template <class F>
+    void PutFastWhile(F field);
+    // Puts fields 0..count - 1 of field(i, n) the same way; the number put. (A loop of its own:
+    // through PutFastWhile the count's test costs a register and the array loops slow down.)
     template <class F>
     int PutFast(int count, F field);
+    // The scratch's low word into the buffer; the cursor moves to the next word.
+    static void StoreWord(uint8_t*& at, uint64_t& scratch, int& bits) {
+        const uint32_t word = static_cast<uint32_t>(scratch);
+        std::memcpy(at, &word, 4);
+        at += 4;
+        scratch >>= 32;
+        bits -= 32;
+    }
     bool PutBitsSlow(uint32_t value, int n) {
         Give();
         bool ok = m_writer.PutBitsSlow(value, n);
@@ -412,6 +444,74 @@ inline bool cBitStreamWriter::cRun::TransferQuantized(float value, int intBits, 
         if (!PutBits(0, 1)) return false;
     }
     return TransferS(q, intBits + fracBits);
+}
+
+// Only completed words are stored, so the words after the cursor's keep their bytes until the
+// end, where the new cursor word's original is read. Within one array the widths mostly repeat,
+// so here the branch on a completed word is well predicted, and cheaper than the selects.
+template <class F>
+void cBitStreamWriter::cRun::PutFastWhile(F field) {
+    uint8_t* const start = m_pAt;
+    uint8_t* at = start;
+    uint64_t scratch = m_nScratch;
+    int bits = m_nCount;
+    while (HasWideRoom(at)) {
+        int n = 0;
+        uint64_t value = 0;
+        if (!field(value, n)) break;
+        scratch |= value << bits;  // bits <= 31 and n <= 33: within 64 bits
+        bits += n;
+        // At most two words (a 33-bit field after 31 bits); two plain tests keep the count's
+        // chain at an add and a subtract, where a loop would make a word count of it.
+        if (bits >= 32) {
+            StoreWord(at, scratch, bits);
+            if (bits >= 32) StoreWord(at, scratch, bits);
+        }
+    }
+    if (at != start) std::memcpy(&m_nWordOriginal, at, 4);
+    m_pAt = at;
+    m_nScratch = scratch;
+    m_nCount = bits;
+}
+
+template <class F>
+int cBitStreamWriter::cRun::PutFast(int count, F field) {
+    uint8_t* const start = m_pAt;
+    uint8_t* at = start;
+    uint64_t scratch = m_nScratch;
+    int bits = m_nCount;
+    int i = 0;
+    for (; i < count && HasWideRoom(at); ++i) {
+        int n = 0;
+        scratch |= field(i, n) << bits;
+        bits += n;
+        if (bits >= 32) {
+            StoreWord(at, scratch, bits);
+            if (bits >= 32) StoreWord(at, scratch, bits);
+        }
+    }
+    if (at != start) std::memcpy(&m_nWordOriginal, at, 4);
+    m_pAt = at;
+    m_nScratch = scratch;
+    m_nCount = bits;
+    return i;
+}
+
+template <class N>
+bool cBitStreamWriter::cRun::TransferFloatsFrom(N next, bool shortForm) {
+    float value = 0.0f;
+    bool more = true, ok = true;
+    for (;;) {
+        PutFastWhile([&](uint64_t& bits, int& n) {
+            more = next(value);
+            if (more) bits = FloatField(value, shortForm, n);
+            return more;
+        });
+        // Past the fast path's room, one field the slow way, which makes the room again while the
+        // buffer goes on.
+        if (!more || !(more = next(value))) return ok;
+        ok = TransferFloat(value, shortForm) && ok;
+    }
 }
 
 // The writer's own transfers are runs of one field.

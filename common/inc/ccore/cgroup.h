@@ -10,9 +10,7 @@
 #include <cstdint>
 
 #include "ccore/cbase.h"
-
-class cGUID;
-class cObject;
+#include "ccore/cobject.h"
 
 class cGroup : public cBase {
 public:
@@ -58,7 +56,11 @@ public:
     bool GetKeep() const { return m_bKeep != 0; }
     // The first object in ring order, or null; the next after object, null after the last.
     cObject* GetFirst() const { return m_pFirst; }
-    cObject* GetNext(const cObject* object) const;
+    // Inline: walks over a group's objects keep their loop state in registers.
+    cObject* GetNext(const cObject* object) const {
+        if (!object || !object->m_pGroupNext || object->m_pGroupNext == m_pFirst) return nullptr;
+        return object->m_pGroupNext;
+    }
     // The first object in ring order with the GUID, or null.
     cObject* FindObject(const cGUID& guid) const;
 

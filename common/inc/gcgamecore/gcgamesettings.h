@@ -226,8 +226,11 @@ private:
     // The capture and restore runs (gcgamesettingsrequests.cpp).
     bool CanCaptureNow() const;
     void RunCapture();
-    // The state into out (size bytes, which must be zero): the bytes written, negated on overflow.
-    static int WriteState(gcMap& map, gcGame& game, const gcProfile& profile, uint8_t* out, int size);
+    // The state into out (size bytes, written as over zeros whatever they hold): the bytes
+    // written, negated on overflow. used gets how many bytes from the start were zeroed or
+    // written; the ones after are left as they were.
+    static int WriteState(gcMap& map, gcGame& game, const gcProfile& profile, uint8_t* out, int size,
+                          int* used = nullptr);
     void RunRestore();
     void ReadState(gcMap& map, gcGame& game, gcProfile& profile, int i);
     void RestoreOtherMap(gcMap& map, gcGame& game, const gcSaveGameHeader& header);

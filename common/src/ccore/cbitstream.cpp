@@ -44,9 +44,34 @@ void cBitStream::MoveCursor(int bitOffset) {
 // -- cBitStreamWriter ---------------------------------------------------------------------
 
 cBitStreamWriter::cBitStreamWriter(void* buffer, int sizeInBytes, bool calcCRC)
-    : cBitStream(static_cast<uint8_t*>(buffer), sizeInBytes), m_bCalcCRC(calcCRC), m_pWordAt(m_pBuffer) {}
+    : cBitStream(static_cast<uint8_t*>(buffer), sizeInBytes),
+      m_bCalcCRC(calcCRC),
+      m_nClearedTo(m_nBufferSize),
+      m_pWordAt(m_pBuffer) {}
+
+void cBitStreamWriter::ClearAhead() {
+    cASSERT(m_nOffset == 0 && !m_bDirty);
+    DropWord();
+    m_nClearedTo = 0;
+}
+
+void cBitStreamWriter::ClearTo(int64_t end) {
+    // Zeroed a block at a time, so that the fast path runs on between two clearings.
+    constexpr int AHEAD = 1024;
+    if (end <= m_nClearedTo) return;
+    const int to = static_cast<int>(std::min<int64_t>(end + AHEAD, m_nBufferSize));
+    std::memset(m_pBuffer + m_nClearedTo, 0, static_cast<size_t>(to - m_nClearedTo));
+    m_nClearedTo = to;
+}
 
 bool cBitStreamWriter::Advance(int n) {
+    const bool ok = MoveOn(n);
+    // Reserved bits read as zeros, as in a zeroed buffer (a checksum may take them in).
+    if (ok) ClearTo((static_cast<int64_t>(m_nOffset) + 7) / 8);
+    return ok;
+}
+
+bool cBitStreamWriter::MoveOn(int n) {
     cASSERT(n >= 0);
     m_nOffset = AddSaturated(m_nOffset, std::max(n, 0));
     DropWord();
@@ -76,6 +101,7 @@ bool cBitStreamWriter::OpenWord() {
     Flush();
     int at = m_nOffset >> 3;
     if (at + FAST_BYTES > m_nBufferSize) return false;
+    ClearTo(at + FAST_BYTES);
     // Far enough from the end: a scratch word at the cursor's byte for the fast path.
     uint32_t word;
     std::memcpy(&word, m_pBuffer + at, 4);
@@ -83,7 +109,8 @@ bool cBitStreamWriter::OpenWord() {
     m_nWordBits = m_nOffset & 7;
     m_nWordOriginal = word;
     m_nScratch = word & ((1u << m_nWordBits) - 1);
-    m_nLastFast = reinterpret_cast<uintptr_t>(m_pBuffer + (m_nBufferSize - FAST_BYTES));
+    // The fast path uses the 8 bytes from its word on: it stops where the cleared bytes end.
+    m_nLastFast = reinterpret_cast<uintptr_t>(m_pBuffer + (m_nClearedTo - FAST_BYTES));
     return true;
 }
 
@@ -108,6 +135,7 @@ void cBitStreamWriter::StoreBitsDirect(uint32_t value, int n) {
     int c = m_nOffset;
     m_nOffset += n;
     DropWord();
+    ClearTo((static_cast<int64_t>(m_nOffset) + 7) / 8);
     while (n > 0) {
         int s = c & 7, take = std::min(8 - s, n);
         uint8_t mask = static_cast<uint8_t>(((1u << take) - 1) << s);
@@ -149,8 +177,11 @@ bool cBitStreamWriter::WriteBytes(int count, const void* bytes) {
     if (!Advance(cAlign8(m_nOffset) - m_nOffset)) return false;
     if (count <= 0) return true;
     int at = m_nOffset / 8;
-    if (!Advance(count > INT_MAX / 8 ? INT_MAX : count * 8)) return false;
+    if (!MoveOn(count > INT_MAX / 8 ? INT_MAX : count * 8)) return false;
+    // The bytes copied need no clearing: only a gap before them does.
+    ClearTo(at);
     std::memcpy(m_pBuffer + at, bytes, static_cast<size_t>(count));
+    if (at + count > m_nClearedTo) m_nClearedTo = at + count;
     return true;
 }
 
@@ -165,71 +196,37 @@ bool cBitStreamWriter::WriteBits(const void* bytes, int n) {
 
 // -- cBitStreamWriter::cRun ---------------------------------------------------------------
 
-namespace {
-
-// The scratch's low word into the buffer; the cursor moves to the next word.
-void StoreWord(uint8_t*& at, uint64_t& scratch, int& bits) {
-    const uint32_t word = static_cast<uint32_t>(scratch);
-    std::memcpy(at, &word, 4);
-    at += 4;
-    scratch >>= 32;
-    bits -= 32;
-}
-
-}  // namespace
-
-// Only completed words are stored, so the words after the cursor's keep their bytes until the
-// end, where the new cursor word's original is read. Within one array the widths mostly repeat,
-// so here the branch on a completed word is well predicted, and cheaper than the selects.
-template <class F>
-int cBitStreamWriter::cRun::PutFast(int count, F field) {
-    uint8_t* const start = m_pAt;
-    uint8_t* at = start;
-    uint64_t scratch = m_nScratch;
-    int bits = m_nCount;
-    int i = 0;
-    for (; i < count && HasWideRoom(at); ++i) {
-        int n = 0;
-        scratch |= field(i, n) << bits;  // bits <= 31 and n <= 33: within 64 bits
-        bits += n;
-        // At most two words (a 33-bit field after 31 bits); two plain tests keep the count's
-        // chain at an add and a subtract, where a loop would make a word count of it.
-        if (bits >= 32) {
-            StoreWord(at, scratch, bits);
-            if (bits >= 32) StoreWord(at, scratch, bits);
-        }
-    }
-    if (at != start) std::memcpy(&m_nWordOriginal, at, 4);
-    m_pAt = at;
-    m_nScratch = scratch;
-    m_nCount = bits;
-    return i;
-}
-
+// Where the fast path's room ends, one field goes the slow way, which makes the room again while
+// the buffer goes on (a writer that clears ahead gives it a block at a time).
 bool cBitStreamWriter::cRun::TransferFloats(const float* values, int count, bool shortForm) {
-    int i = PutFast(count, [&](int k, int& n) { return FloatField(values[k], shortForm, n); });
     bool ok = true;
-    for (; i < count; ++i) ok = TransferFloat(values[i], shortForm) && ok;
+    for (int i = 0; i < count;) {
+        i += PutFast(count - i,
+                     [&, from = i](int k, int& n) { return FloatField(values[from + k], shortForm, n); });
+        if (i < count) ok = TransferFloat(values[i++], shortForm) && ok;
+    }
     return ok;
 }
 
 bool cBitStreamWriter::cRun::WriteBits(const void* bytes, int n) {
     const auto* src = static_cast<const uint8_t*>(bytes);
     const int words = n / 32;
-    const int put = PutFast(words, [&](int k, int& bits) {
-        uint32_t v;
-        std::memcpy(&v, src + 4 * k, 4);
-        bits = 32;
-        return static_cast<uint64_t>(v);
-    });
-    src += 4 * put;
-    n -= 32 * put;
     bool ok = true;
-    for (; n >= 32; n -= 32, src += 4) {
-        uint32_t v;
-        std::memcpy(&v, src, 4);
-        ok = PutBits(v, 32) && ok;
+    for (int k = 0; k < words;) {
+        k += PutFast(words - k, [&, from = k](int j, int& bits) {
+            uint32_t v;
+            std::memcpy(&v, src + 4 * (from + j), 4);
+            bits = 32;
+            return static_cast<uint64_t>(v);
+        });
+        if (k < words) {
+            uint32_t v;
+            std::memcpy(&v, src + 4 * k++, 4);
+            ok = PutBits(v, 32) && ok;
+        }
     }
+    src += 4 * words;
+    n -= 32 * words;
     for (; n > 0; ++src) {
         int take = std::min(n, 8);
         ok = PutBits(*src & ((1u << take) - 1), take) && ok;
@@ -249,6 +246,7 @@ uint32_t cBitStreamWriter::GetCRC() {
         Flush();
         // After an overflow the cursor runs past the buffer; only the buffer is read.
         int end = std::min(m_nOffset, m_nBufferSize * 8);
+        ClearTo((static_cast<int64_t>(end) + 7) / 8);  // bits skipped after an overflow read as zeros
         m_nCRC = cCrc32Bits(m_pBuffer, std::min(m_nCRCMark, end), end, m_nCRC);
         m_nCRCMark = m_nOffset;
     }

@@ -110,11 +110,6 @@ bool cGroup::ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t
     return result;
 }
 
-cObject* cGroup::GetNext(const cObject* object) const {
-    if (!object || !object->m_pGroupNext || object->m_pGroupNext == m_pFirst) return nullptr;
-    return object->m_pGroupNext;
-}
-
 cObject* cGroup::FindObject(const cGUID& guid) const {
     for (cObject* object = m_pFirst; object; object = GetNext(object))
         if (object->m_guid == guid) return object;

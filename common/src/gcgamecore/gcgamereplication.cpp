@@ -32,12 +32,20 @@ constexpr int GROUP_VARIABLES = 6;
 constexpr int GROUP_EXTERNAL_VARIABLES = 14;
 constexpr int RELIABLE_CHANNEL = 2;
 
-// One run for the group's values: the writer's state stays in registers between fields.
+// One run for the group's values, written as an array is: the writer's state stays in registers
+// between fields.
 template <class T>
 void WriteValues(cBitStreamWriter& out, const cGroup* group) {
     cBitStreamWriter::cRun run(out);
-    for (cObject* o = group ? group->GetFirst() : nullptr; o; o = group->GetNext(o))
-        run.TransferFloat(static_cast<T*>(o)->GetValue(), true);
+    cObject* o = group ? group->GetFirst() : nullptr;
+    run.TransferFloatsFrom(
+        [&](float& value) {
+            if (!o) return false;
+            value = static_cast<T*>(o)->GetValue();
+            o = group->GetNext(o);
+            return true;
+        },
+        true);
 }
 
 // Values of a peer or a file go only into the variables this game holds; the stream's end ends

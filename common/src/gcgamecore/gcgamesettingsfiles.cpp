@@ -371,10 +371,13 @@ int32_t gcGameSettings::SaveProfileItem(const gcProfile& profile, const char* it
 
 bool gcGameSettings::WriteSaveFile(const gcProfile& profile, bool reset) {
     if (m_buffers.GetSize() == 0) return true;
-    std::memset(s_aItemScratch, 0, GetSaveBufferSize());
+    // The empty items' zeros are made only when one is written.
+    bool zeroed = false;
     for (int slot = m_saveSlots.GetSize() - 1; slot >= 0; --slot) {
         const cItemName item(profile.GetName(), slot);
         if (!reset && eMemCardPlatform::Exists(profile.GetName(), item.sz)) continue;
+        if (!zeroed) std::memset(s_aItemScratch, 0, GetSaveBufferSize());
+        zeroed = true;
         if (SaveProfileItem(profile, item.sz, s_aItemScratch, GetSaveBufferSize(), true) != 0) return false;
     }
     eMemCardPlatform::SetStatus(eMemCardPlatform::STATUS_OK);

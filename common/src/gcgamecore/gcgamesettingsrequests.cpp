@@ -25,9 +25,6 @@ constexpr int RELIABLE_CHANNEL = 2;
 
 // The capture writes here first: a state that does not fit leaves the buffer as it was.
 uint8_t s_aCaptureScratch[gcGameSettings::MAX_SAVE_BUFFER_SIZE];
-// The scratch is zero from this byte on: the writer changes no byte past the ones it touches, so
-// only what the last capture wrote is zeroed again.
-int s_nCaptureDirty = 0;
 
 // Positions must be current both in what a capture writes and in what a restore leaves behind.
 void RefreshBroadphase() {
@@ -100,25 +97,30 @@ void gcGameSettings::RunCapture() {
     }
     RefreshBroadphase();
     const int size = m_buffers[i].GetSize();
-    std::memset(s_aCaptureScratch, 0, static_cast<size_t>(s_nCaptureDirty));
-    const int written = WriteState(*gcMap::Get(), game, *profile, s_aCaptureScratch, size);
+    int used = 0;
+    const int written = WriteState(*gcMap::Get(), game, *profile, s_aCaptureScratch, size, &used);
     const int touched = written < 0 ? -written : written;
-    s_nCaptureDirty = touched < size ? touched : size;
     cLogInfo("SaveGameCapture: [%i] bytes ( %5.2f%% ) into buffer [%i].", touched,
              size > 0 ? 100.0 * touched / size : 0.0, i);
     if (written < 0) {
         Report("SaveGameCapture: Buffer [%i] full.  Unable to save current game state.", i);
         return;
     }
-    std::memcpy(m_buffers[i].GetData(), s_aCaptureScratch, static_cast<size_t>(size));
+    // The buffer gets the state over zeros: the scratch's bytes past the used ones are not the
+    // state's.
+    uint8_t* data = m_buffers[i].GetData();
+    std::memcpy(data, s_aCaptureScratch, static_cast<size_t>(used));
+    std::memset(data + used, 0, static_cast<size_t>(size - used));
     m_validFlags[i] = 1;
     game.RaiseEvent(gcGame::EVENT_GAMESAVED);
 }
 
-int gcGameSettings::WriteState(gcMap& map, gcGame& game, const gcProfile& profile, uint8_t* out, int size) {
-    // The writer keeps the bytes past its cursor as they are: the caller's zeros there are not read
-    // back, but they keep two captures of one state alike.
+int gcGameSettings::WriteState(gcMap& map, gcGame& game, const gcProfile& profile, uint8_t* out, int size,
+                               int* used) {
+    // Written as over a zeroed buffer, whatever out holds, so that two captures of one state are
+    // alike: the writer zeroes what it uses just before it first uses it.
     cBitStreamWriter stream(out, size);
+    stream.ClearAhead();
     gcReplication replication(gcReplication::RVOP_MEMCARD_WRITE);
     replication.SetOutStream(&stream);
     const gcSaveGameHeader header = MakeHeader(map, game);
@@ -129,6 +131,7 @@ int gcGameSettings::WriteState(gcMap& map, gcGame& game, const gcProfile& profil
     map.WriteObjectBatch(stream);
     stream.Flush();
     const int written = stream.GetNumBytes();
+    if (used) *used = stream.GetClearedBytes() > written ? stream.GetClearedBytes() : written;
     return stream.IsOverflow() ? -written : written;
 }
 

@@ -242,6 +242,12 @@ BOOL ReadOverlapped(const std::shared_ptr<PlatFile>& file, LPVOID buffer, DWORD 
 
 bool Aligned(uint64_t value) { return value % PLAT_SECTOR_SIZE == 0; }
 
+DWORD Attributes(const struct stat& st) {
+    DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
+    if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
+    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
 }  // namespace
 
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
@@ -351,13 +357,16 @@ BOOL GetOverlappedResult(HANDLE handle, OVERLAPPED* overlapped, DWORD* transferr
 
 DWORD GetFileAttributesA(LPCSTR path) {
     struct stat st;
+    // A name that is there as written needs no case-insensitive look-up: one status call.
+    std::string exact(path ? path : "");
+    for (char& c : exact)
+        if (c == '\\') c = '/';
+    if (path && !exact.empty() && stat(exact.c_str(), &st) == 0) return Attributes(st);
     if (!path || stat(PlatHostPath(path).c_str(), &st) != 0) {
         SetLastError(path ? PlatErrorFromErrno(errno) : ERROR_INVALID_PARAMETER);
         return INVALID_FILE_ATTRIBUTES;
     }
-    DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : 0;
-    if (!(st.st_mode & S_IWUSR)) attributes |= FILE_ATTRIBUTE_READONLY;
-    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return Attributes(st);
 }
 
 DWORD GetVersion() { return s_nVersion.load(); }

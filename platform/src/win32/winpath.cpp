@@ -71,6 +71,16 @@ std::string PlatHostPath(const char* path) {
     for (char& c : mapped)
         if (c == '\\') c = '/';
     if (mapped.empty() || Exists(mapped)) return mapped;
+    // A folder that exists as written keeps every part as written (each was found on the way to
+    // it), so only the last name is searched: a file about to be made costs one directory read.
+    const size_t cut = mapped.rfind('/');
+    if (cut != std::string::npos && cut > 0 && cut + 1 < mapped.size()) {
+        const std::string dir = mapped.substr(0, cut), name = mapped.substr(cut + 1);
+        if (name != "." && name != ".." && Exists(dir)) {
+            const std::string match = FindNoCase(dir + '/', name);
+            return dir + '/' + (match.empty() ? name : match);
+        }
+    }
     return Resolve(mapped);
 }
 
