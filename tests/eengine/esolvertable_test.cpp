@@ -11,7 +11,7 @@
 
 namespace {
 
-const mVector3 UP_AXIS(0.0f, 0.0f, 1.0f);
+const mVector3 UP(0.0f, 0.0f, 1.0f);
 
 TEST(eCollisionConstraint, PoolHandsOutTheLastRecordFirstAndWarnsWhenEmpty) {
     cStaticMemPool pool("ConstraintTest", 0x4000, 0);
@@ -74,7 +74,7 @@ TEST_F(SolverTable, ContactRowsBounceOnlyAboveTheThreshold) {
     } cases[] = {{0.5f, 0.0f}, {0.65f, 0.0f}, {1.0f, 0.3f}, {2.0f, 0.6f}};
     for (const Case& c : cases) {
         box->vLinearVelocity = mVector3(0, 0, -c.speed);
-        eSolverRow* row = table.AddContactRow(box, nullptr, 0.3f, UP_AXIS, point, point, nullptr);
+        eSolverRow* row = table.AddContactRow(box, nullptr, 0.3f, UP, point, point, nullptr);
         ASSERT_NE(row, nullptr);
         EXPECT_FLOAT_EQ(row->fTarget, c.target) << c.speed;
         EXPECT_EQ(row->fFriction, 0.0f);
@@ -86,13 +86,13 @@ TEST_F(SolverTable, EffectiveMassOfAnOffCentreContact) {
     eRigidBodyState* box = Box(mVector3(0, 0, 0.5f));
     // r = (0.5, 0, -0.5): r x n = (0, -0.5, 0), I (r x n) = (0, -3, 0), its share 1.5.
     eSolverRow* row =
-        table.AddContactRow(box, nullptr, 0.0f, UP_AXIS, mVector3(0.5f, 0, 0), mVector3(0.5f, 0, 0), nullptr);
+        table.AddContactRow(box, nullptr, 0.0f, UP, mVector3(0.5f, 0, 0), mVector3(0.5f, 0, 0), nullptr);
     EXPECT_FLOAT_EQ(row->fEffectiveMass, 1.0f / 2.5f);
     EXPECT_TRUE(row->vAngularA.ApproxEqual(mVector3(0, -3, 0), 1e-5f));
     // Against a body that nothing moves the row has no effect at all.
     TestSimulatedConfig fixed(0.0f, 0.0f);
     eRigidBodyState* still = Box(mVector3(5, 0, 0.5f), &fixed);
-    EXPECT_EQ(table.AddContactRow(still, nullptr, 0.0f, UP_AXIS, mVector3(5, 0, 0), mVector3(5, 0, 0), nullptr)
+    EXPECT_EQ(table.AddContactRow(still, nullptr, 0.0f, UP, mVector3(5, 0, 0), mVector3(5, 0, 0), nullptr)
                   ->fEffectiveMass,
               0.0f);
 }
@@ -114,7 +114,7 @@ TEST_F(SolverTable, PenetrationTargetsAndSharing) {
         other->vPseudoVelocity = mVector3::Zero();
         table.Clear();
         eSolverRow* row =
-            table.AddPenetrationRow(box, c.b, UP_AXIS, mVector3(0, 0, 1), mVector3(0, 0, 1), c.depth);
+            table.AddPenetrationRow(box, c.b, UP, mVector3(0, 0, 1), mVector3(0, 0, 1), c.depth);
         EXPECT_NEAR(row->fTarget, c.target, 1e-5f);
         EXPECT_FLOAT_EQ(row->fEffectiveMass, c.mass);
         // One solve: each body receives axis x its inverse mass x the impulse change.
@@ -132,7 +132,7 @@ TEST_F(SolverTable, PenetrationTargetsAndSharing) {
     box->vPseudoVelocity = mVector3::Zero();
     table.Clear();
     eSolverRow* row =
-        table.AddPenetrationRow(keyframed, box, -UP_AXIS, mVector3(0, 0, 1), mVector3(0, 0, 1), 0.011f);
+        table.AddPenetrationRow(keyframed, box, -UP, mVector3(0, 0, 1), mVector3(0, 0, 1), 0.011f);
     EXPECT_FLOAT_EQ(row->fEffectiveMass, 1.0f);
     table.Solve(1);
     EXPECT_TRUE(box->vPseudoVelocity.ApproxEqual(mVector3(0, 0, 0.6f), 1e-5f));
@@ -148,12 +148,12 @@ TEST_F(SolverTable, FrictionStaysWithinTheNormalImpulsesBound) {
     float normal = 2.0f;
     float store[4] = {0, 0, 0, 0};
     mMatrix4 basis;
-    basis.SetLookDirection(UP_AXIS);
+    basis.SetLookDirection(UP);
     const mVector3 t1 = basis[0];
     box->vLinearVelocity.SetScaled(t1, 10.0f);
     box->vAngularVelocity = mVector3(0, 0, 3);
-    eSolverRow* contact = table.AddContactRow(box, nullptr, 0.0f, UP_AXIS, point, point, &normal);
-    table.AddFrictionRows(box, nullptr, 0.5f, UP_AXIS, point, point, store, 0.1f, contact, 1);
+    eSolverRow* contact = table.AddContactRow(box, nullptr, 0.0f, UP, point, point, &normal);
+    table.AddFrictionRows(box, nullptr, 0.5f, UP, point, point, store, 0.1f, contact, 1);
     ASSERT_EQ(table.GetNumRows(), 4);
     eSolverRow& torsion = table.GetRow(1);
     EXPECT_EQ(torsion.nKind, eSolverRow::KIND_ANGULAR);
@@ -179,12 +179,12 @@ TEST_F(SolverTable, FrictionStaysWithinTheNormalImpulsesBound) {
 
 TEST_F(SolverTable, ARestingBasisIsBuiltAroundTheNormal) {
     eRigidBodyState* box = Box(mVector3(0, 0, 0.5f));
-    table.AddFrictionRows(box, nullptr, 0.5f, UP_AXIS, mVector3::Zero(), mVector3::Zero(), nullptr, 1.0f, nullptr,
+    table.AddFrictionRows(box, nullptr, 0.5f, UP, mVector3::Zero(), mVector3::Zero(), nullptr, 1.0f, nullptr,
                           0);
     const mVector3& t1 = table.GetRow(1).vAxis;
     const mVector3& t2 = table.GetRow(2).vAxis;
-    EXPECT_NEAR(t1.Dot(UP_AXIS), 0.0f, 1e-6f);
-    EXPECT_NEAR(t2.Dot(UP_AXIS), 0.0f, 1e-6f);
+    EXPECT_NEAR(t1.Dot(UP), 0.0f, 1e-6f);
+    EXPECT_NEAR(t2.Dot(UP), 0.0f, 1e-6f);
     EXPECT_NEAR(t1.Dot(t2), 0.0f, 1e-6f);
     EXPECT_NEAR(t1.Length(), 1.0f, 1e-6f);
 }
@@ -197,9 +197,9 @@ TEST_F(SolverTable, SweepsRestAStackAndWarmStartReappliesTheImpulses) {
     eRigidBodyState* high = Box(mVector3(0, 0, 1.5f));
     low->vLinearVelocity = high->vLinearVelocity = mVector3(0, 0, -0.2f);
     float ground = 0.0f, between = 0.0f;
-    table.AddContactRow(low, nullptr, 0.5f, UP_AXIS, mVector3(0, 0, 0), mVector3(0, 0, 0), &ground);
-    table.AddContactRow(high, low, 0.5f, UP_AXIS, mVector3(0, 0, 1), mVector3(0, 0, 1), &between);
-    table.AddPenetrationRow(high, low, UP_AXIS, mVector3(0, 0, 1), mVector3(0, 0, 1), 0.0f);
+    table.AddContactRow(low, nullptr, 0.5f, UP, mVector3(0, 0, 0), mVector3(0, 0, 0), &ground);
+    table.AddContactRow(high, low, 0.5f, UP, mVector3(0, 0, 1), mVector3(0, 0, 1), &between);
+    table.AddPenetrationRow(high, low, UP, mVector3(0, 0, 1), mVector3(0, 0, 1), 0.0f);
     table.Solve(50);
     EXPECT_NEAR(low->vLinearVelocity.z, 0.0f, 1e-3f);
     EXPECT_NEAR(high->vLinearVelocity.z, 0.0f, 1e-3f);
@@ -222,14 +222,14 @@ TEST_F(SolverTable, AFullTableDropsRowsWithTheWarning) {
     eSolverTable small(4);
     cLogCapture log;
     eSolverRow* contact =
-        small.AddContactRow(box, nullptr, 0.0f, UP_AXIS, mVector3::Zero(), mVector3::Zero(), nullptr);
-    small.AddFrictionRows(box, nullptr, 0.5f, UP_AXIS, mVector3::Zero(), mVector3::Zero(), nullptr, 1.0f, contact,
+        small.AddContactRow(box, nullptr, 0.0f, UP, mVector3::Zero(), mVector3::Zero(), nullptr);
+    small.AddFrictionRows(box, nullptr, 0.5f, UP, mVector3::Zero(), mVector3::Zero(), nullptr, 1.0f, contact,
                           1);
     EXPECT_EQ(log.Count("Out of physics solver constraints"), 0);
-    EXPECT_EQ(small.AddPenetrationRow(box, nullptr, UP_AXIS, mVector3::Zero(), mVector3::Zero(), 0.1f), nullptr);
-    small.AddFrictionRows(box, nullptr, 0.5f, UP_AXIS, mVector3::Zero(), mVector3::Zero(), nullptr, 1.0f, contact,
+    EXPECT_EQ(small.AddPenetrationRow(box, nullptr, UP, mVector3::Zero(), mVector3::Zero(), 0.1f), nullptr);
+    small.AddFrictionRows(box, nullptr, 0.5f, UP, mVector3::Zero(), mVector3::Zero(), nullptr, 1.0f, contact,
                           1);
-    EXPECT_EQ(small.AddRollingRow(box, nullptr, 0.1f, UP_AXIS, mVector3::Zero(), mVector3::Zero(), nullptr, 1.0f,
+    EXPECT_EQ(small.AddRollingRow(box, nullptr, 0.1f, UP, mVector3::Zero(), mVector3::Zero(), nullptr, 1.0f,
                                   contact, 1),
               nullptr);
     EXPECT_EQ(log.Count("Out of physics solver constraints"), 5);
