@@ -18,6 +18,30 @@ set(CMAKE_CXX_FLAGS_FINAL "-O2" CACHE STRING "Final configuration flags" FORCE)
 set(CMAKE_EXE_LINKER_FLAGS_FINAL "" CACHE STRING "" FORCE)
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -g" CACHE STRING "Release keeps assertions" FORCE)
 
+# Line tables only (KG_DEBUG_INFO=lines): sanitizer reports, backtraces and the profiler still name
+# function, file and line, but a debugger sees no variables; compiling and linking cost much less.
+if(KG_DEBUG_INFO STREQUAL "lines")
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(KG_LINE_TABLES -gline-tables-only)
+  else()
+    set(KG_LINE_TABLES -g1)
+  endif()
+  set(CMAKE_CXX_FLAGS_DEBUG "${KG_LINE_TABLES}")
+  set(CMAKE_CXX_FLAGS_RELEASE "-O2 ${KG_LINE_TABLES}")
+elseif(NOT KG_DEBUG_INFO STREQUAL "full")
+  message(FATAL_ERROR "KG_DEBUG_INFO is \"${KG_DEBUG_INFO}\": full or lines")
+endif()
+
+# lld links the large sanitizer test binaries several times faster than the GNU linker.
+if(KG_LLD)
+  find_program(KG_LLD_PROGRAM ld.lld)
+  if(KG_LLD_PROGRAM)
+    add_link_options(-fuse-ld=lld)
+  else()
+    message(STATUS "ld.lld not found: linking with the compiler's default linker")
+  endif()
+endif()
+
 if(KG_SANITIZE)
   target_compile_options(kg_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)
@@ -73,11 +97,29 @@ function(kg_boundary name)
   set_property(GLOBAL APPEND PROPERTY KG_BOUNDARY_LINES "${name}|${sources}|${folders}|${engine}")
 endfunction()
 
-# kg_unity(target): a unity build of the library when KG_UNITY_MODULES names it.
+# kg_unity(target): a unity build of the library or test binary when KG_UNITY_MODULES names it or
+# holds "all": its sources compiled in batches of 16, each batch one translation unit. A file whose
+# file-scope using-directive would reach the files after it in its batch, or that sets a
+# configuration macro before its includes, is compiled alone (SKIP_UNITY_BUILD_INCLUSION, which a
+# file may also be given by hand where its file-local names clash with a neighbour's).
 function(kg_unity target)
-  if(target IN_LIST KG_UNITY_MODULES)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  if(NOT (target IN_LIST KG_UNITY_MODULES OR "all" IN_LIST KG_UNITY_MODULES))
+    return()
   endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  # GCC takes the files of a batch for headers of it and warns when a class there derives from a type
+  # of the anonymous namespace; a file's own such types are fine in a batch.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  get_target_property(sources ${target} SOURCES)
+  foreach(src ${sources})
+    if(src MATCHES "\\.cpp$")
+      file(STRINGS ${src} leaks LIMIT_COUNT 1
+        REGEX "^(using namespace |#define KG_(FINAL|RELEASE|DEBUG|SANITIZE|TSAN)([ \t]|$))")
+      if(leaks)
+        set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 # kg_sources(out dir...): every .cpp under the folders that exist.
@@ -188,6 +230,7 @@ function(kg_add_engine_library name)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(TRANSFORM sources PREPEND ${KG_ROOT}/)
   add_library(${name} STATIC ${sources})
+  kg_unity(${name})
   target_link_libraries(${name} PUBLIC kg_engine_options ${E_DEPS})
   # A fresh root each configure: a header that changed library leaves no link behind.
   set(root ${KG_INCLUDE_ROOTS}/${name})
@@ -305,6 +348,7 @@ function(kg_add_test_module module)
     add_executable(kg_tests_${module} ${srcs})
     set(main GTest::gtest_main)
   endif()
+  kg_unity(kg_tests_${module})
   target_include_directories(kg_tests_${module} PRIVATE ${KG_ROOT}/tests)
   target_link_libraries(kg_tests_${module} PRIVATE kg_options ${T_DEPS} GTest::gmock ${main})
   if(KG_PCH)

@@ -8,15 +8,15 @@
 
 namespace {
 
-struct cRecord {
+struct cSlotRecord {
     void* link;
     int value;
 };
 
 TEST(FixedSizeAllocator, HandsOutInOrderThenReportsExhaustion) {
     cLogCapture log;
-    cRecord items[3];
-    cFixedSizeAllocator<cRecord> a(3, items);
+    cSlotRecord items[3];
+    cFixedSizeAllocator<cSlotRecord> a(3, items);
     EXPECT_EQ(a.Alloc(), &items[0]);
     EXPECT_EQ(a.Alloc(), &items[1]);
     EXPECT_EQ(a.Alloc(), &items[2]);
@@ -25,43 +25,43 @@ TEST(FixedSizeAllocator, HandsOutInOrderThenReportsExhaustion) {
     EXPECT_TRUE(log.Asserted("p != NULL", "Fixed size allocator out of items!"));
     EXPECT_TRUE(log.Contains("common\\inc\\ccore\\cfixedsizeallocator( "));
     EXPECT_EQ(a.GetNumAllocations(), 3);
-    for (cRecord& r : items) a.Free(&r);
+    for (cSlotRecord& r : items) a.Free(&r);
 }
 
 TEST(FixedSizeAllocator, NeverUsedItemsComeBeforeFreedOnes) {
-    cRecord items[3];
-    cFixedSizeAllocator<cRecord> a(3, items);
+    cSlotRecord items[3];
+    cFixedSizeAllocator<cSlotRecord> a(3, items);
     EXPECT_EQ(a.Alloc(), &items[0]);
     a.Free(a.Alloc());
     EXPECT_EQ(a.Alloc(), &items[2]);
     EXPECT_EQ(a.Alloc(), &items[1]);
     EXPECT_EQ(a.GetNumAllocations(), 3);
-    for (cRecord& r : items) a.Free(&r);
+    for (cSlotRecord& r : items) a.Free(&r);
 }
 
 TEST(FixedSizeAllocator, FreeOneThenZeroGivesZeroThenOne) {
-    cRecord items[3];
-    cFixedSizeAllocator<cRecord> a(3, items);
+    cSlotRecord items[3];
+    cFixedSizeAllocator<cSlotRecord> a(3, items);
     for (int i = 0; i < 3; ++i) a.Alloc();
     a.Free(&items[1]);
     a.Free(&items[0]);
     EXPECT_EQ(a.Alloc(), &items[0]);
     EXPECT_EQ(a.Alloc(), &items[1]);
-    for (cRecord& r : items) a.Free(&r);
+    for (cSlotRecord& r : items) a.Free(&r);
 }
 
 TEST(FixedSizeAllocator, DestructorChecksBalance) {
     cLogCapture log;
-    cRecord items[2];
+    cSlotRecord items[2];
     {
-        cFixedSizeAllocator<cRecord> a;
+        cFixedSizeAllocator<cSlotRecord> a;
         a.Init(2, items);
         a.Free(a.Alloc());
         a.Free(a.Alloc());
     }
     EXPECT_TRUE(log.Assertions().empty());
     {
-        cFixedSizeAllocator<cRecord> a(2, items);
+        cFixedSizeAllocator<cSlotRecord> a(2, items);
         a.Alloc();
     }
     EXPECT_TRUE(log.Asserted("m_nAllocations == 0"));
@@ -69,13 +69,13 @@ TEST(FixedSizeAllocator, DestructorChecksBalance) {
 
 TEST(FixedSizeAllocator, SecondInitIsReportedAndReplaces) {
     cLogCapture log;
-    cRecord first[1], second[2];
-    cFixedSizeAllocator<cRecord> a;
+    cSlotRecord first[1], second[2];
+    cFixedSizeAllocator<cSlotRecord> a;
     a.Init(1, first);
     a.Init(2, second);
     EXPECT_TRUE(log.Asserted("m_nMaxItems == 0 && m_pItems == 0"));
     EXPECT_EQ(a.GetMaxItems(), 2);
-    cRecord* p = a.Alloc();
+    cSlotRecord* p = a.Alloc();
     EXPECT_EQ(p, &second[0]);
     a.Free(p);
 }

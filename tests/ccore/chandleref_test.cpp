@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t TRAILER = 0x7EA11E55;
+constexpr uint32_t REF_TRAILER = 0x7EA11E55;
 
 // A reference record as a file may hold it.
 struct cRef {
@@ -49,7 +49,7 @@ protected:
             if (!stripped) block.WriteName(cName(ref.sName));
             block.WriteBool(ref.bContents);
             if (contents) contents->Write(block.GetFile());
-            block.WriteU32(TRAILER);
+            block.WriteU32(REF_TRAILER);
         });
         if (stripped) Strip(m_sFile);
     }
@@ -59,7 +59,7 @@ protected:
         bool resolved = false;
         ReadBlockFile(m_sFile, [&](cReadBlock& block) {
             resolved = handle.Read(block, &m_readerPool);
-            EXPECT_EQ(block.ReadU32(), TRAILER) << "the record was not read to its end";
+            EXPECT_EQ(block.ReadU32(), REF_TRAILER) << "the record was not read to its end";
         });
         EXPECT_EQ(resolved, !handle.IsNull());
         return handle.Get();
@@ -103,7 +103,7 @@ TEST_F(Reference, WrittenRecords) {
 TEST_F(Reference, TheNullReferenceIsFourBytes) {
     WriteBlockFile(m_sFile, [&](cWriteBlock& block) {
         cHandle().Write(block);
-        block.WriteU32(TRAILER);
+        block.WriteU32(REF_TRAILER);
     });
     EXPECT_EQ(Word(Bytes(m_sFile), 20), 0xFFFFFFFFu);
     cLogCapture log;
@@ -308,7 +308,7 @@ TEST_F(Reference, ATypedHandleNeverNamesAnObjectOfAnotherClass) {
         bool resolved = false;
         ReadBlockFile(m_sFile, [&](cReadBlock& block) {
             resolved = handle.Read(block, &m_readerPool);
-            EXPECT_EQ(block.ReadU32(), TRAILER);
+            EXPECT_EQ(block.ReadU32(), REF_TRAILER);
         });
         return resolved;
     };

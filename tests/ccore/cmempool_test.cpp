@@ -17,7 +17,7 @@
 
 namespace {
 
-const char* const FILE_TEXT = cSOURCE_FILE;
+const char* const POOL_FILE_TEXT = cSOURCE_FILE;
 
 std::vector<cMemPool*> Ring() {
     std::vector<cMemPool*> ring;
@@ -53,8 +53,8 @@ TEST(MemPool, RingRunsInOrderOfCreation) {
 TEST(MemPool, GetPoolFindsTheRegionOfEnabledPools) {
     cLogCapture log;
     cStaticMemPool a("PoolA", 2048, 0), b("PoolB", 2048, 0);
-    void* pa = a.GetAllocator()->Alloc(10, 4, FILE_TEXT, __LINE__);
-    void* pb = b.GetAllocator()->Alloc(10, 16, FILE_TEXT, __LINE__);
+    void* pa = a.GetAllocator()->Alloc(10, 4, POOL_FILE_TEXT, __LINE__);
+    void* pb = b.GetAllocator()->Alloc(10, 16, POOL_FILE_TEXT, __LINE__);
     EXPECT_EQ(cMemPool::GetPool(pa), &a);
     EXPECT_EQ(cMemPool::GetPool(pb), &b);
     void* heap = cMemNew(24);
@@ -132,7 +132,7 @@ std::string Row(const char* name, int percent, int used, int alloc, int avail) {
 TEST(MemPool, UsageTableListsEnabledPoolsAndTotals) {
     bool alone = cMemPool::GetFirst() == nullptr;
     cStaticMemPool used("Used", 1024, 0), zero("Zero", 0, 0), off("Off", 2048, 0);
-    used.GetAllocator()->Alloc(300, 4, FILE_TEXT, __LINE__);  // 304 of 1,024
+    used.GetAllocator()->Alloc(300, 4, POOL_FILE_TEXT, __LINE__);  // 304 of 1,024
     off.GetAllocator()->SetEnabled(false);
     cLogCapture log;
     cMemPool::LogUsage();
@@ -174,7 +174,7 @@ TEST(MemPool, PageFailureLeavesThePoolWithoutRegion) {
     cStaticMemPool pool("NoPages", 4096, MAF_QUIET);
     EXPECT_TRUE(log.Asserted("pMem"));
     EXPECT_EQ(pool.GetAllocator()->GetAllocatedSize(), 0u);
-    EXPECT_EQ(pool.GetAllocator()->Alloc(16, 4, FILE_TEXT, __LINE__), nullptr);
+    EXPECT_EQ(pool.GetAllocator()->Alloc(16, 4, POOL_FILE_TEXT, __LINE__), nullptr);
 }
 
 TEST(MemPool, GlobalPoolIsMadeOnceWithTheHostBudget) {
@@ -184,7 +184,7 @@ TEST(MemPool, GlobalPoolIsMadeOnceWithTheHostBudget) {
     EXPECT_EQ(global->GetAllocator()->GetLimit(), cHostBudget(0x4000));
     EXPECT_EQ(global->GetAllocator()->GetAllocatedSize(), sizeof(void*) == 8 ? 51584u : 25792u);
     EXPECT_EQ(global->GetAllocator()->GetAllocatedSize(), RegionFor(cHostBudget(0x4000)));
-    void* p = global->GetAllocator()->Alloc(8, 4, FILE_TEXT, __LINE__);
+    void* p = global->GetAllocator()->Alloc(8, 4, POOL_FILE_TEXT, __LINE__);
     EXPECT_EQ(cMemPool::GetPool(p), global);
     cMemFree(p);
     EXPECT_EQ(global->GetAllocator()->GetUsedSize(), 0u);
@@ -192,11 +192,11 @@ TEST(MemPool, GlobalPoolIsMadeOnceWithTheHostBudget) {
 
 TEST(MemPool, LookupsRunBesideCreationOnOtherThreads) {
     cStaticMemPool shared("Shared", 4096, MAF_THREADSAFE);
-    void* p = shared.GetAllocator()->Alloc(32, 4, FILE_TEXT, __LINE__);
+    void* p = shared.GetAllocator()->Alloc(32, 4, POOL_FILE_TEXT, __LINE__);
     std::thread maker([] {
         for (int i = 0; i < 200; ++i) {
             cStaticMemPool temp("Temp", 1024, 0);
-            cMemFree(temp.GetAllocator()->Alloc(8, 4, FILE_TEXT, __LINE__));
+            cMemFree(temp.GetAllocator()->Alloc(8, 4, POOL_FILE_TEXT, __LINE__));
         }
     });
     for (int i = 0; i < 2000; ++i) ASSERT_EQ(cMemPool::GetPool(p), &shared);
@@ -232,7 +232,7 @@ TEST(MemPoolOperators, NewUsesTheCHeapAndDeleteFindsPools) {
     ::operator delete(::operator new(10), size_t(10));
     ::operator delete[](::operator new[](10, std::align_val_t(32)), size_t(10), std::align_val_t(32));
 
-    void* memory = pool.GetAllocator()->Alloc(sizeof(cPooled), 16, FILE_TEXT, __LINE__);
+    void* memory = pool.GetAllocator()->Alloc(sizeof(cPooled), 16, POOL_FILE_TEXT, __LINE__);
     auto* object = new (memory) cPooled;
     EXPECT_GT(pool.GetAllocator()->GetUsedSize(), 0u);
     delete object;  // the ordinary delete frees it in its pool

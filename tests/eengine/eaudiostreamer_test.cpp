@@ -17,7 +17,7 @@
 
 namespace {
 
-const cTime FRAME(10);
+const cTime STREAM_FRAME(10);
 constexpr UINT FRAME_SAMPLES = 735;  // 10 ticks at 44,100 Hz
 
 void Put32(std::vector<uint8_t>& b, uint32_t v) {
@@ -68,7 +68,7 @@ protected:
     // Frames of the game, each mixed after the streamer's run is done.
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) {
-            eAudio::Update(FRAME, 0, nullptr, nullptr);
+            eAudio::Update(STREAM_FRAME, 0, nullptr, nullptr);
             eAudioStreamer::Get()->WaitForFinish();
             PlatRenderSound(FRAME_SAMPLES);
         }

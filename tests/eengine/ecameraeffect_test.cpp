@@ -20,7 +20,7 @@
 namespace {
 
 constexpr cTime SECOND(cTime::TICKS_PER_SECOND);
-constexpr cTime NO_FADE(0);
+constexpr cTime ZERO_FADE(0);
 
 class CameraEffectTest : public cScreenEffectTest {
 protected:
@@ -57,11 +57,11 @@ TEST_F(CameraEffectTest, SlotsFadeSwitchAndRefuseBadIndices) {
         float weight;
     };
     const Case cases[] = {
-        {"on with no fade shows at once", [&](auto& s) { s.SetSlot(0, true, NO_FADE, a); }, true, 1.0f},
+        {"on with no fade shows at once", [&](auto& s) { s.SetSlot(0, true, ZERO_FADE, a); }, true, 1.0f},
         {"off with no fade hides at once",
          [&](auto& s) {
-             s.SetSlot(0, true, NO_FADE, a);
-             s.SetSlot(0, false, NO_FADE, a);
+             s.SetSlot(0, true, ZERO_FADE, a);
+             s.SetSlot(0, false, ZERO_FADE, a);
          },
          false, 0.0f},
         {"a fade-in advances by the elapsed seconds",
@@ -78,7 +78,7 @@ TEST_F(CameraEffectTest, SlotsFadeSwitchAndRefuseBadIndices) {
          true, 1.0f},
         {"a fade-out goes inactive when it reaches 0",
          [&](auto& s) {
-             s.SetSlot(0, true, NO_FADE, a);
+             s.SetSlot(0, true, ZERO_FADE, a);
              s.SetSlot(0, false, SECOND, a);
              s.Update(cTime(300));
              EXPECT_TRUE(s.GetSlot(0).m_bActive);
@@ -87,7 +87,7 @@ TEST_F(CameraEffectTest, SlotsFadeSwitchAndRefuseBadIndices) {
          false, 0.0f},
         {"another effect restarts at 0",
          [&](auto& s) {
-             s.SetSlot(0, true, NO_FADE, a);
+             s.SetSlot(0, true, ZERO_FADE, a);
              s.SetSlot(0, false, SECOND, a);
              s.Update(cTime(150));
              s.SetSlot(0, true, SECOND, b);
@@ -95,7 +95,7 @@ TEST_F(CameraEffectTest, SlotsFadeSwitchAndRefuseBadIndices) {
          true, 0.0f},
         {"the same effect resumes",
          [&](auto& s) {
-             s.SetSlot(0, true, NO_FADE, a);
+             s.SetSlot(0, true, ZERO_FADE, a);
              s.SetSlot(0, false, SECOND, a);
              s.Update(cTime(150));
              s.SetSlot(0, true, SECOND, a);
@@ -104,18 +104,18 @@ TEST_F(CameraEffectTest, SlotsFadeSwitchAndRefuseBadIndices) {
          true, 0.85f},
         {"slot 8 changes nothing",
          [&](auto& s) {
-             EXPECT_ASSERTS(s.SetSlot(8, true, NO_FADE, a), "nSlot >= 0 && nSlot < MAX_EFFECTS");
+             EXPECT_ASSERTS(s.SetSlot(8, true, ZERO_FADE, a), "nSlot >= 0 && nSlot < MAX_EFFECTS");
          },
          false, 0.0f},
         {"slot -1 changes nothing",
          [&](auto& s) {
-             EXPECT_ASSERTS(s.SetSlot(-1, true, NO_FADE, a), "nSlot >= 0 && nSlot < MAX_EFFECTS");
+             EXPECT_ASSERTS(s.SetSlot(-1, true, ZERO_FADE, a), "nSlot >= 0 && nSlot < MAX_EFFECTS");
          },
          false, 0.0f},
         {"clearing keeps the statics",
          [&](auto& s) {
              s.SetStaticEffect(3, a);
-             s.SetSlot(0, true, NO_FADE, a);
+             s.SetSlot(0, true, ZERO_FADE, a);
              s.ClearSlots();
              EXPECT_EQ(s.GetStaticEffect(3).Get(), a);
          },
@@ -269,7 +269,7 @@ TEST_F(CameraEffectTest, EntriesCarryFadeOrderLayerAndScreenCamera) {
 TEST_F(CameraEffectTest, NothingIsBinnedWithTheSwitchOffOrWithoutAScreenCamera) {
     eCameraEffect* effect = Effect({MakeMaterial(nullptr)});
     eCameraEffectSlots& slots = m_camera.GetEffectSlots();
-    slots.SetSlot(0, true, NO_FADE, effect);
+    slots.SetSlot(0, true, ZERO_FADE, effect);
     slots.SetStaticEffect(0, effect);
     eCameraBins::SetRenderFlags(eCameraBins::DEFAULT_RENDER_FLAGS &
                                 ~eCameraEffectSlots::RENDER_CAMERA_EFFECTS);
@@ -299,7 +299,7 @@ TEST_F(CameraEffectTest, MotionScalingFollowsTheCamerasMoveAndTurn) {
         eCameraBins bins(eCameraBins::BIN_SCREEN, nullptr);
         bins.AddCamera(&m_camera, 0);
         eCameraEffectSlots slots;
-        slots.SetSlot(0, true, NO_FADE, effect);
+        slots.SetSlot(0, true, ZERO_FADE, effect);
         slots.SetStaticEffect(0, effect);  // statics are never scaled
         slots.AddToBins(&m_camera, &bins);
         ASSERT_EQ(bins.GetCount(), 2);
@@ -416,7 +416,7 @@ TEST_F(CameraEffectTest, DrawBeginsTheSpriteAndCoversTheScreenCamera) {
     TestSpriteMtl* material = MakeMaterial(texture);
     eCameraEffect* effect = Effect({material});
     eCameraEffectSlots& slots = m_camera.GetEffectSlots();
-    slots.SetSlot(0, true, NO_FADE, effect);
+    slots.SetSlot(0, true, ZERO_FADE, effect);
     const_cast<eCameraEffectSlot&>(slots.GetSlot(0)).m_fWeight = 0.5f;
     eCameraBins& bins = Bins();
     slots.AddToBins(&m_camera, &bins);

@@ -19,7 +19,7 @@
 
 namespace {
 
-mMatrix4 At(float x, float y, float z) {
+mMatrix4 GeomAt(float x, float y, float z) {
     mMatrix4 m = mMatrix4::Identity();
     m.m_pos = mVector3(x, y, z);
     return m;
@@ -51,7 +51,7 @@ protected:
     void Join(TestDynamicGeom& g, float x = 0.0f) {
         g.Initialize(nullptr, true);
         g.SetWorld(&m_world);
-        g.SetLocalToWorld(At(x, 0, 0));
+        g.SetLocalToWorld(GeomAt(x, 0, 0));
     }
 
     eWorld m_world;
@@ -71,7 +71,7 @@ TEST_F(GeomTest, VisibilityPlacesOnlyWithARadius) {
 
     g.Initialize(nullptr, true);
     g.SetScaleAndFlags(3.0f, eGeom::GF_SCALEXYZ);
-    g.SetLocalToWorld(At(5, 6, 7));
+    g.SetLocalToWorld(GeomAt(5, 6, 7));
     g.SetGeomFlags(eGeom::GF_VISIBLE, 0);
     // Placed at once, by the scaled radius plus the slack.
     EXPECT_FALSE(g.IsInUpdateList());
@@ -81,7 +81,7 @@ TEST_F(GeomTest, VisibilityPlacesOnlyWithARadius) {
     g.SetGeomFlags(eGeom::GF_VISIBLE, 0);
     EXPECT_EQ(eGeom::GetFirstUpdate(), nullptr);
     // Invisible: unplaced; the pending mark survives for the next GetLocalToWorld.
-    g.SetLocalToWorld(At(1, 1, 1));
+    g.SetLocalToWorld(GeomAt(1, 1, 1));
     EXPECT_TRUE(g.IsInUpdateList());
     g.SetGeomFlags(0, eGeom::GF_VISIBLE);
     EXPECT_FALSE(g.IsInUpdateList());
@@ -107,12 +107,12 @@ TEST_F(GeomTest, SetLocalToWorldIgnoresTheFourthLaneAndScaleIsClamped) {
     TestDynamicGeom g;
     Join(g);
     eGeom::UpdateAll();
-    mMatrix4 same = At(0, 0, 0);
+    mMatrix4 same = GeomAt(0, 0, 0);
     same.m_pos.w = 9.0f;
     same.m_rows[1].w = -3.0f;
     g.SetLocalToWorld(same);
     EXPECT_FALSE(g.IsInUpdateList());
-    g.SetLocalToWorld(At(0, 0, 0.5f));
+    g.SetLocalToWorld(GeomAt(0, 0, 0.5f));
     EXPECT_TRUE(g.IsInUpdateList());
 
     g.SetGeomFlags(eGeom::GF_COLLIDABLE, 0);
@@ -133,7 +133,7 @@ TEST_F(GeomTest, RingStaysConsistentWhenAPendingGeomGoes) {
     Join(c, 3);
     // A geom outside a world never queues.
     TestDynamicGeom outside;
-    outside.SetLocalToWorld(At(4, 0, 0));
+    outside.SetLocalToWorld(GeomAt(4, 0, 0));
     EXPECT_EQ(WalkRing(), (std::vector<eGeom*>{&a, b.get(), &c}));
     b.reset();
     EXPECT_EQ(WalkRing(), (std::vector<eGeom*>{&a, &c}));

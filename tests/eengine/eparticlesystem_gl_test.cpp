@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int SIZE = 64;
-constexpr uint32_t BACKGROUND = 0xFF000000u;
+constexpr uint32_t PARTICLE_BACKGROUND = 0xFF000000u;
 
 using Tmpl = eParticleSystemTemplate;
 
@@ -41,7 +41,7 @@ protected:
         if (HasFatalFailure()) return;
         cRandSetState(137, 0);
         m_camera.Reset();
-        m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BACKGROUND, 1.0f, 0);
+        m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, PARTICLE_BACKGROUND, 1.0f, 0);
     }
     void TearDown() override {
         m_systems.clear();

@@ -25,7 +25,7 @@
 
 namespace {
 
-const mVector3 HALF(0.5f, 0.5f, 0.5f);
+const mVector3 HALF_EXTENT(0.5f, 0.5f, 0.5f);
 const mVector3 GROUND(10.0f, 10.0f, 0.5f);
 constexpr int FRAME = 20;  // ticks: 2 substeps of 1/60 s
 
@@ -131,7 +131,7 @@ TEST_F(PhysicsStep, BipedsMoveOnceAFrameAndForgetALeavingGeom) {
     EXPECT_EQ(a.ticks, FRAME);
     EXPECT_EQ(b.ticks, FRAME);
     EXPECT_EQ(b.gravity, 3.5f);
-    eGeom* geom = world.bodies.Add(mVector3(0, 0, 0), HALF, false)->pGeom;
+    eGeom* geom = world.bodies.Add(mVector3(0, 0, 0), HALF_EXTENT, false)->pGeom;
     Physics().OnGeomRemoved(geom);
     EXPECT_EQ(a.removed, geom);
     Physics().RemoveBiped(&a);
@@ -148,7 +148,7 @@ TEST_F(PhysicsStep, BipedsMoveOnceAFrameAndForgetALeavingGeom) {
 // rows in the first substep only, and a queue left over from after the bipeds is dropped.
 TEST_F(PhysicsStep, ExternalContactsAreQueuedOnceAndConsumedByTheFirstSubstep) {
     eRigidBodyState* body = AddBox(mVector3(0, 0, 5));
-    eRigidBodyState* other = AddStatic(mVector3(0, 0, -5), HALF);
+    eRigidBodyState* other = AddStatic(mVector3(0, 0, -5), HALF_EXTENT);
     Physics().AddExternalContact(body, other, mVector3(0, 0, 0), mVector3(0, 0, 1));
     Physics().AddExternalContact(body, other, mVector3(0.000009f, 0, -0.000009f), mVector3(0, 0, 1));
     EXPECT_EQ(Physics().GetNumPendingContacts(), 1);
@@ -165,7 +165,7 @@ TEST_F(PhysicsStep, ExternalContactsAreQueuedOnceAndConsumedByTheFirstSubstep) {
 
 TEST_F(PhysicsStep, ABipedsContactMakesItsRowsInTheFirstSubstep) {
     eRigidBodyState* body = AddBox(mVector3(0, 0, 5));
-    eRigidBodyState* other = AddStatic(mVector3(0, 0, -5), HALF);
+    eRigidBodyState* other = AddStatic(mVector3(0, 0, -5), HALF_EXTENT);
     // A biped queues during the update, after the queue was cleared.
     struct Queuer : eBipedController {
         void PhysicsBipedUpdate(const cTime&, float) override {
@@ -486,7 +486,7 @@ TEST_F(CollisionPairStep, ContactsKeepTheirRowsWhenTheConstraintPoolIsEmpty) {
 
 TEST_F(CollisionPairStep, AnExternalContactAddsOneCachedContact) {
     eRigidBodyState* body = AddBox(mVector3(0, 0, 5));
-    eRigidBodyState* other = AddStatic(mVector3(0, 0, -5), HALF);
+    eRigidBodyState* other = AddStatic(mVector3(0, 0, -5), HALF_EXTENT);
     eCollisionPair* pair = Physics().GetBroadphase().FindOrAddPair(body, other);
     ASSERT_NE(pair, nullptr);
     ASSERT_TRUE(pair->AddExternalContact(mVector3(0, 0, 0), mVector3(0, 0, 1), &table));

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double TOLERANCE = 1e-4;
+constexpr double PROJECTION_TOLERANCE = 1e-4;
 
 struct Projector {
     mMatrix4 toWorld;
@@ -106,7 +106,7 @@ TEST(ProjectionMatrix, MatchesAnIndependentConstruction) {
         const float* got = m.Floats();
         const double* want = glm::value_ptr(expected);
         for (int k = 0; k < 16; ++k)
-            ASSERT_NEAR(got[k], want[k], TOLERANCE * std::max(1.0, std::fabs(want[k])))
+            ASSERT_NEAR(got[k], want[k], PROJECTION_TOLERANCE * std::max(1.0, std::fabs(want[k])))
                 << "case " << i << " entry " << k << (p.ortho ? " ortho" : " perspective");
     }
 }

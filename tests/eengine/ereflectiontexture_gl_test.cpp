@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int WIDTH = 96, HEIGHT = 64;
+constexpr int MIRROR_W = 96, MIRROR_H = 64;
 constexpr uint32_t CLEAR = 0xFF203040u;
 // The reflection pass's bin; the floor is drawn in another one only.
 constexpr uint32_t REFLECTION_BIN = 8;
@@ -42,7 +42,7 @@ protected:
         m_floor.Place(&m_world, mVector3(6, 6, 0.05f), Turned(mVector3(0, 0, -0.05f)));
         m_floor.SetBins(0x01);
         eGeom::UpdateAll();
-        const eViewport viewport{0, 0, WIDTH, HEIGHT};
+        const eViewport viewport{0, 0, MIRROR_W, MIRROR_H};
         m_camera.SetViewport(&viewport, true);
         mMatrix4 eye;
         eye.SetLookAt(mVector3(1.5f, -5.0f, 2.5f), mVector3(0.0f, 0.0f, -0.5f), mVector3(0, 0, 1));
@@ -77,7 +77,7 @@ protected:
 };
 
 TEST_P(ReflectionImageTest, TheTargetShowsTheBoxMirroredInTheFloor) {
-    eRenderTarget* mirror = MakeTarget(WIDTH, HEIGHT, true);
+    eRenderTarget* mirror = MakeTarget(MIRROR_W, MIRROR_H, true);
     eReflectionTexture* reflection = Make<eReflectionTexture>();
     reflection->m_hRenderTarget = mirror;
     reflection->m_clearColor = mColor(CLEAR);
@@ -94,7 +94,7 @@ TEST_P(ReflectionImageTest, TheTargetShowsTheBoxMirroredInTheFloor) {
     TestBoxGeom below;
     below.Place(nullptr, m_box.m_halfSize, Turned(mVector3(0, 0, -1)));
     std::swap(below.m_faceColors[TestBoxGeom::FACE_TOP], below.m_faceColors[TestBoxGeom::FACE_BOTTOM]);
-    eRenderTarget* reference = MakeTarget(WIDTH, HEIGHT, true);
+    eRenderTarget* reference = MakeTarget(MIRROR_W, MIRROR_H, true);
     auto bins = std::make_unique<eCameraBins>(REFLECTION_BIN, nullptr);
     below.Cull(0, &m_camera, &m_camera.GetWorldFrustum(), bins.get(), mFrustum::CLIP_START, 0, nullptr, 1.0f);
     eVideoPlatform::BeginScene();
@@ -108,8 +108,8 @@ TEST_P(ReflectionImageTest, TheTargetShowsTheBoxMirroredInTheFloor) {
     EXPECT_GT(Count(reflected, m_box.m_faceColors[TestBoxGeom::FACE_BOTTOM]), 50);
     EXPECT_EQ(Count(reflected, m_box.m_faceColors[TestBoxGeom::FACE_TOP]), 0);
     EXPECT_GT(Count(reflected, CLEAR), 0);
-    EXPECT_TRUE(ImagesMatch(PngOf(reflected, WIDTH, HEIGHT), PngOf(upsideDown, WIDTH, HEIGHT)));
-    EXPECT_TRUE(MatchesGolden(PngOf(reflected, WIDTH, HEIGHT), "reflection_box"));
+    EXPECT_TRUE(ImagesMatch(PngOf(reflected, MIRROR_W, MIRROR_H), PngOf(upsideDown, MIRROR_W, MIRROR_H)));
+    EXPECT_TRUE(MatchesGolden(PngOf(reflected, MIRROR_W, MIRROR_H), "reflection_box"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ReflectionImageTest, DrawPaths(), DrawPathName);

@@ -21,7 +21,7 @@
 
 namespace {
 
-mBox Box(float x0, float y0, float z0, float x1, float y1, float z1) {
+mBox BoxOf(float x0, float y0, float z0, float x1, float y1, float z1) {
     return mBox(mVector3(x0, y0, z0), mVector3(x1, y1, z1));
 }
 
@@ -33,8 +33,8 @@ protected:
     }
     // Rooms A [0, 10] and B [10, 20] along x with a door between them.
     void TwoRooms() {
-        m_pA = m_rooms.AddBox(Box(0, 0, 0, 10, 10, 4));
-        m_pB = m_rooms.AddBox(Box(10, 0, 0, 20, 10, 4));
+        m_pA = m_rooms.AddBox(BoxOf(0, 0, 0, 10, 10, 4));
+        m_pB = m_rooms.AddBox(BoxOf(10, 0, 0, 20, 10, 4));
         m_rooms.AddDoor(m_pA, m_pB, mVector3(10, 3, 0), mVector3(0, 1, 0), 4, 3);
         m_rooms.Finish();
     }
@@ -42,7 +42,7 @@ protected:
     static eRoomTreeNode Leaf(int count) {
         eRoomTreeNode leaf;
         leaf.m_nCountOrChild = static_cast<uint16_t>(count);
-        leaf.m_bounds = Box(-100, -100, -100, 100, 100, 100);
+        leaf.m_bounds = BoxOf(-100, -100, -100, 100, 100, 100);
         return leaf;
     }
     // A version-1 set record: the cObject part and the tree of the rooms.
@@ -116,8 +116,8 @@ TEST_F(RoomSetTest, RecordsRoundTripAndVersionOneGathersPortalsOnce) {
 }
 
 TEST_F(RoomSetTest, VersionOneKeepsTheFirst1024PortalsAndReportsOnce) {
-    eRoom* room = m_rooms.AddBox(Box(0, 0, 0, 10, 10, 4));
-    eRoom* other = m_rooms.AddBox(Box(10, 0, 0, 20, 10, 4));
+    eRoom* room = m_rooms.AddBox(BoxOf(0, 0, 0, 10, 10, 4));
+    eRoom* other = m_rooms.AddBox(BoxOf(10, 0, 0, 20, 10, 4));
     constexpr int COUNT = eRoomSet::MAX_PORTALS + 1;
     std::vector<cHandle> portals;
     for (int i = 0; i < COUNT; ++i) portals.emplace_back(0x20000u + static_cast<uint32_t>(i));
@@ -211,7 +211,7 @@ TEST_F(RoomSetTest, AddingASetMovesRoomlessGeomsInAndRemovingHandsThemBack) {
 TEST_F(RoomSetTest, WorldQueriesAndFluidTestsGoThroughTheSets) {
     TwoRooms();
     auto* fluid = static_cast<eFluidVolume*>(cNewObject<eFluidVolume>(&m_pool, m_pB));
-    fluid->SetTree(m_rooms.MakeBoxTree(Box(10, 0, 0, 20, 10, 1), fluid));
+    fluid->SetTree(m_rooms.MakeBoxTree(BoxOf(10, 0, 0, 20, 10, 1), fluid));
     m_pB->AddFluidVolume(fluid);
     m_rooms.AddToWorld(m_world);
     EXPECT_TRUE(m_world.IsPointInFluid(m_pA, mVector3(15, 5, 0.5f)));

@@ -123,7 +123,7 @@ eImageRGBA Arrow() {
     return image;
 }
 
-eImageRGBA Solid(uint8_t r, uint8_t g, uint8_t b, int size = 8) {
+eImageRGBA SolidImage(uint8_t r, uint8_t g, uint8_t b, int size = 8) {
     eImageRGBA image(size, size);
     for (int i = 0; i < size * size; ++i) {
         uint8_t* t = &image.texels[size_t(i) * 4];
@@ -134,7 +134,7 @@ eImageRGBA Solid(uint8_t r, uint8_t g, uint8_t b, int size = 8) {
 
 // A green tile with a red left column.
 eImageRGBA Tile() {
-    eImageRGBA image = Solid(40, 200, 40, 32);
+    eImageRGBA image = SolidImage(40, 200, 40, 32);
     for (int y = 0; y < 32; ++y) image.At(0, y)[0] = 255, image.At(0, y)[1] = 0, image.At(0, y)[2] = 0;
     return image;
 }
@@ -148,7 +148,7 @@ TEST_P(SpriteFrameTest, SpritesInTheirModesShadowedTiledAndTurned) {
         ASSERT_TRUE(arrow->Draw(&m_camera, At(xs[mode], 120, size), nullptr, 1.0f, 1.0f));
     }
     arrow->m_nMode = 0;
-    eSprite* white = Sprite(Texture(Solid(255, 255, 255), "white.txr"), 48, 48);
+    eSprite* white = Sprite(Texture(SolidImage(255, 255, 255), "white.txr"), 48, 48);
     ASSERT_TRUE(white->DrawWithShadow(&m_camera, At(60, 120, mVector2(48, 48)), nullptr, 1.0f, 1.0f));
     eSprite* tile = Sprite(Texture(Tile(), "tile.txr"), 32, 32);
     const mVector2 tiled(2.5f * 32, 1.5f * 32);
@@ -332,7 +332,7 @@ void TextFrameTest::DrawAndCheck() {
         m_pFont->Draw(&m_camera, params);
     }
     // The caret after the masked line.
-    eStandardSpriteMtl* caretMaterial = StandardMaterial(Texture(Solid(255, 255, 255), "caret.txr"));
+    eStandardSpriteMtl* caretMaterial = StandardMaterial(Texture(SolidImage(255, 255, 255), "caret.txr"));
     caretMaterial->m_color = mColor(0xFFFFFFFFu);
     eSprite* caret = Make<eSprite>();
     caret->m_hMaterial = caretMaterial;

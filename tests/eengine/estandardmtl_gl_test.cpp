@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int SIZE = 64;
-constexpr uint32_t BACKGROUND = 0xFF000000u;
+constexpr int SIDE = 64;
+constexpr uint32_t MTL_BACKGROUND = 0xFF000000u;
 
 class StandardMtlFrameTest : public cEffectTest, public ::testing::WithParamInterface<cDrawPath> {
 protected:
@@ -36,7 +36,7 @@ protected:
         cEffectTest::SetUp();
         if (HasFatalFailure()) return;
         m_camera.Reset();
-        m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, BACKGROUND, 1.0f, 0);
+        m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, MTL_BACKGROUND, 1.0f, 0);
     }
     bool Shaders() const { return std::string(GetParam().name) == "Shaders"; }
     eTextureMap* White() {
@@ -66,7 +66,7 @@ protected:
         view.m_rows[1].Set(0, 0, -1);
         view.m_rows[2].Set(0, 1, 0);
         view.m_pos.Set(0, 0, 50);
-        m_camera.SetOrthoSize(float(SIZE));
+        m_camera.SetOrthoSize(float(SIDE));
         m_camera.SetCameraToWorld(view, true);
     }
     // A quad of the vertex colour from (x0, y0) to (x1, y1) at height 0, in the batch begun.
@@ -78,10 +78,10 @@ protected:
     }
     std::vector<DWORD> Frame() {
         m_pDevice->EndScene();
-        std::vector<DWORD> pixels(size_t(SIZE) * SIZE);
+        std::vector<DWORD> pixels(size_t(SIDE) * SIDE);
         IDirect3DSurface9* back = nullptr;
         m_pDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
-        EXPECT_TRUE(PlatD3D9ReadSurface(back, pixels.data(), SIZE * 4));
+        EXPECT_TRUE(PlatD3D9ReadSurface(back, pixels.data(), SIDE * 4));
         back->Release();
         m_pDevice->BeginScene();
         return pixels;
@@ -121,7 +121,7 @@ TEST_P(StandardMtlFrameTest, ATintedQuadTakesTheComputedColour) {
     const double* tint = Shaders() ? shaderTint : fixedTint;
     const double alpha = tint[3] * v[3] * 0.5;
     const double want[3] = {v[0] * tint[0] * alpha, v[1] * tint[1] * alpha, v[2] * tint[2] * alpha};
-    ExpectPixel(frame[size_t(SIZE / 2) * SIZE + SIZE / 2], want, "centre");
+    ExpectPixel(frame[size_t(SIDE / 2) * SIDE + SIDE / 2], want, "centre");
     ExpectPixel(frame[0], want, "corner");
 }
 
@@ -144,7 +144,7 @@ TEST_P(StandardMtlFrameTest, OverlappingSpritesBlendBySourceAlpha) {
     const double a1 = 0x80 / 255.0, a2 = 0x40 / 255.0;
     const double under[3] = {a1, 0.0, 0.0};
     const double both[3] = {under[0] * (1.0 - a2), 0.0, a2};
-    ExpectPixel(frame[size_t(SIZE / 2) * SIZE + SIZE / 2], both, "overlap");
+    ExpectPixel(frame[size_t(SIDE / 2) * SIDE + SIDE / 2], both, "overlap");
     const double none[3] = {0.0, 0.0, 0.0};
     ExpectPixel(frame[0], none, "outside");
 }
@@ -173,7 +173,7 @@ TEST_P(StandardMtlFrameTest, HelpersOnAFloor) {
     for (DWORD c : frame) lit += (c & 0xFFFFFF) != 0;
     EXPECT_GT(lit, 1000);
     EXPECT_TRUE(
-        MatchesGolden(PngOf(frame, SIZE, SIZE), (std::string("geom_helpers_") + GetParam().name).c_str()));
+        MatchesGolden(PngOf(frame, SIDE, SIDE), (std::string("geom_helpers_") + GetParam().name).c_str()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, StandardMtlFrameTest, DrawPaths(), DrawPathName);

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr double TOLERANCE = 1e-5;
+constexpr double STANDARD_TOLERANCE = 1e-5;
 
 mMatrix4 Placed() {
     mMatrix4 m = mMatrix4::Identity();
@@ -37,10 +37,10 @@ class StandardMtlTest : public cModelMtlTest {
 protected:
     void ExpectRegister(int reg, float x, float y, float z, float w, const char* what) {
         const std::vector<float> got = VertexConstants(reg, 1);
-        EXPECT_NEAR(got[0], x, TOLERANCE) << what;
-        EXPECT_NEAR(got[1], y, TOLERANCE) << what;
-        EXPECT_NEAR(got[2], z, TOLERANCE) << what;
-        EXPECT_NEAR(got[3], w, TOLERANCE) << what;
+        EXPECT_NEAR(got[0], x, STANDARD_TOLERANCE) << what;
+        EXPECT_NEAR(got[1], y, STANDARD_TOLERANCE) << what;
+        EXPECT_NEAR(got[2], z, STANDARD_TOLERANCE) << what;
+        EXPECT_NEAR(got[3], w, STANDARD_TOLERANCE) << what;
     }
     // c0-c3 against transpose(world x view-projection).
     void ExpectClipMatrix(const mMatrix4& world, const char* what) {
@@ -145,10 +145,10 @@ TEST_F(StandardMtlTest, NewMaterialsBlendAndTakeTheirDepthStates) {
         ASSERT_EQ(block->GetVertexConstantCount(), 1u);
         EXPECT_EQ(block->GetVertexFirstRegister(), 23);
         const float* c = block->GetVertexConstants();
-        EXPECT_NEAR(c[0], 0xC0 / 255.0, TOLERANCE);
-        EXPECT_NEAR(c[1], 0x80 / 255.0, TOLERANCE);
-        EXPECT_NEAR(c[2], 0x20 / 255.0, TOLERANCE);
-        EXPECT_NEAR(c[3], 0x40 / 255.0, TOLERANCE);
+        EXPECT_NEAR(c[0], 0xC0 / 255.0, STANDARD_TOLERANCE);
+        EXPECT_NEAR(c[1], 0x80 / 255.0, STANDARD_TOLERANCE);
+        EXPECT_NEAR(c[2], 0x20 / 255.0, STANDARD_TOLERANCE);
+        EXPECT_NEAR(c[3], 0x40 / 255.0, STANDARD_TOLERANCE);
     }
 
     // Flags and blend modes are taken again by the set-up.
@@ -226,7 +226,7 @@ TEST_F(StandardMtlTest, RecordsReadBackWithTheirPlatformBlocks) {
     EXPECT_EQ(sprite2->m_pTexCoordGen->m_waves[eTexCoordGen::WAVE_SCROLLU].m_fBase, 0.25f);
     EXPECT_EQ(State(*sprite2, eStateBlock::STATE_ALPHATESTENABLE), 1u) << "prepared after the read";
     EXPECT_EQ(weather2->m_color.GetPacked(), 0x11223344u);
-    EXPECT_NEAR(weather2->GetStateBlock()->GetVertexConstants()[0], 0x22 / 255.0, TOLERANCE);
+    EXPECT_NEAR(weather2->GetStateBlock()->GetVertexConstants()[0], 0x22 / 255.0, STANDARD_TOLERANCE);
     EXPECT_EQ(particles2->m_nLayer, 4);
     EXPECT_EQ(trail2->m_color.GetPacked(), 0x55667788u);
     ASSERT_NE(trail2->m_pTexCoordGen, nullptr);

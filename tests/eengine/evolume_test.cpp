@@ -15,7 +15,7 @@
 
 namespace {
 
-mMatrix4 At(float x, float y, float z) {
+mMatrix4 VolumeAt(float x, float y, float z) {
     mMatrix4 m = mMatrix4::Identity();
     m.m_pos = mVector3(x, y, z);
     return m;
@@ -60,7 +60,7 @@ TEST(eVolume, ClassifiesMovesByShape) {
         SCOPED_TRACE(c.name);
         eVolume v;
         v.SetShape(c.type, 1.0f, c.size);
-        v.SetTransform(At(10, 20, 30));
+        v.SetTransform(VolumeAt(10, 20, 30));
         v.SetVolumeMask(0x4);
         eVolumeQuery q;
         mVector3 from = c.from, to = c.to;
@@ -75,7 +75,7 @@ TEST(eVolume, ClassifiesMovesByShape) {
 TEST(eVolume, QueryRejectsByStampMaskAndFilter) {
     eVolume v;
     v.SetShape(eVolume::VOLUME_SPHERE, 1.0f, mVector3(1, 1, 1));
-    v.SetTransform(At(0, 0, 0));
+    v.SetTransform(VolumeAt(0, 0, 0));
     v.SetVolumeMask(0x1);
     // The filter is a whole 64-bit value: a pointer-sized id is never cut.
     const uint64_t owner = 0x100000005ull;
@@ -131,10 +131,10 @@ TEST(eVolume, GuardsAndUnknownShapes) {
     cLogCapture log;
     eVolume v;
     v.SetShape(eVolume::VOLUME_INVALID, 1.0f, mVector3(1, 1, 1));
-    v.SetTransform(At(1, 2, 3));
+    v.SetTransform(VolumeAt(1, 2, 3));
     EXPECT_TRUE(log.Asserted("type != VOLUME_INVALID"));
     v.SetShape(eVolume::VOLUME_SPHERE, 0.0f, mVector3(1, 1, 1));
-    v.SetTransform(At(1, 2, 3));
+    v.SetTransform(VolumeAt(1, 2, 3));
     EXPECT_TRUE(log.Asserted("fRadius > 0.0f"));
     v.SetVolumeFlags(1, 1);
     EXPECT_TRUE(log.Asserted("!( nFlagsOn & nFlagsOff )"));
@@ -152,7 +152,7 @@ class VolumeRecordTest : public cRecordFileTest {};
 TEST_F(VolumeRecordTest, RoundTripsWithThePositionFirst) {
     eVolume v;
     v.SetShape(eVolume::VOLUME_BOX, 2.5f, mVector3(1, 2, 3));
-    mMatrix4 m = At(7, 8, 9);
+    mMatrix4 m = VolumeAt(7, 8, 9);
     m.m_rows[0] = mVector3(0, 1, 0);
     m.m_rows[1] = mVector3(-1, 0, 0);
     v.SetTransform(m);
@@ -195,7 +195,7 @@ TEST(eVolume, CopyTakesTheShapeButNoPlace) {
     eWorld world;
     eVolume v;
     v.SetShape(eVolume::VOLUME_SPHERE, 2.0f, mVector3(1, 1, 1));
-    v.SetTransform(At(1, 0, 0));
+    v.SetTransform(VolumeAt(1, 0, 0));
     v.SetFilterId(0x123456789ull);
     v.SetVolumeMask(5);
     v.SetWorld(&world);
@@ -223,7 +223,7 @@ TEST(eVolume, ASecondWorldLeavesTheFirst) {
     eWorld first, second;
     eVolume v;
     v.SetShape(eVolume::VOLUME_SPHERE, 1.0f, mVector3(1, 1, 1));
-    v.SetTransform(At(0, 0, 0));
+    v.SetTransform(VolumeAt(0, 0, 0));
     v.SetWorld(&first);
     v.SetVolumeFlags(eVolume::VF_ACTIVE, 0);
     v.SetWorld(&first);

@@ -48,7 +48,7 @@
 
 namespace {
 
-const cGUID MAP(2, 1);
+const cGUID RUN_MAP(2, 1);
 constexpr uint32_t MAP_RENDER_FLAGS = 0x8 | 0x10 | 0x20;
 
 // A game over a scratch data root with video up, the viewports made and a map of the game.
@@ -89,7 +89,7 @@ protected:
         GameLoopTest::TearDown();
     }
     gcMap& NewMap(int preset = 0) {
-        gcMap* map = m_pGame->CreateMap(MAP, preset);
+        gcMap* map = m_pGame->CreateMap(RUN_MAP, preset);
         EXPECT_NE(map, nullptr);
         map->SetName("Map");
         return *map;
@@ -617,7 +617,7 @@ TEST_F(MapRunTest, AMapStateMessageNamesItsMapAndOnlyTheCurrentMapTakesIt) {
         bool truncated;  // the reader gets one byte less than was written
         bool current;
     } cases[] = {
-        {MAP, false, true}, {cGUID(2, 9), false, false}, {MAP, true, false}, {cGUID(), false, false}};
+        {RUN_MAP, false, true}, {cGUID(2, 9), false, false}, {RUN_MAP, true, false}, {cGUID(), false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.guid.GetSecond());
         uint8_t body[16] = {};

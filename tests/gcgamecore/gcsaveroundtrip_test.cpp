@@ -60,8 +60,8 @@ struct cRoundTripMap {
 constexpr cRoundTripMap ROUND_TRIP = {"Map1", -1, 12};
 
 constexpr int GROUP_SOUNDDATA = 2;
-constexpr int GROUP_VARIABLES = 6;
-constexpr int GROUP_EXTERNAL_VARIABLES = 14;
+constexpr int VARIABLES_GROUP = 6;
+constexpr int EXTERNALS_GROUP = 14;
 constexpr int RUN_FRAMES = 200;
 
 // Objects both processes add to the running map in the same order, so that the second holds
@@ -129,9 +129,8 @@ std::vector<uint32_t> Snapshot(const cRuntimeContent& content) {
     for (gcTimer* timer : content.apTimers)
         out.push_back(static_cast<uint32_t>(timer->GetElapsed().GetTicks()));
     for (gcTrigger* trigger : content.apTriggers) out.push_back(trigger->IsActive() ? 1u : 0u);
-    for (gcVariable* v : Members<gcVariable>(GameGroup(GROUP_VARIABLES))) add(v->GetValue());
-    for (gcExternalVariable* v : Members<gcExternalVariable>(GameGroup(GROUP_EXTERNAL_VARIABLES)))
-        add(v->GetValue());
+    for (gcVariable* v : Members<gcVariable>(GameGroup(VARIABLES_GROUP))) add(v->GetValue());
+    for (gcExternalVariable* v : Members<gcExternalVariable>(GameGroup(EXTERNALS_GROUP))) add(v->GetValue());
     for (gcVariable* v : Members<gcVariable>(gcMap::Get()->FindOwnGroup(gcVariable::Type())))
         add(v->GetValue());
     add(gcConfig::GetTimeScale());
@@ -169,8 +168,8 @@ void SetState(const cRuntimeContent& content) {
     content.pClock->SetDuration(cTime(cTime::GetFrameStep().GetTicks() * ROUND_TRIP.nCaptureFrame));
     content.pClock->Activate(true, true);
     float value = 0.125f;
-    for (gcVariable* v : Members<gcVariable>(GameGroup(GROUP_VARIABLES))) v->SetValue(value += 1.5f);
-    for (gcExternalVariable* v : Members<gcExternalVariable>(GameGroup(GROUP_EXTERNAL_VARIABLES)))
+    for (gcVariable* v : Members<gcVariable>(GameGroup(VARIABLES_GROUP))) v->SetValue(value += 1.5f);
+    for (gcExternalVariable* v : Members<gcExternalVariable>(GameGroup(EXTERNALS_GROUP)))
         v->SetValue(value -= 3.25f);
     for (gcVariable* v : Members<gcVariable>(gcMap::Get()->FindOwnGroup(gcVariable::Type())))
         v->SetValue(value *= -0.5f);
@@ -390,8 +389,8 @@ void RestoreRun() {
                 settings.GetSaveFloatSets().GetSize(),
                 settings.GetSaveStringSets().GetSize(),
                 settings.GetSaveTables().GetSize(),
-                static_cast<int>(Members<gcVariable>(GameGroup(GROUP_VARIABLES)).size()),
-                static_cast<int>(Members<gcExternalVariable>(GameGroup(GROUP_EXTERNAL_VARIABLES)).size()),
+                static_cast<int>(Members<gcVariable>(GameGroup(VARIABLES_GROUP)).size()),
+                static_cast<int>(Members<gcExternalVariable>(GameGroup(EXTERNALS_GROUP)).size()),
                 static_cast<int>(Members<gcVariable>(gcMap::Get()->FindOwnGroup(gcVariable::Type())).size())};
             state.content = AddContent(*gcMap::Get(), *cMemPool::GetPool(gcMap::Get()));
             settings.ListStoredProfiles();

@@ -31,8 +31,8 @@ const cGUID MAP_A(0xA, 1);
 const cGUID MAP_B(0xA, 2);
 const cGUID MAP_ELSEWHERE(0xA, 9);
 const cGUID LOADING_SCREEN(0xB, 1);
-constexpr int GROUP_VARIABLES = 6;
-constexpr int GROUP_EXTERNAL_VARIABLES = 14;
+constexpr int VARIABLE_GROUP = 6;
+constexpr int EXTERNAL_GROUP = 14;
 
 // A game of maps A and B whose map A runs, with game, external and map variables, a timer and a
 // trigger, and profile 1 current.
@@ -42,8 +42,8 @@ protected:
         SavesTest::SetUp();
         Game().m_maps.Add(MAP_A);
         Game().m_maps.Add(MAP_B);
-        for (int i = 0; i < 3; ++i) m_variables.push_back(AddNumber<gcVariable>(GROUP_VARIABLES, i));
-        m_externals.push_back(AddNumber<gcExternalVariable>(GROUP_EXTERNAL_VARIABLES, 10));
+        for (int i = 0; i < 3; ++i) m_variables.push_back(AddNumber<gcVariable>(VARIABLE_GROUP, i));
+        m_externals.push_back(AddNumber<gcExternalVariable>(EXTERNAL_GROUP, 10));
         StartMap(MAP_A);
         m_pOldOnRun = tDoProbe::s_pOnRun;
     }
@@ -232,7 +232,7 @@ TEST_F(SaveRunTest, AStateLargerThanTheBufferLeavesTheBufferAsItWas) {
     ASSERT_TRUE(Settings()->IsBufferValid(0));
     const std::vector<uint8_t> before = Buffer(0);
     // Thirty-three bits a value: the state grows by far more than the sixteen spare bytes.
-    for (int i = 0; i < 40; ++i) AddNumber<gcVariable>(GROUP_VARIABLES, 100 + i)->SetValue(0.3f);
+    for (int i = 0; i < 40; ++i) AddNumber<gcVariable>(VARIABLE_GROUP, 100 + i)->SetValue(0.3f);
     Probe(Game().GetEvent(gcGame::EVENT_GAMESAVED), 'S');
     log.Clear();
     Capture(0);

@@ -12,8 +12,8 @@
 
 namespace {
 
-std::string s_sink;
-void Sink(const char* text) { s_sink += text; }
+std::string s_fileSink;
+void FileSink(const char* text) { s_fileSink += text; }
 
 // A scratch folder with a few files, removed afterwards.
 class Win32FileIo : public ::testing::Test {
@@ -22,8 +22,8 @@ protected:
         char folder[] = "/tmp/kg_fileio_XXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
         m_root = folder;
-        m_previous = PlatSetDebugOutputSink(Sink);
-        s_sink.clear();
+        m_previous = PlatSetDebugOutputSink(FileSink);
+        s_fileSink.clear();
     }
     void TearDown() override {
         PlatSetDebugOutputSink(m_previous);
@@ -197,7 +197,7 @@ TEST_F(Win32FileIo, UnbufferedReadsMustBeSectorAligned) {
         EXPECT_FALSE(ReadFile(h, block->bytes + c.at, c.count, nullptr, &ov));
         EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     }
-    EXPECT_NE(s_sink.find("ReadFile: an unbuffered read needs sector-aligned"), std::string::npos);
+    EXPECT_NE(s_fileSink.find("ReadFile: an unbuffered read needs sector-aligned"), std::string::npos);
     EXPECT_FALSE(ReadFile(h, block->bytes, 512, nullptr, nullptr));  // overlapped file, no OVERLAPPED
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     CloseHandle(ov.hEvent);
@@ -267,16 +267,16 @@ TEST_F(Win32FileIo, UnsupportedArgumentsFailLoudly) {
         {GENERIC_READ, 0, OPEN_EXISTING, 0x08000000u /* sequential scan */},
     };
     for (const auto& c : cases) {
-        s_sink.clear();
+        s_fileSink.clear();
         EXPECT_EQ(CreateFileA(path.c_str(), c.access, c.share, nullptr, c.disposition, c.flags, nullptr),
                   INVALID_HANDLE_VALUE);
-        EXPECT_NE(s_sink.find("CreateFileA: not supported"), std::string::npos);
+        EXPECT_NE(s_fileSink.find("CreateFileA: not supported"), std::string::npos);
     }
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     LONG high = 1;
     EXPECT_EQ(SetFilePointer(h, 0, &high, FILE_BEGIN), INVALID_SET_FILE_POINTER);
     EXPECT_EQ(SetFilePointer(h, 0, nullptr, 2 /* end */), INVALID_SET_FILE_POINTER);
-    EXPECT_NE(s_sink.find("SetFilePointer: not supported"), std::string::npos);
+    EXPECT_NE(s_fileSink.find("SetFilePointer: not supported"), std::string::npos);
     EXPECT_EQ(SetFilePointer(h, -1, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
     OVERLAPPED ov{};
     EXPECT_FALSE(WriteFile(h, "x", 1, nullptr, &ov));

@@ -17,7 +17,7 @@
 namespace {
 
 std::string s_debug;
-void Sink(const char* text) { s_debug += text; }
+void RegistrySink(const char* text) { s_debug += text; }
 
 // Each test gets its own registry file in a scratch directory, and sees the stand-in's messages.
 class Win32Registry : public ::testing::Test {
@@ -28,7 +28,7 @@ protected:
         m_root = pattern;
         UseFile(m_root + "/registry.txt");
         s_debug.clear();
-        m_pPrevious = PlatSetDebugOutputSink(Sink);
+        m_pPrevious = PlatSetDebugOutputSink(RegistrySink);
     }
     void TearDown() override {
         PlatSetDebugOutputSink(m_pPrevious);

@@ -10,13 +10,13 @@
 
 namespace {
 
-std::string s_sink;
-void Sink(const char* text) { s_sink += text; }
+std::string s_waitSink;
+void WaitSink(const char* text) { s_waitSink += text; }
 
 // Captures the stand-in's "not supported" lines for the scope.
 class cSinkScope {
 public:
-    cSinkScope() : m_previous(PlatSetDebugOutputSink(Sink)) { s_sink.clear(); }
+    cSinkScope() : m_previous(PlatSetDebugOutputSink(WaitSink)) { s_waitSink.clear(); }
     ~cSinkScope() { PlatSetDebugOutputSink(m_previous); }
 
 private:
@@ -78,9 +78,9 @@ TEST(Win32Event, BadHandlesAndUnsupportedModesFail) {
     EXPECT_EQ(WaitForMultipleObjects(0, pair, FALSE, 0), WAIT_FAILED);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(WaitForMultipleObjects(1, pair, TRUE, 0), WAIT_FAILED);
-    EXPECT_NE(s_sink.find("WaitForMultipleObjects: not supported"), std::string::npos);
+    EXPECT_NE(s_waitSink.find("WaitForMultipleObjects: not supported"), std::string::npos);
     EXPECT_EQ(CreateEventA(nullptr, FALSE, FALSE, "named"), nullptr);
-    EXPECT_NE(s_sink.find("CreateEventA: not supported"), std::string::npos);
+    EXPECT_NE(s_waitSink.find("CreateEventA: not supported"), std::string::npos);
     EXPECT_FALSE(SetEvent(bogus));
     EXPECT_FALSE(SetEvent(GetCurrentThread()));
 
@@ -196,7 +196,7 @@ TEST(Win32Thread, PrioritiesAreRecordedPerThreadAndOthersRefused) {
     std::thread([&] { other = GetThreadPriority(GetCurrentThread()); }).join();
     EXPECT_EQ(other, THREAD_PRIORITY_NORMAL);
     EXPECT_FALSE(SetThreadPriority(GetCurrentThread(), 15));
-    EXPECT_NE(s_sink.find("SetThreadPriority: not supported"), std::string::npos);
+    EXPECT_NE(s_waitSink.find("SetThreadPriority: not supported"), std::string::npos);
     EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_BELOW_NORMAL);
     EXPECT_TRUE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL));
     EXPECT_EQ(GetThreadPriority(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x7ff0))),
@@ -210,7 +210,7 @@ TEST(Win32Thread, UnsupportedArgumentsFail) {
     EXPECT_EQ(_beginthreadex(&security, 0, Routine, &state, 0, nullptr), 0u);
     EXPECT_EQ(_beginthreadex(nullptr, 0, Routine, &state, 0x10000u, nullptr), 0u);
     EXPECT_EQ(_beginthreadex(nullptr, 0, nullptr, &state, 0, nullptr), 0u);
-    EXPECT_NE(s_sink.find("_beginthreadex: not supported"), std::string::npos);
+    EXPECT_NE(s_waitSink.find("_beginthreadex: not supported"), std::string::npos);
     EXPECT_EQ(state.runs, 0);
 }
 

@@ -9,8 +9,8 @@
 namespace {
 
 std::vector<UINT> s_seen;
-std::string s_debug;
-void DebugSink(const char* text) { s_debug += text; }
+std::string s_windowDebug;
+void DebugSink(const char* text) { s_windowDebug += text; }
 
 LRESULT CALLBACK RecordingProc(HWND, UINT message, WPARAM wParam, LPARAM) {
     s_seen.push_back(message);
@@ -104,7 +104,7 @@ TEST(Win32Window, DefaultProcedureDestroysOnClose) {
 }
 
 TEST(Win32Window, UnsupportedFormsFailLoudly) {
-    s_debug.clear();
+    s_windowDebug.clear();
     PlatDebugSink previous = PlatSetDebugOutputSink(DebugSink);
     MSG msg;
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, 0));
@@ -114,7 +114,7 @@ TEST(Win32Window, UnsupportedFormsFailLoudly) {
     EXPECT_EQ(GetModuleHandleA("other.dll"), nullptr);
     PlatSetDebugOutputSink(previous);
     for (const char* name : {"PeekMessageA", "LoadIconA", "GetModuleHandleA"})
-        EXPECT_NE(s_debug.find(name), std::string::npos) << name;
+        EXPECT_NE(s_windowDebug.find(name), std::string::npos) << name;
     EXPECT_NE(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(101)), nullptr);
 }
 
@@ -169,14 +169,14 @@ TEST(Win32Window, PlacementStyleFocusAndCursor) {
     // The frame metrics are fixed; anything else is refused loudly.
     EXPECT_EQ(GetSystemMetrics(SM_CXFIXEDFRAME) * 100 + GetSystemMetrics(SM_CYFIXEDFRAME) * 10, 330);
     EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 19);
-    s_debug.clear();
+    s_windowDebug.clear();
     PlatDebugSink previous = PlatSetDebugOutputSink(DebugSink);
     EXPECT_EQ(GetSystemMetrics(0), 0);
     EXPECT_EQ(LoadCursorA(nullptr, "hand"), nullptr);
     EXPECT_FALSE(ShowWindow(window, 3));
     PlatSetDebugOutputSink(previous);
     for (const char* name : {"GetSystemMetrics", "LoadCursorA", "ShowWindow"})
-        EXPECT_NE(s_debug.find(name), std::string::npos) << name;
+        EXPECT_NE(s_windowDebug.find(name), std::string::npos) << name;
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ struct cBuildDate {
 };
 constexpr cBuildDate BUILD_DATE(__DATE__, __TIME__);
 
-bool IsBlank(char c) { return c == ' '; }
+bool IsSpace(char c) { return c == ' '; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Calls found with each place of line where an option can start (at the start of the line or after
@@ -42,15 +42,15 @@ const char* ForEachOption(const char* line, Found found) {
     for (const char* p = line; *p; ++p) {
         if (*p == '"') quoted = !quoted;
         // An argument quoted whole ("/name=a b") opens its quote right before the slash.
-        const bool opensArgument = quoted && p > line && p[-1] == '"' && (p - 1 == line || IsBlank(p[-2]));
-        if ((quoted && !opensArgument) || *p != '/' || (p > line && !IsBlank(p[-1]) && !opensArgument))
+        const bool opensArgument = quoted && p > line && p[-1] == '"' && (p - 1 == line || IsSpace(p[-2]));
+        if ((quoted && !opensArgument) || *p != '/' || (p > line && !IsSpace(p[-1]) && !opensArgument))
             continue;
         if (found(p + 1)) return p + 1;
     }
     return nullptr;
 }
 
-bool EndsName(char c) { return c == 0 || IsBlank(c) || c == '=' || c == '"'; }
+bool EndsName(char c) { return c == 0 || IsSpace(c) || c == '=' || c == '"'; }
 
 // The first "/name" of line where an option can start, followed by the end, a blank or '='.
 const char* FindOption(const char* line, const char* name) {
@@ -59,7 +59,7 @@ const char* FindOption(const char* line, const char* name) {
         int n = 0;
         while (n < length && hit[n] == name[n]) ++n;
         char after = hit[n];
-        return n == length && (after == 0 || IsBlank(after) || after == '=');
+        return n == length && (after == 0 || IsSpace(after) || after == '=');
     });
 }
 
@@ -67,10 +67,10 @@ void ReadValue(const char* p, cFixedString* value) {
     char* out = value->GetBuffer();
     int n = 0;
     ++p;  // the one separator
-    while (IsBlank(*p)) ++p;
+    while (IsSpace(*p)) ++p;
     bool quoted = *p == '"';
     if (quoted) ++p;
-    for (; *p && (quoted ? *p != '"' : !IsBlank(*p)) && n < cFixedString::cFIXEDSTRING_SIZE - 1; ++p)
+    for (; *p && (quoted ? *p != '"' : !IsSpace(*p)) && n < cFixedString::cFIXEDSTRING_SIZE - 1; ++p)
         out[n++] = *p;
     out[n] = 0;
 }
@@ -131,10 +131,10 @@ bool cCore::IsHelpRequested(const char* line) {
     bool quoted = false;
     for (const char* p = line; p && *p; ++p) {
         if (*p == '"') quoted = !quoted;
-        if (quoted || (p > line && !IsBlank(p[-1]))) continue;
+        if (quoted || (p > line && !IsSpace(p[-1]))) continue;
         for (const char* word : s_words) {
             const int length = cStrLength(word);
-            if (cStrCompareN(p, word, length) == 0 && (p[length] == 0 || IsBlank(p[length]))) return true;
+            if (cStrCompareN(p, word, length) == 0 && (p[length] == 0 || IsSpace(p[length]))) return true;
         }
     }
     return false;

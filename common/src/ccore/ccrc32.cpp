@@ -224,3 +224,5 @@ uint32_t cCrc32Bits(const void* buffer, int from, int to, uint32_t start) {
     }
     return ~Step(c, last);
 }
+
+#undef KG_CRC_CLMUL

@@ -519,3 +519,6 @@ void cDynamicMemAllocator::StopBlockAllocation(bool stop) {
     cASSERT(pBlock->nStopCount >= 0);
     pBlock->nStopCount = std::max(pBlock->nStopCount, 0);
 }
+
+#undef cMEM_HOT
+#undef cMEM_LOCK

@@ -71,3 +71,5 @@ void cLogOutputDebugString(uint32_t, int level, const char* text) {
     OutputDebugStringA(text);
     OutputDebugStringA("\n");
 }
+
+#undef cLOG_BODY

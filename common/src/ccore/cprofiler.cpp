@@ -217,3 +217,5 @@ void cProfiler::AddSample(cProfileBlock* block, uint64_t exclusive, uint64_t inc
     PROFILER_ASSERT(block != nullptr, "pBlockInfo != NULL");
     if (block) block->AddSample(exclusive, inclusive);
 }
+
+#undef PROFILER_ASSERT

@@ -724,3 +724,5 @@ void cXML::LoadFile(const char* path, bool bMerge) {
     Parse(text, bMerge);
     cMemFree(text);
 }
+
+#undef XML_ASSERT

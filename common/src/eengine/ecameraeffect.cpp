@@ -14,12 +14,13 @@
 #include "mmath/mmatrix4.h"
 #include "mmath/mvector4.h"
 
-using E = eCameraEffect;
+using eCE = eCameraEffect;
 
-cCLASS_NOCOPY(eCameraEffect, "Camera Effect", 97,
-              cRecord<E, cObject, E::VERSION, E::VERSION, cField<&E::m_layers>, cField<&E::m_bSkipQuad>,
-                      cField<&E::m_bUseLayerMask>, cField<&E::m_bMotionScaled>, cField<&E::m_fMinScale>,
-                      cField<&E::m_fMaxScale>, cField<&E::m_fMoveForMax>, cField<&E::m_fTurnForMax>>);
+cCLASS_NOCOPY(
+    eCameraEffect, "Camera Effect", 97,
+    cRecord<eCE, cObject, eCE::VERSION, eCE::VERSION, cField<&eCE::m_layers>, cField<&eCE::m_bSkipQuad>,
+            cField<&eCE::m_bUseLayerMask>, cField<&eCE::m_bMotionScaled>, cField<&eCE::m_fMinScale>,
+            cField<&eCE::m_fMaxScale>, cField<&eCE::m_fMoveForMax>, cField<&eCE::m_fTurnForMax>>);
 cCLASS_FOREACH(eCameraEffect);
 cCLASS_STARTUP(eCameraEffectGroup);
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int MAX_ITERATIONS = 100;
+constexpr int GJK_MAX_ITERATIONS = 100;
 
 mVector3 Sub(const mVector3& a, const mVector3& b) {
     mVector3 out;
@@ -205,7 +205,7 @@ bool CollisionGJK(const eShape& a, const eShape& b, const mMatrix4& ta, const mM
     s.Set1(w);
     if (direction) *direction = mVector3::Zero();
     iterations = 0;
-    const int limit = maxIterations < MAX_ITERATIONS ? maxIterations : MAX_ITERATIONS;
+    const int limit = maxIterations < GJK_MAX_ITERATIONS ? maxIterations : GJK_MAX_ITERATIONS;
     for (int i = 1; i <= limit; ++i) {
         iterations = i;
         CollisionMinkowskiSupport(a, b, ta, tb, s.d, w);

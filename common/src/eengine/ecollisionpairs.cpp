@@ -991,3 +991,5 @@ bool Collision_CompoundHeightmap(const eShape& compound, const eShape& heightmap
             return child.CollideWithHeightmap(heightmap, 0, subIndex, tc, tb, sub);
         });
 }
+
+#undef PAIR_SCOPE

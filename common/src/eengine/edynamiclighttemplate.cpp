@@ -5,11 +5,11 @@
 #include "eengine/edynamiclight.h"
 #include "eengine/ematerial.h"
 
-using T = eDynamicLightTemplate;
+using eDLT = eDynamicLightTemplate;
 
 cCLASS(eDynamicLightTemplate, "Dynamic Light Template", 91,
-       cRecord<T, eDynamicGeomTemplate, T::VERSION, T::VERSION, cField<&T::hRedrawMaterials>,
-               cField<&T::fRadius>>);
+       cRecord<eDLT, eDynamicGeomTemplate, eDLT::VERSION, eDLT::VERSION, cField<&eDLT::hRedrawMaterials>,
+               cField<&eDLT::fRadius>>);
 cCLASS_FOREACH(eDynamicLightTemplate);
 
 eDynamicLightTemplate::eDynamicLightTemplate(cBase* owner) : eDynamicGeomTemplate(owner) {

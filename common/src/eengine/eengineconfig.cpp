@@ -6,20 +6,22 @@
 #include "ccore/ctime.h"
 #include "eengine/evideoslots.h"
 
-using E = eConfigBase;
+using eCB = eConfigBase;
 
 cCLASS(
     eConfigBase, "Engine Config", 651,
-    cRecord<E, cBase, E::VERSION, E::OLDEST, cField<&E::m_nFrameRateMode>, cField<&E::m_nDynamicVertexCount>,
-            cField<&E::m_nVertexCacheCount>, cField<&E::m_bFullScreen>, cField<&E::m_nDisplayMode>,
-            cField<&E::m_nSafeAreaX>, cField<&E::m_nSafeAreaY>, cField<&E::m_bUseVirtualResolution, 4>,
-            cField<&E::m_bFitAspect, 4>, cField<&E::m_bVirtualScreenRect, 4>,
-            cField<&E::m_nVirtualDisplayMode, 4>, cField<&E::m_fReserved>, cField<&E::m_fFieldOfView>,
-            cField<&E::m_fNearDistance>, cField<&E::m_fFarDistance>, cField<&E::m_fDrawDistance>,
-            cField<&E::m_nStickDeadZone>, cField<&E::m_nTriggerDeadZone>, cField<&E::m_fStickCursorSpeed, 4>,
-            cField<&E::m_nStreamedChannels, 2>, cField<&E::m_n2DChannels, 2>, cField<&E::m_n3DChannels, 2>,
-            cField<&E::m_nAabbTreeNodes, 3>, cField<&E::m_nCollisionPairs, 3>,
-            cField<&E::m_nCollisionConstraints, 3>, cOnRead<&E::OnRead>>);
+    cRecord<eCB, cBase, eCB::VERSION, eCB::OLDEST, cField<&eCB::m_nFrameRateMode>,
+            cField<&eCB::m_nDynamicVertexCount>, cField<&eCB::m_nVertexCacheCount>,
+            cField<&eCB::m_bFullScreen>, cField<&eCB::m_nDisplayMode>, cField<&eCB::m_nSafeAreaX>,
+            cField<&eCB::m_nSafeAreaY>, cField<&eCB::m_bUseVirtualResolution, 4>,
+            cField<&eCB::m_bFitAspect, 4>, cField<&eCB::m_bVirtualScreenRect, 4>,
+            cField<&eCB::m_nVirtualDisplayMode, 4>, cField<&eCB::m_fReserved>, cField<&eCB::m_fFieldOfView>,
+            cField<&eCB::m_fNearDistance>, cField<&eCB::m_fFarDistance>, cField<&eCB::m_fDrawDistance>,
+            cField<&eCB::m_nStickDeadZone>, cField<&eCB::m_nTriggerDeadZone>,
+            cField<&eCB::m_fStickCursorSpeed, 4>, cField<&eCB::m_nStreamedChannels, 2>,
+            cField<&eCB::m_n2DChannels, 2>, cField<&eCB::m_n3DChannels, 2>, cField<&eCB::m_nAabbTreeNodes, 3>,
+            cField<&eCB::m_nCollisionPairs, 3>, cField<&eCB::m_nCollisionConstraints, 3>,
+            cOnRead<&eCB::OnRead>>);
 
 eConfigBase* eConfigBase::s_pInstance = nullptr;
 

@@ -8,15 +8,16 @@
 #include "eengine/egeomcurve.h"
 #include "eengine/ematerial.h"
 
-using T = eGeomCurveTemplate;
+using eGCT = eGeomCurveTemplate;
 
 cCLASS(eGeomCurveTemplate, "Geom Curve Template", 467,
-       cRecord<T, eDynamicGeomTemplate, T::VERSION, T::OLDEST, cField<&T::m_hMaterial>,
-               cField<&T::m_nSubdivisions>, cField<&T::m_fWidth>, cField<&T::m_bTextureByLength>,
-               cField<&T::m_fStartTangent>, cField<&T::m_fEndTangent>, cField<&T::m_fNoise>,
-               cField<&T::m_fJiggleAmplitude>, cField<&T::m_jiggleInterval>, cField<&T::m_fTextureLength, 2>,
-               cField<&T::m_bTaper, 3>, cField<&T::m_fTaperPercent, 3>, cField<&T::m_nTaperEnd, 3>,
-               cOnRead<&T::ClampSettings>, cOnRead<&T::TextureLengthFromSubdivisions, 1, 1>>);
+       cRecord<eGCT, eDynamicGeomTemplate, eGCT::VERSION, eGCT::OLDEST, cField<&eGCT::m_hMaterial>,
+               cField<&eGCT::m_nSubdivisions>, cField<&eGCT::m_fWidth>, cField<&eGCT::m_bTextureByLength>,
+               cField<&eGCT::m_fStartTangent>, cField<&eGCT::m_fEndTangent>, cField<&eGCT::m_fNoise>,
+               cField<&eGCT::m_fJiggleAmplitude>, cField<&eGCT::m_jiggleInterval>,
+               cField<&eGCT::m_fTextureLength, 2>, cField<&eGCT::m_bTaper, 3>,
+               cField<&eGCT::m_fTaperPercent, 3>, cField<&eGCT::m_nTaperEnd, 3>,
+               cOnRead<&eGCT::ClampSettings>, cOnRead<&eGCT::TextureLengthFromSubdivisions, 1, 1>>);
 cCLASS_FOREACH(eGeomCurveTemplate);
 
 void eGeomCurveTemplate::ClampSettings() {

@@ -8,13 +8,14 @@
 #include "eengine/egeomtrail.h"
 #include "eengine/ematerial.h"
 
-using T = eGeomTrailTemplate;
+using eGTT = eGeomTrailTemplate;
 
 cCLASS(eGeomTrailTemplate, "Geom Trail Template", 53,
-       cRecord<T, eDynamicGeomTemplate, T::VERSION, T::OLDEST, cField<&T::m_hMaterial>, cField<&T::m_nMode>,
-               cField<&T::m_nSegments>, cField<&T::m_nSubdivisions>, cField<&T::m_fWidth>,
-               cField<&T::m_fFadeLength>, cField<&T::m_bTileTexture>, cField<&T::m_fadeInTime, 2>,
-               cOnRead<&T::ClampSettings>, cOnRead<&T::FadeInFromSegments, 1, 1>>);
+       cRecord<eGTT, eDynamicGeomTemplate, eGTT::VERSION, eGTT::OLDEST, cField<&eGTT::m_hMaterial>,
+               cField<&eGTT::m_nMode>, cField<&eGTT::m_nSegments>, cField<&eGTT::m_nSubdivisions>,
+               cField<&eGTT::m_fWidth>, cField<&eGTT::m_fFadeLength>, cField<&eGTT::m_bTileTexture>,
+               cField<&eGTT::m_fadeInTime, 2>, cOnRead<&eGTT::ClampSettings>,
+               cOnRead<&eGTT::FadeInFromSegments, 1, 1>>);
 cCLASS_FOREACH(eGeomTrailTemplate);
 
 namespace {

@@ -8,14 +8,14 @@
 #include "eengine/egeomwake.h"
 #include "eengine/ematerial.h"
 
-using T = eGeomWakeTemplate;
+using eGWT = eGeomWakeTemplate;
 
 cCLASS(eGeomWakeTemplate, "Geom Wake Template", 598,
-       cRecord<T, eDynamicGeomTemplate, T::VERSION, T::OLDEST, cField<&T::m_nTrackCount>,
-               cField<&T::m_hMaterial>, cField<&T::m_nPointsPerTrack>, cField<&T::m_nPointsPerStep>,
-               cField<&T::m_fStartWidth>, cField<&T::m_fSolidFraction>, cField<&T::m_fTextureLength>,
-               cField<&T::m_fSpreadRate, 2>, cField<&T::m_fRayLift>, cField<&T::m_fRayLength>,
-               cField<&T::m_collisionMask>, cOnRead<&T::ClampSettings>>);
+       cRecord<eGWT, eDynamicGeomTemplate, eGWT::VERSION, eGWT::OLDEST, cField<&eGWT::m_nTrackCount>,
+               cField<&eGWT::m_hMaterial>, cField<&eGWT::m_nPointsPerTrack>, cField<&eGWT::m_nPointsPerStep>,
+               cField<&eGWT::m_fStartWidth>, cField<&eGWT::m_fSolidFraction>, cField<&eGWT::m_fTextureLength>,
+               cField<&eGWT::m_fSpreadRate, 2>, cField<&eGWT::m_fRayLift>, cField<&eGWT::m_fRayLength>,
+               cField<&eGWT::m_collisionMask>, cOnRead<&eGWT::ClampSettings>>);
 cCLASS_FOREACH(eGeomWakeTemplate);
 
 namespace {

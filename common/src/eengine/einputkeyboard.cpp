@@ -6,7 +6,7 @@
 
 namespace {
 
-const eInputButton s_restButton;
+const eInputButton s_restKey;
 
 // Characters of the US layout, unshifted and shifted, by key; 0 for none.
 struct KeyChars {
@@ -109,7 +109,7 @@ constexpr int NAV_TWINS[][2] = {{KEY_INSERT, KEY_PAD_0},     {KEY_HOME, KEY_PAD_
                                 {KEY_UP, KEY_PAD_0 + 8},     {KEY_LEFT, KEY_PAD_0 + 4},
                                 {KEY_DOWN, KEY_PAD_0 + 2},   {KEY_RIGHT, KEY_PAD_0 + 6}};
 
-uint8_t Either(const eInputButton* k, int a, int b) { return (k[a].m_nRaw || k[b].m_nRaw) ? 255 : 0; }
+uint8_t EitherKey(const eInputButton* k, int a, int b) { return (k[a].m_nRaw || k[b].m_nRaw) ? 255 : 0; }
 
 }  // namespace
 
@@ -122,7 +122,7 @@ int eInputKeyboard::KeyOfScanCode(uint8_t scanCode) { return SCAN_TABLE.keys[sca
 const eInputButton& eInputKeyboard::GetKey(int key) {
     bool valid = key >= 0 && key < MAX_KEYS;
     cASSERTEXPR(valid, "( key >= 0 ) && ( key < MAX_KEYS )", nullptr);
-    return valid ? s_state.m_keys[key] : s_restButton;
+    return valid ? s_state.m_keys[key] : s_restKey;
 }
 
 void eInputKeyboard::Shutdown() { eInputKeyboardPlatform::Shutdown(); }
@@ -139,13 +139,14 @@ uint8_t eInputKeyboard::GetChar(int key) {
 
 void eInputKeyboard::Combine(eInputKeyboardState& state) {
     eInputButton* k = state.m_keys;
-    k[KEY_CTRL].m_nRaw = Either(k, KEY_LCTRL, KEY_RCTRL);
-    k[KEY_ALT].m_nRaw = Either(k, KEY_LALT, KEY_RALT);
-    k[KEY_SHIFT].m_nRaw = Either(k, KEY_LSHIFT, KEY_RSHIFT);
-    uint8_t confirm = (Either(k, KEY_ESCAPE, KEY_RETURN) || Either(k, KEY_PAD_ENTER, KEY_SPACE)) ? 255 : 0;
+    k[KEY_CTRL].m_nRaw = EitherKey(k, KEY_LCTRL, KEY_RCTRL);
+    k[KEY_ALT].m_nRaw = EitherKey(k, KEY_LALT, KEY_RALT);
+    k[KEY_SHIFT].m_nRaw = EitherKey(k, KEY_LSHIFT, KEY_RSHIFT);
+    uint8_t confirm =
+        (EitherKey(k, KEY_ESCAPE, KEY_RETURN) || EitherKey(k, KEY_PAD_ENTER, KEY_SPACE)) ? 255 : 0;
     k[KEY_CONFIRM].m_nRaw = k[KEY_CONFIRM2].m_nRaw = confirm;
     if (k[KEY_NUMLOCK].m_nRaw) return;
-    for (const auto& twin : NAV_TWINS) k[twin[0]].m_nRaw = Either(k, twin[0], twin[1]);
+    for (const auto& twin : NAV_TWINS) k[twin[0]].m_nRaw = EitherKey(k, twin[0], twin[1]);
 }
 
 void eInputKeyboard::Update(cTime dt, bool poll, bool countIdle) {

@@ -9,11 +9,11 @@
 
 namespace {
 
-const eInputButton s_restButton;
+const eInputButton s_restMouseButton;
 
 int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-bool DrawSprite(cHandle sprite, float x, float y) { return eInputCursor::Draw(sprite, x, y); }
+bool DrawCursorSprite(cHandle sprite, float x, float y) { return eInputCursor::Draw(sprite, x, y); }
 
 bool DrawLines(cHandle material, uint32_t colour, const float (*points)[2], int count) {
     return eInputCursor::DrawLines(material, colour, points, count);
@@ -37,7 +37,7 @@ void eInputMouse::ClearState() {
 const eInputButton& eInputMouse::GetButton(int button) {
     bool valid = button >= 0 && button < MAX_BTN;
     cASSERTEXPR(valid, "( button >= 0 ) && ( button < MAX_BTN )", nullptr);
-    return valid ? s_state.m_buttons[button] : s_restButton;
+    return valid ? s_state.m_buttons[button] : s_restMouseButton;
 }
 
 void eInputMouse::Update(cTime dt, bool poll, bool countIdle) {
@@ -107,8 +107,8 @@ int eInputMouse::Draw() { return DrawCursor() + DrawDragBox(); }
 
 int eInputMouse::DrawCursor() {
     if (!s_state.m_bPresent || IsCursorHidden()) return 0;
-    return DrawSprite(s_state.m_cursorSprite, static_cast<float>(s_state.m_nX),
-                      static_cast<float>(s_state.m_nY));
+    return DrawCursorSprite(s_state.m_cursorSprite, static_cast<float>(s_state.m_nX),
+                            static_cast<float>(s_state.m_nY));
 }
 
 int eInputMouse::DrawDragBox() {

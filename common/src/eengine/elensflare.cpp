@@ -10,11 +10,11 @@
 #include "mmath/mmatrix4.h"
 #include "mmath/mscalar.h"
 
-using F = eLensFlare;
+using eLF = eLensFlare;
 
 cCLASS(eLensFlare, "Lens Flare", 411,
-       cRecord<F, cObject, F::VERSION, F::VERSION, cField<&F::m_sprites>, cOnRead<&F::DropEmptyImages>,
-               cField<&F::m_collisionMask>>);
+       cRecord<eLF, cObject, eLF::VERSION, eLF::VERSION, cField<&eLF::m_sprites>,
+               cOnRead<&eLF::DropEmptyImages>, cField<&eLF::m_collisionMask>>);
 cCLASS_FOREACH(eLensFlare);
 cCLASS_STARTUP(eLensFlareGroup);
 

@@ -6,11 +6,12 @@
 #include "ccore/crecord.h"
 #include "eengine/esprite.h"
 
-using S = eLensFlareSprite;
+using eLFS = eLensFlareSprite;
 
 cCLASS(eLensFlareSprite, "Lens Flare Sprite", 410,
-       cRecord<S, cBase, S::VERSION, S::VERSION, cField<&S::m_nFlags>, cField<&S::m_hSprite>,
-               cField<&S::m_fOffset>, cField<&S::m_fScale>, cField<&S::m_fAlpha>, cField<&S::m_fRotation>>);
+       cRecord<eLFS, cBase, eLFS::VERSION, eLFS::VERSION, cField<&eLFS::m_nFlags>, cField<&eLFS::m_hSprite>,
+               cField<&eLFS::m_fOffset>, cField<&eLFS::m_fScale>, cField<&eLFS::m_fAlpha>,
+               cField<&eLFS::m_fRotation>>);
 cCLASS_FOREACH(eLensFlareSprite);
 
 #if !defined(KG_FINAL)

@@ -10,28 +10,29 @@
 #include "eengine/ematerial.h"
 #include "eengine/eparticlesystem.h"
 
-using T = eParticleSystemTemplate;
+using ePST = eParticleSystemTemplate;
 
 struct eParticleSystemTemplate::Record
-    : cRecord<T, eDynamicGeomTemplate, T::VERSION, T::OLDEST, cField<&T::m_bLocal>, cField<&T::m_bInstanced>,
-              cField<&T::m_nMaxParticles>, cField<&T::m_emissionDuration>, cField<&T::m_vSpawnBox>,
-              cField<&T::m_hMaterial>, cField<&T::m_bAnimatedFrames>, cField<&T::m_bRandomStartFrame>,
-              cField<&T::m_nFrameColumns>, cField<&T::m_nFrameRows>, cField<&T::m_nFrameRate>,
-              cField<&T::m_nFirstFrame>, cField<&T::m_nLastFrame>, cField<&T::m_nOrientation>,
-              cField<&T::m_bRotateToVelocity>, cField<&T::m_fReservedAngle>, cField<&T::m_fStretchFactor>,
-              cField<&T::m_fMinStretch>, cField<&T::m_fMaxStretch>, cField<&T::m_lifetime>,
-              cField<&T::m_fLifetimeVariance>, cField<&T::m_nEmissionRate>, cField<&T::m_fRateVariance>,
-              cField<&T::m_fHeadingSpread>, cField<&T::m_fPitchSpread>, cField<&T::m_fGravityFactor>,
-              cField<&T::m_fWindFactor>, cField<&T::m_fStartSpeed>, cField<&T::m_fSpeedVariance>,
-              cField<&T::m_fEndSpeed>, cField<&T::m_fMaxSpeed>, cField<&T::m_bRandomStartRotation>,
-              cField<&T::m_fRotationSpeed>, cField<&T::m_fRotationSpeedVariance>,
-              cField<&T::m_nRotationDirection>, cField<&T::m_pulsePeriod>, cField<&T::m_pulseRamp>,
-              cField<&T::m_startColor>, cField<&T::m_endColor>, cField<&T::m_fStartSize>,
-              cField<&T::m_fSizeVariance>, cField<&T::m_fEndSize>, cField<&T::m_fWidthFactor, 6>,
-              cField<&T::m_fadeInTime>, cField<&T::m_fadeOutTime>, cField<&T::m_bJitter>,
-              cField<&T::m_vJitterAmount>, cField<&T::m_jitterInterval>, cField<&T::m_bAttractor>,
-              cField<&T::m_fAttractorStrength>, cField<&T::m_vAttractorPosition>,
-              cOnRead<&T::SkipTrailingData, 7, 8>, cOnRead<&T::ClampSettings>> {};
+    : cRecord<ePST, eDynamicGeomTemplate, ePST::VERSION, ePST::OLDEST, cField<&ePST::m_bLocal>,
+              cField<&ePST::m_bInstanced>, cField<&ePST::m_nMaxParticles>, cField<&ePST::m_emissionDuration>,
+              cField<&ePST::m_vSpawnBox>, cField<&ePST::m_hMaterial>, cField<&ePST::m_bAnimatedFrames>,
+              cField<&ePST::m_bRandomStartFrame>, cField<&ePST::m_nFrameColumns>, cField<&ePST::m_nFrameRows>,
+              cField<&ePST::m_nFrameRate>, cField<&ePST::m_nFirstFrame>, cField<&ePST::m_nLastFrame>,
+              cField<&ePST::m_nOrientation>, cField<&ePST::m_bRotateToVelocity>,
+              cField<&ePST::m_fReservedAngle>, cField<&ePST::m_fStretchFactor>, cField<&ePST::m_fMinStretch>,
+              cField<&ePST::m_fMaxStretch>, cField<&ePST::m_lifetime>, cField<&ePST::m_fLifetimeVariance>,
+              cField<&ePST::m_nEmissionRate>, cField<&ePST::m_fRateVariance>, cField<&ePST::m_fHeadingSpread>,
+              cField<&ePST::m_fPitchSpread>, cField<&ePST::m_fGravityFactor>, cField<&ePST::m_fWindFactor>,
+              cField<&ePST::m_fStartSpeed>, cField<&ePST::m_fSpeedVariance>, cField<&ePST::m_fEndSpeed>,
+              cField<&ePST::m_fMaxSpeed>, cField<&ePST::m_bRandomStartRotation>,
+              cField<&ePST::m_fRotationSpeed>, cField<&ePST::m_fRotationSpeedVariance>,
+              cField<&ePST::m_nRotationDirection>, cField<&ePST::m_pulsePeriod>, cField<&ePST::m_pulseRamp>,
+              cField<&ePST::m_startColor>, cField<&ePST::m_endColor>, cField<&ePST::m_fStartSize>,
+              cField<&ePST::m_fSizeVariance>, cField<&ePST::m_fEndSize>, cField<&ePST::m_fWidthFactor, 6>,
+              cField<&ePST::m_fadeInTime>, cField<&ePST::m_fadeOutTime>, cField<&ePST::m_bJitter>,
+              cField<&ePST::m_vJitterAmount>, cField<&ePST::m_jitterInterval>, cField<&ePST::m_bAttractor>,
+              cField<&ePST::m_fAttractorStrength>, cField<&ePST::m_vAttractorPosition>,
+              cOnRead<&ePST::SkipTrailingData, 7, 8>, cOnRead<&ePST::ClampSettings>> {};
 
 cCLASS_TYPE(eParticleSystemTemplate, "Particle System Template", 49, eDynamicGeomTemplate);
 cCLASS_FOREACH(eParticleSystemTemplate);

@@ -5,12 +5,12 @@
 #include "eengine/ematerial.h"
 #include "eengine/eprojector.h"
 
-using T = eProjectorTemplate;
+using ePT = eProjectorTemplate;
 
 cCLASS(eProjectorTemplate, "Projector Template", 89,
-       cRecord<T, eDynamicGeomTemplate, T::VERSION, T::VERSION, cField<&T::hRedrawMaterials>,
-               cField<&T::bOrthographic>, cField<&T::fFieldOfView>, cField<&T::vOrthoSize>, cField<&T::fNear>,
-               cField<&T::fFar>>);
+       cRecord<ePT, eDynamicGeomTemplate, ePT::VERSION, ePT::VERSION, cField<&ePT::hRedrawMaterials>,
+               cField<&ePT::bOrthographic>, cField<&ePT::fFieldOfView>, cField<&ePT::vOrthoSize>,
+               cField<&ePT::fNear>, cField<&ePT::fFar>>);
 cCLASS_FOREACH(eProjectorTemplate);
 
 eProjectorTemplate::eProjectorTemplate(cBase* owner) : eDynamicGeomTemplate(owner) {

@@ -6,12 +6,12 @@
 #include "eengine/erendertarget.h"
 #include "eengine/eshadow.h"
 
-using T = eShadowTemplate;
+using eST = eShadowTemplate;
 
 cCLASS(eShadowTemplate, "Shadow Template", 87,
-       cRecord<T, eDynamicGeomTemplate, T::VERSION, T::VERSION, cField<&T::bUseRenderTarget>,
-               cField<&T::hRenderTarget>, cField<&T::hFillMaterial>, cField<&T::hRedrawMaterials>,
-               cField<&T::fNear>, cField<&T::fFar>, cField<&T::fSizeScale>>);
+       cRecord<eST, eDynamicGeomTemplate, eST::VERSION, eST::VERSION, cField<&eST::bUseRenderTarget>,
+               cField<&eST::hRenderTarget>, cField<&eST::hFillMaterial>, cField<&eST::hRedrawMaterials>,
+               cField<&eST::fNear>, cField<&eST::fFar>, cField<&eST::fSizeScale>>);
 cCLASS_FOREACH(eShadowTemplate);
 
 eShadowTemplate::eShadowTemplate(cBase* owner) : eDynamicGeomTemplate(owner) { m_fFarFadeStart = 20.0f; }

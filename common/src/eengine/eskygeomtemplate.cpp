@@ -4,9 +4,10 @@
 #include "ccore/crecord.h"
 #include "eengine/egeomtemplate.h"
 
-using S = eSkyGeomTemplate;
+using eSGT = eSkyGeomTemplate;
 
 cCLASS(eSkyGeomTemplate, "Sky Geom Template", 443,
-       cRecord<S, cBase, S::VERSION, S::VERSION, cField<&S::m_hTemplate>, cField<&S::m_bPlaced>,
-               cField<&S::m_vPosition>, cField<&S::m_fHeading>, cField<&S::m_fPitch>, cField<&S::m_fScale>>);
+       cRecord<eSGT, cBase, eSGT::VERSION, eSGT::VERSION, cField<&eSGT::m_hTemplate>,
+               cField<&eSGT::m_bPlaced>, cField<&eSGT::m_vPosition>, cField<&eSGT::m_fHeading>,
+               cField<&eSGT::m_fPitch>, cField<&eSGT::m_fScale>>);
 cCLASS_FOREACH(eSkyGeomTemplate);

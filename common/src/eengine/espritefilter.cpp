@@ -4,9 +4,9 @@
 #include "ccore/crecord.h"
 #include "eengine/espritemtl.h"
 
-using F = eSpriteFilter;
+using eSF = eSpriteFilter;
 
 cCLASS(eSpriteFilter, "Sprite Filter", 99,
-       cRecord<F, eTextureFilter, F::VERSION, 1, cField<&F::m_hMaterial>, cField<&F::m_bClear, 2>,
-               cField<&F::m_bWriteAlpha, 3>, cField<&F::m_clearColor, 4>>);
+       cRecord<eSF, eTextureFilter, eSF::VERSION, 1, cField<&eSF::m_hMaterial>, cField<&eSF::m_bClear, 2>,
+               cField<&eSF::m_bWriteAlpha, 3>, cField<&eSF::m_clearColor, 4>>);
 cCLASS_FOREACH(eSpriteFilter);

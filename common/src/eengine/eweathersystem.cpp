@@ -10,13 +10,13 @@
 #include "eengine/eweathereffecttemplate.h"
 #include "eengine/eworld.h"
 
-using S = eWeatherSystem;
+using eWS = eWeatherSystem;
 
 struct eWeatherSystem::Record
-    : cRecord<S, cBase, S::VERSION, S::VERSION, cField<&S::m_templates>, cField<&S::m_fWindHeading>,
-              cField<&S::m_fWindHeadingRange>, cField<&S::m_fWindPitch>, cField<&S::m_fWindPitchRange>,
-              cField<&S::m_fWindStrength>, cField<&S::m_fWindStrengthVariance>, cField<&S::m_changeInterval>,
-              cField<&S::m_fIntervalVariance>> {};
+    : cRecord<eWS, cBase, eWS::VERSION, eWS::VERSION, cField<&eWS::m_templates>, cField<&eWS::m_fWindHeading>,
+              cField<&eWS::m_fWindHeadingRange>, cField<&eWS::m_fWindPitch>, cField<&eWS::m_fWindPitchRange>,
+              cField<&eWS::m_fWindStrength>, cField<&eWS::m_fWindStrengthVariance>,
+              cField<&eWS::m_changeInterval>, cField<&eWS::m_fIntervalVariance>> {};
 
 cCLASS_TYPE(eWeatherSystem, "WeatherSystem", 405, cBase);
 cCLASS_FOREACH(eWeatherSystem);

@@ -10,7 +10,9 @@
 
 namespace {
 
-bool IsFinite(const mVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool HasFiniteComponents(const mVector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 bool TransferState(cBitStreamWriter& stream, const gcCameraState& state) {
     bool ok = stream.TransferS(state.m_nMode, 32);
@@ -33,7 +35,7 @@ bool ReadState(cBitStreamReader& stream, gcCameraState& state) {
     bool ok = true;
     for (mVector3* v : {&state.m_vBasePosition, &state.m_vBaseAngles, &state.m_vPosition, &state.m_vAngles}) {
         v->ReadBits(stream);
-        ok = ok && IsFinite(*v);
+        ok = ok && HasFiniteComponents(*v);
     }
     state.m_elapsed = cTime(stream.ReadS(32));
     state.m_blendTime = cTime(stream.ReadS(32));

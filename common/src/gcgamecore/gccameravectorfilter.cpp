@@ -7,18 +7,20 @@
 
 namespace {
 
-bool IsFinite(const mVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool IsFiniteVector(const mVector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 bool ReadVector(cBitStreamReader& stream, mVector3& out) {
     out = mVector3::Zero();
     out.ReadBits(stream);
-    return IsFinite(out);
+    return IsFiniteVector(out);
 }
 
 }  // namespace
 
 void gcCameraVectorFilter::StepMoving(float dt) {
-    if (!IsFinite(m_vTarget)) m_vTarget = m_vValue;
+    if (!IsFiniteVector(m_vTarget)) m_vTarget = m_vValue;
     if (!(dt > 0.0f)) return;
     mVector3 offset;
     offset.Sub(m_vTarget, m_vValue);
@@ -40,7 +42,7 @@ void gcCameraVectorFilter::StepMoving(float dt) {
 }
 
 bool gcCameraVectorFilter::SetTarget(const mVector3& target, cTime time) {
-    if (!IsFinite(target)) return false;
+    if (!IsFiniteVector(target)) return false;
     if (time.GetTicks() == 0) {
         Snap(target);
         return true;

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int RELIABLE_CHANNEL = 2;
+constexpr int SETTINGS_RELIABLE_CHANNEL = 2;
 
 // The capture writes here first: a state that does not fit leaves the buffer as it was.
 uint8_t s_aCaptureScratch[gcGameSettings::MAX_SAVE_BUFFER_SIZE];
@@ -34,7 +34,7 @@ void RefreshBroadphase() {
 void BroadcastRegions(const cGUID* regions, bool restore) {
     if (!gcNetGame::IsServer()) return;
     gcMsgLoadRegions message(regions, restore);
-    gcNetGame::Broadcast(RELIABLE_CHANNEL, message, 0);
+    gcNetGame::Broadcast(SETTINGS_RELIABLE_CHANNEL, message, 0);
     if (restore) gcNetGame::Flush();
 }
 

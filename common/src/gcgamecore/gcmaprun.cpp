@@ -38,11 +38,11 @@
 
 namespace {
 
-constexpr int RELIABLE_CHANNEL = 2;
-constexpr int GROUP_VARIABLES = 9;
+constexpr int MAP_RELIABLE_CHANNEL = 2;
+constexpr int MAP_GROUP_VARIABLES = 9;
 // The save's section of the region state store, and that of the map's variables.
 constexpr int STORE_UPDATE_DELAY = 1;
-constexpr int VARIABLES_UPDATE_DELAY = 30;
+constexpr int MAP_VARIABLES_UPDATE_DELAY = 30;
 // The render switches a started map turns on.
 constexpr uint32_t MAP_RENDER_FLAGS = 0x8 | 0x10 | 0x20;
 
@@ -99,7 +99,7 @@ void gcMap::RunLobby() {
     // TODO(network game): a client sends the server its loaded state (loaded, not started).
     if (gcNetGame::IsServer()) {
         gcMsgRequestLoadedState request;
-        gcNetGame::Broadcast(RELIABLE_CHANNEL, request, 0);
+        gcNetGame::Broadcast(MAP_RELIABLE_CHANNEL, request, 0);
     }
     SetMapFlags(MF_STARTING, true);
     if (m_pGame) m_pGame->RaiseEvent(gcGame::EVENT_INGAMELOBBYSTARTED);
@@ -212,7 +212,7 @@ bool gcMap::ReadStateStore(cBitStreamReader& in) {
 }
 
 void gcMap::ReplicateVariables(gcReplication& replication) {
-    cGroup* variables = m_apGroups[GROUP_VARIABLES];
+    cGroup* variables = m_apGroups[MAP_GROUP_VARIABLES];
     auto each = [variables](auto&& f) {
         for (cObject* object = variables ? variables->GetFirst() : nullptr; object;
              object = variables->GetNext(object))
@@ -220,7 +220,7 @@ void gcMap::ReplicateVariables(gcReplication& replication) {
     };
     if (replication.IsWriteOp()) {
         if (cBitStreamWriter* out =
-                replication.BeginWriteGroup(&m_aMapReplicationGroups[1], VARIABLES_UPDATE_DELAY))
+                replication.BeginWriteGroup(&m_aMapReplicationGroups[1], MAP_VARIABLES_UPDATE_DELAY))
             each([out](gcVariable& variable) { out->TransferFloat(variable.GetValue()); });
         replication.EndWriteGroup();
     } else if (replication.IsReadOp()) {
@@ -243,7 +243,8 @@ void gcMap::ReplicateLate(gcReplication& replication) {
 bool gcMap::SendState(int count, const nwConnectionHandle* connections, bool full) {
     if (gcNetGame::IsServer()) {
         gcMsgUpdateMapState message(full ? 1 : 0, GetGUID());
-        gcNetGame::SendToList(RELIABLE_CHANNEL, message, gcNetGame::SM_HAS_LOADED_MAP, count, connections);
+        gcNetGame::SendToList(MAP_RELIABLE_CHANNEL, message, gcNetGame::SM_HAS_LOADED_MAP, count,
+                              connections);
         // TODO(network game): each loaded region sends its state (gcRegion::SendNetState).
     }
     // TODO(entities): the entities send their state to the listed connections, in two passes.

@@ -26,7 +26,7 @@ constexpr uint32_t NW_VERSION_MASK = 0x5A17C3E9u;
 
 enum RejectReason { RR_VERSION = 1, RR_PASSWORD = 2, RR_START = 3, RR_NO_SLOT = 4, RR_FILTERED = 5 };
 
-void DiscardRest(cBitStreamReader& reader) { reader.SetOffset(reader.GetBufferSize() * 8); }
+void DiscardRemaining(cBitStreamReader& reader) { reader.SetOffset(reader.GetBufferSize() * 8); }
 
 // The first free entry of the socket table, or -1 (reported).
 int FreeIndex() {
@@ -363,7 +363,7 @@ void nwSocket::HandleReject(cBitStreamReader& reader, nwConnectionHandle sender)
 
 void nwSocket::HandleOutOfBand(cBitStreamReader& reader, const nwAddress& from, nwConnectionHandle sender) {
     if (!ReadVersionCheck(reader)) {
-        DiscardRest(reader);
+        DiscardRemaining(reader);
         return;
     }
     reader.SetOffset(std::min(cAlign8(reader.GetOffset()), reader.GetBufferSize() * 8));
@@ -372,5 +372,5 @@ void nwSocket::HandleOutOfBand(cBitStreamReader& reader, const nwAddress& from, 
     reader.SetOffset(start);
     if (!type || !type->IsConnectionless() ||
         !nwConnection::ReceiveMessage(reader, m_hSocket, from, sender, false))
-        DiscardRest(reader);
+        DiscardRemaining(reader);
 }

@@ -55,7 +55,7 @@ cCriticalSection* FileLock() {
     return cStaticLock::Get(s_lock, s_bFileLockGone);
 }
 
-cFixedString& DataRoot() {
+cFixedString& DataRootPath() {
     static cFixedString s_root;
     return s_root;
 }
@@ -98,20 +98,21 @@ cMemPool& PackPool() {
     return s_pool.m_pool;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The part of path after the data root and its separator (the root compared without case, either
 // separator matching either); null when the path does not lie under the data root.
 const char* BelowDataRoot(const char* path) {
-    const char* root = DataRoot().c_str();
+    const char* root = DataRootPath().c_str();
     size_t length = std::strlen(root);
     if (std::strlen(path) <= length) return nullptr;
     for (size_t i = 0; i < length; ++i) {
-        bool same = IsSeparator(root[i]) ? IsSeparator(path[i]) : cToLower(root[i]) == cToLower(path[i]);
+        bool same =
+            IsPathSeparator(root[i]) ? IsPathSeparator(path[i]) : cToLower(root[i]) == cToLower(path[i]);
         if (!same) return nullptr;
     }
-    if (length > 0 && IsSeparator(root[length - 1])) return path + length;
-    return IsSeparator(path[length]) ? path + length + 1 : nullptr;
+    if (length > 0 && IsPathSeparator(root[length - 1])) return path + length;
+    return IsPathSeparator(path[length]) ? path + length + 1 : nullptr;
 }
 
 cFileSystemFile* FindFreeFile() {
@@ -202,11 +203,11 @@ bool LoadPack(cFileSystemFile* file, const char* path) {
 bool cFileSystem::Init() {
     Shutdown();
     cFixedString path;
-    path.Format("%s/%s", DataRoot().c_str(), PACK_NAME);
+    path.Format("%s/%s", DataRootPath().c_str(), PACK_NAME);
     cFileSystemFile* file = Open(path.c_str());
     if (!file) {  // no pack: every file from disk
         cLogWarning("No %s found beside the program at [%s]; reading files from [%s]", PACK_NAME,
-                    path.c_str(), DataRoot().c_str());
+                    path.c_str(), DataRootPath().c_str());
         return true;
     }
     bool ok = LoadPack(file, path.c_str());
@@ -320,11 +321,11 @@ void cFileSystem::SetReadError() { s_bReadError.store(true); }
 
 bool cFileSystem::HasReadError() { return s_bReadError.load(); }
 
-const char* cFileSystem::GetDataRoot() { return DataRoot().c_str(); }
+const char* cFileSystem::GetDataRoot() { return DataRootPath().c_str(); }
 
 void cFileSystem::SetDataRoot(const char* root) {
     // Copied, never formatted: a directory may hold '%'.
-    cStrCopyN(DataRoot().GetBuffer(), root, cFixedString::cFIXEDSTRING_SIZE);
+    cStrCopyN(DataRootPath().GetBuffer(), root, cFixedString::cFIXEDSTRING_SIZE);
 }
 
 bool cFileSystem::IsReadOnly(const char* path) {

@@ -22,7 +22,7 @@ constexpr float KEY_AMBIENT = 0.6f;
 
 void ColorFloats(mColor color, float* out) { color.GetARGB(out[3], out[0], out[1], out[2]); }
 
-mMatrix44 Identity44() { return mMatrix44(mMatrix4::Identity()); }
+mMatrix44 ModelIdentity44() { return mMatrix44(mMatrix4::Identity()); }
 
 // The first three rows of m scaled by s.x, s.y and s.z.
 mMatrix44 ScaledRows(const mMatrix44& m, const float* s) {
@@ -32,7 +32,7 @@ mMatrix44 ScaledRows(const mMatrix44& m, const float* s) {
     return scaled;
 }
 
-void SetVertexConstants(int first, const float* values, int count) {
+void SetModelVertexConstants(int first, const float* values, int count) {
     eVideoPlatform::GetDevice()->SetVertexShaderConstantF(UINT(first), values, UINT(count));
 }
 
@@ -161,7 +161,7 @@ void eModelMtl::SetMeshConstants(const eDrawInfo& info, const mMatrix4& localToW
 void eModelMtl::ClearAmbientConstant() {
     if (!eVideoPlatform::HasVertexShaders()) return;
     const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    SetVertexConstants(31, none, 1);
+    SetModelVertexConstants(31, none, 1);
 }
 
 void eModelMtl::SetLayerStages(bool blend, bool subtract) {
@@ -174,7 +174,7 @@ void eModelMtl::SetLayerStages(bool blend, bool subtract) {
 }
 
 void eModelMtl::SphereMapMatrix(mMatrix44& out) {
-    out = Identity44();
+    out = ModelIdentity44();
     out[0].x = 0.5f;
     out[1].y = -0.5f;
     out[3].x = 0.5f;
@@ -183,6 +183,6 @@ void eModelMtl::SphereMapMatrix(mMatrix44& out) {
 
 void eModelMtl::SetSphereMapConstants(int firstRegister) {
     const float rows[8] = {0.5f, 0.0f, 0.0f, 0.5f, 0.0f, -0.5f, 0.0f, 0.5f};
-    SetVertexConstants(firstRegister, rows, 2);
+    SetModelVertexConstants(firstRegister, rows, 2);
 }
 

@@ -123,7 +123,7 @@ private:
     PlatD3D9CoreRef m_core;
     IDirect3D9* m_pDirect3D;
     D3DCAPS9 m_caps;
-    DWORD m_nBehavior;
+    [[maybe_unused]] DWORD m_nBehavior;  // the creation flags, kept as given
     D3DPRESENT_PARAMETERS m_params{};
     PlatD3D9State m_state;
     PlatD3D9Surface* m_pBackBuffer = nullptr;

@@ -8,7 +8,7 @@
 const IID IID_IDirect3DTexture9 = {0x4B475854, 0x0009, 0x0001, {'K', 'G', 'T', 'E', 'X', 'T', 'R', '9'}};
 
 namespace {
-const DWORD LOCK_FLAGS = D3DLOCK_READONLY | D3DLOCK_NOSYSLOCK;
+const DWORD SURFACE_LOCK_FLAGS = D3DLOCK_READONLY | D3DLOCK_NOSYSLOCK;
 }  // namespace
 
 UINT PlatD3D9FormatBytes(D3DFORMAT format) {
@@ -110,7 +110,7 @@ HRESULT PlatD3D9Surface::UnlockRect() {
 
 HRESULT PlatD3D9Surface::LockLocked(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
     if (!locked) return PlatD3D9Log("LockRect", "no locked rectangle"), D3DERR_INVALIDCALL;
-    if (flags & ~LOCK_FLAGS)
+    if (flags & ~SURFACE_LOCK_FLAGS)
         return PlatD3D9Log("LockRect", "not supported: flags 0x%X", flags), D3DERR_INVALIDCALL;
     if (IsRenderTarget() || IsDepth())
         return PlatD3D9Log("LockRect", "render targets and depth surfaces cannot be locked"),

@@ -27,3 +27,5 @@ const bool s_bRegistered =
     PlatComRegisterClass(CLSID_VideoMixingRenderer9, "VideoMixingRenderer9", PlatVmr9::Create);
 
 }  // namespace
+
+#undef PLAT_DSHOW_ID

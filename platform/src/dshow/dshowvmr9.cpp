@@ -27,14 +27,14 @@ Renderers& TheRenderers() {
     return s_renderers;
 }
 
-void Log(const char* text) {
+void LogRenderer(const char* text) {
     std::string line = std::string("[dshow] ") + text + "\n";
     OutputDebugStringA(line.c_str());
 }
 
 LONGLONG Counter() { return PlatMovieCounter(); }
 
-REFERENCE_TIME ToUnits(LONGLONG counts) { return PlatMovieUnits(counts); }
+REFERENCE_TIME CountsToUnits(LONGLONG counts) { return PlatMovieUnits(counts); }
 
 }  // namespace
 
@@ -135,7 +135,7 @@ ULONG PlatReferenceClock::Release() {
     return left;
 }
 
-REFERENCE_TIME PlatReferenceClock::Now() { return ToUnits(Counter()); }
+REFERENCE_TIME PlatReferenceClock::Now() { return CountsToUnits(Counter()); }
 
 HRESULT PlatReferenceClock::GetTime(REFERENCE_TIME* time) {
     if (!time) return E_POINTER;
@@ -343,7 +343,7 @@ bool PlatVmr9::WaitUntil(REFERENCE_TIME due) {
     for (;;) {
         if (p.bStop) return false;
         LONGLONG counter = Counter();
-        if (ToUnits(counter) >= m_nBase + due) {
+        if (CountsToUnits(counter) >= m_nBase + due) {
             p.bWaiting = false;
             return true;
         }
@@ -379,7 +379,7 @@ void PlatVmr9::Stream(std::string path, std::atomic<bool>* complete) {
     DWORD buffers = 0;
     bool ok = SUCCEEDED(file.Open(path)) && SUCCEEDED(Initialize(file.Width(), file.Height(), &buffers)) &&
               buffers > 0 && SUCCEEDED(m_pPresenter->StartPresenting(m_nUserId));
-    if (!ok) Log("the renderer could not start: the movie ends");
+    if (!ok) LogRenderer("the renderer could not start: the movie ends");
     REFERENCE_TIME start = 0, end = 0, last = 0;
     bool stopped = false;
     for (DWORD frame = 0; ok && file.Next(&start, &end); ++frame) {

@@ -22,7 +22,7 @@ namespace {
 
 constexpr uintptr_t STATUS_PENDING = 0x103;
 constexpr DWORD DEFAULT_VERSION = 6;
-constexpr int SPIN_MICROSECONDS = 50;
+constexpr int IO_SPIN_MICROSECONDS = 50;
 
 std::atomic<DWORD> s_nVersion{DEFAULT_VERSION};
 std::atomic<bool> s_bFailNextRead{false};
@@ -80,7 +80,7 @@ private:
         for (;;) {
             // A sequential reader starts its next read soon after the last one completed.
             PlatSpinWhile([this] { return m_nQueued.load(std::memory_order_acquire) == 0; },
-                          SPIN_MICROSECONDS);
+                          IO_SPIN_MICROSECONDS);
             ReadJob job;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
@@ -135,7 +135,7 @@ ReadCompleter& GetCompleter() {
     return *s_pCompleter;
 }
 
-BOOL Fail(DWORD error) {
+BOOL FailIo(DWORD error) {
     SetLastError(error);
     return FALSE;
 }
@@ -144,7 +144,7 @@ BOOL Fail(DWORD error) {
 BOOL Refuse(const char* function, const char* what) {
     std::string line = std::string("[platform] ") + function + ": " + what + "\n";
     OutputDebugStringA(line.c_str());
-    return Fail(ERROR_INVALID_PARAMETER);
+    return FailIo(ERROR_INVALID_PARAMETER);
 }
 
 std::shared_ptr<PlatFile> FindFile(HANDLE handle) {
@@ -186,7 +186,7 @@ BOOL ReadPlain(PlatFile& file, LPVOID buffer, DWORD count, DWORD* read) {
     while (done < count) {
         ssize_t n = ::read(file.m_nFd, static_cast<char*>(buffer) + done, count - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return Fail(ERROR_READ_FAULT);
+        if (n < 0) return FailIo(ERROR_READ_FAULT);
         if (n == 0) break;
         done += static_cast<size_t>(n);
     }
@@ -237,7 +237,7 @@ BOOL ReadOverlapped(const std::shared_ptr<PlatFile>& file, LPVOID buffer, DWORD 
         return TRUE;
     auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(delay);
     GetCompleter().Queue({file, std::move(event), overlapped, buffer, count, offset, fail, due});
-    return Fail(ERROR_IO_PENDING);
+    return FailIo(ERROR_IO_PENDING);
 }
 
 bool Aligned(uint64_t value) { return value % PLAT_SECTOR_SIZE == 0; }
@@ -274,8 +274,8 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, DWORD* read, OVERLAPPED
     if (read) *read = 0;
     std::shared_ptr<PlatFile> file = FindFile(handle);
     if (!file) return FALSE;
-    if (file->m_bWriting) return Fail(ERROR_ACCESS_DENIED);
-    if (!buffer && count) return Fail(ERROR_INVALID_PARAMETER);
+    if (file->m_bWriting) return FailIo(ERROR_ACCESS_DENIED);
+    if (!buffer && count) return FailIo(ERROR_INVALID_PARAMETER);
     if (file->m_bOverlapped != (overlapped != nullptr))
         return Refuse("ReadFile", "an OVERLAPPED is needed exactly for files opened overlapped");
     // The file position is asked for only when the alignment check needs it: a system call each.
@@ -285,7 +285,7 @@ BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD count, DWORD* read, OVERLAPPED
     if (file->m_bNoBuffering &&
         !(Aligned(offset) && Aligned(count) && Aligned(reinterpret_cast<uintptr_t>(buffer))))
         return Refuse("ReadFile", "an unbuffered read needs sector-aligned offset, length and buffer");
-    if (s_bFailNextRead.exchange(false)) return Fail(ERROR_READ_FAULT);
+    if (s_bFailNextRead.exchange(false)) return FailIo(ERROR_READ_FAULT);
     return overlapped ? ReadOverlapped(file, buffer, count, overlapped)
                       : ReadPlain(*file, buffer, count, read);
 }
@@ -298,9 +298,9 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written, O
     }
     std::shared_ptr<PlatFile> file = FindFile(handle);
     if (!file) return FALSE;
-    if (!file->m_bWriting) return Fail(ERROR_ACCESS_DENIED);
-    if (!buffer && count) return Fail(ERROR_INVALID_PARAMETER);
-    if (s_bFailNextWrite.exchange(false)) return Fail(ERROR_WRITE_FAULT);
+    if (!file->m_bWriting) return FailIo(ERROR_ACCESS_DENIED);
+    if (!buffer && count) return FailIo(ERROR_INVALID_PARAMETER);
+    if (s_bFailNextWrite.exchange(false)) return FailIo(ERROR_WRITE_FAULT);
     size_t done = 0;
     while (done < count) {
         ssize_t n = ::write(file->m_nFd, static_cast<const char*>(buffer) + done, count - done);
@@ -309,7 +309,7 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* written, O
         done += static_cast<size_t>(n);
     }
     if (written) *written = static_cast<DWORD>(done);
-    return done == count ? TRUE : Fail(ERROR_WRITE_FAULT);
+    return done == count ? TRUE : FailIo(ERROR_WRITE_FAULT);
 }
 
 DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD method) {
@@ -346,13 +346,13 @@ DWORD GetFileSize(HANDLE handle, DWORD* sizeHigh) {
 
 BOOL GetOverlappedResult(HANDLE handle, OVERLAPPED* overlapped, DWORD* transferred, BOOL wait) {
     if (!FindFile(handle)) return FALSE;
-    if (!overlapped || !transferred) return Fail(ERROR_INVALID_PARAMETER);
+    if (!overlapped || !transferred) return FailIo(ERROR_INVALID_PARAMETER);
     std::unique_lock<std::mutex> lock(PlatWaitLock());
-    if (overlapped->Internal == STATUS_PENDING && !wait) return Fail(ERROR_IO_INCOMPLETE);
+    if (overlapped->Internal == STATUS_PENDING && !wait) return FailIo(ERROR_IO_INCOMPLETE);
     PlatWaitCondition().wait(lock, [&] { return overlapped->Internal != STATUS_PENDING; });
     *transferred = static_cast<DWORD>(overlapped->InternalHigh);
     DWORD status = static_cast<DWORD>(overlapped->Internal);
-    return status == 0 ? TRUE : Fail(status);
+    return status == 0 ? TRUE : FailIo(status);
 }
 
 DWORD GetFileAttributesA(LPCSTR path) {

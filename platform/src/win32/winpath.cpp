@@ -15,7 +15,7 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The entry of directory dir whose name matches name case-insensitively; empty when none does.
 std::string FindNoCase(const std::string& dir, const std::string& name) {
@@ -61,8 +61,8 @@ std::string Resolve(const std::string& mapped) {
 }  // namespace
 
 bool PlatNamesEqualNoCase(const char* a, const char* b) {
-    while (*a && Fold(*a) == Fold(*b)) ++a, ++b;
-    return Fold(*a) == Fold(*b);
+    while (*a && FoldCase(*a) == FoldCase(*b)) ++a, ++b;
+    return FoldCase(*a) == FoldCase(*b);
 }
 
 std::string PlatHostPath(const char* path) {

@@ -120,3 +120,5 @@ void PlatD3D9GLContext::Release() {
     if (eglGetCurrentContext() == m_pContext)
         eglMakeCurrent(m_pDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
+
+#undef PLAT_D3D9_ASAN

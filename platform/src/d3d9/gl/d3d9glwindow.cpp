@@ -11,7 +11,7 @@
 
 namespace {
 
-void* LoadEntry(const char* name) { return SDL_GL_GetProcAddress(name); }
+void* LoadWindowEntry(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 class PlatD3D9GLWindow final : public PlatD3D9GLContext {
 public:
@@ -61,7 +61,7 @@ std::unique_ptr<PlatD3D9GLContext> PlatD3D9GLWindow::Make(std::string* reason) {
     created->m_context = SDL_GL_CreateContext(created->m_pWindow);
     if (!created->m_context)
         return *reason = std::string("SDL_GL_CreateContext (OpenGL 3.3 core): ") + SDL_GetError(), nullptr;
-    if (const char* missing = created->m_api.Load(LoadEntry))
+    if (const char* missing = created->m_api.Load(LoadWindowEntry))
         return *reason = std::string("no entry point ") + missing, nullptr;
     return created;
 }
