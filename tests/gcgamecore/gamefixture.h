@@ -20,6 +20,7 @@
 #include "gcgamecore/gcloadingscreen.h"
 #include "gcgamecore/gcmap.h"
 #include "gcgamecore/gcstreamedcinematic.h"
+#include "gcgamecore/gcviewport.h"
 #include "scripttestnodes.h"
 
 class GameTest : public ::testing::Test {
@@ -43,6 +44,9 @@ protected:
         if (!DefaultSizes()) Shrink(*gcConfig::Get());
     }
     void TearDown() override {
+        // The views live for the process: one that a test's map gave its world must not keep that
+        // world once the map is gone, as a run's end resets them.
+        gcViewport::ResetAll();
         delete m_pGame;
         gcConfig::Unload();
         cFileSystem::SetDataRoot(m_sOldRoot.c_str());

@@ -74,13 +74,17 @@ protected:
         StartVideo(1280, 720);
         gcViewport::CreateAll();
         eInputKeyboard::ClearState();
+        m_nOldRenderFlags = eCameraBins::GetRenderFlags();
     }
     void TearDown() override {
         gcViewport::CloseAllDialogs();
         gcViewport::ResetAll();
         eInputKeyboard::ClearState();
+        // The render flags are the process's: a test that sets them hands them back.
+        eCameraBins::SetRenderFlags(m_nOldRenderFlags);
         GameLoopTest::TearDown();
     }
+    uint32_t m_nOldRenderFlags = 0;
     static std::vector<bool> Active() {
         std::vector<bool> out;
         for (int i = 0; i < gcViewport::MAX_VIEWPORTS; ++i) out.push_back(gcViewport::Get(i)->IsActive());
