@@ -46,6 +46,11 @@ if(KG_SANITIZE)
   target_compile_options(kg_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)
   target_link_options(kg_options INTERFACE -fsanitize=address,undefined)
+  # The undefined-behaviour checks keep one record per checked site, which makes up most of a
+  # test binary's writable data (millions of pointers). A position-dependent executable has them
+  # laid out by the linker instead of relocated at every start: a third of a short test's time.
+  target_link_options(kg_options INTERFACE
+    $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
   target_compile_definitions(kg_options INTERFACE KG_SANITIZE)
 endif()
 if(KG_TSAN)

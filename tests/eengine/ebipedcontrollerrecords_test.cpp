@@ -85,6 +85,9 @@ TEST_F(BipedRecords, TemplateVersionsReadTheSameFieldsAndClampBadValues) {
         {4, 1.0f, 120.0f, 1.0f, 90.0f, "Biped controller template has maximum slope 120: using 90"},
         {4, 1.0f, -5.0f, 1.0f, 0.0f, "Biped controller template has maximum slope -5: using 0"},
         {4, inf, 50.0f, 1.0f, 50.0f, "Biped controller template has gravity scale inf: using 1"},
+        {4, -3.0f, 50.0f, -3.0f, 50.0f, nullptr},
+        {4, 6e28f, 50.0f, 100.0f, 50.0f, "Biped controller template has gravity scale 6e+28: using 100"},
+        {4, -250.0f, 50.0f, -100.0f, 50.0f, "Biped controller template has gravity scale -250: using -100"},
     };
     for (const Case& c : cases) {
         WriteTemplate(c.version, c.gravityScale, c.maxSlope);

@@ -5,8 +5,8 @@
 //
 // Type "eBipedControllerTemplate", "BipedControllerTemplate", id 567, parent
 // ePhysicsControllerTemplate, made by id. Record, version 4 (3 and 4 read): the base record, the
-// gravity scale, then the maximum slope (floats). A slope outside [0, 90] is clamped and a gravity
-// scale that is not finite becomes 1, each with a warning.
+// gravity scale, then the maximum slope (floats). A slope outside [0, 90] is clamped, a gravity
+// scale that is not finite becomes 1 and one beyond +-100 is clamped, each with a warning.
 
 #include <cstdint>
 
@@ -17,6 +17,8 @@ public:
     static constexpr uint32_t VERSION = 4;
     static constexpr uint32_t OLDEST_VERSION = 3;
     static constexpr float DEFAULT_MAX_SLOPE = 50.0f;
+    // Largest gravity scale, either way, that a file may set.
+    static constexpr float MAX_GRAVITY_SCALE = 100.0f;
 
     static cType* Type();
 

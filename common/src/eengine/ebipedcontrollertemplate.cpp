@@ -39,5 +39,12 @@ void eBipedControllerTemplate::ClampValues() {
     if (!std::isfinite(m_fGravityScale)) {
         cLogWarning("Biped controller template has gravity scale %g: using 1", double(m_fGravityScale));
         m_fGravityScale = 1.0f;
+    } else if (std::fabs(m_fGravityScale) > MAX_GRAVITY_SCALE) {
+        // A finite but huge scale overflows the fall speed within a frame or two, and the positions
+        // and contact queries that follow from it become NaN.
+        const float scale = std::clamp(m_fGravityScale, -MAX_GRAVITY_SCALE, MAX_GRAVITY_SCALE);
+        cLogWarning("Biped controller template has gravity scale %g: using %g", double(m_fGravityScale),
+                    double(scale));
+        m_fGravityScale = scale;
     }
 }
