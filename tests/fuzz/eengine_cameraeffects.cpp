@@ -7,7 +7,8 @@
 // and the bins are drawn on the null device; a filter is applied into a small render target; a material is
 // read and copied; a slot table is read with one networked effect about, updated and binned. Invariants: no
 // crash, no hang, no read outside the input, weights in 0..1, directions +1 or -1, fades not negative, and
-// every slot's effect null or an effect. Runs in CI: 3000
+// every slot's effect null or an effect.
+// Runs in CI: 3000
 
 #include <cstdint>
 #include <cstdlib>

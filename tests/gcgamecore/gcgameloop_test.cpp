@@ -31,6 +31,7 @@
 #include "gcgamecore/gcgame.h"
 #include "gcgamecore/gcloadingscreen.h"
 #include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcviewport.h"
 #include "gcgamecore/gcstringtable.h"
 #include "nwnetwork/nwnetwork.h"
 #include "platform/d3d9png.h"
@@ -139,6 +140,16 @@ TEST_F(GameRunTest, TheRunRemovesItsErrorCallbackAndKeepsTheConnectionCallback) 
     gcGame::OnNetworkError();
     EXPECT_EQ(ProbeRuns(), (std::vector<std::string>{"C", "E"}));
     nwNetwork::SetConnectionCallback(nullptr);
+}
+
+// The views live for the process, so the loader's wait screen draws them while the loader thread
+// builds the next map: they must not read that map until its load is over.
+TEST_F(GameRunTest, TheWaitScreenDrawsTheViewsWithoutTheMapTheLoaderBuilds) {
+    gcViewport::CreateAll();
+    cLogCapture log;
+    cCore::SetCommandLine("");
+    EXPECT_FALSE(m_pGame->Run());
+    EXPECT_EQ(log.Count("Failed to load map [0000000200000001]!"), 1);
 }
 
 TEST_F(GameRunTest, AFailedMapIsReportedOnceAndEndsTheRunOnlyWhenFirst) {

@@ -154,6 +154,9 @@ public:
 
     // The current map; null when none exists.
     static gcMap* Get() { return s_pMap; }
+    // The current map, or null while the loader runs a map job: its thread builds that map while the
+    // frame loop's thread goes on updating and drawing the views behind the wait screen.
+    static gcMap* GetUnlessLoading() { return IsLoading() ? nullptr : s_pMap; }
     // Deletes the current map, when there is one.
     static void DeleteCurrent();
     // Ends a map made in a pool (the "Map" pool) and frees it there; nothing for null.

@@ -34,7 +34,7 @@ constexpr float LENS_VELOCITY_GAIN = 0.85f;
 constexpr float FOG_EPSILON = 0.001f;
 
 bool IsMapPaused() {
-    const gcMap* map = gcMap::Get();
+    const gcMap* map = gcMap::GetUnlessLoading();
     return map && map->IsPaused();
 }
 

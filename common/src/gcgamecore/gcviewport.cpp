@@ -189,7 +189,7 @@ void gcViewport::DrawView(eCamera& screen) {
     eCamera& view = m_Camera.GetView();
     eVideoPlatform::SetViewport(&view.GetViewport());
     eVideoPlatform::SetTransforms(&view);
-    gcMap* map = gcMap::Get();
+    gcMap* map = gcMap::GetUnlessLoading();
     if (const eStaticSunLight* sun = map ? map->m_hSunLight.Get() : nullptr)
         eSunLensFlare::Draw(*sun, map->GetWorld(), &view, &screen);
     // The debug shapes submitted this frame; drawing empties the list, so the first view takes them.
