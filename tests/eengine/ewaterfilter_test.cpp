@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -111,7 +110,15 @@ TEST_F(WaterFilterTest, TheMeshLiesOnTheReflectionPlaneUnderTheCamera) {
         // Ring 0 heads along +y, ring 4 along +x; the last step reaches the far distance.
         EXPECT_NEAR(mesh[0][eWaterFilter::STEPS].position.y, 2.0f + FAR_DISTANCE, 1e-3f);
         EXPECT_NEAR(mesh[4][eWaterFilter::STEPS].position.x, 1.0f + FAR_DISTANCE, 1e-3f);
-        EXPECT_EQ(std::memcmp(&mesh[eWaterFilter::RINGS], &mesh[0], sizeof(mesh[0])), 0);
+        // The closing ring repeats the first (compared by value: a vector's fourth lane is not data).
+        for (int j = 0; j <= eWaterFilter::STEPS; ++j) {
+            const eWaterFilter::Vertex& last = mesh[eWaterFilter::RINGS][j];
+            const eWaterFilter::Vertex& first = mesh[0][j];
+            EXPECT_TRUE(last.position.x == first.position.x && last.position.y == first.position.y &&
+                        last.position.z == first.position.z && last.uv.x == first.uv.x &&
+                        last.uv.y == first.uv.y && last.color == first.color)
+                << j;
+        }
     }
 }
 

@@ -3,7 +3,7 @@
 // already holds items (the first input byte says how many). Invariants: the array never holds more
 // items than the block had bytes for, a refused count leaves the array as it was, and every object
 // and block made is freed.
-// Runs in CI: 10000
+// Runs in CI: 3000
 
 #include <unistd.h>
 

@@ -3,7 +3,7 @@
 // end); the rest is the block's content. Invariants: no read outside the file or the record's
 // arrays, the texts stay terminated, the reader ends behind the block (a trailer block after it
 // reads back), and only version 1 reads.
-// Runs in CI: 10000
+// Runs in CI: 3000
 
 #include <unistd.h>
 

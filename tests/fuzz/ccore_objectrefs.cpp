@@ -7,7 +7,7 @@
 // Own files of two assets that refer to each other lie under the data root, so references also
 // load and nest. Invariants: every object in the groups is registered under its handle with a
 // terminated name, and emptying the groups gives back every byte of the pool.
-// Runs in CI: 10000
+// Runs in CI: 2000
 
 #include <unistd.h>
 

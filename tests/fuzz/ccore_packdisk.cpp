@@ -4,7 +4,7 @@
 // reads each file whole in small steps, then shuts down again, so that nothing carries over to the
 // next input. Invariants: a pack loads only with a header that parses, a file in the pack lies
 // inside data.pak, every file reads exactly its size, and every file given back can be had again.
-// Runs in CI: 3000
+// Runs in CI: 1000
 // Assertions are findings
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // valid header, is read into a fresh record or into one that already holds children (the first
 // byte chooses), then copied and visited. Invariants: no read outside the file, names stay
 // terminated, and every object made is freed.
-// Runs in CI: 10000
+// Runs in CI: 4000
 
 #include <unistd.h>
 

@@ -4,6 +4,7 @@
 // and 16-bit values. Invariants: no array ends up holding more items than the input had room for
 // (a refused count leaves the array as it was), and every block the reads took is freed.
 // No seeds: the record is the target's own field list, read through both streams alike.
+// Runs in CI: 15000
 
 #include <unistd.h>
 

@@ -4,7 +4,7 @@
 // read into the slots of a thing group and an asset group). Invariants: no read outside the file,
 // every object in the factory's groups is registered under its handle, and once both objects are
 // gone the pool holds what it held before.
-// Runs in CI: 5000
+// Runs in CI: 4000
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,6 +2,7 @@
 // a path to look up and to create; the rest is the document, parsed, merged with itself, written
 // back and walked by the path. Invariants: no read outside the text, no unbounded recursion, the
 // written text fits its buffer, and a document always tears down with nothing left in its pool.
+// Runs in CI: 38000
 
 #include <cstdint>
 #include <cstring>

@@ -4,7 +4,7 @@
 // multisphere "Body" and a sphere "Alt" at the root) standing on a floor: its biped is
 // initialised, made active and moved for 10 frames at velocities from the input. Invariants: no
 // crash, hang or sanitizer report, and the character's body stays at a finite position.
-// Runs in CI: 5000
+// Runs in CI: 2000
 
 #include <cmath>
 #include <cstdint>

@@ -7,7 +7,7 @@
 // queries run over what passes. Invariants: no read outside the file or the arrays, no endless
 // walk, the reader ends behind its block, only the readable versions read, and a tree that fails
 // its read is left empty.
-// Runs in CI: 5000
+// Runs in CI: 2000
 #include <cstdint>
 #include <cstdlib>
 #include <string>

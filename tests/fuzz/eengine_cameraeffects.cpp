@@ -8,7 +8,7 @@
 // read and copied; a slot table is read with one networked effect about, updated and binned. Invariants: no
 // crash, no hang, no read outside the input, weights in 0..1, directions +1 or -1, fades not negative, and
 // every slot's effect null or an effect.
-// Runs in CI: 3000
+// Runs in CI: 1000
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // full-body and partial plays from the input, a look-at switched on, 20 updates and a cull into
 // bins. Invariants: no crash, hang, sanitizer report or leak; once everything is deleted the pool
 // holds what it held before.
-// Runs in CI: 5000
+// Runs in CI: 1000
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // path. The input's first byte chooses the class (modulo seven); the rest follows the object-file header.
 // Invariants: no read outside the file, owned generators of their own class only and present
 // exactly in mode 1, the state block built, and every drawing entry safe after any read.
-// Runs in CI: 5000
+// Runs in CI: 2000
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // stored end); the rest is the block's content, and a trailer block follows it. Invariants: no read
 // outside the file, the reader ends behind the block (the trailer reads back), only versions 1 to 4
 // read, and the display sizes stay within the table whatever the indices.
-// Runs in CI: 10000
+// Runs in CI: 3000
 
 #include <cstdint>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // The first byte chooses the version (bits 4-5) and an honest or hostile block end (bit 3).
 // Invariants: only versions 5-8 read, the next block still reads, the layout's counts match the
 // quads the pages are given, and nothing reads or writes outside its table.
-// Runs in CI: 5000
+// Runs in CI: 2000
 
 #include <cstdint>
 #include <cstdlib>

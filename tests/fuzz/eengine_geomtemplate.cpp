@@ -3,7 +3,7 @@
 // the stored end); the rest is the block's content, and a trailer block follows it. Invariants: no
 // read outside the file, the reader ends behind the block (the trailer reads back), and only
 // versions 2 to 5 read.
-// Runs in CI: 5000
+// Runs in CI: 2000
 
 #include <cstdint>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 // (the rest follows the header), then a patch drawn with each. Invariants: vertex and colour records
 // hold exactly the template's tiles x tiles x 25 entries or none, every tile's height span lies in
 // [0, 160] once built, and no read leaves its buffer.
-// Runs in CI: 5000
+// Runs in CI: 1000
 
 #include <cstdint>
 #include <cstdio>

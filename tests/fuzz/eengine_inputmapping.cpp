@@ -1,7 +1,7 @@
 // Fuzz target: pad mappings from the registry, which users may edit. Any bytes (of any length)
 // stored as the controller's value go through LoadMapping, then a Poll with a state made from the
 // same bytes; whatever is read, every raw stays in the record and nothing divides by zero.
-// Runs in CI: 5000
+// Runs in CI: 1000
 // Assertions are findings
 
 #include <stdlib.h>

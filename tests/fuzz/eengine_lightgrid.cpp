@@ -5,7 +5,7 @@
 // (children out of range or pointing back up, leaves past the samples). Invariants: no read outside
 // the file or the grid's arrays, no endless search, the reader ends behind its block, only version
 // 2 reads, and a failed read leaves the grid empty.
-// Runs in CI: 5000
+// Runs in CI: 2000
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

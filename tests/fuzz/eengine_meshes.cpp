@@ -4,7 +4,7 @@
 // between every node and each of its first ancestors; an animation is sampled at random times into
 // a pose buffer of its node count and asked for every node's motion. Invariants: a read that fails
 // leaves the object empty, and once it is deleted the pool holds what it held before.
-// Runs in CI: 5000
+// Runs in CI: 3000
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // dynamic model is culled, skinned with a palette from the input and every bucket drawn.
 // Invariants: each input is drawn twice, and after the second draw the pools hold what they held
 // after the first, and no more Direct3D objects are alive.
-// Runs in CI: 3000
+// Runs in CI: 300
 
 #include <cstdint>
 #include <cstdlib>

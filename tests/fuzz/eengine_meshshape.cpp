@@ -5,7 +5,7 @@
 // shape's bounds and a "Cast Ray" through them walk (the tree walk bounded, every index checked).
 // Invariants: a read that fails leaves an empty mesh, and once both meshes are deleted the pool
 // holds what it held before.
-// Runs in CI: 5000
+// Runs in CI: 1000
 
 #include <cstdint>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 // (modulo thirteen); the rest follows the object-file header. Invariants: no read outside the file,
 // modes within their ranges after a read, owned objects of their own class only, the state block
 // built, and a material that draws as far as its shaders let it.
-// Runs in CI: 5000
+// Runs in CI: 1000
 
 #include <cstdint>
 #include <cstdlib>

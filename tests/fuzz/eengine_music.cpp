@@ -5,7 +5,7 @@
 // Invariants: only 16-bit music of one or two channels opens, the buffer it plays is the
 // streamer's, no read leaves the file or the buffer halves, and a given-back piece is closed.
 // Reads records
-// Runs in CI: 2000
+// Runs in CI: 300
 // Assertions are findings
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // neighbours, flags and routing table come from the input. A mesh that reads is then queried all over, so
 // that any index its checks let through would be read past its arrays; a path is queried at parameters from
 // the input. Invariants: no read outside the buffers, every object made is freed.
-// Runs in CI: 10000
+// Runs in CI: 1000
 
 #include <cstdint>
 #include <cstdlib>

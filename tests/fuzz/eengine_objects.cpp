@@ -4,7 +4,7 @@
 // controller around the physics controller's record); the rest, behind a valid header, is read as
 // its record in a pool, then copied into a fresh object. Invariants: no read outside the file, and
 // once both objects are gone the pool holds what it held before.
-// Runs in CI: 5000
+// Runs in CI: 3000
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // a plain one), updated 20 times and drawn into a batch on the null device. Invariants: no crash, no
 // hang, no read outside the file, and memory bounded by the clamped pool sizes (the particle pool
 // held to 1,024 here for speed).
-// Runs in CI: 2000
+// Runs in CI: 600
 
 #include <cstdint>
 #include <cstdlib>

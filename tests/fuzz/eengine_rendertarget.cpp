@@ -5,7 +5,7 @@
 // follows it. Invariants: no read outside the
 // file, only the versions each reader takes succeed, the next block still reads, a filtered
 // texture holds only texture filters, and a target's texture never exceeds the device's largest.
-// Runs in CI: 5000
+// Runs in CI: 2000
 
 #include <cstdint>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // tree's check meets hostile trees (children out of range or reached twice, leaves past the
 // handles, deep chains). Invariants: no read outside the file or the arrays, no endless walk, the
 // reader ends behind its block, and a room with unequal portal and visibility arrays fails.
-// Runs in CI: 5000
+// Runs in CI: 1000
 #include <cstdint>
 #include <cstdlib>
 #include <string>

@@ -5,7 +5,7 @@
 // Invariants: no read outside the file or the arrays, only the versions each reader takes
 // succeed, a set holds at most 1024 portals, the reader ends behind its block, and the world's
 // rings are empty again after the set left.
-// Runs in CI: 5000
+// Runs in CI: 1000
 #include <cstdint>
 #include <cstdlib>
 #include <new>

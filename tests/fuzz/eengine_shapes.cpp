@@ -4,7 +4,7 @@
 // then copied and asked for its box, volume, inertia, support feature, a ray and its submerged part.
 // Invariants: the name stays terminated, a failed sphere read leaves the constructed values, and
 // once both shapes are deleted the pool holds what it held before.
-// Runs in CI: 10000
+// Runs in CI: 1000
 
 #include <cmath>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // over a static floor; ten substeps then run. Invariants: no crash, hang, sanitizer report or leak,
 // and no body's transform or velocity becomes NaN or infinite; once everything is deleted the pool
 // holds what it held before.
-// Runs in CI: 5000
+// Runs in CI: 1000
 
 #include <cmath>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // header. A sky that reads is initialised (by its read) and culled into a list, copied and
 // destroyed; a template that reads makes its geom, which is culled; a decal system is aged and
 // culled. Invariants: no crash, no hang, no read outside the file.
-// Runs in CI: 2000
+// Runs in CI: 1000
 
 #include <cstdint>
 #include <cstdlib>

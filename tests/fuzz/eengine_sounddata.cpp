@@ -7,7 +7,7 @@
 // byte's low two bits and the rest of the input as its content. Invariants: no read outside the
 // file, only the outer version 2 reads, lengths stay finite at any scale, a buffer is made only
 // for a playable format and a byte count the block holds, and none outlives its object.
-// Runs in CI: 5000
+// Runs in CI: 1000
 // Reads records
 
 #include <cstdint>

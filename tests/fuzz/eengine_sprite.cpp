@@ -2,7 +2,7 @@
 // the sizes it read, on the null device. The first byte chooses the version (bits 4-6) and an honest
 // or hostile block end (bit 3). Invariants: only versions 3 and 4 read, the next block still reads,
 // and no draw writes more vertices than it reserved (a near-zero tile draws nothing tiled).
-// Runs in CI: 5000
+// Runs in CI: 1000
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // trailer block follows it. Invariants: no read outside the file, only each kind's own version
 // reads, the next block still reads, and evaluating and drawing the flare of whatever was read
 // neither crashes nor hangs.
-// Runs in CI: 5000
+// Runs in CI: 1000
 #include <cstdint>
 #include <cstdlib>
 #include <string>

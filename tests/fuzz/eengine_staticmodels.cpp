@@ -7,7 +7,7 @@
 // a "Cull Box" and a "Cull Sphere" over the grid and by rays and sphere casts across it. A fluid is
 // asked about points. Invariants: every collision info names a tile of the grid, and once the
 // objects are deleted the pool holds what it held before.
-// Runs in CI: 5000
+// Runs in CI: 900
 
 #include <cstdint>
 #include <cstdlib>

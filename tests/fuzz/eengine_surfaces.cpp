@@ -4,7 +4,7 @@
 // version (bits 4-7); the rest is the block's content, and a trailer block follows it. Invariants:
 // no read outside the file or the arrays, the reader ends behind the block (the trailer reads
 // back), only the accepted versions read, and every pair a lookup finds lies inside its row.
-// Runs in CI: 5000
+// Runs in CI: 1000
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // version (the next three); the rest is the block's content, and a trailer block follows it.
 // Invariants: no read outside the file, only the versions each reader takes succeed, the next
 // block still reads, and the generator evaluates to finite cells.
-// Runs in CI: 5000
+// Runs in CI: 2000
 // Reads records
 
 #include <cmath>

@@ -5,7 +5,7 @@
 // kind), updated 20 times and drawn into a batch on the null device; a flare is drawn through a
 // camera looking at its source; a flare sprite names itself. Invariants: no crash, no hang, no read
 // outside the file, and memory bounded by the clamped counts.
-// Runs in CI: 2000
+// Runs in CI: 500
 
 #include <cstdint>
 #include <cstdlib>

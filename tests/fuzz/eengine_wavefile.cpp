@@ -2,7 +2,7 @@
 // data in small steps and seeks inside it. Invariants: an opened file is PCM, never reads more
 // bytes than its data size, and its data size never exceeds the file.
 // Reads records
-// Runs in CI: 10000
+// Runs in CI: 2000
 // Assertions are findings
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Fuzz target: a game camera's network state from a hostile peer, in a buffer of exactly its size.
 // The state is read into a camera that then runs a few updates, so that whatever it took (a mode,
 // filters, a far distance) is also used. A refused state leaves the camera as it was.
+// Runs in CI: 7000
 
 #include <cmath>
 #include <cstdint>

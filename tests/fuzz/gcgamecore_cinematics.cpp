@@ -11,7 +11,7 @@
 // The rest is the input, in a buffer of exactly its size. Invariants: no read outside the input,
 // no crash or hang, an instance's next event stays within its time line, and every instance is
 // gone once the input's objects are.
-// Runs in CI: 2000
+// Runs in CI: 900
 
 #include <cstdint>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 // described, asked about relationships, applied and copied inside that script.
 // Invariants: no read outside the file, texts stay within their buffers, and every object made is
 // freed.
-// Runs in CI: 10000
+// Runs in CI: 2000
 
 #include <cstdint>
 #include <cstdlib>

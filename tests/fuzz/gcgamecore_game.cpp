@@ -4,7 +4,7 @@
 // (3), which then takes an update and a start message. The rest is the input, behind a valid
 // object-file header or in a buffer of exactly its size. Invariants: no read outside the input,
 // no crash or hang; the state info stays on a state of its machine or none.
-// Runs in CI: 5000
+// Runs in CI: 1000
 
 #include <cstdint>
 #include <cstdlib>

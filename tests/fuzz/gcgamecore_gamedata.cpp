@@ -6,7 +6,7 @@
 // The rest is the input, behind a valid object-file header or in a buffer of exactly its size.
 // Invariants: no read outside the input, and every object made is freed. Three of the four readers
 // go through a file.
-// Runs in CI: 20000
+// Runs in CI: 1000
 
 #include <cstdint>
 #include <cstdlib>

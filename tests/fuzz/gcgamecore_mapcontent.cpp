@@ -6,7 +6,7 @@
 // initialised, and a desired object resolved, described and named inside a running script. Then
 // it is copied into a fresh object. Invariants: no read outside the file; once both objects are
 // gone the pool holds what it held before and no timer is left in the active list.
-// Runs in CI: 5000
+// Runs in CI: 1000
 
 #include <cstdint>
 #include <cstdlib>

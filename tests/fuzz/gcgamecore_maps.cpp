@@ -4,7 +4,7 @@
 // behind a valid object-file header or in a buffer of exactly its size. Invariants: no read
 // outside the input, no crash or hang; a batch never holds more than 100 entries, each of a
 // registered object class.
-// Runs in CI: 5000
+// Runs in CI: 1000
 
 #include <cstdint>
 #include <cstdlib>

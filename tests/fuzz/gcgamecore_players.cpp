@@ -9,6 +9,7 @@
 // current map is taken for it, and the loaded-state request reads nothing.
 // Each input starts from the same state: the player read into is reset first, and the connection
 // and the map are made for the input alone, so that a finding replays on its own.
+// Runs in CI: 7000
 
 #include <cmath>
 #include <cstdint>

@@ -3,6 +3,7 @@
 // object reads groups of mixed fields, as replicate operations do. Each input meets a connection,
 // a state and a counter of its own (fuzznet.h), so that a finding replays on its own.
 // Assertions are findings
+// Runs in CI: 7000
 
 #include <cstdint>
 #include <cstring>

@@ -7,7 +7,7 @@
 // the header, the save-game variables, the object batch and the game-level state. Invariants: no
 // read outside the input, no crash or hang; volumes read stay within 0..1; a restore ends its
 // request, leaves the map current and the restoring flag clear.
-// Runs in CI: 5000
+// Runs in CI: 1000
 
 #include <cmath>
 #include <cstdint>

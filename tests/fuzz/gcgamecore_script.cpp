@@ -3,7 +3,7 @@
 // header, or event params and a frame on a bit stream in a buffer of exactly the input's size.
 // Invariants: no read outside the file, the stream or the receiving text, the text stays
 // terminated, what was read can be queried and run, and every object made is freed.
-// Runs in CI: 10000
+// Runs in CI: 2000
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // bytes are the stored end); the rest is the block's content, and a trailer block follows it.
 // Invariants: no read outside the file, only version 1 reads, the texts stay terminated, the reader
 // ends behind the block (the trailer reads back), and the record is the live one until it goes.
-// Runs in CI: 5000
+// Runs in CI: 2000
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,6 +2,7 @@
 // connected client (its connection reads the sub-packets) or an unknown address (the
 // connectionless path: connect requests, rejects and out-of-band messages, test messages
 // registered). The datagram sits in a buffer of exactly its size, so any read outside it is caught.
+// Runs in CI: 7000
 
 #include <cstdint>
 #include <cstring>

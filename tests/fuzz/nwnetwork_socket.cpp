@@ -2,6 +2,7 @@
 // its update receives them. The first byte chooses the sender: the connected client or one of
 // three unknown machines (connect requests that may take the free slots, rejects, out-of-band
 // messages, data for no connection); the rest is the datagram after its tag.
+// Runs in CI: 8000
 
 #include <cstdint>
 #include <vector>

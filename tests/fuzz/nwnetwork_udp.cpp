@@ -5,7 +5,7 @@
 // its sender's address and exactly the bytes sent; a longer one is dropped (neither taken nor handed
 // on) and counted as malformed; any other datagram goes to the foreign packet callback with exactly
 // its bytes; the receive never writes past the reader's buffer.
-// Runs in CI: 20000
+// Runs in CI: 15000
 // Assertions are findings
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 // the width and height (1 to 64 each); the rest are the blocks, in a buffer of exactly the size
 // the level's rows of blocks take (missing bytes are zeros). Invariants: no read outside the blocks
 // and no write outside the level's pixels, and DXT1 alpha is either 0 or 255.
+// Runs in CI: 10000
 
 #include <cstddef>
 #include <cstdint>

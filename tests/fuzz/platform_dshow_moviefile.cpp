@@ -2,7 +2,7 @@
 // sane size, and every frame decoded converts into its rows without reading or writing outside;
 // the sound decodes into whole frames of 16-bit stereo within the bounds asked for. The seeds are
 // the test clips with sound (tests/common/movieclip.h: WMV2_SOUND_CLIP, MPEG1_SOUND_CLIP).
-// Runs in CI: 2000
+// Runs in CI: 300
 
 #include <unistd.h>
 

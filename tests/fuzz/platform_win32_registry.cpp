@@ -1,6 +1,7 @@
 // Fuzz target: the registry file over hostile bytes. Whatever the text, the parser keeps only what
 // it can vouch for: its tree written out parses again with no problem into the same tree, and the
 // stand-in, reading the same bytes as its file, shows the same keys.
+// Runs in CI: 7000
 
 #include <stdlib.h>
 #include <unistd.h>

@@ -4,6 +4,7 @@
 // of starting anything. Invariants: only the default or "open" operation, no parameters, no
 // directory and an address starting http:// or https:// succeed, and then exactly that address is
 // what would be opened; everything else opens nothing.
+// Runs in CI: 48000
 
 #include <cstdint>
 #include <cstdlib>

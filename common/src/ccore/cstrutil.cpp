@@ -152,8 +152,9 @@ inline __m128i Fold16(__m128i v) {
 }
 
 // 32 bytes at a time while both texts are inside their pages.
-__attribute__((target("avx2"), no_sanitize_address)) int CompareBlocks32(const char* a, const char* b,
-                                                                         bool bNoCase) {
+__attribute__((target("avx2"), no_sanitize_address, no_sanitize_thread)) int CompareBlocks32(const char* a,
+                                                                                             const char* b,
+                                                                                             bool bNoCase) {
     for (int result;;) {
         if (!InPage(a, 32) || !InPage(b, 32)) {
             if (ComparePair(a, b, bNoCase, &result)) return result;
@@ -177,7 +178,8 @@ __attribute__((target("avx2"), no_sanitize_address)) int CompareBlocks32(const c
 }
 
 // The same 16 bytes at a time, for processors without AVX2.
-__attribute__((no_sanitize_address)) int CompareBlocks16(const char* a, const char* b, bool bNoCase) {
+__attribute__((no_sanitize_address, no_sanitize_thread)) int CompareBlocks16(const char* a, const char* b,
+                                                                             bool bNoCase) {
     for (int result;;) {
         if (!InPage(a, 16) || !InPage(b, 16)) {
             if (ComparePair(a, b, bNoCase, &result)) return result;
@@ -206,8 +208,8 @@ __attribute__((target("avx2"))) inline unsigned StopMask32(__m256i va, __m256i v
 }
 
 // 32 folded bytes; like the block compares it reads past the terminator within the page.
-__attribute__((target("avx2"), no_sanitize_address)) inline __m256i LoadFolded32(const char* p,
-                                                                                 const cFoldConstants* k) {
+__attribute__((target("avx2"), no_sanitize_address, no_sanitize_thread)) inline __m256i LoadFolded32(
+    const char* p, const cFoldConstants* k) {
     return Fold32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), k);
 }
 
@@ -219,7 +221,8 @@ inline int StopResult(const char* a, const char* b, size_t i) {
 // The no-case compare on its own, the hot one (names and paths): no mode tests in the loop, 64
 // bytes a step while both texts are that far from their pages' ends, and the answer read from the
 // texts at the stop instead of from stored blocks.
-__attribute__((target("avx2"), no_sanitize_address)) int CompareNoCase32(const char* a, const char* b) {
+__attribute__((target("avx2"), no_sanitize_address, no_sanitize_thread)) int CompareNoCase32(const char* a,
+                                                                                             const char* b) {
     const cFoldConstants* k = FoldConstants();
     for (int result;;) {
         // The two offsets or-ed together are at least the larger one: one test for both.
