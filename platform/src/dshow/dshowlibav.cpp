@@ -109,13 +109,13 @@ void* PlatMovieLibraryFunction(const char* library, const char* function) {
     AvLoader& loader = TheAvLoader();
     std::lock_guard<std::mutex> guard(loader.lock);
     for (int i = 0; i < PLAT_LIBAV_COUNT; ++i) {
-        if (std::strcmp(AV_LIBRARIES[i].name, library) != 0) continue;
+        if (!library || std::strcmp(AV_LIBRARIES[i].name, library) != 0) continue;
         std::string error;
         void* found = AvFind(loader, i, function, &error);
         if (!found) LogAv(error);
         return found;
     }
-    LogAv(std::string("PlatMovieLibraryFunction: no library ") + library);
+    LogAv(std::string("PlatMovieLibraryFunction: no library ") + (library ? library : "(null)"));
     return nullptr;
 }
 
