@@ -131,7 +131,8 @@ if(TARGET bench_eengine_storage)
   target_link_libraries(bench_eengine_storage PRIVATE ZLIB::ZLIB)
 endif()
 
-# bench_eengine_movie: encodes its clip and decodes the baseline with FFmpeg (benchmark only).
+# bench_eengine_movie: encodes its clip through the stand-in's FFmpeg and decodes the baseline with
+# FFmpeg linked (benchmark only).
 if(TARGET bench_eengine_movie)
   target_include_directories(bench_eengine_movie PRIVATE ${KG_ROOT}/tests)
   target_link_libraries(bench_eengine_movie PRIVATE PkgConfig::FFMPEG)
@@ -339,9 +340,9 @@ endif()
 if(TARGET bench_gcgamecore_cinematics)
   find_package(Boost REQUIRED)
   target_link_libraries(bench_gcgamecore_cinematics PRIVATE Boost::headers)
-  # The movie's clip is encoded with FFmpeg (tests/common/movieclip.h).
+  # The movie's clip is encoded with FFmpeg as the stand-in loads it (tests/common/movieclip.h).
   target_include_directories(bench_gcgamecore_cinematics PRIVATE ${KG_ROOT}/tests)
-  target_link_libraries(bench_gcgamecore_cinematics PRIVATE PkgConfig::FFMPEG)
+  target_link_libraries(bench_gcgamecore_cinematics PRIVATE kg_ffmpeg_headers)
 endif()
 
 # bench_demo_frame: runs GameMain in-process (a child of its own per run) on the demo's data.pak,

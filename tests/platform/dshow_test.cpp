@@ -14,6 +14,7 @@
 #include "dshow/dshowplat.h"
 #include "dshow/vmr9.h"
 #include "dsound/dsoundplat.h"
+#include "win32/windebug.h"
 #include "win32/wintime.h"
 
 namespace {
@@ -190,6 +191,41 @@ TEST_F(DShow, AnMpegProgramStreamPlaysWhateverItsNameSaysFrameByFrameOnTheClock)
         EXPECT_EQ(m_allocator.m_frames[i].start, 400000 * i);
         EXPECT_TRUE(Near(m_allocator.m_frames[i].top, MovieClipColour(i, false))) << i;
         EXPECT_TRUE(Near(m_allocator.m_frames[i].bottom, MovieClipColour(i, true))) << i;
+    }
+}
+
+std::string s_debugOutput;
+void CollectDebugOutput(const char* text) { s_debugOutput += text; }
+
+// FFmpeg is loaded when the first movie is opened. Without one of its libraries, or with a
+// function missing from one, no movie plays, and the first try says which.
+TEST_F(DShow, WithoutTheDecodingLibrariesNoMoviePlaysAndTheFirstTrySaysWhy) {
+    ASSERT_TRUE(WriteMovieClip(m_dir / "clip.wmv", WMV2_CLIP));
+    Connect();
+    struct Case {
+        const char* name;
+        const char* replacement;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"avcodec", "libkg_missing.so",
+         "[dshow] movies cannot be decoded: cannot load libkg_missing.so (libkg_missing.so: cannot open "
+         "shared object file: No such file or directory)\n"},
+        {"avcodec_open2", "kg_missing_function",
+         "[dshow] movies cannot be decoded: " KG_LIBAVCODEC_SONAME " has no function kg_missing_function\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_debugOutput.clear();
+        PlatDebugSink previous = PlatSetDebugOutputSink(CollectDebugOutput);
+        PlatMovieRenameForLoad(c.name, c.replacement);
+        EXPECT_EQ(Render(m_dir / "clip.wmv"), VFW_E_CANNOT_RENDER);
+        EXPECT_EQ(Render(m_dir / "clip.wmv"), VFW_E_CANNOT_RENDER);
+        EXPECT_EQ(Render(m_dir / "missing.wmv"), VFW_E_NOT_FOUND);
+        PlatMovieRenameForLoad(nullptr, nullptr);
+        PlatSetDebugOutputSink(previous);
+        EXPECT_EQ(s_debugOutput, c.said);
+        EXPECT_EQ(Render(m_dir / "clip.wmv"), S_OK);
     }
 }
 

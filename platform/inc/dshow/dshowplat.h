@@ -11,3 +11,12 @@ void PlatMovieOfferFourCC(BOOL offer);
 void PlatMovieWaitForRenderers();
 // Renderer threads running now.
 UINT PlatMovieRendererCount();
+// The function of one of the FFmpeg libraries that movies are decoded with ("avutil", "avcodec",
+// "avformat", "swscale" or "swresample"), from the file the build linked against, which is loaded
+// the first time; null, logged, when the library or the function is missing. The tests' clip
+// writer encodes through it.
+void* PlatMovieLibraryFunction(const char* library, const char* function);
+// From now on a load looks up name (one of the libraries above, or a function) as replacement
+// (for a library, the file to load), and the next movie opened loads again; (nullptr, nullptr)
+// restores every name.
+void PlatMovieRenameForLoad(const char* name, const char* replacement);

@@ -5,16 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/log.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "dshowlibav.h"
 
 namespace {
 
@@ -27,35 +19,33 @@ REFERENCE_TIME ToUnits(double units) {
     return static_cast<REFERENCE_TIME>(std::llround(units < MAX_UNITS ? units : MAX_UNITS));
 }
 
-void QuietLibraries() {
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
-
 }  // namespace
 
 HRESULT PlatMovieStream::OpenStream(const std::string& path, bool sound) {
-    QuietLibraries();
     CloseStream();
     struct stat info;
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return VFW_E_NOT_FOUND;
+    if (!m_pAv) m_pAv = PlatLibAvLoad();
+    if (!m_pAv) return VFW_E_CANNOT_RENDER;
+    const PlatLibAv& av = *m_pAv;
     // Only the local file: no protocol of the name or of a play list inside it is followed.
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    int opened = avformat_open_input(&m_pFormat, path.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0 || avformat_find_stream_info(m_pFormat, nullptr) < 0)
+    av.av_dict_set(&options, "protocol_whitelist", "file", 0);
+    int opened = av.avformat_open_input(&m_pFormat, path.c_str(), nullptr, &options);
+    av.av_dict_free(&options);
+    if (opened < 0 || av.avformat_find_stream_info(m_pFormat, nullptr) < 0)
         return CloseStream(), VFW_E_UNKNOWN_FILE_TYPE;
     const AVCodec* decoder = nullptr;
-    m_nStream =
-        av_find_best_stream(m_pFormat, sound ? AVMEDIA_TYPE_AUDIO : AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    m_nStream = av.av_find_best_stream(m_pFormat, sound ? AVMEDIA_TYPE_AUDIO : AVMEDIA_TYPE_VIDEO, -1, -1,
+                                       &decoder, 0);
     if (m_nStream < 0 || !decoder) return CloseStream(), VFW_E_CANNOT_RENDER;
-    m_pCodec = avcodec_alloc_context3(decoder);
-    if (!m_pCodec || avcodec_parameters_to_context(m_pCodec, m_pFormat->streams[m_nStream]->codecpar) < 0 ||
-        avcodec_open2(m_pCodec, decoder, nullptr) < 0)
+    m_pCodec = av.avcodec_alloc_context3(decoder);
+    if (!m_pCodec ||
+        av.avcodec_parameters_to_context(m_pCodec, m_pFormat->streams[m_nStream]->codecpar) < 0 ||
+        av.avcodec_open2(m_pCodec, decoder, nullptr) < 0)
         return CloseStream(), VFW_E_CANNOT_RENDER;
-    m_pFrame = av_frame_alloc();
-    m_pPacket = av_packet_alloc();
+    m_pFrame = av.av_frame_alloc();
+    m_pPacket = av.av_packet_alloc();
     if (!m_pFrame || !m_pPacket) return CloseStream(), E_OUTOFMEMORY;
     m_bFlushed = false;
     return S_OK;
@@ -64,32 +54,34 @@ HRESULT PlatMovieStream::OpenStream(const std::string& path, bool sound) {
 // Feeds packets of the stream to the decoder until it gives a frame.
 bool PlatMovieStream::ReceiveFrame() {
     if (!m_pCodec) return false;
+    const PlatLibAv& av = *m_pAv;
     for (;;) {
-        int got = avcodec_receive_frame(m_pCodec, m_pFrame);
+        int got = av.avcodec_receive_frame(m_pCodec, m_pFrame);
         if (got == 0) return true;
         if (got != AVERROR(EAGAIN) || m_bFlushed) return false;
-        int read = av_read_frame(m_pFormat, m_pPacket);
+        int read = av.av_read_frame(m_pFormat, m_pPacket);
         if (read < 0) {
             m_bFlushed = true;
-            avcodec_send_packet(m_pCodec, nullptr);
+            av.avcodec_send_packet(m_pCodec, nullptr);
             continue;
         }
-        if (m_pPacket->stream_index == m_nStream) avcodec_send_packet(m_pCodec, m_pPacket);
-        av_packet_unref(m_pPacket);
+        if (m_pPacket->stream_index == m_nStream) av.avcodec_send_packet(m_pCodec, m_pPacket);
+        av.av_packet_unref(m_pPacket);
     }
 }
 
 void PlatMovieStream::CloseStream() {
-    av_packet_free(&m_pPacket);
-    av_frame_free(&m_pFrame);
-    avcodec_free_context(&m_pCodec);
-    avformat_close_input(&m_pFormat);
+    if (!m_pAv) return;  // nothing was opened
+    m_pAv->av_packet_free(&m_pPacket);
+    m_pAv->av_frame_free(&m_pFrame);
+    m_pAv->avcodec_free_context(&m_pCodec);
+    m_pAv->avformat_close_input(&m_pFormat);
 }
 
 PlatMovieFile::~PlatMovieFile() { Close(); }
 
 void PlatMovieFile::Close() {
-    sws_freeContext(m_pScale);
+    if (m_pAv) m_pAv->sws_freeContext(m_pScale);
     m_pScale = nullptr;
     CloseStream();
 }
@@ -97,14 +89,14 @@ void PlatMovieFile::Close() {
 HRESULT PlatMovieFile::Open(const std::string& path) {
     Close();
     if (HRESULT hr = OpenStream(path, false)) return hr;
-    m_bAudio = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+    m_bAudio = m_pAv->av_find_best_stream(m_pFormat, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
     AVStream* stream = m_pFormat->streams[m_nStream];
     m_nWidth = m_pCodec->width;
     m_nHeight = m_pCodec->height;
     if (m_nWidth <= 0 || m_nHeight <= 0 || m_nWidth > 8192 || m_nHeight > 8192)
         return Close(), VFW_E_CANNOT_RENDER;
     m_fTickTime = av_q2d(stream->time_base) * UNITS_PER_SECOND;
-    AVRational rate = av_guess_frame_rate(m_pFormat, stream, nullptr);
+    AVRational rate = m_pAv->av_guess_frame_rate(m_pFormat, stream, nullptr);
     m_nFrameTime = rate.num > 0 && rate.den > 0 ? ToUnits(UNITS_PER_SECOND * rate.den / rate.num) : 0;
     if (m_nFrameTime <= 0) m_nFrameTime = 400000;  // 25 frames a second where the file does not say
     m_bFirst = true;
@@ -133,14 +125,14 @@ bool PlatMovieFile::Next(REFERENCE_TIME* start, REFERENCE_TIME* end) {
 
 bool PlatMovieFile::Convert(BYTE* pixels, int pitch, int width, int height) {
     if (!m_pFrame || m_pFrame->width <= 0 || m_pFrame->height <= 0) return false;
-    m_pScale = sws_getCachedContext(m_pScale, m_pFrame->width, m_pFrame->height,
-                                    static_cast<AVPixelFormat>(m_pFrame->format), width, height,
-                                    AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    m_pScale = m_pAv->sws_getCachedContext(m_pScale, m_pFrame->width, m_pFrame->height,
+                                           static_cast<AVPixelFormat>(m_pFrame->format), width, height,
+                                           AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_pScale) return false;
     uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};
     int pitches[4] = {pitch, 0, 0, 0};
-    return sws_scale(m_pScale, m_pFrame->data, m_pFrame->linesize, 0, m_pFrame->height, planes, pitches) ==
-           height;
+    return m_pAv->sws_scale(m_pScale, m_pFrame->data, m_pFrame->linesize, 0, m_pFrame->height, planes,
+                            pitches) == height;
 }
 
 namespace {
@@ -162,7 +154,7 @@ constexpr double MAX_START_SECONDS = 10.0;
 PlatMovieSoundFile::~PlatMovieSoundFile() { Close(); }
 
 void PlatMovieSoundFile::Close() {
-    swr_free(&m_pResample);
+    if (m_pAv) m_pAv->swr_free(&m_pResample);
     CloseStream();
     m_pending.clear();
     m_nPendingAt = 0;
@@ -173,7 +165,7 @@ void PlatMovieSoundFile::Close() {
 HRESULT PlatMovieSoundFile::Open(const std::string& path) {
     Close();
     if (HRESULT hr = OpenStream(path, true)) return hr;
-    const int video = av_find_best_stream(m_pFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int video = m_pAv->av_find_best_stream(m_pFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     double start = StartSeconds(m_pFormat->streams[m_nStream]);
     if (video >= 0) start -= StartSeconds(m_pFormat->streams[video]);
     start = std::clamp(start, -MAX_START_SECONDS, MAX_START_SECONDS);
@@ -216,6 +208,7 @@ bool PlatMovieSoundFile::Decode() {
 // The frame in m_pFrame (none when its sample count is 0) through the converter, which is made
 // again when the frame's format changes; false for a frame that cannot be converted.
 bool PlatMovieSoundFile::Convert() {
+    const PlatLibAv& av = *m_pAv;
     AVFrame* frame = m_pFrame;
     const bool flush = frame->nb_samples == 0;
     if (!flush) {
@@ -227,29 +220,29 @@ bool PlatMovieSoundFile::Convert() {
             channels != m_nInChannels) {
             AVChannelLayout in{}, out{};
             if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC ||
-                av_channel_layout_copy(&in, &frame->ch_layout) < 0)
-                av_channel_layout_default(&in, channels);
-            av_channel_layout_default(&out, CHANNELS);
-            swr_free(&m_pResample);
-            const int made = swr_alloc_set_opts2(&m_pResample, &out, AV_SAMPLE_FMT_S16, RATE, &in,
-                                                 static_cast<AVSampleFormat>(frame->format),
-                                                 frame->sample_rate, 0, nullptr);
-            av_channel_layout_uninit(&in);
-            av_channel_layout_uninit(&out);
-            if (made < 0 || swr_init(m_pResample) < 0) return swr_free(&m_pResample), false;
+                av.av_channel_layout_copy(&in, &frame->ch_layout) < 0)
+                av.av_channel_layout_default(&in, channels);
+            av.av_channel_layout_default(&out, CHANNELS);
+            av.swr_free(&m_pResample);
+            const int made = av.swr_alloc_set_opts2(&m_pResample, &out, AV_SAMPLE_FMT_S16, RATE, &in,
+                                                    static_cast<AVSampleFormat>(frame->format),
+                                                    frame->sample_rate, 0, nullptr);
+            av.av_channel_layout_uninit(&in);
+            av.av_channel_layout_uninit(&out);
+            if (made < 0 || av.swr_init(m_pResample) < 0) return av.swr_free(&m_pResample), false;
             m_nInFormat = frame->format;
             m_nInRate = frame->sample_rate;
             m_nInChannels = channels;
         }
     }
-    const int room = swr_get_out_samples(m_pResample, flush ? 0 : frame->nb_samples);
+    const int room = av.swr_get_out_samples(m_pResample, flush ? 0 : frame->nb_samples);
     if (room < 0) return false;
     if (room == 0) return true;
     m_pending.resize(size_t(room) * CHANNELS);
     uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(m_pending.data())};
-    const int got = swr_convert(m_pResample, planes, room,
-                                flush ? nullptr : const_cast<const uint8_t**>(frame->extended_data),
-                                flush ? 0 : frame->nb_samples);
+    const int got = av.swr_convert(m_pResample, planes, room,
+                                   flush ? nullptr : const_cast<const uint8_t**>(frame->extended_data),
+                                   flush ? 0 : frame->nb_samples);
     m_pending.resize(got > 0 ? size_t(got) * CHANNELS : 0);
     return got >= 0;
 }

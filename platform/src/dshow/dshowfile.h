@@ -15,6 +15,7 @@ struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 struct SwrContext;
+struct PlatLibAv;
 
 // The file's demuxer with a decoder of its best stream of pictures or of sound.
 class PlatMovieStream {
@@ -26,12 +27,14 @@ protected:
     PlatMovieStream() = default;
     ~PlatMovieStream() { CloseStream(); }
     // S_OK, VFW_E_NOT_FOUND for a missing file, VFW_E_UNKNOWN_FILE_TYPE for one no demuxer reads,
-    // VFW_E_CANNOT_RENDER without such a stream that can be decoded; closed again on failure.
+    // VFW_E_CANNOT_RENDER without such a stream that can be decoded or when the decoding libraries
+    // cannot be loaded; closed again on failure.
     HRESULT OpenStream(const std::string& path, bool sound);
     // The next decoded frame into m_pFrame; false at the end of the stream or at an error.
     bool ReceiveFrame();
     void CloseStream();
 
+    const PlatLibAv* m_pAv = nullptr;  // the libraries' functions, from the first open on
     AVFormatContext* m_pFormat = nullptr;
     AVCodecContext* m_pCodec = nullptr;
     AVFrame* m_pFrame = nullptr;
@@ -46,7 +49,7 @@ public:
     ~PlatMovieFile();
 
     // S_OK, VFW_E_NOT_FOUND for a missing file, VFW_E_UNKNOWN_FILE_TYPE for one no demuxer reads,
-    // VFW_E_CANNOT_RENDER without a video stream that can be decoded.
+    // VFW_E_CANNOT_RENDER without a video stream that can be decoded or without the libraries.
     HRESULT Open(const std::string& path);
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
