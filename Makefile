@@ -41,11 +41,13 @@ bench: setup
 	cmake --preset release $(CMAKE_ARGS)
 	cmake --build --preset release -j $(JOBS)
 
-# Only the test binaries of code that runs threads (tests/CMakeLists.txt says which).
+# Only the test binaries of code that runs threads (tests/CMakeLists.txt says which), each run whole
+# and shuffled; `ctest --preset tsan -L "$$(cat build/tsan/kg_tsan_labels.txt)"` runs them a
+# process per test.
 tsan: setup
 	cmake --preset tsan $(CMAKE_ARGS)
 	cmake --build --preset tsan -j $(JOBS) --target kg_tsan_tests
-	ctest --preset tsan -j $(JOBS) -L "$$(cat build/tsan/kg_tsan_labels.txt)"
+	ctest --preset tsan-whole -j $(JOBS)
 
 clean:
 	rm -rf build
