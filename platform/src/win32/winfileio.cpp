@@ -358,9 +358,7 @@ BOOL GetOverlappedResult(HANDLE handle, OVERLAPPED* overlapped, DWORD* transferr
 DWORD GetFileAttributesA(LPCSTR path) {
     struct stat st;
     // A name that is there as written needs no case-insensitive look-up: one status call.
-    std::string exact(path ? path : "");
-    for (char& c : exact)
-        if (c == '\\') c = '/';
+    const std::string exact = PlatSlashPath(path);
     if (path && !exact.empty() && stat(exact.c_str(), &st) == 0) return Attributes(st);
     if (!path || stat(PlatHostPath(path).c_str(), &st) != 0) {
         SetLastError(path ? PlatErrorFromErrno(errno) : ERROR_INVALID_PARAMETER);

@@ -65,11 +65,16 @@ bool PlatNamesEqualNoCase(const char* a, const char* b) {
     return FoldCase(*a) == FoldCase(*b);
 }
 
-std::string PlatHostPath(const char* path) {
-    if (!path) return {};
-    std::string mapped(path);
+std::string PlatSlashPath(const char* path) {
+    std::string mapped(path ? path : "");
     for (char& c : mapped)
         if (c == '\\') c = '/';
+    return mapped;
+}
+
+std::string PlatHostPath(const char* path) {
+    if (!path) return {};
+    std::string mapped = PlatSlashPath(path);
     if (mapped.empty() || Exists(mapped)) return mapped;
     // A folder that exists as written keeps every part as written (each was found on the way to
     // it), so only the last name is searched: a file about to be made costs one directory read.
