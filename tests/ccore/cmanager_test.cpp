@@ -248,26 +248,38 @@ TEST_F(Handles, FindByIdFollowsRandomChurn) {
     std::mt19937 rng(77);
     std::vector<uint32_t> ids;
     for (int i = 0; i < 4000; ++i) ids.push_back(rng() | 1u);
-    std::vector<cThingPtr> live;  // in registration order
+    // The registered things in registration order, as plain pointers so that a removal from the
+    // middle moves words; whatever is left is deleted however the test ends.
+    struct cLive {
+        std::vector<cTestThing*> things;
+        void Clear() {
+            for (cTestThing* t : things) delete t;
+            things.clear();
+        }
+        ~cLive() { Clear(); }
+    } live;
     auto check = [&] {
         std::unordered_map<uint32_t, const cTestThing*> first;
-        for (const cThingPtr& t : live) first.emplace(cObjectId(t.get()).GetValue(), t.get());
+        for (const cTestThing* t : live.things) first.emplace(cObjectId(t).GetValue(), t);
         for (uint32_t id : ids) {
             auto found = first.find(id);
             ASSERT_EQ(cManager::Find(id), found == first.end() ? nullptr : found->second) << std::hex << id;
         }
     };
     for (int round = 0; round < 40000; ++round) {
-        if (live.size() < 7000 && (live.empty() || rng() % 100 < 60)) {
-            live.push_back(NewThing(ids[rng() % ids.size()], 0));
-            ASSERT_TRUE(cManager::Add(live.back().get()));
+        std::vector<cTestThing*>& things = live.things;
+        if (things.size() < 7000 && (things.empty() || rng() % 100 < 60)) {
+            things.push_back(NewThing(ids[rng() % ids.size()], 0).release());
+            ASSERT_TRUE(cManager::Add(things.back()));
         } else {
-            live.erase(live.begin() + static_cast<long>(rng() % live.size()));
+            const auto at = things.begin() + static_cast<long>(rng() % things.size());
+            delete *at;
+            things.erase(at);
         }
         if (round % 4000 == 0) check();
     }
     check();
-    live.clear();
+    live.Clear();
     for (uint32_t id : ids) ASSERT_EQ(cManager::Find(id), nullptr);
 }
 

@@ -55,11 +55,14 @@ TEST(DemoGameContent, TheCheckNamesAMissingObjectAndADamagedOne) {
         {"missing mesh", eMesh::TYPE_DIRECTORY, true, "Unable to"},
         {"cut room", eRoom::TYPE_DIRECTORY, false, "Room"},
     };
+    // The content is written once; each case damages a copy of it.
+    cScratchDir written;
+    std::string error;
+    ASSERT_TRUE(kgDemoGame::WriteFolder(written / "game", &error)) << error;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cScratchDir scratch;
-        std::string error;
-        ASSERT_TRUE(kgDemoGame::WriteFolder(scratch / "game", &error)) << error;
+        std::filesystem::copy(written / "game", scratch / "game", std::filesystem::copy_options::recursive);
         const std::filesystem::path file = FirstFile(scratch / "game", c.directory);
         ASSERT_FALSE(file.empty());
         if (c.remove)

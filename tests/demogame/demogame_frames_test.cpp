@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -120,12 +121,22 @@ protected:
         }
         m_folder = folder;
     }
+    // Each frame is read from its file once for all the tests, which look at the same frames.
+    static void TearDownTestSuite() { Read().clear(); }
     Png Frame(int n) const {
+        const auto known = Read().find(n);
+        if (known != Read().end()) return known->second;
         char name[32];
         std::snprintf(name, sizeof(name), "/frame-%06d.png", n);
         Png frame;
-        EXPECT_TRUE(ReadPng(m_folder + name, &frame)) << m_folder + name;
+        const bool read = ReadPng(m_folder + name, &frame);
+        EXPECT_TRUE(read) << m_folder + name;
+        if (read) Read().emplace(n, frame);
         return frame;
+    }
+    static std::map<int, Png>& Read() {
+        static std::map<int, Png> s_read;
+        return s_read;
     }
     std::string m_folder;
 };

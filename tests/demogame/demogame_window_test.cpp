@@ -49,6 +49,8 @@ pid_t StartProgram(const char* program, const std::string& display, const std::s
     unsetenv("WAYLAND_DISPLAY");
     setenv("KG_TEST_RUN", "1", 1);
     setenv("KG_FRAMEDUMP", (scratch + "/frames").c_str(), 1);
+    // Only the frames the looks are matched against are written.
+    setenv("KG_FRAMEDUMP_FIRST", std::to_string(SHOWN_FROM - 1).c_str(), 1);
     setenv("KG_REGISTRY_FILE", (scratch + "/registry.txt").c_str(), 1);
     const int log = open((scratch + "/log.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (log >= 0) dup2(log, 1), dup2(log, 2);

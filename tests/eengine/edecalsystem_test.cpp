@@ -68,6 +68,7 @@ protected:
     // Pool indices of the list's ring from its first decal.
     std::vector<int> Ring(const eDecalList& list) const {
         std::vector<int> out;
+        out.reserve(static_cast<size_t>(std::max(list.nParticles, 0)));
         const eDecal* d = list.pFirstParticle;
         for (int i = 0; i < list.nParticles && d; ++i, d = d->m_pNext)
             out.push_back(int(d - &m_system->GetDecal(0)));

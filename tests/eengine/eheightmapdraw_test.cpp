@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -348,7 +349,10 @@ TEST_F(HeightmapDraw, TheQuadTreeCullMatchesABruteForceOne) {
         eye.m_pos = mVector3(coord(rng), coord(rng), height(rng));
         mFrustum world;
         world.Transform(view, eye);
-        bins = std::make_unique<eCameraBins>(0x7F, nullptr);
+        // Fresh bins for each frustum, made again in the one allocation (a new one each time would
+        // cost most of the test).
+        std::destroy_at(bins.get());
+        std::construct_at(bins.get(), 0x7F, nullptr);
         geom->CullPatches(&m_camera, &world, bins.get(), mFrustum::CLIP_START, 0, nullptr, 1.0f, 1.0f);
         mFrustum local;
         local.Transform(world, worldToLocal);

@@ -75,6 +75,9 @@ protected:
         PlatD3D9ResetHooks();
         PlatD3D9SetBackend("null");
         setenv("KG_REGISTRY_FILE", (m_dir / "registry.txt").c_str(), 1);
+        // A run in a child process is on the test run's stepped clock (read as the child starts): its
+        // frames follow one another at once, rather than each waiting out its tick on the real clock.
+        setenv("KG_STEPPED_CLOCK", "1000000", 1);
         PlatSetModuleFileName((m_dir / "kelgrin").c_str());
         Steps().clear();
         ProbeRuns().clear();
@@ -85,6 +88,7 @@ protected:
         GameMainSetStepTrace(nullptr);
         PlatSetModuleFileName(nullptr);
         unsetenv("KG_REGISTRY_FILE");
+        unsetenv("KG_STEPPED_CLOCK");
         PlatD3D9ResetHooks();
         cCore::ResetQuit();
         cCore::SetCommandLine(nullptr);
@@ -154,12 +158,17 @@ TEST_F(GameMainTest, AFailedStartUpStopsEverythingAndAnswersFalse) {
         // Every start succeeds, but the game job finds no game.
         {"+gcGame::MainLoop", [] {}, true, false},
     };
+    // The pack is written again only when a case wants another one than the case before.
+    std::pair<int, int> written = {-1, -1};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
-        cGameFixture fixture;
-        fixture.bConfiguration = c.configuration;
-        fixture.bGame = c.game;
-        WritePack(fixture);
+        if (written != std::pair<int, int>(c.configuration, c.game)) {
+            cGameFixture fixture;
+            fixture.bConfiguration = c.configuration;
+            fixture.bGame = c.game;
+            WritePack(fixture);
+            written = {c.configuration, c.game};
+        }
         auto check = [&] {
             Steps().clear();
             cLogCapture log;

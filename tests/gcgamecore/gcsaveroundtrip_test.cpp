@@ -224,6 +224,7 @@ protected:
     }
     void TearDown() override {
         unsetenv(SHARED_DIR);
+        unsetenv("KG_STEPPED_CLOCK");
         tDoProbe::s_pOnRun = nullptr;
         PlatSetModuleFileName(nullptr);
         unsetenv("KG_REGISTRY_FILE");
@@ -417,6 +418,9 @@ TEST_F(SaveRoundTripTest, ASaveOfOneProcessIsRestoredByAnotherWithEveryValue) {
     GTEST_SKIP() << "a whole game run in a child process is not checked under ThreadSanitizer yet";
 #endif
     setenv(SHARED_DIR, m_root.c_str(), 1);
+    // Each process runs on the test run's stepped clock (read as it starts): its frames follow one
+    // another at once, rather than each waiting out its tick on the real clock.
+    setenv("KG_STEPPED_CLOCK", "1000000", 1);
     State().expectedPath = ExpectedPath();
     // Slot 0 of "Profile1": the profile's folder, its name, the slot number and the item extension.
     State().slotPath = m_root + "/save/Profile1/Profile11.sav.sav";

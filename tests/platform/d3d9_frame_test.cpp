@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,35 @@ TEST_F(D3D9Test, FrameDumpFolderFromTheEnvironment) {
     EXPECT_EQ(png.rgb[2], 0x03);
     device->Release();
     std::remove(file.c_str());
+    rmdir(folder);
+}
+
+// In a test run KG_FRAMEDUMP_FIRST names the first frame written; the ones before are still counted.
+TEST_F(D3D9Test, FrameDumpFromTheFirstFrameNamed) {
+    char folder[] = "/tmp/kg_d3d9_first_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const char* testRun = std::getenv("KG_TEST_RUN");
+    const std::string wasTestRun = testRun ? testRun : "";
+    setenv("KG_TEST_RUN", "1", 1);
+    setenv("KG_FRAMEDUMP", folder, 1);
+    setenv("KG_FRAMEDUMP_FIRST", "3", 1);
+    D3DPRESENT_PARAMETERS p = D3D9TestParameters(8, 4, FALSE);
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x44, &p, &device), D3D_OK);
+    unsetenv("KG_FRAMEDUMP");
+    unsetenv("KG_FRAMEDUMP_FIRST");
+    if (testRun)
+        setenv("KG_TEST_RUN", wasTestRun.c_str(), 1);
+    else
+        unsetenv("KG_TEST_RUN");
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    device->Release();
+    Png png;
+    const std::string path = std::string(folder) + "/frame-00000";
+    EXPECT_FALSE(ReadPng(path + "1.png", &png));
+    EXPECT_FALSE(ReadPng(path + "2.png", &png));
+    EXPECT_TRUE(ReadPng(path + "3.png", &png));
+    std::remove((path + "3.png").c_str());
     rmdir(folder);
 }
 

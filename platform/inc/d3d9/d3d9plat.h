@@ -63,7 +63,8 @@ using PlatD3D9GLWrap = void* (*)(const char* name, void* entry);
 void PlatD3D9SetGLWrap(PlatD3D9GLWrap wrap);
 
 // With a folder, every Present writes <folder>/frame-NNNNNN.png (from 000001, 8-bit RGB); an empty
-// or null folder stops. Without a call, KG_FRAMEDUMP gives the folder at CreateDevice. The folder
+// or null folder stops. Without a call, KG_FRAMEDUMP gives the folder at CreateDevice; in a test run
+// (KG_TEST_RUN) KG_FRAMEDUMP_FIRST=N then writes frames N on only, the earlier ones counted. The folder
 // and its missing parents are made at the first frame. A frame that cannot be written is logged
 // once with the reason and leaves no file, and that device writes no more frames into the folder.
 void PlatD3D9SetFrameDump(const char* folder);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "d3d9buffer.h"
@@ -35,6 +36,20 @@ PlatD3D9Device::PlatD3D9Device(PlatD3D9CoreRef core, IDirect3D9* direct3D, const
     Ramp(&m_gamma);
 }
 
+namespace {
+
+// The first frame a test run dumps (KG_FRAMEDUMP_FIRST, honoured with KG_TEST_RUN set), so that a
+// test that reads only late frames does not pay for writing the early ones; 1 otherwise.
+UINT FirstDumpedFrame() {
+    const char* first = std::getenv("KG_FRAMEDUMP_FIRST");
+    if (!first || !*first || !std::getenv("KG_TEST_RUN")) return 1;
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(first, &end, 10);
+    return *end == '\0' && n >= 1 && n <= 999999 ? static_cast<UINT>(n) : 1;
+}
+
+}  // namespace
+
 HRESULT PlatD3D9Device::Create(IDirect3D9* direct3D, const D3DCAPS9& caps, DWORD behavior, HWND focusWindow,
                                D3DPRESENT_PARAMETERS* parameters, const char* backend,
                                const std::string& frameDump, IDirect3DDevice9** device) {
@@ -43,6 +58,7 @@ HRESULT PlatD3D9Device::Create(IDirect3D9* direct3D, const D3DCAPS9& caps, DWORD
     if (!core->backend) return PlatD3D9Log("CreateDevice", "no backend \"%s\"", backend), D3DERR_NOTAVAILABLE;
     PlatD3D9Device* created = new PlatD3D9Device(core, direct3D, caps, behavior);
     created->m_frameDump = frameDump;
+    created->m_nFirstDumped = FirstDumpedFrame();
     created->m_hFocusWindow = focusWindow;
     HRESULT hr;
     {
@@ -198,7 +214,8 @@ void PlatD3D9Device::DumpFrame() {
     const std::string& folder = settings.bFrameDumpSet ? settings.frameDump : m_frameDump;
     if (folder.empty() || folder == m_failedFolder) return;
     char name[32];
-    std::snprintf(name, sizeof(name), "/frame-%06u.png", ++m_nFrame);
+    if (++m_nFrame < m_nFirstDumped) return;
+    std::snprintf(name, sizeof(name), "/frame-%06u.png", m_nFrame);
     std::string reason;
     bool ok = folder == m_madeFolder || PlatD3D9MakeFolders(folder, &reason);
     if (ok) m_madeFolder = folder;

@@ -136,6 +136,7 @@ private:
     std::string m_failedFolder;     // a dump folder that failed: no more frames go there
     HWND m_hFocusWindow = nullptr;  // shows the frames when the parameters name no device window
     UINT m_nFrame = 0;
+    UINT m_nFirstDumped = 1;  // frames before this one are counted but not written
     int m_nSharers = 0;
 };
 

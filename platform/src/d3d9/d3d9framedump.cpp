@@ -8,7 +8,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "d3d9calllog.h"
 #include "d3d9device.h"
@@ -30,8 +29,10 @@ void PngError(png_structp png, png_const_charp message) {
 }
 void PngWarning(png_structp, png_const_charp) {}
 
-// Plain C state only between setjmp and the writes: libpng reports errors by a long jump.
-bool WriteRows(FILE* file, UINT width, UINT height, png_bytep* rows, WriteFailure* failure) {
+// Plain C state only between setjmp and the writes: libpng reports errors by a long jump. The
+// rows are the surface's own B, G, R, A pixels: libpng swaps them to R, G, B and drops the fourth
+// byte as it writes each row, so no copy of the frame is made.
+bool WriteRows(FILE* file, UINT width, UINT height, const BYTE* pixels, size_t pitch, WriteFailure* failure) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, PngError, PngWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -43,7 +44,9 @@ bool WriteRows(FILE* file, UINT width, UINT height, png_bytep* rows, WriteFailur
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    png_write_image(png, rows);
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    for (UINT y = 0; y < height; ++y) png_write_row(png, pixels + y * pitch);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -58,23 +61,11 @@ std::string Reason(const WriteFailure& failure) {
 
 bool PlatD3D9WritePng(const std::string& path, PlatD3D9Surface* surface, std::string* reason) {
     UINT width = surface->Width(), height = surface->Height();
-    std::vector<png_byte> rgb(static_cast<size_t>(width) * height * 3);
-    std::vector<png_bytep> rows(height);
-    for (UINT y = 0; y < height; ++y) {
-        const BYTE* in = surface->Bytes() + static_cast<size_t>(y) * surface->Pitch();
-        png_bytep out = rgb.data() + static_cast<size_t>(y) * width * 3;
-        rows[y] = out;
-        for (UINT x = 0; x < width; ++x) {  // B, G, R, A in memory
-            out[x * 3 + 0] = in[x * 4 + 2];
-            out[x * 3 + 1] = in[x * 4 + 1];
-            out[x * 3 + 2] = in[x * 4 + 0];
-        }
-    }
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return *reason = std::string("cannot open: ") + std::strerror(errno), false;
     WriteFailure failure;
     errno = 0;
-    bool ok = WriteRows(file, width, height, rows.data(), &failure);
+    bool ok = WriteRows(file, width, height, surface->Bytes(), surface->Pitch(), &failure);
     // What stdio still holds reaches the disk here, and a full disk shows only then.
     if (ok && std::fflush(file) != 0) ok = false, failure.nError = errno;
     if (std::fclose(file) != 0 && ok) ok = false, failure.nError = errno;

@@ -344,10 +344,16 @@ GLuint PlatD3D9GLBackend::EnsureBuffer(PlatD3D9Buffer* buffer) {
         gl.BindBuffer(GL_COPY_WRITE_BUFFER, mirror->name);
         gl.BufferData(GL_COPY_WRITE_BUFFER, buffer->Length(), buffer->Bytes(), usage);
     } else if (mirror->nDirtyLo < mirror->nDirtyHi) {
-        if (mirror->bOrphan) gl.BufferData(GL_COPY_WRITE_BUFFER, buffer->Length(), nullptr, usage);
         UINT hi = std::min(mirror->nDirtyHi, buffer->Length());
-        gl.BufferSubData(GL_COPY_WRITE_BUFFER, mirror->nDirtyLo, hi - mirror->nDirtyLo,
-                         buffer->Bytes() + mirror->nDirtyLo);
+        if (mirror->bOrphan && mirror->nDirtyLo == 0 && hi == buffer->Length()) {
+            // Every byte is new: fresh storage given its contents in one call, which a driver
+            // can fill in place rather than make (and clear) new storage and then copy into it.
+            gl.BufferData(GL_COPY_WRITE_BUFFER, buffer->Length(), buffer->Bytes(), usage);
+        } else {
+            if (mirror->bOrphan) gl.BufferData(GL_COPY_WRITE_BUFFER, buffer->Length(), nullptr, usage);
+            gl.BufferSubData(GL_COPY_WRITE_BUFFER, mirror->nDirtyLo, hi - mirror->nDirtyLo,
+                             buffer->Bytes() + mirror->nDirtyLo);
+        }
     }
     mirror->nDirtyLo = UINT_MAX;
     mirror->nDirtyHi = 0;
