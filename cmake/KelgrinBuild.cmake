@@ -164,159 +164,150 @@ function(kg_add_module name)
   kg_boundary(${name} FOLDERS ${name} SOURCES common/inc/${name} pc/inc/${name} ${M_DIRS} DEPS ${M_DEPS})
 endfunction()
 
-# The engine's libraries share the flat engine folders; each is a list of files (cmake/modules/eengine.cmake).
-set(KG_ENGINE_FOLDERS common/inc/eengine common/src/eengine pc/inc/eengine pc/src/eengine dtw/src/eengine)
-set(KG_ENGINE_LISTS cmake/modules/eengine.cmake)
-set_property(GLOBAL PROPERTY KG_ENGINE_LIBRARIES "")
+# The engine and the game core are layers of libraries, each library a folder of its own under each
+# of these trees (<top>/<module>/<library>), lowest first (cmake/modules/eengine.cmake, gcgamecore.cmake).
+set(KG_LAYER_TOPS common/inc common/src pc/inc pc/src dtw/src)
+set_property(GLOBAL PROPERTY KG_LAYER_LIBRARIES "")
+# While the landed includes still name a layer's headers without their library's folder, each
+# library's root also holds a link to each of its headers by name alone.
+set(KG_LAYER_FLAT_INCLUDES ON)
 
-# kg_engine_files(out): every header and source of the engine folders, root-relative. A new file makes
-# the build configure again, so that the ownership check below sees it.
-function(kg_engine_files out)
-  set(patterns)
-  foreach(d ${KG_ENGINE_FOLDERS})
-    list(APPEND patterns ${KG_ROOT}/${d}/*.h ${KG_ROOT}/${d}/*.cpp)
-  endforeach()
-  file(GLOB files CONFIGURE_DEPENDS RELATIVE ${KG_ROOT} ${patterns})
-  list(SORT files)
-  set(${out} ${files} PARENT_SCOPE)
-endfunction()
-
-# kg_engine_claim(library kind entries...): the files that the entries name, each claimed for the
-# library (kind FILES: the engine folders; TESTS or KITS: tests/eengine). An entry is a file's name:
-# without extension it names every file of that name (a class's header and source), with one only
-# that file. The claims are checked whole by kg_check_engine_files.
-function(kg_engine_claim out library kind)
-  if(kind STREQUAL "FILES")
-    kg_engine_files(pool)
-  else()
-    file(GLOB_RECURSE pool CONFIGURE_DEPENDS RELATIVE ${KG_ROOT} ${KG_ROOT}/tests/eengine/*.cpp)
-  endif()
-  set(claimed)
-  foreach(entry ${ARGN})
-    set(found)
-    foreach(f ${pool})
-      get_filename_component(name ${f} NAME)
-      get_filename_component(stem ${f} NAME_WE)
-      if(entry STREQUAL name OR entry STREQUAL stem)
-        list(APPEND found ${f})
-      endif()
-    endforeach()
-    if(NOT found)
-      set_property(GLOBAL APPEND PROPERTY KG_ENGINE_PROBLEMS
-        "${KG_ENGINE_LISTS}: ${library} lists ${entry} under ${kind}, and no such file exists")
+# kg_layer_folders(out module name): the library's folders that exist, root-relative.
+function(kg_layer_folders out module name)
+  set(folders)
+  foreach(top ${KG_LAYER_TOPS})
+    if(IS_DIRECTORY ${KG_ROOT}/${top}/${module}/${name})
+      list(APPEND folders ${top}/${module}/${name})
     endif()
-    foreach(f ${found})
-      get_property(owner GLOBAL PROPERTY KG_ENGINE_OWNER_${f})
-      if(owner)
-        set_property(GLOBAL APPEND PROPERTY KG_ENGINE_PROBLEMS
-          "${f} is listed by both ${owner} and ${library} in ${KG_ENGINE_LISTS}: keep it in one")
-      else()
-        set_property(GLOBAL PROPERTY KG_ENGINE_OWNER_${f} "${library} ${kind}")
-      endif()
-    endforeach()
-    list(APPEND claimed ${found})
   endforeach()
-  set(${out} ${claimed} PARENT_SCOPE)
+  set(${out} ${folders} PARENT_SCOPE)
 endfunction()
 
-# kg_add_engine_library(name DEPS lib... [STARTUP sublist] FILES entry... [TESTS entry...] [KITS entry...]):
-# the static library of one engine subsystem from the files of its FILES (see kg_engine_claim), with
-# an include root of its own that holds links to its headers alone, so that its files and those of
-# the libraries above it see its headers and nothing of the libraries it does not link. STARTUP names
-# its start-up sub-list (eStartup::<sublist>, eengine/estartup.h). TESTS are its test files in
-# tests/eengine, built into kg_tests_<name> (kg_add_engine_tests); KITS are the helpers there
-# that its tests and those of the libraries above it share.
-function(kg_add_engine_library name)
-  cmake_parse_arguments(E "" "STARTUP" "DEPS;FILES;TESTS;KITS" ${ARGN})
-  kg_engine_claim(files ${name} FILES ${E_FILES})
-  kg_engine_claim(tests ${name} TESTS ${E_TESTS})
-  kg_engine_claim(kits ${name} KITS ${E_KITS})
+# kg_add_layer_library(module name DEPS lib... [STARTUP sublist]): the static library <name> from the
+# sources of its folders (<top>/<module>/<name>), with include roots of its own that hold only links to
+# its header folders, so that its files and those of the libraries above see "<module>/<name>/x.h"
+# and nothing of the libraries it does not link. STARTUP names its start-up sub-list. Its tests are
+# tests/<module>/<name>/*_test.cpp, built into kg_tests_<name> (kg_add_layer_tests); the other
+# sources there are kits that its tests and those of the libraries above share.
+function(kg_add_layer_library module name)
+  cmake_parse_arguments(L "" "STARTUP" "DEPS" ${ARGN})
+  kg_layer_folders(folders ${module} ${name})
+  set(files)
+  foreach(dir ${folders})
+    file(GLOB found CONFIGURE_DEPENDS RELATIVE ${KG_ROOT} ${KG_ROOT}/${dir}/*.h ${KG_ROOT}/${dir}/*.cpp)
+    list(APPEND files ${found})
+  endforeach()
+  kg_layer_target(${module} ${name} "${files}" "${L_DEPS}" "${L_STARTUP}")
+  # A fresh root each configure: a header that changed library leaves no link behind.
+  set(root ${KG_INCLUDE_ROOTS}/${name})
+  file(REMOVE_RECURSE ${root})
+  foreach(dir ${folders})
+    if(NOT dir MATCHES "/inc/")
+      continue()
+    endif()
+    string(REGEX REPLACE "/${module}/${name}$" "" top ${dir})
+    file(MAKE_DIRECTORY ${root}/${top}/${module})
+    file(CREATE_LINK ${KG_ROOT}/${dir} ${root}/${top}/${module}/${name} SYMBOLIC)
+    target_include_directories(${name} PUBLIC ${root}/${top})
+    if(KG_LAYER_FLAT_INCLUDES)
+      file(GLOB headers RELATIVE ${KG_ROOT}/${dir} ${KG_ROOT}/${dir}/*.h)
+      foreach(h ${headers})
+        file(CREATE_LINK ${KG_ROOT}/${dir}/${h} ${root}/${top}/${module}/${h} SYMBOLIC)
+        set_property(GLOBAL APPEND PROPERTY KG_LAYER_HEADER_LINES "set(KG_LAYER_HEADER_${h} ${name})")
+      endforeach()
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY KG_HEADER_FOLDERS ${module}/${name})
+endfunction()
+
+# kg_add_layer_umbrella(module name DEPS lib... FILES file...): the library that links every library
+# of the layer and holds its start-up list, from the FILES, which lie in the module's folders
+# themselves: the only files there outside a library's folder.
+function(kg_add_layer_umbrella module name)
+  cmake_parse_arguments(U "" "" "DEPS;FILES" ${ARGN})
+  kg_layer_target(${module} ${name} "${U_FILES}" "${U_DEPS}" "")
+  set_property(GLOBAL PROPERTY KG_LAYER_UMBRELLA_FILES_${module} ${U_FILES})
+endfunction()
+
+# kg_layer_target(module name files deps startup): the static library and what the checks and the
+# test binaries need to know of it.
+function(kg_layer_target module name files deps startup)
   set(sources ${files})
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   list(TRANSFORM sources PREPEND ${KG_ROOT}/)
   add_library(${name} STATIC ${sources})
   kg_unity(${name})
-  target_link_libraries(${name} PUBLIC kg_engine_options ${E_DEPS})
-  # A fresh root each configure: a header that changed library leaves no link behind.
-  set(root ${KG_INCLUDE_ROOTS}/${name})
-  file(REMOVE_RECURSE ${root})
-  set(headers ${files})
-  list(FILTER headers INCLUDE REGEX "\\.h$")
-  set(parents)
-  foreach(h ${headers})
-    get_filename_component(dir ${h} DIRECTORY)   # common/inc/eengine
-    get_filename_component(parent ${dir} DIRECTORY)
-    get_filename_component(hname ${h} NAME)
-    file(MAKE_DIRECTORY ${root}/${dir})
-    file(CREATE_LINK ${KG_ROOT}/${h} ${root}/${dir}/${hname} SYMBOLIC)
-    list(APPEND parents ${parent})
-    set_property(GLOBAL APPEND PROPERTY KG_ENGINE_HEADER_LINES "set(KG_ENGINE_HEADER_${hname} ${name})")
+  target_link_libraries(${name} PUBLIC kg_engine_options ${deps})
+  # What the boundary check allows its files: its own folders and those of what it links; and, for
+  # the symbol check, the layer libraries it may take symbols from: itself and those below it.
+  set(below ${name})
+  foreach(dep ${deps})
+    get_property(dep_below GLOBAL PROPERTY KG_LAYER_BELOW_${dep})
+    list(APPEND below ${dep_below})
   endforeach()
-  list(REMOVE_DUPLICATES parents)
-  foreach(parent ${parents})
-    target_include_directories(${name} PUBLIC ${root}/${parent})
-  endforeach()
-  # What the boundary check allows its files: the engine folder, the folders of what it links, and
-  # among the engine's headers those of its own library and the engine libraries below it.
-  set(engine ${name})
-  foreach(dep ${E_DEPS})
-    get_property(below GLOBAL PROPERTY KG_ENGINE_BELOW_${dep})
-    list(APPEND engine ${below})
-  endforeach()
-  list(REMOVE_DUPLICATES engine)
-  set_property(GLOBAL PROPERTY KG_ENGINE_BELOW_${name} ${engine})
-  kg_boundary(${name} FOLDERS eengine SOURCES ${files} DEPS ${E_DEPS} ENGINE ${engine})
-  set_property(GLOBAL APPEND PROPERTY KG_ENGINE_LIBRARIES ${name})
-  set_property(GLOBAL PROPERTY KG_ENGINE_STARTUP_${name} ${E_STARTUP})
-  set_property(GLOBAL PROPERTY KG_ENGINE_TESTS_${name} ${tests})
-  set_property(GLOBAL PROPERTY KG_ENGINE_KITS_${name} ${kits})
+  list(REMOVE_DUPLICATES below)
+  set_property(GLOBAL PROPERTY KG_LAYER_BELOW_${name} ${below})
+  kg_layer_folders(folders ${module} ${name})
+  if(KG_LAYER_FLAT_INCLUDES)
+    kg_boundary(${name} FOLDERS ${module}/${name} ${module} SOURCES ${files} DEPS ${deps} ENGINE ${below})
+  else()
+    kg_boundary(${name} FOLDERS ${module}/${name} SOURCES ${files} DEPS ${deps})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY KG_LAYER_LIBRARIES ${name})
+  set_property(GLOBAL APPEND PROPERTY KG_LAYER_LIBRARIES_${module} ${name})
+  set_property(GLOBAL PROPERTY KG_LAYER_MODULE_${name} ${module})
+  set_property(GLOBAL PROPERTY KG_LAYER_STARTUP_${name} ${startup})
 endfunction()
 
-# kg_check_engine_files(): every header and source of the engine folders belongs to exactly one engine
-# library, and every .cpp under tests/eengine to exactly one library's TESTS or KITS; configure
-# fails otherwise, naming each file and where it goes.
-function(kg_check_engine_files)
-  get_property(problems GLOBAL PROPERTY KG_ENGINE_PROBLEMS)
-  kg_engine_files(files)
-  file(GLOB_RECURSE tests CONFIGURE_DEPENDS RELATIVE ${KG_ROOT} ${KG_ROOT}/tests/eengine/*.cpp)
-  foreach(f ${files} ${tests})
-    get_property(owner GLOBAL PROPERTY KG_ENGINE_OWNER_${f})
-    if(owner)
+# kg_check_layer_files(module): every header and source under the module's folders and every source
+# and header under tests/<module> lies in the folder of one of its libraries (or is one of the
+# umbrella's FILES); configure fails otherwise, naming each file.
+function(kg_check_layer_files module)
+  get_property(libraries GLOBAL PROPERTY KG_LAYER_LIBRARIES_${module})
+  get_property(umbrella GLOBAL PROPERTY KG_LAYER_UMBRELLA_FILES_${module})
+  set(patterns)
+  foreach(top ${KG_LAYER_TOPS} tests)
+    list(APPEND patterns ${KG_ROOT}/${top}/${module}/*.h ${KG_ROOT}/${top}/${module}/*.cpp)
+  endforeach()
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${KG_ROOT} ${patterns})
+  set(problems)
+  foreach(f ${files})
+    if(f IN_LIST umbrella OR (KG_LAYER_FLAT_INCLUDES AND f MATCHES "^tests/${module}/[^/]+\\.h$"))
       continue()
     endif()
-    get_filename_component(stem ${f} NAME_WE)
-    if(f MATCHES "^tests/")
-      set(where "the TESTS (or, for a helper the tests share, the KITS) of the library it tests")
-    else()
-      set(where "the FILES of the library of its class")
+    set(library "")
+    if(f MATCHES "^(tests|[a-z]+/[a-z]+)/${module}/([a-z0-9_]+)/[^/]+$")
+      set(library ${CMAKE_MATCH_2})
     endif()
-    list(APPEND problems "${f} is in no engine library: add ${stem} to ${where} in ${KG_ENGINE_LISTS}")
+    if(library AND library IN_LIST libraries)
+      continue()
+    endif()
+    list(APPEND problems "${f} is outside every ${module} library's folder: move it into the folder of its class's library")
   endforeach()
   if(problems)
     list(JOIN problems "\n  " text)
-    message(FATAL_ERROR "Engine files outside the engine libraries' lists:\n  ${text}")
+    message(FATAL_ERROR "Files outside the ${module} libraries' folders:\n  ${text}")
   endif()
 endfunction()
 
-# kg_write_engine_archives(file): the table that cmake/checksymbols.cmake reads: each engine library's
-# archive and the engine libraries it may take symbols from (itself and those below it).
-function(kg_write_engine_archives file)
-  get_property(libraries GLOBAL PROPERTY KG_ENGINE_LIBRARIES)
+# kg_write_layer_archives(file): the table that cmake/checksymbols.cmake reads: each layer library's
+# archive and the layer libraries it may take symbols from (itself and those below it).
+function(kg_write_layer_archives file)
+  get_property(libraries GLOBAL PROPERTY KG_LAYER_LIBRARIES)
   set(text "")
   foreach(lib ${libraries})
-    get_property(below GLOBAL PROPERTY KG_ENGINE_BELOW_${lib})
+    get_property(below GLOBAL PROPERTY KG_LAYER_BELOW_${lib})
     list(JOIN below "," below)
-    string(APPEND text "list(APPEND KG_ENGINE_ARCHIVES \"${lib}|$<TARGET_FILE:${lib}>|${below}\")\n")
+    string(APPEND text "list(APPEND KG_LAYER_ARCHIVES \"${lib}|$<TARGET_FILE:${lib}>|${below}\")\n")
   endforeach()
   file(GENERATE OUTPUT ${file} CONTENT "${text}")
 endfunction()
 
-# kg_write_boundaries(file): the table that cmake/checkboundaries.cmake reads, one library a line,
-# and the library of every engine header.
+# kg_write_boundaries(file): the table that cmake/checkboundaries.cmake reads, one library a line.
 function(kg_write_boundaries file)
   get_property(lines GLOBAL PROPERTY KG_BOUNDARY_LINES)
   get_property(folders GLOBAL PROPERTY KG_HEADER_FOLDERS)
-  get_property(headers GLOBAL PROPERTY KG_ENGINE_HEADER_LINES)
+  get_property(headers GLOBAL PROPERTY KG_LAYER_HEADER_LINES)
   list(REMOVE_DUPLICATES folders)
   set(text "set(KG_HEADER_FOLDERS \"${folders}\")\n")
   foreach(line ${lines})
@@ -328,11 +319,12 @@ function(kg_write_boundaries file)
   file(WRITE ${file} "${text}")
 endfunction()
 
-# kg_add_test_module(module DEPS lib... [STARTUP CORE|ENGINE|ENGINE_LISTS|GAMECORE] [FILES dir/pattern...]):
+# kg_add_test_module(module DEPS lib... [STARTUP CORE|ENGINE|ENGINE_LISTS|GAMECORE|GAMECORE_LISTS] [FILES dir/pattern...]):
 # one GoogleTest binary kg_tests_<module> from
 # tests/<module>/*.cpp. With STARTUP its main runs the start-up lists of the core and of the modules
 # up to the one named before the tests, as the program does before WinMain (ENGINE_LISTS: the engine
-# sub-lists that KG_TEST_ENGINE_LISTS names).
+# sub-lists that KG_TEST_LAYER_LISTS names; GAMECORE_LISTS: the engine's and the network's lists when
+# the binary links them, then the game-core sub-lists that KG_TEST_LAYER_LISTS names).
 # FILES dir/pattern takes the sources from elsewhere (the platform interfaces share tests/platform).
 # LAUNCHER script runs every test through the script (which exits 77 to skip).
 function(kg_add_test_module module)
@@ -375,44 +367,52 @@ function(kg_add_test_module module)
   endforeach()
 endfunction()
 
-# kg_add_engine_tests(): kg_tests_<library> for each engine library with TESTS, from them and the KITS
-# of its own library and of the engine libraries below it, linking only those libraries; its main
-# runs the core's list and then the start-up sub-lists of those libraries, in the libraries' order.
-# Its tests carry the label <library>.
-function(kg_add_engine_tests)
-  get_property(libraries GLOBAL PROPERTY KG_ENGINE_LIBRARIES)
+# kg_add_layer_tests(module [STARTUP mode]): kg_tests_<library> for each library of the layer with
+# tests, from them and the kits of its own library and of the libraries below it, linking only those
+# libraries; its main runs the core's list and then the start-up sub-lists of those libraries, in the
+# libraries' order (mode ENGINE_LISTS; GAMECORE_LISTS also runs the engine's and the network's
+# lists when the binary links them). Its tests carry the label <library>.
+function(kg_add_layer_tests module)
+  cmake_parse_arguments(T "" "STARTUP;SUBLIST_NAMESPACE" "" ${ARGN})
+  get_property(libraries GLOBAL PROPERTY KG_LAYER_LIBRARIES_${module})
   foreach(lib ${libraries})
-    get_property(kits GLOBAL PROPERTY KG_ENGINE_KITS_${lib})
+    file(GLOB kits CONFIGURE_DEPENDS ${KG_ROOT}/tests/${module}/${lib}/*.cpp)
+    list(FILTER kits EXCLUDE REGEX "_test\\.cpp$")
     if(kits)
-      list(TRANSFORM kits PREPEND ${KG_ROOT}/)
       add_library(kg_testkit_${lib} OBJECT ${kits})
       target_include_directories(kg_testkit_${lib} PRIVATE ${KG_ROOT}/tests)
       target_link_libraries(kg_testkit_${lib} PRIVATE kg_options ${lib} GTest::gmock)
+      if(KG_LAYER_FLAT_INCLUDES)
+        target_include_directories(kg_testkit_${lib} PRIVATE ${KG_ROOT}/tests/${module})
+      endif()
     endif()
   endforeach()
   foreach(lib ${libraries})
-    get_property(tests GLOBAL PROPERTY KG_ENGINE_TESTS_${lib})
+    file(GLOB tests CONFIGURE_DEPENDS RELATIVE ${KG_ROOT}/tests ${KG_ROOT}/tests/${module}/${lib}/*_test.cpp)
     if(NOT tests)
       continue()
     endif()
-    get_property(below GLOBAL PROPERTY KG_ENGINE_BELOW_${lib})
+    get_property(below GLOBAL PROPERTY KG_LAYER_BELOW_${lib})
     set(lists)
     set(kits)
     foreach(l ${libraries})
       if(l IN_LIST below)
-        get_property(sublist GLOBAL PROPERTY KG_ENGINE_STARTUP_${l})
-        if(sublist)
-          list(APPEND lists "&eStartup::${sublist}")
-        endif()
+        get_property(sublists GLOBAL PROPERTY KG_LAYER_STARTUP_${l})
+        foreach(sublist ${sublists})
+          list(APPEND lists "&${T_SUBLIST_NAMESPACE}::${sublist}")
+        endforeach()
         if(TARGET kg_testkit_${l})
           list(APPEND kits kg_testkit_${l})
         endif()
       endif()
     endforeach()
-    list(TRANSFORM tests REPLACE "^tests/" "")
-    kg_add_test_module(${lib} FILES ${tests} DEPS ${lib} ${kits} STARTUP ENGINE_LISTS)
-    list(JOIN lists "," lists)
-    target_compile_definitions(kg_tests_${lib} PRIVATE "KG_TEST_ENGINE_LISTS=${lists}")
+    kg_add_test_module(${lib} FILES ${tests} DEPS ${lib} ${kits} STARTUP ${T_STARTUP})
+    list(TRANSFORM lists APPEND ",")
+    list(JOIN lists "" lists)
+    target_compile_definitions(kg_tests_${lib} PRIVATE "KG_TEST_LAYER_LISTS=${lists}")
+    if(KG_LAYER_FLAT_INCLUDES)
+      target_include_directories(kg_tests_${lib} PRIVATE ${KG_ROOT}/tests/${module})
+    endif()
   endforeach()
 endfunction()
 

@@ -1,9 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # The module boundary check: every header and source of a library includes only headers of its own
-# folders and of the libraries it links (modules below it, platform interfaces it links). The engine's
-# libraries share the engine folder, so for their files each engine header is checked against the
-# library that lists it: a file may include those of its own library and of the engine libraries it
-# links.
+# folders and of the libraries it links (modules below it, platform interfaces it links). A library of
+# the engine or the game core is its folder (eengine/ephysics, gcgamecore/gcscript): an include names
+# it, "eengine/ephysics/eshape.h".
 #   cmake -DROOT=<source tree> -DTABLE=<build>/kg_boundaries.cmake -P cmake/checkboundaries.cmake
 # Each include that reaches up is named with its file; any such include fails the check.
 if(NOT ROOT OR NOT TABLE)
@@ -42,9 +41,11 @@ foreach(entry ${KG_LIBRARIES})
     foreach(line ${includes})
       string(REGEX MATCH "[<\"]([^>\"]+)[>\"]" m "${line}")
       set(path ${CMAKE_MATCH_1})
-      # "folder/x.h" through a root, or a relative path into some inc/<folder>/.
+      # "module/library/x.h" or "folder/x.h" through a root, or a relative path into some inc/<folder>/.
       set(folder "")
-      if(path MATCHES "^([a-z0-9_]+)/")
+      if(path MATCHES "^([a-z0-9_]+/[a-z0-9_]+)/" AND CMAKE_MATCH_1 IN_LIST KG_HEADER_FOLDERS)
+        set(folder ${CMAKE_MATCH_1})
+      elseif(path MATCHES "^([a-z0-9_]+)/")
         set(folder ${CMAKE_MATCH_1})
       elseif(path MATCHES "inc/([a-z0-9_]+)/")
         set(folder ${CMAKE_MATCH_1})
@@ -52,12 +53,11 @@ foreach(entry ${KG_LIBRARIES})
       set(reason "")
       if(folder AND folder IN_LIST KG_HEADER_FOLDERS AND NOT folder IN_LIST allowed)
         set(reason "${name} does not link ${folder}")
-      elseif(folder STREQUAL "eengine" AND engine)
+      elseif(engine AND NOT folder MATCHES "/")
+        # A layer's header named without its library's folder: checked by the library that holds it.
         get_filename_component(header ${path} NAME)
-        set(owner "${KG_ENGINE_HEADER_${header}}")
-        if(NOT owner)
-          set(reason "no engine library lists ${header}")
-        elseif(NOT owner IN_LIST engine)
+        set(owner "${KG_LAYER_HEADER_${header}}")
+        if(owner AND NOT owner IN_LIST engine)
           set(reason "${name} does not link ${owner}")
         endif()
       endif()

@@ -2,12 +2,12 @@ cmake_minimum_required(VERSION 3.25)
 # The engine libraries' link check: no engine archive takes a symbol from an engine archive that its
 # library does not link (a lower library calling up). The boundary check sees includes; this sees
 # calls, whatever the headers declared.
-#   cmake -DTABLE=<build>/kg_engine_archives.cmake -P cmake/checksymbols.cmake
-# TABLE sets KG_ENGINE_ARCHIVES, one "library|archive|library it may take from,..." entry each.
+#   cmake -DTABLE=<build>/kg_layer_archives.cmake -P cmake/checksymbols.cmake
+# TABLE sets KG_LAYER_ARCHIVES, one "library|archive|library it may take from,..." entry each.
 # Every symbol that one archive leaves undefined and another defines (not weakly, as inline
 # functions and templates are) is named with both members when the definer is not allowed.
 if(NOT TABLE)
-  message(FATAL_ERROR "usage: cmake -DTABLE=<kg_engine_archives.cmake> -P checksymbols.cmake")
+  message(FATAL_ERROR "usage: cmake -DTABLE=<kg_layer_archives.cmake> -P checksymbols.cmake")
 endif()
 include(${TABLE})
 find_program(NM nm REQUIRED)
@@ -25,7 +25,7 @@ function(kg_nm out archive which)
   set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
 
-foreach(entry ${KG_ENGINE_ARCHIVES})
+foreach(entry ${KG_LAYER_ARCHIVES})
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 name)
   list(GET parts 1 archive)
@@ -38,7 +38,7 @@ foreach(entry ${KG_ENGINE_ARCHIVES})
 endforeach()
 
 set(count 0)
-foreach(entry ${KG_ENGINE_ARCHIVES})
+foreach(entry ${KG_LAYER_ARCHIVES})
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 name)
   list(GET parts 1 archive)

@@ -21,6 +21,16 @@
 
 namespace {
 
+#if defined(KG_TEST_LAYER_LISTS)
+// The start-up sub-lists of the layer libraries that the binary links, lowest first.
+void RunLayerLists() {
+    constexpr const cStartupList* LISTS[] = {KG_TEST_LAYER_LISTS nullptr};
+    for (const cStartupList* list : LISTS) {
+        if (list) cStartup::Run(*list);
+    }
+}
+#endif
+
 void RunStartup() {
     cStartup::Run(cStartup::GetCoreList());
 #if defined(KG_TEST_STARTUP_ENGINE) || defined(KG_TEST_STARTUP_GAMECORE)
@@ -28,7 +38,7 @@ void RunStartup() {
 #endif
 #if defined(KG_TEST_STARTUP_ENGINE_LISTS)
     // An engine library's tests: the sub-lists of the engine libraries it links, in their order.
-    for (const cStartupList* list : {KG_TEST_ENGINE_LISTS}) cStartup::Run(*list);
+    RunLayerLists();
 #endif
 #if defined(KG_TEST_STARTUP_GAMECORE)
     cStartup::Run(gcStartup::GetGameCoreList());
