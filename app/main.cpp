@@ -1,7 +1,7 @@
 // The program's entry: the stand-in's C runtime builds the command line and calls WinMain.
 #include "ccore/clog.h"
 #include "ccore/coption.h"
-#include "gcgamecore/gamemain.h"
+#include "gcgamecore/gcgame/gamemain.h"
 #include "programoptions.h"
 #include "win32/winentry.h"
 #include "win32/winwindow.h"

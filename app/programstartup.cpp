@@ -1,8 +1,8 @@
 #include "programstartup.h"
 
 #include "ccore/cstartup.h"
-#include "eengine/estartup.h"
-#include "gcgamecore/gcstartup.h"
+#include "eengine/ebase/estartup.h"
+#include "gcgamecore/gcscript/gcstartup.h"
 #include "nwnetwork/nwnetwork.h"
 #include "win32/winentry.h"
 

@@ -22,10 +22,10 @@
 #include "ccore/cstartup.h"
 #include "ccore/cstaticmempool.h"
 #include "eanimationbuilder.h"
-#include "eengine/eboxshape.h"
-#include "eengine/edynamicmesh.h"
-#include "eengine/esphereshape.h"
-#include "eengine/estartup.h"
+#include "eengine/ebase/estartup.h"
+#include "eengine/emodels/edynamicmesh.h"
+#include "eengine/ephysics/eboxshape.h"
+#include "eengine/ephysics/esphereshape.h"
 #include "emeshbuilder.h"
 
 namespace {

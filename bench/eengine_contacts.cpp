@@ -11,10 +11,10 @@
 #include <random>
 #include <vector>
 
-#include "eengine/ecollision.h"
-#include "eengine/ecollisionresult.h"
-#include "eengine/ecollisionsupport.h"
-#include "eengine/econtactcollector.h"
+#include "eengine/ephysics/ecollision.h"
+#include "eengine/ephysics/ecollisionresult.h"
+#include "eengine/ephysics/ecollisionsupport.h"
+#include "eengine/ephysics/econtactcollector.h"
 #include "mmath/mmatrix4.h"
 
 #if defined(KG_BENCH_BULLET)

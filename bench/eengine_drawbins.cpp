@@ -14,12 +14,12 @@
 
 #include "ccore/csort.h"
 #include "ccore/cstartup.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/ecamerabinsdraw.h"
-#include "eengine/egeom.h"
-#include "eengine/egeommtl.h"
-#include "eengine/estartup.h"
-#include "eengine/evertexshader_pc.h"
+#include "eengine/ebase/estartup.h"
+#include "eengine/erender/ecamerabinsdraw.h"
+#include "eengine/erender/egeommtl.h"
+#include "eengine/erender/evertexshader_pc.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/egeom.h"
 
 namespace {
 

@@ -30,12 +30,12 @@
 #include "ccore/cguid.h"
 #include "ccore/cmanager.h"
 #include "ccore/cstaticmempool.h"
-#include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/eheightmap.h"
-#include "eengine/eheightmaptemplate.h"
-#include "eengine/estandardheightmapmtl.h"
-#include "eengine/evideo.h"
+#include "eengine/emodels/eheightmap.h"
+#include "eengine/emodels/eheightmaptemplate.h"
+#include "eengine/erender/estandardheightmapmtl.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/ecamerabins.h"
 #include "mmath/mfrustum.h"
 
 #if defined(KG_BENCH_IRRLICHT)

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "dinput/dinput.h"
-#include "eengine/einput.h"
-#include "eengine/einputbutton.h"
-#include "eengine/einputjoystick.h"
-#include "eengine/einputjoystickplatform.h"
-#include "eengine/einputkeyboard.h"
-#include "eengine/einputmouse.h"
+#include "eengine/einput/einput.h"
+#include "eengine/einput/einputbutton.h"
+#include "eengine/einput/einputjoystick.h"
+#include "eengine/einput/einputjoystickplatform.h"
+#include "eengine/einput/einputkeyboard.h"
+#include "eengine/einput/einputmouse.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "ccore/cstaticmempool.h"
 #include "d3d9/d3d9.h"
 #include "d3d9/d3d9plat.h"
-#include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/eonepassmodelmtl.h"
-#include "eengine/etwopassmodelmtl.h"
-#include "eengine/evideo.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/eonepassmodelmtl.h"
+#include "eengine/erender/etwopassmodelmtl.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/erender/evideo_pc.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/ecamerabins.h"
 #include "win32/windows.h"
 
 void eModelShadersRegister();

@@ -12,8 +12,8 @@
 #include "common/movieclip.h"
 #include "d3d9/d3d9plat.h"
 #include "dshow/dshowplat.h"
-#include "eengine/emovie.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/emovie/emovie.h"
+#include "eengine/erender/evideo_pc.h"
 #include "win32/windows.h"
 #include "win32/wintime.h"
 

@@ -16,10 +16,10 @@
 #include "ccore/cgroupt.h"
 #include "ccore/cstartup.h"
 #include "ccore/cstaticmempool.h"
-#include "eengine/enavmesh.h"
-#include "eengine/enavposition.h"
-#include "eengine/epath.h"
-#include "eengine/estartup.h"
+#include "eengine/ebase/estartup.h"
+#include "eengine/eworld/enavmesh.h"
+#include "eengine/eworld/enavposition.h"
+#include "eengine/eworld/epath.h"
 #include "enavmeshbuilder.h"
 
 #if defined(KG_BENCH_DETOUR)

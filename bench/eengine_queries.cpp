@@ -21,9 +21,9 @@
 #include <random>
 #include <vector>
 
-#include "eengine/emeshshape.h"
-#include "eengine/eraycast.h"
-#include "eengine/eworld.h"
+#include "eengine/emodels/eraycast.h"
+#include "eengine/ephysics/emeshshape.h"
+#include "eengine/eworld/eworld.h"
 #include "emeshshapebuilder.h"
 #include "staticmeshscene.h"
 #include "terrainscene.h"

@@ -14,8 +14,8 @@
 
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
-#include "eengine/econvexhullshape.h"
-#include "eengine/emassproperties.h"
+#include "eengine/ephysics/econvexhullshape.h"
+#include "eengine/ephysics/emassproperties.h"
 #include "mmath/mbox.h"
 #include "mmath/mplane.h"
 

@@ -15,9 +15,9 @@
 #include "ccore/cbufferedfile.h"
 #include "ccore/ccore.h"
 #include "ccore/cfilesystem.h"
-#include "eengine/ememcardloadrequest.h"
-#include "eengine/ememcardplatform.h"
-#include "eengine/ememcardsaverequest.h"
+#include "eengine/esave/ememcardloadrequest.h"
+#include "eengine/esave/ememcardplatform.h"
+#include "eengine/esave/ememcardsaverequest.h"
 #include "win32/wintime.h"
 
 namespace {

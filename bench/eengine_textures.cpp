@@ -15,9 +15,9 @@
 #include "ccore/cstaticmempool.h"
 #include "ccore/cwriteblock.h"
 #include "d3d9/d3d9plat.h"
-#include "eengine/etexcoordgen.h"
-#include "eengine/etexturemap.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/etexcoordgen.h"
+#include "eengine/erender/etexturemap.h"
+#include "eengine/erender/evideo_pc.h"
 #include "mmath/mmatrix44.h"
 #include "win32/windows.h"
 

@@ -14,7 +14,7 @@
 
 #include "ccore/ccore.h"
 #include "d3d9/d3d9.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/evideo_pc.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <random>
 #include <vector>
 
-#include "eengine/ebsptree.h"
-#include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/egeom.h"
-#include "eengine/eroom.h"
-#include "eengine/eworld.h"
+#include "eengine/eworld/ebsptree.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/egeom.h"
+#include "eengine/eworld/eroom.h"
+#include "eengine/eworld/eworld.h"
 #include "mmath/mbox.h"
 #include "mmath/mfrustum.h"
 #include "mmath/mmatrix4.h"

@@ -25,10 +25,10 @@
 #include "ccore/cguid.h"
 #include "ccore/cmanager.h"
 #include "ccore/cstaticmempool.h"
-#include "eengine/edynamicgeom.h"
+#include "eengine/eworld/edynamicgeom.h"
 #include "emeshshapebuilder.h"
-#include "gcgamecore/gccamera.h"
-#include "gcgamecore/gcentity.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcgame/gccamera.h"
 #include "staticmeshscene.h"
 
 namespace {

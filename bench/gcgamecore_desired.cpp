@@ -16,14 +16,14 @@
 #include "ccore/cmemallocator.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
-#include "gcgamecore/gccamera.h"
-#include "gcgamecore/gcdesiredcamera.h"
-#include "gcgamecore/gcdesiredentity.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcplayer.h"
-#include "gcgamecore/gcscriptcontext.h"
-#include "gcgamecore/gcscriptframe.h"
-#include "gcgamecore/gcviewport.h"
+#include "gcgamecore/gcentity/gcdesiredcamera.h"
+#include "gcgamecore/gcentity/gcdesiredentity.h"
+#include "gcgamecore/gcgame/gccamera.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcgame/gcplayer.h"
+#include "gcgamecore/gcgame/gcviewport.h"
+#include "gcgamecore/gcscript/gcscriptcontext.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
 
 namespace {
 

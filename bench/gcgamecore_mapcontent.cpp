@@ -14,12 +14,12 @@
 #include "ccore/cmanager.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
-#include "eengine/epoint.h"
-#include "gcgamecore/gcdesiredpoint.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcscriptcontext.h"
-#include "gcgamecore/gcscriptframe.h"
-#include "gcgamecore/gctimer.h"
+#include "eengine/eworld/epoint.h"
+#include "gcgamecore/gcgame/gcdesiredpoint.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcgame/gctimer.h"
+#include "gcgamecore/gcscript/gcscriptcontext.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
 
 namespace {
 

@@ -23,14 +23,14 @@
 #include "ccore/cnewobject.h"
 #include "ccore/cstartup.h"
 #include "ccore/cstaticmempool.h"
-#include "gcgamecore/gcconfig.h"
-#include "gcgamecore/gcgame.h"
-#include "gcgamecore/gcmap.h"
-#include "gcgamecore/gcregion.h"
-#include "gcgamecore/gcreplication.h"
-#include "gcgamecore/gcstartup.h"
-#include "gcgamecore/gctimer.h"
-#include "gcgamecore/gctrigger.h"
+#include "gcgamecore/gcgame/gcconfig.h"
+#include "gcgamecore/gcgame/gcgame.h"
+#include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcregion.h"
+#include "gcgamecore/gcgame/gctimer.h"
+#include "gcgamecore/gcgame/gctrigger.h"
+#include "gcgamecore/gcnet/gcreplication.h"
+#include "gcgamecore/gcscript/gcstartup.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "ccore/ccrc32.h"
 #include "ccore/clog.h"
 #include "common/memtransport.h"
-#include "gcgamecore/gcreplication.h"
-#include "gcgamecore/gcreplicationgroup.h"
+#include "gcgamecore/gcnet/gcreplication.h"
+#include "gcgamecore/gcnet/gcreplicationgroup.h"
 #include "nwnetwork/nwsocket.h"
 
 namespace {

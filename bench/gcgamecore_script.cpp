@@ -10,11 +10,11 @@
 #include "ccore/ccoretypes.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
-#include "gcgamecore/gcaction.h"
-#include "gcgamecore/gcevent.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcexpressiont.h"
-#include "gcgamecore/gcscriptframe.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gcaction.h"
+#include "gcgamecore/gcscript/gcevent.h"
+#include "gcgamecore/gcscript/gcexpressiont.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
 
 namespace {
 

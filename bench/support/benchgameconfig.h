@@ -4,8 +4,8 @@
 // benchmark's scene is not dominated by reserving memory it never touches.
 
 #include "ccore/cmempool.h"
-#include "gcgamecore/gcconfig.h"
-#include "gcgamecore/gcconfiguration.h"
+#include "gcgamecore/gcgame/gcconfig.h"
+#include "gcgamecore/gcgame/gcconfiguration.h"
 
 inline void CreateBenchGameConfig() {
     gcConfiguration::Create(cMemPool::GetGlobal());

@@ -5,9 +5,9 @@
 #include "ccore/cguid.h"
 #include "ccore/cmempool.h"
 #include "ccore/cnewobject.h"
-#include "gcgamecore/gcmap.h"
-#include "gcgamecore/gcregionset.h"
-#include "gcgamecore/gcregionsetgroup.h"
+#include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcregionset.h"
+#include "gcgamecore/gcgame/gcregionsetgroup.h"
 
 template <class GuidOf>
 void AddBenchRegionSets(gcMap& map, int last, GuidOf guidOf) {

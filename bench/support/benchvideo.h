@@ -9,8 +9,8 @@
 #include "ccore/ccore.h"
 #include "ccore/cstartup.h"
 #include "d3d9/d3d9plat.h"
-#include "eengine/estartup.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/ebase/estartup.h"
+#include "eengine/erender/evideo_pc.h"
 
 // commandLine: the device's options (at most 127 characters); lock: take the device lock for the
 // whole run, as a frame holds it.

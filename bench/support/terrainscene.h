@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ccore/cmempool.h"
-#include "eengine/eheightmaptemplate.h"
+#include "eengine/emodels/eheightmaptemplate.h"
 #include "emeshbuilder.h"
 
 #if defined(KG_BENCH_BULLET)

@@ -4,7 +4,7 @@
 
 #include <ccd/ccd.h>
 
-#include "eengine/eshape.h"
+#include "eengine/ephysics/eshape.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mvector3.h"
 

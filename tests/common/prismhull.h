@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "eengine/econvexhullshape.h"
+#include "eengine/ephysics/econvexhullshape.h"
 #include "mmath/mvector3.h"
 
 struct Prism {

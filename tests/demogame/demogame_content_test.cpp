@@ -9,8 +9,8 @@
 
 #include "common/scratchdir.h"
 #include "demogamewriter.h"
-#include "eengine/emesh.h"
-#include "eengine/eroom.h"
+#include "eengine/emodels/emesh.h"
+#include "eengine/eworld/eroom.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "demogamewriter.h"
 #include "demotextures.h"
-#include "eengine/ecamera.h"
+#include "eengine/eworld/ecamera.h"
 #include "mmath/mvector2.h"
 #include "mmath/mvector3.h"
 #include "platform/d3d9png.h"

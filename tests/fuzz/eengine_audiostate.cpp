@@ -20,9 +20,9 @@
 #include "ccore/cmanager.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
-#include "eengine/eaudio.h"
-#include "eengine/eaudiofader.h"
-#include "eengine/esounddatamap.h"
+#include "eengine/eaudio/eaudio.h"
+#include "eengine/eaudio/eaudiofader.h"
+#include "eengine/eaudio/esounddatamap.h"
 #include "fuzzaudio.h"
 
 namespace {

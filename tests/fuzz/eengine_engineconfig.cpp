@@ -17,7 +17,7 @@
 #include "ccore/clog.h"
 #include "ccore/creadblock.h"
 #include "ccore/cstaticmempool.h"
-#include "eengine/eengineconfig.h"
+#include "eengine/ebase/eengineconfig.h"
 #include "fuzzinput.h"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "ccore/clog.h"
 #include "ccore/creadblock.h"
 #include "ccore/cstaticmempool.h"
-#include "eengine/efont.h"
-#include "eengine/etexturemap.h"
+#include "eengine/emodels/efont.h"
+#include "eengine/erender/etexturemap.h"
 #include "fuzzinput.h"
 #include "fuzzsprite.h"
 

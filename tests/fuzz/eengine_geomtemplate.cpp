@@ -14,8 +14,8 @@
 #include "ccore/clog.h"
 #include "ccore/creadblock.h"
 #include "ccore/cstaticmempool.h"
-#include "eengine/egeom.h"
-#include "eengine/egeomtemplate.h"
+#include "eengine/eworld/egeom.h"
+#include "eengine/eworld/egeomtemplate.h"
 #include "fuzzinput.h"
 
 namespace {

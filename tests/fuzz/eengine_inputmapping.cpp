@@ -12,8 +12,8 @@
 
 #include "ccore/cregistrykey.h"
 #include "dinput/dinput.h"
-#include "eengine/einputjoystick.h"
-#include "eengine/einputjoystickplatform.h"
+#include "eengine/einput/einputjoystick.h"
+#include "eengine/einput/einputjoystickplatform.h"
 #include "fuzzinput.h"
 #include "win32/windebug.h"
 

@@ -20,7 +20,7 @@
 #include "ccore/creadblock.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/elightgrid.h"
+#include "eengine/eworld/elightgrid.h"
 #include "fuzzinput.h"
 #include "mmath/mbox.h"
 #include "mmath/mcolor.h"

@@ -15,8 +15,8 @@
 #include "ccore/ccrc32.h"
 #include "ccore/cfilesystem.h"
 #include "ccore/clog.h"
-#include "eengine/ememcardloadrequest.h"
-#include "eengine/ememcardplatform.h"
+#include "eengine/esave/ememcardloadrequest.h"
+#include "eengine/esave/ememcardplatform.h"
 #include "fuzzinput.h"
 #include "win32/wintime.h"
 

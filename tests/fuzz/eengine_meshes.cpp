@@ -15,10 +15,10 @@
 #include "ccore/clog.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/ctype.h"
-#include "eengine/eanimation.h"
-#include "eengine/edynamicmesh.h"
-#include "eengine/ephysicscontrollertemplate.h"
-#include "eengine/estaticmesh.h"
+#include "eengine/emodels/eanimation.h"
+#include "eengine/emodels/edynamicmesh.h"
+#include "eengine/emodels/estaticmesh.h"
+#include "eengine/ephysics/ephysicscontrollertemplate.h"
 #include "fuzzinput.h"
 
 namespace {

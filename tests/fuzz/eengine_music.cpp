@@ -15,7 +15,7 @@
 
 #include "ccore/ccoretypes.h"
 #include "ccore/clog.h"
-#include "eengine/eaudiostreamer.h"
+#include "eengine/eaudio/eaudiostreamer.h"
 #include "fuzzaudio.h"
 #include "fuzzscratch.h"
 

@@ -19,11 +19,11 @@
 #include "ccore/cstaticmempool.h"
 #include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/enavmesh.h"
-#include "eengine/enavposition.h"
-#include "eengine/epath.h"
-#include "eengine/epathcursor.h"
-#include "eengine/epoint.h"
+#include "eengine/eworld/enavmesh.h"
+#include "eengine/eworld/enavposition.h"
+#include "eengine/eworld/epath.h"
+#include "eengine/eworld/epathcursor.h"
+#include "eengine/eworld/epoint.h"
 #include "fuzzinput.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "ccore/clog.h"
 #include "ccore/creadblock.h"
 #include "ccore/cstaticmempool.h"
-#include "eengine/esprite.h"
-#include "eengine/etexturemap.h"
+#include "eengine/emodels/esprite.h"
+#include "eengine/erender/etexturemap.h"
 #include "fuzzinput.h"
 #include "fuzzsprite.h"
 

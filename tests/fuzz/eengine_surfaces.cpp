@@ -17,10 +17,10 @@
 #include "ccore/cnewobject.h"
 #include "ccore/creadblock.h"
 #include "ccore/cstaticmempool.h"
-#include "eengine/eskin.h"
-#include "eengine/esurface.h"
-#include "eengine/esurfacepropertytable.h"
-#include "eengine/esurfaceset.h"
+#include "eengine/emodels/eskin.h"
+#include "eengine/ephysics/esurface.h"
+#include "eengine/ephysics/esurfacepropertytable.h"
+#include "eengine/ephysics/esurfaceset.h"
 #include "fuzzinput.h"
 
 namespace {

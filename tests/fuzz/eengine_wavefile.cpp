@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ccore/clog.h"
-#include "eengine/ewavefile.h"
+#include "eengine/eaudio/ewavefile.h"
 #include "fuzzinput.h"
 
 namespace {

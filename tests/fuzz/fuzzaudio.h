@@ -3,7 +3,7 @@
 // loopback device, with a window of its own for the device to belong to.
 
 #include "dsound/dsoundplat.h"
-#include "eengine/eaudioplatform.h"
+#include "eengine/eaudio/eaudioplatform.h"
 #include "win32/winwindow.h"
 
 inline LRESULT CALLBACK FuzzAudioWindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {

@@ -4,13 +4,13 @@
 
 #include <tuple>
 
-#include "gcgamecore/gccinematic.h"
-#include "gcgamecore/gccinematicevent.h"
-#include "gcgamecore/gccinematicinstance.h"
-#include "gcgamecore/gcexternalcinematic.h"
-#include "gcgamecore/gcstreamedcinematic.h"
-#include "gcgamecore/gcstreamedcinematicconfig.h"
-#include "gcgamecore/gcstreamedcinematicconfiggroup.h"
+#include "gcgamecore/gcgame/gccinematic.h"
+#include "gcgamecore/gcgame/gccinematicevent.h"
+#include "gcgamecore/gcgame/gccinematicinstance.h"
+#include "gcgamecore/gcgame/gcexternalcinematic.h"
+#include "gcgamecore/gcgame/gcstreamedcinematic.h"
+#include "gcgamecore/gcgame/gcstreamedcinematicconfig.h"
+#include "gcgamecore/gcgame/gcstreamedcinematicconfiggroup.h"
 
 using cFuzzCinematicKinds =
     std::tuple<gcCinematicEvent, gcCinematic, gcCinematicGroup, gcExternalCinematicGroup, gcExternalCinematic,

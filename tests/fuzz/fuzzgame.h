@@ -6,9 +6,9 @@
 
 #include "ccore/cmempool.h"
 #include "ccore/cnewobject.h"
-#include "gcgamecore/gcconfig.h"
-#include "gcgamecore/gcconfiguration.h"
-#include "gcgamecore/gcgame.h"
+#include "gcgamecore/gcgame/gcconfig.h"
+#include "gcgamecore/gcgame/gcconfiguration.h"
+#include "gcgamecore/gcgame/gcgame.h"
 
 inline gcGame* MakeFuzzGame(cMemPool& pool) {
     if (!gcConfiguration::Get()) gcConfiguration::Create(cMemPool::GetGlobal());

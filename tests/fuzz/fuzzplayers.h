@@ -13,12 +13,12 @@
 #include "ccore/cnewobject.h"
 #include "ccore/cobject.h"
 #include "ccore/ctime.h"
-#include "gcgamecore/gcentity.h"
-#include "gcgamecore/gcentitytemplate.h"
-#include "gcgamecore/gcmap.h"
-#include "gcgamecore/gctimer.h"
-#include "gcgamecore/gctrigger.h"
-#include "gcgamecore/gcvariable.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcentity/gcentitytemplate.h"
+#include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gctimer.h"
+#include "gcgamecore/gcgame/gctrigger.h"
+#include "gcgamecore/gcscript/gcvariable.h"
 
 enum eFuzzPlayerReader : uint8_t {
     FUZZ_PLAYER_SAVE = 0,  // player replication of a save game

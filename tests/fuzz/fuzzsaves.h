@@ -7,12 +7,12 @@
 #include "ccore/cmempool.h"
 #include "ccore/cnewobject.h"
 #include "fuzzgame.h"
-#include "gcgamecore/gcconfig.h"
-#include "gcgamecore/gcconfiguration.h"
-#include "gcgamecore/gcfloatset.h"
-#include "gcgamecore/gcgame.h"
-#include "gcgamecore/gcgamesettings.h"
-#include "gcgamecore/gcstringset.h"
+#include "gcgamecore/gcgame/gcconfig.h"
+#include "gcgamecore/gcgame/gcconfiguration.h"
+#include "gcgamecore/gcgame/gcgame.h"
+#include "gcgamecore/gcgame/gcgamesettings.h"
+#include "gcgamecore/gcscript/gcfloatset.h"
+#include "gcgamecore/gcscript/gcstringset.h"
 
 enum eFuzzSavesReader : uint8_t {
     FUZZ_SAVES_SETTINGS = 0,  // the settings' record behind an object-file header

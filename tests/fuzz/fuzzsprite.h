@@ -4,8 +4,8 @@
 
 #include "ccore/ccore.h"
 #include "d3d9/d3d9plat.h"
-#include "eengine/espritemtl.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/espritemtl.h"
+#include "eengine/erender/evideo_pc.h"
 #include "win32/windows.h"
 
 class cFuzzSpriteMtl : public eSpriteMtl {

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "ccore/cbitstream.h"
-#include "gcgamecore/gccamera.h"
+#include "gcgamecore/gcgame/gccamera.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto bytes = std::make_unique<uint8_t[]>(size ? size : 1);

@@ -18,13 +18,13 @@
 #include "ccore/cstartup.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/ctextwriter.h"
-#include "eengine/estartup.h"
+#include "eengine/ebase/estartup.h"
 #include "fuzzinput.h"
 #include "fuzzmapcontent.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcscriptcontext.h"
-#include "gcgamecore/gcscriptframe.h"
-#include "gcgamecore/gcstartup.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gcscriptcontext.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
+#include "gcgamecore/gcscript/gcstartup.h"
 
 namespace {
 

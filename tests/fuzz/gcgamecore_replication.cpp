@@ -11,8 +11,8 @@
 
 #include "ccore/cbitstream.h"
 #include "fuzznet.h"
-#include "gcgamecore/gcreplication.h"
-#include "gcgamecore/gcreplicationgroup.h"
+#include "gcgamecore/gcnet/gcreplication.h"
+#include "gcgamecore/gcnet/gcreplicationgroup.h"
 
 namespace {
 

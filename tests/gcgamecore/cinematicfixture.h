@@ -12,14 +12,14 @@
 
 #include "common/testtypeids.h"
 #include "gamefixture.h"
-#include "gcgamecore/gcaction.h"
-#include "gcgamecore/gccinematic.h"
-#include "gcgamecore/gccinematicinstance.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcexpressiont.h"
-#include "gcgamecore/gcscriptcontext.h"
-#include "gcgamecore/gcscriptframe.h"
-#include "gcgamecore/gcstreamedcinematic.h"
+#include "gcgamecore/gcgame/gccinematic.h"
+#include "gcgamecore/gcgame/gccinematicinstance.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcgame/gcstreamedcinematic.h"
+#include "gcgamecore/gcscript/gcaction.h"
+#include "gcgamecore/gcscript/gcexpressiont.h"
+#include "gcgamecore/gcscript/gcscriptcontext.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
 
 struct tCinematicRun {
     std::string tag;

@@ -15,9 +15,9 @@
 #include "common/logcapture.h"
 #include "common/scratchdir.h"
 #include "common/testtypeids.h"
-#include "gcgamecore/gcenumeration.h"
-#include "gcgamecore/gcstatemachine.h"
-#include "gcgamecore/gcstringtable.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
+#include "gcgamecore/gcscript/gcstatemachine.h"
+#include "gcgamecore/gcscript/gcstringtable.h"
 
 // The factory of the test pool: one group per referenced class.
 class tGameDataFactory : public cFactory {

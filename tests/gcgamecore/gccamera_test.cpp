@@ -1,6 +1,6 @@
 // The game camera: its damped filters, the state stack with its pushes, merges and blends, shake,
 // the modes that follow an entity, and the network state a peer sends.
-#include "gcgamecore/gccamera.h"
+#include "gcgamecore/gcgame/gccamera.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@
 #include "ccore/cmanager.h"
 #include "ccore/cstaticmempool.h"
 #include "common/pooledobjects.h"
-#include "eengine/eroomenvironment.h"
-#include "eengine/eworld.h"
-#include "eengine/geomtestkit.h"
-#include "gcgamecore/gcentity.h"
+#include "eengine/eworld/eroomenvironment.h"
+#include "eengine/eworld/eworld.h"
+#include "eengine/eworld/geomtestkit.h"
+#include "gcgamecore/gcentity/gcentity.h"
 #include "mmath/mmatrix4.h"
 #include "roombuilder.h"
 

@@ -6,8 +6,8 @@
 
 #include "ccore/cguid.h"
 #include "ccore/cmanager.h"
-#include "gcgamecore/gccamera.h"
-#include "gcgamecore/gcentity.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcgame/gccamera.h"
 #include "scripttestnodes.h"
 #include "stateinfofixture.h"
 

@@ -6,10 +6,10 @@
 
 #include "ccore/cguid.h"
 #include "ccore/cmanager.h"
-#include "eengine/geomtestkit.h"
-#include "eengine/worldquerykit.h"
-#include "gcgamecore/gccamera.h"
-#include "gcgamecore/gcentity.h"
+#include "eengine/emodels/worldquerykit.h"
+#include "eengine/eworld/geomtestkit.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcgame/gccamera.h"
 #include "mmath/mmatrix4.h"
 
 namespace {

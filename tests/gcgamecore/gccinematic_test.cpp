@@ -1,7 +1,7 @@
 // Cinematics: the records of the cinematic classes, the time line of an instance (its events,
 // ending notice, end and chaining), the pass over all instances, spawning, and the network state
 // and replication of instances.
-#include "gcgamecore/gccinematic.h"
+#include "gcgamecore/gcgame/gccinematic.h"
 
 #include <gtest/gtest.h>
 
@@ -13,25 +13,25 @@
 #include <string>
 #include <vector>
 
-#include "../eengine/audiotestworld.h"
 #include "ccore/cbitstream.h"
 #include "ccore/cmanager.h"
 #include "ccore/creadblock.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/cwriteblock.h"
 #include "cinematicfixture.h"
-#include "gcgamecore/gccamera.h"
-#include "gcgamecore/gcentity.h"
-#include "gcgamecore/gcexternalcinematic.h"
-#include "gcgamecore/gcplayer.h"
-#include "gcgamecore/gcreplication.h"
-#include "gcgamecore/gcstreamedcinematicconfig.h"
-#include "gcgamecore/gcstreamedcinematicconfiggroup.h"
-#include "gcgamecore/gcui.h"
-#include "gcgamecore/gcuidialog.h"
-#include "gcgamecore/gcuitextcontrol.h"
-#include "gcgamecore/gcviewport.h"
-#include "gcgamecore/gcvoiceover.h"
+#include "eengine/eaudio/audiotestworld.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcgame/gccamera.h"
+#include "gcgamecore/gcgame/gcexternalcinematic.h"
+#include "gcgamecore/gcgame/gcplayer.h"
+#include "gcgamecore/gcgame/gcstreamedcinematicconfig.h"
+#include "gcgamecore/gcgame/gcstreamedcinematicconfiggroup.h"
+#include "gcgamecore/gcgame/gcviewport.h"
+#include "gcgamecore/gcgame/gcvoiceover.h"
+#include "gcgamecore/gcnet/gcreplication.h"
+#include "gcgamecore/gcui/gcui.h"
+#include "gcgamecore/gcui/gcuidialog.h"
+#include "gcgamecore/gcui/gcuitextcontrol.h"
 #include "support/testasserts.h"
 #include "support/typetablecheck.h"
 

@@ -9,9 +9,9 @@
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
 #include "common/scratchdir.h"
-#include "eengine/eengineconfig.h"
-#include "gcgamecore/gcconfig.h"
-#include "gcgamecore/gcconfiguration.h"
+#include "eengine/ebase/eengineconfig.h"
+#include "gcgamecore/gcgame/gcconfig.h"
+#include "gcgamecore/gcgame/gcconfiguration.h"
 #include "nwnetwork/nwconfigbase.h"
 
 namespace {

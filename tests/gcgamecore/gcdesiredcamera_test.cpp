@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "desiredtestkit.h"
-#include "gcgamecore/gccamerascope.h"
-#include "gcgamecore/gcdesiredcamera.h"
+#include "gcgamecore/gcentity/gcdesiredcamera.h"
+#include "gcgamecore/gcgame/gccamerascope.h"
 
 namespace {
 

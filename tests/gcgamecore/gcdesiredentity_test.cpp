@@ -8,10 +8,10 @@
 #include <random>
 
 #include "desiredtestkit.h"
-#include "eengine/epoint.h"
-#include "gcgamecore/gcdesiredentity.h"
-#include "gcgamecore/gcdesiredentitytemplate.h"
-#include "gcgamecore/gcevent.h"
+#include "eengine/eworld/epoint.h"
+#include "gcgamecore/gcentity/gcdesiredentity.h"
+#include "gcgamecore/gcentity/gcdesiredentitytemplate.h"
+#include "gcgamecore/gcscript/gcevent.h"
 
 namespace {
 

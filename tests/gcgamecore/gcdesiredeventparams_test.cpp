@@ -7,7 +7,7 @@
 
 #include "ccore/cwriteblock.h"
 #include "desiredtestkit.h"
-#include "gcgamecore/gcdesiredeventparams.h"
+#include "gcgamecore/gcentity/gcdesiredeventparams.h"
 #include "mmath/mmatrix4.h"
 
 namespace {

@@ -8,12 +8,12 @@
 
 #include "ccore/cwriteblock.h"
 #include "desiredtestkit.h"
-#include "gcgamecore/gcdesiredcamera.h"
-#include "gcgamecore/gcdesiredentitytemplate.h"
-#include "gcgamecore/gcdesiredeventparams.h"
-#include "gcgamecore/gcdesiredstring.h"
-#include "gcgamecore/gcdesireduidialog.h"
-#include "gcgamecore/gcdesireduiwidget.h"
+#include "gcgamecore/gcentity/gcdesiredcamera.h"
+#include "gcgamecore/gcentity/gcdesiredentitytemplate.h"
+#include "gcgamecore/gcentity/gcdesiredeventparams.h"
+#include "gcgamecore/gcscript/gcdesiredstring.h"
+#include "gcgamecore/gcui/gcdesireduidialog.h"
+#include "gcgamecore/gcui/gcdesireduiwidget.h"
 #include "support/typetablecheck.h"
 
 namespace {

@@ -7,9 +7,9 @@
 
 #include "ccore/cwriteblock.h"
 #include "desiredtestkit.h"
-#include "gcgamecore/gcdesiredstring.h"
-#include "gcgamecore/gcdesireduidialog.h"
-#include "gcgamecore/gcdesireduiwidget.h"
+#include "gcgamecore/gcscript/gcdesiredstring.h"
+#include "gcgamecore/gcui/gcdesireduidialog.h"
+#include "gcgamecore/gcui/gcdesireduiwidget.h"
 
 namespace {
 

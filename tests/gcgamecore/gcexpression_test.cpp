@@ -13,10 +13,10 @@
 #include "common/logcapture.h"
 #include "common/scratchdir.h"
 #include "common/testtypeids.h"
-#include "gcgamecore/gcaction.h"
-#include "gcgamecore/gcexpressiont.h"
-#include "gcgamecore/gclvalue.h"
-#include "gcgamecore/gcvalue.h"
+#include "gcgamecore/gcscript/gcaction.h"
+#include "gcgamecore/gcscript/gcexpressiont.h"
+#include "gcgamecore/gcscript/gclvalue.h"
+#include "gcgamecore/gcscript/gcvalue.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "ccore/ccore.h"
-#include "eengine/eengineconfig.h"
+#include "eengine/ebase/eengineconfig.h"
 #include "gameloopfixture.h"
-#include "gcgamecore/gcrunframeloop.h"
-#include "gcgamecore/gcuidialog.h"
-#include "gcgamecore/gcuifullscreenrenderloop.h"
+#include "gcgamecore/gcgame/gcrunframeloop.h"
+#include "gcgamecore/gcui/gcuidialog.h"
+#include "gcgamecore/gcui/gcuifullscreenrenderloop.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include "ccore/cmemallocator.h"
 #include "ccore/crandom.h"
 #include "ccore/cstreamops.h"
-#include "eengine/esprite.h"
-#include "eengine/euser.h"
+#include "eengine/einput/euser.h"
+#include "eengine/emodels/esprite.h"
 #include "gamefixture.h"
-#include "gcgamecore/gcgamesettings.h"
-#include "gcgamecore/gcstateinfo.h"
-#include "gcgamecore/gcstatemachine.h"
-#include "gcgamecore/gcuidialog.h"
+#include "gcgamecore/gcgame/gcgamesettings.h"
+#include "gcgamecore/gcscript/gcstateinfo.h"
+#include "gcgamecore/gcscript/gcstatemachine.h"
+#include "gcgamecore/gcui/gcuidialog.h"
 
 namespace {
 

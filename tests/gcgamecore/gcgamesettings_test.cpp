@@ -7,7 +7,7 @@
 #include "ccore/clistsubscriber.h"
 #include "ccore/cstreamops.h"
 #include "common/logcapture.h"
-#include "eengine/ememcardsaverequest.h"
+#include "eengine/esave/ememcardsaverequest.h"
 #include "savesfixture.h"
 #include "support/testasserts.h"
 #include "win32/winfileio.h"

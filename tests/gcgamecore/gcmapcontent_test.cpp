@@ -4,13 +4,13 @@
 #include <string>
 
 #include "ccore/cwriteblock.h"
-#include "eengine/eroom.h"
-#include "eengine/grouptestfactory.h"
+#include "eengine/erender/grouptestfactory.h"
+#include "eengine/eworld/eroom.h"
 #include "gamedatafixture.h"
-#include "gcgamecore/gcdesiredportal.h"
-#include "gcgamecore/gclightingconfig.h"
-#include "gcgamecore/gcroominstance.h"
-#include "gcgamecore/gcsurface.h"
+#include "gcgamecore/gcgame/gcdesiredportal.h"
+#include "gcgamecore/gcgame/gclightingconfig.h"
+#include "gcgamecore/gcgame/gcroominstance.h"
+#include "gcgamecore/gcgame/gcsurface.h"
 #include "scripttestnodes.h"
 #include "support/typetablecheck.h"
 

@@ -1,8 +1,8 @@
 #include "ccore/cwriteblock.h"
 #include "gamedatafixture.h"
-#include "gcgamecore/gcboolset.h"
-#include "gcgamecore/gcfloatset.h"
-#include "gcgamecore/gcstringset.h"
+#include "gcgamecore/gcscript/gcboolset.h"
+#include "gcgamecore/gcscript/gcfloatset.h"
+#include "gcgamecore/gcscript/gcstringset.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include "ccore/ccore.h"
 #include "ccore/cregistrykey.h"
-#include "eengine/euser.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/einput/euser.h"
+#include "eengine/erender/evideo_pc.h"
 #include "gameloopfixture.h"
-#include "gcgamecore/gcplatform.h"
-#include "gcgamecore/gcuidialog.h"
-#include "gcgamecore/gcvalueref.h"
-#include "gcgamecore/gcviewport.h"
+#include "gcgamecore/gcgame/gcplatform.h"
+#include "gcgamecore/gcgame/gcviewport.h"
+#include "gcgamecore/gcscript/gcvalueref.h"
+#include "gcgamecore/gcui/gcuidialog.h"
 #include "support/testasserts.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcreplication.h"
+#include "gcgamecore/gcnet/gcreplication.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 
 #include "ccore/cbitstream.h"
 #include "ccore/ccrc32.h"
-#include "gcgamecore/gcnetgame.h"
-#include "gcgamecore/gcreplicationgroup.h"
+#include "gcgamecore/gcnet/gcnetgame.h"
+#include "gcgamecore/gcnet/gcreplicationgroup.h"
 #include "nwnetwork/connectionfixture.h"
 #include "nwnetwork/nwmsgbuffer.h"
 

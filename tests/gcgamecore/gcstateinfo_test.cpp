@@ -5,11 +5,11 @@
 
 #include "ccore/cbitstream.h"
 #include "gamefixture.h"
-#include "gcgamecore/gcentity.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcscriptframe.h"
-#include "gcgamecore/gcstateinfo.h"
-#include "gcgamecore/gcstatemachine.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
+#include "gcgamecore/gcscript/gcstateinfo.h"
+#include "gcgamecore/gcscript/gcstatemachine.h"
 #include "stateinfofixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Static instances: geometry made from the template and kept when set up again, placement, scale
 // and flags, entering and leaving the map's world, and the records of versions 9 and 10.
-#include "gcgamecore/gcstaticinstance.h"
+#include "gcgamecore/gcgame/gcstaticinstance.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 
 #include "ccore/cwriteblock.h"
-#include "eengine/eworld.h"
-#include "eengine/grouptestfactory.h"
+#include "eengine/erender/grouptestfactory.h"
+#include "eengine/eworld/eworld.h"
 #include "gamedatafixture.h"
-#include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcgame/gcmap.h"
 #include "support/testasserts.h"
 #include "support/typetablecheck.h"
 

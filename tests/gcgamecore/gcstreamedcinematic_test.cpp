@@ -1,6 +1,6 @@
 // Streamed cinematics: play requests and their queue, loading through the background loader,
 // the start, end and deletion of a package, failed loads and cancelling.
-#include "gcgamecore/gcstreamedcinematic.h"
+#include "gcgamecore/gcgame/gcstreamedcinematic.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 
 #include "ccore/cstaticmempool.h"
 #include "cinematicfixture.h"
-#include "gcgamecore/gcbackgroundloader.h"
-#include "gcgamecore/gcmap.h"
-#include "gcgamecore/gcnetgame.h"
-#include "gcgamecore/gcstreamedcinematicconfig.h"
-#include "gcgamecore/gcstreamedcinematicconfiggroup.h"
+#include "gcgamecore/gcgame/gcbackgroundloader.h"
+#include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcstreamedcinematicconfig.h"
+#include "gcgamecore/gcgame/gcstreamedcinematicconfiggroup.h"
+#include "gcgamecore/gcnet/gcnetgame.h"
 #include "win32/winfileio.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "ccore/cwriteblock.h"
 #include "gamedatafixture.h"
-#include "gcgamecore/gcvoiceover.h"
+#include "gcgamecore/gcgame/gcvoiceover.h"
 #include "support/typetablecheck.h"
 
 namespace {

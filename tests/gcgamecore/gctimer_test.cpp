@@ -1,6 +1,6 @@
 // Timers: the events of a run and their parameters, the active list and its limit, pools, records
 // and copies.
-#include "gcgamecore/gctimer.h"
+#include "gcgamecore/gcgame/gctimer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 
 #include "ccore/cwriteblock.h"
 #include "gamedatafixture.h"
-#include "gcgamecore/gcaction.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcexpressiont.h"
-#include "gcgamecore/gcscriptcontext.h"
-#include "gcgamecore/gcscriptframe.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gcaction.h"
+#include "gcgamecore/gcscript/gcexpressiont.h"
+#include "gcgamecore/gcscript/gcscriptcontext.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
 #include "support/typetablecheck.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Triggers: activation into the current map's world with the mask of their type, the events of a
 // volume query in the order exits, entries, insides, the category filter and the record.
-#include "gcgamecore/gctrigger.h"
+#include "gcgamecore/gcgame/gctrigger.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 
 #include "ccore/cwriteblock.h"
-#include "eengine/evolumequery.h"
-#include "eengine/eworld.h"
+#include "eengine/eworld/evolumequery.h"
+#include "eengine/eworld/eworld.h"
 #include "gamedatafixture.h"
-#include "gcgamecore/gcentity.h"
-#include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcgame/gcmap.h"
 #include "scripttestnodes.h"
 #include "support/testasserts.h"
 #include "support/typetablecheck.h"

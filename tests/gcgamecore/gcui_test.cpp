@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "gcgamecore/gcui.h"
-#include "gcgamecore/gcuidialog.h"
+#include "gcgamecore/gcui/gcui.h"
+#include "gcgamecore/gcui/gcuidialog.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Viewports: the split layouts over the back buffer, single view, the camera matrices, the static
 // camera effects, the draw pass's video calls, the cursor and the dialog layers.
-#include "gcgamecore/gcviewport.h"
+#include "gcgamecore/gcgame/gcviewport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +11,18 @@
 #include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
 #include "d3d9/d3d9plat.h"
-#include "eengine/eboxhelper.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/einputkeyboard.h"
-#include "eengine/einputmouse.h"
-#include "eengine/erendertarget.h"
-#include "eengine/evideo.h"
-#include "eengine/eworld.h"
+#include "eengine/einput/einputkeyboard.h"
+#include "eengine/einput/einputmouse.h"
+#include "eengine/emodels/eboxhelper.h"
+#include "eengine/erender/erendertarget.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/eworld.h"
 #include "gamefixture.h"
 #include "gameloopfixture.h"
-#include "gcgamecore/gcreplication.h"
-#include "gcgamecore/gcui.h"
-#include "gcgamecore/gcuidialog.h"
+#include "gcgamecore/gcnet/gcreplication.h"
+#include "gcgamecore/gcui/gcui.h"
+#include "gcgamecore/gcui/gcuidialog.h"
 #include "mmath/mmatrix4.h"
 #include "support/typetablecheck.h"
 

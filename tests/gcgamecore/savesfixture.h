@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "ccore/cnewobject.h"
-#include "eengine/ememcardplatform.h"
+#include "eengine/esave/ememcardplatform.h"
 #include "gamefixture.h"
-#include "gcgamecore/gcfloatset.h"
-#include "gcgamecore/gcgamesettings.h"
-#include "gcgamecore/gcprofile.h"
-#include "gcgamecore/gcstring.h"
-#include "gcgamecore/gcstringset.h"
-#include "gcgamecore/gcstringtable.h"
+#include "gcgamecore/gcgame/gcgamesettings.h"
+#include "gcgamecore/gcgame/gcprofile.h"
+#include "gcgamecore/gcscript/gcfloatset.h"
+#include "gcgamecore/gcscript/gcstring.h"
+#include "gcgamecore/gcscript/gcstringset.h"
+#include "gcgamecore/gcscript/gcstringtable.h"
 #include "win32/winfile.h"
 #include "win32/wintime.h"
 

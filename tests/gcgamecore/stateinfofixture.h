@@ -6,12 +6,12 @@
 #include <string>
 
 #include "gamefixture.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcscriptframe.h"
-#include "gcgamecore/gcstatedefaulthandler.h"
-#include "gcgamecore/gcstatehandler.h"
-#include "gcgamecore/gcstateinfo.h"
-#include "gcgamecore/gcstatemachine.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
+#include "gcgamecore/gcscript/gcstatedefaulthandler.h"
+#include "gcgamecore/gcscript/gcstatehandler.h"
+#include "gcgamecore/gcscript/gcstateinfo.h"
+#include "gcgamecore/gcscript/gcstatemachine.h"
 
 class StateInfoTest : public GameTest {
 protected:

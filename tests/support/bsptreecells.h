@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "eengine/ebsptree.h"
+#include "eengine/eworld/ebsptree.h"
 #include "mmath/mplane.h"
 #include "mmath/mvector3.h"
 

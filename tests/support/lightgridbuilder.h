@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "eengine/elightgrid.h"
+#include "eengine/eworld/elightgrid.h"
 
 class cLightGridBuilder {
 public:

@@ -10,10 +10,10 @@
 #include "support/testasserts.h"
 #if defined(KG_TEST_STARTUP_ENGINE) || defined(KG_TEST_STARTUP_GAMECORE) || \
     defined(KG_TEST_STARTUP_ENGINE_LISTS)
-#include "eengine/estartup.h"
+#include "eengine/ebase/estartup.h"
 #endif
 #if defined(KG_TEST_STARTUP_GAMECORE)
-#include "gcgamecore/gcstartup.h"
+#include "gcgamecore/gcscript/gcstartup.h"
 #endif
 #if defined(KG_TEST_STARTUP_GAMECORE) || defined(KG_TEST_STARTUP_NETWORK)
 #include "nwnetwork/nwnetwork.h"

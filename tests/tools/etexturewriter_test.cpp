@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "eengine/etexture.h"
+#include "eengine/erender/etexture.h"
 
 namespace {
 

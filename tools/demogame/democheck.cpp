@@ -17,13 +17,13 @@
 #include "ccore/ctype.h"
 #include "d3d9/d3d9plat.h"
 #include "demogamewriter.h"
-#include "eengine/enavmesh.h"
-#include "eengine/epath.h"
-#include "eengine/evideo_pc.h"
-#include "gcgamecore/gcconfig.h"
-#include "gcgamecore/gcgame.h"
-#include "gcgamecore/gcloadingscreen.h"
-#include "gcgamecore/gcmap.h"
+#include "eengine/erender/evideo_pc.h"
+#include "eengine/eworld/enavmesh.h"
+#include "eengine/eworld/epath.h"
+#include "gcgamecore/gcgame/gcconfig.h"
+#include "gcgamecore/gcgame/gcgame.h"
+#include "gcgamecore/gcgame/gcloadingscreen.h"
+#include "gcgamecore/gcgame/gcmap.h"
 
 namespace {
 

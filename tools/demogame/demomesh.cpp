@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "eengine/estaticlight.h"
+#include "eengine/eworld/estaticlight.h"
 #include "mmath/mcolor.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "ccore/clog.h"
 #include "ccore/cstartup.h"
 #include "demogamewriter.h"
-#include "eengine/estartup.h"
-#include "gcgamecore/gcstartup.h"
+#include "eengine/ebase/estartup.h"
+#include "gcgamecore/gcscript/gcstartup.h"
 #include "nwnetwork/nwnetwork.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "ccore/cfile.h"
 #include "ccore/cstartup.h"
-#include "eengine/estartup.h"
-#include "eengine/etexturemap.h"
+#include "eengine/ebase/estartup.h"
+#include "eengine/erender/etexturemap.h"
 #include "etexturewriter.h"
 
 namespace {

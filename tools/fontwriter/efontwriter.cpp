@@ -12,11 +12,11 @@
 #include "ccore/cfile.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/cstaticmempool.h"
-#include "eengine/efont.h"
-#include "eengine/espritemtl.h"
-#include "eengine/estandardspritemtl.h"
-#include "eengine/etexturemap.h"
-#include "eengine/evideo.h"
+#include "eengine/emodels/efont.h"
+#include "eengine/erender/espritemtl.h"
+#include "eengine/erender/estandardspritemtl.h"
+#include "eengine/erender/etexturemap.h"
+#include "eengine/erender/evideo.h"
 #include "objectfilewriter.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "eengine/efontglyph.h"
+#include "eengine/emodels/efontglyph.h"
 #include "etexturewriter.h"
 
 class cFile;

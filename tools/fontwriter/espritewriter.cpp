@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "eengine/esprite.h"
-#include "eengine/estandardspritemtl.h"
-#include "eengine/etexturemap.h"
+#include "eengine/emodels/esprite.h"
+#include "eengine/erender/estandardspritemtl.h"
+#include "eengine/erender/etexturemap.h"
 #include "efontwriter.h"
 #include "objectfilewriter.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "ccore/cstartup.h"
-#include "eengine/estartup.h"
+#include "eengine/ebase/estartup.h"
 #include "efontwriter.h"
 #include "espritewriter.h"
 

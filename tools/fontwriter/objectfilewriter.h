@@ -16,8 +16,8 @@
 #include "ccore/cobject.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/etexturemap.h"
-#include "eengine/evideo.h"
+#include "eengine/erender/etexturemap.h"
+#include "eengine/erender/evideo.h"
 #include "etexturewriter.h"
 
 #if !defined(KG_FINAL)

@@ -17,8 +17,8 @@
 #include "ccore/cfile.h"
 #include "ccore/clog.h"
 #include "ccore/cstartup.h"
-#include "eengine/estartup.h"
-#include "gcgamecore/gcstartup.h"
+#include "eengine/ebase/estartup.h"
+#include "gcgamecore/gcscript/gcstartup.h"
 #include "nwnetwork/nwnetwork.h"
 
 namespace {

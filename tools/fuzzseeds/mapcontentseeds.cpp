@@ -6,12 +6,12 @@
 
 #include "ccore/cmanager.h"
 #include "ccore/cnamed.h"
-#include "eengine/estaticmesh.h"
-#include "eengine/estaticmodeltemplate.h"
+#include "eengine/emodels/estaticmesh.h"
+#include "eengine/emodels/estaticmodeltemplate.h"
 #include "emeshbuilder.h"
 #include "fuzz/fuzzmapcontent.h"
 #include "fuzzseeds.h"
-#include "gcgamecore/gcdolog.h"
+#include "gcgamecore/gcaction/gcdolog.h"
 
 #if !defined(KG_FINAL)
 namespace {

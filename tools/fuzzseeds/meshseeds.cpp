@@ -12,11 +12,11 @@
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
 #include "eanimationbuilder.h"
-#include "eengine/eboxshape.h"
-#include "eengine/edynamicmesh.h"
-#include "eengine/ephysicscontrollertemplate.h"
-#include "eengine/esphereshape.h"
-#include "eengine/estaticmesh.h"
+#include "eengine/emodels/edynamicmesh.h"
+#include "eengine/emodels/estaticmesh.h"
+#include "eengine/ephysics/eboxshape.h"
+#include "eengine/ephysics/ephysicscontrollertemplate.h"
+#include "eengine/ephysics/esphereshape.h"
 #include "emeshbuilder.h"
 
 namespace {

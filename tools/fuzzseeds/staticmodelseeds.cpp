@@ -2,13 +2,13 @@
 // template, 3 heightmap, 4 heightmap shape, 5 fluid template, 6 fluid) and the record.
 #include <vector>
 
-#include "eengine/edynamicfluid.h"
-#include "eengine/edynamicfluidtemplate.h"
-#include "eengine/eheightmap.h"
-#include "eengine/eheightmaptemplate.h"
-#include "eengine/estaticmesh.h"
-#include "eengine/estaticmodel.h"
-#include "eengine/estaticmodeltemplate.h"
+#include "eengine/emodels/edynamicfluid.h"
+#include "eengine/emodels/edynamicfluidtemplate.h"
+#include "eengine/emodels/eheightmap.h"
+#include "eengine/emodels/eheightmaptemplate.h"
+#include "eengine/emodels/estaticmesh.h"
+#include "eengine/emodels/estaticmodel.h"
+#include "eengine/emodels/estaticmodeltemplate.h"
 #include "emeshbuilder.h"
 #include "fuzzseeds.h"
 

@@ -8,9 +8,9 @@
 
 #include "ccore/clog.h"
 #include "ccore/cstartup.h"
-#include "eengine/estartup.h"
+#include "eengine/ebase/estartup.h"
 #include "gamefixturewriter.h"
-#include "gcgamecore/gcstartup.h"
+#include "gcgamecore/gcscript/gcstartup.h"
 #include "nwnetwork/nwnetwork.h"
 
 namespace {

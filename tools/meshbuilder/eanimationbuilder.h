@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ccore/ctime.h"
-#include "eengine/eanimation.h"
+#include "eengine/emodels/eanimation.h"
 
 class cMemPool;
 

@@ -5,8 +5,8 @@
 
 #include "ccore/cfile.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/edynamicmesh.h"
-#include "eengine/estaticmesh.h"
+#include "eengine/emodels/edynamicmesh.h"
+#include "eengine/emodels/estaticmesh.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "eengine/emesh_pc.h"
+#include "eengine/emodels/emesh_pc.h"
 #include "mmath/mvector3.h"
 
 class cFile;

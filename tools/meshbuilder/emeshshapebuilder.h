@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "eengine/emeshshape.h"
+#include "eengine/ephysics/emeshshape.h"
 #include "mmath/mvector3.h"
 
 class cMemPool;

@@ -8,8 +8,8 @@
 #include "ccore/clog.h"
 #include "ccore/cstartup.h"
 #include "d3d9/d3d9plat.h"
-#include "eengine/estartup.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/ebase/estartup.h"
+#include "eengine/erender/evideo_pc.h"
 #include "emeshimporter.h"
 #include "win32/windows.h"
 

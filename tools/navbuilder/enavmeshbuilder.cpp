@@ -6,7 +6,7 @@
 #include <queue>
 #include <utility>
 
-#include "eengine/enavmesh.h"
+#include "eengine/eworld/enavmesh.h"
 
 namespace {
 

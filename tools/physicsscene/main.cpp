@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ccore/cstartup.h"
-#include "eengine/estartup.h"
+#include "eengine/ebase/estartup.h"
 #include "physicsscene.h"
 
 namespace {

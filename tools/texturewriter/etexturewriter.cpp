@@ -5,7 +5,7 @@
 
 #include "ccore/cfile.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/etexturemap.h"
+#include "eengine/erender/etexturemap.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "eengine/estartup.h"
+#include "eengine/ebase/estartup.h"
 
 #include "ccore/cstartup.h"
 

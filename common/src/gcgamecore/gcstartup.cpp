@@ -1,4 +1,4 @@
-#include "gcgamecore/gcstartup.h"
+#include "gcgamecore/gcscript/gcstartup.h"
 
 #include "ccore/cstartup.h"
 

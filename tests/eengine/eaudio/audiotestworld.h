@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "../common/testtypeids.h"
 #include "ccore/cfactory.h"
 #include "ccore/cfile.h"
 #include "ccore/cguid.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/ctype.h"
+#include "common/testtypeids.h"
 #include "dsound/dsoundplat.h"
-#include "eengine/eaudio.h"
-#include "eengine/eaudioplatform.h"
-#include "eengine/esounddatamap.h"
+#include "eengine/eaudio/eaudio.h"
+#include "eengine/eaudio/eaudioplatform.h"
+#include "eengine/eaudio/esounddatamap.h"
 #include "win32/winwindow.h"
 
 class cAudioTestFactory : public cFactory {

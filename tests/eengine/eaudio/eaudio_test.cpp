@@ -1,6 +1,6 @@
 // The audio system: start-up counts, channel choice, stops, pauses, faders, gains and device
 // values, the saved state and pool resets, over the loopback sound device.
-#include "eengine/eaudio.h"
+#include "eengine/eaudio/eaudio.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include "audiotestworld.h"
 #include "ccore/cbitstream.h"
 #include "common/logcapture.h"
-#include "eengine/eaudiochannel.h"
-#include "eengine/eaudiofader.h"
-#include "eengine/eaudiogroup.h"
-#include "eengine/eengineconfig.h"
-#include "eengine/esound.h"
-#include "eengine/eworld.h"
+#include "eengine/eaudio/eaudiochannel.h"
+#include "eengine/eaudio/eaudiofader.h"
+#include "eengine/eaudio/eaudiogroup.h"
+#include "eengine/eaudio/esound.h"
+#include "eengine/ebase/eengineconfig.h"
+#include "eengine/eworld/eworld.h"
 #include "mmath/mmatrix4.h"
 
 namespace {

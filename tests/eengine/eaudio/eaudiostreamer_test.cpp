@@ -1,6 +1,6 @@
 // The music streamer over the loopback device: what it streams is what the file holds, refills
 // come at the half boundaries, short and ending pieces, start bytes and a second piece.
-#include "eengine/eaudiostreamer.h"
+#include "eengine/eaudio/eaudiostreamer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include "ccore/cfilesystem.h"
 #include "common/logcapture.h"
 #include "common/scratchdir.h"
-#include "eengine/eaudiochannel.h"
+#include "eengine/eaudio/eaudiochannel.h"
 
 namespace {
 

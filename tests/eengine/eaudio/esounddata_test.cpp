@@ -1,5 +1,5 @@
 // Sound data records across their versions, their source paths, and the sound's flags.
-#include "eengine/esounddata.h"
+#include "eengine/eaudio/esounddata.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
 #include "common/scratchdir.h"
-#include "eengine/esound.h"
-#include "eengine/eworld.h"
-#include "eengine/eworldsounds.h"
+#include "eengine/eaudio/esound.h"
+#include "eengine/eaudio/eworldsounds.h"
+#include "eengine/eworld/eworld.h"
 
 namespace {
 

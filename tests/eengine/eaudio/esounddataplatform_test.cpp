@@ -12,8 +12,8 @@
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
 #include "common/scratchdir.h"
-#include "eengine/esounddata.h"
-#include "eengine/esoundplatformdata.h"
+#include "eengine/eaudio/esounddata.h"
+#include "eengine/eaudio/esoundplatformdata.h"
 #include "support/testasserts.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "eengine/ewavefile.h"
+#include "eengine/eaudio/ewavefile.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,6 +1,6 @@
 // The engine configuration record: defaults, the display-mode table, the versions it reads, the
 // frame step and present interval it applies, and the live record.
-#include "eengine/eengineconfig.h"
+#include "eengine/ebase/eengineconfig.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "common/logcapture.h"
 #include "common/recordfile.h"
 #include "common/scratchdir.h"
-#include "eengine/evideoslots.h"
+#include "eengine/ebase/evideoslots.h"
 
 namespace {
 

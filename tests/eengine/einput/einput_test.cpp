@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "common/logcapture.h"
-#include "eengine/einputbutton.h"
-#include "eengine/euser.h"
+#include "eengine/einput/einputbutton.h"
+#include "eengine/einput/euser.h"
 #include "inputfixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "ccore/cregistrykey.h"
 #include "common/logcapture.h"
-#include "eengine/einputjoystickplatform.h"
+#include "eengine/einput/einputjoystickplatform.h"
 #include "inputfixture.h"
 
 namespace {

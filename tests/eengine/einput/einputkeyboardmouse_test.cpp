@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/logcapture.h"
-#include "eengine/einputmouseplatform.h"
+#include "eengine/einput/einputmouseplatform.h"
 #include "inputfixture.h"
 
 namespace {

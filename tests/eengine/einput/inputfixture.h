@@ -10,10 +10,10 @@
 #include "ccore/ccore.h"
 #include "common/scratchdir.h"
 #include "dinput/dinput.h"
-#include "eengine/einput.h"
-#include "eengine/einputjoystick.h"
-#include "eengine/einputkeyboard.h"
-#include "eengine/einputmouse.h"
+#include "eengine/einput/einput.h"
+#include "eengine/einput/einputjoystick.h"
+#include "eengine/einput/einputkeyboard.h"
+#include "eengine/einput/einputmouse.h"
 #include "win32/windows.h"
 
 class InputTest : public ::testing::Test {

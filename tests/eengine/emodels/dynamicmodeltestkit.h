@@ -9,12 +9,12 @@
 #include "ccore/cstaticmempool.h"
 #include "common/pooledobjects.h"
 #include "eanimationbuilder.h"
-#include "eengine/eanimation.h"
-#include "eengine/edynamicmesh.h"
-#include "eengine/edynamicmodel.h"
-#include "eengine/edynamicmodeltemplate.h"
-#include "eengine/egeommtl.h"
-#include "eengine/eskin.h"
+#include "eengine/emodels/eanimation.h"
+#include "eengine/emodels/edynamicmesh.h"
+#include "eengine/emodels/edynamicmodel.h"
+#include "eengine/emodels/edynamicmodeltemplate.h"
+#include "eengine/emodels/eskin.h"
+#include "eengine/erender/egeommtl.h"
 #include "emeshbuilder.h"
 
 class DynamicModelTestKit {

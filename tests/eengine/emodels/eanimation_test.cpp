@@ -1,6 +1,6 @@
 // Animations: key lookup, sampling and blending, morph weights, node motion, the record and its
 // checks, against animations that the builder makes from analytic motion.
-#include "eengine/eanimation.h"
+#include "eengine/emodels/eanimation.h"
 
 #include <gtest/gtest.h>
 

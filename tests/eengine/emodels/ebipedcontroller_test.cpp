@@ -1,6 +1,6 @@
 // The biped controller moving characters through a world of static models: standing and falling,
 // slopes, walls, free moves, surfaces, the committed transform, and the operations' messages.
-#include "eengine/ebipedcontroller.h"
+#include "eengine/ephysics/ebipedcontroller.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "bipedtestkit.h"
 #include "ccore/cthread.h"
 #include "common/logcapture.h"
-#include "eengine/etrianglecontact.h"
+#include "eengine/ephysics/etrianglecontact.h"
 #include "mmath/mbox.h"
 
 namespace {

@@ -10,12 +10,12 @@
 
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
-#include "eengine/eboxshape.h"
-#include "eengine/ebroadphase.h"
-#include "eengine/erigidbodystate.h"
-#include "physicstestworld.h"
-#include "simulatedtestkit.h"
-#include "steptestworld.h"
+#include "eengine/ephysics/eboxshape.h"
+#include "eengine/ephysics/ebroadphase.h"
+#include "eengine/ephysics/erigidbodystate.h"
+#include "eengine/ephysics/physicstestworld.h"
+#include "eengine/ephysics/simulatedtestkit.h"
+#include "eengine/ephysics/steptestworld.h"
 #include "worldquerykit.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "eengine/ecollisioniterator.h"
-#include "eengine/eembedmultispherecollisionhandler.h"
-#include "eengine/eembedspherecollisionhandler.h"
-#include "eengine/esweptmultispherecollisionhandler.h"
-#include "eengine/esweptspherecollisionhandler.h"
+#include "eengine/emodels/ecollisioniterator.h"
+#include "eengine/ephysics/eembedmultispherecollisionhandler.h"
+#include "eengine/ephysics/eembedspherecollisionhandler.h"
+#include "eengine/ephysics/esweptmultispherecollisionhandler.h"
+#include "eengine/ephysics/esweptspherecollisionhandler.h"
 #include "support/testasserts.h"
 #include "worldquerykit.h"
 

@@ -7,10 +7,10 @@
 #include <set>
 #include <utility>
 
-#include "../common/testtypeids.h"
 #include "ccore/cclass.h"
 #include "common/logcapture.h"
-#include "eengine/ecollisioniterator.h"
+#include "common/testtypeids.h"
+#include "eengine/emodels/ecollisioniterator.h"
 #include "support/testasserts.h"
 #include "worldquerykit.h"
 

@@ -1,6 +1,6 @@
 // The decal system: the pool as a ring, the lists per material, the corners and fades, ageing and
 // unloads, culling and drawing, and a long random run checked against a plain model.
-#include "eengine/edecalsystem.h"
+#include "eengine/emodels/edecalsystem.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 
 #include "ccore/crandom.h"
 #include "common/logcapture.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/evideo.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/eworld/ecamerabins.h"
 #include "effecttestkit.h"
 #include "support/testasserts.h"
 

@@ -1,7 +1,7 @@
 // Dynamic fluids: the box of the template's size that the geom's fluid volume holds, in the geom's
 // frame, its records, copies, rooms and the fluid surface query reading it, and the buoyancy it
 // gives a simulated body.
-#include "eengine/edynamicfluid.h"
+#include "eengine/emodels/edynamicfluid.h"
 
 #include <gtest/gtest.h>
 
@@ -13,17 +13,17 @@
 #include "common/logcapture.h"
 #include "common/pooledobjects.h"
 #include "common/recordfile.h"
-#include "eengine/eboxshape.h"
-#include "eengine/ebsptree.h"
-#include "eengine/edynamicfluidtemplate.h"
-#include "eengine/efluidvolume.h"
-#include "eengine/eroom.h"
-#include "eengine/esimulatedstate.h"
-#include "eengine/eworld.h"
-#include "eengine/eworldshapequery.h"
+#include "eengine/emodels/edynamicfluidtemplate.h"
+#include "eengine/ephysics/eboxshape.h"
+#include "eengine/ephysics/esimulatedstate.h"
+#include "eengine/ephysics/eworldshapequery.h"
+#include "eengine/ephysics/simulatedtestkit.h"
+#include "eengine/eworld/ebsptree.h"
+#include "eengine/eworld/efluidvolume.h"
+#include "eengine/eworld/eroom.h"
+#include "eengine/eworld/eworld.h"
 #include "mmath/mplane.h"
 #include "roombuilder.h"
-#include "simulatedtestkit.h"
 
 namespace {
 

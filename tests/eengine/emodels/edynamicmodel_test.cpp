@@ -1,6 +1,6 @@
 // Dynamic models: the full-body stack with its blends and phase matching, partial channels, the
 // node matrices against an independent product, look-ats, and the meshes a model refuses.
-#include "eengine/edynamicmodel.h"
+#include "eengine/emodels/edynamicmodel.h"
 
 #include <gtest/gtest.h>
 

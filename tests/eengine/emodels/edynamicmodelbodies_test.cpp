@@ -9,12 +9,12 @@
 #include "common/logcapture.h"
 #include "common/scratchdir.h"
 #include "dynamicmodelpartskit.h"
-#include "eengine/ecollisioninfo.h"
-#include "eengine/econtactcollector.h"
-#include "eengine/ekeyframedcontroller.h"
-#include "eengine/erigidbodystate.h"
+#include "eengine/ephysics/ecollisioninfo.h"
+#include "eengine/ephysics/econtactcollector.h"
+#include "eengine/ephysics/ekeyframedcontroller.h"
+#include "eengine/ephysics/erigidbodystate.h"
+#include "eengine/ephysics/physicstestworld.h"
 #include "mmath/msegment.h"
-#include "physicstestworld.h"
 
 namespace {
 

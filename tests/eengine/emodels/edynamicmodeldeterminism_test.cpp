@@ -10,8 +10,8 @@
 #include "ccore/cmemallocator.h"
 #include "dynamicmodelpartskit.h"
 #include "eanimationbuilder.h"
-#include "eengine/erigidbodystate.h"
-#include "eengine/eworld.h"
+#include "eengine/ephysics/erigidbodystate.h"
+#include "eengine/eworld/eworld.h"
 #include "physicsscene.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "d3d9/d3d9.h"
 #include "dynamicmodelpartskit.h"
 #include "eanimationbuilder.h"
-#include "eengine/evertexbuffer_pc.h"
-#include "eengine/evideo.h"
+#include "eengine/erender/evertexbuffer_pc.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/erender/videotestkit.h"
 #include "support/testasserts.h"
-#include "videotestkit.h"
 
 namespace {
 

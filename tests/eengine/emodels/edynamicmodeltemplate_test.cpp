@@ -1,6 +1,6 @@
 // Dynamic model templates: the record across its versions, the state controller it makes, the
 // look-at templates named after the mesh and the override nodes; and the look-at template record.
-#include "eengine/edynamicmodeltemplate.h"
+#include "eengine/emodels/edynamicmodeltemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "common/logcapture.h"
 #include "common/recordfile.h"
 #include "dynamicmodeltestkit.h"
-#include "eengine/ekeyframedcontrollertemplate.h"
+#include "eengine/ephysics/ekeyframedcontrollertemplate.h"
 
 namespace {
 

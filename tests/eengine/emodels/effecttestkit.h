@@ -10,22 +10,22 @@
 
 #include <vector>
 
-#include "../common/testtypeids.h"
 #include "ccore/cclass.h"
+#include "common/testtypeids.h"
 #include "d3d9/d3d9.h"
-#include "eengine/ecamera.h"
-#include "eengine/egeomtrailmtl.h"
-#include "eengine/eparticlesystemmtl.h"
-#include "eengine/epassthroughshader_pc.h"
-#include "eengine/epixelshader_pc.h"
-#include "eengine/eshadertokens.h"
-#include "eengine/estandardgeomtrailmtl.h"
-#include "eengine/estandardparticlesystemmtl.h"
-#include "eengine/evertexshader_pc.h"
-#include "eengine/evideo_pc.h"
-#include "eengine/eweathereffectmtl.h"
+#include "eengine/erender/egeomtrailmtl.h"
+#include "eengine/erender/eparticlesystemmtl.h"
+#include "eengine/erender/epassthroughshader_pc.h"
+#include "eengine/erender/epixelshader_pc.h"
+#include "eengine/erender/eshadertokens.h"
+#include "eengine/erender/estandardgeomtrailmtl.h"
+#include "eengine/erender/estandardparticlesystemmtl.h"
+#include "eengine/erender/evertexshader_pc.h"
+#include "eengine/erender/evideo_pc.h"
+#include "eengine/erender/eweathereffectmtl.h"
+#include "eengine/erender/spritetestkit.h"
+#include "eengine/eworld/ecamera.h"
 #include "mmath/mmatrix44.h"
-#include "spritetestkit.h"
 
 namespace cEffectTestKit {
 

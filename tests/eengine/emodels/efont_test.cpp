@@ -1,6 +1,6 @@
 // Fonts: placeholder expansion, line layout (wrapping, cutting, masking, carets, measuring), the
 // quads each page's batch receives, the records of every version and the glyph search.
-#include "eengine/efont.h"
+#include "eengine/emodels/efont.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "common/logcapture.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/esprite.h"
-#include "spritetestkit.h"
+#include "eengine/emodels/esprite.h"
+#include "eengine/erender/spritetestkit.h"
+#include "eengine/eworld/ecamerabins.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include "ccore/cguid.h"
 #include "ccore/cpackfile.h"
 #include "cpackwriter.h"
-#include "eengine/efont.h"
-#include "eengine/esprite.h"
-#include "eengine/estandardspritemtl.h"
-#include "eengine/etexture.h"
-#include "eengine/etexturemap.h"
+#include "eengine/emodels/efont.h"
+#include "eengine/emodels/esprite.h"
+#include "eengine/erender/estandardspritemtl.h"
+#include "eengine/erender/etexture.h"
+#include "eengine/erender/etexturemap.h"
+#include "eengine/erender/spritetestkit.h"
 #include "espritewriter.h"
-#include "spritetestkit.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Geom curves: the template record with its old versions and bounds, the collision settings, the
 // culling gate of target and update, and the strip along the spline (its samples, texture and
 // taper).
-#include "eengine/egeomcurve.h"
+#include "eengine/emodels/egeomcurve.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/logcapture.h"
-#include "eengine/egeomcurvetemplate.h"
+#include "eengine/emodels/egeomcurvetemplate.h"
 #include "ribbontestkit.h"
 #include "support/testasserts.h"
 #include "worldquerykit.h"

@@ -1,6 +1,6 @@
 // Debug shapes: the global list and its two passes, the shading rule, the tessellations checked on
 // the vertices the helpers write, and the mesh helper's passes.
-#include "eengine/egeomhelper.h"
+#include "eengine/emodels/egeomhelper.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,15 @@
 #include <memory>
 #include <vector>
 
-#include "eengine/eboxhelper.h"
-#include "eengine/ecapsulehelper.h"
-#include "eengine/ecylinderhelper.h"
-#include "eengine/egeomhelpermtl_pc.h"
-#include "eengine/emeshshape.h"
-#include "eengine/emeshshapehelper.h"
-#include "eengine/espherehelper.h"
-#include "eengine/esurface.h"
-#include "eengine/etrianglehelper.h"
+#include "eengine/emodels/eboxhelper.h"
+#include "eengine/emodels/ecapsulehelper.h"
+#include "eengine/emodels/ecylinderhelper.h"
+#include "eengine/emodels/egeomhelpermtl_pc.h"
+#include "eengine/emodels/emeshshapehelper.h"
+#include "eengine/emodels/espherehelper.h"
+#include "eengine/emodels/etrianglehelper.h"
+#include "eengine/ephysics/emeshshape.h"
+#include "eengine/ephysics/esurface.h"
 #include "effecttestkit.h"
 
 namespace {

@@ -1,18 +1,18 @@
 // Trails, curves and wakes run together from fixed seeds: the histories, the drawn samples of a
 // jiggling, noisy curve and the wake's points hash the same in two runs and differ for another seed.
-#include "eengine/egeomribbon.h"
+#include "eengine/emodels/egeomribbon.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "ccore/crandom.h"
-#include "eengine/egeomcurve.h"
-#include "eengine/egeomcurvetemplate.h"
-#include "eengine/egeomtrail.h"
-#include "eengine/egeomtrailtemplate.h"
-#include "eengine/egeomwake.h"
-#include "eengine/egeomwaketemplate.h"
+#include "eengine/emodels/egeomcurve.h"
+#include "eengine/emodels/egeomcurvetemplate.h"
+#include "eengine/emodels/egeomtrail.h"
+#include "eengine/emodels/egeomtrailtemplate.h"
+#include "eengine/emodels/egeomwake.h"
+#include "eengine/emodels/egeomwaketemplate.h"
 #include "mmath/mbox.h"
 #include "ribbontestkit.h"
 #include "worldquerykit.h"

@@ -1,7 +1,7 @@
 // Geom trails: the template record with its old version and bounds, the history an update keeps,
 // the strip that drawing builds along the spline (positions, widths, texture and alphas), culling,
 // and a re-initialisation to fewer segments.
-#include "eengine/egeomtrail.h"
+#include "eengine/emodels/egeomtrail.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/logcapture.h"
-#include "eengine/egeomribbon.h"
-#include "eengine/egeomtrailtemplate.h"
+#include "eengine/emodels/egeomribbon.h"
+#include "eengine/emodels/egeomtrailtemplate.h"
 #include "ribbontestkit.h"
 
 namespace {

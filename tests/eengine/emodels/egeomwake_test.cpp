@@ -1,11 +1,11 @@
 // Geom wakes: the template record with its old version and bounds, the tracks a wake is given,
 // and the update, cull and draw gates.
-#include "eengine/egeomwake.h"
+#include "eengine/emodels/egeomwake.h"
 
 #include <gtest/gtest.h>
 
 #include "common/logcapture.h"
-#include "eengine/egeomwaketemplate.h"
+#include "eengine/emodels/egeomwaketemplate.h"
 #include "ribbontestkit.h"
 #include "worldquerykit.h"
 

@@ -1,7 +1,7 @@
 // Lens flares: the flare and flare-sprite records (embedded images, old versions, strangers in the
 // array, a count beyond the block), the deep copy, and the images drawn along the line from the
 // screen centre through the source, with their intensity and turn.
-#include "eengine/elensflare.h"
+#include "eengine/emodels/elensflare.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/logcapture.h"
-#include "eengine/esprite.h"
-#include "spritetestkit.h"
+#include "eengine/emodels/esprite.h"
+#include "eengine/erender/spritetestkit.h"
 #include "worldquerykit.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include "common/logcapture.h"
 #include "common/pooledobjects.h"
 #include "common/scratchdir.h"
-#include "eengine/eboxshape.h"
-#include "eengine/ecapsuleshape.h"
-#include "eengine/edynamicmesh.h"
-#include "eengine/emeshshape.h"
-#include "eengine/esphereshape.h"
-#include "eengine/estaticmesh.h"
+#include "eengine/emodels/edynamicmesh.h"
+#include "eengine/emodels/estaticmesh.h"
+#include "eengine/ephysics/eboxshape.h"
+#include "eengine/ephysics/ecapsuleshape.h"
+#include "eengine/ephysics/emeshshape.h"
+#include "eengine/ephysics/esphereshape.h"
 #include "emeshbuilder.h"
 
 namespace {

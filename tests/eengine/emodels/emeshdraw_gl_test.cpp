@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "eengine/eonepassmodelmtl.h"
-#include "eengine/evertexshader_pc.h"
-#include "eengine/evideo.h"
+#include "eengine/erender/eonepassmodelmtl.h"
+#include "eengine/erender/evertexshader_pc.h"
+#include "eengine/erender/evideo.h"
 #include "meshdrawkit.h"
 #include "platform/d3d9png.h"
 

@@ -8,10 +8,10 @@
 
 #include "ccore/cfile.h"
 #include "common/logcapture.h"
-#include "eengine/ecamerabinsdraw.h"
-#include "eengine/emodelcolorstream_pc.h"
-#include "eengine/esilhouettemodelmtl.h"
-#include "eengine/evideo.h"
+#include "eengine/emodels/emodelcolorstream_pc.h"
+#include "eengine/erender/ecamerabinsdraw.h"
+#include "eengine/erender/esilhouettemodelmtl.h"
+#include "eengine/erender/evideo.h"
 #include "meshdrawkit.h"
 #include "support/testasserts.h"
 

@@ -17,7 +17,7 @@
 #include "ccore/cfilesystem.h"
 #include "ccore/cmanager.h"
 #include "ccore/cnewobject.h"
-#include "eengine/eanimation.h"
+#include "eengine/emodels/eanimation.h"
 #include "emeshimporter.h"
 #include "meshdrawkit.h"
 

@@ -11,9 +11,9 @@
 
 #include "ccore/cfile.h"
 #include "ccore/crandom.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/eparticlesystem.h"
-#include "eengine/eparticlesystemtemplate.h"
+#include "eengine/emodels/eparticlesystem.h"
+#include "eengine/emodels/eparticlesystemtemplate.h"
+#include "eengine/eworld/ecamerabins.h"
 #include "effecttestkit.h"
 #include "etexturewriter.h"
 #include "platform/d3d9png.h"

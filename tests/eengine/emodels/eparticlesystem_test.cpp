@@ -1,7 +1,7 @@
 // Particle system templates and systems: the records with their old versions and clamps, the update
 // rules (emission, death, pauses, durations, instancing, local space), closed forms of the motion,
 // colour and fades, a run-then-hash scene, and the quads that culling and drawing produce.
-#include "eengine/eparticlesystem.h"
+#include "eengine/emodels/eparticlesystem.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 
 #include "ccore/crandom.h"
 #include "common/logcapture.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/eparticlesystemtemplate.h"
-#include "eengine/evideo.h"
-#include "eengine/eweathereffect.h"
-#include "eengine/eweathereffecttemplate.h"
-#include "eengine/eweathersystem.h"
+#include "eengine/emodels/eparticlesystemtemplate.h"
+#include "eengine/emodels/eweathereffect.h"
+#include "eengine/emodels/eweathereffecttemplate.h"
+#include "eengine/emodels/eweathersystem.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/eworld/ecamerabins.h"
 #include "effecttestkit.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/logcapture.h"
-#include "eengine/eraycast.h"
+#include "eengine/emodels/eraycast.h"
 #include "support/testasserts.h"
 #include "worldquerykit.h"
 

@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "boxtestgeom.h"
-#include "eengine/ecamerabinsdraw.h"
-#include "eengine/eshadow.h"
-#include "eengine/eshadowtemplate.h"
+#include "eengine/emodels/eshadow.h"
+#include "eengine/emodels/eshadowtemplate.h"
+#include "eengine/erender/boxtestgeom.h"
+#include "eengine/erender/ecamerabinsdraw.h"
+#include "eengine/erender/rendertargettestkit.h"
 #include "redrawtestkit.h"
-#include "rendertargettestkit.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 
 #include "common/logcapture.h"
 #include "common/recordfile.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/edynamiclight.h"
-#include "eengine/edynamiclighttemplate.h"
-#include "eengine/edynamicmodel.h"
-#include "eengine/eprojector.h"
-#include "eengine/eprojectortemplate.h"
-#include "eengine/eshadow.h"
-#include "eengine/eshadowtemplate.h"
-#include "eengine/evideo.h"
-#include "geomtestkit.h"
+#include "eengine/emodels/edynamiclight.h"
+#include "eengine/emodels/edynamiclighttemplate.h"
+#include "eengine/emodels/edynamicmodel.h"
+#include "eengine/emodels/eprojector.h"
+#include "eengine/emodels/eprojectortemplate.h"
+#include "eengine/emodels/eshadow.h"
+#include "eengine/emodels/eshadowtemplate.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/geomtestkit.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The rigid-body controller on a dynamic model: the mass properties its template takes from the
 // mesh, the body it hands to the simulation with the config's flags, the model transform, and the
 // body through the step: reports, trigger touches, sleeping, constraints and the motor ring.
-#include "eengine/erigidbodycontroller.h"
+#include "eengine/ephysics/erigidbodycontroller.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +12,16 @@
 #include "ccore/cnewobject.h"
 #include "common/logcapture.h"
 #include "dynamicmodelpartskit.h"
-#include "eengine/ebodyworldconstraintconfig.h"
-#include "eengine/erigidbodycontrollerconfig.h"
-#include "eengine/erigidbodycontrollertemplate.h"
-#include "eengine/erigidbodystate.h"
-#include "eengine/esimplemotor.h"
-#include "eengine/esimplemotorconfig.h"
-#include "eengine/esolvertable.h"
-#include "physicstestworld.h"
+#include "eengine/ephysics/ebodyworldconstraintconfig.h"
+#include "eengine/ephysics/erigidbodycontrollerconfig.h"
+#include "eengine/ephysics/erigidbodycontrollertemplate.h"
+#include "eengine/ephysics/erigidbodystate.h"
+#include "eengine/ephysics/esimplemotor.h"
+#include "eengine/ephysics/esimplemotorconfig.h"
+#include "eengine/ephysics/esolvertable.h"
+#include "eengine/ephysics/physicstestworld.h"
+#include "eengine/ephysics/steptestworld.h"
 #include "roombuilder.h"
-#include "steptestworld.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Skies: the records of every version, the geoms made at initialisation, and culling in the
 // backdrop sort mode, also through the room environment that names the sky.
-#include "eengine/esky.h"
+#include "eengine/emodels/esky.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 
 #include "common/logcapture.h"
 #include "common/recordfile.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/eroomenvironment.h"
-#include "eengine/eskygeomtemplate.h"
-#include "geomtestkit.h"
-#include "grouptestfactory.h"
+#include "eengine/emodels/eskygeomtemplate.h"
+#include "eengine/erender/grouptestfactory.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/eroomenvironment.h"
+#include "eengine/eworld/geomtestkit.h"
 
 namespace {
 

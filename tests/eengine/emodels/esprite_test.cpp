@@ -1,6 +1,6 @@
 // Sprites: placement in a rectangle, the drawing transform, the quads the three draws write, the
 // record with its texel form, and the cursors of the input layer.
-#include "eengine/esprite.h"
+#include "eengine/emodels/esprite.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <random>
 
 #include "common/logcapture.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/einputcursor.h"
-#include "eengine/einputmouse.h"
-#include "spritetestkit.h"
+#include "eengine/einput/einputcursor.h"
+#include "eengine/einput/einputmouse.h"
+#include "eengine/erender/spritetestkit.h"
+#include "eengine/eworld/ecamerabins.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Static lights: their records across versions (the base's dropped value, each kind's versions),
 // copies, and the evaluation of each kind: falloff, the spot's hard edge, the surface light's back,
 // the sky's strata and the sun's direction and lens flare.
-#include "eengine/estaticlight.h"
+#include "eengine/eworld/estaticlight.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +15,17 @@
 #include "ccore/crandom.h"
 #include "common/logcapture.h"
 #include "common/recordfile.h"
-#include "eengine/ecamera.h"
-#include "eengine/elensflare.h"
-#include "eengine/esprite.h"
-#include "eengine/estaticpointlight.h"
-#include "eengine/estaticskylight.h"
-#include "eengine/estaticspotlight.h"
-#include "eengine/estaticsunlight.h"
-#include "eengine/estaticsurfacelight.h"
-#include "eengine/esunlensflare.h"
+#include "eengine/emodels/elensflare.h"
+#include "eengine/emodels/esprite.h"
+#include "eengine/emodels/esunlensflare.h"
+#include "eengine/erender/spritetestkit.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/estaticpointlight.h"
+#include "eengine/eworld/estaticskylight.h"
+#include "eengine/eworld/estaticspotlight.h"
+#include "eengine/eworld/estaticsunlight.h"
+#include "eengine/eworld/estaticsurfacelight.h"
 #include "mmath/mscalar.h"
-#include "spritetestkit.h"
 
 namespace {
 

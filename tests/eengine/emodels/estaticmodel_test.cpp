@@ -1,7 +1,7 @@
 // Static models and their templates: the records, the template check, the level of detail by
 // distance with its fades, the box-tree walk and its visit words, the render switches and redraw
 // materials, collision through the mesh's shape and leaving the world.
-#include "eengine/estaticmodel.h"
+#include "eengine/emodels/estaticmodel.h"
 
 #include <gtest/gtest.h>
 
@@ -17,23 +17,23 @@
 #include "common/logcapture.h"
 #include "common/pooledobjects.h"
 #include "common/recordfile.h"
-#include "eengine/ebsptree.h"
-#include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/ecollisioninfo.h"
-#include "eengine/econtactcollector.h"
-#include "eengine/emeshshape.h"
-#include "eengine/emodelmtl.h"
-#include "eengine/eroom.h"
-#include "eengine/estaticmesh.h"
-#include "eengine/estaticmodeltemplate.h"
-#include "eengine/esurface.h"
-#include "eengine/esurfaceset.h"
+#include "eengine/emodels/estaticmesh.h"
+#include "eengine/emodels/estaticmodeltemplate.h"
+#include "eengine/ephysics/ecollisioninfo.h"
+#include "eengine/ephysics/econtactcollector.h"
+#include "eengine/ephysics/emeshshape.h"
+#include "eengine/ephysics/esurface.h"
+#include "eengine/ephysics/esurfaceset.h"
+#include "eengine/ephysics/physicstestworld.h"
+#include "eengine/erender/emodelmtl.h"
+#include "eengine/erender/grouptestfactory.h"
+#include "eengine/eworld/ebsptree.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/eroom.h"
 #include "emeshbuilder.h"
-#include "grouptestfactory.h"
 #include "mmath/mfrustum.h"
 #include "mmath/msegment.h"
-#include "physicstestworld.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "ccore/cstreamops.h"
 #include "common/logcapture.h"
 #include "common/recordfile.h"
-#include "eengine/egeommtl.h"
-#include "eengine/eskin.h"
-#include "eengine/esurface.h"
-#include "eengine/esurfacepropertytable.h"
-#include "eengine/esurfaceset.h"
-#include "grouptestfactory.h"
+#include "eengine/emodels/eskin.h"
+#include "eengine/ephysics/esurface.h"
+#include "eengine/ephysics/esurfacepropertytable.h"
+#include "eengine/ephysics/esurfaceset.h"
+#include "eengine/erender/egeommtl.h"
+#include "eengine/erender/grouptestfactory.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Weather: the cloud's placement, fall and wrap by whole cells, the wind's targets and blend, the
 // particle systems it blows, the records and their clamps, the singleton, joining a world, and the
 // quads a draw gathers with their fades and stretch.
-#include "eengine/eweathersystem.h"
+#include "eengine/emodels/eweathersystem.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 
 #include "ccore/crandom.h"
 #include "common/logcapture.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/eparticlesystem.h"
-#include "eengine/eparticlesystemtemplate.h"
-#include "eengine/eweathereffect.h"
-#include "eengine/eweathereffecttemplate.h"
-#include "eengine/eworld.h"
+#include "eengine/emodels/eparticlesystem.h"
+#include "eengine/emodels/eparticlesystemtemplate.h"
+#include "eengine/emodels/eweathereffect.h"
+#include "eengine/emodels/eweathereffecttemplate.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/eworld.h"
 #include "effecttestkit.h"
 #include "support/testasserts.h"
 

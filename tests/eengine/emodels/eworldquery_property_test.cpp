@@ -11,9 +11,9 @@
 #include <tuple>
 #include <vector>
 
-#include "eengine/ecollisioniterator.h"
-#include "eengine/edynamicmesh.h"
-#include "eengine/eheightmapshape.h"
+#include "eengine/emodels/ecollisioniterator.h"
+#include "eengine/emodels/edynamicmesh.h"
+#include "eengine/ephysics/eheightmapshape.h"
 #include "worldquerykit.h"
 
 namespace {

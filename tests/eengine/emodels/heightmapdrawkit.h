@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "ccore/cfilesystem.h"
-#include "eengine/eheightmap.h"
-#include "eengine/eheightmap_pc.h"
-#include "eengine/eheightmaptemplate.h"
-#include "eengine/estandardheightmapmtl.h"
-#include "modelmtltestkit.h"
+#include "eengine/emodels/eheightmap.h"
+#include "eengine/emodels/eheightmap_pc.h"
+#include "eengine/emodels/eheightmaptemplate.h"
+#include "eengine/erender/estandardheightmapmtl.h"
+#include "eengine/erender/modelmtltestkit.h"
 
 class cHeightmapDrawTest : public cModelMtlTest {
 protected:

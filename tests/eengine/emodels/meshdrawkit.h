@@ -17,15 +17,15 @@
 #include "d3d9/d3d9.h"
 #include "d3d9/d3d9plat.h"
 #include "dynamicmodelpartskit.h"
-#include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/edynamicvertcache_pc.h"
-#include "eengine/emesh_pc.h"
-#include "eengine/estaticmesh.h"
-#include "eengine/estaticmodel.h"
-#include "eengine/estaticmodeltemplate.h"
+#include "eengine/emodels/emesh_pc.h"
+#include "eengine/emodels/estaticmesh.h"
+#include "eengine/emodels/estaticmodel.h"
+#include "eengine/emodels/estaticmodeltemplate.h"
+#include "eengine/erender/edynamicvertcache_pc.h"
+#include "eengine/erender/videotestkit.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/ecamerabins.h"
 #include "emeshchunkbuilder.h"
-#include "videotestkit.h"
 
 using cChunk = eMeshChunkBuilder;
 

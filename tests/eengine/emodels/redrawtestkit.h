@@ -7,9 +7,9 @@
 
 #include "ccore/cclass.h"
 #include "common/testtypeids.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/egeommtl.h"
-#include "geomtestkit.h"
+#include "eengine/erender/egeommtl.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/geomtestkit.h"
 
 class TestRedrawMtl : public eGeomMtl {
 public:

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "eengine/ecamerabins.h"
-#include "eengine/egeomtemplate.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/egeomtemplate.h"
 #include "effecttestkit.h"
 
 namespace cRibbonTestKit {

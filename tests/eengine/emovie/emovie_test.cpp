@@ -20,9 +20,9 @@
 #include "d3d9/d3d9plat.h"
 #include "dshow/dshowplat.h"
 #include "dshow/vmr9.h"
-#include "eengine/emovie.h"
-#include "eengine/emovieallocator.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/emovie/emovie.h"
+#include "eengine/emovie/emovieallocator.h"
+#include "eengine/erender/evideo_pc.h"
 #include "win32/windows.h"
 #include "win32/wintime.h"
 

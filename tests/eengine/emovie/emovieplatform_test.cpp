@@ -1,4 +1,4 @@
-#include "eengine/emovieplatform.h"
+#include "eengine/emovie/emovieplatform.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "common/logcapture.h"
 #include "common/pooledobjects.h"
 #include "common/recordfile.h"
-#include "eengine/ebipedcontroller.h"
-#include "eengine/ebipedcontrollerconfig.h"
-#include "eengine/ebipedcontrollertemplate.h"
+#include "eengine/ephysics/ebipedcontroller.h"
+#include "eengine/ephysics/ebipedcontrollerconfig.h"
+#include "eengine/ephysics/ebipedcontrollertemplate.h"
 #include "support/testasserts.h"
 
 namespace {

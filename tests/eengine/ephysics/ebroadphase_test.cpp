@@ -1,6 +1,6 @@
 // The broadphase with its bodies: fat boxes, refits, pair creation and removal against brute
 // force, the collision filter, static pairs, list rings and the canonical save-game order.
-#include "eengine/ebroadphase.h"
+#include "eengine/ephysics/ebroadphase.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
-#include "eengine/ecompoundshape.h"
+#include "eengine/ephysics/ecompoundshape.h"
 #include "mmath/mvector3order.h"
 #include "physicstestworld.h"
 

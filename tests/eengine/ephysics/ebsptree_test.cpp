@@ -1,7 +1,7 @@
 // BSP trees: point and shape queries on a half-space and random trees (against the trees' cells
 // by brute force), the fluid surface under a body, malformed leaves, and records: round trip, the
 // platform block, and trees that do not stand (bad counts, indices and cycles), which are refused.
-#include "eengine/ebsptree.h"
+#include "eengine/eworld/ebsptree.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include "common/logcapture.h"
 #include "common/pooledobjects.h"
 #include "common/recordfile.h"
-#include "eengine/eboxshape.h"
-#include "eengine/eworldshapequery.h"
+#include "eengine/ephysics/eboxshape.h"
+#include "eengine/ephysics/eworldshapequery.h"
 #include "mmath/mmatrix4.h"
 #include "support/bsptreecells.h"
 

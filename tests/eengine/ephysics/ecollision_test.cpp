@@ -1,6 +1,6 @@
 // Contact generation from support features: the table, the fifteen contact functions, the polygon
 // clip and the polygon-circle contacts.
-#include "eengine/ecollision.h"
+#include "eengine/ephysics/ecollision.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "common/logcapture.h"
-#include "eengine/ecollisionresult.h"
-#include "eengine/ecollisionsupport.h"
+#include "eengine/ephysics/ecollisionresult.h"
+#include "eengine/ephysics/ecollisionsupport.h"
 #include "mmath/mmatrix4.h"
 
 namespace {

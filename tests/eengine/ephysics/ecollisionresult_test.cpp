@@ -1,5 +1,5 @@
 // Collision results: the 64-contact limit, reversal, sub-shape words, the separating axis and transforms.
-#include "eengine/ecollisionresult.h"
+#include "eengine/ephysics/ecollisionresult.h"
 
 #include <gtest/gtest.h>
 

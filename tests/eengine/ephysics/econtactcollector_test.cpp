@@ -1,6 +1,6 @@
 // The contact collector: filing by type, the blocking-hit merge and reduction, merging lists,
 // pitched copies and resolving a movement with the contact solver.
-#include "eengine/econtactcollector.h"
+#include "eengine/ephysics/econtactcollector.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/logcapture.h"
-#include "eengine/econtactsolver.h"
-#include "eengine/esurface.h"
+#include "eengine/ephysics/econtactsolver.h"
+#include "eengine/ephysics/esurface.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The dynamic AABB tree: root creation, lazy splits, large objects, moves, collapsing, the node
 // store's exhaustion and the object cursor.
-#include "eengine/edynamicaabbtree.h"
+#include "eengine/ephysics/edynamicaabbtree.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/logcapture.h"
-#include "eengine/erigidbodystate.h"
+#include "eengine/ephysics/erigidbodystate.h"
 #include "mmath/mvector3order.h"
 
 namespace {

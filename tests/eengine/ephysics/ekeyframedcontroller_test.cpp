@@ -1,7 +1,7 @@
 // Keyframed controllers: the bodies they place sleep when still and derive their velocities from
 // each move, wake the sleeping simulated bodies they touch, ignore every push, and report the
 // base offset of their base collider; and the three records.
-#include "eengine/ekeyframedcontroller.h"
+#include "eengine/ephysics/ekeyframedcontroller.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "common/logcapture.h"
 #include "common/pooledobjects.h"
 #include "common/recordfile.h"
-#include "eengine/ekeyframedcontrollerconfig.h"
-#include "eengine/ekeyframedcontrollertemplate.h"
+#include "eengine/ephysics/ekeyframedcontrollerconfig.h"
+#include "eengine/ephysics/ekeyframedcontrollertemplate.h"
 #include "simulatedtestkit.h"
 #include "support/testasserts.h"
 

@@ -1,6 +1,6 @@
 // Physics controller templates and configs: making a model's controller from a template, the
 // records of every version, and deep copies.
-#include "eengine/ephysicscontrollertemplate.h"
+#include "eengine/ephysics/ephysicscontrollertemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "common/pooledobjects.h"
 #include "common/recordfile.h"
 #include "common/testtypeids.h"
-#include "eengine/ephysicscontroller.h"
+#include "eengine/ephysics/ephysicscontroller.h"
 #include "mmath/mmatrix4.h"
 
 namespace {

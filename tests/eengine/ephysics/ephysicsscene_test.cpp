@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "ccore/cthread.h"
-#include "eengine/ebroadphase.h"
-#include "eengine/ecollisionpair.h"
-#include "eengine/edynamicaabbtree.h"
-#include "eengine/ephysics.h"
-#include "eengine/erigidbodystate.h"
-#include "eengine/esimulatedstate.h"
+#include "eengine/ephysics/ebroadphase.h"
+#include "eengine/ephysics/ecollisionpair.h"
+#include "eengine/ephysics/edynamicaabbtree.h"
+#include "eengine/ephysics/ephysics.h"
+#include "eengine/ephysics/erigidbodystate.h"
+#include "eengine/ephysics/esimulatedstate.h"
 #include "mmath/mvector3order.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The physics world's frame step and the collision pairs it collides: substeps and the step stamp,
 // the profiler scopes, queued external contacts, island sleeping, the refit of sleeping bodies, the
 // rings' teardown, and each pair's narrow phase, events, rows and contact cache.
-#include "eengine/ephysics.h"
+#include "eengine/ephysics/ephysics.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +14,13 @@
 #include "ccore/cprofiler.h"
 #include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
-#include "eengine/ebipedcontroller.h"
-#include "eengine/ecollisionconstraint.h"
-#include "eengine/ecollisionpair.h"
-#include "eengine/eheightmapshape.h"
-#include "eengine/esimulatedmotor.h"
-#include "eengine/esolvertable.h"
-#include "eengine/esphereshape.h"
+#include "eengine/ephysics/ebipedcontroller.h"
+#include "eengine/ephysics/ecollisionconstraint.h"
+#include "eengine/ephysics/ecollisionpair.h"
+#include "eengine/ephysics/eheightmapshape.h"
+#include "eengine/ephysics/esimulatedmotor.h"
+#include "eengine/ephysics/esolvertable.h"
+#include "eengine/ephysics/esphereshape.h"
 #include "steptestworld.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Portals: sides and rooms (attach and detach with their reports, the destructor's checks), the
 // frustum narrowed through an opening (partly seen, edge-on, overflowing clips), the sphere, box
 // and shape tests, and the record.
-#include "eengine/eportal.h"
+#include "eengine/eworld/eportal.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "common/logcapture.h"
 #include "common/pooledobjects.h"
 #include "common/recordfile.h"
-#include "eengine/eboxshape.h"
-#include "eengine/epoint.h"
-#include "eengine/eworldshapequery.h"
+#include "eengine/ephysics/eboxshape.h"
+#include "eengine/ephysics/eworldshapequery.h"
+#include "eengine/eworld/epoint.h"
 #include "mmath/mbox.h"
 #include "mmath/mfrustum.h"
 #include "mmath/msphere.h"

@@ -1,6 +1,6 @@
 // Simulated controller configs and templates: the records of every version, the mask and settings
 // that old records move, failures, and the mass properties a mesh gives the configs.
-#include "eengine/esimulatedcontrollerconfig.h"
+#include "eengine/ephysics/esimulatedcontrollerconfig.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@
 #include "common/logcapture.h"
 #include "common/pooledobjects.h"
 #include "common/recordfile.h"
-#include "eengine/ebodyworldconstraintconfig.h"
-#include "eengine/erigidbodycontrollerconfig.h"
-#include "eengine/erigidbodycontrollertemplate.h"
-#include "eengine/esimplemotorconfig.h"
+#include "eengine/ephysics/ebodyworldconstraintconfig.h"
+#include "eengine/ephysics/erigidbodycontrollerconfig.h"
+#include "eengine/ephysics/erigidbodycontrollertemplate.h"
+#include "eengine/ephysics/esimplemotorconfig.h"
 #include "support/testasserts.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The simulated controller as the physics step drives it: accessors, impulses and forces, the
 // collision reports, the world's awake and sleeping rings, sleeping and waking, and the phases.
-#include "eengine/esimulatedcontroller.h"
+#include "eengine/ephysics/esimulatedcontroller.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,15 @@
 #include "ccore/cstaticmempool.h"
 #include "ccore/ctype.h"
 #include "common/logcapture.h"
-#include "eengine/ebodyworldconstraint.h"
-#include "eengine/ebodyworldconstraintconfig.h"
-#include "eengine/ecollisionpair.h"
-#include "eengine/efluidvolume.h"
-#include "eengine/ephysicscontroller.h"
-#include "eengine/esimplemotor.h"
-#include "eengine/esimplemotorconfig.h"
-#include "eengine/esphereshape.h"
-#include "eengine/esubmergedsurface.h"
+#include "eengine/ephysics/ebodyworldconstraint.h"
+#include "eengine/ephysics/ebodyworldconstraintconfig.h"
+#include "eengine/ephysics/ecollisionpair.h"
+#include "eengine/ephysics/ephysicscontroller.h"
+#include "eengine/ephysics/esimplemotor.h"
+#include "eengine/ephysics/esimplemotorconfig.h"
+#include "eengine/ephysics/esphereshape.h"
+#include "eengine/ephysics/esubmergedsurface.h"
+#include "eengine/eworld/efluidvolume.h"
 #include "mmath/mplane.h"
 #include "roombuilder.h"
 #include "simulatedtestkit.h"

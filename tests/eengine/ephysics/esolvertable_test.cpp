@@ -1,12 +1,12 @@
 // The collision-constraint pool and the solver table: the row builders' targets and effective
 // masses, the friction bound, warm starting, the sweeps and a full table.
-#include "eengine/esolvertable.h"
+#include "eengine/ephysics/esolvertable.h"
 
 #include <gtest/gtest.h>
 
 #include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
-#include "eengine/ecollisionconstraint.h"
+#include "eengine/ephysics/ecollisionconstraint.h"
 #include "simulatedtestkit.h"
 
 namespace {

@@ -4,13 +4,13 @@
 #include <memory>
 #include <vector>
 
-#include "eengine/eboxshape.h"
-#include "eengine/eengineconfig.h"
-#include "eengine/egeom.h"
-#include "eengine/ephysics.h"
-#include "eengine/erigidbodystate.h"
-#include "eengine/esurface.h"
-#include "eengine/eworld.h"
+#include "eengine/ebase/eengineconfig.h"
+#include "eengine/ephysics/eboxshape.h"
+#include "eengine/ephysics/ephysics.h"
+#include "eengine/ephysics/erigidbodystate.h"
+#include "eengine/ephysics/esurface.h"
+#include "eengine/eworld/egeom.h"
+#include "eengine/eworld/eworld.h"
 
 class PhysicsTestGeom : public eGeom {
 public:

@@ -6,9 +6,9 @@
 
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
-#include "eengine/esimulatedcontroller.h"
-#include "eengine/esimulatedcontrollerconfig.h"
-#include "eengine/esimulatedcontrollertemplate.h"
+#include "eengine/ephysics/esimulatedcontroller.h"
+#include "eengine/ephysics/esimulatedcontrollerconfig.h"
+#include "eengine/ephysics/esimulatedcontrollertemplate.h"
 #include "mmath/mbox.h"
 #include "physicstestworld.h"
 

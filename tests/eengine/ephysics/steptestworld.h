@@ -9,9 +9,9 @@
 #include "ccore/cmanager.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
-#include "eengine/esurfacepairrecord.h"
-#include "eengine/esurfaceproperty.h"
-#include "eengine/esurfacepropertytable.h"
+#include "eengine/ephysics/esurfacepairrecord.h"
+#include "eengine/ephysics/esurfaceproperty.h"
+#include "eengine/ephysics/esurfacepropertytable.h"
 #include "simulatedtestkit.h"
 
 // A property table in a pool of its own, registered under a GUID so that surface references to it

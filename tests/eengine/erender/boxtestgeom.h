@@ -8,13 +8,13 @@
 #include <cstdint>
 
 #include "d3d9/d3d9.h"
-#include "eengine/ecamera.h"
-#include "eengine/epassthroughshader_pc.h"
-#include "eengine/epixelshader_pc.h"
-#include "eengine/eprimbuilder_pc.h"
-#include "eengine/evertexshader_pc.h"
-#include "eengine/evideo_pc.h"
-#include "geomtestkit.h"
+#include "eengine/erender/epassthroughshader_pc.h"
+#include "eengine/erender/epixelshader_pc.h"
+#include "eengine/erender/eprimbuilder_pc.h"
+#include "eengine/erender/evertexshader_pc.h"
+#include "eengine/erender/evideo_pc.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/geomtestkit.h"
 #include "mmath/mmatrix44.h"
 
 class TestBoxGeom : public TestDynamicGeom {

@@ -1,8 +1,8 @@
 // The draw bins: adding entries (mask, material flags, key bits, layers and counts, cameras, a full
 // list), the sort order against a brute-force stable sort, and the draw loop's state changes
 // counted on the recording device.
-#include "eengine/ecamerabins.h"
-#include "eengine/ecamerabinsdraw.h"
+#include "eengine/erender/ecamerabinsdraw.h"
+#include "eengine/eworld/ecamerabins.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,11 @@
 
 #include "ccore/csort.h"
 #include "common/logcapture.h"
-#include "eengine/epassthroughshader_pc.h"
-#include "eengine/evertexshader_pc.h"
-#include "eengine/evideo.h"
+#include "eengine/erender/epassthroughshader_pc.h"
+#include "eengine/erender/evertexshader_pc.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/eworld/geomtestkit.h"
 #include "geommtltestkit.h"
-#include "geomtestkit.h"
 #include "videotestkit.h"
 
 namespace {

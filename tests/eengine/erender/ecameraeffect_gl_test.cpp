@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "eengine/ecamerabinsdraw.h"
-#include "eengine/ecameraeffectslots.h"
+#include "eengine/erender/ecamerabinsdraw.h"
+#include "eengine/eworld/ecameraeffectslots.h"
 #include "mmath/mvector4.h"
 #include "platform/d3d9png.h"
 #include "screenfxtestkit.h"

@@ -10,10 +10,10 @@
 
 #include "ccore/cbitstream.h"
 #include "common/logcapture.h"
-#include "eengine/ecamerabinsdraw.h"
-#include "eengine/ecameraeffectslots.h"
-#include "eengine/erendertarget.h"
-#include "eengine/evideo.h"
+#include "eengine/erender/ecamerabinsdraw.h"
+#include "eengine/erender/erendertarget.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/eworld/ecameraeffectslots.h"
 #include "screenfxtestkit.h"
 #include "support/testasserts.h"
 

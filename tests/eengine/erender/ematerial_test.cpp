@@ -5,15 +5,15 @@
 #include <new>
 #include <string>
 
-#include "../common/testtypeids.h"
 #include "ccore/cclass.h"
 #include "ccore/cfactory.h"
 #include "ccore/cguid.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
-#include "eengine/egeommtl.h"
-#include "eengine/estateblock_pc.h"
+#include "common/testtypeids.h"
+#include "eengine/erender/egeommtl.h"
+#include "eengine/erender/estateblock_pc.h"
 #include "texturetestkit.h"
 
 namespace {

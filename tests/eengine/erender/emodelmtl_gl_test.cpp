@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "eengine/eonepassmodelmtl.h"
-#include "eengine/ereflectionmodelmtl.h"
-#include "eengine/erefractionmodelmtl.h"
-#include "eengine/eshadowvolumemodelmtl.h"
-#include "eengine/esilhouettemodelmtl.h"
-#include "eengine/etexturemap.h"
-#include "eengine/etwopassmodelmtl.h"
-#include "eengine/evertexshader_pc.h"
+#include "eengine/erender/eonepassmodelmtl.h"
+#include "eengine/erender/ereflectionmodelmtl.h"
+#include "eengine/erender/erefractionmodelmtl.h"
+#include "eengine/erender/eshadowvolumemodelmtl.h"
+#include "eengine/erender/esilhouettemodelmtl.h"
+#include "eengine/erender/etexturemap.h"
+#include "eengine/erender/etwopassmodelmtl.h"
+#include "eengine/erender/evertexshader_pc.h"
 #include "etexturewriter.h"
 #include "modelmtltestkit.h"
 #include "platform/d3d9png.h"

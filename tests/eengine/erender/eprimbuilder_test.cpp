@@ -1,6 +1,6 @@
 // The dynamic vertex cache and the primitive builder over the null backend: budgets, handles,
 // buffers per path, the vertices written and the draws they make.
-#include "eengine/eprimbuilder_pc.h"
+#include "eengine/erender/eprimbuilder_pc.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,11 @@
 
 #include "common/logcapture.h"
 #include "d3d9/d3d9.h"
-#include "eengine/edynamicvertcache_pc.h"
-#include "eengine/eengineconfig.h"
-#include "eengine/evertexbuffer_pc.h"
-#include "eengine/evideo.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/ebase/eengineconfig.h"
+#include "eengine/erender/edynamicvertcache_pc.h"
+#include "eengine/erender/evertexbuffer_pc.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/erender/evideo_pc.h"
 #include "mmath/mcolor.h"
 #include "mmath/mvector2.h"
 #include "mmath/mvector3.h"

@@ -1,6 +1,6 @@
 // The projection texture matrix against an independent construction, the mapping of a
 // projector's centre, edges and depth, and the projection state.
-#include "eengine/eprojectionstate.h"
+#include "eengine/erender/eprojectionstate.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "d3d9/d3d9.h"
-#include "eengine/eblurfilter.h"
-#include "eengine/etexturemap.h"
+#include "eengine/erender/eblurfilter.h"
+#include "eengine/erender/etexturemap.h"
 #include "etexturewriter.h"
 #include "platform/d3d9png.h"
 #include "rendertargettestkit.h"

@@ -7,7 +7,6 @@
 #include <new>
 #include <string>
 
-#include "../common/testtypeids.h"
 #include "ccore/cclass.h"
 #include "ccore/cfile.h"
 #include "ccore/cguid.h"
@@ -15,18 +14,19 @@
 #include "ccore/cstaticmempool.h"
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
+#include "common/testtypeids.h"
 #include "d3d9/d3d9.h"
-#include "eengine/eblurfilter.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/ecamerabinsdraw.h"
-#include "eengine/efilteredtexture.h"
-#include "eengine/eframebuffertexture.h"
-#include "eengine/ereflectiontexture.h"
-#include "eengine/erendertarget.h"
-#include "eengine/erendertargetdata.h"
-#include "eengine/eshadowvolumetexture.h"
-#include "eengine/evideo.h"
-#include "geomtestkit.h"
+#include "eengine/erender/eblurfilter.h"
+#include "eengine/erender/ecamerabinsdraw.h"
+#include "eengine/erender/efilteredtexture.h"
+#include "eengine/erender/eframebuffertexture.h"
+#include "eengine/erender/ereflectiontexture.h"
+#include "eengine/erender/erendertarget.h"
+#include "eengine/erender/erendertargetdata.h"
+#include "eengine/erender/eshadowvolumetexture.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/geomtestkit.h"
 #include "rendertargettestkit.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The token writer's streams as the Direct3D 9 stand-in parses and disassembles them.
-#include "eengine/eshadertokens.h"
+#include "eengine/erender/eshadertokens.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "d3d9/d3d9plat.h"
-#include "eengine/epassthroughshader_pc.h"
+#include "eengine/erender/epassthroughshader_pc.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "eengine/espritefilter.h"
+#include "eengine/erender/espritefilter.h"
 #include "platform/d3d9png.h"
 #include "screenfxtestkit.h"
 

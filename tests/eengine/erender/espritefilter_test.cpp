@@ -1,6 +1,6 @@
 // The sprite filter: its record's versions, the quad it draws over the target through a camera of
 // the target's size, what it clears, and the outputs and materials it refuses.
-#include "eengine/espritefilter.h"
+#include "eengine/erender/espritefilter.h"
 
 #include <gtest/gtest.h>
 

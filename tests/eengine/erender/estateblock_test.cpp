@@ -1,6 +1,6 @@
 // Render state blocks over the null backend: what Apply and Restore send, the blend modes, and
 // the arrays a copy owns.
-#include "eengine/estateblock_pc.h"
+#include "eengine/erender/estateblock_pc.h"
 
 #include <gtest/gtest.h>
 

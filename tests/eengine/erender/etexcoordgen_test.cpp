@@ -1,5 +1,5 @@
 // Texture-coordinate generators: flip-book cells, wave transforms, the shared clock and records.
-#include "eengine/etexcoordgen.h"
+#include "eengine/erender/etexcoordgen.h"
 
 #include <gtest/gtest.h>
 

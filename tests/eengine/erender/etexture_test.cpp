@@ -12,8 +12,8 @@
 #include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
 #include "d3d9/d3d9.h"
-#include "eengine/ebumpoffsetmap.h"
-#include "eengine/etexturemapdata.h"
+#include "eengine/erender/ebumpoffsetmap.h"
+#include "eengine/erender/etexturemapdata.h"
 #include "etexturewriter.h"
 #include "texturetestkit.h"
 

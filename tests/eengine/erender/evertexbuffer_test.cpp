@@ -1,6 +1,6 @@
 // Vertex buffers, the quad index buffer, the counted draws and the shader registries over the null
 // backend; the device calls are read from the stand-in's call log.
-#include "eengine/evertexbuffer_pc.h"
+#include "eengine/erender/evertexbuffer_pc.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 
 #include "common/logcapture.h"
 #include "d3d9/d3d9.h"
-#include "eengine/epassthroughshader_pc.h"
-#include "eengine/epixelshader_pc.h"
-#include "eengine/evertexshader_pc.h"
-#include "eengine/evideo.h"
+#include "eengine/erender/epassthroughshader_pc.h"
+#include "eengine/erender/epixelshader_pc.h"
+#include "eengine/erender/evertexshader_pc.h"
+#include "eengine/erender/evideo.h"
 #include "videotestkit.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The water filter: its record's versions, the mesh's centre, alphas and projected coordinates
 // (against a projection built here with glm), the two passes and what is put back when the dynamic
 // stream refuses the mesh.
-#include "eengine/ewaterfilter.h"
+#include "eengine/erender/ewaterfilter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "ccore/cprofilegroup.h"
 #include "ccore/cprofiler.h"
 #include "common/logcapture.h"
-#include "eengine/ereflectiontexture.h"
+#include "eengine/erender/ereflectiontexture.h"
 #include "screenfxtestkit.h"
 #include "support/testasserts.h"
 

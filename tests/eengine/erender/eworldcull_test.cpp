@@ -13,16 +13,16 @@
 #include "ccore/cprofiler.h"
 #include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
-#include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/eroom.h"
-#include "eengine/eroomgeomlink.h"
-#include "eengine/eworld.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/eroom.h"
+#include "eengine/eworld/eroomgeomlink.h"
+#include "eengine/eworld/eworld.h"
+#include "eengine/eworld/geomtestkit.h"
+#include "eengine/eworld/roomgridkit.h"
 #include "geommtltestkit.h"
-#include "geomtestkit.h"
 #include "mmath/mfrustum.h"
 #include "roombuilder.h"
-#include "roomgridkit.h"
 
 namespace {
 

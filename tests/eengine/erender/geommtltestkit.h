@@ -1,7 +1,7 @@
 #pragma once
 // A geom material for the draw bins' tests (the renderer's class; geomtestkit.h stays on the world).
 
-#include "eengine/egeommtl.h"
+#include "eengine/erender/egeommtl.h"
 
 // A geom material that counts its begins and ends.
 class TestGeomMtl : public eGeomMtl {

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <new>
 
-#include "../common/testtypeids.h"
 #include "ccore/cfactory.h"
 #include "ccore/cgroup.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/cmempool.h"
 #include "ccore/ctype.h"
+#include "common/testtypeids.h"
 
 class cGroupTestFactory : public cFactory {
 public:

@@ -12,16 +12,16 @@
 #include <cstdlib>
 #include <string>
 
-#include "../common/testtypeids.h"
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
+#include "common/testtypeids.h"
 #include "d3d9/d3d9.h"
-#include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/ematerialxboxsettings.h"
-#include "eengine/emodelmtl.h"
-#include "eengine/epassthroughshader_pc.h"
-#include "geomtestkit.h"
+#include "eengine/erender/ematerialxboxsettings.h"
+#include "eengine/erender/emodelmtl.h"
+#include "eengine/erender/epassthroughshader_pc.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/geomtestkit.h"
 #include "mmath/mmatrix44.h"
 #include "rendertargettestkit.h"
 

@@ -14,9 +14,9 @@
 #include "ccore/cstaticmempool.h"
 #include "ccore/cthread.h"
 #include "d3d9/d3d9.h"
-#include "eengine/efilteredtexture.h"
-#include "eengine/erendertarget.h"
-#include "eengine/evideo.h"
+#include "eengine/erender/efilteredtexture.h"
+#include "eengine/erender/erendertarget.h"
+#include "eengine/erender/evideo.h"
 #include "texturetestkit.h"
 
 class cRenderTargetTest : public cTextureVideoTest {

@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "../common/testtypeids.h"
 #include "ccore/cclass.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/ecameraeffect.h"
+#include "common/testtypeids.h"
+#include "eengine/erender/ecameraeffect.h"
+#include "eengine/eworld/ecamerabins.h"
 #include "etexturewriter.h"
 #include "rendertargettestkit.h"
 #include "spritetestkit.h"

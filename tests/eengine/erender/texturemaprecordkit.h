@@ -7,7 +7,7 @@
 
 #include "ccore/cfile.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/etexturemap.h"
+#include "eengine/erender/etexturemap.h"
 
 // A texture-map record laid by hand.
 struct cMapRecord {

@@ -15,8 +15,8 @@
 #include "ccore/cwriteblock.h"
 #include "common/scratchdir.h"
 #include "d3d9/d3d9plat.h"
-#include "eengine/etexturemap.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/etexturemap.h"
+#include "eengine/erender/evideo_pc.h"
 #include "texturemaprecordkit.h"
 #include "win32/windows.h"
 

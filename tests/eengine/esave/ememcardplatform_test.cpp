@@ -1,5 +1,5 @@
-#include "eengine/ememcardplatform.h"
-#include "eengine/estorage.h"
+#include "eengine/esave/ememcardplatform.h"
+#include "eengine/esave/estorage.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -19,8 +19,8 @@
 #include "ccore/cfixedstring.h"
 #include "common/logcapture.h"
 #include "common/scratchdir.h"
-#include "eengine/ememcardloadrequest.h"
-#include "eengine/ememcardsaverequest.h"
+#include "eengine/esave/ememcardloadrequest.h"
+#include "eengine/esave/ememcardsaverequest.h"
 #include "win32/winfile.h"
 #include "win32/winfileio.h"
 #include "win32/wintime.h"

@@ -1,11 +1,11 @@
 // The camera: fields of view, projection depths, the view matrix, screen projection, the motion
 // estimate and its guards.
-#include "eengine/ecamera.h"
+#include "eengine/eworld/ecamera.h"
 
 #include <gtest/gtest.h>
 
 #include "common/logcapture.h"
-#include "eengine/eworld.h"
+#include "eengine/eworld/eworld.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mscalar.h"
 #include "mmath/mvector2.h"

@@ -1,14 +1,14 @@
 // Dynamic geoms: the parent/child hierarchy, its flag and transform propagation, detaching, the
 // hierarchy cull and the distance fade.
-#include "eengine/edynamicgeom.h"
+#include "eengine/eworld/edynamicgeom.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "common/logcapture.h"
-#include "eengine/ecamera.h"
-#include "eengine/eworld.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/eworld.h"
 #include "geomtestkit.h"
 
 namespace {

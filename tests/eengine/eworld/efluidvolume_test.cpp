@@ -1,6 +1,6 @@
 // Fluid volumes: the record with its owned tree, the older block nested in room records (each
 // stored version), copies that own their trees, and a volume without a tree.
-#include "eengine/efluidvolume.h"
+#include "eengine/eworld/efluidvolume.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "common/logcapture.h"
 #include "common/pooledobjects.h"
 #include "common/recordfile.h"
-#include "eengine/ebsptree.h"
+#include "eengine/eworld/ebsptree.h"
 #include "mmath/mplane.h"
 
 namespace {

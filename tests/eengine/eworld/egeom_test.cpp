@@ -1,6 +1,6 @@
 // The geom bases: flags and placement, the lazy transform and its pending-update ring, scale,
 // templates and instancing, copies, records and the guards after each assertion.
-#include "eengine/egeom.h"
+#include "eengine/eworld/egeom.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
 #include "common/recordfile.h"
-#include "eengine/egeomtemplate.h"
-#include "eengine/epoint.h"
-#include "eengine/eworld.h"
+#include "eengine/eworld/egeomtemplate.h"
+#include "eengine/eworld/epoint.h"
+#include "eengine/eworld/eworld.h"
 #include "geomtestkit.h"
 
 namespace {

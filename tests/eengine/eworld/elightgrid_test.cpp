@@ -1,7 +1,7 @@
 // Light grids: the record as laid by hand (masking, versions), the nearest-sample query's rules
 // (the room's box, the 32-unit reach, ties, splits, colours), a random tree against a brute-force
 // search, and malformed trees that point outside their arrays or back up the tree.
-#include "eengine/elightgrid.h"
+#include "eengine/eworld/elightgrid.h"
 
 #include <gtest/gtest.h>
 

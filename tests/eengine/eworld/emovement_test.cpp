@@ -1,5 +1,5 @@
 // Movement helpers: braking, moving to a target, springs, angle blending and turning.
-#include "eengine/emovement.h"
+#include "eengine/eworld/emovement.h"
 
 #include <gtest/gtest.h>
 

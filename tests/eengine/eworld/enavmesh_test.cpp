@@ -1,5 +1,5 @@
 // Navigation meshes: the active list, the record, point location, clamped movement and portals.
-#include "eengine/enavmesh.h"
+#include "eengine/eworld/enavmesh.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "ccore/creadblock.h"
 #include "ccore/cstreamops.h"
 #include "common/logcapture.h"
-#include "eengine/enavposition.h"
+#include "eengine/eworld/enavposition.h"
 #include "navtestworld.h"
 
 namespace {

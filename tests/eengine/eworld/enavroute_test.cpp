@@ -11,8 +11,8 @@
 
 #include "ccore/crandom.h"
 #include "common/logcapture.h"
-#include "eengine/enavmesh.h"
-#include "eengine/enavposition.h"
+#include "eengine/eworld/enavmesh.h"
+#include "eengine/eworld/enavposition.h"
 #include "navtestworld.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Paths, path cursors and points: the parameter queries, the records and the cursor's bit form.
-#include "eengine/epath.h"
+#include "eengine/eworld/epath.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 
 #include "ccore/cbitstream.h"
 #include "common/logcapture.h"
-#include "eengine/epathcursor.h"
-#include "eengine/epoint.h"
+#include "eengine/eworld/epathcursor.h"
+#include "eengine/eworld/epoint.h"
 #include "mmath/mmatrix4.h"
 #include "navtestworld.h"
 

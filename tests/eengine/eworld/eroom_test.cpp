@@ -1,7 +1,7 @@
 // Rooms: the link spread through portals with its limits and pools, point lookup with child rooms,
 // handing contents back to the world, fluids, environments, the room tree's checks, copies and
 // the record in all its versions.
-#include "eengine/eroom.h"
+#include "eengine/eworld/eroom.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 #include "common/logcapture.h"
 #include "common/pooledobjects.h"
 #include "common/recordfile.h"
-#include "eengine/efluidvolume.h"
-#include "eengine/eroomenvironment.h"
-#include "eengine/eroomgeomlink.h"
-#include "eengine/eroomset.h"
-#include "eengine/eroomvolumelink.h"
-#include "eengine/evolume.h"
-#include "eengine/evolumequery.h"
+#include "eengine/eworld/efluidvolume.h"
+#include "eengine/eworld/eroomenvironment.h"
+#include "eengine/eworld/eroomgeomlink.h"
+#include "eengine/eworld/eroomset.h"
+#include "eengine/eworld/eroomvolumelink.h"
+#include "eengine/eworld/evolume.h"
+#include "eengine/eworld/evolumequery.h"
 #include "geomtestkit.h"
 #include "roombuilder.h"
 

@@ -9,8 +9,8 @@
 
 #include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/eroom.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/eroom.h"
 #include "geomtestkit.h"
 #include "mmath/mfrustum.h"
 #include "roomgridkit.h"

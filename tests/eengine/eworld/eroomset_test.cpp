@@ -1,7 +1,7 @@
 // Room sets and room environments: their records (a version-1 set gathers its rooms' portals),
 // adding and removing a set with the world's re-placing of room-less geoms, and the environment's
 // once-per-stamp cull.
-#include "eengine/eroomset.h"
+#include "eengine/eworld/eroomset.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include "common/logcapture.h"
 #include "common/pooledobjects.h"
 #include "common/recordfile.h"
-#include "eengine/efluidvolume.h"
-#include "eengine/eroomenvironment.h"
-#include "eengine/eroomgeomlink.h"
-#include "eengine/evolume.h"
-#include "eengine/evolumequery.h"
+#include "eengine/eworld/efluidvolume.h"
+#include "eengine/eworld/eroomenvironment.h"
+#include "eengine/eworld/eroomgeomlink.h"
+#include "eengine/eworld/evolume.h"
+#include "eengine/eworld/evolumequery.h"
 #include "geomtestkit.h"
 #include "roombuilder.h"
 

@@ -1,6 +1,6 @@
 // Volumes: the move classification of each shape, the query's masks, filter and bounded lists, the
 // setters' guards, copies and the record.
-#include "eengine/evolume.h"
+#include "eengine/eworld/evolume.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 #include "common/logcapture.h"
 #include "common/recordfile.h"
-#include "eengine/evolumequery.h"
-#include "eengine/eworld.h"
+#include "eengine/eworld/evolumequery.h"
+#include "eengine/eworld/eworld.h"
 #include "support/testasserts.h"
 
 namespace {

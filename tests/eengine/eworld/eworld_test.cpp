@@ -1,13 +1,13 @@
 // The world's rings, stamp and lock: what may join which ring, the refusals while a cull holds the
 // lock, and a world that goes away with members still linked.
-#include "eengine/eworld.h"
+#include "eengine/eworld/eworld.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "common/logcapture.h"
-#include "eengine/evolume.h"
+#include "eengine/eworld/evolume.h"
 #include "geomtestkit.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "ccore/cmanager.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/edynamicgeom.h"
-#include "eengine/egeomtemplate.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/edynamicgeom.h"
+#include "eengine/eworld/egeomtemplate.h"
 
 class eGeomMtl;
 class eVertexShader;

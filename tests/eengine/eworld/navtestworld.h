@@ -11,7 +11,6 @@
 #include <string>
 
 #include <vector>
-#include "../common/testtypeids.h"
 #include "ccore/cfactory.h"
 #include "ccore/cfile.h"
 #include "ccore/cguid.h"
@@ -21,10 +20,11 @@
 #include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
 #include "common/scratchdir.h"
-#include "eengine/enavmesh.h"
-#include "eengine/enavposition.h"
-#include "eengine/epath.h"
-#include "eengine/epoint.h"
+#include "common/testtypeids.h"
+#include "eengine/eworld/enavmesh.h"
+#include "eengine/eworld/enavposition.h"
+#include "eengine/eworld/epath.h"
+#include "eengine/eworld/epoint.h"
 #include "enavmeshbuilder.h"
 
 class cNavTestFactory : public cFactory {

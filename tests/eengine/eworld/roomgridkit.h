@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "ccore/cmempool.h"
-#include "eengine/eportal.h"
-#include "eengine/eroom.h"
-#include "eengine/eworld.h"
+#include "eengine/eworld/eportal.h"
+#include "eengine/eworld/eroom.h"
+#include "eengine/eworld/eworld.h"
 #include "geomtestkit.h"
 #include "mmath/mfrustum.h"
 #include "mmath/msphere.h"

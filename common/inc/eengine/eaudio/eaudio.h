@@ -9,7 +9,7 @@
 
 #include "ccore/chandle.h"
 #include "ccore/ctime.h"
-#include "eengine/eaudioplayrequest.h"
+#include "eengine/eaudio/eaudioplayrequest.h"
 
 class cBitStreamReader;
 class cBitStreamWriter;

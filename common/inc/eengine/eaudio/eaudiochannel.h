@@ -6,7 +6,7 @@
 
 #include "ccore/chandle.h"
 #include "ccore/ctime.h"
-#include "eengine/eaudiofader.h"
+#include "eengine/eaudio/eaudiofader.h"
 
 class eSound;
 class eSoundData;

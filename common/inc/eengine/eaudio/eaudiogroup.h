@@ -2,7 +2,7 @@
 // A range of the channel table with three volume faders; the group volume is their product.
 
 #include "ccore/chandle.h"
-#include "eengine/eaudiofader.h"
+#include "eengine/eaudio/eaudiofader.h"
 
 class eSoundData;
 class mMatrix4;

@@ -3,7 +3,7 @@
 // folder "Sounds", extension "snd", own files, made by id. Its record is a version-2 block (2 only)
 // around the sound data's.
 
-#include "eengine/esounddata.h"
+#include "eengine/eaudio/esounddata.h"
 
 class eSoundDataMap : public eSoundData {
 public:

@@ -6,7 +6,7 @@
 
 #include "ccore/chandle.h"
 #include "ccore/ctime.h"
-#include "eengine/einputjoystickstate.h"
+#include "eengine/einput/einputjoystickstate.h"
 
 class eInputJoystick {
 public:

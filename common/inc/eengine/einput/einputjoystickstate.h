@@ -4,7 +4,7 @@
 
 #include "ccore/chandle.h"
 #include "ccore/ctime.h"
-#include "eengine/einputbutton.h"
+#include "eengine/einput/einputbutton.h"
 
 // Virtual buttons of a pad; the layout is the contract with the interface and the scripts.
 enum eJoyButton : int {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "ccore/ctime.h"
-#include "eengine/einputkeyboardstate.h"
+#include "eengine/einput/einputkeyboardstate.h"
 
 class eInputKeyboard {
 public:

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "ccore/ctime.h"
-#include "eengine/einputbutton.h"
+#include "eengine/einput/einputbutton.h"
 
 enum eKey : int {
     KEY_ANY = 0,

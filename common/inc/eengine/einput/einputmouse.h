@@ -7,7 +7,7 @@
 
 #include "ccore/chandle.h"
 #include "ccore/ctime.h"
-#include "eengine/einputmousestate.h"
+#include "eengine/einput/einputmousestate.h"
 
 class eInputMouse {
 public:

@@ -6,7 +6,7 @@
 
 #include "ccore/chandle.h"
 #include "ccore/ctime.h"
-#include "eengine/einputbutton.h"
+#include "eengine/einput/einputbutton.h"
 
 enum eMouseButton : int {
     MOUSE_ANY = 0,

@@ -2,7 +2,7 @@
 // A box helper: an axis-aligned box in the helper's frame, drawn as its 12 edges (wireframe) or
 // its 6 faces.
 
-#include "eengine/egeomhelper.h"
+#include "eengine/emodels/egeomhelper.h"
 #include "mmath/mbox.h"
 
 class eBoxHelper : public eGeomHelper {

@@ -2,7 +2,7 @@
 // A capsule helper: the segment's tube (32 triangles) and two hemispherical caps (112 each), every
 // corner at the radius from the segment. Coinciding ends draw a sphere about +z.
 
-#include "eengine/egeomhelper.h"
+#include "eengine/emodels/egeomhelper.h"
 
 class eCapsuleHelper : public eGeomHelper {
 public:

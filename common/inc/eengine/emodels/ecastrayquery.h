@@ -2,8 +2,8 @@
 // The query of the collision iterator's "Cast Ray" kind: a segment (start, unit direction, length),
 // tested at once against each piece by the geom's ray test. Every hit shortens it.
 
-#include "eengine/egeom.h"
-#include "eengine/eportal.h"
+#include "eengine/eworld/egeom.h"
+#include "eengine/eworld/eportal.h"
 #include "mmath/mbox.h"
 #include "mmath/mlimits.h"
 #include "mmath/mray.h"

@@ -2,7 +2,7 @@
 // The query of the collision iterator's "Cast Sphere" kind: a sphere of a radius moving along a
 // segment, tested at once against each piece by the geom's sphere-sweep test. Every hit shortens it.
 
-#include "eengine/ecastrayquery.h"
+#include "eengine/emodels/ecastrayquery.h"
 
 struct eCastSphereQuery {
     static constexpr const char* NAME = "Cast Sphere";

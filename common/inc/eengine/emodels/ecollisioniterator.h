@@ -11,13 +11,13 @@
 
 #include <cstdint>
 
-#include "eengine/ecastrayquery.h"
-#include "eengine/ecastspherequery.h"
-#include "eengine/ecollisionbins.h"
-#include "eengine/ecollisionignore.h"
-#include "eengine/ecullboxquery.h"
-#include "eengine/ecullspherequery.h"
-#include "eengine/eraycastresult.h"
+#include "eengine/emodels/ecastrayquery.h"
+#include "eengine/emodels/ecastspherequery.h"
+#include "eengine/emodels/ecullboxquery.h"
+#include "eengine/emodels/ecullspherequery.h"
+#include "eengine/emodels/eraycastresult.h"
+#include "eengine/ephysics/ecollisionbins.h"
+#include "eengine/ephysics/ecollisionignore.h"
 #include "mmath/mmatrix4.h"
 
 class eDynamicModel;

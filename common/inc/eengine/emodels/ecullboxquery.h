@@ -2,7 +2,7 @@
 // The query of the collision iterator's "Cull Box" kind: an axis-aligned box whose pieces go to the
 // bins. In a rotated frame it becomes the local box about its eight corners.
 
-#include "eengine/eportal.h"
+#include "eengine/eworld/eportal.h"
 #include "mmath/mbox.h"
 #include "mmath/msphere.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The query of the collision iterator's "Cull Sphere" kind: a sphere whose pieces go to the bins.
 
-#include "eengine/eportal.h"
+#include "eengine/eworld/eportal.h"
 #include "mmath/mbox.h"
 #include "mmath/msphere.h"
 

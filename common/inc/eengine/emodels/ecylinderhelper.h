@@ -2,7 +2,7 @@
 // A cylinder helper: 64 triangles of the unit cylinder around the segment, of the radius.
 // Coinciding ends give a flat disc about +z.
 
-#include "eengine/egeomhelper.h"
+#include "eengine/emodels/egeomhelper.h"
 
 class eCylinderHelper : public eGeomHelper {
 public:

@@ -12,9 +12,9 @@
 
 #include "ccore/chandle.h"
 #include "ccore/ctime.h"
-#include "eengine/edecal.h"
-#include "eengine/edecallist.h"
-#include "eengine/egeom.h"
+#include "eengine/emodels/edecal.h"
+#include "eengine/emodels/edecallist.h"
+#include "eengine/eworld/egeom.h"
 
 class eMaterial;
 

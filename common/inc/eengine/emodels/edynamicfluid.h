@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "eengine/edynamicgeom.h"
+#include "eengine/eworld/edynamicgeom.h"
 
 class eDynamicFluidTemplate;
 class eFluidVolume;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "eengine/egeomtemplate.h"
+#include "eengine/eworld/egeomtemplate.h"
 
 class eDynamicFluidTemplate : public eDynamicGeomTemplate {
 public:

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "eengine/edynamicgeom.h"
+#include "eengine/eworld/edynamicgeom.h"
 
 class eDynamicLightTemplate;
 

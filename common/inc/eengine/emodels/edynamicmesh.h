@@ -21,9 +21,9 @@
 #include "ccore/carray.h"
 #include "ccore/cbasearray.h"
 #include "ccore/cname.h"
-#include "eengine/emesh.h"
-#include "eengine/emeshshadowdata.h"
-#include "eengine/eshape.h"
+#include "eengine/emodels/emesh.h"
+#include "eengine/emodels/emeshshadowdata.h"
+#include "eengine/ephysics/eshape.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mvector3.h"
 

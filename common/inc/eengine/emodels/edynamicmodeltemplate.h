@@ -21,9 +21,9 @@
 #include "ccore/cbasearray.h"
 #include "ccore/chandle.h"
 #include "ccore/cname.h"
-#include "eengine/edynamicmodellookattemplate.h"
-#include "eengine/egeomtemplate.h"
-#include "eengine/ephysicscontrollertemplate.h"
+#include "eengine/emodels/edynamicmodellookattemplate.h"
+#include "eengine/ephysics/ephysicscontrollertemplate.h"
+#include "eengine/eworld/egeomtemplate.h"
 
 class cReadBlock;
 class eDynamicMesh;

@@ -16,8 +16,8 @@
 #include "ccore/cgroupt.h"
 #include "ccore/chandle.h"
 #include "ccore/cobject.h"
-#include "eengine/efontdrawparams.h"
-#include "eengine/efontglyph.h"
+#include "eengine/emodels/efontdrawparams.h"
+#include "eengine/emodels/efontglyph.h"
 #include "mmath/mvector2.h"
 
 class cReadBlock;

@@ -11,7 +11,7 @@
 
 #include "ccore/chandle.h"
 #include "ccore/ctime.h"
-#include "eengine/egeomtemplate.h"
+#include "eengine/eworld/egeomtemplate.h"
 
 class eMaterial;
 

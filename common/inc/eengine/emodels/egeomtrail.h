@@ -12,7 +12,7 @@
 
 #include "ccore/carray.h"
 #include "ccore/ctime.h"
-#include "eengine/edynamicgeom.h"
+#include "eengine/eworld/edynamicgeom.h"
 #include "mmath/mvector3.h"
 
 class eGeomTrailTemplate;

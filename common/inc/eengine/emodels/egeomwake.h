@@ -13,7 +13,7 @@
 
 #include "ccore/carray.h"
 #include "ccore/ctime.h"
-#include "eengine/edynamicgeom.h"
+#include "eengine/eworld/edynamicgeom.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mvector3.h"
 

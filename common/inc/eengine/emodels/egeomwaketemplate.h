@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "ccore/chandle.h"
-#include "eengine/ecollisionmask.h"
-#include "eengine/egeomtemplate.h"
+#include "eengine/ephysics/ecollisionmask.h"
+#include "eengine/eworld/egeomtemplate.h"
 
 class eMaterial;
 

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "eengine/egeom.h"
-#include "eengine/eheightmaptemplate.h"
+#include "eengine/emodels/eheightmaptemplate.h"
+#include "eengine/eworld/egeom.h"
 #include "mmath/mbox.h"
 
 class cReadBlock;

@@ -20,9 +20,9 @@
 #include "ccore/carray.h"
 #include "ccore/chandle.h"
 #include "ccore/cname.h"
-#include "eengine/egeomtemplate.h"
-#include "eengine/eheightmapshape.h"
-#include "eengine/eheightmaptile.h"
+#include "eengine/emodels/eheightmaptile.h"
+#include "eengine/ephysics/eheightmapshape.h"
+#include "eengine/eworld/egeomtemplate.h"
 
 class cFixedString;
 class cReadBlock;

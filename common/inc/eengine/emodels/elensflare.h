@@ -14,8 +14,8 @@
 #include "ccore/cbasearray.h"
 #include "ccore/cgroupt.h"
 #include "ccore/cobject.h"
-#include "eengine/ecollisionmask.h"
-#include "eengine/elensflaresprite.h"
+#include "eengine/emodels/elensflaresprite.h"
+#include "eengine/ephysics/ecollisionmask.h"
 #include "mmath/mvector2.h"
 #include "mmath/mvector3.h"
 

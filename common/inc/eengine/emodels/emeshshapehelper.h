@@ -7,7 +7,7 @@
 // list are not owned and must outlive the frame's DrawAll.
 
 #include "ccore/chandle.h"
-#include "eengine/egeomhelper.h"
+#include "eengine/emodels/egeomhelper.h"
 
 class eMeshShape;
 class eSurface;

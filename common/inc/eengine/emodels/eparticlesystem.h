@@ -13,9 +13,9 @@
 
 #include "ccore/carray.h"
 #include "ccore/ctime.h"
-#include "eengine/edynamicgeom.h"
-#include "eengine/eparticle.h"
-#include "eengine/eparticlesystemstate.h"
+#include "eengine/emodels/eparticle.h"
+#include "eengine/emodels/eparticlesystemstate.h"
+#include "eengine/eworld/edynamicgeom.h"
 #include "mmath/mvector2.h"
 
 class ePrimBuilder;

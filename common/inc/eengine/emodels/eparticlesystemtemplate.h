@@ -14,9 +14,9 @@
 #include "ccore/carray.h"
 #include "ccore/chandle.h"
 #include "ccore/ctime.h"
-#include "eengine/egeomtemplate.h"
-#include "eengine/eparticle.h"
-#include "eengine/eparticlesystemstate.h"
+#include "eengine/emodels/eparticle.h"
+#include "eengine/emodels/eparticlesystemstate.h"
+#include "eengine/eworld/egeomtemplate.h"
 #include "mmath/mcolor.h"
 #include "mmath/mvector3.h"
 

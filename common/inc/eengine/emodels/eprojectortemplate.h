@@ -11,7 +11,7 @@
 
 #include "ccore/carray.h"
 #include "ccore/chandle.h"
-#include "eengine/egeomtemplate.h"
+#include "eengine/eworld/egeomtemplate.h"
 #include "mmath/mvector2.h"
 
 class eMaterial;

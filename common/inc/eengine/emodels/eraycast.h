@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "eengine/eraycastresult.h"
+#include "eengine/emodels/eraycastresult.h"
 #include "mmath/msegment.h"
 #include "mmath/msphere.h"
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "eengine/edynamicgeom.h"
+#include "eengine/eworld/edynamicgeom.h"
 
 class eShadowTemplate;
 

@@ -12,7 +12,7 @@
 
 #include "ccore/carray.h"
 #include "ccore/chandle.h"
-#include "eengine/egeomtemplate.h"
+#include "eengine/eworld/egeomtemplate.h"
 
 class eMaterial;
 class eRenderTarget;

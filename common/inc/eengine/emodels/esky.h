@@ -21,7 +21,7 @@
 #include "ccore/cgroupt.h"
 #include "ccore/chandle.h"
 #include "ccore/cobject.h"
-#include "eengine/eskygeomtemplate.h"
+#include "eengine/emodels/eskygeomtemplate.h"
 
 class cReadBlock;
 class eCamera;

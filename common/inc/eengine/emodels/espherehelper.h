@@ -2,7 +2,7 @@
 // A sphere helper: 180 triangles of the unit sphere scaled componentwise by the scale vector, then
 // by the radius, and moved to the centre.
 
-#include "eengine/egeomhelper.h"
+#include "eengine/emodels/egeomhelper.h"
 #include "mmath/msphere.h"
 
 class eSphereHelper : public eGeomHelper {

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "ccore/carray.h"
-#include "eengine/emesh.h"
+#include "eengine/emodels/emesh.h"
 #include "mmath/mbox.h"
 
 class cReadBlock;

@@ -15,7 +15,7 @@
 
 #include "ccore/carray.h"
 #include "ccore/chandle.h"
-#include "eengine/egeom.h"
+#include "eengine/eworld/egeom.h"
 
 class cReadBlock;
 class cWriteBlock;

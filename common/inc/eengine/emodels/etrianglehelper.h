@@ -1,7 +1,7 @@
 #pragma once
 // A triangle helper: one triangle, shaded from its own corners.
 
-#include "eengine/egeomhelper.h"
+#include "eengine/emodels/egeomhelper.h"
 
 class eTriangleHelper : public eGeomHelper {
 public:

@@ -12,7 +12,7 @@
 
 #include "ccore/carray.h"
 #include "ccore/ctime.h"
-#include "eengine/egeom.h"
+#include "eengine/eworld/egeom.h"
 #include "mmath/mvector3.h"
 
 class eWeatherEffectTemplate;

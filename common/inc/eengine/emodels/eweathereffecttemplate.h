@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "ccore/chandle.h"
-#include "eengine/egeomtemplate.h"
+#include "eengine/eworld/egeomtemplate.h"
 
 class eMaterial;
 

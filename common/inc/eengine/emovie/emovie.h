@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "ccore/ctime.h"
-#include "eengine/emovieplatform.h"
+#include "eengine/emovie/emovieplatform.h"
 
 class eMovie {
 public:

@@ -19,8 +19,8 @@
 
 #include "ccore/carray.h"
 #include "ccore/ctime.h"
-#include "eengine/ebipedtouchlist.h"
-#include "eengine/ephysicscontroller.h"
+#include "eengine/ephysics/ebipedtouchlist.h"
+#include "eengine/ephysics/ephysicscontroller.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mvector3.h"
 

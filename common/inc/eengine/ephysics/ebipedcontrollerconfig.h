@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "eengine/ephysicscontrollerconfig.h"
+#include "eengine/ephysics/ephysicscontrollerconfig.h"
 
 class eBipedControllerConfig : public ePhysicsControllerConfig {
 public:

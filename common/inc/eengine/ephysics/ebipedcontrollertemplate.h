@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "eengine/ephysicscontrollertemplate.h"
+#include "eengine/ephysics/ephysicscontrollertemplate.h"
 
 class eBipedControllerTemplate : public ePhysicsControllerTemplate {
 public:

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "eengine/esimulatedconstraint.h"
+#include "eengine/ephysics/esimulatedconstraint.h"
 #include "mmath/mvector3.h"
 
 class eBodyWorldConstraintConfig;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "eengine/ephysicsconstraintconfig.h"
+#include "eengine/ephysics/ephysicsconstraintconfig.h"
 #include "mmath/mvector3.h"
 
 class alignas(16) eBodyWorldConstraintConfig : public ePhysicsConstraintConfig {

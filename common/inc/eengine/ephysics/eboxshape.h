@@ -7,7 +7,7 @@
 // 3 ++-, 4 +-+, 5 --+, 6 ---, 7 +--; the faces 0 +x (4 0 3 7), 1 -x (1 5 6 2), 2 +y (0 1 2 3),
 // 3 -y (7 6 5 4), 4 +z (5 1 0 4), 5 -z (6 7 3 2).
 
-#include "eengine/eshape.h"
+#include "eengine/ephysics/eshape.h"
 #include "mmath/mscalar.h"
 #include "mmath/mvector3.h"
 

@@ -10,8 +10,8 @@
 
 #include "ccore/cfixedsizeallocator.h"
 #include "ccore/csortedset.h"
-#include "eengine/ecollisionpair.h"
-#include "eengine/edynamicaabbtree.h"
+#include "eengine/ephysics/ecollisionpair.h"
+#include "eengine/ephysics/edynamicaabbtree.h"
 #include "mmath/mvolume.h"
 
 class cMemPool;

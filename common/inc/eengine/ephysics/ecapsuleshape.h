@@ -4,7 +4,7 @@
 // eShape block, then the radius and the half-height (not validated). Its ray, sweep and sphere
 // tests are exact; its handlers, like the multisphere's, use a chain of spheres.
 
-#include "eengine/eshape.h"
+#include "eengine/ephysics/eshape.h"
 
 class mCapsule;
 

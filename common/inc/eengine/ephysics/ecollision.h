@@ -5,7 +5,7 @@
 // start-up) and files the points it returns as contacts of the result. Every function writes at
 // most MAX_FEATURE_CONTACTS contacts and gives none for a feature without vertices.
 
-#include "eengine/ecollisionfeaturecontact.h"
+#include "eengine/ephysics/ecollisionfeaturecontact.h"
 
 class eBoxShape;
 class eCollisionResult;

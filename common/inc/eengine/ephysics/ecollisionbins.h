@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "eengine/ecollisioninfo.h"
+#include "eengine/ephysics/ecollisioninfo.h"
 
 class eCollisionBins {
 public:

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "eengine/ecollisionfeaturekey.h"
+#include "eengine/ephysics/ecollisionfeaturekey.h"
 
 class cMemPool;
 

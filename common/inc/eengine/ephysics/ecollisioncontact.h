@@ -3,7 +3,7 @@
 // closest points of the two touching features (world space), the depth (positive when the shapes
 // overlap) and the key that finds the same contact on the next step.
 
-#include "eengine/ecollisionfeaturekey.h"
+#include "eengine/ephysics/ecollisionfeaturekey.h"
 #include "mmath/mvector3.h"
 
 struct eCollisionContact {

@@ -2,7 +2,7 @@
 // What a contact function returns per contact: a point on each of the two features it was given,
 // in that order, and their feature words (the sub-shape word cleared).
 
-#include "eengine/ecollisionfeaturekey.h"
+#include "eengine/ephysics/ecollisionfeaturekey.h"
 #include "mmath/mvector3.h"
 
 struct eCollisionFeatureContact {

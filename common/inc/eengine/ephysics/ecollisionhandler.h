@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "eengine/ecollisionignore.h"
+#include "eengine/ephysics/ecollisionignore.h"
 
 class eCollisionBins;
 class eContactCollector;

@@ -2,7 +2,7 @@
 // The narrow phase's answer for two shapes: up to 64 contacts in the order they were added, or an
 // axis that proves the shapes apart. Built on the caller's stack, one per pair call; never copied.
 
-#include "eengine/ecollisioncontact.h"
+#include "eengine/ephysics/ecollisioncontact.h"
 #include "mmath/mvector3.h"
 
 class mMatrix4;

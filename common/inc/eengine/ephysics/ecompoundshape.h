@@ -6,7 +6,7 @@
 // it was. The compound lives in a memory pool, where its children are made.
 
 #include "ccore/cbasearray.h"
-#include "eengine/eshape.h"
+#include "eengine/ephysics/eshape.h"
 #include "mmath/mvector3.h"
 
 class eBoxShape;

@@ -3,7 +3,7 @@
 // only the earliest are kept, and each touched vertex, edge and face counts once; the collector
 // can also strip from a movement what would push into those hits. Fixed-size, no allocation.
 
-#include "eengine/etrianglecontact.h"
+#include "eengine/ephysics/etrianglecontact.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mvector3.h"
 

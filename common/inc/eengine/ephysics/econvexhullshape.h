@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "ccore/carray.h"
-#include "eengine/eshape.h"
+#include "eengine/ephysics/eshape.h"
 #include "mmath/mvector3.h"
 
 class eMassProperties;

@@ -5,7 +5,7 @@
 // answers come from a ten-sided prism that it builds on every read and owns. A cylinder that was
 // never read has no prism: those answer false and volume 0.
 
-#include "eengine/eshape.h"
+#include "eengine/ephysics/eshape.h"
 
 class eConvexHullShape;
 

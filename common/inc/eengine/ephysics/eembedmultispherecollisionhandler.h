@@ -1,8 +1,8 @@
 #pragma once
 // The embed handler that a multisphere or capsule shape hands out: the chain of spheres of a capsule.
 
-#include "eengine/eembedvolumecollisionhandler.h"
-#include "eengine/emultispherehandlervolume.h"
+#include "eengine/ephysics/eembedvolumecollisionhandler.h"
+#include "eengine/ephysics/emultispherehandlervolume.h"
 
 class eEmbedMultiSphereCollisionHandler : public eMultiSphereHandlerVolume<eEmbedVolumeCollisionHandler> {
 protected:

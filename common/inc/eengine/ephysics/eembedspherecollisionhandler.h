@@ -1,8 +1,8 @@
 #pragma once
 // The embed handler that a sphere shape hands out: one sphere.
 
-#include "eengine/eembedvolumecollisionhandler.h"
-#include "eengine/espherehandlervolume.h"
+#include "eengine/ephysics/eembedvolumecollisionhandler.h"
+#include "eengine/ephysics/espherehandlervolume.h"
 
 class eEmbedSphereCollisionHandler : public eSphereHandlerVolume<eEmbedVolumeCollisionHandler> {
 protected:

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "eengine/ecollisionhandler.h"
-#include "eengine/econtactcollector.h"
+#include "eengine/ephysics/ecollisionhandler.h"
+#include "eengine/ephysics/econtactcollector.h"
 
 class mSphere;
 class mVector3;

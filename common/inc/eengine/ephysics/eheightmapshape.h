@@ -18,7 +18,7 @@
 
 #include "ccore/carray.h"
 #include "ccore/chandle.h"
-#include "eengine/eshape.h"
+#include "eengine/ephysics/eshape.h"
 
 class eSurface;
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "ccore/ctime.h"
-#include "eengine/ephysicscontroller.h"
+#include "eengine/ephysics/ephysicscontroller.h"
 
 class eRigidBodyState;
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "eengine/ephysicscontrollerconfig.h"
+#include "eengine/ephysics/ephysicscontrollerconfig.h"
 
 class eKeyframedControllerConfig : public ePhysicsControllerConfig {
 public:

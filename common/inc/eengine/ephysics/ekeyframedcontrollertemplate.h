@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "eengine/ephysicscontrollertemplate.h"
+#include "eengine/ephysics/ephysicscontrollertemplate.h"
 
 class eKeyframedControllerTemplate : public ePhysicsControllerTemplate {
 public:

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "ccore/carray.h"
-#include "eengine/eshape.h"
+#include "eengine/ephysics/eshape.h"
 #include "mmath/mbox.h"
 #include "mmath/mplane.h"
 #include "mmath/mvector3.h"

@@ -3,7 +3,7 @@
 // built from it, in world space and in the frame of the geom being tested, on the handler base of
 // their kind.
 
-#include "eengine/emultisphereshape.h"
+#include "eengine/ephysics/emultisphereshape.h"
 #include "mmath/mcapsule.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/msphere.h"

@@ -5,7 +5,7 @@
 // id 475. Its record is a version-1 block: the eShape block, then the radius and the half-height
 // (not validated); reading builds the chain.
 
-#include "eengine/eshape.h"
+#include "eengine/ephysics/eshape.h"
 #include "mmath/msphere.h"
 
 class mVector3;

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "ccore/ctime.h"
-#include "eengine/ebroadphase.h"
-#include "eengine/esolvertable.h"
+#include "eengine/ephysics/ebroadphase.h"
+#include "eengine/ephysics/esolvertable.h"
 #include "mmath/mvector3.h"
 
 class cStaticMemPool;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "eengine/ephysicsnamedconfig.h"
+#include "eengine/ephysics/ephysicsnamedconfig.h"
 
 class ePhysicsConstraintConfig : public ePhysicsNamedConfig {
 public:

@@ -14,10 +14,10 @@
 #include "ccore/cbase.h"
 #include "ccore/cbasearray.h"
 #include "ccore/chandle.h"
-#include "eengine/ecollisionmask.h"
-#include "eengine/ephysicsconstraintconfig.h"
-#include "eengine/ephysicscontrollerconfig.h"
-#include "eengine/ephysicsmotorconfig.h"
+#include "eengine/ephysics/ecollisionmask.h"
+#include "eengine/ephysics/ephysicsconstraintconfig.h"
+#include "eengine/ephysics/ephysicscontrollerconfig.h"
+#include "eengine/ephysics/ephysicsmotorconfig.h"
 
 class cReadBlock;
 class eDynamicMesh;

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "eengine/esimulatedcontroller.h"
+#include "eengine/ephysics/esimulatedcontroller.h"
 
 class eRigidBodyController : public eSimulatedController {
 public:

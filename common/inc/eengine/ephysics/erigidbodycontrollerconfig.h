@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "eengine/esimulatedcontrollerconfig.h"
+#include "eengine/ephysics/esimulatedcontrollerconfig.h"
 
 class eRigidBodyControllerConfig : public eSimulatedControllerConfig {
 public:

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "eengine/esimulatedcontrollertemplate.h"
+#include "eengine/ephysics/esimulatedcontrollertemplate.h"
 
 class eRigidBodyControllerTemplate : public eSimulatedControllerTemplate {
 public:

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "eengine/esimulatedmotor.h"
+#include "eengine/ephysics/esimulatedmotor.h"
 
 class eSimpleMotor : public eSimulatedMotor {
 public:

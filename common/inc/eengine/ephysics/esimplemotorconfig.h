@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "eengine/ephysicsmotorconfig.h"
+#include "eengine/ephysics/ephysicsmotorconfig.h"
 #include "mmath/mvector3.h"
 
 class alignas(16) eSimpleMotorConfig : public ePhysicsMotorConfig {

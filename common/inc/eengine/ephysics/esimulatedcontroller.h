@@ -16,11 +16,11 @@
 
 #include "ccore/carray.h"
 #include "ccore/cbasearray.h"
-#include "eengine/ecollisionreport.h"
-#include "eengine/ephysicscontroller.h"
-#include "eengine/esimulatedconstraint.h"
-#include "eengine/esimulatedmotor.h"
-#include "eengine/esimulatedstate.h"
+#include "eengine/ephysics/ecollisionreport.h"
+#include "eengine/ephysics/ephysicscontroller.h"
+#include "eengine/ephysics/esimulatedconstraint.h"
+#include "eengine/ephysics/esimulatedmotor.h"
+#include "eengine/ephysics/esimulatedstate.h"
 #include "mmath/mvector3.h"
 
 class cName;

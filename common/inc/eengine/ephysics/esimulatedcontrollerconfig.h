@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "eengine/ephysicscontrollerconfig.h"
+#include "eengine/ephysics/ephysicscontrollerconfig.h"
 #include "mmath/mvector3.h"
 
 class cReadBlock;

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "eengine/ephysicscontrollertemplate.h"
+#include "eengine/ephysics/ephysicscontrollertemplate.h"
 
 class cObject;
 class eShape;

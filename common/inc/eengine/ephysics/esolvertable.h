@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "eengine/esolverrow.h"
+#include "eengine/ephysics/esolverrow.h"
 
 class cMemPool;
 class eRigidBodyState;

@@ -3,7 +3,7 @@
 // record is a version-1 block: the eShape block, then the radius (not validated). A sphere is a
 // movement shape: it hands out the one shared embed and swept sphere handler, re-aimed per call.
 
-#include "eengine/eshape.h"
+#include "eengine/ephysics/eshape.h"
 
 class eSphereShape : public eShape {
 public:

@@ -14,8 +14,8 @@
 
 #include "ccore/cgroupt.h"
 #include "ccore/cobject.h"
-#include "eengine/ecollisionmask.h"
-#include "eengine/esurfacepropertyref.h"
+#include "eengine/ephysics/ecollisionmask.h"
+#include "eengine/ephysics/esurfacepropertyref.h"
 #include "mmath/mcolor.h"
 
 class eSurfacePropertyTable;

@@ -16,9 +16,9 @@
 #include "ccore/cbasearray.h"
 #include "ccore/cgroupt.h"
 #include "ccore/cobject.h"
-#include "eengine/esurfacepairrecord.h"
-#include "eengine/esurfaceproperty.h"
-#include "eengine/esurfacepropertyref.h"
+#include "eengine/ephysics/esurfacepairrecord.h"
+#include "eengine/ephysics/esurfaceproperty.h"
+#include "eengine/ephysics/esurfacepropertyref.h"
 
 class eSurfacePropertyTable : public cObject {
 public:

@@ -2,8 +2,8 @@
 // The swept handler that a multisphere or capsule shape hands out: the chain of spheres of a capsule,
 // each with its own local sweep (the common one started at its centre).
 
-#include "eengine/emultispherehandlervolume.h"
-#include "eengine/esweptvolumecollisionhandler.h"
+#include "eengine/ephysics/emultispherehandlervolume.h"
+#include "eengine/ephysics/esweptvolumecollisionhandler.h"
 
 class eSweptMultiSphereCollisionHandler : public eMultiSphereHandlerVolume<eSweptVolumeCollisionHandler> {
 public:

@@ -2,8 +2,8 @@
 // The swept handler that a sphere shape hands out (and the swept sphere cast runs): one sphere whose
 // centre moves with the sweep start.
 
-#include "eengine/espherehandlervolume.h"
-#include "eengine/esweptvolumecollisionhandler.h"
+#include "eengine/ephysics/espherehandlervolume.h"
+#include "eengine/ephysics/esweptvolumecollisionhandler.h"
 
 class eSweptSphereCollisionHandler : public eSphereHandlerVolume<eSweptVolumeCollisionHandler> {
 public:

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "eengine/ecollisionhandler.h"
-#include "eengine/econtactcollector.h"
+#include "eengine/ephysics/ecollisionhandler.h"
+#include "eengine/ephysics/econtactcollector.h"
 #include "mmath/msegment.h"
 
 class mSphere;

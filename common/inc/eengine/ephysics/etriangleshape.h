@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "eengine/eshape.h"
+#include "eengine/ephysics/eshape.h"
 #include "mmath/mvector3.h"
 
 class eTriangleShape : public eShape {

@@ -5,7 +5,7 @@
 // "eBlurFilter", "Blur Filter", id 317. Its record is a version-3 block (only 3 read): the
 // eTextureFilter part, radius, intensity (floats) and the colour.
 
-#include "eengine/etexturefilter.h"
+#include "eengine/erender/etexturefilter.h"
 #include "mmath/mcolor.h"
 
 class ePixelShader;

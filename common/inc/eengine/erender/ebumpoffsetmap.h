@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "eengine/etexture.h"
+#include "eengine/erender/etexture.h"
 
 class cFixedString;
 

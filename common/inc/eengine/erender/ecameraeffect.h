@@ -12,8 +12,8 @@
 #include "ccore/cbasearray.h"
 #include "ccore/cgroupt.h"
 #include "ccore/cobject.h"
-#include "eengine/ecameraeffectgeom.h"
-#include "eengine/ecameraeffectlayer.h"
+#include "eengine/erender/ecameraeffectgeom.h"
+#include "eengine/erender/ecameraeffectlayer.h"
 
 class eCamera;
 class eCameraBins;

@@ -3,7 +3,7 @@
 // the effect's slots added. It is never placed in a world, hit or culled. Type "eCameraEffectGeom",
 // "Camera Effect Geom", id 441. Its record is a version-1 block (only 1 read) around the eGeom part.
 
-#include "eengine/egeom.h"
+#include "eengine/eworld/egeom.h"
 
 class eCameraEffectGeom : public eGeom {
 public:

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "eengine/eheightmapmtl.h"
+#include "eengine/erender/eheightmapmtl.h"
 
 class eDynamicLightHeightmapMtl : public eHeightmapMtl {
 public:

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "eengine/emodelmtl.h"
+#include "eengine/erender/emodelmtl.h"
 
 class eDynamicLightModelMtl : public eModelMtl {
 public:

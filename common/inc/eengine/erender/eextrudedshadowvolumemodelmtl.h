@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "eengine/eshadowvolumemodelmtl.h"
+#include "eengine/erender/eshadowvolumemodelmtl.h"
 
 class eExtrudedShadowVolumeModelMtl : public eShadowVolumeModelMtl {
 public:

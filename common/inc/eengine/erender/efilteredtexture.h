@@ -5,8 +5,8 @@
 // filters as owned objects; a stored object that is no texture filter is dropped. Lives in a pool.
 
 #include "ccore/cbasearray.h"
-#include "eengine/etexturefilter.h"
-#include "eengine/evirtualtexture.h"
+#include "eengine/erender/etexturefilter.h"
+#include "eengine/erender/evirtualtexture.h"
 
 class eFilteredTexture : public eVirtualTexture {
 public:

@@ -4,7 +4,7 @@
 // Texture", id 313. Its record is a version-2 block (only 2 read): the eVirtualTexture part, then
 // the opaque-alpha flag (a byte).
 
-#include "eengine/evirtualtexture.h"
+#include "eengine/erender/evirtualtexture.h"
 
 class ePixelShader;
 class eVertexShader;

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "eengine/ematerial.h"
+#include "eengine/erender/ematerial.h"
 
 class eGeomMtl : public eMaterial {
 public:

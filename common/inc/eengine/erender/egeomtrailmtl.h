@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "eengine/egeommtl.h"
+#include "eengine/erender/egeommtl.h"
 #include "mmath/mcolor.h"
 
 class eMaterial;

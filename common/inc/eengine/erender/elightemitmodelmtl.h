@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "eengine/eonepassmodelmtl.h"
+#include "eengine/erender/eonepassmodelmtl.h"
 
 class eLightEmitModelMtl : public eOnePassModelMtl {
 public:

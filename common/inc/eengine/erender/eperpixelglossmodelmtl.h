@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "ccore/chandle.h"
-#include "eengine/ematerialxboxsettings.h"
+#include "eengine/erender/ematerialxboxsettings.h"
 
 class eTexture;
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "eengine/eheightmapmtl.h"
+#include "eengine/erender/eheightmapmtl.h"
 
 class eProjectedHeightmapMtl : public eHeightmapMtl {
 public:

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "eengine/emodelmtl.h"
+#include "eengine/erender/emodelmtl.h"
 
 class eProjectedModelMtl : public eModelMtl {
 public:

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "eengine/eviewtexturemodelmtl.h"
+#include "eengine/erender/eviewtexturemodelmtl.h"
 
 class eReflectionModelMtl : public eViewTextureModelMtl {
 public:

@@ -4,7 +4,7 @@
 // block (1 and 2 read): the eVirtualTexture part, the plane's normal (an mVector3 record) and
 // distance, and the clear colour (from 2).
 
-#include "eengine/evirtualtexture.h"
+#include "eengine/erender/evirtualtexture.h"
 #include "mmath/mcolor.h"
 #include "mmath/mvector3.h"
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "eengine/eviewtexturemodelmtl.h"
+#include "eengine/erender/eviewtexturemodelmtl.h"
 
 class eRefractionModelMtl : public eViewTextureModelMtl {
 public:

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "ccore/chandle.h"
-#include "eengine/etexture.h"
+#include "eengine/erender/etexture.h"
 
 struct eRenderTargetData;
 struct eViewport;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "eengine/emodelmtl.h"
+#include "eengine/erender/emodelmtl.h"
 
 class eShadowFillModelMtl : public eModelMtl {
 public:

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "eengine/emodelmtl.h"
+#include "eengine/erender/emodelmtl.h"
 
 class eShadowVolumeModelMtl : public eModelMtl {
 public:

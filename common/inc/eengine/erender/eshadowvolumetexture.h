@@ -3,7 +3,7 @@
 // "eShadowVolumeTexture", "ShadowVolume Texture", id 532. Its record is a version-1 block (only 1
 // read) holding the eVirtualTexture part.
 
-#include "eengine/evirtualtexture.h"
+#include "eengine/erender/evirtualtexture.h"
 
 class eShadowVolumeTexture : public eVirtualTexture {
 public:

@@ -6,7 +6,7 @@
 // colour; version 1 holds only the material, 2 adds clear, 3 write-alpha and 4 the colour.
 
 #include "ccore/chandle.h"
-#include "eengine/etexturefilter.h"
+#include "eengine/erender/etexturefilter.h"
 #include "mmath/mcolor.h"
 
 class eSpriteMtl;

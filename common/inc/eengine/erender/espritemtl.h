@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "eengine/ematerial.h"
+#include "eengine/erender/ematerial.h"
 #include "mmath/mcolor.h"
 
 class mMatrix4;

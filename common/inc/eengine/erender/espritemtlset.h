@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "eengine/ematerial.h"
+#include "eengine/erender/ematerial.h"
 
 class eSpriteMtlSet : public eMaterialSet {
 public:

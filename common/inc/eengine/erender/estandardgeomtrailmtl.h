@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "eengine/egeomtrailmtl.h"
+#include "eengine/erender/egeomtrailmtl.h"
 
 class eTexCoordGen;
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "eengine/eheightmapmtl.h"
+#include "eengine/erender/eheightmapmtl.h"
 
 class eStandardHeightmapMtl : public eHeightmapMtl {
 public:

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "eengine/eparticlesystemmtl.h"
+#include "eengine/erender/eparticlesystemmtl.h"
 
 class eStandardParticleSystemMtl : public eParticleSystemMtl {
 public:

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "eengine/espritemtl.h"
+#include "eengine/erender/espritemtl.h"
 
 class eTexCoordGen;
 

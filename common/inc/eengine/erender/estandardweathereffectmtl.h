@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "eengine/eweathereffectmtl.h"
+#include "eengine/erender/eweathereffectmtl.h"
 
 class eStandardWeatherEffectMtl : public eWeatherEffectMtl {
 public:

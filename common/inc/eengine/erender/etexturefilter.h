@@ -5,7 +5,7 @@
 
 #include "ccore/cbase.h"
 #include "ccore/chandle.h"
-#include "eengine/etexture.h"
+#include "eengine/erender/etexture.h"
 
 class eCamera;
 class eRenderTarget;

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "eengine/emodelmtl.h"
-#include "eengine/etexcoordgen.h"
+#include "eengine/erender/emodelmtl.h"
+#include "eengine/erender/etexcoordgen.h"
 
 class eMaterialXboxSettings;
 

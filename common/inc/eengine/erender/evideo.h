@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "ccore/ctime.h"
-#include "eengine/eviewport.h"
+#include "eengine/ebase/eviewport.h"
 
 class cMemPool;
 

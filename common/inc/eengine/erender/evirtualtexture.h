@@ -5,7 +5,7 @@
 // part, then the render target's handle.
 
 #include "ccore/chandle.h"
-#include "eengine/etexture.h"
+#include "eengine/erender/etexture.h"
 
 class eRenderTarget;
 

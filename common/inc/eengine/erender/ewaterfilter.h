@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "ccore/chandle.h"
-#include "eengine/etexturefilter.h"
+#include "eengine/erender/etexturefilter.h"
 #include "mmath/mvector2.h"
 #include "mmath/mvector3.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "ccore/chandle.h"
-#include "eengine/ecameraeffectslots.h"
-#include "eengine/eviewport.h"
+#include "eengine/ebase/eviewport.h"
+#include "eengine/eworld/ecameraeffectslots.h"
 #include "mmath/mfrustum.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mmatrix44.h"

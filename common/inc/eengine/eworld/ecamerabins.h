@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "eengine/ecamera.h"
+#include "eengine/eworld/ecamera.h"
 
 class eGeom;
 class eGeomMtl;

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "ccore/ctime.h"
-#include "eengine/ecameraeffectslot.h"
+#include "eengine/eworld/ecameraeffectslot.h"
 
 class cBitStreamReader;
 class cBitStreamWriter;

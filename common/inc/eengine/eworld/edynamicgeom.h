@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "eengine/egeom.h"
+#include "eengine/eworld/egeom.h"
 #include "mmath/mcolor.h"
 
 class eDynamicGeomTemplate;

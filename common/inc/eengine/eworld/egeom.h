@@ -12,7 +12,7 @@
 
 #include "ccore/cbase.h"
 #include "ccore/chandle.h"
-#include "eengine/eobjectserial.h"
+#include "eengine/ebase/eobjectserial.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mvector3.h"
 

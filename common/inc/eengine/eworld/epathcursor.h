@@ -5,7 +5,7 @@
 
 #include "ccore/chandle.h"
 #include "ccore/ctime.h"
-#include "eengine/epath.h"
+#include "eengine/eworld/epath.h"
 #include "mmath/mvector3.h"
 
 class cBitStreamWriter;

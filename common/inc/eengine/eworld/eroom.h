@@ -19,8 +19,8 @@
 #include "ccore/cgroupt.h"
 #include "ccore/chandle.h"
 #include "ccore/cobject.h"
-#include "eengine/efluidvolume.h"
-#include "eengine/eroomtree.h"
+#include "eengine/eworld/efluidvolume.h"
+#include "eengine/eworld/eroomtree.h"
 #include "mmath/mbox.h"
 #include "mmath/mmatrix4.h"
 

@@ -2,7 +2,7 @@
 // The link of a geom into one room it reaches: in the room's m_pGeomList ring and the geom's ring
 // of room links. A pool of 4096.
 
-#include "eengine/eroomlink.h"
+#include "eengine/eworld/eroomlink.h"
 
 class eGeom;
 

@@ -13,7 +13,7 @@
 #include "ccore/cgroupt.h"
 #include "ccore/chandle.h"
 #include "ccore/cobject.h"
-#include "eengine/eroomtree.h"
+#include "eengine/eworld/eroomtree.h"
 
 class cReadBlock;
 class eCamera;

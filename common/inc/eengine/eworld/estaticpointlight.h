@@ -3,7 +3,7 @@
 // Type "eStaticPointLight", "Omni/Point Light", id 75. Its record is a version-1 block (version 1
 // only) around the eStaticLight block.
 
-#include "eengine/estaticlight.h"
+#include "eengine/eworld/estaticlight.h"
 
 class eStaticPointLight : public eStaticLight {
 public:

@@ -4,7 +4,7 @@
 // Its record is a version-2 block (version 2 only): the eStaticLight block, then the spread
 // (float, degrees).
 
-#include "eengine/estaticlight.h"
+#include "eengine/eworld/estaticlight.h"
 
 class eStaticSkyLight : public eStaticLight {
 public:

@@ -3,7 +3,7 @@
 // "eStaticSpotLight", "Spot Light", id 76. Its record is a version-1 block (version 1 only): the
 // eStaticLight block, then the cone's full opening angle (float, degrees).
 
-#include "eengine/estaticlight.h"
+#include "eengine/eworld/estaticlight.h"
 
 class eStaticSpotLight : public eStaticLight {
 public:

@@ -7,7 +7,7 @@
 
 #include "ccore/chandle.h"
 #include "ccore/cobject.h"
-#include "eengine/estaticlight.h"
+#include "eengine/eworld/estaticlight.h"
 
 class eStaticSunLight : public eStaticLight {
 public:

@@ -4,7 +4,7 @@
 // Type "eStaticSurfaceLight", "Surface Light", id 77. Its record is a version-1 block (version 1
 // only): the eStaticLight block, then the size (width, then height; floats).
 
-#include "eengine/estaticlight.h"
+#include "eengine/eworld/estaticlight.h"
 #include "mmath/mvector2.h"
 
 class eStaticSurfaceLight : public eStaticLight {

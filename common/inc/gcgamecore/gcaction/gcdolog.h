@@ -1,8 +1,8 @@
 #pragma once
 // The script action that only logs; a list that holds nothing else is inert.
 
-#include "gcgamecore/gcaction.h"
-#include "gcgamecore/gcexpressiont.h"
+#include "gcgamecore/gcscript/gcaction.h"
+#include "gcgamecore/gcscript/gcexpressiont.h"
 
 class gcDoLog : public gcExpressionT<gcDoLog, gcAction> {
 public:

@@ -11,7 +11,7 @@
 
 #include "ccore/cbase.h"
 #include "ccore/ctextwriter.h"
-#include "gcgamecore/gcdesiredentity.h"
+#include "gcgamecore/gcentity/gcdesiredentity.h"
 
 class gcCamera;
 class gcEntity;

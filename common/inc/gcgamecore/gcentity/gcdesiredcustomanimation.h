@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "gcgamecore/gcdesiredobjecthelper.h"
-#include "gcgamecore/gcdesiredobjectt.h"
-#include "gcgamecore/gcentitycustomanimation.h"
+#include "gcgamecore/gcentity/gcentitycustomanimation.h"
+#include "gcgamecore/gcscript/gcdesiredobjecthelper.h"
+#include "gcgamecore/gcscript/gcdesiredobjectt.h"
 
 using gcDesiredCustomAnimationHelper = gcDesiredObjectHelperT<gcEntityCustomAnimation>;
 

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "gcgamecore/gcdesiredobjecthelper.h"
-#include "gcgamecore/gcdesiredobjectt.h"
-#include "gcgamecore/gcentitycustomattack.h"
+#include "gcgamecore/gcentity/gcentitycustomattack.h"
+#include "gcgamecore/gcscript/gcdesiredobjecthelper.h"
+#include "gcgamecore/gcscript/gcdesiredobjectt.h"
 
 using gcDesiredCustomAttackHelper = gcDesiredObjectHelperT<gcEntityCustomAttack>;
 

@@ -10,10 +10,10 @@
 
 #include <cstdint>
 
-#include "gcgamecore/gcdesiredentityhelper.h"
-#include "gcgamecore/gcdesiredenumerationentry.h"
-#include "gcgamecore/gcdesiredobjectt.h"
-#include "gcgamecore/gcentity.h"
+#include "gcgamecore/gcentity/gcdesiredentityhelper.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcscript/gcdesiredenumerationentry.h"
+#include "gcgamecore/gcscript/gcdesiredobjectt.h"
 
 class gcDesiredEntity : public gcDesiredObjectT<gcDesiredEntity, gcDesiredEntityHelper, gcEntity> {
 public:

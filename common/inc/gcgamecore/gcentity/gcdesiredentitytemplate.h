@@ -9,10 +9,10 @@
 #include <cstdint>
 
 #include "ccore/cbaseptr.h"
-#include "gcgamecore/gcdesiredentity.h"
-#include "gcgamecore/gcdesiredobject.h"
-#include "gcgamecore/gcdesiredobjecthelper.h"
-#include "gcgamecore/gcentitytemplate.h"
+#include "gcgamecore/gcentity/gcdesiredentity.h"
+#include "gcgamecore/gcentity/gcentitytemplate.h"
+#include "gcgamecore/gcscript/gcdesiredobject.h"
+#include "gcgamecore/gcscript/gcdesiredobjecthelper.h"
 
 class gcDesiredEntityTemplate : public gcDesiredObject {
 public:

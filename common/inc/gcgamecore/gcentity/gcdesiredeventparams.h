@@ -17,10 +17,10 @@
 #include "ccore/cbase.h"
 #include "ccore/cbaseptr.h"
 #include "ccore/ctextwriter.h"
-#include "gcgamecore/gcdesiredentity.h"
-#include "gcgamecore/gcdesiredenumerationentry.h"
-#include "gcgamecore/gcstringvalue.h"
-#include "gcgamecore/gcvalueref.h"
+#include "gcgamecore/gcentity/gcdesiredentity.h"
+#include "gcgamecore/gcscript/gcdesiredenumerationentry.h"
+#include "gcgamecore/gcscript/gcstringvalue.h"
+#include "gcgamecore/gcscript/gcvalueref.h"
 
 class gcEventParams;
 class gcScriptFrame;

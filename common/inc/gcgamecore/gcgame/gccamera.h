@@ -12,11 +12,11 @@
 
 #include "ccore/chandle.h"
 #include "ccore/ctime.h"
-#include "eengine/ecamera.h"
-#include "gcgamecore/gccamerafilter.h"
-#include "gcgamecore/gccamerastate.h"
-#include "gcgamecore/gccameravectorfilter.h"
-#include "gcgamecore/gcui.h"
+#include "eengine/eworld/ecamera.h"
+#include "gcgamecore/gcgame/gccamerafilter.h"
+#include "gcgamecore/gcgame/gccamerastate.h"
+#include "gcgamecore/gcgame/gccameravectorfilter.h"
+#include "gcgamecore/gcui/gcui.h"
 #include "mmath/mvector3.h"
 
 class cBitStreamReader;

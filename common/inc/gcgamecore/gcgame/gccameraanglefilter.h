@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "gcgamecore/gccamerafilter.h"
+#include "gcgamecore/gcgame/gccamerafilter.h"
 #include "mmath/mvector3.h"
 
 class gcCameraAngleFilter {

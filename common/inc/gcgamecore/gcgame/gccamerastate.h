@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "ccore/ctime.h"
-#include "gcgamecore/gccameraanglefilter.h"
-#include "gcgamecore/gccameratarget.h"
+#include "gcgamecore/gcgame/gccameraanglefilter.h"
+#include "gcgamecore/gcgame/gccameratarget.h"
 #include "mmath/mvector3.h"
 
 struct gcCameraState {

@@ -7,8 +7,8 @@
 
 #include "ccore/chandle.h"
 #include "ccore/ctime.h"
-#include "gcgamecore/gccameraanglefilter.h"
-#include "gcgamecore/gccamerafilter.h"
+#include "gcgamecore/gcgame/gccameraanglefilter.h"
+#include "gcgamecore/gcgame/gccamerafilter.h"
 #include "mmath/mvector3.h"
 
 class cBitStreamReader;

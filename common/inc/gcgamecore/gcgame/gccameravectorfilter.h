@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "ccore/ctime.h"
-#include "gcgamecore/gccamerafilter.h"
+#include "gcgamecore/gcgame/gccamerafilter.h"
 #include "mmath/mvector3.h"
 
 class gcCameraVectorFilter {

@@ -14,9 +14,9 @@
 #include "ccore/cbasearray.h"
 #include "ccore/cgroupt.h"
 #include "ccore/cobject.h"
-#include "gcgamecore/gccinematicevent.h"
-#include "gcgamecore/gcevent.h"
-#include "gcgamecore/gcuidialog.h"
+#include "gcgamecore/gcgame/gccinematicevent.h"
+#include "gcgamecore/gcscript/gcevent.h"
+#include "gcgamecore/gcui/gcuidialog.h"
 
 class gcCinematicInstance;
 class gcReplication;

@@ -14,12 +14,12 @@
 #include "ccore/cbase.h"
 #include "ccore/chandle.h"
 #include "ccore/ctime.h"
-#include "gcgamecore/gcentity.h"
-#include "gcgamecore/gcenumeration.h"
-#include "gcgamecore/gcevent.h"
-#include "gcgamecore/gcstringtable.h"
-#include "gcgamecore/gcvalueref.h"
-#include "gcgamecore/gcvoiceover.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcgame/gcvoiceover.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
+#include "gcgamecore/gcscript/gcevent.h"
+#include "gcgamecore/gcscript/gcstringtable.h"
+#include "gcgamecore/gcscript/gcvalueref.h"
 
 class gcCinematicEvent : public cBase {
 public:

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "eengine/epath.h"
-#include "gcgamecore/gcdesiredobjecthelper.h"
-#include "gcgamecore/gcdesiredobjectt.h"
+#include "eengine/eworld/epath.h"
+#include "gcgamecore/gcscript/gcdesiredobjecthelper.h"
+#include "gcgamecore/gcscript/gcdesiredobjectt.h"
 
 using gcDesiredPathHelper = gcDesiredObjectHelperT<ePath>;
 

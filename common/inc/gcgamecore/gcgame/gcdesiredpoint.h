@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "eengine/epoint.h"
-#include "gcgamecore/gcdesiredobjecthelper.h"
-#include "gcgamecore/gcdesiredobjectt.h"
+#include "eengine/eworld/epoint.h"
+#include "gcgamecore/gcscript/gcdesiredobjecthelper.h"
+#include "gcgamecore/gcscript/gcdesiredobjectt.h"
 
 using gcDesiredPointHelper = gcDesiredObjectHelperT<ePoint>;
 

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "eengine/eportal.h"
-#include "gcgamecore/gcdesiredobjecthelper.h"
-#include "gcgamecore/gcdesiredobjectt.h"
+#include "eengine/eworld/eportal.h"
+#include "gcgamecore/gcscript/gcdesiredobjecthelper.h"
+#include "gcgamecore/gcscript/gcdesiredobjectt.h"
 
 using gcDesiredPortalHelper = gcDesiredObjectHelperT<ePortal>;
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "eengine/eskin.h"
-#include "gcgamecore/gcdesiredobjecthelper.h"
-#include "gcgamecore/gcdesiredobjectt.h"
+#include "eengine/emodels/eskin.h"
+#include "gcgamecore/gcscript/gcdesiredobjecthelper.h"
+#include "gcgamecore/gcscript/gcdesiredobjectt.h"
 
 using gcDesiredSkinHelper = gcDesiredObjectHelperT<eSkin>;
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "eengine/esounddata.h"
-#include "gcgamecore/gcdesiredobjecthelper.h"
-#include "gcgamecore/gcdesiredobjectt.h"
+#include "eengine/eaudio/esounddata.h"
+#include "gcgamecore/gcscript/gcdesiredobjecthelper.h"
+#include "gcgamecore/gcscript/gcdesiredobjectt.h"
 
 using gcDesiredSoundDataHelper = gcDesiredObjectHelperT<eSoundData>;
 

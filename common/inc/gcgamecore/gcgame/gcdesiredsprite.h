@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "eengine/esprite.h"
-#include "gcgamecore/gcdesiredobjecthelper.h"
-#include "gcgamecore/gcdesiredobjectt.h"
+#include "eengine/emodels/esprite.h"
+#include "gcgamecore/gcscript/gcdesiredobjecthelper.h"
+#include "gcgamecore/gcscript/gcdesiredobjectt.h"
 
 using gcDesiredSpriteHelper = gcDesiredObjectHelperT<eSprite>;
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "gcgamecore/gcdesiredobjecthelper.h"
-#include "gcgamecore/gcdesiredobjectt.h"
-#include "gcgamecore/gctimer.h"
+#include "gcgamecore/gcgame/gctimer.h"
+#include "gcgamecore/gcscript/gcdesiredobjecthelper.h"
+#include "gcgamecore/gcscript/gcdesiredobjectt.h"
 
 using gcDesiredTimerHelper = gcDesiredObjectHelperT<gcTimer>;
 

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "gcgamecore/gcdesiredobjecthelper.h"
-#include "gcgamecore/gcdesiredobjectt.h"
-#include "gcgamecore/gctrigger.h"
+#include "gcgamecore/gcgame/gctrigger.h"
+#include "gcgamecore/gcscript/gcdesiredobjecthelper.h"
+#include "gcgamecore/gcscript/gcdesiredobjectt.h"
 
 using gcDesiredTriggerHelper = gcDesiredObjectHelperT<gcTrigger>;
 

@@ -10,7 +10,7 @@
 
 #include "ccore/cgroupt.h"
 #include "ccore/cobject.h"
-#include "gcgamecore/gccinematic.h"
+#include "gcgamecore/gcgame/gccinematic.h"
 
 class gcExternalCinematic : public cObject {
 public:

@@ -23,11 +23,11 @@
 #include "ccore/chandle.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/ctime.h"
-#include "gcgamecore/gcenumerationentryref.h"
-#include "gcgamecore/gcevent.h"
-#include "gcgamecore/gcgamepool.h"
-#include "gcgamecore/gcgamesettings.h"
-#include "gcgamecore/gcreplicationgroup.h"
+#include "gcgamecore/gcgame/gcgamepool.h"
+#include "gcgamecore/gcgame/gcgamesettings.h"
+#include "gcgamecore/gcnet/gcreplicationgroup.h"
+#include "gcgamecore/gcscript/gcenumerationentryref.h"
+#include "gcgamecore/gcscript/gcevent.h"
 #include "nwnetwork/nwconnectionhandle.h"
 
 class eMovie;

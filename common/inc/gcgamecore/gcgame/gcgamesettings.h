@@ -19,13 +19,13 @@
 #include "ccore/cbasearray.h"
 #include "ccore/chandle.h"
 #include "ccore/clog.h"
-#include "gcgamecore/gcenumerationentryref.h"
-#include "gcgamecore/gcfloatset.h"
-#include "gcgamecore/gcprofile.h"
-#include "gcgamecore/gcprofileheader.h"
-#include "gcgamecore/gcsavegameheader.h"
-#include "gcgamecore/gcstringset.h"
-#include "gcgamecore/gcstringtable.h"
+#include "gcgamecore/gcgame/gcprofile.h"
+#include "gcgamecore/gcgame/gcprofileheader.h"
+#include "gcgamecore/gcgame/gcsavegameheader.h"
+#include "gcgamecore/gcscript/gcenumerationentryref.h"
+#include "gcgamecore/gcscript/gcfloatset.h"
+#include "gcgamecore/gcscript/gcstringset.h"
+#include "gcgamecore/gcscript/gcstringtable.h"
 
 class cListSubscriber;
 class gcGame;

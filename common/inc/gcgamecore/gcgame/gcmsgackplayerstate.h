@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "gcgamecore/gcmsgt.h"
+#include "gcgamecore/gcnet/gcmsgt.h"
 
 class gcMsgAckPlayerState : public gcMsgT<gcMsgAckPlayerState> {
 public:

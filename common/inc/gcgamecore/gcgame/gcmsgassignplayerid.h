@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "ccore/chandle.h"
-#include "gcgamecore/gcmsgt.h"
-#include "gcgamecore/gcplayer.h"
+#include "gcgamecore/gcgame/gcplayer.h"
+#include "gcgamecore/gcnet/gcmsgt.h"
 
 class gcEntity;
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "gcgamecore/gcmsgt.h"
+#include "gcgamecore/gcnet/gcmsgt.h"
 
 class gcMsgCinematicEnded : public gcMsgT<gcMsgCinematicEnded> {
 public:

@@ -9,7 +9,7 @@
 
 #include "ccore/cguid.h"
 #include "ccore/chandle.h"
-#include "gcgamecore/gcmsgt.h"
+#include "gcgamecore/gcnet/gcmsgt.h"
 
 class gcMsgPlayCinematic : public gcMsgT<gcMsgPlayCinematic> {
 public:

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "gcgamecore/gcmsgt.h"
-#include "gcgamecore/gcplayer.h"
+#include "gcgamecore/gcgame/gcplayer.h"
+#include "gcgamecore/gcnet/gcmsgt.h"
 
 class gcMsgRequestPlayerId : public gcMsgT<gcMsgRequestPlayerId> {
 public:

@@ -14,7 +14,7 @@
 #include "ccore/cbase.h"
 #include "ccore/chandle.h"
 #include "ccore/ctime.h"
-#include "gcgamecore/gcreplicationgroup.h"
+#include "gcgamecore/gcnet/gcreplicationgroup.h"
 #include "mmath/mvector3.h"
 #include "nwnetwork/nwconnectionhandle.h"
 

@@ -18,7 +18,7 @@
 
 #include "ccore/carray.h"
 #include "ccore/cnamed.h"
-#include "gcgamecore/gcenumerationentryref.h"
+#include "gcgamecore/gcscript/gcenumerationentryref.h"
 
 class cBitStreamReader;
 class cBitStreamWriter;

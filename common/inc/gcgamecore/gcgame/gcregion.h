@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "gcgamecore/gcevent.h"
-#include "gcgamecore/gcregionbase.h"
+#include "gcgamecore/gcgame/gcregionbase.h"
+#include "gcgamecore/gcscript/gcevent.h"
 
 class gcRegion : public gcRegionBase {
 public:

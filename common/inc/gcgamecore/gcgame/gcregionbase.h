@@ -16,8 +16,8 @@
 #include "ccore/cbasearray.h"
 #include "ccore/cfactory.h"
 #include "ccore/chandle.h"
-#include "gcgamecore/gcreplicationgroup.h"
-#include "gcgamecore/gcstreamedcinematicconfiggroup.h"
+#include "gcgamecore/gcgame/gcstreamedcinematicconfiggroup.h"
+#include "gcgamecore/gcnet/gcreplicationgroup.h"
 
 class cGroup;
 class eRoomSet;

@@ -8,7 +8,7 @@
 
 #include "ccore/cbasearray.h"
 #include "ccore/cnamed.h"
-#include "gcgamecore/gcregionset.h"
+#include "gcgamecore/gcgame/gcregionset.h"
 
 class gcRegionSetGroup : public cNamed {
 public:

@@ -11,8 +11,8 @@
 
 #include "ccore/cgroupt.h"
 #include "ccore/cobject.h"
-#include "eengine/eroom.h"
-#include "gcgamecore/gcevent.h"
+#include "eengine/eworld/eroom.h"
+#include "gcgamecore/gcscript/gcevent.h"
 
 class gcRoomInstance : public cObject {
 public:

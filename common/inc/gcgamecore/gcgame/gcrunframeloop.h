@@ -14,9 +14,9 @@
 #include "ccore/cprofiler.h"
 #include "ccore/cprofilescope.h"
 #include "ccore/ctime.h"
-#include "eengine/einput.h"
-#include "eengine/evideo.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/einput/einput.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/erender/evideo_pc.h"
 #include "win32/wintime.h"
 
 // True without an engine configuration or with its frame-rate mode 0; false for any other mode.

@@ -14,8 +14,8 @@
 #include "ccore/cgroupt.h"
 #include "ccore/chandle.h"
 #include "ccore/cobject.h"
-#include "eengine/egeom.h"
-#include "eengine/egeomtemplate.h"
+#include "eengine/eworld/egeom.h"
+#include "eengine/eworld/egeomtemplate.h"
 
 class gcStaticInstance : public cObject {
 public:

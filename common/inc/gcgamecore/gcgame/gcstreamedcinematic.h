@@ -17,7 +17,7 @@
 #include "ccore/cfactory.h"
 #include "ccore/cguid.h"
 #include "ccore/ctime.h"
-#include "gcgamecore/gccinematic.h"
+#include "gcgamecore/gcgame/gccinematic.h"
 
 class cBase;
 class cBitStreamReader;

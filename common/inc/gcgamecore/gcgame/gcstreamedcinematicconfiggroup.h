@@ -10,7 +10,7 @@
 
 #include "ccore/cbasearray.h"
 #include "ccore/cnamed.h"
-#include "gcgamecore/gcstreamedcinematicconfig.h"
+#include "gcgamecore/gcgame/gcstreamedcinematicconfig.h"
 
 class cGUID;
 

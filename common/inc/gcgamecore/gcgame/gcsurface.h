@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "eengine/esurface.h"
-#include "gcgamecore/gcevent.h"
+#include "eengine/ephysics/esurface.h"
+#include "gcgamecore/gcscript/gcevent.h"
 
 class gcSurface : public eSurface {
 public:

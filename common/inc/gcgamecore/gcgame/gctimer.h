@@ -16,7 +16,7 @@
 #include "ccore/cgroupt.h"
 #include "ccore/cobject.h"
 #include "ccore/ctime.h"
-#include "gcgamecore/gcevent.h"
+#include "gcgamecore/gcscript/gcevent.h"
 
 class cMemPool;
 

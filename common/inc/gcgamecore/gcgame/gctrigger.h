@@ -17,9 +17,9 @@
 #include "ccore/cgroupt.h"
 #include "ccore/chandle.h"
 #include "ccore/cobject.h"
-#include "eengine/evolume.h"
-#include "gcgamecore/gcenumerationentryref.h"
-#include "gcgamecore/gcevent.h"
+#include "eengine/eworld/evolume.h"
+#include "gcgamecore/gcscript/gcenumerationentryref.h"
+#include "gcgamecore/gcscript/gcevent.h"
 
 class eVolumeQuery;
 class gcEntity;

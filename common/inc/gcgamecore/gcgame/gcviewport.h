@@ -13,8 +13,8 @@
 #include "ccore/cassert.h"
 #include "ccore/cbase.h"
 #include "ccore/ctime.h"
-#include "eengine/eviewport.h"
-#include "gcgamecore/gccamera.h"
+#include "eengine/ebase/eviewport.h"
+#include "gcgamecore/gcgame/gccamera.h"
 
 class cMemPool;
 class eWorld;

@@ -2,8 +2,8 @@
 // A voice-over: sound data that carries its subtitle text as a string reference, loaded from its
 // own file under "VoiceOvers".
 
-#include "eengine/esounddata.h"
-#include "gcgamecore/gcstringtable.h"
+#include "eengine/eaudio/esounddata.h"
+#include "gcgamecore/gcscript/gcstringtable.h"
 
 class gcVoiceOver : public eSoundData {
 public:

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "ccore/cbitstream.h"
-#include "gcgamecore/gcreplicationgroup.h"
+#include "gcgamecore/gcnet/gcreplicationgroup.h"
 #include "nwnetwork/nwconfig.h"
 #include "nwnetwork/nwconnectionhandle.h"
 

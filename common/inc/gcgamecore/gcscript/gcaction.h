@@ -2,7 +2,7 @@
 // The base of script actions: a node that does something when its list runs. The list that holds
 // an action owns it and links it through m_pNextAction; no action is ever disabled.
 
-#include "gcgamecore/gcexpression.h"
+#include "gcgamecore/gcscript/gcexpression.h"
 
 class gcAction : public gcExpression {
 public:

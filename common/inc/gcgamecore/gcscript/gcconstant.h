@@ -5,7 +5,7 @@
 // group gcConstantGroup (id 124). The record: see gcnumberobject.h.
 
 #include "ccore/cgroupt.h"
-#include "gcgamecore/gcnumberobject.h"
+#include "gcgamecore/gcscript/gcnumberobject.h"
 
 class gcConstant : public gcNumberObjectT<gcConstant> {
 public:

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "gcgamecore/gcdesiredobjecthelper.h"
-#include "gcgamecore/gcdesiredobjectt.h"
-#include "gcgamecore/gcenumeration.h"
+#include "gcgamecore/gcscript/gcdesiredobjecthelper.h"
+#include "gcgamecore/gcscript/gcdesiredobjectt.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
 
 using gcDesiredEnumerationHelper = gcDesiredObjectHelperT<gcEnumeration>;
 

@@ -11,8 +11,8 @@
 
 #include "ccore/cbase.h"
 #include "ccore/ctextwriter.h"
-#include "gcgamecore/gcenumerationentryref.h"
-#include "gcgamecore/gcvalueref.h"
+#include "gcgamecore/gcscript/gcenumerationentryref.h"
+#include "gcgamecore/gcscript/gcvalueref.h"
 
 class gcDesiredEnumerationEntry : public cBase {
 public:

@@ -14,8 +14,8 @@
 #include "ccore/creadblock.h"
 #include "ccore/ctextwriter.h"
 #include "ccore/cwriteblock.h"
-#include "gcgamecore/gcenumerationentryref.h"
-#include "gcgamecore/gcobjectrelationship.h"
+#include "gcgamecore/gcscript/gcenumerationentryref.h"
+#include "gcgamecore/gcscript/gcobjectrelationship.h"
 
 class gcDesiredObject : public cBase {
 public:

@@ -14,7 +14,7 @@
 #include "ccore/cstreamops.h"
 #include "ccore/ctextwriter.h"
 #include "ccore/cwriteblock.h"
-#include "gcgamecore/gcscriptcontext.h"
+#include "gcgamecore/gcscript/gcscriptcontext.h"
 
 class cBase;
 class cType;

@@ -23,7 +23,7 @@
 #include "ccore/creadblock.h"
 #include "ccore/crecordvisit.h"
 #include "ccore/cwriteblock.h"
-#include "gcgamecore/gcdesiredobject.h"
+#include "gcgamecore/gcscript/gcdesiredobject.h"
 
 template <class D, class H, class T>
 class gcDesiredObjectT : public gcDesiredObject {

@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
-#include "gcgamecore/gcdesiredobject.h"
-#include "gcgamecore/gcdesiredstringhelper.h"
-#include "gcgamecore/gcvalueref.h"
+#include "gcgamecore/gcscript/gcdesiredobject.h"
+#include "gcgamecore/gcscript/gcdesiredstringhelper.h"
+#include "gcgamecore/gcscript/gcvalueref.h"
 
 class gcDesiredString : public gcDesiredObject {
 public:

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "ccore/ctextwriter.h"
-#include "gcgamecore/gcdesiredobjecthelper.h"
-#include "gcgamecore/gcstringtable.h"
+#include "gcgamecore/gcscript/gcdesiredobjecthelper.h"
+#include "gcgamecore/gcscript/gcstringtable.h"
 
 class cReadBlock;
 class cWriteBlock;

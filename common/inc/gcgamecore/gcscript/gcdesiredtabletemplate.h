@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "gcgamecore/gcdesiredobjecthelper.h"
-#include "gcgamecore/gcdesiredobjectt.h"
-#include "gcgamecore/gctabletemplate.h"
+#include "gcgamecore/gcscript/gcdesiredobjecthelper.h"
+#include "gcgamecore/gcscript/gcdesiredobjectt.h"
+#include "gcgamecore/gcscript/gctabletemplate.h"
 
 using gcDesiredTableTemplateHelper = gcDesiredObjectHelperT<gcTableTemplate>;
 

@@ -14,8 +14,8 @@
 #include "ccore/cbasearray.h"
 #include "ccore/cgroupt.h"
 #include "ccore/cobject.h"
-#include "gcgamecore/gcenumerationentry.h"
-#include "gcgamecore/gcenumerationentryref.h"
+#include "gcgamecore/gcscript/gcenumerationentry.h"
+#include "gcgamecore/gcscript/gcenumerationentryref.h"
 
 template <class T>
 class cArray;

@@ -16,7 +16,7 @@
 #include "ccore/cbase.h"
 #include "ccore/cguid.h"
 #include "ccore/ctextwriter.h"
-#include "gcgamecore/gcexpressionlist.h"
+#include "gcgamecore/gcscript/gcexpressionlist.h"
 
 class gcEventParams;
 class gcScriptFrame;

@@ -2,7 +2,7 @@
 // Holds scripts off for a scope: while state is restored or replicated, or a map leaves the world,
 // no event, handler or state message runs. Blockers nest.
 
-#include "gcgamecore/gcevent.h"
+#include "gcgamecore/gcscript/gcevent.h"
 
 class gcEventBlocker {
 public:

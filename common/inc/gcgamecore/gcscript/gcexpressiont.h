@@ -43,7 +43,7 @@
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/crecord.h"
-#include "gcgamecore/gcexpression.h"
+#include "gcgamecore/gcscript/gcexpression.h"
 
 // The node class that a single operand member holds.
 template <class M>

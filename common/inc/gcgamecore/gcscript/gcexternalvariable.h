@@ -5,7 +5,7 @@
 // extension "ekv", flags 1; its group gcExternalVariableGroup (id 359). The record: see gcnumberobject.h.
 
 #include "ccore/cgroupt.h"
-#include "gcgamecore/gcnumberobject.h"
+#include "gcgamecore/gcscript/gcnumberobject.h"
 
 class gcExternalVariable : public gcNumberObjectT<gcExternalVariable> {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // A named set of float values, one per entry of its enumeration.
 
-#include "gcgamecore/gcnamedset.h"
+#include "gcgamecore/gcscript/gcnamedset.h"
 
 class gcFloatSet : public gcNamedSetT<float> {
 public:

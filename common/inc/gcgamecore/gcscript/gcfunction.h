@@ -8,7 +8,7 @@
 
 #include "ccore/cgroupt.h"
 #include "ccore/cobject.h"
-#include "gcgamecore/gcevent.h"
+#include "gcgamecore/gcscript/gcevent.h"
 
 class gcFunction : public cObject {
 public:

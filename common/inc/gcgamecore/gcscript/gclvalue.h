@@ -2,7 +2,7 @@
 // A script value that can also be assigned: the assignment action stores its result through
 // SetValue. Its record is a version-1 block around the gcValue block.
 
-#include "gcgamecore/gcvalue.h"
+#include "gcgamecore/gcscript/gcvalue.h"
 
 class gcLValue : public gcValue {
 public:

@@ -13,7 +13,7 @@
 #include "ccore/cbase.h"
 #include "ccore/cbaseptr.h"
 #include "ccore/chandle.h"
-#include "gcgamecore/gcenumerationentryref.h"
+#include "gcgamecore/gcscript/gcenumerationentryref.h"
 
 class gcEvent;
 class gcEventParams;

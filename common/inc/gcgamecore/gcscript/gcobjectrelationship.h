@@ -11,7 +11,7 @@
 
 #include "ccore/cbase.h"
 #include "ccore/ctextwriter.h"
-#include "gcgamecore/gcdesiredenumerationentry.h"
+#include "gcgamecore/gcscript/gcdesiredenumerationentry.h"
 
 class gcObjectRelationship : public cBase {
 public:

@@ -4,7 +4,7 @@
 // deeply and visited as an owned object.
 
 #include "ccore/crecord.h"
-#include "gcgamecore/gcevent.h"
+#include "gcgamecore/gcscript/gcevent.h"
 
 template <auto Member>
 struct gcScriptField : cRecordStep {

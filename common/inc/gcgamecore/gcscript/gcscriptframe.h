@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "gcgamecore/gcenumerationentryref.h"
+#include "gcgamecore/gcscript/gcenumerationentryref.h"
 
 class cBase;
 class cBitStreamReader;

@@ -11,9 +11,9 @@
 
 #include "ccore/cbasearray.h"
 #include "ccore/cnamed.h"
-#include "gcgamecore/gcenumerationentryref.h"
-#include "gcgamecore/gcstatehandler.h"
-#include "gcgamecore/gcstateref.h"
+#include "gcgamecore/gcscript/gcenumerationentryref.h"
+#include "gcgamecore/gcscript/gcstatehandler.h"
+#include "gcgamecore/gcscript/gcstateref.h"
 
 class gcEventParams;
 class gcScriptFrame;

@@ -7,7 +7,7 @@
 // (u32 count, then each reference).
 
 #include "ccore/carray.h"
-#include "gcgamecore/gcstatehandlerbase.h"
+#include "gcgamecore/gcscript/gcstatehandlerbase.h"
 
 class gcStateDefaultHandler : public gcStateHandlerBase {
 public:

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "ccore/cnamed.h"
-#include "gcgamecore/gcevent.h"
-#include "gcgamecore/gcstateref.h"
+#include "gcgamecore/gcscript/gcevent.h"
+#include "gcgamecore/gcscript/gcstateref.h"
 
 class gcStateFunction : public cNamed {
 public:

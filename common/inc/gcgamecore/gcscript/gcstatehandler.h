@@ -4,7 +4,7 @@
 // Type "gcStateHandler", "State Handler", id 209, parent gcStateHandlerBase; adds nothing. Its
 // record is a version-1 block (1 only) around the base's.
 
-#include "gcgamecore/gcstatehandlerbase.h"
+#include "gcgamecore/gcscript/gcstatehandlerbase.h"
 
 class gcStateHandler : public gcStateHandlerBase {
 public:

@@ -13,8 +13,8 @@
 
 #include "ccore/cbase.h"
 #include "ccore/cbaseptr.h"
-#include "gcgamecore/gcenumerationentryref.h"
-#include "gcgamecore/gcstateref.h"
+#include "gcgamecore/gcscript/gcenumerationentryref.h"
+#include "gcgamecore/gcscript/gcstateref.h"
 
 class gcEvent;
 class gcEventParams;

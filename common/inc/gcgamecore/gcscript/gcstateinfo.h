@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "ccore/ctime.h"
-#include "gcgamecore/gcenumerationentryref.h"
-#include "gcgamecore/gcstateref.h"
+#include "gcgamecore/gcscript/gcenumerationentryref.h"
+#include "gcgamecore/gcscript/gcstateref.h"
 
 class cBitStreamReader;
 class cBitStreamWriter;

@@ -19,10 +19,10 @@
 #include "ccore/cgroupt.h"
 #include "ccore/chandle.h"
 #include "ccore/cobject.h"
-#include "gcgamecore/gcstate.h"
-#include "gcgamecore/gcstatedefaulthandler.h"
-#include "gcgamecore/gcstatefunction.h"
-#include "gcgamecore/gcstateref.h"
+#include "gcgamecore/gcscript/gcstate.h"
+#include "gcgamecore/gcscript/gcstatedefaulthandler.h"
+#include "gcgamecore/gcscript/gcstatefunction.h"
+#include "gcgamecore/gcscript/gcstateref.h"
 
 class gcEventParams;
 class gcScriptFrame;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "gcgamecore/gcstringvalue.h"
+#include "gcgamecore/gcscript/gcstringvalue.h"
 
 class gcStringLValue : public gcStringValue {
 public:

@@ -1,8 +1,8 @@
 #pragma once
 // A named set of gcStringRef values, one per entry of its enumeration.
 
-#include "gcgamecore/gcnamedset.h"
-#include "gcgamecore/gcstringtable.h"
+#include "gcgamecore/gcscript/gcnamedset.h"
+#include "gcgamecore/gcscript/gcstringtable.h"
 
 class gcStringSet : public gcNamedSetT<gcStringRef> {
 public:

@@ -7,7 +7,7 @@
 #include "ccore/cgroupt.h"
 #include "ccore/cobject.h"
 #include "ccore/csubhandle.h"
-#include "gcgamecore/gcstring.h"
+#include "gcgamecore/gcscript/gcstring.h"
 
 class gcStringTable;
 using gcStringRef = cSubHandle<gcStringTable, gcString>;

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "ccore/cbase.h"
-#include "gcgamecore/gcstringtable.h"
+#include "gcgamecore/gcscript/gcstringtable.h"
 
 class gcStringValue : public cBase {
 public:

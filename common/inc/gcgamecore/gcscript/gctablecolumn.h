@@ -9,7 +9,7 @@
 #include "ccore/carray.h"
 #include "ccore/cbase.h"
 #include "ccore/cguid.h"
-#include "gcgamecore/gcstringtable.h"
+#include "gcgamecore/gcscript/gcstringtable.h"
 
 class cBitStreamReader;
 class cBitStreamWriter;

@@ -1,7 +1,7 @@
 #pragma once
 // A table column of unsigned bytes, 0 to 255.
 
-#include "gcgamecore/gctablecolumn.h"
+#include "gcgamecore/gcscript/gctablecolumn.h"
 
 class gcTableColumnByte : public gcTableColumnValuesT<uint8_t> {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // A table column of floats.
 
-#include "gcgamecore/gctablecolumn.h"
+#include "gcgamecore/gcscript/gctablecolumn.h"
 
 class gcTableColumnFloat : public gcTableColumnValuesT<float> {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // A table column of GUIDs, printed and parsed as sixteen hexadecimal digits.
 
-#include "gcgamecore/gctablecolumn.h"
+#include "gcgamecore/gcscript/gctablecolumn.h"
 
 class gcTableColumnGUID : public gcTableColumnValuesT<cGUID> {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // A table column of signed 16-bit values.
 
-#include "gcgamecore/gctablecolumn.h"
+#include "gcgamecore/gcscript/gctablecolumn.h"
 
 class gcTableColumnShort : public gcTableColumnValuesT<int16_t> {
 public:

@@ -2,7 +2,7 @@
 // A table column of editable 8-bit texts: every row is a buffer of m_nMaxLength bytes holding a
 // zero-terminated text of at most m_nMaxLength - 1 characters.
 
-#include "gcgamecore/gctablecolumn.h"
+#include "gcgamecore/gcscript/gctablecolumn.h"
 
 class gcTableColumnStringBuffer : public gcTableColumn {
 public:

@@ -2,7 +2,7 @@
 // A table column whose rows are the strings of a string table: row i is string i.
 
 #include "ccore/chandle.h"
-#include "gcgamecore/gctablecolumn.h"
+#include "gcgamecore/gcscript/gctablecolumn.h"
 
 class gcTableColumnStringTable : public gcTableColumn {
 public:

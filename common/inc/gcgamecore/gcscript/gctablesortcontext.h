@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "gcgamecore/gcevent.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcscriptframe.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gcevent.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
 
 class gcTableColumn;
 class gcTableTemplate;

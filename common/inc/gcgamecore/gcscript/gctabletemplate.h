@@ -9,7 +9,7 @@
 #include "ccore/cgroupt.h"
 #include "ccore/chandle.h"
 #include "ccore/cobject.h"
-#include "gcgamecore/gctablecolumn.h"
+#include "gcgamecore/gcscript/gctablecolumn.h"
 
 class cBitStreamReader;
 class cBitStreamWriter;

@@ -2,7 +2,7 @@
 // The base of script values: a node that computes a float. Its record is a version-1 block around
 // the gcExpression block; values have neither action lists nor a next node.
 
-#include "gcgamecore/gcexpression.h"
+#include "gcgamecore/gcscript/gcexpression.h"
 
 class gcValue : public gcExpression {
 public:

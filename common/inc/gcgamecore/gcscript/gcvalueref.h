@@ -5,7 +5,7 @@
 
 #include "ccore/cbaseptr.h"
 #include "ccore/ctextwriter.h"
-#include "gcgamecore/gcvalue.h"
+#include "gcgamecore/gcscript/gcvalue.h"
 
 class gcValueRef : public cBasePtr<gcValue> {
 public:

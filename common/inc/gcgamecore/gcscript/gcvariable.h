@@ -5,7 +5,7 @@
 // group gcVariableGroup (id 122). The record: see gcnumberobject.h.
 
 #include "ccore/cgroupt.h"
-#include "gcgamecore/gcnumberobject.h"
+#include "gcgamecore/gcscript/gcnumberobject.h"
 
 class gcVariable : public gcNumberObjectT<gcVariable> {
 public:

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "gcgamecore/gcdesiredobjectt.h"
-#include "gcgamecore/gcdesireduidialoghelper.h"
-#include "gcgamecore/gcuidialog.h"
+#include "gcgamecore/gcscript/gcdesiredobjectt.h"
+#include "gcgamecore/gcui/gcdesireduidialoghelper.h"
+#include "gcgamecore/gcui/gcuidialog.h"
 
 class gcDesiredUIDialog : public gcDesiredObjectT<gcDesiredUIDialog, gcDesiredUIDialogHelper, gcUIDialog> {
 public:

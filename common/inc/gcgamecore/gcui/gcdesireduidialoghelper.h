@@ -5,8 +5,8 @@
 //
 // Its record is the generic helper record (version 3).
 
-#include "gcgamecore/gcdesiredobjecthelper.h"
-#include "gcgamecore/gcuidialog.h"
+#include "gcgamecore/gcscript/gcdesiredobjecthelper.h"
+#include "gcgamecore/gcui/gcuidialog.h"
 
 class gcDesiredUIDialogHelper : public gcDesiredObjectHelperT<gcUIDialog> {
 public:

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "gcgamecore/gcdesiredobject.h"
-#include "gcgamecore/gcdesireduiwidgethelper.h"
-#include "gcgamecore/gcuiwidget.h"
+#include "gcgamecore/gcscript/gcdesiredobject.h"
+#include "gcgamecore/gcui/gcdesireduiwidgethelper.h"
+#include "gcgamecore/gcui/gcuiwidget.h"
 
 class gcDesiredUIWidget : public gcDesiredObject {
 public:

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "ccore/ctextwriter.h"
-#include "gcgamecore/gcuidialog.h"
+#include "gcgamecore/gcui/gcuidialog.h"
 
 class cBase;
 class cReadBlock;

@@ -4,7 +4,7 @@
 // Type "gcUIControl", "UI Control", id 513, parent gcUIWidget, made by id.
 // TODO(user interface): drawing, input and the control's record; only the type exists here.
 
-#include "gcgamecore/gcuiwidget.h"
+#include "gcgamecore/gcui/gcuiwidget.h"
 
 class gcUIControl : public gcUIWidget {
 public:

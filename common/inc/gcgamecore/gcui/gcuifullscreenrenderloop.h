@@ -8,8 +8,8 @@
 
 #include "ccore/cassert.h"
 #include "ccore/ctime.h"
-#include "gcgamecore/gcui.h"
-#include "gcgamecore/gcuidialog.h"
+#include "gcgamecore/gcui/gcui.h"
+#include "gcgamecore/gcui/gcuidialog.h"
 
 namespace gcFullscreen {
 // One tick of the wait without the subject's test: clocks, input, game, network, the dialog (or the

@@ -4,8 +4,8 @@
 // Type "gcUITextControl", "UI Text Control", id 512, parent gcUIControl, made by id.
 // TODO(user interface): drawing and the control's record; the text reference is only kept here.
 
-#include "gcgamecore/gcstringtable.h"
-#include "gcgamecore/gcuicontrol.h"
+#include "gcgamecore/gcscript/gcstringtable.h"
+#include "gcgamecore/gcui/gcuicontrol.h"
 
 class gcUITextControl : public gcUIControl {
 public:

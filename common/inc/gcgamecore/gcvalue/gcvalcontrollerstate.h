@@ -1,8 +1,8 @@
 #pragma once
 // The script value that reads one controller input.
 
-#include "gcgamecore/gcexpressiont.h"
-#include "gcgamecore/gcvalue.h"
+#include "gcgamecore/gcscript/gcexpressiont.h"
+#include "gcgamecore/gcscript/gcvalue.h"
 
 class gcValControllerState : public gcExpressionT<gcValControllerState, gcValue> {
 public:

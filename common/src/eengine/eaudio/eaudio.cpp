@@ -1,4 +1,4 @@
-#include "eengine/eaudio.h"
+#include "eengine/eaudio/eaudio.h"
 
 #include <new>
 
@@ -8,14 +8,14 @@
 #include "ccore/cmemallocator.h"
 #include "ccore/cmempool.h"
 #include "ccore/cobject.h"
-#include "eengine/eaudiochannel.h"
-#include "eengine/eaudiogroup.h"
-#include "eengine/eaudioplatform.h"
-#include "eengine/eengineconfig.h"
-#include "eengine/esound.h"
-#include "eengine/esounddata.h"
-#include "eengine/eworld.h"
-#include "eengine/eworldsounds.h"
+#include "eengine/eaudio/eaudiochannel.h"
+#include "eengine/eaudio/eaudiogroup.h"
+#include "eengine/eaudio/eaudioplatform.h"
+#include "eengine/eaudio/esound.h"
+#include "eengine/eaudio/esounddata.h"
+#include "eengine/eaudio/eworldsounds.h"
+#include "eengine/ebase/eengineconfig.h"
+#include "eengine/eworld/eworld.h"
 #include "mmath/mmatrix4.h"
 
 eAudioChannel* eAudio::s_pChannels = nullptr;

@@ -1,11 +1,11 @@
-#include "eengine/eaudiochannel.h"
+#include "eengine/eaudio/eaudiochannel.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cobject.h"
-#include "eengine/eaudio.h"
-#include "eengine/eaudioplatform.h"
-#include "eengine/esound.h"
-#include "eengine/esounddata.h"
+#include "eengine/eaudio/eaudio.h"
+#include "eengine/eaudio/eaudioplatform.h"
+#include "eengine/eaudio/esound.h"
+#include "eengine/eaudio/esounddata.h"
 #include "mmath/mmatrix4.h"
 
 namespace {

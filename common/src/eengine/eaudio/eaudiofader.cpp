@@ -1,4 +1,4 @@
-#include "eengine/eaudiofader.h"
+#include "eengine/eaudio/eaudiofader.h"
 
 #include "ccore/cbitstream.h"
 

@@ -1,7 +1,7 @@
-#include "eengine/eaudiogroup.h"
+#include "eengine/eaudio/eaudiogroup.h"
 
-#include "eengine/eaudio.h"
-#include "eengine/eaudiochannel.h"
+#include "eengine/eaudio/eaudio.h"
+#include "eengine/eaudio/eaudiochannel.h"
 
 int eAudioGroup::FindFreeChannel(int limit, const cHandleT<eSoundData>& data) const {
     int found = -1;

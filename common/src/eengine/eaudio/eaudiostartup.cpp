@@ -1,7 +1,7 @@
 // The start-up sub-list of audio: sounds, sound data and the world's sound ring.
 #include "ccore/cstartup.h"
-#include "eengine/estartup.h"
-#include "eengine/eworldsounds.h"
+#include "eengine/eaudio/eworldsounds.h"
+#include "eengine/ebase/estartup.h"
 
 // The world's release of its sounds, then the type records and globals, in the order of their files.
 constexpr cStartupFunc eAUDIO_ROUTINES[] = {

@@ -1,4 +1,4 @@
-#include "eengine/esound.h"
+#include "eengine/eaudio/esound.h"
 
 #include <new>
 
@@ -8,10 +8,10 @@
 #include "ccore/cmemallocator.h"
 #include "ccore/cmempool.h"
 #include "ccore/crecord.h"
-#include "eengine/eaudio.h"
-#include "eengine/esounddata.h"
-#include "eengine/eworld.h"
-#include "eengine/eworldsounds.h"
+#include "eengine/eaudio/eaudio.h"
+#include "eengine/eaudio/esounddata.h"
+#include "eengine/eaudio/eworldsounds.h"
+#include "eengine/eworld/eworld.h"
 
 cCLASS_NOCOPY(eSound, "Sound", 93, cRecord<eSound, cBase, eSound::VERSION, eSound::VERSION>);
 

@@ -1,4 +1,4 @@
-#include "eengine/esounddata.h"
+#include "eengine/eaudio/esounddata.h"
 
 #include <cstring>
 

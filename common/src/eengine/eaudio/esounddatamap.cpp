@@ -1,4 +1,4 @@
-#include "eengine/esounddatamap.h"
+#include "eengine/eaudio/esounddatamap.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,9 +1,9 @@
-#include "eengine/eworldsounds.h"
+#include "eengine/eaudio/eworldsounds.h"
 
 #include "ccore/cassert.h"
-#include "eengine/esound.h"
-#include "eengine/esounddata.h"
-#include "eengine/eworld.h"
+#include "eengine/eaudio/esound.h"
+#include "eengine/eaudio/esounddata.h"
+#include "eengine/eworld/eworld.h"
 #include "mmath/mmatrix4.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The start-up sub-list of the engine's base: the engine configuration.
 #include "ccore/cstartup.h"
-#include "eengine/estartup.h"
+#include "eengine/ebase/estartup.h"
 
 // The type records and globals, in the order of their files.
 constexpr cStartupFunc eBASE_ROUTINES[] = {

@@ -1,10 +1,10 @@
-#include "eengine/eengineconfig.h"
+#include "eengine/ebase/eengineconfig.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
 #include "ccore/ctime.h"
-#include "eengine/evideoslots.h"
+#include "eengine/ebase/evideoslots.h"
 
 using eCB = eConfigBase;
 

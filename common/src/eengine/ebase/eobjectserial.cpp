@@ -1,4 +1,4 @@
-#include "eengine/eobjectserial.h"
+#include "eengine/ebase/eobjectserial.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "eengine/eplatformblock.h"
+#include "eengine/ebase/eplatformblock.h"
 
 #include <cstdint>
 #include <cstdio>

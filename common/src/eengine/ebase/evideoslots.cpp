@@ -1,4 +1,4 @@
-#include "eengine/evideoslots.h"
+#include "eengine/ebase/evideoslots.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
-#include "eengine/einput.h"
+#include "eengine/einput/einput.h"
 
 #include "ccore/cassert.h"
-#include "eengine/eengineconfig.h"
-#include "eengine/einputjoystick.h"
-#include "eengine/einputkeyboard.h"
-#include "eengine/einputmouse.h"
-#include "eengine/evideoslots.h"
+#include "eengine/ebase/eengineconfig.h"
+#include "eengine/ebase/evideoslots.h"
+#include "eengine/einput/einputjoystick.h"
+#include "eengine/einput/einputkeyboard.h"
+#include "eengine/einput/einputmouse.h"
 
 bool eInput::Init() {
     if (!eInputJoystick::Init() || !eInputMouse::Init() || !eInputKeyboard::Init()) return false;

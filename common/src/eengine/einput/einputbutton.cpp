@@ -1,6 +1,6 @@
-#include "eengine/einputbutton.h"
+#include "eengine/einput/einputbutton.h"
 
-#include "eengine/einput.h"
+#include "eengine/einput/einput.h"
 
 void eInputButton::Update(const eInputButton& previous, bool repeatAllowed, bool centredAxis,
                           uint8_t deadZone) {

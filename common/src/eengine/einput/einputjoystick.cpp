@@ -1,11 +1,11 @@
-#include "eengine/einputjoystick.h"
+#include "eengine/einput/einputjoystick.h"
 
 #include <cmath>
 
 #include "ccore/cassert.h"
-#include "eengine/einput.h"
-#include "eengine/einputcursor.h"
-#include "eengine/einputjoystickplatform.h"
+#include "eengine/einput/einput.h"
+#include "eengine/einput/einputcursor.h"
+#include "eengine/einput/einputjoystickplatform.h"
 #include "mmath/mscalar.h"
 
 namespace {

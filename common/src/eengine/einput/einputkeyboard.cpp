@@ -1,8 +1,8 @@
-#include "eengine/einputkeyboard.h"
+#include "eengine/einput/einputkeyboard.h"
 
 #include "ccore/cassert.h"
-#include "eengine/einput.h"
-#include "eengine/einputkeyboardplatform.h"
+#include "eengine/einput/einput.h"
+#include "eengine/einput/einputkeyboardplatform.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "eengine/einputmouse.h"
+#include "eengine/einput/einputmouse.h"
 
 #include <cmath>
 
 #include "ccore/cassert.h"
-#include "eengine/einput.h"
-#include "eengine/einputcursor.h"
-#include "eengine/einputmouseplatform.h"
+#include "eengine/einput/einput.h"
+#include "eengine/einput/einputcursor.h"
+#include "eengine/einput/einputmouseplatform.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "eengine/euser.h"
+#include "eengine/einput/euser.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "eengine/eanimation.h"
+#include "eengine/emodels/eanimation.h"
 
 #include <initializer_list>
 

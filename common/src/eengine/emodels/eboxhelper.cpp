@@ -1,6 +1,6 @@
-#include "eengine/eboxhelper.h"
+#include "eengine/emodels/eboxhelper.h"
 
-#include "eengine/eprimbuilder_pc.h"
+#include "eengine/erender/eprimbuilder_pc.h"
 
 namespace {
 

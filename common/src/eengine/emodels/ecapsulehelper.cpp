@@ -1,6 +1,6 @@
-#include "eengine/ecapsulehelper.h"
+#include "eengine/emodels/ecapsulehelper.h"
 
-#include "eengine/eunitshapes.h"
+#include "eengine/emodels/eunitshapes.h"
 
 void eCapsuleHelper::Draw() const {
     float length = 0.0f;

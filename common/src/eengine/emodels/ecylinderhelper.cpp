@@ -1,6 +1,6 @@
-#include "eengine/ecylinderhelper.h"
+#include "eengine/emodels/ecylinderhelper.h"
 
-#include "eengine/eunitshapes.h"
+#include "eengine/emodels/eunitshapes.h"
 
 void eCylinderHelper::Draw() const {
     float length = 0.0f;

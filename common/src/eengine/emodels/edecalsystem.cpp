@@ -1,4 +1,4 @@
-#include "eengine/edecalsystem.h"
+#include "eengine/emodels/edecalsystem.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
@@ -6,10 +6,10 @@
 #include "ccore/clog.h"
 #include "ccore/crandom.h"
 #include "ccore/crecord.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/eparticlesystemmtl.h"
-#include "eengine/eprimbuilder_pc.h"
-#include "eengine/eworld.h"
+#include "eengine/erender/eparticlesystemmtl.h"
+#include "eengine/erender/eprimbuilder_pc.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/eworld.h"
 #include "mmath/mscalar.h"
 
 cCLASS_NOCOPY(eDecalSystem, "Decal System", 409,

@@ -1,12 +1,12 @@
-#include "eengine/edynamicfluid.h"
+#include "eengine/emodels/edynamicfluid.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/cnewobject.h"
 #include "ccore/crecord.h"
-#include "eengine/ebsptree.h"
-#include "eengine/edynamicfluidtemplate.h"
-#include "eengine/efluidvolume.h"
+#include "eengine/emodels/edynamicfluidtemplate.h"
+#include "eengine/eworld/ebsptree.h"
+#include "eengine/eworld/efluidvolume.h"
 #include "mmath/mmatrix4.h"
 
 cCLASS_NOCOPY(eDynamicFluid, "Dynamic Fluid", 601,

@@ -1,8 +1,8 @@
-#include "eengine/edynamicfluidtemplate.h"
+#include "eengine/emodels/edynamicfluidtemplate.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/edynamicfluid.h"
+#include "eengine/emodels/edynamicfluid.h"
 
 cCLASS(eDynamicFluidTemplate, "Dynamic Fluid Template", 600,
        cRecord<eDynamicFluidTemplate, eDynamicGeomTemplate, eDynamicFluidTemplate::VERSION,

@@ -1,12 +1,12 @@
-#include "eengine/edynamiclight.h"
+#include "eengine/emodels/edynamiclight.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/crecord.h"
-#include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/edynamiclighttemplate.h"
-#include "eengine/evideo.h"
+#include "eengine/emodels/edynamiclighttemplate.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/ecamerabins.h"
 
 cCLASS_NOCOPY(eDynamicLight, "Dynamic Light", 90,
               cRecord<eDynamicLight, eDynamicGeom, eDynamicLight::VERSION, eDynamicLight::VERSION>);

@@ -1,9 +1,9 @@
-#include "eengine/edynamiclighttemplate.h"
+#include "eengine/emodels/edynamiclighttemplate.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/edynamiclight.h"
-#include "eengine/ematerial.h"
+#include "eengine/emodels/edynamiclight.h"
+#include "eengine/erender/ematerial.h"
 
 using eDLT = eDynamicLightTemplate;
 

@@ -1,4 +1,4 @@
-#include "eengine/edynamicmesh.h"
+#include "eengine/emodels/edynamicmesh.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"

@@ -1,4 +1,4 @@
-#include "eengine/edynamicmodellookattemplate.h"
+#include "eengine/emodels/edynamicmodellookattemplate.h"
 
 #include <cstdarg>
 #include <cstdio>

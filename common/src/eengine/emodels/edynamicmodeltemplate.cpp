@@ -1,4 +1,4 @@
-#include "eengine/edynamicmodeltemplate.h"
+#include "eengine/emodels/edynamicmodeltemplate.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
@@ -8,10 +8,10 @@
 #include "ccore/crecord.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/edynamicmesh.h"
-#include "eengine/edynamicmodel.h"
-#include "eengine/ekeyframedcontrollertemplate.h"
-#include "eengine/eskin.h"
+#include "eengine/emodels/edynamicmesh.h"
+#include "eengine/emodels/edynamicmodel.h"
+#include "eengine/emodels/eskin.h"
+#include "eengine/ephysics/ekeyframedcontrollertemplate.h"
 
 cCLASS_TYPE(eDynamicModelTemplate, "Dynamic Model Template", 44, eDynamicGeomTemplate);
 

@@ -1,4 +1,4 @@
-#include "eengine/efont.h"
+#include "eengine/emodels/efont.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,11 +10,11 @@
 #include "ccore/crecordvisit.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cstrutil.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/eprimbuilder_pc.h"
-#include "eengine/esprite.h"
-#include "eengine/espritemtl.h"
-#include "eengine/etexture.h"
+#include "eengine/emodels/esprite.h"
+#include "eengine/erender/eprimbuilder_pc.h"
+#include "eengine/erender/espritemtl.h"
+#include "eengine/erender/etexture.h"
+#include "eengine/eworld/ecamerabins.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mscalar.h"
 

@@ -1,4 +1,4 @@
-#include "eengine/egeomcurve.h"
+#include "eengine/emodels/egeomcurve.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,14 +11,14 @@
 #include "ccore/cprofilescope.h"
 #include "ccore/crandom.h"
 #include "ccore/crecord.h"
-#include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/egeomcurvetemplate.h"
-#include "eengine/egeomribbon.h"
-#include "eengine/egeomtrailmtl.h"
-#include "eengine/eprimbuilder_pc.h"
-#include "eengine/eraycast.h"
-#include "eengine/esurface.h"
+#include "eengine/emodels/egeomcurvetemplate.h"
+#include "eengine/emodels/egeomribbon.h"
+#include "eengine/emodels/eraycast.h"
+#include "eengine/ephysics/esurface.h"
+#include "eengine/erender/egeomtrailmtl.h"
+#include "eengine/erender/eprimbuilder_pc.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/ecamerabins.h"
 #include "mmath/mbox.h"
 #include "mmath/mbspline.h"
 #include "mmath/mcolor.h"

@@ -1,12 +1,12 @@
-#include "eengine/egeomcurvetemplate.h"
+#include "eengine/emodels/egeomcurvetemplate.h"
 
 #include <cstdio>
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/egeomcurve.h"
-#include "eengine/ematerial.h"
+#include "eengine/emodels/egeomcurve.h"
+#include "eengine/erender/ematerial.h"
 
 using eGCT = eGeomCurveTemplate;
 

@@ -1,9 +1,9 @@
-#include "eengine/egeomhelper.h"
+#include "eengine/emodels/egeomhelper.h"
 
 #include <vector>
 
-#include "eengine/egeomhelpermtl_pc.h"
-#include "eengine/eprimbuilder_pc.h"
+#include "eengine/emodels/egeomhelpermtl_pc.h"
+#include "eengine/erender/eprimbuilder_pc.h"
 #include "mmath/mmatrix3.h"
 #include "mmath/mscalar.h"
 

@@ -1,11 +1,11 @@
-#include "eengine/egeomribbon.h"
+#include "eengine/emodels/egeomribbon.h"
 
 #include <cstdint>
 
-#include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/edynamicgeom.h"
-#include "eengine/egeomtrailmtl.h"
+#include "eengine/erender/egeomtrailmtl.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/edynamicgeom.h"
 #include "mmath/mbox.h"
 #include "mmath/mscalar.h"
 

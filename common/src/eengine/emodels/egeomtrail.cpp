@@ -1,4 +1,4 @@
-#include "eengine/egeomtrail.h"
+#include "eengine/emodels/egeomtrail.h"
 
 #include <cstdint>
 
@@ -9,12 +9,12 @@
 #include "ccore/cprofilegroup.h"
 #include "ccore/cprofilescope.h"
 #include "ccore/crecord.h"
-#include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/egeomribbon.h"
-#include "eengine/egeomtrailmtl.h"
-#include "eengine/egeomtrailtemplate.h"
-#include "eengine/eprimbuilder_pc.h"
+#include "eengine/emodels/egeomribbon.h"
+#include "eengine/emodels/egeomtrailtemplate.h"
+#include "eengine/erender/egeomtrailmtl.h"
+#include "eengine/erender/eprimbuilder_pc.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/ecamerabins.h"
 #include "mmath/mbox.h"
 #include "mmath/mbspline.h"
 #include "mmath/mcolor.h"

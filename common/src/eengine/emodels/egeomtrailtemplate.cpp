@@ -1,12 +1,12 @@
-#include "eengine/egeomtrailtemplate.h"
+#include "eengine/emodels/egeomtrailtemplate.h"
 
 #include <cstdio>
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/egeomtrail.h"
-#include "eengine/ematerial.h"
+#include "eengine/emodels/egeomtrail.h"
+#include "eengine/erender/ematerial.h"
 
 using eGTT = eGeomTrailTemplate;
 

@@ -1,4 +1,4 @@
-#include "eengine/egeomwake.h"
+#include "eengine/emodels/egeomwake.h"
 
 #include <cstdint>
 
@@ -9,13 +9,13 @@
 #include "ccore/cprofilegroup.h"
 #include "ccore/cprofilescope.h"
 #include "ccore/crecord.h"
-#include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/egeomribbon.h"
-#include "eengine/egeomtrailmtl.h"
-#include "eengine/egeomwaketemplate.h"
-#include "eengine/eprimbuilder_pc.h"
-#include "eengine/eraycast.h"
+#include "eengine/emodels/egeomribbon.h"
+#include "eengine/emodels/egeomwaketemplate.h"
+#include "eengine/emodels/eraycast.h"
+#include "eengine/erender/egeomtrailmtl.h"
+#include "eengine/erender/eprimbuilder_pc.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/ecamerabins.h"
 #include "mmath/mbox.h"
 #include "mmath/mcolor.h"
 #include "mmath/mscalar.h"

@@ -1,12 +1,12 @@
-#include "eengine/egeomwaketemplate.h"
+#include "eengine/emodels/egeomwaketemplate.h"
 
 #include <cstdio>
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/egeomwake.h"
-#include "eengine/ematerial.h"
+#include "eengine/emodels/egeomwake.h"
+#include "eengine/erender/ematerial.h"
 
 using eGWT = eGeomWakeTemplate;
 

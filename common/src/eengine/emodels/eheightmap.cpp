@@ -1,4 +1,4 @@
-#include "eengine/eheightmap.h"
+#include "eengine/emodels/eheightmap.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
@@ -7,14 +7,14 @@
 #include "ccore/crecord.h"
 #include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/ecollisioninfo.h"
-#include "eengine/egeommtl.h"
-#include "eengine/ematerial.h"
-#include "eengine/ephysics.h"
-#include "eengine/estaticshapequery.h"
-#include "eengine/esurface.h"
+#include "eengine/emodels/estaticshapequery.h"
+#include "eengine/ephysics/ecollisioninfo.h"
+#include "eengine/ephysics/ephysics.h"
+#include "eengine/ephysics/esurface.h"
+#include "eengine/erender/egeommtl.h"
+#include "eengine/erender/ematerial.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/ecamerabins.h"
 #include "mmath/mfrustum.h"
 
 // clang-format off

@@ -1,4 +1,4 @@
-#include "eengine/eheightmaptemplate.h"
+#include "eengine/emodels/eheightmaptemplate.h"
 
 #include <cmath>
 #include <cstring>
@@ -17,10 +17,10 @@
 #include "ccore/crecordvisit.h"
 #include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/eheightmap.h"
-#include "eengine/ematerial.h"
-#include "eengine/esurface.h"
-#include "eengine/etexture.h"
+#include "eengine/emodels/eheightmap.h"
+#include "eengine/ephysics/esurface.h"
+#include "eengine/erender/ematerial.h"
+#include "eengine/erender/etexture.h"
 #include "mmath/mbox.h"
 
 cCLASS_TYPE(eHeightmapTemplate, "Heightmap Template", 84, eStaticGeomTemplate);

@@ -1,12 +1,12 @@
-#include "eengine/elensflare.h"
+#include "eengine/emodels/elensflare.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/cnumeric.h"
 #include "ccore/crecord.h"
-#include "eengine/ecamera.h"
-#include "eengine/eraycast.h"
-#include "eengine/esprite.h"
+#include "eengine/emodels/eraycast.h"
+#include "eengine/emodels/esprite.h"
+#include "eengine/eworld/ecamera.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mscalar.h"
 

@@ -1,10 +1,10 @@
-#include "eengine/elensflaresprite.h"
+#include "eengine/emodels/elensflaresprite.h"
 
 #include <cstdio>
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/esprite.h"
+#include "eengine/emodels/esprite.h"
 
 using eLFS = eLensFlareSprite;
 

@@ -1,4 +1,4 @@
-#include "eengine/emesh.h"
+#include "eengine/emodels/emesh.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

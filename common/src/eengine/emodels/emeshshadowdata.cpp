@@ -1,4 +1,4 @@
-#include "eengine/emeshshadowdata.h"
+#include "eengine/emodels/emeshshadowdata.h"
 
 #include <cstring>
 

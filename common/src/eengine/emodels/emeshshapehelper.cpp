@@ -1,8 +1,8 @@
-#include "eengine/emeshshapehelper.h"
+#include "eengine/emodels/emeshshapehelper.h"
 
-#include "eengine/emeshshape.h"
-#include "eengine/eprimbuilder_pc.h"
-#include "eengine/esurface.h"
+#include "eengine/ephysics/emeshshape.h"
+#include "eengine/ephysics/esurface.h"
+#include "eengine/erender/eprimbuilder_pc.h"
 
 void eMeshShapeHelper::Draw() const {
     if (!m_pMesh) return;

@@ -1,13 +1,13 @@
-#include "eengine/emodelhooks.h"
+#include "eengine/emodels/emodelhooks.h"
 
 #include "ccore/cdynamiccast.h"
-#include "eengine/edynamicfluid.h"
-#include "eengine/eheightmapshape.h"
-#include "eengine/eheightmaptemplate.h"
-#include "eengine/eroom.h"
-#include "eengine/eroomenvironment.h"
-#include "eengine/esky.h"
-#include "eengine/estaticmodel.h"
+#include "eengine/emodels/edynamicfluid.h"
+#include "eengine/emodels/eheightmaptemplate.h"
+#include "eengine/emodels/esky.h"
+#include "eengine/emodels/estaticmodel.h"
+#include "eengine/ephysics/eheightmapshape.h"
+#include "eengine/eworld/eroom.h"
+#include "eengine/eworld/eroomenvironment.h"
 
 namespace {
 

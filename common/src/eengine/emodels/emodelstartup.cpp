@@ -1,9 +1,9 @@
 // The start-up sub-list of models, animation, effects and skins.
 #include "ccore/cstartup.h"
-#include "eengine/edynamicmodel.h"
-#include "eengine/emodelhooks.h"
-#include "eengine/estartup.h"
-#include "eengine/eworldqueryhooks.h"
+#include "eengine/ebase/estartup.h"
+#include "eengine/emodels/edynamicmodel.h"
+#include "eengine/emodels/emodelhooks.h"
+#include "eengine/emodels/eworldqueryhooks.h"
 
 void eSpriteCursorRegister();
 

@@ -1,4 +1,4 @@
-#include "eengine/eparticlesystem.h"
+#include "eengine/emodels/eparticlesystem.h"
 
 #include <cstdint>
 
@@ -10,13 +10,13 @@
 #include "ccore/cprofilescope.h"
 #include "ccore/crandom.h"
 #include "ccore/crecord.h"
-#include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/eparticlesystemmtl.h"
-#include "eengine/eparticlesystemtemplate.h"
-#include "eengine/eprimbuilder_pc.h"
-#include "eengine/evideo.h"
-#include "eengine/eweathersystem.h"
+#include "eengine/emodels/eparticlesystemtemplate.h"
+#include "eengine/emodels/eweathersystem.h"
+#include "eengine/erender/eparticlesystemmtl.h"
+#include "eengine/erender/eprimbuilder_pc.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/ecamerabins.h"
 #include "mmath/mbox.h"
 #include "mmath/mscalar.h"
 

@@ -1,4 +1,4 @@
-#include "eengine/eparticlesystemtemplate.h"
+#include "eengine/emodels/eparticlesystemtemplate.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/ematerial.h"
-#include "eengine/eparticlesystem.h"
+#include "eengine/emodels/eparticlesystem.h"
+#include "eengine/erender/ematerial.h"
 
 using ePST = eParticleSystemTemplate;
 

@@ -1,11 +1,11 @@
-#include "eengine/eprojector.h"
+#include "eengine/emodels/eprojector.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/crecord.h"
-#include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/eprojectortemplate.h"
+#include "eengine/emodels/eprojectortemplate.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/ecamerabins.h"
 
 cCLASS_NOCOPY(eProjector, "Projector", 88,
               cRecord<eProjector, eDynamicGeom, eProjector::VERSION, eProjector::VERSION>);

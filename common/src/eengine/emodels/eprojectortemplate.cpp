@@ -1,9 +1,9 @@
-#include "eengine/eprojectortemplate.h"
+#include "eengine/emodels/eprojectortemplate.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/ematerial.h"
-#include "eengine/eprojector.h"
+#include "eengine/emodels/eprojector.h"
+#include "eengine/erender/ematerial.h"
 
 using ePT = eProjectorTemplate;
 

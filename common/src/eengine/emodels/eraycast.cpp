@@ -1,12 +1,12 @@
-#include "eengine/eraycast.h"
+#include "eengine/emodels/eraycast.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cprofilegroup.h"
 #include "ccore/cprofilescope.h"
-#include "eengine/ecollisioniterator.h"
-#include "eengine/esurface.h"
-#include "eengine/esweptspherecollisionhandler.h"
-#include "eengine/etrianglecontact.h"
+#include "eengine/emodels/ecollisioniterator.h"
+#include "eengine/ephysics/esurface.h"
+#include "eengine/ephysics/esweptspherecollisionhandler.h"
+#include "eengine/ephysics/etrianglecontact.h"
 
 namespace {
 

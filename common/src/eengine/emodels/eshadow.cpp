@@ -1,12 +1,12 @@
-#include "eengine/eshadow.h"
+#include "eengine/emodels/eshadow.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/crecord.h"
-#include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/edynamicmodel.h"
-#include "eengine/eshadowtemplate.h"
+#include "eengine/emodels/edynamicmodel.h"
+#include "eengine/emodels/eshadowtemplate.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/ecamerabins.h"
 
 cCLASS_NOCOPY(eShadow, "Shadow", 86, cRecord<eShadow, eDynamicGeom, eShadow::VERSION, eShadow::VERSION>);
 

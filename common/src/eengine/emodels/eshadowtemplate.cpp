@@ -1,10 +1,10 @@
-#include "eengine/eshadowtemplate.h"
+#include "eengine/emodels/eshadowtemplate.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/ematerial.h"
-#include "eengine/erendertarget.h"
-#include "eengine/eshadow.h"
+#include "eengine/emodels/eshadow.h"
+#include "eengine/erender/ematerial.h"
+#include "eengine/erender/erendertarget.h"
 
 using eST = eShadowTemplate;
 

@@ -1,9 +1,9 @@
-#include "eengine/eskin.h"
+#include "eengine/emodels/eskin.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/ematerial.h"
-#include "eengine/esurfaceset.h"
+#include "eengine/ephysics/esurfaceset.h"
+#include "eengine/erender/ematerial.h"
 
 cCLASS(eSkin, "Skin", 69,
        cRecord<eSkin, cObject, eSkin::VERSION, eSkin::VERSION, cField<&eSkin::m_materialSets>,

@@ -1,4 +1,4 @@
-#include "eengine/esky.h"
+#include "eengine/emodels/esky.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
@@ -7,9 +7,9 @@
 #include "ccore/crecordvisit.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/egeom.h"
-#include "eengine/egeomtemplate.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/egeom.h"
+#include "eengine/eworld/egeomtemplate.h"
 #include "mmath/mmatrix4.h"
 
 cCLASS_TYPE(eSky, "Sky", 473, cObject);

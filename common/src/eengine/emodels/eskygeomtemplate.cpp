@@ -1,8 +1,8 @@
-#include "eengine/eskygeomtemplate.h"
+#include "eengine/emodels/eskygeomtemplate.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/egeomtemplate.h"
+#include "eengine/eworld/egeomtemplate.h"
 
 using eSGT = eSkyGeomTemplate;
 

@@ -1,6 +1,6 @@
-#include "eengine/espherehelper.h"
+#include "eengine/emodels/espherehelper.h"
 
-#include "eengine/eunitshapes.h"
+#include "eengine/emodels/eunitshapes.h"
 
 void eSphereHelper::Draw() const {
     const float r = m_sphere.GetRadius();

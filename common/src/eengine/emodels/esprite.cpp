@@ -1,18 +1,18 @@
-#include "eengine/esprite.h"
+#include "eengine/emodels/esprite.h"
 
 #include <cmath>
 #include <cstdint>
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/einputcursor.h"
-#include "eengine/eprimbuilder_pc.h"
-#include "eengine/espritemtl.h"
-#include "eengine/etexture.h"
-#include "eengine/evertexbuffer_pc.h"
-#include "eengine/evideo.h"
+#include "eengine/einput/einputcursor.h"
+#include "eengine/erender/eprimbuilder_pc.h"
+#include "eengine/erender/espritemtl.h"
+#include "eengine/erender/etexture.h"
+#include "eengine/erender/evertexbuffer_pc.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/ecamerabins.h"
 #include "mmath/mcolor.h"
 #include "mmath/mscalar.h"
 

@@ -1,4 +1,4 @@
-#include "eengine/estaticmesh.h"
+#include "eengine/emodels/estaticmesh.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
@@ -6,7 +6,7 @@
 #include "ccore/creadblock.h"
 #include "ccore/crecord.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/emeshshape.h"
+#include "eengine/ephysics/emeshshape.h"
 
 cCLASS_TYPE(eStaticMesh, "Static Mesh", 20, eMesh);
 

@@ -1,4 +1,4 @@
-#include "eengine/estaticmodeltemplate.h"
+#include "eengine/emodels/estaticmodeltemplate.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
@@ -7,10 +7,10 @@
 #include "ccore/cstreamops.h"
 #include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/ematerial.h"
-#include "eengine/estaticmesh.h"
-#include "eengine/estaticmodel.h"
-#include "eengine/esurfaceset.h"
+#include "eengine/emodels/estaticmesh.h"
+#include "eengine/emodels/estaticmodel.h"
+#include "eengine/ephysics/esurfaceset.h"
+#include "eengine/erender/ematerial.h"
 
 cCLASS_TYPE(eStaticModelTemplate, "Static Model Template", 30, eStaticGeomTemplate);
 

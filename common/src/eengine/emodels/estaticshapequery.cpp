@@ -1,7 +1,7 @@
-#include "eengine/estaticshapequery.h"
+#include "eengine/emodels/estaticshapequery.h"
 
-#include "eengine/ecollisioninfo.h"
-#include "eengine/eshape.h"
+#include "eengine/ephysics/ecollisioninfo.h"
+#include "eengine/ephysics/eshape.h"
 #include "mmath/msegment.h"
 #include "mmath/msphere.h"
 

@@ -1,9 +1,9 @@
-#include "eengine/esunlensflare.h"
+#include "eengine/emodels/esunlensflare.h"
 
 #include "ccore/cdynamiccast.h"
-#include "eengine/ecamera.h"
-#include "eengine/elensflare.h"
-#include "eengine/estaticsunlight.h"
+#include "eengine/emodels/elensflare.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/estaticsunlight.h"
 
 void eSunLensFlare::Draw(const eStaticSunLight& sun, eWorld* world, eCamera* camera, eCamera* screenCamera) {
     eLensFlare* flare = DynamicCast<eLensFlare>(sun.m_hLensFlare.Get());

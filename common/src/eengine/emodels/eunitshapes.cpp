@@ -1,4 +1,4 @@
-#include "eengine/eunitshapes.h"
+#include "eengine/emodels/eunitshapes.h"
 
 #include <initializer_list>
 

@@ -1,4 +1,4 @@
-#include "eengine/eweathereffect.h"
+#include "eengine/emodels/eweathereffect.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
@@ -6,11 +6,11 @@
 #include "ccore/cnumeric.h"
 #include "ccore/crandom.h"
 #include "ccore/crecord.h"
-#include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/eprimbuilder_pc.h"
-#include "eengine/eweathereffectmtl.h"
-#include "eengine/eweathereffecttemplate.h"
+#include "eengine/emodels/eweathereffecttemplate.h"
+#include "eengine/erender/eprimbuilder_pc.h"
+#include "eengine/erender/eweathereffectmtl.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/ecamerabins.h"
 #include "mmath/mscalar.h"
 
 cCLASS_NOCOPY(eWeatherEffect, "WeatherEffect", 402,

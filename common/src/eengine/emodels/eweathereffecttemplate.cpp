@@ -1,12 +1,12 @@
-#include "eengine/eweathereffecttemplate.h"
+#include "eengine/emodels/eweathereffecttemplate.h"
 
 #include <cstdio>
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/ematerial.h"
-#include "eengine/eweathereffect.h"
+#include "eengine/emodels/eweathereffect.h"
+#include "eengine/erender/ematerial.h"
 
 using W = eWeatherEffectTemplate;
 

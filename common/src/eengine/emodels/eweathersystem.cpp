@@ -1,4 +1,4 @@
-#include "eengine/eweathersystem.h"
+#include "eengine/emodels/eweathersystem.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
@@ -6,9 +6,9 @@
 #include "ccore/cnumeric.h"
 #include "ccore/crandom.h"
 #include "ccore/crecord.h"
-#include "eengine/eweathereffect.h"
-#include "eengine/eweathereffecttemplate.h"
-#include "eengine/eworld.h"
+#include "eengine/emodels/eweathereffect.h"
+#include "eengine/emodels/eweathereffecttemplate.h"
+#include "eengine/eworld/eworld.h"
 
 using eWS = eWeatherSystem;
 

@@ -1,12 +1,12 @@
-#include "eengine/eworldqueryhooks.h"
+#include "eengine/emodels/eworldqueryhooks.h"
 
 #include "ccore/cdynamiccast.h"
-#include "eengine/ebipedcontroller.h"
-#include "eengine/ebroadphase.h"
-#include "eengine/ecollisionhandler.h"
-#include "eengine/ecollisioniterator.h"
-#include "eengine/edynamicmodel.h"
-#include "eengine/erigidbodystate.h"
+#include "eengine/emodels/ecollisioniterator.h"
+#include "eengine/emodels/edynamicmodel.h"
+#include "eengine/ephysics/ebipedcontroller.h"
+#include "eengine/ephysics/ebroadphase.h"
+#include "eengine/ephysics/ecollisionhandler.h"
+#include "eengine/ephysics/erigidbodystate.h"
 
 namespace {
 

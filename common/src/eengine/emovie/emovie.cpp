@@ -1,4 +1,4 @@
-#include "eengine/emovie.h"
+#include "eengine/emovie/emovie.h"
 
 #include "ccore/ccore.h"
 #include "ccore/ccriticalsection.h"

@@ -1,4 +1,4 @@
-#include "eengine/ebipedcontrollerconfig.h"
+#include "eengine/ephysics/ebipedcontrollerconfig.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "eengine/ebipedcontrollertemplate.h"
+#include "eengine/ephysics/ebipedcontrollertemplate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "ccore/cdynamiccast.h"
 #include "ccore/clog.h"
 #include "ccore/crecord.h"
-#include "eengine/ebipedcontroller.h"
+#include "eengine/ephysics/ebipedcontroller.h"
 
 using eBCT = eBipedControllerTemplate;
 

@@ -1,6 +1,6 @@
-#include "eengine/ebipedtouchlist.h"
+#include "eengine/ephysics/ebipedtouchlist.h"
 
-#include "eengine/etrianglecontact.h"
+#include "eengine/ephysics/etrianglecontact.h"
 
 bool eBipedTouchList::Add(const eTriangleContact& contact) {
     for (int i = 0; i < nCount; ++i)

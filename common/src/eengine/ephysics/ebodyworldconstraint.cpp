@@ -1,11 +1,11 @@
-#include "eengine/ebodyworldconstraint.h"
+#include "eengine/ephysics/ebodyworldconstraint.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
-#include "eengine/ebodyworldconstraintconfig.h"
-#include "eengine/erigidbodystate.h"
-#include "eengine/esimulatedcontroller.h"
+#include "eengine/ephysics/ebodyworldconstraintconfig.h"
+#include "eengine/ephysics/erigidbodystate.h"
+#include "eengine/ephysics/esimulatedcontroller.h"
 
 cCLASS_TYPE(eBodyWorldConstraint, "BodyWorldConstraint", 607, eSimulatedConstraint);
 

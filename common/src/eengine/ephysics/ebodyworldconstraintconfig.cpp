@@ -1,8 +1,8 @@
-#include "eengine/ebodyworldconstraintconfig.h"
+#include "eengine/ephysics/ebodyworldconstraintconfig.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/ebodyworldconstraint.h"
+#include "eengine/ephysics/ebodyworldconstraint.h"
 
 using eBWCC = eBodyWorldConstraintConfig;
 

@@ -1,4 +1,4 @@
-#include "eengine/ebroadphase.h"
+#include "eengine/ephysics/ebroadphase.h"
 
 #include <new>
 
@@ -9,9 +9,9 @@
 #include "ccore/cprofilegroup.h"
 #include "ccore/cprofilescope.h"
 #include "ccore/csourcepath.h"
-#include "eengine/ecollisionbins.h"
-#include "eengine/emeshshape.h"
-#include "eengine/erigidbodystate.h"
+#include "eengine/ephysics/ecollisionbins.h"
+#include "eengine/ephysics/emeshshape.h"
+#include "eengine/ephysics/erigidbodystate.h"
 #include "mmath/mvector3order.h"
 
 namespace {

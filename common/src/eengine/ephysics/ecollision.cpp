@@ -1,12 +1,12 @@
-#include "eengine/ecollision.h"
+#include "eengine/ephysics/ecollision.h"
 
 #include <cmath>
 
 #include "ccore/cassert.h"
 #include "ccore/cprofilegroup.h"
 #include "ccore/cprofilescope.h"
-#include "eengine/ecollisionresult.h"
-#include "eengine/ecollisionsupport.h"
+#include "eengine/ephysics/ecollisionresult.h"
+#include "eengine/ephysics/ecollisionsupport.h"
 #include "mmath/mclosest.h"
 #include "mmath/mmatrix4.h"
 

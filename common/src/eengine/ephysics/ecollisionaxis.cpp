@@ -1,10 +1,10 @@
 // The separating-axis helpers of eCollision: the axis test, the triangle tests and the queries the
 // pair routines share.
 #include "ccore/cassert.h"
-#include "eengine/eboxshape.h"
-#include "eengine/ecollision.h"
-#include "eengine/ecollisiongjk.h"
-#include "eengine/ecollisionresult.h"
+#include "eengine/ephysics/eboxshape.h"
+#include "eengine/ephysics/ecollision.h"
+#include "eengine/ephysics/ecollisiongjk.h"
+#include "eengine/ephysics/ecollisionresult.h"
 #include "mmath/mbox.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mplane.h"

@@ -1,4 +1,4 @@
-#include "eengine/ecollisionconstraint.h"
+#include "eengine/ephysics/ecollisionconstraint.h"
 
 #include "ccore/clog.h"
 #include "ccore/cmemallocator.h"

@@ -1,12 +1,12 @@
-#include "eengine/ecollisionepa.h"
+#include "eengine/ephysics/ecollisionepa.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cpriorityqueue.h"
 #include "ccore/cprofilegroup.h"
 #include "ccore/cprofilescope.h"
 #include "ccore/csortedset.h"
-#include "eengine/ecollisiongjk.h"
-#include "eengine/eshape.h"
+#include "eengine/ephysics/ecollisiongjk.h"
+#include "eengine/ephysics/eshape.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mvector3.h"
 

@@ -1,11 +1,11 @@
-#include "eengine/ecollisiongjk.h"
+#include "eengine/ephysics/ecollisiongjk.h"
 
 #include <cstdio>
 
 #include "ccore/cassert.h"
 #include "ccore/cprofilegroup.h"
 #include "ccore/cprofilescope.h"
-#include "eengine/eshape.h"
+#include "eengine/ephysics/eshape.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mvector3.h"
 

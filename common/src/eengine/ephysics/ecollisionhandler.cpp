@@ -1,8 +1,8 @@
-#include "eengine/ecollisionhandler.h"
+#include "eengine/ephysics/ecollisionhandler.h"
 
 #include "ccore/cassert.h"
-#include "eengine/ecollisionbins.h"
-#include "eengine/egeom.h"
+#include "eengine/ephysics/ecollisionbins.h"
+#include "eengine/eworld/egeom.h"
 #include "mmath/mmatrix4.h"
 
 void eCollisionHandler::ProcessBins() {

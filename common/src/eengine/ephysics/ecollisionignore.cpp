@@ -1,8 +1,8 @@
-#include "eengine/ecollisionignore.h"
+#include "eengine/ephysics/ecollisionignore.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cdynamiccast.h"
-#include "eengine/edynamicgeom.h"
+#include "eengine/eworld/edynamicgeom.h"
 
 void eCollisionIgnore::Add(eGeom* geom, bool matchParents, int collider) {
     cASSERTEXPR(m_nIgnore < MAX_IGNORE, "m_nIgnore < MAX_IGNORE", nullptr);

@@ -1,4 +1,4 @@
-#include "eengine/ecollisionmask.h"
+#include "eengine/ephysics/ecollisionmask.h"
 
 #include "ccore/creadblock.h"
 #include "ccore/cwriteblock.h"

@@ -1,4 +1,4 @@
-#include "eengine/ecollisionresult.h"
+#include "eengine/ephysics/ecollisionresult.h"
 
 #include "ccore/cassert.h"
 #include "mmath/mmatrix4.h"

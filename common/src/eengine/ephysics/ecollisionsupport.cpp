@@ -1,4 +1,4 @@
-#include "eengine/ecollisionsupport.h"
+#include "eengine/ephysics/ecollisionsupport.h"
 
 #include "ccore/cassert.h"
 

@@ -1,10 +1,10 @@
-#include "eengine/econtactcollector.h"
+#include "eengine/ephysics/econtactcollector.h"
 
 #include <cstring>
 
 #include "ccore/cassert.h"
-#include "eengine/econtactsolver.h"
-#include "eengine/esurface.h"
+#include "eengine/ephysics/econtactsolver.h"
+#include "eengine/ephysics/esurface.h"
 #include "mmath/mtriangle.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "eengine/econtactsolver.h"
+#include "eengine/ephysics/econtactsolver.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "eengine/econvexhullshape.h"
+#include "eengine/ephysics/econvexhullshape.h"
 
 #include <cstring>
 
@@ -11,13 +11,13 @@
 #include "ccore/crecord.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/ecollisioninfo.h"
-#include "eengine/ecollisionpairs.h"
-#include "eengine/ecollisionresult.h"
-#include "eengine/ecollisionsupport.h"
-#include "eengine/econtactcollector.h"
-#include "eengine/emassproperties.h"
-#include "eengine/esubmergedsurface.h"
+#include "eengine/ephysics/ecollisioninfo.h"
+#include "eengine/ephysics/ecollisionpairs.h"
+#include "eengine/ephysics/ecollisionresult.h"
+#include "eengine/ephysics/ecollisionsupport.h"
+#include "eengine/ephysics/econtactcollector.h"
+#include "eengine/ephysics/emassproperties.h"
+#include "eengine/ephysics/esubmergedsurface.h"
 #include "mmath/mbox.h"
 #include "mmath/mlimits.h"
 #include "mmath/mplane.h"

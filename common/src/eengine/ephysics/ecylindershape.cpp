@@ -1,12 +1,12 @@
-#include "eengine/ecylindershape.h"
+#include "eengine/ephysics/ecylindershape.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cmempool.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cnumeric.h"
 #include "ccore/crecord.h"
-#include "eengine/ecollisionsupport.h"
-#include "eengine/econvexhullshape.h"
+#include "eengine/ephysics/ecollisionsupport.h"
+#include "eengine/ephysics/econvexhullshape.h"
 #include "mmath/mbox.h"
 #include "mmath/mplane.h"
 

@@ -1,4 +1,4 @@
-#include "eengine/edynamicaabbtree.h"
+#include "eengine/ephysics/edynamicaabbtree.h"
 
 #include <new>
 
@@ -8,7 +8,7 @@
 #include "ccore/cmempool.h"
 #include "ccore/cmergesortlist.h"
 #include "ccore/csourcepath.h"
-#include "eengine/erigidbodystate.h"
+#include "eengine/ephysics/erigidbodystate.h"
 #include "mmath/mvector3order.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "eengine/eembedvolumecollisionhandler.h"
+#include "eengine/ephysics/eembedvolumecollisionhandler.h"
 
 #include "ccore/cassert.h"
-#include "eengine/ecollisioninfo.h"
-#include "eengine/egeom.h"
+#include "eengine/ephysics/ecollisioninfo.h"
+#include "eengine/eworld/egeom.h"
 #include "mmath/mvector3.h"
 
 void eEmbedVolumeCollisionHandler::Init(uint32_t flags, eCollisionBins* bins, Callback callback,

@@ -1,4 +1,4 @@
-#include "eengine/eheightmapshape.h"
+#include "eengine/ephysics/eheightmapshape.h"
 
 #include <algorithm>
 
@@ -8,11 +8,11 @@
 #include "ccore/creadblock.h"
 #include "ccore/crecord.h"
 #include "ccore/ctype.h"
-#include "eengine/ecollisioninfo.h"
-#include "eengine/ecollisionpairs.h"
-#include "eengine/ecollisionsupport.h"
-#include "eengine/econtactcollector.h"
-#include "eengine/emeshshape.h"
+#include "eengine/ephysics/ecollisioninfo.h"
+#include "eengine/ephysics/ecollisionpairs.h"
+#include "eengine/ephysics/ecollisionsupport.h"
+#include "eengine/ephysics/econtactcollector.h"
+#include "eengine/ephysics/emeshshape.h"
 #include "mmath/mlimits.h"
 #include "mmath/mray.h"
 #include "mmath/mraytest.h"

@@ -1,4 +1,4 @@
-#include "eengine/ekeyframedcontroller.h"
+#include "eengine/ephysics/ekeyframedcontroller.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,12 +7,12 @@
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/crecord.h"
-#include "eengine/ecollisionpair.h"
-#include "eengine/ephysics.h"
-#include "eengine/ephysicscontrollertemplate.h"
-#include "eengine/erigidbodystate.h"
-#include "eengine/eshape.h"
-#include "eengine/esimulatedstate.h"
+#include "eengine/ephysics/ecollisionpair.h"
+#include "eengine/ephysics/ephysics.h"
+#include "eengine/ephysics/ephysicscontrollertemplate.h"
+#include "eengine/ephysics/erigidbodystate.h"
+#include "eengine/ephysics/eshape.h"
+#include "eengine/ephysics/esimulatedstate.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mquat.h"
 #include "mmath/mvector3.h"

@@ -1,4 +1,4 @@
-#include "eengine/ekeyframedcontrollerconfig.h"
+#include "eengine/ephysics/ekeyframedcontrollerconfig.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

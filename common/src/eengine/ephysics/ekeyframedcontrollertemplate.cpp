@@ -1,8 +1,8 @@
-#include "eengine/ekeyframedcontrollertemplate.h"
+#include "eengine/ephysics/ekeyframedcontrollertemplate.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/ekeyframedcontroller.h"
+#include "eengine/ephysics/ekeyframedcontroller.h"
 
 cCLASS_NOCOPY(eKeyframedControllerTemplate, "KeyframedControllerTemplate", 569,
               cRecord<eKeyframedControllerTemplate, ePhysicsControllerTemplate,

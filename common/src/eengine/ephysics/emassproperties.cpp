@@ -1,7 +1,7 @@
-#include "eengine/emassproperties.h"
+#include "eengine/ephysics/emassproperties.h"
 
 #include "ccore/cassert.h"
-#include "eengine/esubmergedsurface.h"
+#include "eengine/ephysics/esubmergedsurface.h"
 #include "mmath/mplane.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "eengine/emeshshape.h"
+#include "eengine/ephysics/emeshshape.h"
 
 #include <new>
 
@@ -10,11 +10,11 @@
 #include "ccore/creadblock.h"
 #include "ccore/crecord.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/ecollisioninfo.h"
-#include "eengine/ecollisionpairs.h"
-#include "eengine/ecollisionresult.h"
-#include "eengine/ecollisionsupport.h"
-#include "eengine/econtactcollector.h"
+#include "eengine/ephysics/ecollisioninfo.h"
+#include "eengine/ephysics/ecollisionpairs.h"
+#include "eengine/ephysics/ecollisionresult.h"
+#include "eengine/ephysics/ecollisionsupport.h"
+#include "eengine/ephysics/econtactcollector.h"
 #include "mmath/mlimits.h"
 #include "mmath/mray.h"
 #include "mmath/mraytest.h"

@@ -1,4 +1,4 @@
-#include "eengine/ephysics.h"
+#include "eengine/ephysics/ephysics.h"
 
 #include <new>
 
@@ -9,13 +9,13 @@
 #include "ccore/cprofilescope.h"
 #include "ccore/csourcepath.h"
 #include "ccore/cstaticmempool.h"
-#include "eengine/ebipedcontroller.h"
-#include "eengine/ecollisionconstraint.h"
-#include "eengine/eengineconfig.h"
-#include "eengine/erigidbodystate.h"
-#include "eengine/esimulatedcontroller.h"
-#include "eengine/esimulatedmotor.h"
-#include "eengine/esolvertable.h"
+#include "eengine/ebase/eengineconfig.h"
+#include "eengine/ephysics/ebipedcontroller.h"
+#include "eengine/ephysics/ecollisionconstraint.h"
+#include "eengine/ephysics/erigidbodystate.h"
+#include "eengine/ephysics/esimulatedcontroller.h"
+#include "eengine/ephysics/esimulatedmotor.h"
+#include "eengine/ephysics/esolvertable.h"
 
 ePhysics* ePhysics::s_pInstance = nullptr;
 cStaticMemPool* ePhysics::s_pPool = nullptr;

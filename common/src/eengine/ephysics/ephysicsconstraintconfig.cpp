@@ -1,4 +1,4 @@
-#include "eengine/ephysicsconstraintconfig.h"
+#include "eengine/ephysics/ephysicsconstraintconfig.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

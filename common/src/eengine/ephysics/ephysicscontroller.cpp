@@ -1,4 +1,4 @@
-#include "eengine/ephysicscontroller.h"
+#include "eengine/ephysics/ephysicscontroller.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,10 +1,10 @@
-#include "eengine/ephysicscontrollerconfig.h"
+#include "eengine/ephysics/ephysicscontrollerconfig.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/ecollisionmask.h"
-#include "eengine/ephysicscontrollertemplate.h"
+#include "eengine/ephysics/ecollisionmask.h"
+#include "eengine/ephysics/ephysicscontrollertemplate.h"
 
 cCLASS_NOCOPY(ePhysicsControllerConfig, "ePhysicsControllerConfig", 573,
               cRecord<ePhysicsControllerConfig, cBase, ePhysicsControllerConfig::VERSION,

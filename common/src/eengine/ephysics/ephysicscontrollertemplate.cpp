@@ -1,4 +1,4 @@
-#include "eengine/ephysicscontrollertemplate.h"
+#include "eengine/ephysics/ephysicscontrollertemplate.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
@@ -9,7 +9,7 @@
 #include "ccore/crecord.h"
 #include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/ephysicscontroller.h"
+#include "eengine/ephysics/ephysicscontroller.h"
 
 cCLASS_TYPE(ePhysicsControllerTemplate, "PhysicsControllerTemplate", 559, cBase);
 

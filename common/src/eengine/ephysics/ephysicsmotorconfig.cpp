@@ -1,4 +1,4 @@
-#include "eengine/ephysicsmotorconfig.h"
+#include "eengine/ephysics/ephysicsmotorconfig.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

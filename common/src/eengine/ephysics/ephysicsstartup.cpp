@@ -1,8 +1,8 @@
 // The start-up sub-list of physics and collision.
 #include "ccore/cstartup.h"
-#include "eengine/ecollision.h"
-#include "eengine/emeshshape.h"
-#include "eengine/estartup.h"
+#include "eengine/ebase/estartup.h"
+#include "eengine/ephysics/ecollision.h"
+#include "eengine/ephysics/emeshshape.h"
 
 // The type records and globals, in the order of their files.
 constexpr cStartupFunc ePHYSICS_ROUTINES[] = {

@@ -1,4 +1,4 @@
-#include "eengine/erigidbodycontrollerconfig.h"
+#include "eengine/ephysics/erigidbodycontrollerconfig.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "eengine/erigidbodycontrollertemplate.h"
+#include "eengine/ephysics/erigidbodycontrollertemplate.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cmempool.h"
@@ -6,8 +6,8 @@
 #include "ccore/creadblock.h"
 #include "ccore/crecord.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/erigidbodycontroller.h"
-#include "eengine/erigidbodycontrollerconfig.h"
+#include "eengine/ephysics/erigidbodycontroller.h"
+#include "eengine/ephysics/erigidbodycontrollerconfig.h"
 
 cCLASS_TYPE(eRigidBodyControllerTemplate, "RigidBodyControllerTemplate", 561, eSimulatedControllerTemplate);
 

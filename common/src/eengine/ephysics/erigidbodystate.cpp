@@ -1,13 +1,13 @@
-#include "eengine/erigidbodystate.h"
+#include "eengine/ephysics/erigidbodystate.h"
 
 #include "ccore/cassert.h"
 #include "ccore/ctype.h"
-#include "eengine/ebroadphase.h"
-#include "eengine/ecollisionpair.h"
-#include "eengine/edynamicaabbtree.h"
-#include "eengine/egeom.h"
-#include "eengine/ephysics.h"
-#include "eengine/eshape.h"
+#include "eengine/ephysics/ebroadphase.h"
+#include "eengine/ephysics/ecollisionpair.h"
+#include "eengine/ephysics/edynamicaabbtree.h"
+#include "eengine/ephysics/ephysics.h"
+#include "eengine/ephysics/eshape.h"
+#include "eengine/eworld/egeom.h"
 
 namespace {
 // The mesh shape's type id: its pairs with simulated bodies are made per triangle group.

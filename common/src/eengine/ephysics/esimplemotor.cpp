@@ -1,10 +1,10 @@
-#include "eengine/esimplemotor.h"
+#include "eengine/ephysics/esimplemotor.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
-#include "eengine/esimplemotorconfig.h"
-#include "eengine/esimulatedcontroller.h"
+#include "eengine/ephysics/esimplemotorconfig.h"
+#include "eengine/ephysics/esimulatedcontroller.h"
 #include "mmath/mvector3.h"
 
 cCLASS_TYPE(eSimpleMotor, "SimpleMotor", 610, eSimulatedMotor);

@@ -1,8 +1,8 @@
-#include "eengine/esimplemotorconfig.h"
+#include "eengine/ephysics/esimplemotorconfig.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/esimplemotor.h"
+#include "eengine/ephysics/esimplemotor.h"
 
 using eSMC = eSimpleMotorConfig;
 

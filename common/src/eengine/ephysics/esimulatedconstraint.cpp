@@ -1,4 +1,4 @@
-#include "eengine/esimulatedconstraint.h"
+#include "eengine/ephysics/esimulatedconstraint.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

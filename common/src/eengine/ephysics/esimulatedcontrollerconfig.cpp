@@ -1,4 +1,4 @@
-#include "eengine/esimulatedcontrollerconfig.h"
+#include "eengine/ephysics/esimulatedcontrollerconfig.h"
 
 #include <cmath>
 
@@ -6,8 +6,8 @@
 #include "ccore/cclass.h"
 #include "ccore/clog.h"
 #include "ccore/crecord.h"
-#include "eengine/ecollisionmask.h"
-#include "eengine/ephysicscontrollertemplate.h"
+#include "eengine/ephysics/ecollisionmask.h"
+#include "eengine/ephysics/ephysicscontrollertemplate.h"
 
 using eSCC = eSimulatedControllerConfig;
 

@@ -1,4 +1,4 @@
-#include "eengine/esimulatedcontrollertemplate.h"
+#include "eengine/ephysics/esimulatedcontrollertemplate.h"
 
 #include <cmath>
 
@@ -10,10 +10,10 @@
 #include "ccore/crecord.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/emeshshape.h"
-#include "eengine/eshape.h"
-#include "eengine/esimulatedcontroller.h"
-#include "eengine/esimulatedcontrollerconfig.h"
+#include "eengine/ephysics/emeshshape.h"
+#include "eengine/ephysics/eshape.h"
+#include "eengine/ephysics/esimulatedcontroller.h"
+#include "eengine/ephysics/esimulatedcontrollerconfig.h"
 
 cCLASS_TYPE(eSimulatedControllerTemplate, "SimulatedControllerTemplate", 560, ePhysicsControllerTemplate);
 

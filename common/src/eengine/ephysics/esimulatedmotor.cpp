@@ -1,4 +1,4 @@
-#include "eengine/esimulatedmotor.h"
+#include "eengine/ephysics/esimulatedmotor.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,10 +1,10 @@
-#include "eengine/esimulatedstate.h"
+#include "eengine/ephysics/esimulatedstate.h"
 
 #include "ccore/cdynamiccast.h"
-#include "eengine/ecollisionpair.h"
-#include "eengine/ephysics.h"
-#include "eengine/erigidbodystate.h"
-#include "eengine/esimulatedcontroller.h"
+#include "eengine/ephysics/ecollisionpair.h"
+#include "eengine/ephysics/ephysics.h"
+#include "eengine/ephysics/erigidbodystate.h"
+#include "eengine/ephysics/esimulatedcontroller.h"
 
 namespace {
 

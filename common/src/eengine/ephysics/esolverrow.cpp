@@ -1,7 +1,7 @@
-#include "eengine/esolverrow.h"
+#include "eengine/ephysics/esolverrow.h"
 
-#include "eengine/ephysicscontroller.h"
-#include "eengine/erigidbodystate.h"
+#include "eengine/ephysics/ephysicscontroller.h"
+#include "eengine/ephysics/erigidbodystate.h"
 #include "mmath/mmatrix4.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "eengine/esolvertable.h"
+#include "eengine/ephysics/esolvertable.h"
 
 #include "ccore/clog.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/cmempool.h"
 #include "ccore/csourcepath.h"
-#include "eengine/ephysics.h"
-#include "eengine/ephysicscontroller.h"
-#include "eengine/erigidbodystate.h"
+#include "eengine/ephysics/ephysics.h"
+#include "eengine/ephysics/ephysicscontroller.h"
+#include "eengine/ephysics/erigidbodystate.h"
 #include "mmath/mmatrix4.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "eengine/esubmergedsurface.h"
+#include "eengine/ephysics/esubmergedsurface.h"
 
 eSubmergedSurface::eSubmergedSurface() : m_fExtraArea(0.0f), m_nTriangles(0) { m_frame.SetIdentity(); }
 

@@ -1,8 +1,8 @@
-#include "eengine/esurface.h"
+#include "eengine/ephysics/esurface.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/esurfacepropertytable.h"
+#include "eengine/ephysics/esurfacepropertytable.h"
 
 cCLASS_NOCOPY(eSurface, "Surface", 57,
               cRecord<eSurface, cObject, eSurface::VERSION, 6, cField<&eSurface::m_collisionMask>,

@@ -1,4 +1,4 @@
-#include "eengine/esurfacepairrecord.h"
+#include "eengine/ephysics/esurfacepairrecord.h"
 
 #include "ccore/creadblock.h"
 #include "ccore/cwriteblock.h"

@@ -1,4 +1,4 @@
-#include "eengine/esurfaceproperty.h"
+#include "eengine/ephysics/esurfaceproperty.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

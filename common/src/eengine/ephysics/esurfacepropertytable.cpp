@@ -1,4 +1,4 @@
-#include "eengine/esurfacepropertytable.h"
+#include "eengine/ephysics/esurfacepropertytable.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,8 +1,8 @@
-#include "eengine/esurfaceset.h"
+#include "eengine/ephysics/esurfaceset.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/esurface.h"
+#include "eengine/ephysics/esurface.h"
 
 cCLASS(eSurfaceSet, "Surface Set", 59,
        cRecord<eSurfaceSet, cObject, eSurfaceSet::VERSION, eSurfaceSet::VERSION,

@@ -1,7 +1,7 @@
-#include "eengine/esweptvolumecollisionhandler.h"
+#include "eengine/ephysics/esweptvolumecollisionhandler.h"
 
-#include "eengine/ecollisioninfo.h"
-#include "eengine/egeom.h"
+#include "eengine/ephysics/ecollisioninfo.h"
+#include "eengine/eworld/egeom.h"
 #include "mmath/mscalar.h"
 #include "mmath/msphere.h"
 

@@ -1,9 +1,9 @@
-#include "eengine/etriangleshape.h"
+#include "eengine/ephysics/etriangleshape.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/ecollisionsupport.h"
+#include "eengine/ephysics/ecollisionsupport.h"
 #include "mmath/mbox.h"
 #include "mmath/mlimits.h"
 #include "mmath/mray.h"

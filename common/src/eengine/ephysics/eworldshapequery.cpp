@@ -1,13 +1,13 @@
-#include "eengine/eworldshapequery.h"
+#include "eengine/ephysics/eworldshapequery.h"
 
 #include <cstdint>
 
 #include "ccore/cassert.h"
-#include "eengine/ebsptree.h"
-#include "eengine/ecollisionresult.h"
-#include "eengine/eportal.h"
-#include "eengine/eshape.h"
-#include "eengine/etriangleshape.h"
+#include "eengine/ephysics/ecollisionresult.h"
+#include "eengine/ephysics/eshape.h"
+#include "eengine/ephysics/etriangleshape.h"
+#include "eengine/eworld/ebsptree.h"
+#include "eengine/eworld/eportal.h"
 #include "mmath/mbox.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mplane.h"

@@ -1,4 +1,4 @@
-#include "eengine/eblurfilter.h"
+#include "eengine/erender/eblurfilter.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "eengine/ebumpoffsetmap.h"
+#include "eengine/erender/ebumpoffsetmap.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cfile.h"

@@ -1,4 +1,4 @@
-#include "eengine/ecamerabinsdraw.h"
+#include "eengine/erender/ecamerabinsdraw.h"
 
 #include <cstring>
 
@@ -6,13 +6,13 @@
 #include "ccore/cprofilegroup.h"
 #include "ccore/cprofilescope.h"
 #include "ccore/csort.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/egeom.h"
-#include "eengine/egeommtl.h"
-#include "eengine/erendertarget.h"
-#include "eengine/evertexshader_pc.h"
-#include "eengine/evideo.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/egeommtl.h"
+#include "eengine/erender/erendertarget.h"
+#include "eengine/erender/evertexshader_pc.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/erender/evideo_pc.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/egeom.h"
 
 static_assert(eCameraBins::MAX_LAYERS == eGeomMtl::MAX_LAYERS,
               "the lists count every layer a material names");

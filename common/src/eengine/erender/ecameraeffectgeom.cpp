@@ -1,9 +1,9 @@
-#include "eengine/ecameraeffectgeom.h"
+#include "eengine/erender/ecameraeffectgeom.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/ecameraeffect.h"
+#include "eengine/erender/ecameraeffect.h"
 
 using G = eCameraEffectGeom;
 

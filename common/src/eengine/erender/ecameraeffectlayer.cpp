@@ -1,8 +1,8 @@
-#include "eengine/ecameraeffectlayer.h"
+#include "eengine/erender/ecameraeffectlayer.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/espritemtl.h"
+#include "eengine/erender/espritemtl.h"
 
 using L = eCameraEffectLayer;
 

@@ -1,4 +1,4 @@
-#include "eengine/edynamiclightheightmapmtl.h"
+#include "eengine/erender/edynamiclightheightmapmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"

@@ -1,4 +1,4 @@
-#include "eengine/edynamiclightmodelmtl.h"
+#include "eengine/erender/edynamiclightmodelmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "eengine/eextrudedshadowvolumemodelmtl.h"
+#include "eengine/erender/eextrudedshadowvolumemodelmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

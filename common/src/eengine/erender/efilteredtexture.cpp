@@ -1,8 +1,8 @@
-#include "eengine/efilteredtexture.h"
+#include "eengine/erender/efilteredtexture.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/erendertarget.h"
+#include "eengine/erender/erendertarget.h"
 
 cCLASS(eFilteredTexture, "Filtered Texture", 316,
        cRecord<eFilteredTexture, eVirtualTexture, eFilteredTexture::VERSION, eFilteredTexture::VERSION,

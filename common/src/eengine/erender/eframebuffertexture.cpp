@@ -1,4 +1,4 @@
-#include "eengine/eframebuffertexture.h"
+#include "eengine/erender/eframebuffertexture.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "eengine/egeommtl.h"
+#include "eengine/erender/egeommtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

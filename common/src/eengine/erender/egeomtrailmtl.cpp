@@ -1,9 +1,9 @@
-#include "eengine/egeomtrailmtl.h"
+#include "eengine/erender/egeomtrailmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/crecord.h"
-#include "eengine/eparticlesystemmtl.h"
+#include "eengine/erender/eparticlesystemmtl.h"
 
 cCLASS_NOCOPY(eGeomTrailMtl, "Geom Trail Material", 54,
               cRecord<eGeomTrailMtl, eGeomMtl, eGeomTrailMtl::VERSION, eGeomTrailMtl::VERSION,

@@ -1,4 +1,4 @@
-#include "eengine/eheightmapmtl.h"
+#include "eengine/erender/eheightmapmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
@@ -6,7 +6,7 @@
 #include "ccore/crecord.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/etexture.h"
+#include "eengine/erender/etexture.h"
 
 cCLASS_NOCOPY(eHeightmapMtl, "Heightmap Material", 81,
               cRecord<eHeightmapMtl, eGeomMtl, eHeightmapMtl::VERSION, eHeightmapMtl::VERSION,

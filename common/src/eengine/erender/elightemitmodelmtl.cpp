@@ -1,4 +1,4 @@
-#include "eengine/elightemitmodelmtl.h"
+#include "eengine/erender/elightemitmodelmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "eengine/ematerial.h"
+#include "eengine/erender/ematerial.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cmempool.h"
@@ -8,10 +8,10 @@
 #include "ccore/crecordvisit.h"
 #include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/eobjectserial.h"
-#include "eengine/eplatformblock.h"
-#include "eengine/etexcoordgen.h"
-#include "eengine/etexture.h"
+#include "eengine/ebase/eobjectserial.h"
+#include "eengine/ebase/eplatformblock.h"
+#include "eengine/erender/etexcoordgen.h"
+#include "eengine/erender/etexture.h"
 
 cCLASS_NOCOPY(
     eMaterial, "Material", 16,

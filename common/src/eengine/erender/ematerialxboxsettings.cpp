@@ -1,4 +1,4 @@
-#include "eengine/ematerialxboxsettings.h"
+#include "eengine/erender/ematerialxboxsettings.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

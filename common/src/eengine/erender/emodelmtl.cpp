@@ -1,4 +1,4 @@
-#include "eengine/emodelmtl.h"
+#include "eengine/erender/emodelmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/clog.h"
@@ -7,10 +7,10 @@
 #include "ccore/crecord.h"
 #include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/ecamera.h"
-#include "eengine/ematerialxboxsettings.h"
-#include "eengine/eplatformblock.h"
-#include "eengine/etexcoordgen.h"
+#include "eengine/ebase/eplatformblock.h"
+#include "eengine/erender/ematerialxboxsettings.h"
+#include "eengine/erender/etexcoordgen.h"
+#include "eengine/eworld/ecamera.h"
 
 cCLASS_NOCOPY(eModelMtl, "Model Material", 19,
               cRecord<eModelMtl, eGeomMtl, eModelMtl::VERSION, eModelMtl::VERSION,

@@ -1,4 +1,4 @@
-#include "eengine/eonepassmodelmtl.h"
+#include "eengine/erender/eonepassmodelmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/clog.h"
@@ -7,9 +7,9 @@
 #include "ccore/crecordvisit.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/ematerialxboxsettings.h"
-#include "eengine/etexcoordgen.h"
-#include "eengine/etexture.h"
+#include "eengine/erender/ematerialxboxsettings.h"
+#include "eengine/erender/etexcoordgen.h"
+#include "eengine/erender/etexture.h"
 
 cCLASS_TYPE(eOnePassModelMtl, "One Pass Model Material", 27, eModelMtl);
 

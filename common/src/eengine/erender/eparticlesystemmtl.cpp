@@ -1,4 +1,4 @@
-#include "eengine/eparticlesystemmtl.h"
+#include "eengine/erender/eparticlesystemmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,8 +1,8 @@
-#include "eengine/eperpixelglossmodelmtl.h"
+#include "eengine/erender/eperpixelglossmodelmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/etexture.h"
+#include "eengine/erender/etexture.h"
 
 cCLASS(ePerPixelSpecularModelMtl, "Per Pixel Specular", 487,
        cRecord<ePerPixelSpecularModelMtl, eMaterialXboxSettings, ePerPixelSpecularModelMtl::VERSION,

@@ -1,11 +1,11 @@
-#include "eengine/eprojecteddynamicmtl.h"
+#include "eengine/erender/eprojecteddynamicmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/creadblock.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/eplatformblock.h"
-#include "eengine/etexture.h"
+#include "eengine/ebase/eplatformblock.h"
+#include "eengine/erender/etexture.h"
 
 cCLASS_TYPE(eProjectedDynamicMtl, "Projected Dynamic Material", 588, eGeomMtl);
 

@@ -1,4 +1,4 @@
-#include "eengine/eprojectedheightmapmtl.h"
+#include "eengine/erender/eprojectedheightmapmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"

@@ -1,10 +1,10 @@
-#include "eengine/eprojectedmodelmtl.h"
+#include "eengine/erender/eprojectedmodelmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/creadblock.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/etexture.h"
+#include "eengine/erender/etexture.h"
 
 cCLASS_TYPE(eProjectedModelMtl, "Projected Model Material", 94, eModelMtl);
 

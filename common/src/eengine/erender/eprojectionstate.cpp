@@ -1,4 +1,4 @@
-#include "eengine/eprojectionstate.h"
+#include "eengine/erender/eprojectionstate.h"
 
 #include "mmath/mfrustum.h"
 #include "mmath/mmatrix44.h"

@@ -1,4 +1,4 @@
-#include "eengine/ereflectionmodelmtl.h"
+#include "eengine/erender/ereflectionmodelmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/creadblock.h"

@@ -1,4 +1,4 @@
-#include "eengine/ereflectiontexture.h"
+#include "eengine/erender/ereflectiontexture.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "eengine/erefractionmodelmtl.h"
+#include "eengine/erender/erefractionmodelmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/creadblock.h"
@@ -6,7 +6,7 @@
 #include "ccore/crecordvisit.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/ematerialxboxsettings.h"
+#include "eengine/erender/ematerialxboxsettings.h"
 
 cCLASS_TYPE(eRefractionModelMtl, "Refraction Model Material", 314, eModelMtl);
 

@@ -1,8 +1,8 @@
 // The start-up sub-list of rendering: materials, textures, render targets and the Direct3D 9 layer.
 #include "ccore/cstartup.h"
-#include "eengine/ecamerabinsdraw.h"
-#include "eengine/ecameraeffect.h"
-#include "eengine/estartup.h"
+#include "eengine/ebase/estartup.h"
+#include "eengine/erender/ecamerabinsdraw.h"
+#include "eengine/erender/ecameraeffect.h"
 
 // The slots through which the libraries below the video layer reach it.
 void eVideoSlotsFill();

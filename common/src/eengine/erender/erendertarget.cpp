@@ -1,4 +1,4 @@
-#include "eengine/erendertarget.h"
+#include "eengine/erender/erendertarget.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
@@ -6,8 +6,8 @@
 #include "ccore/crecord.h"
 #include "ccore/crecordvisit.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/eplatformblock.h"
-#include "eengine/evideo.h"
+#include "eengine/ebase/eplatformblock.h"
+#include "eengine/erender/evideo.h"
 
 // Written by hand: an empty platform block follows the fields inside the block.
 struct eRenderTarget::Record

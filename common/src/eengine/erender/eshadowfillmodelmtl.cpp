@@ -1,4 +1,4 @@
-#include "eengine/eshadowfillmodelmtl.h"
+#include "eengine/erender/eshadowfillmodelmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "eengine/eshadowvolumemodelmtl.h"
+#include "eengine/erender/eshadowvolumemodelmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "eengine/eshadowvolumetexture.h"
+#include "eengine/erender/eshadowvolumetexture.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

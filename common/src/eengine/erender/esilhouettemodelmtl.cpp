@@ -1,4 +1,4 @@
-#include "eengine/esilhouettemodelmtl.h"
+#include "eengine/erender/esilhouettemodelmtl.h"
 
 #include <algorithm>
 
@@ -6,8 +6,8 @@
 #include "ccore/crecord.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/etexture.h"
+#include "eengine/erender/etexture.h"
+#include "eengine/eworld/ecamerabins.h"
 
 struct eSilhouetteModelMtl::Record
     : cRecord<eSilhouetteModelMtl, eModelMtl, eSilhouetteModelMtl::VERSION, eSilhouetteModelMtl::VERSION,

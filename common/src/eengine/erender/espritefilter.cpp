@@ -1,8 +1,8 @@
-#include "eengine/espritefilter.h"
+#include "eengine/erender/espritefilter.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/espritemtl.h"
+#include "eengine/erender/espritemtl.h"
 
 using eSF = eSpriteFilter;
 

@@ -1,4 +1,4 @@
-#include "eengine/espritemtl.h"
+#include "eengine/erender/espritemtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "eengine/espritemtlset.h"
+#include "eengine/erender/espritemtlset.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

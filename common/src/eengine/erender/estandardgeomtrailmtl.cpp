@@ -1,4 +1,4 @@
-#include "eengine/estandardgeomtrailmtl.h"
+#include "eengine/erender/estandardgeomtrailmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/creadblock.h"
@@ -6,9 +6,9 @@
 #include "ccore/crecordvisit.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/emodelmtl.h"
-#include "eengine/etexcoordgen.h"
-#include "eengine/etexture.h"
+#include "eengine/erender/emodelmtl.h"
+#include "eengine/erender/etexcoordgen.h"
+#include "eengine/erender/etexture.h"
 
 cCLASS_TYPE(eStandardGeomTrailMtl, "Standard Geom Trail Material", 55, eGeomTrailMtl);
 

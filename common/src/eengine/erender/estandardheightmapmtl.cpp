@@ -1,4 +1,4 @@
-#include "eengine/estandardheightmapmtl.h"
+#include "eengine/erender/estandardheightmapmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"

@@ -1,10 +1,10 @@
-#include "eengine/estandardparticlesystemmtl.h"
+#include "eengine/erender/estandardparticlesystemmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/creadblock.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/etexture.h"
+#include "eengine/erender/etexture.h"
 
 cCLASS_TYPE(eStandardParticleSystemMtl, "Standard Particle System Material", 51, eParticleSystemMtl);
 

@@ -1,10 +1,10 @@
-#include "eengine/estandardweathereffectmtl.h"
+#include "eengine/erender/estandardweathereffectmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/creadblock.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/etexture.h"
+#include "eengine/erender/etexture.h"
 
 cCLASS_TYPE(eStandardWeatherEffectMtl, "Standard Weather Effect Material", 404, eWeatherEffectMtl);
 

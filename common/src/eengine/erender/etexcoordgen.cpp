@@ -1,4 +1,4 @@
-#include "eengine/etexcoordgen.h"
+#include "eengine/erender/etexcoordgen.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "eengine/etexture.h"
+#include "eengine/erender/etexture.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"

@@ -1,10 +1,10 @@
-#include "eengine/etexturefilter.h"
+#include "eengine/erender/etexturefilter.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/cobject.h"
 #include "ccore/crecord.h"
-#include "eengine/erendertarget.h"
+#include "eengine/erender/erendertarget.h"
 
 cCLASS(eTextureFilter, "Texture Filter", 315,
        cRecord<eTextureFilter, cBase, eTextureFilter::VERSION, eTextureFilter::VERSION,

@@ -1,4 +1,4 @@
-#include "eengine/etexturemap.h"
+#include "eengine/erender/etexturemap.h"
 
 #include "ccore/cclass.h"
 #include "ccore/ccore.h"

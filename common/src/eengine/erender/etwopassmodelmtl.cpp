@@ -1,4 +1,4 @@
-#include "eengine/etwopassmodelmtl.h"
+#include "eengine/erender/etwopassmodelmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/clog.h"
@@ -7,8 +7,8 @@
 #include "ccore/crecordvisit.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/ematerialxboxsettings.h"
-#include "eengine/etexture.h"
+#include "eengine/erender/ematerialxboxsettings.h"
+#include "eengine/erender/etexture.h"
 
 cCLASS_TYPE(eTwoPassModelMtl, "Two-Pass Model Material", 73, eModelMtl);
 

@@ -1,4 +1,4 @@
-#include "eengine/evideo.h"
+#include "eengine/erender/evideo.h"
 
 #include <cstdio>
 
@@ -7,10 +7,10 @@
 #include "ccore/cguid.h"
 #include "ccore/cmempool.h"
 #include "ccore/cprofiler.h"
-#include "eengine/eengineconfig.h"
-#include "eengine/einputjoystick.h"
-#include "eengine/evideo_pc.h"
-#include "eengine/evideoslots.h"
+#include "eengine/ebase/eengineconfig.h"
+#include "eengine/ebase/evideoslots.h"
+#include "eengine/einput/einputjoystick.h"
+#include "eengine/erender/evideo_pc.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "eengine/eviewtexturemodelmtl.h"
+#include "eengine/erender/eviewtexturemodelmtl.h"
 
 #include "ccore/creadblock.h"
 #include "ccore/crecordvisit.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/etexture.h"
+#include "eengine/erender/etexture.h"
 
 bool eViewTextureModelMtl::ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
                                    uint32_t options) {

@@ -1,10 +1,10 @@
-#include "eengine/evirtualtexture.h"
+#include "eengine/erender/evirtualtexture.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/cobject.h"
 #include "ccore/crecord.h"
-#include "eengine/erendertarget.h"
+#include "eengine/erender/erendertarget.h"
 
 cCLASS(eVirtualTexture, "Virtual Texture", 309,
        cRecord<eVirtualTexture, eTexture, eVirtualTexture::VERSION, eVirtualTexture::VERSION,

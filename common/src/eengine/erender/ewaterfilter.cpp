@@ -1,13 +1,13 @@
-#include "eengine/ewaterfilter.h"
+#include "eengine/erender/ewaterfilter.h"
 
 #include <cmath>
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "eengine/ecamera.h"
-#include "eengine/eprojectionstate.h"
-#include "eengine/ereflectiontexture.h"
-#include "eengine/espritemtl.h"
+#include "eengine/erender/eprojectionstate.h"
+#include "eengine/erender/ereflectiontexture.h"
+#include "eengine/erender/espritemtl.h"
+#include "eengine/eworld/ecamera.h"
 #include "mmath/mmatrix44.h"
 #include "mmath/mscalar.h"
 

@@ -1,4 +1,4 @@
-#include "eengine/eweathereffectmtl.h"
+#include "eengine/erender/eweathereffectmtl.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "eengine/ebsptree.h"
+#include "eengine/eworld/ebsptree.h"
 
 #include <cmath>
 
@@ -15,7 +15,7 @@
 #include "ccore/creadblock.h"
 #include "ccore/crecord.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/eplatformblock.h"
+#include "eengine/ebase/eplatformblock.h"
 #include "mmath/mlimits.h"
 #include "mmath/mvector3.h"
 

@@ -1,13 +1,13 @@
-#include "eengine/ecamera.h"
+#include "eengine/eworld/ecamera.h"
 
 #include <cmath>
 
 #include <cstddef>
 
 #include "ccore/cassert.h"
-#include "eengine/eengineconfig.h"
-#include "eengine/evideoslots.h"
-#include "eengine/eworld.h"
+#include "eengine/ebase/eengineconfig.h"
+#include "eengine/ebase/evideoslots.h"
+#include "eengine/eworld/eworld.h"
 #include "mmath/mscalar.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "eengine/ecamerabins.h"
+#include "eengine/eworld/ecamerabins.h"
 
 #include <new>
 

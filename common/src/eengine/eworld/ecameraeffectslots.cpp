@@ -1,9 +1,9 @@
-#include "eengine/ecameraeffectslots.h"
+#include "eengine/eworld/ecameraeffectslots.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cbitstream.h"
 #include "ccore/cobject.h"
-#include "eengine/ecamerabins.h"
+#include "eengine/eworld/ecamerabins.h"
 
 namespace {
 

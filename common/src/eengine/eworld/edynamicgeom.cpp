@@ -1,13 +1,13 @@
-#include "eengine/edynamicgeom.h"
+#include "eengine/eworld/edynamicgeom.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/cnumeric.h"
 #include "ccore/crecord.h"
-#include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/egeomtemplate.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/egeomtemplate.h"
 
 cCLASS_NOCOPY(eDynamicGeom, "Dynamic Geom", 23, cRecord<eDynamicGeom, eGeom, eGeom::VERSION, eGeom::VERSION>);
 

@@ -1,4 +1,4 @@
-#include "eengine/efluidvolume.h"
+#include "eengine/eworld/efluidvolume.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cfile.h"
@@ -8,7 +8,7 @@
 #include "ccore/crecord.h"
 #include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/ebsptree.h"
+#include "eengine/eworld/ebsptree.h"
 
 cCLASS(eFluidVolume, "FluidVolume", 603,
        cRecord<eFluidVolume, cBase, eFluidVolume::VERSION, eFluidVolume::VERSION,

@@ -1,13 +1,13 @@
-#include "eengine/egeom.h"
+#include "eengine/eworld/egeom.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/cobject.h"
 #include "ccore/crecord.h"
 #include "ccore/cthread.h"
-#include "eengine/egeomtemplate.h"
-#include "eengine/eroom.h"
-#include "eengine/eworld.h"
+#include "eengine/eworld/egeomtemplate.h"
+#include "eengine/eworld/eroom.h"
+#include "eengine/eworld/eworld.h"
 
 cCLASS_NOCOPY(eGeom, "Geom", 22, cRecord<eGeom, cBase, eGeom::VERSION, eGeom::VERSION>);
 cCLASS_NOCOPY(eStaticGeom, "Static Geom", 26, cRecord<eStaticGeom, eGeom, eGeom::VERSION, eGeom::VERSION>);

@@ -1,11 +1,11 @@
-#include "eengine/egeomtemplate.h"
+#include "eengine/eworld/egeomtemplate.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/crecord.h"
 #include "ccore/ctype.h"
-#include "eengine/egeom.h"
+#include "eengine/eworld/egeom.h"
 
 cCLASS_NOCOPY(eGeomTemplate, "Geom Template", 32,
               cRecord<eGeomTemplate, cObject, eGeomTemplate::VERSION, eGeomTemplate::VERSION>);

@@ -1,4 +1,4 @@
-#include "eengine/elightgrid.h"
+#include "eengine/eworld/elightgrid.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"

@@ -1,4 +1,4 @@
-#include "eengine/emovement.h"
+#include "eengine/eworld/emovement.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "eengine/enavmesh.h"
+#include "eengine/eworld/enavmesh.h"
 
 #include <algorithm>
 
@@ -13,7 +13,7 @@
 #include "ccore/cstreamops.h"
 #include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/enavposition.h"
+#include "eengine/eworld/enavposition.h"
 
 eNavMesh* eNavMesh::s_activeNavMeshes[MAX_ACTIVE] = {};
 int eNavMesh::s_nActiveNavMeshes = 0;

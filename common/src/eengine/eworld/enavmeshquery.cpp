@@ -4,8 +4,8 @@
 #include "ccore/cassert.h"
 #include "ccore/cfixedstring.h"
 #include "ccore/clog.h"
-#include "eengine/enavmesh.h"
-#include "eengine/enavposition.h"
+#include "eengine/eworld/enavmesh.h"
+#include "eengine/eworld/enavposition.h"
 #include "mmath/mlimits.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // random placement.
 #include "ccore/clog.h"
 #include "ccore/crandom.h"
-#include "eengine/enavmesh.h"
-#include "eengine/enavposition.h"
+#include "eengine/eworld/enavmesh.h"
+#include "eengine/eworld/enavposition.h"
 
 // The walker's view cone during one steering query, all in the x-y plane.
 struct eNavMesh::Funnel {

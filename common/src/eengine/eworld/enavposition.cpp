@@ -1,8 +1,8 @@
-#include "eengine/enavposition.h"
+#include "eengine/eworld/enavposition.h"
 
 #include "ccore/cbitstream.h"
 #include "ccore/cobject.h"
-#include "eengine/enavmesh.h"
+#include "eengine/eworld/enavmesh.h"
 
 void eNavPosition::Set(const mVector3& position, uint8_t tri, const eNavMesh* mesh) {
     m_position = position;

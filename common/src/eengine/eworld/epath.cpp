@@ -1,4 +1,4 @@
-#include "eengine/epath.h"
+#include "eengine/eworld/epath.h"
 
 #include <cmath>
 #include <limits>

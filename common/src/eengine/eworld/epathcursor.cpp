@@ -1,4 +1,4 @@
-#include "eengine/epathcursor.h"
+#include "eengine/eworld/epathcursor.h"
 
 #include <initializer_list>
 

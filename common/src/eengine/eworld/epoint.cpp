@@ -1,4 +1,4 @@
-#include "eengine/epoint.h"
+#include "eengine/eworld/epoint.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

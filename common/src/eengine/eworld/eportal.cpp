@@ -1,4 +1,4 @@
-#include "eengine/eportal.h"
+#include "eengine/eworld/eportal.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "eengine/eroomenvironment.h"
+#include "eengine/eworld/eroomenvironment.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"

@@ -1,4 +1,4 @@
-#include "eengine/eroomset.h"
+#include "eengine/eworld/eroomset.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
@@ -8,8 +8,8 @@
 #include "ccore/crecordvisit.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/eroom.h"
-#include "eengine/eworld.h"
+#include "eengine/eworld/eroom.h"
+#include "eengine/eworld/eworld.h"
 
 cCLASS_TYPE(eRoomSet, "RoomSet", 546, cObject);
 cCLASS_STARTUP(eRoomSetGroup);

@@ -1,4 +1,4 @@
-#include "eengine/eroomtree.h"
+#include "eengine/eworld/eroomtree.h"
 
 #include <cstring>
 
@@ -7,8 +7,8 @@
 #include "ccore/clog.h"
 #include "ccore/cstack.h"
 #include "ccore/cstreamops.h"
-#include "eengine/eroom.h"
-#include "eengine/evolumequery.h"
+#include "eengine/eworld/eroom.h"
+#include "eengine/eworld/evolumequery.h"
 #include "mmath/mfrustum.h"
 #include "mmath/msphere.h"
 

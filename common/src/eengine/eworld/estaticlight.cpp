@@ -1,4 +1,4 @@
-#include "eengine/estaticlight.h"
+#include "eengine/eworld/estaticlight.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

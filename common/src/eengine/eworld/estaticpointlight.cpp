@@ -1,4 +1,4 @@
-#include "eengine/estaticpointlight.h"
+#include "eengine/eworld/estaticpointlight.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

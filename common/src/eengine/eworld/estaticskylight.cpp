@@ -1,4 +1,4 @@
-#include "eengine/estaticskylight.h"
+#include "eengine/eworld/estaticskylight.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crandom.h"

@@ -1,4 +1,4 @@
-#include "eengine/estaticspotlight.h"
+#include "eengine/eworld/estaticspotlight.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "eengine/estaticsunlight.h"
+#include "eengine/eworld/estaticsunlight.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"

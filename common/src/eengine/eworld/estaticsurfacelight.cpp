@@ -1,4 +1,4 @@
-#include "eengine/estaticsurfacelight.h"
+#include "eengine/eworld/estaticsurfacelight.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crandom.h"

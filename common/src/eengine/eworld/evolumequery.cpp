@@ -1,4 +1,4 @@
-#include "eengine/evolumequery.h"
+#include "eengine/eworld/evolumequery.h"
 
 #include "ccore/cassert.h"
 

@@ -1,7 +1,7 @@
 // The start-up sub-list of the world and scene: rooms, portals, culling, cameras, lights, navigation and the
 // geometry bases.
 #include "ccore/cstartup.h"
-#include "eengine/estartup.h"
+#include "eengine/ebase/estartup.h"
 
 // The type records and globals, in the order of their files.
 constexpr cStartupFunc eWORLD_ROUTINES[] = {

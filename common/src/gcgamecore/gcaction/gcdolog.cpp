@@ -1,3 +1,3 @@
-#include "gcgamecore/gcdolog.h"
+#include "gcgamecore/gcaction/gcdolog.h"
 
 cCLASS_STARTUP(gcDoLog);

@@ -1,6 +1,6 @@
 // The start-up sub-list of the script actions for flow, interface and game control.
 #include "ccore/cstartup.h"
-#include "gcgamecore/gcstartup.h"
+#include "gcgamecore/gcscript/gcstartup.h"
 
 // TODO(script actions): the further type records, in the order of their files.
 constexpr cStartupFunc gcFLOW_ACTION_ROUTINES[] = {

@@ -1,12 +1,12 @@
-#include "gcgamecore/gcdesiredcamera.h"
+#include "gcgamecore/gcentity/gcdesiredcamera.h"
 
 #include <cstdio>
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "gcgamecore/gccamera.h"
-#include "gcgamecore/gcplayer.h"
-#include "gcgamecore/gcviewport.h"
+#include "gcgamecore/gcgame/gccamera.h"
+#include "gcgamecore/gcgame/gcplayer.h"
+#include "gcgamecore/gcgame/gcviewport.h"
 
 namespace {
 

@@ -1,3 +1,3 @@
-#include "gcgamecore/gcdesiredcustomanimation.h"
+#include "gcgamecore/gcentity/gcdesiredcustomanimation.h"
 
 cCLASS_STARTUP(gcDesiredCustomAnimation);

@@ -1,3 +1,3 @@
-#include "gcgamecore/gcdesiredcustomattack.h"
+#include "gcgamecore/gcentity/gcdesiredcustomattack.h"
 
 cCLASS_STARTUP(gcDesiredCustomAttack);

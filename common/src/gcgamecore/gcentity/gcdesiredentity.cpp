@@ -1,9 +1,9 @@
-#include "gcgamecore/gcdesiredentity.h"
+#include "gcgamecore/gcentity/gcdesiredentity.h"
 
 #include <algorithm>
 
 #include "ccore/cstrutil.h"
-#include "gcgamecore/gcenumeration.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
 
 cCLASS_STARTUP(gcDesiredEntity);
 

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcdesiredentitytemplate.h"
+#include "gcgamecore/gcentity/gcdesiredentitytemplate.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcdesiredeventparams.h"
+#include "gcgamecore/gcentity/gcdesiredeventparams.h"
 
 #include <cstdio>
 
@@ -10,8 +10,8 @@
 #include "ccore/crecordvisit.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcscriptframe.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
 
 cCLASS_TYPE(gcDesiredEventParams, "Event Params", 339, cBase);
 

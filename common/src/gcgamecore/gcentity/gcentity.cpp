@@ -1,19 +1,19 @@
-#include "gcgamecore/gcentity.h"
+#include "gcgamecore/gcentity/gcentity.h"
 
 #include <cstdio>
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
-#include "eengine/edynamicgeom.h"
-#include "eengine/esounddata.h"
-#include "gcgamecore/gcentitytemplate.h"
-#include "gcgamecore/gcenumeration.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcgame.h"
-#include "gcgamecore/gcnetgame.h"
-#include "gcgamecore/gcobjectpart.h"
-#include "gcgamecore/gcplayer.h"
-#include "gcgamecore/gcviewport.h"
+#include "eengine/eaudio/esounddata.h"
+#include "eengine/eworld/edynamicgeom.h"
+#include "gcgamecore/gcentity/gcentitytemplate.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcgame/gcgame.h"
+#include "gcgamecore/gcgame/gcplayer.h"
+#include "gcgamecore/gcgame/gcviewport.h"
+#include "gcgamecore/gcnet/gcnetgame.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
+#include "gcgamecore/gcscript/gcobjectpart.h"
 
 cCLASS_TYPE(gcEntity, "Entity", 140, cObject);
 cCLASS_STARTUP(gcEntityGroup);

@@ -1,7 +1,7 @@
-#include "gcgamecore/gcentitycustomanimation.h"
+#include "gcgamecore/gcentity/gcentitycustomanimation.h"
 
 #include "ccore/cclass.h"
-#include "gcgamecore/gcobjectpart.h"
+#include "gcgamecore/gcscript/gcobjectpart.h"
 
 cCLASS_TYPE(gcEntityCustomAnimation, "Entity Custom Animation", 406, cObject);
 cCLASS_STARTUP(gcEntityCustomAnimationGroup);

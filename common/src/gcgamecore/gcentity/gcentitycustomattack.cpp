@@ -1,7 +1,7 @@
-#include "gcgamecore/gcentitycustomattack.h"
+#include "gcgamecore/gcentity/gcentitycustomattack.h"
 
 #include "ccore/cclass.h"
-#include "gcgamecore/gcobjectpart.h"
+#include "gcgamecore/gcscript/gcobjectpart.h"
 
 cCLASS_TYPE(gcEntityCustomAttack, "Entity Custom Attack", 461, cObject);
 cCLASS_STARTUP(gcEntityCustomAttackGroup);

@@ -1,6 +1,6 @@
 // The start-up sub-list of entities and controllers.
 #include "ccore/cstartup.h"
-#include "gcgamecore/gcstartup.h"
+#include "gcgamecore/gcscript/gcstartup.h"
 
 // TODO(entities): the further type records and globals, in the order of their files.
 constexpr cStartupFunc gcENTITY_ROUTINES[] = {

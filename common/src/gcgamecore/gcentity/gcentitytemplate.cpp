@@ -1,7 +1,7 @@
-#include "gcgamecore/gcentitytemplate.h"
+#include "gcgamecore/gcentity/gcentitytemplate.h"
 
 #include "ccore/cclass.h"
-#include "gcgamecore/gcobjectpart.h"
+#include "gcgamecore/gcscript/gcobjectpart.h"
 
 cCLASS_TYPE(gcEntityTemplate, "Entity Template", 142, cObject);
 cCLASS_STARTUP(gcEntityTemplateGroup);

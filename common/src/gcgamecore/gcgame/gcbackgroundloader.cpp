@@ -1,4 +1,4 @@
-#include "gcgamecore/gcbackgroundloader.h"
+#include "gcgamecore/gcgame/gcbackgroundloader.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,13 +14,13 @@
 #include "ccore/cmempool.h"
 #include "ccore/cobject.h"
 #include "ccore/ctype.h"
-#include "gcgamecore/gcgame.h"
-#include "gcgamecore/gcloadingscreen.h"
-#include "gcgamecore/gcmap.h"
-#include "gcgamecore/gcrunframeloop.h"
-#include "gcgamecore/gcstreamedcinematic.h"
-#include "gcgamecore/gcuidialog.h"
-#include "gcgamecore/gcuifullscreenrenderloop.h"
+#include "gcgamecore/gcgame/gcgame.h"
+#include "gcgamecore/gcgame/gcloadingscreen.h"
+#include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcrunframeloop.h"
+#include "gcgamecore/gcgame/gcstreamedcinematic.h"
+#include "gcgamecore/gcui/gcuidialog.h"
+#include "gcgamecore/gcui/gcuifullscreenrenderloop.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gcgamecore/gccameraanglefilter.h"
+#include "gcgamecore/gcgame/gccameraanglefilter.h"
 
 #include <cmath>
 

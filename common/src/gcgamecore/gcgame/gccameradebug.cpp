@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "ccore/cprofiler.h"
-#include "gcgamecore/gccamera.h"
-#include "gcgamecore/gcentity.h"
-#include "gcgamecore/gcplayer.h"
-#include "gcgamecore/gcstreamedcinematic.h"
-#include "gcgamecore/gcvalcontrollerstate.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcgame/gccamera.h"
+#include "gcgamecore/gcgame/gcplayer.h"
+#include "gcgamecore/gcgame/gcstreamedcinematic.h"
+#include "gcgamecore/gcvalue/gcvalcontrollerstate.h"
 #include "mmath/mmatrix4.h"
 
 namespace {

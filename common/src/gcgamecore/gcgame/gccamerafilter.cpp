@@ -1,4 +1,4 @@
-#include "gcgamecore/gccamerafilter.h"
+#include "gcgamecore/gcgame/gccamerafilter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "eengine/edynamicgeom.h"
-#include "gcgamecore/gccamera.h"
-#include "gcgamecore/gcentity.h"
+#include "eengine/eworld/edynamicgeom.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcgame/gccamera.h"
 #include "mmath/mmatrix4.h"
 
 namespace {

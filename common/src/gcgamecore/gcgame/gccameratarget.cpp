@@ -1,4 +1,4 @@
-#include "gcgamecore/gccameratarget.h"
+#include "gcgamecore/gcgame/gccameratarget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include "ccore/cassert.h"
 #include "ccore/cbitstream.h"
 #include "ccore/cobject.h"
-#include "eengine/edynamicgeom.h"
-#include "gcgamecore/gccamera.h"
-#include "gcgamecore/gcentity.h"
+#include "eengine/eworld/edynamicgeom.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcgame/gccamera.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mscalar.h"
 

@@ -1,4 +1,4 @@
-#include "gcgamecore/gccameravectorfilter.h"
+#include "gcgamecore/gcgame/gccameravectorfilter.h"
 
 #include <algorithm>
 #include <cmath>

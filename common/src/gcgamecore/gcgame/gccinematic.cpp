@@ -1,14 +1,14 @@
-#include "gcgamecore/gccinematic.h"
+#include "gcgamecore/gcgame/gccinematic.h"
 
 #include "ccore/cbitstream.h"
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/clog.h"
 #include "ccore/crecord.h"
-#include "gcgamecore/gccinematicinstance.h"
-#include "gcgamecore/gcgame.h"
-#include "gcgamecore/gcreplication.h"
-#include "gcgamecore/gcstreamedcinematic.h"
+#include "gcgamecore/gcgame/gccinematicinstance.h"
+#include "gcgamecore/gcgame/gcgame.h"
+#include "gcgamecore/gcgame/gcstreamedcinematic.h"
+#include "gcgamecore/gcnet/gcreplication.h"
 
 cCLASS(
     gcCinematic, "Cinematic", 355,

@@ -1,4 +1,4 @@
-#include "gcgamecore/gccinematicevent.h"
+#include "gcgamecore/gcgame/gccinematicevent.h"
 
 #include <cstring>
 

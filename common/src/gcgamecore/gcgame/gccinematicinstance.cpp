@@ -1,4 +1,4 @@
-#include "gcgamecore/gccinematicinstance.h"
+#include "gcgamecore/gcgame/gccinematicinstance.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -8,10 +8,10 @@
 #include "ccore/cdynamiccast.h"
 #include "ccore/cobject.h"
 #include "ccore/crecord.h"
-#include "gcgamecore/gccinematic.h"
-#include "gcgamecore/gcentity.h"
-#include "gcgamecore/gcstreamedcinematic.h"
-#include "gcgamecore/gcuitextcontrol.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcgame/gccinematic.h"
+#include "gcgamecore/gcgame/gcstreamedcinematic.h"
+#include "gcgamecore/gcui/gcuitextcontrol.h"
 
 cCLASS(gcCinematicInstance, "Cinematic Instance", 361,
        cRecord<gcCinematicInstance, cBase, gcCinematicInstance::VERSION, gcCinematicInstance::VERSION>);

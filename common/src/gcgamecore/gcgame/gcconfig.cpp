@@ -1,4 +1,4 @@
-#include "gcgamecore/gcconfig.h"
+#include "gcgamecore/gcgame/gcconfig.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
@@ -6,8 +6,8 @@
 #include "ccore/cfixedstring.h"
 #include "ccore/clog.h"
 #include "ccore/crecord.h"
-#include "eengine/eengineconfig.h"
-#include "gcgamecore/gcconfiguration.h"
+#include "eengine/ebase/eengineconfig.h"
+#include "gcgamecore/gcgame/gcconfiguration.h"
 #include "mmath/mscalar.h"
 #include "nwnetwork/nwconfigbase.h"
 

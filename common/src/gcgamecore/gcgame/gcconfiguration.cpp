@@ -1,4 +1,4 @@
-#include "gcgamecore/gcconfiguration.h"
+#include "gcgamecore/gcgame/gcconfiguration.h"
 
 #include <new>
 
@@ -11,8 +11,8 @@
 #include "ccore/creadblock.h"
 #include "ccore/crecordvisit.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/eengineconfig.h"
-#include "gcgamecore/gcconfig.h"
+#include "eengine/ebase/eengineconfig.h"
+#include "gcgamecore/gcgame/gcconfig.h"
 #include "nwnetwork/nwconfigbase.h"
 
 cCLASS_TYPE(gcConfiguration, "Configuration", 440, cObject);

@@ -1,3 +1,3 @@
-#include "gcgamecore/gcdesiredpath.h"
+#include "gcgamecore/gcgame/gcdesiredpath.h"
 
 cCLASS_STARTUP(gcDesiredPath);

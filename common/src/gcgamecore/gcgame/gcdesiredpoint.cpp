@@ -1,3 +1,3 @@
-#include "gcgamecore/gcdesiredpoint.h"
+#include "gcgamecore/gcgame/gcdesiredpoint.h"
 
 cCLASS_STARTUP(gcDesiredPoint);

@@ -1,3 +1,3 @@
-#include "gcgamecore/gcdesiredportal.h"
+#include "gcgamecore/gcgame/gcdesiredportal.h"
 
 cCLASS_STARTUP(gcDesiredPortal);

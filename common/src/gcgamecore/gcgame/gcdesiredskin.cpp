@@ -1,3 +1,3 @@
-#include "gcgamecore/gcdesiredskin.h"
+#include "gcgamecore/gcgame/gcdesiredskin.h"
 
 cCLASS_STARTUP(gcDesiredSkin);

@@ -1,3 +1,3 @@
-#include "gcgamecore/gcdesiredsounddata.h"
+#include "gcgamecore/gcgame/gcdesiredsounddata.h"
 
 cCLASS_STARTUP(gcDesiredSoundData);

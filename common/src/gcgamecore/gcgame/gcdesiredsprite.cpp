@@ -1,3 +1,3 @@
-#include "gcgamecore/gcdesiredsprite.h"
+#include "gcgamecore/gcgame/gcdesiredsprite.h"
 
 cCLASS_STARTUP(gcDesiredSprite);

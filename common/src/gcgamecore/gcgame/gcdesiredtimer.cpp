@@ -1,3 +1,3 @@
-#include "gcgamecore/gcdesiredtimer.h"
+#include "gcgamecore/gcgame/gcdesiredtimer.h"
 
 cCLASS_STARTUP(gcDesiredTimer);

@@ -1,3 +1,3 @@
-#include "gcgamecore/gcdesiredtrigger.h"
+#include "gcgamecore/gcgame/gcdesiredtrigger.h"
 
 cCLASS_STARTUP(gcDesiredTrigger);

@@ -1,4 +1,4 @@
-#include "gcgamecore/gceventparams.h"
+#include "gcgamecore/gcgame/gceventparams.h"
 
 #include "ccore/cbitstream.h"
 #include "ccore/cobject.h"

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcexternalcinematic.h"
+#include "gcgamecore/gcgame/gcexternalcinematic.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

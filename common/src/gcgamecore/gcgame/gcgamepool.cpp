@@ -1,4 +1,4 @@
-#include "gcgamecore/gcgamepool.h"
+#include "gcgamecore/gcgame/gcgamepool.h"
 
 gcGamePool::gcGamePool(const char* name, uint32_t size)
     : cMemPool(&m_allocator, name, false), m_allocator(GetName()) {

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcgamesettings.h"
+#include "gcgamecore/gcgame/gcgamesettings.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -10,14 +10,14 @@
 #include "ccore/crecordvisit.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cstrutil.h"
-#include "gcgamecore/gcconfig.h"
-#include "gcgamecore/gcenumeration.h"
-#include "gcgamecore/gcgame.h"
-#include "gcgamecore/gcmap.h"
-#include "gcgamecore/gcplayer.h"
-#include "gcgamecore/gcstring.h"
-#include "gcgamecore/gctabletemplate.h"
-#include "gcgamecore/gcviewport.h"
+#include "gcgamecore/gcgame/gcconfig.h"
+#include "gcgamecore/gcgame/gcgame.h"
+#include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcplayer.h"
+#include "gcgamecore/gcgame/gcviewport.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
+#include "gcgamecore/gcscript/gcstring.h"
+#include "gcgamecore/gcscript/gctabletemplate.h"
 
 cCLASS_TYPE(gcGameSettings, "Game Settings", 435, cBase);
 

@@ -1,8 +1,8 @@
 // The start-up sub-list of the game and its maps.
 #include "ccore/cstartup.h"
-#include "gcgamecore/gcgame.h"
-#include "gcgamecore/gcplayer.h"
-#include "gcgamecore/gcstartup.h"
+#include "gcgamecore/gcgame/gcgame.h"
+#include "gcgamecore/gcgame/gcplayer.h"
+#include "gcgamecore/gcscript/gcstartup.h"
 
 // The type records and globals, in the order of their files: the process-wide "Game" pool with the
 // game, the table of players with theirs.

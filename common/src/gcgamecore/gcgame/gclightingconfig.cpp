@@ -1,4 +1,4 @@
-#include "gcgamecore/gclightingconfig.h"
+#include "gcgamecore/gcgame/gclightingconfig.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

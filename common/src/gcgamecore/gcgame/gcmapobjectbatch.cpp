@@ -5,11 +5,11 @@
 #include "ccore/cstreamops.h"
 #include "ccore/cthread.h"
 #include "ccore/ctype.h"
-#include "gcgamecore/gcentity.h"
-#include "gcgamecore/gcentitytemplate.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcmap.h"
-#include "gcgamecore/gcscriptframe.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcentity/gcentitytemplate.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
 
 namespace {
 

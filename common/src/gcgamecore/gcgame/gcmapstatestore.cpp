@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "ccore/clog.h"
-#include "gcgamecore/gcgame.h"
-#include "gcgamecore/gcgamesettings.h"
-#include "gcgamecore/gcmap.h"
-#include "gcgamecore/gcnetgame.h"
-#include "gcgamecore/gcregion.h"
-#include "gcgamecore/gcreplication.h"
+#include "gcgamecore/gcgame/gcgame.h"
+#include "gcgamecore/gcgame/gcgamesettings.h"
+#include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcregion.h"
+#include "gcgamecore/gcnet/gcnetgame.h"
+#include "gcgamecore/gcnet/gcreplication.h"
 
 int gcMap::GetRegionIndex(const cGUID& guid) const {
     if (!guid.IsValid()) return -1;

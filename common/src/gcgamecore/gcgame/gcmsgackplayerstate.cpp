@@ -1,9 +1,9 @@
-#include "gcgamecore/gcmsgackplayerstate.h"
+#include "gcgamecore/gcgame/gcmsgackplayerstate.h"
 
 #include "ccore/cbitstream.h"
 #include "ccore/crandom.h"
-#include "gcgamecore/gcplayer.h"
-#include "gcgamecore/gcreplication.h"
+#include "gcgamecore/gcgame/gcplayer.h"
+#include "gcgamecore/gcnet/gcreplication.h"
 
 void gcMsgAckPlayerState::Write(cBitStreamWriter& stream, nwSocketHandle, const nwAddress&,
                                 nwConnectionHandle connection) {

@@ -1,10 +1,10 @@
-#include "gcgamecore/gcmsgassignplayerid.h"
+#include "gcgamecore/gcgame/gcmsgassignplayerid.h"
 
 #include <cstdio>
 
 #include "ccore/cbitstream.h"
 #include "ccore/cobject.h"
-#include "gcgamecore/gcentity.h"
+#include "gcgamecore/gcentity/gcentity.h"
 
 gcMsgAssignPlayerId::gcMsgAssignPlayerId(int controller, int player, gcEntity* entity, const char* name)
     : m_nController(controller), m_nPlayer(player), m_hEntity(entity) {

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcmsgloadregions.h"
+#include "gcgamecore/gcgame/gcmsgloadregions.h"
 
 #include "ccore/cbitstream.h"
 

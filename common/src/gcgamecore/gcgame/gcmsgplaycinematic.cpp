@@ -1,8 +1,8 @@
-#include "gcgamecore/gcmsgplaycinematic.h"
+#include "gcgamecore/gcgame/gcmsgplaycinematic.h"
 
 #include "ccore/cbitstream.h"
 #include "ccore/cdynamiccast.h"
-#include "gcgamecore/gccinematic.h"
+#include "gcgamecore/gcgame/gccinematic.h"
 
 void gcMsgPlayCinematic::Write(cBitStreamWriter& stream, nwSocketHandle, const nwAddress&,
                                nwConnectionHandle) {

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcmsgrequestloadedstate.h"
+#include "gcgamecore/gcgame/gcmsgrequestloadedstate.h"
 
 const nwMsgType* gcMsgRequestLoadedState::MsgType() {
     static const nwMsgType* s_pType =

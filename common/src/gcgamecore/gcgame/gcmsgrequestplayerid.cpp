@@ -1,4 +1,4 @@
-#include "gcgamecore/gcmsgrequestplayerid.h"
+#include "gcgamecore/gcgame/gcmsgrequestplayerid.h"
 
 #include <cstdio>
 

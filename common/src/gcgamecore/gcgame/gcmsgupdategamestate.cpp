@@ -1,8 +1,8 @@
-#include "gcgamecore/gcmsgupdategamestate.h"
+#include "gcgamecore/gcgame/gcmsgupdategamestate.h"
 
 #include "ccore/cbitstream.h"
-#include "gcgamecore/gcgame.h"
-#include "gcgamecore/gcreplication.h"
+#include "gcgamecore/gcgame/gcgame.h"
+#include "gcgamecore/gcnet/gcreplication.h"
 
 const nwMsgType* gcMsgUpdateGameState::MsgType() {
     static const nwMsgType* s_pType =

@@ -1,9 +1,9 @@
-#include "gcgamecore/gcmsgupdatemapstate.h"
+#include "gcgamecore/gcgame/gcmsgupdatemapstate.h"
 
 #include <cstdio>
 
 #include "ccore/cbitstream.h"
-#include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcgame/gcmap.h"
 
 const nwMsgType* gcMsgUpdateMapState::MsgType() {
     static const nwMsgType* s_pType =

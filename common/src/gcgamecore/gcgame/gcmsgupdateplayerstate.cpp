@@ -1,8 +1,8 @@
-#include "gcgamecore/gcmsgupdateplayerstate.h"
+#include "gcgamecore/gcgame/gcmsgupdateplayerstate.h"
 
 #include "ccore/cbitstream.h"
-#include "gcgamecore/gcplayer.h"
-#include "gcgamecore/gcreplication.h"
+#include "gcgamecore/gcgame/gcplayer.h"
+#include "gcgamecore/gcnet/gcreplication.h"
 
 void gcMsgUpdatePlayerState::Write(cBitStreamWriter& stream, nwSocketHandle, const nwAddress&,
                                    nwConnectionHandle connection) {

@@ -1,11 +1,11 @@
-#include "gcgamecore/gcplatform.h"
+#include "gcgamecore/gcgame/gcplatform.h"
 
 #include "ccore/ccore.h"
 #include "ccore/clanguage.h"
-#include "eengine/euser.h"
-#include "eengine/evideo_pc.h"
-#include "gcgamecore/gcvalueref.h"
-#include "gcgamecore/gcviewport.h"
+#include "eengine/einput/euser.h"
+#include "eengine/erender/evideo_pc.h"
+#include "gcgamecore/gcgame/gcviewport.h"
+#include "gcgamecore/gcscript/gcvalueref.h"
 #include "nwnetwork/nwnetwork.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The player's share of replication (gcPlayer, gcplayer.h).
 #include "ccore/cbitstream.h"
 #include "ccore/cobject.h"
-#include "gcgamecore/gcentity.h"
-#include "gcgamecore/gcentitytemplate.h"
-#include "gcgamecore/gceventblocker.h"
-#include "gcgamecore/gcnetgame.h"
-#include "gcgamecore/gcplayer.h"
-#include "gcgamecore/gcreplication.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcentity/gcentitytemplate.h"
+#include "gcgamecore/gcgame/gcplayer.h"
+#include "gcgamecore/gcnet/gcnetgame.h"
+#include "gcgamecore/gcnet/gcreplication.h"
+#include "gcgamecore/gcscript/gceventblocker.h"
 #include "nwnetwork/nwconfig.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcprofile.h"
+#include "gcgamecore/gcgame/gcprofile.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,17 +10,17 @@
 #include "ccore/clog.h"
 #include "ccore/cstrutil.h"
 #include "ccore/cthread.h"
-#include "eengine/eaudio.h"
-#include "eengine/einputjoystick.h"
-#include "eengine/ememcardloadrequest.h"
-#include "eengine/ememcardplatform.h"
-#include "eengine/emovieplatform.h"
-#include "gcgamecore/gcconfig.h"
-#include "gcgamecore/gcenumeration.h"
-#include "gcgamecore/gcgamesettings.h"
-#include "gcgamecore/gcplayer.h"
-#include "gcgamecore/gcstring.h"
-#include "gcgamecore/gctabletemplate.h"
+#include "eengine/eaudio/eaudio.h"
+#include "eengine/einput/einputjoystick.h"
+#include "eengine/emovie/emovieplatform.h"
+#include "eengine/esave/ememcardloadrequest.h"
+#include "eengine/esave/ememcardplatform.h"
+#include "gcgamecore/gcgame/gcconfig.h"
+#include "gcgamecore/gcgame/gcgamesettings.h"
+#include "gcgamecore/gcgame/gcplayer.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
+#include "gcgamecore/gcscript/gcstring.h"
+#include "gcgamecore/gcscript/gctabletemplate.h"
 
 cCLASS_NOCOPY(gcProfile, "Profile", 502, cRecord<gcProfile, cNamed, gcProfile::VERSION, 1>);
 

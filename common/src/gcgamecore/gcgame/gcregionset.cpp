@@ -1,4 +1,4 @@
-#include "gcgamecore/gcregionset.h"
+#include "gcgamecore/gcgame/gcregionset.h"
 
 #include <cstdio>
 
@@ -11,8 +11,8 @@
 #include "ccore/creadblock.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "gcgamecore/gcmap.h"
-#include "gcgamecore/gcregion.h"
+#include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcregion.h"
 
 cCLASS_TYPE(gcRegionSet, "Region Set", 254, cBase);
 

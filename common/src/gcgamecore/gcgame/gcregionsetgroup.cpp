@@ -1,10 +1,10 @@
-#include "gcgamecore/gcregionsetgroup.h"
+#include "gcgamecore/gcgame/gcregionsetgroup.h"
 
 #include <cstdio>
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcgame/gcmap.h"
 
 cCLASS(gcRegionSetGroup, "Region Set Group", 275,
        cRecord<gcRegionSetGroup, cNamed, gcRegionSetGroup::VERSION, gcRegionSetGroup::VERSION,

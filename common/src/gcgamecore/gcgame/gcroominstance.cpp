@@ -1,4 +1,4 @@
-#include "gcgamecore/gcroominstance.h"
+#include "gcgamecore/gcgame/gcroominstance.h"
 
 #include "ccore/cclass.h"
 #include "ccore/creadblock.h"

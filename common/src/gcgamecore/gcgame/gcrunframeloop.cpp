@@ -1,9 +1,9 @@
-#include "gcgamecore/gcrunframeloop.h"
+#include "gcgamecore/gcgame/gcrunframeloop.h"
 
 #include <cmath>
 
 #include "ccore/cthread.h"
-#include "eengine/eengineconfig.h"
+#include "eengine/ebase/eengineconfig.h"
 
 namespace {
 

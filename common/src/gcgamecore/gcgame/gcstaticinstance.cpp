@@ -1,4 +1,4 @@
-#include "gcgamecore/gcstaticinstance.h"
+#include "gcgamecore/gcgame/gcstaticinstance.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
@@ -9,7 +9,7 @@
 #include "ccore/crecordvisit.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "gcgamecore/gcmap.h"
+#include "gcgamecore/gcgame/gcmap.h"
 
 cCLASS_TYPE(gcStaticInstance, "Static Instance", 103, cObject);
 cCLASS_STARTUP(gcStaticInstanceGroup);

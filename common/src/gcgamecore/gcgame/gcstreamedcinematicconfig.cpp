@@ -1,11 +1,11 @@
-#include "gcgamecore/gcstreamedcinematicconfig.h"
+#include "gcgamecore/gcgame/gcstreamedcinematicconfig.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cname.h"
 #include "ccore/cobject.h"
 #include "ccore/crecord.h"
 #include "ccore/cstrutil.h"
-#include "gcgamecore/gcstreamedcinematic.h"
+#include "gcgamecore/gcgame/gcstreamedcinematic.h"
 
 cCLASS(gcStreamedCinematicConfig, "StreamedCinematicConfig", 446,
        cRecord<gcStreamedCinematicConfig, cBase, gcStreamedCinematicConfig::VERSION,

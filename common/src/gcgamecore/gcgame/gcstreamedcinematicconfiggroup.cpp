@@ -1,4 +1,4 @@
-#include "gcgamecore/gcstreamedcinematicconfiggroup.h"
+#include "gcgamecore/gcgame/gcstreamedcinematicconfiggroup.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -4,14 +4,14 @@
 // machine does not hold is read and dropped, failing the step.
 #include "ccore/cbitstream.h"
 #include "ccore/clog.h"
-#include "gcgamecore/gcbackgroundloader.h"
-#include "gcgamecore/gccinematicinstance.h"
-#include "gcgamecore/gcentity.h"
-#include "gcgamecore/gcgame.h"
-#include "gcgamecore/gcmap.h"
-#include "gcgamecore/gcreplication.h"
-#include "gcgamecore/gcstreamedcinematic.h"
-#include "gcgamecore/gcstreamedcinematicconfig.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcgame/gcbackgroundloader.h"
+#include "gcgamecore/gcgame/gccinematicinstance.h"
+#include "gcgamecore/gcgame/gcgame.h"
+#include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcstreamedcinematic.h"
+#include "gcgamecore/gcgame/gcstreamedcinematicconfig.h"
+#include "gcgamecore/gcnet/gcreplication.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcsurface.h"
+#include "gcgamecore/gcgame/gcsurface.h"
 
 #include "ccore/cclass.h"
 #include "ccore/creadblock.h"

@@ -1,4 +1,4 @@
-#include "gcgamecore/gctimer.h"
+#include "gcgamecore/gcgame/gctimer.h"
 
 #include "ccore/cclass.h"
 #include "ccore/clog.h"
@@ -8,8 +8,8 @@
 #include "ccore/crecordvisit.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcscriptframe.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
 
 cCLASS_TYPE(gcTimer, "Timer", 221, cObject);
 cCLASS_STARTUP(gcTimerGroup);

@@ -1,4 +1,4 @@
-#include "gcgamecore/gctrigger.h"
+#include "gcgamecore/gcgame/gctrigger.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
@@ -6,12 +6,12 @@
 #include "ccore/crecordvisit.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/evolumequery.h"
-#include "gcgamecore/gcentity.h"
-#include "gcgamecore/gcenumeration.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcmap.h"
-#include "gcgamecore/gcscriptframe.h"
+#include "eengine/eworld/evolumequery.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
 
 cCLASS_TYPE(gcTrigger, "Trigger", 155, cObject);
 cCLASS_STARTUP(gcTriggerGroup);

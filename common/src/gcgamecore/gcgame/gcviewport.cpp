@@ -1,4 +1,4 @@
-#include "gcgamecore/gcviewport.h"
+#include "gcgamecore/gcgame/gcviewport.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,21 +7,21 @@
 #include "ccore/cfilesystem.h"
 #include "ccore/clog.h"
 #include "ccore/crecord.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/ecameraeffect.h"
-#include "eengine/ecameraeffectslots.h"
-#include "eengine/egeomhelper.h"
-#include "eengine/einputkeyboard.h"
-#include "eengine/einputmouse.h"
-#include "eengine/erendertarget.h"
-#include "eengine/estaticsunlight.h"
-#include "eengine/esunlensflare.h"
-#include "eengine/evideo_pc.h"
-#include "gcgamecore/gcgame.h"
-#include "gcgamecore/gcmap.h"
-#include "gcgamecore/gcreplication.h"
-#include "gcgamecore/gcui.h"
-#include "gcgamecore/gcuidialog.h"
+#include "eengine/einput/einputkeyboard.h"
+#include "eengine/einput/einputmouse.h"
+#include "eengine/emodels/egeomhelper.h"
+#include "eengine/emodels/esunlensflare.h"
+#include "eengine/erender/ecameraeffect.h"
+#include "eengine/erender/erendertarget.h"
+#include "eengine/erender/evideo_pc.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/ecameraeffectslots.h"
+#include "eengine/eworld/estaticsunlight.h"
+#include "gcgamecore/gcgame/gcgame.h"
+#include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcnet/gcreplication.h"
+#include "gcgamecore/gcui/gcui.h"
+#include "gcgamecore/gcui/gcuidialog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcvoiceover.h"
+#include "gcgamecore/gcgame/gcvoiceover.h"
 
 #include "ccore/cclass.h"
 #include "ccore/clog.h"

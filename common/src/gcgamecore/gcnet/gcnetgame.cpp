@@ -1,4 +1,4 @@
-#include "gcgamecore/gcnetgame.h"
+#include "gcgamecore/gcnet/gcnetgame.h"
 
 #include "nwnetwork/nwmsgbuffer.h"
 

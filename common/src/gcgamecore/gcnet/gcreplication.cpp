@@ -1,10 +1,10 @@
-#include "gcgamecore/gcreplication.h"
+#include "gcgamecore/gcnet/gcreplication.h"
 
 #include <algorithm>
 
 #include "ccore/cassert.h"
 #include "ccore/cbitstream.h"
-#include "gcgamecore/gcreplicationgroup.h"
+#include "gcgamecore/gcnet/gcreplicationgroup.h"
 #include "nwnetwork/nwconfig.h"
 #include "nwnetwork/nwconnection.h"
 

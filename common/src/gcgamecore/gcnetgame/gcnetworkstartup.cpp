@@ -1,14 +1,14 @@
 // The start-up sub-list of the game's network layer.
 #include "ccore/cstartup.h"
-#include "gcgamecore/gcmsgackplayerstate.h"
-#include "gcgamecore/gcmsgassignplayerid.h"
-#include "gcgamecore/gcmsgcinematicended.h"
-#include "gcgamecore/gcmsgplaycinematic.h"
-#include "gcgamecore/gcmsgrequestloadedstate.h"
-#include "gcgamecore/gcmsgrequestplayerid.h"
-#include "gcgamecore/gcmsgupdatemapstate.h"
-#include "gcgamecore/gcmsgupdateplayerstate.h"
-#include "gcgamecore/gcstartup.h"
+#include "gcgamecore/gcgame/gcmsgackplayerstate.h"
+#include "gcgamecore/gcgame/gcmsgassignplayerid.h"
+#include "gcgamecore/gcgame/gcmsgcinematicended.h"
+#include "gcgamecore/gcgame/gcmsgplaycinematic.h"
+#include "gcgamecore/gcgame/gcmsgrequestloadedstate.h"
+#include "gcgamecore/gcgame/gcmsgrequestplayerid.h"
+#include "gcgamecore/gcgame/gcmsgupdatemapstate.h"
+#include "gcgamecore/gcgame/gcmsgupdateplayerstate.h"
+#include "gcgamecore/gcscript/gcstartup.h"
 
 // The message types, by id.
 // TODO(network game): the further message types and globals, in the order of their files.

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcaction.h"
+#include "gcgamecore/gcscript/gcaction.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

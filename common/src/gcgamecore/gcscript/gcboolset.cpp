@@ -1,4 +1,4 @@
-#include "gcgamecore/gcboolset.h"
+#include "gcgamecore/gcscript/gcboolset.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcconstant.h"
+#include "gcgamecore/gcscript/gcconstant.h"
 
 cCLASS_STARTUP(gcConstant);
 cCLASS_STARTUP(gcConstantGroup);

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcdesiredenumeration.h"
+#include "gcgamecore/gcscript/gcdesiredenumeration.h"
 
 cCLASS_STARTUP(gcDesiredEnumeration);
 

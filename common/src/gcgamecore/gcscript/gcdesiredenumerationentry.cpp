@@ -1,13 +1,13 @@
-#include "gcgamecore/gcdesiredenumerationentry.h"
+#include "gcgamecore/gcscript/gcdesiredenumerationentry.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cnumeric.h"
 #include "ccore/crecord.h"
 #include "ccore/cstreamops.h"
-#include "gcgamecore/gcenumeration.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcscriptcontext.h"
-#include "gcgamecore/gcscriptframe.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
+#include "gcgamecore/gcscript/gcscriptcontext.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
 
 cCLASS(gcDesiredEnumerationEntry, "Desired Enumeration Entry", 421,
        cRecord<gcDesiredEnumerationEntry, cBase, gcDesiredEnumerationEntry::VERSION, 3,

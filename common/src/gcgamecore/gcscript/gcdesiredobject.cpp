@@ -1,4 +1,4 @@
-#include "gcgamecore/gcdesiredobject.h"
+#include "gcgamecore/gcscript/gcdesiredobject.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcdesiredobjecthelper.h"
+#include "gcgamecore/gcscript/gcdesiredobjecthelper.h"
 
 #include <cstdio>
 
@@ -8,9 +8,9 @@
 #include "ccore/cstreamops.h"
 #include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcscriptcontext.h"
-#include "gcgamecore/gcscriptframe.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gcscriptcontext.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
 
 cBase* gcDesiredObjectHelper::ResolveKind(int32_t kind, const cHandle& handle) {
     const gcEventParams* params = gcScriptContext::GetEventParams();

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcdesiredstring.h"
+#include "gcgamecore/gcscript/gcdesiredstring.h"
 
 #include <cstdio>
 

@@ -1,12 +1,12 @@
-#include "gcgamecore/gcdesiredstringhelper.h"
+#include "gcgamecore/gcscript/gcdesiredstringhelper.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/creadblock.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "gcgamecore/gcdesiredobjecthelper.h"
-#include "gcgamecore/gcscriptcontext.h"
+#include "gcgamecore/gcscript/gcdesiredobjecthelper.h"
+#include "gcgamecore/gcscript/gcscriptcontext.h"
 
 namespace {
 

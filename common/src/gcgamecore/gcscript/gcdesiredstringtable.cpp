@@ -1,3 +1,3 @@
-#include "gcgamecore/gcdesiredstringtable.h"
+#include "gcgamecore/gcscript/gcdesiredstringtable.h"
 
 cCLASS_STARTUP(gcDesiredStringTable);

@@ -1,3 +1,3 @@
-#include "gcgamecore/gcdesiredtabletemplate.h"
+#include "gcgamecore/gcscript/gcdesiredtabletemplate.h"
 
 cCLASS_STARTUP(gcDesiredTableTemplate);

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcenumeration.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
 
 #include <climits>
 #include <cstdint>

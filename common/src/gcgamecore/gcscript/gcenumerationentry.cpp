@@ -1,4 +1,4 @@
-#include "gcgamecore/gcenumerationentry.h"
+#include "gcgamecore/gcscript/gcenumerationentry.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcevent.h"
+#include "gcgamecore/gcscript/gcevent.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
@@ -7,9 +7,9 @@
 #include "ccore/cprofilescope.h"
 #include "ccore/crecord.h"
 #include "ccore/cstrutil.h"
-#include "gcgamecore/gcexpression.h"
-#include "gcgamecore/gcscriptcontext.h"
-#include "gcgamecore/gcscriptdebughooks.h"
+#include "gcgamecore/gcscript/gcexpression.h"
+#include "gcgamecore/gcscript/gcscriptcontext.h"
+#include "gcgamecore/gcscript/gcscriptdebughooks.h"
 
 struct gcEvent::Record : cRecord<gcEvent, cBase, gcEvent::VERSION, gcEvent::VERSION, cField<&gcEvent::m_list>,
                                  cField<&gcEvent::m_guid>> {};

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcexpression.h"
+#include "gcgamecore/gcscript/gcexpression.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

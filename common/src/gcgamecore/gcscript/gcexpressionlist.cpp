@@ -1,4 +1,4 @@
-#include "gcgamecore/gcexpressionlist.h"
+#include "gcgamecore/gcscript/gcexpressionlist.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cmempool.h"
@@ -7,11 +7,11 @@
 #include "ccore/crecordmember.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "gcgamecore/gcaction.h"
-#include "gcgamecore/gcdolog.h"
-#include "gcgamecore/gcscriptcontext.h"
-#include "gcgamecore/gcscriptdebughooks.h"
-#include "gcgamecore/gcscriptframe.h"
+#include "gcgamecore/gcaction/gcdolog.h"
+#include "gcgamecore/gcscript/gcaction.h"
+#include "gcgamecore/gcscript/gcscriptcontext.h"
+#include "gcgamecore/gcscript/gcscriptdebughooks.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
 
 gcExpressionList& gcExpressionList::operator=(const gcExpressionList& other) {
     if (&other == this) return *this;

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcexternalvariable.h"
+#include "gcgamecore/gcscript/gcexternalvariable.h"
 
 cCLASS_STARTUP(gcExternalVariable);
 cCLASS_STARTUP(gcExternalVariableGroup);

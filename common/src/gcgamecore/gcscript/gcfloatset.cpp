@@ -1,4 +1,4 @@
-#include "gcgamecore/gcfloatset.h"
+#include "gcgamecore/gcscript/gcfloatset.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

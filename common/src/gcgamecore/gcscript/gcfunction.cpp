@@ -1,4 +1,4 @@
-#include "gcgamecore/gcfunction.h"
+#include "gcgamecore/gcscript/gcfunction.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

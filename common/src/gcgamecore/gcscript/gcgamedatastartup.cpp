@@ -1,7 +1,7 @@
 // The start-up sub-list of the game data: strings and string tables, voice-overs, named sets,
 // table templates and state machines.
 #include "ccore/cstartup.h"
-#include "gcgamecore/gcstartup.h"
+#include "gcgamecore/gcscript/gcstartup.h"
 
 // The type records, in the order of their files.
 constexpr cStartupFunc gcGAME_DATA_ROUTINES[] = {

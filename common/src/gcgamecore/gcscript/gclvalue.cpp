@@ -1,4 +1,4 @@
-#include "gcgamecore/gclvalue.h"
+#include "gcgamecore/gcscript/gclvalue.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,14 +1,14 @@
-#include "gcgamecore/gcmessagehandler.h"
+#include "gcgamecore/gcscript/gcmessagehandler.h"
 
 #include "ccore/cclass.h"
 #include "ccore/clog.h"
 #include "ccore/crecord.h"
-#include "gcgamecore/gcenumeration.h"
-#include "gcgamecore/gcevent.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcfunction.h"
-#include "gcgamecore/gcscriptfield.h"
-#include "gcgamecore/gcscriptframe.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
+#include "gcgamecore/gcscript/gcevent.h"
+#include "gcgamecore/gcscript/gcfunction.h"
+#include "gcgamecore/gcscript/gcscriptfield.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
 
 cCLASS(gcMessageHandler, "Message Handler", 278,
        cRecord<gcMessageHandler, cBase, gcMessageHandler::VERSION, gcMessageHandler::VERSION,

@@ -1,9 +1,9 @@
-#include "gcgamecore/gcnamedset.h"
+#include "gcgamecore/gcscript/gcnamedset.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
 #include "ccore/cstrutil.h"
-#include "gcgamecore/gcenumeration.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
 
 cCLASS(gcNamedSet, "Named Set", 173,
        cRecord<gcNamedSet, cBase, gcNamedSet::VERSION, 1, cField<&gcNamedSet::m_hNames>>);

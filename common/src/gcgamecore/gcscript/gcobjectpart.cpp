@@ -1,4 +1,4 @@
-#include "gcgamecore/gcobjectpart.h"
+#include "gcgamecore/gcscript/gcobjectpart.h"
 
 #include "ccore/creadblock.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcobjectrelationship.h"
+#include "gcgamecore/gcscript/gcobjectrelationship.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,13 +1,13 @@
-#include "gcgamecore/gcscriptcontext.h"
+#include "gcgamecore/gcscript/gcscriptcontext.h"
 
 #include "ccore/cbase.h"
 #include "ccore/cstrutil.h"
 #include "ccore/ctype.h"
-#include "gcgamecore/gcevent.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcexpression.h"
-#include "gcgamecore/gcscriptdebughooks.h"
-#include "gcgamecore/gcscriptframe.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gcevent.h"
+#include "gcgamecore/gcscript/gcexpression.h"
+#include "gcgamecore/gcscript/gcscriptdebughooks.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
 
 gcScriptContext::gcScriptContext(gcEventParams* params, gcScriptFrame* frame, gcEvent* event)
     : m_pPrevious(s_pCurrent), m_pEvent(event), m_pParams(params), m_pFrame(frame) {

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcscriptdebughooks.h"
+#include "gcgamecore/gcscript/gcscriptdebughooks.h"
 
 gcScriptDebugHook::~gcScriptDebugHook() { gcScriptDebugHooks::Remove(this); }
 

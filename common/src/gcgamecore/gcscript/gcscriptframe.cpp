@@ -1,8 +1,8 @@
-#include "gcgamecore/gcscriptframe.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
 
 #include "ccore/cbitstream.h"
 #include "ccore/cstreamops.h"
-#include "gcgamecore/gcenumeration.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
 
 bool gcScriptFrame::Transfer(cBitStreamWriter& writer) const {
     bool ok = true;

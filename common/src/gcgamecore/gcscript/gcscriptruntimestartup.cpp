@@ -1,7 +1,7 @@
 // The start-up sub-list of the script runtime's core: events and their context, enumerations,
 // variables and constants, functions and message handlers.
 #include "ccore/cstartup.h"
-#include "gcgamecore/gcstartup.h"
+#include "gcgamecore/gcscript/gcstartup.h"
 
 // The type records, in the order of their files.
 constexpr cStartupFunc gcSCRIPT_RUNTIME_ROUTINES[] = {

@@ -1,12 +1,12 @@
-#include "gcgamecore/gcstate.h"
+#include "gcgamecore/gcscript/gcstate.h"
 
 #include <utility>
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
 #include "ccore/cstrutil.h"
-#include "gcgamecore/gcenumeration.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcstatemachine.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
+#include "gcgamecore/gcscript/gcstatemachine.h"
 
 cCLASS(gcState, "State", 181,
        cRecord<gcState, cNamed, gcState::VERSION, gcState::VERSION, cField<&gcState::m_nId>,

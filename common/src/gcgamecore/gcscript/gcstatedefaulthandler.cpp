@@ -1,10 +1,10 @@
-#include "gcgamecore/gcstatedefaulthandler.h"
+#include "gcgamecore/gcscript/gcstatedefaulthandler.h"
 
 #include <initializer_list>
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
-#include "gcgamecore/gcstatemachine.h"
+#include "gcgamecore/gcscript/gcstatemachine.h"
 
 cCLASS_NOCOPY(gcStateDefaultHandler, "State Default Handler", 218,
               cRecord<gcStateDefaultHandler, gcStateHandlerBase, gcStateDefaultHandler::VERSION,

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcstatefunction.h"
+#include "gcgamecore/gcscript/gcstatefunction.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcstatehandler.h"
+#include "gcgamecore/gcscript/gcstatehandler.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,17 +1,17 @@
-#include "gcgamecore/gcstatehandlerbase.h"
+#include "gcgamecore/gcscript/gcstatehandlerbase.h"
 
 #include "ccore/cclass.h"
 #include "ccore/clog.h"
 #include "ccore/crecord.h"
 #include "ccore/cstrutil.h"
-#include "gcgamecore/gcenumeration.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcscriptcontext.h"
-#include "gcgamecore/gcscriptfield.h"
-#include "gcgamecore/gcscriptframe.h"
-#include "gcgamecore/gcstateinfo.h"
-#include "gcgamecore/gcstatemachine.h"
-#include "gcgamecore/gcvalue.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
+#include "gcgamecore/gcscript/gcscriptcontext.h"
+#include "gcgamecore/gcscript/gcscriptfield.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
+#include "gcgamecore/gcscript/gcstateinfo.h"
+#include "gcgamecore/gcscript/gcstatemachine.h"
+#include "gcgamecore/gcscript/gcvalue.h"
 
 // The time value in a version-1 sub-block of its own.
 struct gcStateHandlerBase::TimeField : cRecordStep {

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcstateinfo.h"
+#include "gcgamecore/gcscript/gcstateinfo.h"
 
 #include <new>
 
@@ -6,13 +6,13 @@
 #include "ccore/cbitstream.h"
 #include "ccore/clog.h"
 #include "ccore/cstreamops.h"
-#include "gcgamecore/gcenumeration.h"
-#include "gcgamecore/gcevent.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcgame.h"
-#include "gcgamecore/gcscriptframe.h"
-#include "gcgamecore/gcstate.h"
-#include "gcgamecore/gcstatemachine.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcgame/gcgame.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
+#include "gcgamecore/gcscript/gcevent.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
+#include "gcgamecore/gcscript/gcstate.h"
+#include "gcgamecore/gcscript/gcstatemachine.h"
 #include "mmath/mmatrix4.h"
 
 // What a change requested during the outermost dispatch carries to the exit and enter messages.

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcstatemachine.h"
+#include "gcgamecore/gcscript/gcstatemachine.h"
 
 #include <utility>
 #include "ccore/cclass.h"
@@ -6,8 +6,8 @@
 #include "ccore/cnewobject.h"
 #include "ccore/crecord.h"
 #include "ccore/cstrutil.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcstateinfo.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gcstateinfo.h"
 
 // The state slots of version 4: per slot whether it holds a state and, when it does, the state's
 // id and parent, so that the states array reads into the states they name.

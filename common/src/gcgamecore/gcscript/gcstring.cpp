@@ -1,4 +1,4 @@
-#include "gcgamecore/gcstring.h"
+#include "gcgamecore/gcscript/gcstring.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcstringlvalue.h"
+#include "gcgamecore/gcscript/gcstringlvalue.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcstringset.h"
+#include "gcgamecore/gcscript/gcstringset.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcstringtable.h"
+#include "gcgamecore/gcscript/gcstringtable.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cnewobject.h"

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcstringvalue.h"
+#include "gcgamecore/gcscript/gcstringvalue.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "gcgamecore/gctablecolumn.h"
+#include "gcgamecore/gcscript/gctablecolumn.h"
 
 #include <cmath>
 

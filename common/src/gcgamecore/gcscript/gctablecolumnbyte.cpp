@@ -1,4 +1,4 @@
-#include "gcgamecore/gctablecolumnbyte.h"
+#include "gcgamecore/gcscript/gctablecolumnbyte.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

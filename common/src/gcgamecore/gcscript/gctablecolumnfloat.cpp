@@ -1,4 +1,4 @@
-#include "gcgamecore/gctablecolumnfloat.h"
+#include "gcgamecore/gcscript/gctablecolumnfloat.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "gcgamecore/gctablecolumnguid.h"
+#include "gcgamecore/gcscript/gctablecolumnguid.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

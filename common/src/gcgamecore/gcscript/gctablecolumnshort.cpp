@@ -1,4 +1,4 @@
-#include "gcgamecore/gctablecolumnshort.h"
+#include "gcgamecore/gcscript/gctablecolumnshort.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "gcgamecore/gctablecolumnstringbuffer.h"
+#include "gcgamecore/gcscript/gctablecolumnstringbuffer.h"
 
 #include "ccore/cbitstream.h"
 #include "ccore/cclass.h"

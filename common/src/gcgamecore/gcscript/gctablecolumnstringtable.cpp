@@ -1,4 +1,4 @@
-#include "gcgamecore/gctablecolumnstringtable.h"
+#include "gcgamecore/gcscript/gctablecolumnstringtable.h"
 
 #include "ccore/cclass.h"
 #include "ccore/clog.h"

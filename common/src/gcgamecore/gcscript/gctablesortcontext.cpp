@@ -1,6 +1,6 @@
-#include "gcgamecore/gctablesortcontext.h"
+#include "gcgamecore/gcscript/gctablesortcontext.h"
 
-#include "gcgamecore/gctabletemplate.h"
+#include "gcgamecore/gcscript/gctabletemplate.h"
 
 gcTableSortContext::gcTableSortContext(gcTableTemplate& table, const gcEventParams& params, gcEvent& compare,
                                        int rows)

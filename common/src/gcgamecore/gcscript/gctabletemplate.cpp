@@ -1,4 +1,4 @@
-#include "gcgamecore/gctabletemplate.h"
+#include "gcgamecore/gcscript/gctabletemplate.h"
 
 #include <optional>
 
@@ -9,14 +9,14 @@
 #include "ccore/crecord.h"
 #include "ccore/csort.h"
 #include "ccore/cstrutil.h"
-#include "gcgamecore/gcenumeration.h"
-#include "gcgamecore/gcevent.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcscriptcontext.h"
-#include "gcgamecore/gcscriptdebughooks.h"
-#include "gcgamecore/gcscriptframe.h"
-#include "gcgamecore/gctablesortcontext.h"
-#include "gcgamecore/gcvalue.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
+#include "gcgamecore/gcscript/gcevent.h"
+#include "gcgamecore/gcscript/gcscriptcontext.h"
+#include "gcgamecore/gcscript/gcscriptdebughooks.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
+#include "gcgamecore/gcscript/gctablesortcontext.h"
+#include "gcgamecore/gcscript/gcvalue.h"
 
 cCLASS_NOCOPY(gcTableTemplate, "TableTemplate", 534,
               cRecord<gcTableTemplate, cObject, gcTableTemplate::VERSION, 1,

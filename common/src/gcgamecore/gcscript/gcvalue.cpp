@@ -1,4 +1,4 @@
-#include "gcgamecore/gcvalue.h"
+#include "gcgamecore/gcscript/gcvalue.h"
 
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcvalueref.h"
+#include "gcgamecore/gcscript/gcvalueref.h"
 
 #if !defined(KG_FINAL)
 void gcValueRef::Describe(cTextWriter& text) const {

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcvariable.h"
+#include "gcgamecore/gcscript/gcvariable.h"
 
 cCLASS_STARTUP(gcVariable);
 cCLASS_STARTUP(gcVariableGroup);

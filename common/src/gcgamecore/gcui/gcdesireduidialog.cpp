@@ -1,3 +1,3 @@
-#include "gcgamecore/gcdesireduidialog.h"
+#include "gcgamecore/gcui/gcdesireduidialog.h"
 
 cCLASS_STARTUP(gcDesiredUIDialog);

@@ -1,7 +1,7 @@
-#include "gcgamecore/gcdesireduidialoghelper.h"
+#include "gcgamecore/gcui/gcdesireduidialoghelper.h"
 
 #include "ccore/cdynamiccast.h"
-#include "gcgamecore/gcuiwidget.h"
+#include "gcgamecore/gcui/gcuiwidget.h"
 
 cBase* gcDesiredUIDialogHelper::Resolve(bool bReport) const {
     if (m_nKind != gcDesiredObjectHelper::KIND_INITIATOR) return gcDesiredObjectHelperT::Resolve(bReport);

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcdesireduiwidget.h"
+#include "gcgamecore/gcui/gcdesireduiwidget.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"

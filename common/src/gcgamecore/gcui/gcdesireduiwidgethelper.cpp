@@ -1,16 +1,16 @@
-#include "gcgamecore/gcdesireduiwidgethelper.h"
+#include "gcgamecore/gcui/gcdesireduiwidgethelper.h"
 
 #include "ccore/cassert.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/creadblock.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "gcgamecore/gcdesiredobjecthelper.h"
-#include "gcgamecore/gceventparams.h"
-#include "gcgamecore/gcscriptcontext.h"
-#include "gcgamecore/gcscriptframe.h"
-#include "gcgamecore/gcui.h"
-#include "gcgamecore/gcuiwidget.h"
+#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gcdesiredobjecthelper.h"
+#include "gcgamecore/gcscript/gcscriptcontext.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
+#include "gcgamecore/gcui/gcui.h"
+#include "gcgamecore/gcui/gcuiwidget.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "gcgamecore/gcui.h"
+#include "gcgamecore/gcui/gcui.h"
 
 #include "ccore/clog.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/cmempool.h"
-#include "gcgamecore/gcuidialog.h"
+#include "gcgamecore/gcui/gcuidialog.h"
 
 gcUI& gcUI::GetGlobal() {
     static gcUI s_ui;

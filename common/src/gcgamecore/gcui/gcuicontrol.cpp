@@ -1,4 +1,4 @@
-#include "gcgamecore/gcuicontrol.h"
+#include "gcgamecore/gcui/gcuicontrol.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"

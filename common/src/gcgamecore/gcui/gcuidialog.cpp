@@ -1,10 +1,10 @@
-#include "gcgamecore/gcuidialog.h"
+#include "gcgamecore/gcui/gcuidialog.h"
 
 #include "ccore/cclass.h"
-#include "gcgamecore/gcnetgame.h"
-#include "gcgamecore/gcobjectpart.h"
-#include "gcgamecore/gcui.h"
-#include "gcgamecore/gcuiwidget.h"
+#include "gcgamecore/gcnet/gcnetgame.h"
+#include "gcgamecore/gcscript/gcobjectpart.h"
+#include "gcgamecore/gcui/gcui.h"
+#include "gcgamecore/gcui/gcuiwidget.h"
 
 cCLASS_TYPE(gcUIDialog, "Dialog", 129, cObject);
 cCLASS_STARTUP(gcUIDialogGroup);

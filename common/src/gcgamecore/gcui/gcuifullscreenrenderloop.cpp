@@ -1,14 +1,14 @@
-#include "gcgamecore/gcuifullscreenrenderloop.h"
+#include "gcgamecore/gcui/gcuifullscreenrenderloop.h"
 
 #include "ccore/cfilesystem.h"
-#include "eengine/eaudio.h"
-#include "eengine/einput.h"
-#include "eengine/evideo_pc.h"
-#include "gcgamecore/gcbackgroundloader.h"
-#include "gcgamecore/gcgame.h"
-#include "gcgamecore/gcmap.h"
-#include "gcgamecore/gcnetgame.h"
-#include "gcgamecore/gcviewport.h"
+#include "eengine/eaudio/eaudio.h"
+#include "eengine/einput/einput.h"
+#include "eengine/erender/evideo_pc.h"
+#include "gcgamecore/gcgame/gcbackgroundloader.h"
+#include "gcgamecore/gcgame/gcgame.h"
+#include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcviewport.h"
+#include "gcgamecore/gcnet/gcnetgame.h"
 
 void gcFullscreen::Update(cTime dt, gcUIDialog* dialog) {
     // Only the clocks run scaled; everything else takes the real step.

@@ -1,6 +1,6 @@
 // The start-up sub-list of the user interface.
 #include "ccore/cstartup.h"
-#include "gcgamecore/gcstartup.h"
+#include "gcgamecore/gcscript/gcstartup.h"
 
 // TODO(user interface): the further type records and globals, in the order of their files.
 constexpr cStartupFunc gcUI_ROUTINES[] = {

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcuitextcontrol.h"
+#include "gcgamecore/gcui/gcuitextcontrol.h"
 
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"

@@ -1,7 +1,7 @@
-#include "gcgamecore/gcuiwidget.h"
+#include "gcgamecore/gcui/gcuiwidget.h"
 
 #include "ccore/cclass.h"
-#include "gcgamecore/gcuidialog.h"
+#include "gcgamecore/gcui/gcuidialog.h"
 
 cCLASS_TYPE(gcUIWidget, "UI Widget", 132, cNamed);
 

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcvalcontrollerstate.h"
+#include "gcgamecore/gcvalue/gcvalcontrollerstate.h"
 
 cCLASS_STARTUP(gcValControllerState);
 

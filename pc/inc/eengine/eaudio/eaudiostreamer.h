@@ -10,7 +10,7 @@
 
 #include "ccore/cthread.h"
 #include "dsound/dsound.h"
-#include "eengine/ewavefile.h"
+#include "eengine/eaudio/ewavefile.h"
 
 class eAudioStreamer : public cThread {
 public:

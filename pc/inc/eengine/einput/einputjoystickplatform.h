@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "com/com.h"
-#include "eengine/einputjoystickmapping.h"
+#include "eengine/einput/einputjoystickmapping.h"
 
 struct IDirectInput8;
 struct IDirectInputDevice8;

@@ -11,7 +11,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "eengine/emodelcolorstream_pc.h"
+#include "eengine/emodels/emodelcolorstream_pc.h"
 
 struct IDirect3DVertexBuffer9;
 

@@ -4,8 +4,8 @@
 // Select replaced, and the sampler states the target applies when bound.
 
 #include "d3d9/d3d9types.h"
-#include "eengine/etexture.h"
-#include "eengine/eviewport.h"
+#include "eengine/ebase/eviewport.h"
+#include "eengine/erender/etexture.h"
 
 struct IDirect3DSurface9;
 struct IDirect3DTexture9;

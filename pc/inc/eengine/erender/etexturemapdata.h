@@ -3,7 +3,7 @@
 // applies when bound. Allocated in the map's pool; the texture is null after a failed creation or an
 // unusable format or size.
 
-#include "eengine/etexture.h"
+#include "eengine/erender/etexture.h"
 
 struct IDirect3DTexture9;
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "ccore/ctime.h"
-#include "eengine/evideoslots.h"
-#include "eengine/eviewport.h"
+#include "eengine/ebase/evideoslots.h"
+#include "eengine/ebase/eviewport.h"
 #include "win32/winwindow.h"
 
 struct IDirect3D9;

@@ -1,4 +1,4 @@
-#include "eengine/eaudioplatform.h"
+#include "eengine/eaudio/eaudioplatform.h"
 
 #include <cmath>
 
@@ -6,11 +6,11 @@
 #include "ccore/cfilesystem.h"
 #include "ccore/cfixedstring.h"
 #include "ccore/cobject.h"
-#include "eengine/eaudio.h"
-#include "eengine/eaudiochannel.h"
-#include "eengine/eaudiostreamer.h"
-#include "eengine/esounddata.h"
-#include "eengine/esoundplatformdata.h"
+#include "eengine/eaudio/eaudio.h"
+#include "eengine/eaudio/eaudiochannel.h"
+#include "eengine/eaudio/eaudiostreamer.h"
+#include "eengine/eaudio/esounddata.h"
+#include "eengine/eaudio/esoundplatformdata.h"
 
 IDirectSound8* eAudioPlatform::s_pDirectSound = nullptr;
 IDirectSoundBuffer* eAudioPlatform::s_pPrimaryBuffer = nullptr;

@@ -1,10 +1,10 @@
-#include "eengine/eaudiostreamer.h"
+#include "eengine/eaudio/eaudiostreamer.h"
 
 #include <cstring>
 
 #include "ccore/cassert.h"
 #include "ccore/clog.h"
-#include "eengine/eaudioplatform.h"
+#include "eengine/eaudio/eaudioplatform.h"
 
 namespace {
 

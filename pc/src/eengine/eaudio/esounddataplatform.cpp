@@ -12,10 +12,10 @@
 #include "ccore/cmempoolscope.h"
 #include "ccore/creadblock.h"
 #include "ccore/cwriteblock.h"
-#include "eengine/eaudioplatform.h"
-#include "eengine/eplatformblock.h"
-#include "eengine/esounddata.h"
-#include "eengine/esoundplatformdata.h"
+#include "eengine/eaudio/eaudioplatform.h"
+#include "eengine/eaudio/esounddata.h"
+#include "eengine/eaudio/esoundplatformdata.h"
+#include "eengine/ebase/eplatformblock.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "eengine/einputjoystickmapping.h"
+#include "eengine/einput/einputjoystickmapping.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "eengine/einputjoystickplatform.h"
+#include "eengine/einput/einputjoystickplatform.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "ccore/cregistrykey.h"
 #include "ccore/cstrutil.h"
 #include "dinput/dinput.h"
-#include "eengine/einputjoystick.h"
+#include "eengine/einput/einputjoystick.h"
 #include "win32/winmodule.h"
 
 struct eInputJoystickPlatform::Pad {

@@ -1,9 +1,9 @@
-#include "eengine/einputkeyboardplatform.h"
+#include "eengine/einput/einputkeyboardplatform.h"
 
 #include "ccore/ccore.h"
 #include "dinput/dinput.h"
-#include "eengine/einputjoystickplatform.h"
-#include "eengine/einputkeyboard.h"
+#include "eengine/einput/einputjoystickplatform.h"
+#include "eengine/einput/einputkeyboard.h"
 #include "win32/wininput.h"
 
 bool eInputKeyboardPlatform::Init() {

@@ -1,11 +1,11 @@
-#include "eengine/einputmouseplatform.h"
+#include "eengine/einput/einputmouseplatform.h"
 
 #include "ccore/ccore.h"
 #include "dinput/dinput.h"
-#include "eengine/einput.h"
-#include "eengine/einputcursor.h"
-#include "eengine/einputjoystickplatform.h"
-#include "eengine/einputmouse.h"
+#include "eengine/einput/einput.h"
+#include "eengine/einput/einputcursor.h"
+#include "eengine/einput/einputjoystickplatform.h"
+#include "eengine/einput/einputmouse.h"
 #include "win32/wininput.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The platform part of meshes: the chunk that ends each mesh record, the drawing data it fills and
 // the Direct3D buffers made from it, and the counted indexed draw.
-#include "eengine/emesh_pc.h"
+#include "eengine/emodels/emesh_pc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +16,11 @@
 #include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
 #include "d3d9/d3d9.h"
-#include "eengine/edynamicmesh.h"
-#include "eengine/eplatformblock.h"
-#include "eengine/estaticmesh.h"
-#include "eengine/evideo.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/ebase/eplatformblock.h"
+#include "eengine/emodels/edynamicmesh.h"
+#include "eengine/emodels/estaticmesh.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/erender/evideo_pc.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "eengine/emodelcolorstream_pc.h"
+#include "eengine/emodels/emodelcolorstream_pc.h"
 
 #include <cstring>
 
@@ -10,9 +10,9 @@
 #include "ccore/creadblock.h"
 #include "ccore/cwriteblock.h"
 #include "d3d9/d3d9.h"
-#include "eengine/eplatformblock.h"
-#include "eengine/evideo.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/ebase/eplatformblock.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/erender/evideo_pc.h"
 
 eModelPCData* eModelColorStream::Allocate(const void* owner, uint32_t size, int32_t count) {
     cMemAllocator* allocator = eVideo::GetVideoPool(owner)->GetAllocator();

@@ -1,15 +1,15 @@
-#include "eengine/eredrawpass_pc.h"
+#include "eengine/emodels/eredrawpass_pc.h"
 
 #include <cstring>
 
 #include "ccore/clog.h"
 #include "d3d9/d3d9.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/ecamerabinsdraw.h"
-#include "eengine/ematerial.h"
-#include "eengine/eprojectionstate.h"
-#include "eengine/evideo_pc.h"
-#include "eengine/eworld.h"
+#include "eengine/erender/ecamerabinsdraw.h"
+#include "eengine/erender/ematerial.h"
+#include "eengine/erender/eprojectionstate.h"
+#include "eengine/erender/evideo_pc.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/eworld.h"
 #include "mmath/mfrustum.h"
 #include "mmath/mmatrix44.h"
 

@@ -1,4 +1,4 @@
-#include "eengine/emovieallocator.h"
+#include "eengine/emovie/emovieallocator.h"
 
 #include <sched.h>
 
@@ -6,8 +6,8 @@
 
 #include "ccore/cassert.h"
 #include "ccore/cscopedlock.h"
-#include "eengine/emovie.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/emovie/emovie.h"
+#include "eengine/erender/evideo_pc.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "eengine/emovieplatform.h"
+#include "eengine/emovie/emovieplatform.h"
 
 #include <cmath>
 
@@ -8,11 +8,11 @@
 #include "ccore/clog.h"
 #include "com/objbase.h"
 #include "dshow/vmr9.h"
-#include "eengine/eaudio.h"
-#include "eengine/ememcardplatform.h"
-#include "eengine/emovie.h"
-#include "eengine/emovieallocator.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/eaudio/eaudio.h"
+#include "eengine/emovie/emovie.h"
+#include "eengine/emovie/emovieallocator.h"
+#include "eengine/erender/evideo_pc.h"
+#include "eengine/esave/ememcardplatform.h"
 #include "win32/wintime.h"
 
 namespace {

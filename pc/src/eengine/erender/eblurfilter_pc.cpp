@@ -1,13 +1,13 @@
 // The blur's drawing: one quad through its shaders, or four additive quads through the fixed stages.
 #include "d3d9/d3d9.h"
-#include "eengine/eblurfilter.h"
-#include "eengine/ecamerabinsdraw.h"
-#include "eengine/epixelshader_pc.h"
-#include "eengine/erendertarget.h"
-#include "eengine/eshadertokens.h"
-#include "eengine/estateblock_pc.h"
-#include "eengine/evertexshader_pc.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/eblurfilter.h"
+#include "eengine/erender/ecamerabinsdraw.h"
+#include "eengine/erender/epixelshader_pc.h"
+#include "eengine/erender/erendertarget.h"
+#include "eengine/erender/eshadertokens.h"
+#include "eengine/erender/estateblock_pc.h"
+#include "eengine/erender/evertexshader_pc.h"
+#include "eengine/erender/evideo_pc.h"
 #include "mmath/mvector2.h"
 
 namespace {

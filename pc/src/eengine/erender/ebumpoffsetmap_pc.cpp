@@ -4,9 +4,9 @@
 #include "ccore/creadblock.h"
 #include "ccore/cwriteblock.h"
 #include "d3d9/d3d9.h"
-#include "eengine/ebumpoffsetmap.h"
-#include "eengine/eplatformblock.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/ebase/eplatformblock.h"
+#include "eengine/erender/ebumpoffsetmap.h"
+#include "eengine/erender/evideo_pc.h"
 
 void eBumpOffsetMap::ReadPlatformData(cFile& file) {
     if (!ePlatformBlockFits(file, "eBumpOffsetMap")) return;

@@ -1,9 +1,9 @@
 // The dynamic-light heightmap material's PC part: one point light added to terrain.
 #include "d3d9/d3d9.h"
-#include "eengine/edynamiclightheightmapmtl.h"
-#include "eengine/eheightmapshaders_pc.h"
-#include "eengine/epixelshader_pc.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/edynamiclightheightmapmtl.h"
+#include "eengine/erender/eheightmapshaders_pc.h"
+#include "eengine/erender/epixelshader_pc.h"
+#include "eengine/erender/evideo_pc.h"
 
 void eDynamicLightHeightmapMtl::PrepareForPlatform() {
     PreparePlatform();

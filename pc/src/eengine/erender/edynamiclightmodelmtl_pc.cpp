@@ -1,10 +1,10 @@
 // The dynamic-light material's PC part: the point-light programs, or the lit fixed stages.
 #include "d3d9/d3d9.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/edynamiclightmodelmtl.h"
-#include "eengine/emodelshaders_pc.h"
-#include "eengine/epixelshader_pc.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/edynamiclightmodelmtl.h"
+#include "eengine/erender/emodelshaders_pc.h"
+#include "eengine/erender/epixelshader_pc.h"
+#include "eengine/erender/evideo_pc.h"
+#include "eengine/eworld/ecamerabins.h"
 
 void eDynamicLightModelMtl::PrepareForPlatform() {
     BuildStateBlock();

@@ -1,4 +1,4 @@
-#include "eengine/edynamicvertcache_pc.h"
+#include "eengine/erender/edynamicvertcache_pc.h"
 
 #include <cstdio>
 
@@ -6,9 +6,9 @@
 #include "ccore/clog.h"
 #include "ccore/cprofiler.h"
 #include "d3d9/d3d9.h"
-#include "eengine/eengineconfig.h"
-#include "eengine/evideo.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/ebase/eengineconfig.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/erender/evideo_pc.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The extruded shadow volume's PC part: the float vertex of format 0 for both vertex shaders.
-#include "eengine/eextrudedshadowvolumemodelmtl.h"
-#include "eengine/emodelshaders_pc.h"
+#include "eengine/erender/eextrudedshadowvolumemodelmtl.h"
+#include "eengine/erender/emodelshaders_pc.h"
 
 void eExtrudedShadowVolumeModelMtl::PrepareForPlatform() {
     eShadowVolumeModelMtl::PrepareForPlatform();

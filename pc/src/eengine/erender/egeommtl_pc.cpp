@@ -1,8 +1,8 @@
 // The PC part shared by geom materials: their state block's settings and cull mode.
 #include "d3d9/d3d9.h"
-#include "eengine/egeommtl.h"
-#include "eengine/estateblock_pc.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/egeommtl.h"
+#include "eengine/erender/estateblock_pc.h"
+#include "eengine/erender/evideo_pc.h"
 
 void eGeomMtl::FillStateBlock(eStateBlock& block) const {
     block.SetBlendMode(m_nBlendMode);

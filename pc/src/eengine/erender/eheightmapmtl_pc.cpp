@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "d3d9/d3d9.h"
-#include "eengine/ecamera.h"
-#include "eengine/eheightmapmtl.h"
-#include "eengine/estateblock_pc.h"
-#include "eengine/evideo.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/eheightmapmtl.h"
+#include "eengine/erender/estateblock_pc.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/erender/evideo_pc.h"
+#include "eengine/eworld/ecamera.h"
 #include "mmath/mmatrix44.h"
 #include "mmath/mvector2.h"
 

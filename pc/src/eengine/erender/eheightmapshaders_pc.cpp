@@ -1,10 +1,10 @@
-#include "eengine/eheightmapshaders_pc.h"
+#include "eengine/erender/eheightmapshaders_pc.h"
 
 #include <array>
 
-#include "eengine/epixelshader_pc.h"
-#include "eengine/eshadertokens.h"
-#include "eengine/evertexshader_pc.h"
+#include "eengine/erender/epixelshader_pc.h"
+#include "eengine/erender/eshadertokens.h"
+#include "eengine/erender/evertexshader_pc.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "eengine/eheightmapshareddata_pc.h"
+#include "eengine/erender/eheightmapshareddata_pc.h"
 
 #include <cstring>
 
 #include "ccore/cassert.h"
 #include "d3d9/d3d9.h"
-#include "eengine/evideo.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/erender/evideo_pc.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "d3d9/d3d9.h"
-#include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/egeom.h"
-#include "eengine/emodelmtl.h"
-#include "eengine/estateblock_pc.h"
-#include "eengine/etexcoordgen.h"
-#include "eengine/evideo.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/emodelmtl.h"
+#include "eengine/erender/estateblock_pc.h"
+#include "eengine/erender/etexcoordgen.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/erender/evideo_pc.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/egeom.h"
 #include "mmath/mmatrix44.h"
 
 namespace {

@@ -1,12 +1,12 @@
-#include "eengine/emodelshaders_pc.h"
+#include "eengine/erender/emodelshaders_pc.h"
 
 #include <array>
 #include <utility>
 
 #include "ccore/cassert.h"
-#include "eengine/epixelshader_pc.h"
-#include "eengine/eshadertokens.h"
-#include "eengine/evertexshader_pc.h"
+#include "eengine/erender/epixelshader_pc.h"
+#include "eengine/erender/eshadertokens.h"
+#include "eengine/erender/evertexshader_pc.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 #include "ccore/clog.h"
 #include "ccore/cnewobject.h"
 #include "d3d9/d3d9.h"
-#include "eengine/emodelshaders_pc.h"
-#include "eengine/eonepassmodelmtl.h"
-#include "eengine/epixelshader_pc.h"
-#include "eengine/etexcoordgen.h"
-#include "eengine/etexture.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/emodelshaders_pc.h"
+#include "eengine/erender/eonepassmodelmtl.h"
+#include "eengine/erender/epixelshader_pc.h"
+#include "eengine/erender/etexcoordgen.h"
+#include "eengine/erender/etexture.h"
+#include "eengine/erender/evideo_pc.h"
 #include "mmath/mmatrix44.h"
 
 void eOnePassModelMtl::PrepareForPlatform() {

@@ -1,8 +1,8 @@
-#include "eengine/epassthroughshader_pc.h"
+#include "eengine/erender/epassthroughshader_pc.h"
 
-#include "eengine/epixelshader_pc.h"
-#include "eengine/eshadertokens.h"
-#include "eengine/evertexshader_pc.h"
+#include "eengine/erender/epixelshader_pc.h"
+#include "eengine/erender/eshadertokens.h"
+#include "eengine/erender/evertexshader_pc.h"
 
 namespace {
 

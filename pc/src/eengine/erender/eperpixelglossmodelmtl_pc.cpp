@@ -1,7 +1,7 @@
 // The per-pixel specular settings' PC part: their two textures through the stage cache.
-#include "eengine/eperpixelglossmodelmtl.h"
-#include "eengine/etexture.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/eperpixelglossmodelmtl.h"
+#include "eengine/erender/etexture.h"
+#include "eengine/erender/evideo_pc.h"
 
 void ePerPixelSpecularModelMtl::BindTextures(eCamera* camera, eWorld* world) {
     eVideoPlatform::SetTexture(m_hTextureA.Get(), 2, camera, world);

@@ -1,9 +1,9 @@
-#include "eengine/epixelshader_pc.h"
+#include "eengine/erender/epixelshader_pc.h"
 
 #include "ccore/cassert.h"
 #include "d3d9/d3d9.h"
-#include "eengine/evideo.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/erender/evideo_pc.h"
 
 ePixelShader::ePixelShader(const DWORD* tokens) : m_pTokens(tokens), m_pNext(s_pFirst) { s_pFirst = this; }
 

@@ -1,13 +1,13 @@
-#include "eengine/eprimbuilder_pc.h"
+#include "eengine/erender/eprimbuilder_pc.h"
 
 #include <cstring>
 
 #include "ccore/cassert.h"
 #include "d3d9/d3d9.h"
-#include "eengine/ecamera.h"
-#include "eengine/evertexbuffer_pc.h"
-#include "eengine/evideo.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/evertexbuffer_pc.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/erender/evideo_pc.h"
+#include "eengine/eworld/ecamera.h"
 #include "mmath/mcolor.h"
 #include "mmath/mfrustum.h"
 #include "mmath/mmatrix44.h"

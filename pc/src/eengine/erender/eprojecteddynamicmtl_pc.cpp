@@ -1,13 +1,13 @@
 // The projected dynamic material's PC part: its state block, programs, stages and per-draw constants.
 #include "d3d9/d3d9.h"
-#include "eengine/ecamera.h"
-#include "eengine/emodelshaders_pc.h"
-#include "eengine/epixelshader_pc.h"
-#include "eengine/eprojecteddynamicmtl.h"
-#include "eengine/estateblock_pc.h"
-#include "eengine/etexture.h"
-#include "eengine/evideo.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/emodelshaders_pc.h"
+#include "eengine/erender/epixelshader_pc.h"
+#include "eengine/erender/eprojecteddynamicmtl.h"
+#include "eengine/erender/estateblock_pc.h"
+#include "eengine/erender/etexture.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/erender/evideo_pc.h"
+#include "eengine/eworld/ecamera.h"
 #include "mmath/mmatrix44.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // The projected heightmap material's PC part: the projector's texture on terrain, fading out
 // towards the end of the projection.
 #include "d3d9/d3d9.h"
-#include "eengine/eheightmapshaders_pc.h"
-#include "eengine/epixelshader_pc.h"
-#include "eengine/eprojectedheightmapmtl.h"
-#include "eengine/eprojectionstate.h"
-#include "eengine/etexture.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/eheightmapshaders_pc.h"
+#include "eengine/erender/epixelshader_pc.h"
+#include "eengine/erender/eprojectedheightmapmtl.h"
+#include "eengine/erender/eprojectionstate.h"
+#include "eengine/erender/etexture.h"
+#include "eengine/erender/evideo_pc.h"
 
 void eProjectedHeightmapMtl::PrepareForPlatform() {
     PreparePlatform();

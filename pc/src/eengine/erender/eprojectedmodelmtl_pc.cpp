@@ -1,12 +1,12 @@
 // The projected model material's PC part: its programs, stages and the projection's fade.
 #include "d3d9/d3d9.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/emodelshaders_pc.h"
-#include "eengine/epixelshader_pc.h"
-#include "eengine/eprojectedmodelmtl.h"
-#include "eengine/eprojectionstate.h"
-#include "eengine/etexture.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/emodelshaders_pc.h"
+#include "eengine/erender/epixelshader_pc.h"
+#include "eengine/erender/eprojectedmodelmtl.h"
+#include "eengine/erender/eprojectionstate.h"
+#include "eengine/erender/etexture.h"
+#include "eengine/erender/evideo_pc.h"
+#include "eengine/eworld/ecamerabins.h"
 #include "mmath/mmatrix4.h"
 
 namespace {

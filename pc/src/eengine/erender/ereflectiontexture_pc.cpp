@@ -1,12 +1,12 @@
 // The reflection texture's filling: a mirrored camera culls the world into a draw list of its own,
 // which is drawn into the target with the winding swapped.
-#include "eengine/ecamera.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/ecamerabinsdraw.h"
-#include "eengine/ereflectiontexture.h"
-#include "eengine/erendertarget.h"
-#include "eengine/evideo_pc.h"
-#include "eengine/eworld.h"
+#include "eengine/erender/ecamerabinsdraw.h"
+#include "eengine/erender/ereflectiontexture.h"
+#include "eengine/erender/erendertarget.h"
+#include "eengine/erender/evideo_pc.h"
+#include "eengine/eworld/ecamera.h"
+#include "eengine/eworld/ecamerabins.h"
+#include "eengine/eworld/eworld.h"
 #include "mmath/mmatrix4.h"
 
 bool eReflectionTexture::Fill(eRenderTarget& target, eCamera* camera, eWorld* world) {

@@ -1,7 +1,7 @@
 // The refraction material's PC part: the ratio's constants.
 #include "d3d9/d3d9.h"
-#include "eengine/erefractionmodelmtl.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/erefractionmodelmtl.h"
+#include "eengine/erender/evideo_pc.h"
 
 void eRefractionModelMtl::LoadExtraConstants() {
     const float eta = m_fRefraction != 0.0f ? 1.0f / m_fRefraction : 1.0f;

@@ -10,10 +10,10 @@
 #include "ccore/cmempool.h"
 #include "ccore/cobject.h"
 #include "d3d9/d3d9.h"
-#include "eengine/erendertarget.h"
-#include "eengine/erendertargetdata.h"
-#include "eengine/evideo.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/erendertarget.h"
+#include "eengine/erender/erendertargetdata.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/erender/evideo_pc.h"
 
 namespace {
 

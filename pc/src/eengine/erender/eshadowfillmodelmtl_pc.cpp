@@ -1,9 +1,9 @@
 // The shadow fill's PC part: flat colour on both paths.
 #include "d3d9/d3d9.h"
-#include "eengine/emodelshaders_pc.h"
-#include "eengine/epixelshader_pc.h"
-#include "eengine/eshadowfillmodelmtl.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/emodelshaders_pc.h"
+#include "eengine/erender/epixelshader_pc.h"
+#include "eengine/erender/eshadowfillmodelmtl.h"
+#include "eengine/erender/evideo_pc.h"
 
 void eShadowFillModelMtl::PrepareForPlatform() {
     BuildStateBlock();

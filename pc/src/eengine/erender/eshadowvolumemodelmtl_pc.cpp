@@ -1,10 +1,10 @@
 // The shadow volumes' PC part: flat colour into the stenciling target with the depth test reversed.
 #include "d3d9/d3d9.h"
-#include "eengine/emodelshaders_pc.h"
-#include "eengine/epixelshader_pc.h"
-#include "eengine/eshadowvolumemodelmtl.h"
-#include "eengine/estateblock_pc.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/emodelshaders_pc.h"
+#include "eengine/erender/epixelshader_pc.h"
+#include "eengine/erender/eshadowvolumemodelmtl.h"
+#include "eengine/erender/estateblock_pc.h"
+#include "eengine/erender/evideo_pc.h"
 
 void eShadowVolumeModelMtl::PrepareForPlatform() {
     BuildStateBlock();

@@ -1,5 +1,5 @@
-#include "eengine/eshadowvolumetexture.h"
+#include "eengine/erender/eshadowvolumetexture.h"
 
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/evideo_pc.h"
 
 void eShadowVolumeTexture::Bind(int stage, eCamera*, eWorld*) { eVideoPlatform::BindStencilTexture(stage); }

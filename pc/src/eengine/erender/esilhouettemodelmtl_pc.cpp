@@ -1,10 +1,10 @@
 // The silhouette's PC part: faces turned away, pushed out along their normals.
 #include "d3d9/d3d9.h"
-#include "eengine/emodelshaders_pc.h"
-#include "eengine/epixelshader_pc.h"
-#include "eengine/esilhouettemodelmtl.h"
-#include "eengine/etexture.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/emodelshaders_pc.h"
+#include "eengine/erender/epixelshader_pc.h"
+#include "eengine/erender/esilhouettemodelmtl.h"
+#include "eengine/erender/etexture.h"
+#include "eengine/erender/evideo_pc.h"
 
 void eSilhouetteModelMtl::PrepareForPlatform() {
     BuildStateBlock();

@@ -1,9 +1,9 @@
 // The standard trail material's PC part: its state block, programs and stages on both paths.
 #include "d3d9/d3d9.h"
-#include "eengine/ematerialshaders_pc.h"
-#include "eengine/estandardgeomtrailmtl.h"
-#include "eengine/estateblock_pc.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/ematerialshaders_pc.h"
+#include "eengine/erender/estandardgeomtrailmtl.h"
+#include "eengine/erender/estateblock_pc.h"
+#include "eengine/erender/evideo_pc.h"
 
 void eStandardGeomTrailMtl::BuildPlatformData() {
     SyncTexCoordGen(m_nTexCoordMode == TEXCOORD_GENERATED, m_pTexCoordGen);

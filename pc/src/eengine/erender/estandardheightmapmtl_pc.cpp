@@ -1,10 +1,10 @@
 // The standard heightmap material's PC part: textured terrain on both paths.
 #include "d3d9/d3d9.h"
-#include "eengine/eheightmapshaders_pc.h"
-#include "eengine/epixelshader_pc.h"
-#include "eengine/estandardheightmapmtl.h"
-#include "eengine/etexture.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/eheightmapshaders_pc.h"
+#include "eengine/erender/epixelshader_pc.h"
+#include "eengine/erender/estandardheightmapmtl.h"
+#include "eengine/erender/etexture.h"
+#include "eengine/erender/evideo_pc.h"
 #include "mmath/mmatrix44.h"
 
 void eStandardHeightmapMtl::PrepareForPlatform() {

@@ -1,9 +1,9 @@
 // The standard particle material's PC part: its state block, programs and stages on both paths.
 #include "d3d9/d3d9.h"
-#include "eengine/ematerialshaders_pc.h"
-#include "eengine/estandardparticlesystemmtl.h"
-#include "eengine/estateblock_pc.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/ematerialshaders_pc.h"
+#include "eengine/erender/estandardparticlesystemmtl.h"
+#include "eengine/erender/estateblock_pc.h"
+#include "eengine/erender/evideo_pc.h"
 
 void eStandardParticleSystemMtl::BuildPlatformData() {
     if (eStateBlock* block = BuildBlendedStateBlock(m_nFlags, D3DCMP_LESSEQUAL))

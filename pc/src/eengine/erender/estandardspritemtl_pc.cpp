@@ -1,11 +1,11 @@
 // The standard sprite material's PC part: its state block, programs and stages on both paths.
 #include "d3d9/d3d9.h"
-#include "eengine/ecamera.h"
-#include "eengine/ematerialshaders_pc.h"
-#include "eengine/estandardspritemtl.h"
-#include "eengine/estateblock_pc.h"
-#include "eengine/etexcoordgen.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/ematerialshaders_pc.h"
+#include "eengine/erender/estandardspritemtl.h"
+#include "eengine/erender/estateblock_pc.h"
+#include "eengine/erender/etexcoordgen.h"
+#include "eengine/erender/evideo_pc.h"
+#include "eengine/eworld/ecamera.h"
 
 void eStandardSpriteMtl::BuildPlatformData() {
     SyncTexCoordGen(m_nTexCoordMode == TEXCOORD_GENERATED, m_pTexCoordGen);

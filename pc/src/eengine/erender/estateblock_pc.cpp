@@ -1,4 +1,4 @@
-#include "eengine/estateblock_pc.h"
+#include "eengine/erender/estateblock_pc.h"
 
 #include <cstring>
 
@@ -6,7 +6,7 @@
 #include "ccore/cmemallocator.h"
 #include "ccore/cmempool.h"
 #include "d3d9/d3d9.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/evideo_pc.h"
 
 namespace {
 

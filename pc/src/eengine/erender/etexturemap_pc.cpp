@@ -15,10 +15,10 @@
 #include "ccore/cthread.h"
 #include "ccore/cwriteblock.h"
 #include "d3d9/d3d9.h"
-#include "eengine/eplatformblock.h"
-#include "eengine/etexturemap.h"
-#include "eengine/etexturemapdata.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/ebase/eplatformblock.h"
+#include "eengine/erender/etexturemap.h"
+#include "eengine/erender/etexturemapdata.h"
+#include "eengine/erender/evideo_pc.h"
 
 namespace {
 

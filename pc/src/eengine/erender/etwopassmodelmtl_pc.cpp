@@ -1,12 +1,12 @@
 // The two-pass material's PC part: its programs, stages and both layers' coordinates.
 #include "ccore/clog.h"
 #include "d3d9/d3d9.h"
-#include "eengine/ecamerabins.h"
-#include "eengine/emodelshaders_pc.h"
-#include "eengine/epixelshader_pc.h"
-#include "eengine/etexture.h"
-#include "eengine/etwopassmodelmtl.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/emodelshaders_pc.h"
+#include "eengine/erender/epixelshader_pc.h"
+#include "eengine/erender/etexture.h"
+#include "eengine/erender/etwopassmodelmtl.h"
+#include "eengine/erender/evideo_pc.h"
+#include "eengine/eworld/ecamerabins.h"
 #include "mmath/mmatrix44.h"
 
 void eTwoPassModelMtl::PrepareForPlatform() {

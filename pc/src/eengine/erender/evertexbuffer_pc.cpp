@@ -1,11 +1,11 @@
-#include "eengine/evertexbuffer_pc.h"
+#include "eengine/erender/evertexbuffer_pc.h"
 
 #include "ccore/cassert.h"
 #include "ccore/clog.h"
 #include "d3d9/d3d9.h"
-#include "eengine/eengineconfig.h"
-#include "eengine/evideo.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/ebase/eengineconfig.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/erender/evideo_pc.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "eengine/evertexshader_pc.h"
+#include "eengine/erender/evertexshader_pc.h"
 
 #include "ccore/cassert.h"
 #include "d3d9/d3d9.h"
-#include "eengine/eobjectserial.h"
-#include "eengine/evideo.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/ebase/eobjectserial.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/erender/evideo_pc.h"
 
 namespace {
 

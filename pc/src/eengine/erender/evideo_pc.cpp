@@ -1,6 +1,6 @@
 // The video layer's start-up, device creation, capability check, default states, lock, reset,
 // gamma and settings.
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/evideo_pc.h"
 
 #include <cfloat>
 #include <climits>
@@ -19,10 +19,10 @@
 #include "ccore/cthread.h"
 #include "d3d9/d3d9.h"
 #include "d3d9/d3d9plat.h"
-#include "eengine/eengineconfig.h"
-#include "eengine/erendertarget.h"
-#include "eengine/evideo.h"
-#include "eengine/evideoslots.h"
+#include "eengine/ebase/eengineconfig.h"
+#include "eengine/ebase/evideoslots.h"
+#include "eengine/erender/erendertarget.h"
+#include "eengine/erender/evideo.h"
 #include "win32/winmodule.h"
 #include "win32/winuser.h"
 

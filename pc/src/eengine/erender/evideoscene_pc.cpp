@@ -8,9 +8,9 @@
 #include "ccore/cthread.h"
 #include "ccore/ctime.h"
 #include "d3d9/d3d9.h"
-#include "eengine/ematerial.h"
-#include "eengine/evideo.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/ematerial.h"
+#include "eengine/erender/evideo.h"
+#include "eengine/erender/evideo_pc.h"
 #include "win32/wintime.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include "ccore/cassert.h"
 #include "d3d9/d3d9.h"
-#include "eengine/ecamera.h"
-#include "eengine/etexture.h"
-#include "eengine/evideo_pc.h"
+#include "eengine/erender/etexture.h"
+#include "eengine/erender/evideo_pc.h"
+#include "eengine/eworld/ecamera.h"
 #include "mmath/mcolor.h"
 #include "mmath/mmatrix44.h"
 #include "mmath/msphere.h"

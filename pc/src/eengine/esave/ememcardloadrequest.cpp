@@ -1,6 +1,6 @@
-#include "eengine/ememcardloadrequest.h"
+#include "eengine/esave/ememcardloadrequest.h"
 
-#include "eengine/ememcardplatform.h"
+#include "eengine/esave/ememcardplatform.h"
 
 int32_t eMemCardLoadRequest::s_nCount = 0;
 

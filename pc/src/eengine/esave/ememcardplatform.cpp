@@ -1,5 +1,5 @@
-#include "eengine/ememcardplatform.h"
-#include "eengine/estorage.h"
+#include "eengine/esave/ememcardplatform.h"
+#include "eengine/esave/estorage.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -12,8 +12,8 @@
 #include "ccore/cfixedstring.h"
 #include "ccore/clog.h"
 #include "ccore/cstrutil.h"
-#include "eengine/ememcardloadrequest.h"
-#include "eengine/ememcardsaverequest.h"
+#include "eengine/esave/ememcardloadrequest.h"
+#include "eengine/esave/ememcardsaverequest.h"
 #include "win32/winerror.h"
 #include "win32/winfile.h"
 #include "win32/winfileio.h"

@@ -1,6 +1,6 @@
-#include "eengine/ememcardsaverequest.h"
+#include "eengine/esave/ememcardsaverequest.h"
 
-#include "eengine/ememcardplatform.h"
+#include "eengine/esave/ememcardplatform.h"
 
 int32_t eMemCardSaveRequest::s_nCount = 0;
 

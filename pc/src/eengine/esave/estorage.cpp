@@ -1,8 +1,8 @@
-#include "eengine/estorage.h"
+#include "eengine/esave/estorage.h"
 
 #include <cstdio>
 
-#include "eengine/ememcardplatform.h"
+#include "eengine/esave/ememcardplatform.h"
 
 int32_t eStorage::GetSpaceNeeded(const char* baseName, const char* format, int32_t baseSize, int32_t count,
                                  int32_t fileSize) {
