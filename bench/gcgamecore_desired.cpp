@@ -19,7 +19,7 @@
 #include "gcgamecore/gcentity/gcdesiredcamera.h"
 #include "gcgamecore/gcentity/gcdesiredentity.h"
 #include "gcgamecore/gcgame/gccamera.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcgame/gcviewport.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"

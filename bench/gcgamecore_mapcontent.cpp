@@ -16,7 +16,7 @@
 #include "ccore/cstaticmempool.h"
 #include "eengine/eworld/epoint.h"
 #include "gcgamecore/gcgame/gcdesiredpoint.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gctimer.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"

@@ -10,7 +10,7 @@
 #include "ccore/ccoretypes.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcaction.h"
 #include "gcgamecore/gcscript/gcevent.h"
 #include "gcgamecore/gcscript/gcexpressiont.h"

@@ -25,7 +25,7 @@
 #include "gcgamecore/gcentity/gcdesiredcamera.h"
 #include "gcgamecore/gcentity/gcdesiredentitytemplate.h"
 #include "gcgamecore/gcentity/gcdesiredeventparams.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcgame/gcviewport.h"
 #include "gcgamecore/gcscript/gcdesiredstring.h"

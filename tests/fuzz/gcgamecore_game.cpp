@@ -25,7 +25,7 @@
 #include "fuzzinput.h"
 #include "gcgamecore/gcgame/gcconfig.h"
 #include "gcgamecore/gcgame/gcconfiguration.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcloadingscreen.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"

@@ -21,7 +21,7 @@
 #include "eengine/ebase/estartup.h"
 #include "fuzzinput.h"
 #include "fuzzmapcontent.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
 #include "gcgamecore/gcscript/gcstartup.h"

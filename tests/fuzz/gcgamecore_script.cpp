@@ -20,7 +20,7 @@
 #include "ccore/cstaticmempool.h"
 #include "fuzzinput.h"
 #include "gcgamecore/gcaction/gcdolog.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcdesiredenumerationentry.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcscript/gcevent.h"

@@ -14,7 +14,7 @@
 #include "gamefixture.h"
 #include "gcgamecore/gcgame/gccinematic.h"
 #include "gcgamecore/gcgame/gccinematicinstance.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcstreamedcinematic.h"
 #include "gcgamecore/gcscript/gcaction.h"
 #include "gcgamecore/gcscript/gcexpressiont.h"

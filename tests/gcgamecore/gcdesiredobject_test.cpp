@@ -15,7 +15,7 @@
 #include "gcgamecore/gcgame/gcdesiredsounddata.h"
 #include "gcgamecore/gcgame/gcdesiredsprite.h"
 #include "gcgamecore/gcgame/gcdesiredtimer.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcdesiredenumeration.h"
 #include "gcgamecore/gcscript/gcdesiredstringtable.h"
 #include "gcgamecore/gcscript/gcdesiredtabletemplate.h"

@@ -13,7 +13,7 @@
 #include "common/logcapture.h"
 #include "common/scratchdir.h"
 #include "gcgamecore/gcaction/gcdolog.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gceventblocker.h"
 #include "gcgamecore/gcscript/gcscriptdebughooks.h"
 #include "mmath/mmatrix4.h"

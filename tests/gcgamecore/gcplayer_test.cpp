@@ -22,7 +22,7 @@
 #include "gamefixture.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcentity/gcentitytemplate.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcmsgassignplayerid.h"
 #include "gcgamecore/gcgame/gcmsgrequestplayerid.h"

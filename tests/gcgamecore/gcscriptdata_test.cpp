@@ -15,7 +15,7 @@
 #include "common/logcapture.h"
 #include "common/scratchdir.h"
 #include "gcgamecore/gcaction/gcdolog.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcconstant.h"
 #include "gcgamecore/gcscript/gcdesiredenumerationentry.h"
 #include "gcgamecore/gcscript/gceventblocker.h"

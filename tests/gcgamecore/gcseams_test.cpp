@@ -11,6 +11,7 @@
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcentity/gcentitytemplate.h"
 #include "gcgamecore/gcgame/gcbackgroundloader.h"
+#include "gcgamecore/gcgame/gccontrollerinput.h"
 #include "gcgamecore/gcgame/gcgamesettings.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcplatform.h"
@@ -122,7 +123,7 @@ TEST(GameCoreSeams, ValuesAndActions) {
     gcValControllerState state;
     EXPECT_EQ(log.Execute(), 1.0f);
     EXPECT_EQ(state.Execute(), 0.0f);
-    for (int controller : {-1, 0, 3}) EXPECT_EQ(gcValControllerState::Sample(1, 2, controller), 0.0f);
+    for (int controller : {-1, 0, 3}) EXPECT_EQ(gcControllerInput::Sample(1, 2, controller), 0.0f);
 }
 
 TEST(GameCoreSeams, Network) {

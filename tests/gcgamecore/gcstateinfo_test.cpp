@@ -6,7 +6,7 @@
 #include "ccore/cbitstream.h"
 #include "gamefixture.h"
 #include "gcgamecore/gcentity/gcentity.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
 #include "gcgamecore/gcscript/gcstateinfo.h"
 #include "gcgamecore/gcscript/gcstatemachine.h"

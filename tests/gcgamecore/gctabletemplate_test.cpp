@@ -6,7 +6,7 @@
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
 #include "gamedatafixture.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcaction.h"
 #include "gcgamecore/gcscript/gcevent.h"
 #include "gcgamecore/gcscript/gcexpressiont.h"

@@ -9,7 +9,7 @@
 
 #include "ccore/cwriteblock.h"
 #include "gamedatafixture.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcaction.h"
 #include "gcgamecore/gcscript/gcexpressiont.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"

@@ -10,7 +10,7 @@
 
 #include "ccore/crecord.h"
 #include "common/testtypeids.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcaction.h"
 #include "gcgamecore/gcscript/gcdesiredobject.h"
 #include "gcgamecore/gcscript/gcenumeration.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gamefixture.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
 #include "gcgamecore/gcscript/gcstatedefaulthandler.h"
 #include "gcgamecore/gcscript/gcstatehandler.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcevent.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The script value that reads one controller input.
+// The script value that reads one controller input (gcControllerInput::Sample).
 
 #include "gcgamecore/gcscript/gcexpressiont.h"
 #include "gcgamecore/gcscript/gcvalue.h"
@@ -12,11 +12,6 @@ public:
     static constexpr uint32_t VERSION = 1;
 
     explicit gcValControllerState(cBase* owner = nullptr) : gcExpressionT(owner) {}
-
-    // The input of that kind and item on the controller, or the sum over the four controllers for
-    // a negative index.
-    // TODO(script values): the controller inputs; until then every input reads 0.0.
-    static float Sample(int kind, int item, int controller);
 
     // TODO(script values): the kind, item and controller fields; until then 0.0.
     float Execute() override { return 0.0f; }

@@ -6,7 +6,7 @@
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
 #include "gcgamecore/gcentity/gcentity.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcscript/gcdesiredobjecthelper.h"

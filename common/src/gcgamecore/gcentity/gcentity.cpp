@@ -7,7 +7,7 @@
 #include "eengine/eaudio/esounddata.h"
 #include "eengine/eworld/edynamicgeom.h"
 #include "gcgamecore/gcentity/gcentitytemplate.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcgame/gcviewport.h"

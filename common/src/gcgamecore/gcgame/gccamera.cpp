@@ -18,10 +18,10 @@
 #include "eengine/eworld/eroomenvironment.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gccamerascope.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcgame/gccontrollerinput.h"
 #include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
-#include "gcgamecore/gcvalue/gcvalcontrollerstate.h"
 #include "mmath/mcolor.h"
 #include "mmath/mfrustum.h"
 #include "mmath/mmatrix4.h"
@@ -367,8 +367,8 @@ void gcCamera::Update(cTime step) {
 #if !defined(KG_FINAL)
     if (UpdateDebugCamera(step)) return;
     // A resting free camera holds the view still unless it is asked to step.
-    if (m_bDebugCamera && !(gcValControllerState::Sample(1, 12, -1) > 0.0f) &&
-        !(gcValControllerState::Sample(0, 13, -1) > 0.0f))
+    if (m_bDebugCamera && !(gcControllerInput::Sample(1, 12, -1) > 0.0f) &&
+        !(gcControllerInput::Sample(0, 13, -1) > 0.0f))
         return;
 #endif
     const float dt = step.GetSeconds();

@@ -7,9 +7,9 @@
 #include "ccore/cprofiler.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gccamera.h"
+#include "gcgamecore/gcgame/gccontrollerinput.h"
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcgame/gcstreamedcinematic.h"
-#include "gcgamecore/gcvalue/gcvalcontrollerstate.h"
 #include "mmath/mmatrix4.h"
 
 namespace {
@@ -70,7 +70,7 @@ void WriteReadout(char* text, int size) {
 }
 
 bool Pressed(int kind, int item, int controller) {
-    return gcValControllerState::Sample(kind, item, controller) > 0.0f;
+    return gcControllerInput::Sample(kind, item, controller) > 0.0f;
 }
 
 }  // namespace
@@ -98,15 +98,15 @@ bool gcCamera::UpdateDebugCamera(cTime) {
     }
     if (!m_bDebugCamera) return false;
 
-    mVector3 move(gcValControllerState::Sample(5, 0, controller) * 0.1f,
-                  gcValControllerState::Sample(5, 2, controller) * 0.1f,
-                  gcValControllerState::Sample(5, 2, controller) * 0.1f);
+    mVector3 move(gcControllerInput::Sample(5, 0, controller) * 0.1f,
+                  gcControllerInput::Sample(5, 2, controller) * 0.1f,
+                  gcControllerInput::Sample(5, 2, controller) * 0.1f);
     if (Pressed(1, 14, controller))
         move.y = 0.0f;
     else
         move.z = 0.0f;
-    mVector3 turn(gcValControllerState::Sample(5, 1, controller) * -2.0f,
-                  gcValControllerState::Sample(5, 3, controller) * -1.0f, 0.0f);
+    mVector3 turn(gcControllerInput::Sample(5, 1, controller) * -2.0f,
+                  gcControllerInput::Sample(5, 3, controller) * -1.0f, 0.0f);
     if (Pressed(1, 11, controller)) {
         move.Scale(10.0f);
         turn.Scale(2.0f);

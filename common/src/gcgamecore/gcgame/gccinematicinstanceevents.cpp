@@ -10,7 +10,7 @@
 #include "gcgamecore/gcgame/gccamera.h"
 #include "gcgamecore/gcgame/gccinematic.h"
 #include "gcgamecore/gcgame/gccinematicinstance.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcgamesettings.h"
 #include "gcgamecore/gcgame/gcmap.h"

@@ -30,7 +30,7 @@
 #include "gcgamecore/gcentity/gcentitytemplate.h"
 #include "gcgamecore/gcgame/gcbackgroundloader.h"
 #include "gcgamecore/gcgame/gcconfig.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcgame/gccontrollerinput.h"
 #include "gcgamecore/gcgame/gcexternalcinematic.h"
 #include "gcgamecore/gcgame/gcgroupmaker.h"
 #include "gcgamecore/gcgame/gcloadingscreen.h"
@@ -39,6 +39,7 @@
 #include "gcgamecore/gcgame/gcstreamedcinematic.h"
 #include "gcgamecore/gcscript/gcconstant.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcexternalvariable.h"
 #include "gcgamecore/gcscript/gcfunction.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
@@ -47,7 +48,6 @@
 #include "gcgamecore/gcscript/gctabletemplate.h"
 #include "gcgamecore/gcscript/gcvariable.h"
 #include "gcgamecore/gcui/gcuidialog.h"
-#include "gcgamecore/gcvalue/gcvalcontrollerstate.h"
 
 cCLASS_TYPE(gcGame, "Game", 100, cFactory);
 
@@ -353,8 +353,8 @@ float gcGame::RaiseEvent(int i, float param1) {
 }
 
 void gcGame::Update(cTime) {
-    if (gcValControllerState::Sample(9, 14, -1) != 0.0f) RaiseEvent(EVENT_CONTROLLERCHANGED);
-    if (gcValControllerState::Sample(14, 14, -1) != 0.0f) RaiseEvent(EVENT_CONTROLLERBATTERYLOW);
+    if (gcControllerInput::Sample(9, 14, -1) != 0.0f) RaiseEvent(EVENT_CONTROLLERCHANGED);
+    if (gcControllerInput::Sample(14, 14, -1) != 0.0f) RaiseEvent(EVENT_CONTROLLERBATTERYLOW);
     for (int user = 0; user < eUser::EUSER_MAX_USERS; ++user) {
         if (gcGetUserStatus(5, user) == 0.0f) continue;
         RaiseEvent(EVENT_CONSOLEUSERCHANGED, static_cast<float>(user));

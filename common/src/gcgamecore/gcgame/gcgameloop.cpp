@@ -25,6 +25,7 @@
 #include "gcgamecore/gcgame/gcbackgroundloader.h"
 #include "gcgamecore/gcgame/gccinematicinstance.h"
 #include "gcgamecore/gcgame/gcconfig.h"
+#include "gcgamecore/gcgame/gccontrollerinput.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcloadingscreen.h"
 #include "gcgamecore/gcgame/gcmap.h"
@@ -35,7 +36,6 @@
 #include "gcgamecore/gcgame/gcviewport.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcui/gcuifullscreenrenderloop.h"
-#include "gcgamecore/gcvalue/gcvalcontrollerstate.h"
 #include "nwnetwork/nwnetwork.h"
 
 namespace {
@@ -108,7 +108,7 @@ void DrawMovieOverlay() {
 }
 
 bool SkipSeen() {
-    return gcValControllerState::Sample(SKIP_KIND, SKIP_ITEM, gcGame::GetLocalPlayerId()) != 0.0f ||
+    return gcControllerInput::Sample(SKIP_KIND, SKIP_ITEM, gcGame::GetLocalPlayerId()) != 0.0f ||
            eInputKeyboard::GetKey(KEY_SKIP).IsPressed() || eInputMouse::GetButton(MOUSE_SKIP).IsPressed();
 }
 

@@ -12,7 +12,7 @@
 #include "eengine/erender/evideo.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gcconfig.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcregion.h"

@@ -19,6 +19,7 @@
 #include "eengine/eworld/ecamerabins.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gccinematicinstance.h"
+#include "gcgamecore/gcgame/gccontrollerinput.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcgamesettings.h"
 #include "gcgamecore/gcgame/gcmap.h"
@@ -30,7 +31,6 @@
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcui/gcui.h"
 #include "gcgamecore/gcui/gcuidialog.h"
-#include "gcgamecore/gcvalue/gcvalcontrollerstate.h"
 #include "mmath/mmatrix4.h"
 
 namespace {
@@ -52,7 +52,7 @@ bool CanSkip(gcStreamedCinematic* current) {
 }
 
 bool SkipRequested() {
-    return gcValControllerState::Sample(SKIP_KIND, SKIP_ITEM, gcGame::GetLocalPlayerId()) != 0.0f ||
+    return gcControllerInput::Sample(SKIP_KIND, SKIP_ITEM, gcGame::GetLocalPlayerId()) != 0.0f ||
            eInputKeyboard::GetKey(KEY_SKIP).IsPressed();
 }
 
@@ -162,8 +162,8 @@ bool gcMap::IsFreeCameraHolding() const {
 #else
     gcViewport* viewport = gcViewport::Get(0);
     if (!viewport || !viewport->GetCamera()->IsDebugCameraActive()) return false;
-    return !(gcValControllerState::Sample(1, 12, -1) > 0.0f ||
-             gcValControllerState::Sample(0, 13, -1) > 0.0f);
+    return !(gcControllerInput::Sample(1, 12, -1) > 0.0f ||
+             gcControllerInput::Sample(0, 13, -1) > 0.0f);
 #endif
 }
 

@@ -15,7 +15,7 @@
 #include "eengine/eworld/estaticlight.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gccinematic.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcgroupmaker.h"
 #include "gcgamecore/gcgame/gcmap.h"

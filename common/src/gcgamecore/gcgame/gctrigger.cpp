@@ -8,7 +8,7 @@
 #include "ccore/cwriteblock.h"
 #include "eengine/eworld/evolumequery.h"
 #include "gcgamecore/gcentity/gcentity.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"

@@ -4,7 +4,7 @@
 #include "ccore/cnumeric.h"
 #include "ccore/crecord.h"
 #include "ccore/cstreamops.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"

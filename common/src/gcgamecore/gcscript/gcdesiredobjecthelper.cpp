@@ -8,7 +8,7 @@
 #include "ccore/cstreamops.h"
 #include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
 

@@ -3,7 +3,7 @@
 #include "ccore/cclass.h"
 #include "ccore/clog.h"
 #include "ccore/crecord.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcscript/gcevent.h"
 #include "gcgamecore/gcscript/gcfunction.h"

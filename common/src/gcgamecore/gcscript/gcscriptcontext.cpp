@@ -3,7 +3,7 @@
 #include "ccore/cbase.h"
 #include "ccore/cstrutil.h"
 #include "ccore/ctype.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcevent.h"
 #include "gcgamecore/gcscript/gcexpression.h"
 #include "gcgamecore/gcscript/gcscriptdebughooks.h"

@@ -6,7 +6,7 @@
 #include "ccore/cbitstream.h"
 #include "ccore/clog.h"
 #include "ccore/cstreamops.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcscript/gcevent.h"

@@ -6,7 +6,7 @@
 #include "ccore/cnewobject.h"
 #include "ccore/crecord.h"
 #include "ccore/cstrutil.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcstateinfo.h"
 
 // The state slots of version 4: per slot whether it holds a state and, when it does, the state's

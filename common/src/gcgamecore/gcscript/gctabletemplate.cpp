@@ -9,7 +9,7 @@
 #include "ccore/crecord.h"
 #include "ccore/csort.h"
 #include "ccore/cstrutil.h"
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcscript/gcevent.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcgame/gceventparams.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 
 #include "ccore/cbitstream.h"
 #include "ccore/cobject.h"
