@@ -178,14 +178,14 @@ function(kg_layer_folders out module name)
   set(${out} ${folders} PARENT_SCOPE)
 endfunction()
 
-# kg_add_layer_library(module name DEPS lib... [STARTUP sublist]): the static library <name> from the
+# kg_add_layer_library(module name DEPS lib... [STARTUP sublist...]): the static library <name> from the
 # sources of its folders (<top>/<module>/<name>), with include roots of its own that hold only links to
 # its header folders, so that its files and those of the libraries above see "<module>/<name>/x.h"
-# and nothing of the libraries it does not link. STARTUP names its start-up sub-list. Its tests are
+# and nothing of the libraries it does not link. STARTUP names its start-up sub-lists, in their order. Its tests are
 # tests/<module>/<name>/*_test.cpp, built into kg_tests_<name> (kg_add_layer_tests); the other
 # sources there are kits that its tests and those of the libraries above share.
 function(kg_add_layer_library module name)
-  cmake_parse_arguments(L "" "STARTUP" "DEPS" ${ARGN})
+  cmake_parse_arguments(L "" "" "DEPS;STARTUP" ${ARGN})
   kg_layer_folders(folders ${module} ${name})
   set(files)
   foreach(dir ${folders})
@@ -230,7 +230,7 @@ function(kg_layer_target module name files deps startup)
   set(below ${name})
   foreach(dep ${deps})
     get_property(dep_below GLOBAL PROPERTY KG_LAYER_BELOW_${dep})
-    list(APPEND below ${dep_below})
+    list(APPEND below ${dep} ${dep_below})
   endforeach()
   list(REMOVE_DUPLICATES below)
   set_property(GLOBAL PROPERTY KG_LAYER_BELOW_${name} ${below})
@@ -383,9 +383,17 @@ function(kg_add_layer_tests module)
       endif()
     endforeach()
     kg_add_test_module(${lib} FILES ${tests} DEPS ${lib} ${kits} STARTUP ${T_STARTUP})
-    list(TRANSFORM lists APPEND ",")
-    list(JOIN lists "" lists)
-    target_compile_definitions(kg_tests_${lib} PRIVATE "KG_TEST_LAYER_LISTS=${lists}")
+    # What else the main runs: the engine's and the network module's lists when the binary links them.
+    foreach(module eengine nwnetwork)
+      if(module IN_LIST below)
+        target_compile_definitions(kg_tests_${lib} PRIVATE KG_TEST_LINKS_${module})
+      endif()
+    endforeach()
+    if(lists)
+      list(TRANSFORM lists APPEND ",")
+      list(JOIN lists "" lists)
+      target_compile_definitions(kg_tests_${lib} PRIVATE "KG_TEST_LAYER_LISTS=${lists}")
+    endif()
   endforeach()
 endfunction()
 

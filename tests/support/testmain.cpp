@@ -8,14 +8,21 @@
 
 #include "ccore/cstartup.h"
 #include "support/testasserts.h"
+// A game-core library's tests run the engine's and the network module's lists when it links them.
+#if defined(KG_TEST_STARTUP_GAMECORE_LISTS) && defined(KG_TEST_LINKS_eengine)
+#define KG_TEST_RUN_ENGINE_LIST
+#endif
+#if defined(KG_TEST_STARTUP_GAMECORE_LISTS) && defined(KG_TEST_LINKS_nwnetwork)
+#define KG_TEST_RUN_NETWORK_LIST
+#endif
 #if defined(KG_TEST_STARTUP_ENGINE) || defined(KG_TEST_STARTUP_GAMECORE) || \
-    defined(KG_TEST_STARTUP_ENGINE_LISTS)
+    defined(KG_TEST_STARTUP_ENGINE_LISTS) || defined(KG_TEST_RUN_ENGINE_LIST)
 #include "eengine/ebase/estartup.h"
 #endif
-#if defined(KG_TEST_STARTUP_GAMECORE)
+#if defined(KG_TEST_STARTUP_GAMECORE) || (defined(KG_TEST_STARTUP_GAMECORE_LISTS) && defined(KG_TEST_LAYER_LISTS))
 #include "gcgamecore/gcscript/gcstartup.h"
 #endif
-#if defined(KG_TEST_STARTUP_GAMECORE) || defined(KG_TEST_STARTUP_NETWORK)
+#if defined(KG_TEST_STARTUP_GAMECORE) || defined(KG_TEST_STARTUP_NETWORK) || defined(KG_TEST_RUN_NETWORK_LIST)
 #include "nwnetwork/nwnetwork.h"
 #endif
 
@@ -33,7 +40,7 @@ void RunLayerLists() {
 
 void RunStartup() {
     cStartup::Run(cStartup::GetCoreList());
-#if defined(KG_TEST_STARTUP_ENGINE) || defined(KG_TEST_STARTUP_GAMECORE)
+#if defined(KG_TEST_STARTUP_ENGINE) || defined(KG_TEST_STARTUP_GAMECORE) || defined(KG_TEST_RUN_ENGINE_LIST)
     cStartup::Run(eStartup::GetEngineList());
 #endif
 #if defined(KG_TEST_STARTUP_ENGINE_LISTS)
@@ -43,7 +50,11 @@ void RunStartup() {
 #if defined(KG_TEST_STARTUP_GAMECORE)
     cStartup::Run(gcStartup::GetGameCoreList());
 #endif
-#if defined(KG_TEST_STARTUP_GAMECORE) || defined(KG_TEST_STARTUP_NETWORK)
+#if defined(KG_TEST_STARTUP_GAMECORE_LISTS) && defined(KG_TEST_LAYER_LISTS)
+    // A game-core library's tests: the sub-lists of the game-core libraries it links, in their order.
+    RunLayerLists();
+#endif
+#if defined(KG_TEST_STARTUP_GAMECORE) || defined(KG_TEST_STARTUP_NETWORK) || defined(KG_TEST_RUN_NETWORK_LIST)
     cStartup::Run(nwNetwork::GetNetworkList());
 #endif
 }

@@ -4,10 +4,10 @@
 
 namespace {
 
-// One sub-list per subsystem, in subsystem order; each subsystem fills its own.
+// One sub-list per library, lowest library first; each library fills its own.
 constexpr const cStartupList* SUBLISTS[] = {
-    &gcStartup::GAME,          &gcStartup::SCRIPTS,   &gcStartup::SCRIPT_RUNTIME, &gcStartup::GAME_DATA,
-    &gcStartup::ENTITIES,      &gcStartup::INTERFACE, &gcStartup::VALUES,         &gcStartup::FLOW_ACTIONS,
+    &gcStartup::SCRIPTS,   &gcStartup::SCRIPT_RUNTIME, &gcStartup::GAME_DATA,    &gcStartup::GAME,
+    &gcStartup::ENTITIES,  &gcStartup::INTERFACE,      &gcStartup::VALUES,       &gcStartup::FLOW_ACTIONS,
     &gcStartup::WORLD_ACTIONS, &gcStartup::NETWORK,
 };
 

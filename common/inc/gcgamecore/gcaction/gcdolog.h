@@ -15,6 +15,8 @@ public:
 
     // TODO(script actions): the log action writes its text at its level; here it logs nothing.
     float Execute() override { return 1.0f; }
+    // True: a list of log actions alone does nothing to the game.
+    bool OnlyReports() const override { return true; }
 
     struct Record;
 };

@@ -31,6 +31,8 @@ public:
 #endif
     // False: every action in a list runs.
     bool IsDisabled() const { return false; }
+    // True for an action that only reports (the log action): a list of such actions alone is inert.
+    virtual bool OnlyReports() const { return false; }
 
     // The next action of the list; the list, not the action, owns the chain.
     gcExpression* m_pNextAction = nullptr;

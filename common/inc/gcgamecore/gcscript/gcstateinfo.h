@@ -6,8 +6,8 @@
 // the outermost dispatch: exit to the old state, then enter to the new one) or decline a message
 // so that the next level gets it.
 //
-// Messages 0 to 4 are the game's system messages (gcGame::GetSystemMessage): enter, exit,
-// update, timer and start. Main thread only.
+// Messages 0 to 4 are the game's system messages (the game installs their source,
+// SetSystemMessageSource): enter, exit, update, timer and start. Main thread only.
 
 #include <cstdint>
 
@@ -97,6 +97,12 @@ public:
     int GetNesting() const { return m_nNesting; }
     // The index (0..4) of a system message; -1 for any other message.
     static int GetSystemIndex(const gcEnumerationEntryRef& message);
+    // Fills out with the game's system message of the index and answers it; cleared when none.
+    using SystemMessageSource = gcEnumerationEntryRef& (*)(gcEnumerationEntryRef& out, int index);
+    // The game's source of system messages; null (every message then names nothing) restores
+    // the state before the game installed one.
+    static void SetSystemMessageSource(SystemMessageSource source) { s_pSystemMessages = source; }
+    static gcEnumerationEntryRef& GetSystemMessage(gcEnumerationEntryRef& out, int index);
 
 private:
     struct MessageRecord;
@@ -121,6 +127,7 @@ private:
     static inline gcStateInfo* s_pDispatchInfo = nullptr;
     static inline gcState* s_pDispatchState = nullptr;
     static inline gcEnumerationEntryRef s_dispatchMessage;
+    static inline SystemMessageSource s_pSystemMessages = nullptr;
 
     gcStateMachine* m_pStateMachine = nullptr;
     uint8_t m_nFlags = 0;

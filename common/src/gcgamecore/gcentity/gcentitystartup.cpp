@@ -12,5 +12,11 @@ constexpr cStartupFunc gcENTITY_ROUTINES[] = {
     cSTARTUP_CLASS(gcEntityCustomAttackGroup),
     cSTARTUP_CLASS(gcEntityTemplate),
     cSTARTUP_CLASS(gcEntityTemplateGroup),
+    cSTARTUP_CLASS(gcDesiredCamera),
+    cSTARTUP_CLASS(gcDesiredCustomAnimation),
+    cSTARTUP_CLASS(gcDesiredCustomAttack),
+    cSTARTUP_CLASS(gcDesiredEntity),
+    cSTARTUP_CLASS(gcDesiredEntityTemplate),
+    cSTARTUP_CLASS(gcDesiredEventParams),
 };
 constinit const cStartupList gcStartup::ENTITIES = cMakeStartupList("entities", gcENTITY_ROUTINES);

@@ -1,12 +1,24 @@
 // The start-up sub-list of the game and its maps.
 #include "ccore/cstartup.h"
 #include "gcgamecore/gcgame/gcgame.h"
+#include "gcgamecore/gcgame/gcmsgackplayerstate.h"
+#include "gcgamecore/gcgame/gcmsgassignplayerid.h"
+#include "gcgamecore/gcgame/gcmsgcinematicended.h"
+#include "gcgamecore/gcgame/gcmsgplaycinematic.h"
+#include "gcgamecore/gcgame/gcmsgrequestloadedstate.h"
+#include "gcgamecore/gcgame/gcmsgrequestplayerid.h"
+#include "gcgamecore/gcgame/gcmsgupdatemapstate.h"
+#include "gcgamecore/gcgame/gcmsgupdateplayerstate.h"
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcscript/gcstartup.h"
+#include "gcgamecore/gcscript/gcstateinfo.h"
 
 // The type records and globals, in the order of their files: the process-wide "Game" pool with the
-// game, the table of players with theirs.
+// game, the table of players with theirs; then the script runtime's objects that name engine data or
+// the map (desired objects, timers, triggers), voice-overs and the game's network messages. The
+// game's source of system messages is the first thing the game gives the script runtime.
 constexpr cStartupFunc gcGAME_ROUTINES[] = {
+    +[] { gcStateInfo::SetSystemMessageSource(&gcGame::GetSystemMessage); },
     cSTARTUP_CLASS(gcConfig),
     cSTARTUP_CLASS(gcConfiguration),
     cSTARTUP_CLASS(gcGame),
@@ -37,5 +49,28 @@ constexpr cStartupFunc gcGAME_ROUTINES[] = {
     cSTARTUP_CLASS(gcExternalCinematic),
     cSTARTUP_CLASS(gcExternalCinematicGroup),
     cSTARTUP_CLASS(gcStreamedCinematic),
+    cSTARTUP_CLASS(gcDesiredPath),
+    cSTARTUP_CLASS(gcDesiredPortal),
+    cSTARTUP_CLASS(gcDesiredPoint),
+    cSTARTUP_CLASS(gcDesiredSkin),
+    cSTARTUP_CLASS(gcDesiredSoundData),
+    cSTARTUP_CLASS(gcDesiredSprite),
+    cSTARTUP_CLASS(gcDesiredTimer),
+    cSTARTUP_CLASS(gcDesiredTrigger),
+    cSTARTUP_CLASS(gcTimer),
+    cSTARTUP_CLASS(gcTimerGroup),
+    cSTARTUP_CLASS(gcTrigger),
+    cSTARTUP_CLASS(gcTriggerGroup),
+    cSTARTUP_CLASS(gcVoiceOver),
+    // The game's network message types, by id.
+    +[] { gcMsgAckPlayerState::MsgType(); },
+    +[] { gcMsgUpdatePlayerState::MsgType(); },
+    +[] { gcMsgRequestPlayerId::MsgType(); },
+    +[] { gcMsgAssignPlayerId::MsgType(); },
+    cSTARTUP_CLASS(gcMsgUpdateGameState),
+    +[] { gcMsgUpdateMapState::MsgType(); },
+    +[] { gcMsgPlayCinematic::MsgType(); },
+    +[] { gcMsgCinematicEnded::MsgType(); },
+    +[] { gcMsgRequestLoadedState::MsgType(); },
 };
 constinit const cStartupList gcStartup::GAME = cMakeStartupList("game and maps", gcGAME_ROUTINES);

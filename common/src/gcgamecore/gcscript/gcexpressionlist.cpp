@@ -7,7 +7,6 @@
 #include "ccore/crecordmember.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-#include "gcgamecore/gcaction/gcdolog.h"
 #include "gcgamecore/gcscript/gcaction.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptdebughooks.h"
@@ -109,7 +108,7 @@ gcExpression* gcExpressionList::GetAt(int position) const {
 bool gcExpressionList::IsInert() const {
     for (const gcExpression* node = m_pFirstExpr; node; node = node->GetNext()) {
         const gcAction* action = DynamicCast<gcAction>(node);
-        if (action && !action->IsDisabled() && !node->IsA(gcDoLog::Type())) return false;
+        if (action && !action->IsDisabled() && !action->OnlyReports()) return false;
     }
     return true;
 }

@@ -1,4 +1,4 @@
-// The start-up sub-list of the game data: strings and string tables, voice-overs, named sets,
+// The start-up sub-list of the game data: strings and string tables, named sets,
 // table templates and state machines.
 #include "ccore/cstartup.h"
 #include "gcgamecore/gcscript/gcstartup.h"
@@ -8,7 +8,6 @@ constexpr cStartupFunc gcGAME_DATA_ROUTINES[] = {
     cSTARTUP_CLASS(gcString),
     cSTARTUP_CLASS(gcStringTable),
     cSTARTUP_CLASS(gcStringTableGroup),
-    cSTARTUP_CLASS(gcVoiceOver),
     cSTARTUP_CLASS(gcNamedSet),
     cSTARTUP_CLASS(gcBoolSet),
     cSTARTUP_CLASS(gcFloatSet),

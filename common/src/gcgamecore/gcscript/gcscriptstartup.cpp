@@ -1,4 +1,4 @@
-// The start-up sub-list of the script runtime and game data.
+// The start-up sub-list of the script nodes: the bases of actions and values.
 #include "ccore/cstartup.h"
 #include "gcgamecore/gcscript/gcstartup.h"
 
@@ -6,5 +6,7 @@
 constexpr cStartupFunc gcSCRIPT_ROUTINES[] = {
     cSTARTUP_CLASS(gcAction),
     cSTARTUP_CLASS(gcExpression),
+    cSTARTUP_CLASS(gcLValue),
+    cSTARTUP_CLASS(gcValue),
 };
 constinit const cStartupList gcStartup::SCRIPTS = cMakeStartupList("scripts", gcSCRIPT_ROUTINES);

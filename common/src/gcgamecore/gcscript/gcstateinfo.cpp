@@ -7,7 +7,6 @@
 #include "ccore/clog.h"
 #include "ccore/cstreamops.h"
 #include "gcgamecore/gcscript/gceventparams.h"
-#include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcscript/gcevent.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
@@ -68,7 +67,13 @@ int gcStateInfo::GetSystemIndex(const gcEnumerationEntryRef& message) {
     const int index = static_cast<int>(message.GetItemPair().GetValue() & 0xFFFF);
     if (index > MSG_START || message.GetItemPair().GetValue() == 0) return -1;
     gcEnumerationEntryRef system;
-    return gcGame::GetSystemMessage(system, index) == message ? index : -1;
+    return GetSystemMessage(system, index) == message ? index : -1;
+}
+
+gcEnumerationEntryRef& gcStateInfo::GetSystemMessage(gcEnumerationEntryRef& out, int index) {
+    if (s_pSystemMessages) return s_pSystemMessages(out, index);
+    out.Clear();
+    return out;
 }
 
 const char* gcStateInfo::GetMachineName() const {
@@ -194,7 +199,7 @@ float gcStateInfo::DispatchMessage(gcState* state, const gcEnumerationEntryRef& 
 
 void gcStateInfo::SendSystemMessage(int index, gcEventParams& params, gcScriptFrame& frame) {
     gcEnumerationEntryRef message;
-    gcGame::GetSystemMessage(message, index);
+    GetSystemMessage(message, index);
     if (!m_pRecord) {
         SendMessage(message, params, frame);
         return;
@@ -235,7 +240,7 @@ float gcStateInfo::UpdateTimerAndSend(cTime dt, gcEventParams& params, gcScriptF
     }
     if (m_nFlags & SIF_NOUPDATEHANDLER) return 0.0f;
     gcEnumerationEntryRef message;
-    return SendMessage(gcGame::GetSystemMessage(message, MSG_UPDATE), params, frame);
+    return SendMessage(GetSystemMessage(message, MSG_UPDATE), params, frame);
 }
 
 // -- Bit stream -----------------------------------------------------------------------------------

@@ -6,5 +6,6 @@
 constexpr cStartupFunc gcUI_ROUTINES[] = {
     cSTARTUP_CLASS(gcUIDialog),  cSTARTUP_CLASS(gcUIDialogGroup), cSTARTUP_CLASS(gcUIWidget),
     cSTARTUP_CLASS(gcUIControl), cSTARTUP_CLASS(gcUITextControl),
+    cSTARTUP_CLASS(gcDesiredUIDialog), cSTARTUP_CLASS(gcDesiredUIWidget),
 };
 constinit const cStartupList gcStartup::INTERFACE = cMakeStartupList("user interface", gcUI_ROUTINES);

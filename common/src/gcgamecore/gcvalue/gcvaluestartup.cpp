@@ -4,8 +4,6 @@
 
 // TODO(script values): the further type records, in the order of their files.
 constexpr cStartupFunc gcVALUE_ROUTINES[] = {
-    cSTARTUP_CLASS(gcLValue),
     cSTARTUP_CLASS(gcValControllerState),
-    cSTARTUP_CLASS(gcValue),
 };
 constinit const cStartupList gcStartup::VALUES = cMakeStartupList("script values", gcVALUE_ROUTINES);

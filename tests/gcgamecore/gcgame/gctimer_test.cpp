@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "ccore/cwriteblock.h"
-#include "gamedatafixture.h"
-#include "gcgamecore/gcscript/gceventparams.h"
+#include "gcgamecore/gcscript/gamedatafixture.h"
 #include "gcgamecore/gcscript/gcaction.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcexpressiont.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"

@@ -22,8 +22,8 @@
 #include "gcgamecore/gcscript/gctablecolumnfloat.h"
 #include "gcgamecore/gcscript/gctabletemplate.h"
 #include "gcgamecore/gcscript/gcvariable.h"
+#include "gcgamecore/gcscript/scripttestnodes.h"
 #include "savesfixture.h"
-#include "scripttestnodes.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include "ccore/cwriteblock.h"
 #include "eengine/erender/grouptestfactory.h"
 #include "eengine/eworld/eroom.h"
-#include "gamedatafixture.h"
 #include "gcgamecore/gcgame/gcdesiredportal.h"
 #include "gcgamecore/gcgame/gclightingconfig.h"
 #include "gcgamecore/gcgame/gcroominstance.h"
 #include "gcgamecore/gcgame/gcsurface.h"
-#include "scripttestnodes.h"
+#include "gcgamecore/gcscript/gamedatafixture.h"
+#include "gcgamecore/gcscript/scripttestnodes.h"
 #include "support/typetablecheck.h"
 
 namespace {

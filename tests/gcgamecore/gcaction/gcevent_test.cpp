@@ -13,11 +13,11 @@
 #include "common/logcapture.h"
 #include "common/scratchdir.h"
 #include "gcgamecore/gcaction/gcdolog.h"
-#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gceventblocker.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptdebughooks.h"
+#include "gcgamecore/gcscript/scripttestnodes.h"
 #include "mmath/mmatrix4.h"
-#include "scripttestnodes.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "ccore/cmanager.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gccamera.h"
-#include "scripttestnodes.h"
-#include "stateinfofixture.h"
+#include "gcgamecore/gcgame/stateinfofixture.h"
+#include "gcgamecore/gcscript/scripttestnodes.h"
 
 namespace {
 

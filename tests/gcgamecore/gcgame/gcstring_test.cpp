@@ -1,8 +1,8 @@
 #include <string>
 
 #include "ccore/cwriteblock.h"
-#include "gamedatafixture.h"
 #include "gcgamecore/gcgame/gcvoiceover.h"
+#include "gcgamecore/gcscript/gamedatafixture.h"
 #include "support/typetablecheck.h"
 
 namespace {

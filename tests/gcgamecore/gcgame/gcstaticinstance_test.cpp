@@ -10,8 +10,8 @@
 #include "ccore/cwriteblock.h"
 #include "eengine/erender/grouptestfactory.h"
 #include "eengine/eworld/eworld.h"
-#include "gamedatafixture.h"
 #include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcscript/gamedatafixture.h"
 #include "support/testasserts.h"
 #include "support/typetablecheck.h"
 

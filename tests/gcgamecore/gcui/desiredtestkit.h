@@ -9,19 +9,19 @@
 
 #include "ccore/cmanager.h"
 #include "common/testtypeids.h"
-#include "gamedatafixture.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcentity/gcentitytemplate.h"
-#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcgame/gcviewport.h"
+#include "gcgamecore/gcscript/gamedatafixture.h"
 #include "gcgamecore/gcscript/gcdesiredobject.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
+#include "gcgamecore/gcscript/scripttestnodes.h"
 #include "gcgamecore/gcui/gcui.h"
 #include "gcgamecore/gcui/gcuidialog.h"
 #include "gcgamecore/gcui/gcuiwidget.h"
-#include "scripttestnodes.h"
 
 // A widget class that tests make by id: a button.
 class tButton : public gcUIWidget {

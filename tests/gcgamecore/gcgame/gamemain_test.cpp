@@ -27,7 +27,7 @@
 #include "gcgamecore/gcgame/gcplatform.h"
 #include "gcgamecore/gcgame/gctimer.h"
 #include "gcgamecore/gcgame/gctrigger.h"
-#include "scripttestnodes.h"
+#include "gcgamecore/gcscript/scripttestnodes.h"
 #include "win32/windows.h"
 #include "win32/winmem.h"
 #include "win32/winmodule.h"

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "ccore/cbitstream.h"
-#include "gamefixture.h"
 #include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcgame/gamefixture.h"
+#include "gcgamecore/gcgame/stateinfofixture.h"
 #include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
 #include "gcgamecore/gcscript/gcstateinfo.h"
 #include "gcgamecore/gcscript/gcstatemachine.h"
-#include "stateinfofixture.h"
 
 namespace {
 

@@ -42,8 +42,8 @@
 #include "gcgamecore/gcnet/gcreplication.h"
 #include "gcgamecore/gcscript/gceventblocker.h"
 #include "gcgamecore/gcscript/gcvariable.h"
+#include "gcgamecore/gcscript/scripttestnodes.h"
 #include "gcgamecore/gcui/gcuidialog.h"
-#include "scripttestnodes.h"
 #include "support/testasserts.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "gcgamecore/gcgame/gcstreamedcinematic.h"
 #include "gcgamecore/gcgame/gcviewport.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
-#include "scripttestnodes.h"
+#include "gcgamecore/gcscript/scripttestnodes.h"
 
 class GameTest : public ::testing::Test {
 protected:

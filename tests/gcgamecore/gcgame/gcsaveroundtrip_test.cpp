@@ -44,7 +44,7 @@
 #include "gcgamecore/gcscript/gcexternalvariable.h"
 #include "gcgamecore/gcscript/gcfloatset.h"
 #include "gcgamecore/gcscript/gcvariable.h"
-#include "scripttestnodes.h"
+#include "gcgamecore/gcscript/scripttestnodes.h"
 #include "win32/windows.h"
 #include "win32/winmodule.h"
 

@@ -15,15 +15,15 @@
 #include "common/logcapture.h"
 #include "common/scratchdir.h"
 #include "gcgamecore/gcaction/gcdolog.h"
-#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcconstant.h"
 #include "gcgamecore/gcscript/gcdesiredenumerationentry.h"
 #include "gcgamecore/gcscript/gceventblocker.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcexternalvariable.h"
 #include "gcgamecore/gcscript/gcfunction.h"
 #include "gcgamecore/gcscript/gcmessagehandler.h"
 #include "gcgamecore/gcscript/gcvariable.h"
-#include "scripttestnodes.h"
+#include "gcgamecore/gcscript/scripttestnodes.h"
 #include "support/typetablecheck.h"
 
 namespace {

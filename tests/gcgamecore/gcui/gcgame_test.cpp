@@ -13,7 +13,7 @@
 #include "ccore/cstreamops.h"
 #include "eengine/einput/euser.h"
 #include "eengine/emodels/esprite.h"
-#include "gamefixture.h"
+#include "gcgamecore/gcgame/gamefixture.h"
 #include "gcgamecore/gcgame/gcgamesettings.h"
 #include "gcgamecore/gcscript/gcstateinfo.h"
 #include "gcgamecore/gcscript/gcstatemachine.h"

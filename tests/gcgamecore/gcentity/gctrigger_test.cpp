@@ -10,10 +10,10 @@
 #include "ccore/cwriteblock.h"
 #include "eengine/eworld/evolumequery.h"
 #include "eengine/eworld/eworld.h"
-#include "gamedatafixture.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gcmap.h"
-#include "scripttestnodes.h"
+#include "gcgamecore/gcscript/gamedatafixture.h"
+#include "gcgamecore/gcscript/scripttestnodes.h"
 #include "support/testasserts.h"
 #include "support/typetablecheck.h"
 

@@ -6,7 +6,6 @@
 
 #include "ccore/cwriteblock.h"
 #include "eengine/eworld/epoint.h"
-#include "gamedatafixture.h"
 #include "gcgamecore/gcentity/gcdesiredcustomanimation.h"
 #include "gcgamecore/gcentity/gcdesiredcustomattack.h"
 #include "gcgamecore/gcgame/gcdesiredpath.h"
@@ -15,15 +14,16 @@
 #include "gcgamecore/gcgame/gcdesiredsounddata.h"
 #include "gcgamecore/gcgame/gcdesiredsprite.h"
 #include "gcgamecore/gcgame/gcdesiredtimer.h"
-#include "gcgamecore/gcscript/gceventparams.h"
+#include "gcgamecore/gcscript/gamedatafixture.h"
 #include "gcgamecore/gcscript/gcdesiredenumeration.h"
 #include "gcgamecore/gcscript/gcdesiredstringtable.h"
 #include "gcgamecore/gcscript/gcdesiredtabletemplate.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
 #include "gcgamecore/gcscript/gcstringlvalue.h"
+#include "gcgamecore/gcscript/scripttestnodes.h"
 #include "gcgamecore/gcui/gcdesireduidialog.h"
-#include "scripttestnodes.h"
 #include "support/typetablecheck.h"
 
 namespace {
