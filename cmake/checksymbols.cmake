@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
-# The engine libraries' link check: no engine archive takes a symbol from an engine archive that its
-# library does not link (a lower library calling up). The boundary check sees includes; this sees
-# calls, whatever the headers declared.
+# The layer libraries' link check: no archive of an engine or game-core library takes a symbol from
+# one of those archives that its library does not link (a lower library calling up). The boundary
+# check sees includes; this sees calls, whatever the headers declared.
 #   cmake -DTABLE=<build>/kg_layer_archives.cmake -P cmake/checksymbols.cmake
 # TABLE sets KG_LAYER_ARCHIVES, one "library|archive|library it may take from,..." entry each.
 # Every symbol that one archive leaves undefined and another defines (not weakly, as inline
@@ -68,5 +68,5 @@ foreach(entry ${KG_LAYER_ARCHIVES})
   endforeach()
 endforeach()
 if(count GREATER 0)
-  message(FATAL_ERROR "${count} symbol(s) taken from an engine library above")
+  message(FATAL_ERROR "${count} symbol(s) taken from a library above")
 endif()

@@ -1,7 +1,8 @@
 #pragma once
 // The network game's role and its sends, as the game core calls them. Until the network game
 // exists these give the single-player answers: this machine is the server of no network game,
-// and sends go nowhere.
+// and sends go nowhere. The session, which lies above the game, answers the session calls
+// through the hooks it installs (SetSessionHooks); without them those calls do nothing.
 
 #include <cstdint>
 
@@ -14,6 +15,15 @@ class nwMsgBuffer;
 
 class gcNetGame {
 public:
+    // The session's answers to the session calls; a null entry does nothing.
+    struct SessionHooks {
+        void (*ParseOptions)() = nullptr;
+        void (*Update)(cTime dt) = nullptr;
+        void (*Stop)() = nullptr;
+    };
+    // Installs the session's hooks (kept by pointer); null takes them away.
+    static void SetSessionHooks(const SessionHooks* hooks) { s_pSession = hooks; }
+
     // Send masks of a connection: the peer has loaded the running map; bit 1 + n: region n.
     static constexpr uint32_t SM_HAS_LOADED_MAP = 0x1;
 
@@ -60,4 +70,5 @@ public:
 
 private:
     static inline int s_nLoadedStates = 0;
+    static inline const SessionHooks* s_pSession = nullptr;
 };

@@ -12,9 +12,15 @@ bool gcNetGame::IsLockStep() { return false; }
 int gcNetGame::GetNumConnections() { return 0; }
 int gcNetGame::GetMaxConnections() { return 0; }
 bool gcNetGame::HasServerLoadedMap() { return false; }
-void gcNetGame::ParseOptions() {}
-void gcNetGame::Update(cTime) {}
-void gcNetGame::Stop() {}
+void gcNetGame::ParseOptions() {
+    if (s_pSession && s_pSession->ParseOptions) s_pSession->ParseOptions();
+}
+void gcNetGame::Update(cTime dt) {
+    if (s_pSession && s_pSession->Update) s_pSession->Update(dt);
+}
+void gcNetGame::Stop() {
+    if (s_pSession && s_pSession->Stop) s_pSession->Stop();
+}
 void gcNetGame::SetSendMask(uint32_t, uint32_t) {}
 void gcNetGame::ClearAllConnectionStates() {}
 void gcNetGame::SendToServer(int, nwMsg&) {}
