@@ -29,8 +29,8 @@
 #include "gcgamecore/gcgame/gcconfig.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcuifullscreenrenderloop.h"
 #include "gcgamecore/gcscript/gcstringtable.h"
-#include "gcgamecore/gcui/gcuifullscreenrenderloop.h"
 #include "win32/windows.h"
 
 namespace {

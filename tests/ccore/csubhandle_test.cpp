@@ -67,6 +67,19 @@ TEST_F(SubHandle, ResolvesItemsByOffsetWhileOwnerAndItemLive) {
     EXPECT_EQ(lid.GetItemPair().GetValue(), 0u);
 }
 
+TEST_F(SubHandle, ConvertsToABaseOwnerKeepingBothWords) {
+    const cSubHandle<cObject, cNamed> lid = Sub(1);
+    EXPECT_EQ(lid.GetOwner(), static_cast<cObject*>(m_pOwner));
+    EXPECT_EQ(lid.GetItemPair().GetValue(), m_pairs[1].GetValue());
+    // A stale owner keeps its handle value.
+    const cItemHandle stale = Sub(0);
+    m_table.Delete(m_pOwner);
+    const cSubHandle<cObject, cNamed> gone = stale;
+    EXPECT_EQ(gone.GetOwner(), nullptr);
+    EXPECT_EQ(gone.GetOwnerHandle().GetValue(), stale.GetOwnerHandle().GetValue());
+    EXPECT_NE(gone.GetOwnerHandle().GetValue(), 0u);
+}
+
 TEST_F(SubHandle, GoneOwnerResolvesNothing) {
     cItemHandle lid = Sub(0);
     m_table.Delete(m_pOwner);

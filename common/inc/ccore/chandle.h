@@ -66,9 +66,10 @@ public:
     // else it is null.
     void ReadBits(cBitStreamReader& stream);
 
-protected:
     // Files and packets name objects of any class: a handle that was read clears itself, with a
-    // warning, when the object it names is not of the class the handle holds. True when kept.
+    // warning, when the object it names is not of the class the handle holds (a handle of cObject
+    // whose class a lower library knows only by its type id calls it itself). True when kept; a
+    // null type keeps every object.
     bool KeepIfA(const cType* type);
 
 private:

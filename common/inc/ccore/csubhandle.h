@@ -18,6 +18,7 @@
 // Resolving needs the complete cObject: include "ccore/cobject.h" where the owner is reached.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "ccore/chandle.h"
 #include "ccore/chandlepair.h"
@@ -30,6 +31,13 @@ public:
     cSubHandle() = default;
     // The owner's handle (null for no owner) and the item.
     cSubHandle(const TOwner* owner, cHandlePair<TItem> item) : m_owner(owner), m_item(item) {}
+    // The same two words, the owner named by a base class of its own (a stale owner stays stale).
+    template <class TDerived>
+    requires(!std::is_same_v<TDerived, TOwner> && std::is_base_of_v<TOwner, TDerived>)
+        cSubHandle(const cSubHandle<TDerived, TItem>& other)
+        : m_item(other.GetItemPair()) {
+        static_cast<cHandle&>(m_owner) = other.GetOwnerHandle();
+    }
 
     // Both words equal.
     bool operator==(const cSubHandle& other) const {

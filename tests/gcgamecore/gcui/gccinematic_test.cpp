@@ -562,14 +562,14 @@ TEST_F(CinematicTest, TheSubtitlesTakeTheInterfaceOfTheInitiatorsCamera) {
     gcPlayer::Get(2)->SetEntity(&hero);
     gcPlayer::Get(2)->SetViewport(2);
     gcCinematic* cinematic = MakeCinematic({0, 600});
-    gcUI* const global = &gcUI::GetGlobal();
-    gcUI* const secondsCamera = &gcViewport::Get(2)->GetCamera()->GetUI();
+    gcUILayer* const global = &gcUI::GetGlobal();
+    gcUILayer* const secondsCamera = &gcViewport::Get(2)->GetCamera()->GetUI();
     const struct {
         const char* what;
         int layout;
         bool bGlobalSubtitles;
         bool bEntity;
-        gcUI* ui;
+        gcUILayer* ui;
     } cases[] = {
         {"player 2 in layout 3", 3, false, true, secondsCamera},
         {"global subtitles", 3, true, false, global},

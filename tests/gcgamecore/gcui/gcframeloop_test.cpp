@@ -9,8 +9,8 @@
 #include "eengine/ebase/eengineconfig.h"
 #include "gameloopfixture.h"
 #include "gcgamecore/gcgame/gcrunframeloop.h"
+#include "gcgamecore/gcgame/gcuifullscreenrenderloop.h"
 #include "gcgamecore/gcui/gcuidialog.h"
-#include "gcgamecore/gcui/gcuifullscreenrenderloop.h"
 
 namespace {
 

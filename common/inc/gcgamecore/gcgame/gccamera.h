@@ -16,13 +16,13 @@
 #include "gcgamecore/gcgame/gccamerafilter.h"
 #include "gcgamecore/gcgame/gccamerastate.h"
 #include "gcgamecore/gcgame/gccameravectorfilter.h"
-#include "gcgamecore/gcui/gcui.h"
 #include "mmath/mvector3.h"
 
 class cBitStreamReader;
 class cBitStreamWriter;
 class cMemPool;
 class gcEntity;
+class gcUILayer;
 
 class gcCamera {
 public:
@@ -37,7 +37,9 @@ public:
     using UpdateFunc = void (*)(gcCamera& camera, gcCameraState& state, cTime step);
     using RestartFunc = void (*)(gcCamera& camera, gcEntity* entity);
 
+    // The interface layer comes from the installed interface (a neutral one without it).
     gcCamera();
+    ~gcCamera();
     gcCamera(const gcCamera&) = delete;
     gcCamera& operator=(const gcCamera&) = delete;
 
@@ -65,7 +67,7 @@ public:
     const gcCameraState& GetState(int index) const { return m_states[index]; }
     int GetNumStates() const { return m_nStates; }
     eCamera& GetView() { return m_view; }
-    gcUI& GetUI() { return m_ui; }
+    gcUILayer& GetUI() { return *m_pUI; }
     cHandleT<gcEntity> GetOverrideTarget() const { return m_hOverrideTarget; }
     const mVector3& GetPosition() const { return m_vPosition; }
     const mVector3& GetAngles() const { return m_vAngles; }
@@ -196,7 +198,8 @@ private:
     bool m_bSnapPending = false;
     eCamera m_view;
     cHandleT<gcEntity> m_hOverrideTarget;
-    gcUI m_ui;
+    // Owned; never null.
+    gcUILayer* m_pUI;
 #if !defined(KG_FINAL)
     static inline bool s_bDebugFlying = false;
     mVector3 m_vDebugPosition = mVector3::Zero();

@@ -7,16 +7,18 @@
 // Type "gcCinematic", "Cinematic", id 355, parent cObject, folder "Cinematics", extension "cin";
 // its group gcCinematicGroup (id 360). Its record is a version-5 block (5 only): the cObject part,
 // the events, the skippable, cancelable and global-subtitles flags, the subtitle and speaker
-// widgets and "OnEnded". The ring is not stored, and copies leave it alone.
+// widgets and "OnEnded". The ring is not stored, and copies leave it alone. A widget's owner read
+// from the record that is no dialog is dropped, its item kept.
 
 #include <cstdint>
 
 #include "ccore/cbasearray.h"
 #include "ccore/cgroupt.h"
 #include "ccore/cobject.h"
+#include "ccore/csubhandle.h"
 #include "gcgamecore/gcgame/gccinematicevent.h"
+#include "gcgamecore/gcgame/gcuilayer.h"
 #include "gcgamecore/gcscript/gcevent.h"
-#include "gcgamecore/gcui/gcuidialog.h"
 
 class gcCinematicInstance;
 class gcReplication;
@@ -65,13 +67,16 @@ public:
     bool m_bSkippable = false;
     bool m_bCancelable = false;
     bool m_bGlobalSubtitles = false;
-    gcUIWidgetRef m_SubtitleWidget;
-    gcUIWidgetRef m_SpeakerWidget;
+    gcUILayerWidgetRef m_SubtitleWidget;
+    gcUILayerWidgetRef m_SpeakerWidget;
     gcEvent OnEnded{this, "OnEnded"};
 
 private:
     friend class gcCinematicInstance;
     struct Record;
+
+    // Each widget's owner that is no dialog is dropped.
+    void KeepDialogWidgets();
 
     gcCinematicInstance* m_pFirstInstance = nullptr;
     // The ring's last instance: a start links at the end without walking the ring.

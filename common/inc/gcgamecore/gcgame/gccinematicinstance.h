@@ -22,8 +22,8 @@ class gcCinematicEvent;
 class gcEvent;
 class gcEntity;
 class gcStreamedCinematic;
-class gcUI;
 class gcUIDialog;
+class gcUILayer;
 class gcUITextControl;
 class gcVoiceOver;
 
@@ -105,7 +105,7 @@ public:
     int32_t GetPlainChannel() const { return m_nPlainChannel; }
     int32_t GetSpeakerChannel() const { return m_nSpeakerChannel; }
     gcEntity* GetSpeaker() const;
-    gcUI* GetUI() const { return m_pUI; }
+    gcUILayer* GetUI() const { return m_pUI; }
     gcUITextControl* GetSubtitleControl() const { return m_pSubtitleControl; }
     gcUITextControl* GetSpeakerControl() const { return m_pSpeakerControl; }
     gcCinematic* GetNextCinematic() const;
@@ -166,12 +166,12 @@ private:
 
     cHandle m_hInitiator;
     float m_fParameter = 0.0f;
-    gcUI* m_pUI = nullptr;
+    gcUILayer* m_pUI = nullptr;
     cHandle m_hSpeaker;
     int32_t m_nPlainChannel = -1;
     int32_t m_nSpeakerChannel = -1;
-    gcUI* m_pSubtitleUI = nullptr;
-    gcUI* m_pSpeakerUI = nullptr;
+    gcUILayer* m_pSubtitleUI = nullptr;
+    gcUILayer* m_pSpeakerUI = nullptr;
     cHandle m_hNextCinematic;
     cHandle m_hNextInitiator;
     float m_fNextParameter = 0.0f;

@@ -39,7 +39,6 @@ class gcMap;
 class gcReplication;
 class nwSocket;
 class gcStreamedCinematic;
-class gcUIDialog;
 
 class gcGame : public cFactory {
 public:
@@ -105,9 +104,10 @@ public:
     // The event names in index order.
     static const char* const EVENT_NAMES[NUM_EVENTS];
 
-    // A dialog that shows a voice-over's subtitle, with a word of its own.
+    // A dialog that shows a voice-over's subtitle, with a word of its own. Dialogs are held as
+    // objects: the interface's class is known here by its type id alone (gcUILayer).
     struct VoiceOverDialog {
-        cHandleT<gcUIDialog> hDialog;
+        cHandleT<cObject> hDialog;
         uint32_t nValue = 0;
     };
     // The map to load next and how.
@@ -281,7 +281,7 @@ public:
     VoiceOverDialog m_aVoiceOverDialogs[NUM_VO_DIALOGS];
     // The file-error dialog, the foreground region-load dialog, a stored one, and the dialog
     // shown while the content after a skipped streamed cinematic loads.
-    cHandleT<gcUIDialog> m_ahDialogs[NUM_DIALOGS];
+    cHandleT<cObject> m_ahDialogs[NUM_DIALOGS];
     cHandle m_hCursorSprite;
     cArray<cHandle> m_cameraEffects;
     cArray<cGUID> m_loadingScreens;

@@ -13,8 +13,6 @@
 #include "ccore/cfactory.h"
 #include "ccore/chandle.h"
 
-class gcUIDialog;
-
 class gcLoadingScreen : public cFactory {
 public:
     static constexpr const char* TYPE_DIRECTORY = "LoadingScreens";
@@ -49,7 +47,8 @@ public:
     // The loading screen; null when there is none.
     static gcLoadingScreen* Get() { return s_pLoadingScreen; }
 
-    cHandleT<gcUIDialog> m_hDialog;
+    // A dialog, held as an object of the interface's dialog class (gcUILayer).
+    cHandleT<cObject> m_hDialog;
 
 private:
     // The pools the loading screen is the factory of: its own, its video and its audio pool.

@@ -19,8 +19,8 @@
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcrunframeloop.h"
 #include "gcgamecore/gcgame/gcstreamedcinematic.h"
-#include "gcgamecore/gcui/gcuidialog.h"
-#include "gcgamecore/gcui/gcuifullscreenrenderloop.h"
+#include "gcgamecore/gcgame/gcuifullscreenrenderloop.h"
+#include "gcgamecore/gcgame/gcuilayer.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ void DestroyAtExit() { gcBackgroundLoader::Destroy(); }
 // The open dialog of the current loading screen; null when there is none.
 gcUIDialog* LoadingScreenDialog() {
     gcLoadingScreen* screen = gcLoadingScreen::Get();
-    return screen ? screen->m_hDialog.Get() : nullptr;
+    return screen ? gcUILayer::GetGlobal().AsDialog(screen->m_hDialog.Get()) : nullptr;
 }
 
 }  // namespace
@@ -191,7 +191,7 @@ bool gcBackgroundLoader::IsIdle() {
 }
 
 bool gcBackgroundLoader::IsDone() {
-    if (IsRunning() || gcUI::GetGlobal().GetPausingDialog()) return false;
+    if (IsRunning() || gcUILayer::GetGlobal().GetPausingDialog()) return false;
     SettleRun();
     return true;
 }
@@ -302,12 +302,12 @@ bool gcBackgroundLoader::ChooseLoadingScreen(const cGUID& map, const cGUID& give
 
 void gcBackgroundLoader::OpenLoadingScreenDialog() {
     if (gcUIDialog* dialog = LoadingScreenDialog())
-        m_pLoadingScreenDialog = gcUI::GetGlobal().OpenDialog(dialog, nullptr);
+        m_pLoadingScreenDialog = gcUILayer::GetGlobal().OpenDialog(dialog, nullptr);
 }
 
 void gcBackgroundLoader::CloseLoadingScreenDialog() {
     if (m_pLoadingScreenDialog && LoadingScreenDialog())
-        gcUI::GetGlobal().CloseDialog(m_pLoadingScreenDialog);
+        gcUILayer::GetGlobal().CloseDialog(m_pLoadingScreenDialog);
     m_pLoadingScreenDialog = nullptr;
 }
 

@@ -20,6 +20,7 @@
 #include "gcgamecore/gcgame/gccamerascope.h"
 #include "gcgamecore/gcgame/gccontrollerinput.h"
 #include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcuilayer.h"
 #include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
 #include "mmath/mcolor.h"
@@ -103,7 +104,9 @@ const eRoomEnvironment* FindEnvironment(const eRoom* room) {
 
 }  // namespace
 
-gcCamera::gcCamera() { Init(); }
+gcCamera::gcCamera() : m_pUI(gcUILayer::Create()) { Init(); }
+
+gcCamera::~gcCamera() { delete m_pUI; }
 
 gcCamera* gcCamera::GetCurrent() { return gcCameraScope::GetCurrent(); }
 
@@ -134,7 +137,7 @@ void gcCamera::Init() {
     m_vPosition = mVector3::Zero();
     m_vAngles = mVector3::Zero();
     ResetStack();
-    m_ui.Reset();
+    m_pUI->Reset();
 }
 
 void gcCamera::ResetStack() {
@@ -147,7 +150,7 @@ void gcCamera::ResetStack() {
 
 void gcCamera::OnPoolReset(cMemPool* pool, uint32_t mask) {
     if (pool && m_view.GetRoom() && cMemPool::Contains(m_view.GetRoom(), pool, 0)) m_view.ForgetRoom();
-    m_ui.OnPoolReset(pool, mask);
+    m_pUI->OnPoolReset(pool, mask);
 }
 
 mVector3 gcCamera::Forward(float heading, float pitch) {
@@ -381,7 +384,7 @@ void gcCamera::Update(cTime step) {
     m_view.GetEffectSlots().Update(step);
     UpdateLens(dt, posed);
     m_view.ResumeTracking();
-    m_ui.Update(step);
+    m_pUI->Update(step);
     m_bSnapPending = false;
 }
 

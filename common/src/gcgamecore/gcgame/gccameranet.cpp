@@ -7,6 +7,7 @@
 #include "ccore/clog.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gccamera.h"
+#include "gcgamecore/gcgame/gcuilayer.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ bool gcCamera::WriteNetState(cBitStreamWriter& stream) const {
     ok = m_view.GetEffectSlots().Write(stream) && ok;
     ok = TransferState(stream, m_states[m_nStates - 1]) && ok;
     ok = m_hOverrideTarget.Transfer(stream) && ok;
-    m_ui.WriteOpenDialogs(stream);
+    m_pUI->WriteOpenDialogs(stream);
     return ok && !stream.IsOverflow();
 }
 
@@ -109,7 +110,7 @@ bool gcCamera::ReadNetState(cBitStreamReader& stream) {
     m_vPosition = state.m_vPosition;
     m_vAngles = state.m_vAngles;
     m_hOverrideTarget = overrideTarget;
-    m_ui.ReadOpenDialogs(stream);
+    m_pUI->ReadOpenDialogs(stream);
     ApplyPose(true);
     return true;
 }

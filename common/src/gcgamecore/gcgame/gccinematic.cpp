@@ -1,21 +1,24 @@
 #include "gcgamecore/gcgame/gccinematic.h"
 
+#include <initializer_list>
+
 #include "ccore/cbitstream.h"
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/clog.h"
 #include "ccore/crecord.h"
+#include "ccore/ctype.h"
 #include "gcgamecore/gcgame/gccinematicinstance.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcstreamedcinematic.h"
 #include "gcgamecore/gcnet/gcreplication.h"
 
-cCLASS(
-    gcCinematic, "Cinematic", 355,
-    cRecord<gcCinematic, cObject, gcCinematic::VERSION, gcCinematic::VERSION, cField<&gcCinematic::m_Events>,
-            cField<&gcCinematic::m_bSkippable>, cField<&gcCinematic::m_bCancelable>,
-            cField<&gcCinematic::m_bGlobalSubtitles>, cField<&gcCinematic::m_SubtitleWidget>,
-            cField<&gcCinematic::m_SpeakerWidget>, cField<&gcCinematic::OnEnded>>);
+cCLASS(gcCinematic, "Cinematic", 355,
+       cRecord<gcCinematic, cObject, gcCinematic::VERSION, gcCinematic::VERSION,
+               cField<&gcCinematic::m_Events>, cField<&gcCinematic::m_bSkippable>,
+               cField<&gcCinematic::m_bCancelable>, cField<&gcCinematic::m_bGlobalSubtitles>,
+               cField<&gcCinematic::m_SubtitleWidget>, cField<&gcCinematic::m_SpeakerWidget>,
+               cOnRead<&gcCinematic::KeepDialogWidgets>, cField<&gcCinematic::OnEnded>>);
 cCLASS_FOREACH(gcCinematic);
 cCLASS_STARTUP(gcCinematicGroup);
 
@@ -27,6 +30,15 @@ gcCinematicInstance* gcCinematic::CreateInstance() {
     gcGame* game = gcGame::Get();
     cMemPool* pool = game ? game->GetCinematicPool() : nullptr;
     return pool ? static_cast<gcCinematicInstance*>(cNewObject<gcCinematicInstance>(pool, this)) : nullptr;
+}
+
+void gcCinematic::KeepDialogWidgets() {
+    const cType* dialogType = gcUILayer::GetDialogType();
+    for (gcUILayerWidgetRef* widget : {&m_SubtitleWidget, &m_SpeakerWidget}) {
+        const cObject* owner = widget->GetOwner();
+        if (owner && dialogType && !owner->IsA(dialogType))
+            *widget = gcUILayerWidgetRef(nullptr, widget->GetItemPair());
+    }
 }
 
 bool gcCinematic::IsStreamed() const { return DynamicCast<gcStreamedCinematic>(GetOwner()) != nullptr; }

@@ -11,7 +11,7 @@
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gccinematic.h"
 #include "gcgamecore/gcgame/gcstreamedcinematic.h"
-#include "gcgamecore/gcui/gcuitextcontrol.h"
+#include "gcgamecore/gcgame/gcuilayer.h"
 
 cCLASS(gcCinematicInstance, "Cinematic Instance", 361,
        cRecord<gcCinematicInstance, cBase, gcCinematicInstance::VERSION, gcCinematicInstance::VERSION>);
@@ -145,8 +145,9 @@ bool gcCinematicInstance::Update(cTime step) {
     const int count = cinematic ? cinematic->GetNumEvents() : 0;
     if (m_nNextEvent >= count && m_Time.GetTicks() >= m_EndTime.GetTicks()) return End(true);
     if (m_EndTime.GetTicks() >= m_Time.GetTicks() && m_EndTime.GetTicks() < int64_t{m_Time.GetTicks()} + s) {
-        if (m_pSubtitleControl) m_pSubtitleControl->SetText(gcStringRef());
-        if (m_pSpeakerControl) m_pSpeakerControl->SetText(gcStringRef());
+        const gcUILayer& ui = gcUILayer::GetGlobal();
+        if (m_pSubtitleControl) ui.SetControlText(m_pSubtitleControl, gcStringRef());
+        if (m_pSpeakerControl) ui.SetControlText(m_pSpeakerControl, gcStringRef());
         StopVoiceOver();
     }
     m_Time = TicksAfter(m_Time, s);

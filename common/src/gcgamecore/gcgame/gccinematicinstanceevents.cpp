@@ -17,12 +17,11 @@
 #include "gcgamecore/gcgame/gcmsgcinematicended.h"
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcgame/gcstreamedcinematic.h"
+#include "gcgamecore/gcgame/gcuilayer.h"
 #include "gcgamecore/gcgame/gcviewport.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
-#include "gcgamecore/gcui/gcui.h"
-#include "gcgamecore/gcui/gcuitextcontrol.h"
 
 namespace {
 
@@ -41,7 +40,7 @@ void GetDefaultTarget(bool streamed, gcUIDialog** dialog, uint32_t* widget) {
     const gcGame* game = gcGame::Get();
     if (!game) return;
     const gcGame::VoiceOverDialog& entry = game->m_aVoiceOverDialogs[streamed ? 1 : 0];
-    *dialog = entry.hDialog.Get();
+    *dialog = gcUILayer::GetGlobal().AsDialog(entry.hDialog.Get());
     *widget = entry.nValue;
 }
 
@@ -182,29 +181,30 @@ void gcCinematicInstance::StopVoiceOver() {
 void gcCinematicInstance::ChooseUI() {
     const gcCinematic* cinematic = GetCinematic();
     gcEntity* entity = DynamicCast<gcEntity>(m_hInitiator.Get());
-    m_pUI = &gcUI::GetGlobal();
+    m_pUI = &gcUILayer::GetGlobal();
     if ((cinematic && cinematic->m_bGlobalSubtitles) || !entity || gcViewport::IsSingleView()) return;
     if (gcCamera* camera = gcDesiredCamera::GetEntityCamera(entity, false)) m_pUI = &camera->GetUI();
 }
 
 gcUITextControl* gcCinematicInstance::OpenControl(gcUIDialog* dialog, uint32_t widget, gcUIDialog** opened) {
-    if (!dialog || !m_pUI || !DynamicCast<gcUITextControl>(dialog->Get(widget))) return nullptr;
+    if (!dialog || !m_pUI || !m_pUI->GetTextControl(dialog, widget)) return nullptr;
     gcUIDialog* open = *opened;
     if (!open) open = m_pUI->IsDialogOpen(dialog) ? dialog : m_pUI->OpenDialog(dialog, m_hInitiator.Get());
     *opened = open;
-    return open ? DynamicCast<gcUITextControl>(open->Get(widget)) : nullptr;
+    return open ? m_pUI->GetTextControl(open, widget) : nullptr;
 }
 
 void gcCinematicInstance::ShowLine(const gcCinematic& cinematic, const gcCinematicEvent& event,
                                    const gcVoiceOver* voiceOver) {
     const gcStringRef& line = voiceOver ? voiceOver->m_Text : event.m_Text;
+    const gcUILayer& ui = gcUILayer::GetGlobal();
     if (m_pSubtitleControl) {
-        if (line.GetOwner()) m_pSubtitleControl->SetText(line);
-        if (m_pSpeakerControl && voiceOver) m_pSpeakerControl->SetText(voiceOver->m_SecondText);
+        if (line.GetOwner()) ui.SetControlText(m_pSubtitleControl, line);
+        if (m_pSpeakerControl && voiceOver) ui.SetControlText(m_pSpeakerControl, voiceOver->m_SecondText);
         return;
     }
     if (!m_pUI) return;
-    gcUIDialog* dialog = cinematic.m_SubtitleWidget.GetOwner();
+    gcUIDialog* dialog = ui.AsDialog(cinematic.m_SubtitleWidget.GetOwner());
     uint32_t widget = cinematic.m_SubtitleWidget.GetItemPair().GetValue();
     if (!dialog) GetDefaultTarget(cinematic.IsStreamed(), &dialog, &widget);
     gcUIDialog* opened = nullptr;
@@ -212,22 +212,24 @@ void gcCinematicInstance::ShowLine(const gcCinematic& cinematic, const gcCinemat
         m_pSubtitleControl = OpenControl(dialog, widget, &opened);
         if (m_pSubtitleControl) {
             m_pSubtitleUI = m_pUI;
-            m_pSubtitleControl->SetText(line);
+            ui.SetControlText(m_pSubtitleControl, line);
         }
     }
     if (!voiceOver || !voiceOver->m_SecondText.GetOwner()) return;
-    gcUIDialog* speakerDialog = cinematic.m_SpeakerWidget.GetOwner();
+    gcUIDialog* speakerDialog = ui.AsDialog(cinematic.m_SpeakerWidget.GetOwner());
     gcUIDialog* speakerOpened = speakerDialog == dialog ? opened : nullptr;
     m_pSpeakerControl =
         OpenControl(speakerDialog, cinematic.m_SpeakerWidget.GetItemPair().GetValue(), &speakerOpened);
     if (!m_pSpeakerControl) return;
     m_pSpeakerUI = m_pUI;
-    m_pSpeakerControl->SetText(voiceOver->m_SecondText);
+    ui.SetControlText(m_pSpeakerControl, voiceOver->m_SecondText);
 }
 
 void gcCinematicInstance::CloseSubtitles() {
-    if (m_pSubtitleControl && m_pSubtitleUI) m_pSubtitleUI->CloseDialog(m_pSubtitleControl->GetDialog());
-    if (m_pSpeakerControl && m_pSpeakerUI) m_pSpeakerUI->CloseDialog(m_pSpeakerControl->GetDialog());
+    if (m_pSubtitleControl && m_pSubtitleUI)
+        m_pSubtitleUI->CloseDialog(m_pSubtitleUI->GetControlDialog(m_pSubtitleControl));
+    if (m_pSpeakerControl && m_pSpeakerUI)
+        m_pSpeakerUI->CloseDialog(m_pSpeakerUI->GetControlDialog(m_pSpeakerControl));
     m_pSubtitleControl = m_pSpeakerControl = nullptr;
     m_pSubtitleUI = m_pSpeakerUI = nullptr;
 }

@@ -37,6 +37,7 @@
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcplatform.h"
 #include "gcgamecore/gcgame/gcstreamedcinematic.h"
+#include "gcgamecore/gcgame/gcuilayer.h"
 #include "gcgamecore/gcscript/gcconstant.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcscript/gceventparams.h"
@@ -256,7 +257,7 @@ bool gcGame::ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t
     cRecordVisit visit(mark, this, visitor, userValue, options);
     for (gcEvent& event : m_aEvents) visit.Child(&event);
     for (const VoiceOverDialog& dialog : m_aVoiceOverDialogs) visit.Reference(dialog.hDialog);
-    for (const cHandleT<gcUIDialog>& dialog : m_ahDialogs) visit.Reference(dialog);
+    for (const cHandleT<cObject>& dialog : m_ahDialogs) visit.Reference(dialog);
     visit.Child(&m_settings);
     visit.Reference(m_hSystemMessages);
     visit.Reference(m_hConnectionErrors);
@@ -293,7 +294,7 @@ void gcGame::WriteMembers(cWriteBlock& block) const {
     block << m_maps << m_firstMapGUID << m_spareGUID << m_defaultLoadingScreenGUID << m_loadingScreens;
     block << m_hSystemMessages << m_hConnectionErrors;
     for (const VoiceOverDialog& dialog : m_aVoiceOverDialogs) block << dialog.hDialog << dialog.nValue;
-    for (const cHandleT<gcUIDialog>& dialog : m_ahDialogs) block << dialog;
+    for (const cHandleT<cObject>& dialog : m_ahDialogs) block << dialog;
     block << m_hCursorSprite << m_settings;
     for (int i : EVENT_ORDER) block << m_aEvents[i];
     block << m_cameraEffects << m_aEvents[EVENT_STORAGEDEVICECHANGED];
@@ -317,8 +318,14 @@ bool gcGame::ReadMembers(cReadBlock& block, cMemPool* pool) {
     block >> m_maps >> m_firstMapGUID;
     if (block.GetVersion() >= 31) block >> m_spareGUID;
     block >> m_defaultLoadingScreenGUID >> m_loadingScreens >> m_hSystemMessages >> m_hConnectionErrors;
-    for (VoiceOverDialog& dialog : m_aVoiceOverDialogs) block >> dialog.hDialog >> dialog.nValue;
-    for (cHandleT<gcUIDialog>& dialog : m_ahDialogs) block >> dialog;
+    for (VoiceOverDialog& dialog : m_aVoiceOverDialogs) {
+        block >> dialog.hDialog >> dialog.nValue;
+        gcUILayer::KeepDialog(dialog.hDialog);
+    }
+    for (cHandleT<cObject>& dialog : m_ahDialogs) {
+        block >> dialog;
+        gcUILayer::KeepDialog(dialog);
+    }
     block >> m_hCursorSprite >> m_settings;
     for (int i : EVENT_ORDER) ReadEvent(block, i);
     block >> m_cameraEffects;

@@ -33,9 +33,10 @@
 #include "gcgamecore/gcgame/gcprofile.h"
 #include "gcgamecore/gcgame/gcrunframeloop.h"
 #include "gcgamecore/gcgame/gcstreamedcinematic.h"
+#include "gcgamecore/gcgame/gcuifullscreenrenderloop.h"
+#include "gcgamecore/gcgame/gcuilayer.h"
 #include "gcgamecore/gcgame/gcviewport.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
-#include "gcgamecore/gcui/gcuifullscreenrenderloop.h"
 #include "nwnetwork/nwnetwork.h"
 
 namespace {
@@ -95,15 +96,15 @@ gcUIDialog* OpenVoiceOverDialog() {
     gcGame* game = gcGame::Get();
     if (!game) return nullptr;
     for (const gcGame::VoiceOverDialog& vo : game->m_aVoiceOverDialogs) {
-        gcUIDialog* dialog = vo.hDialog.Get();
-        if (dialog && gcUI::GetGlobal().IsDialogOpen(dialog)) return dialog;
+        gcUIDialog* dialog = gcUILayer::GetGlobal().AsDialog(vo.hDialog.Get());
+        if (dialog && gcUILayer::GetGlobal().IsDialogOpen(dialog)) return dialog;
     }
     return nullptr;
 }
 
 // The movie's frame callback: on the movie renderer's thread, under the frame lock.
 void DrawMovieOverlay() {
-    if (gcUIDialog* dialog = OpenVoiceOverDialog()) dialog->Draw(0);
+    if (gcUIDialog* dialog = OpenVoiceOverDialog()) gcUILayer::GetGlobal().DrawDialog(dialog, 0);
     gcViewport::UpdateCursor();
 }
 
@@ -323,7 +324,8 @@ void gcGame::HandleFileSystemError(int status) {
     cLogWarning("gcGame: File system error [%d]", status);
     eAudio::PauseAll();
     eAudio::Update(cTime(0), 0, nullptr, nullptr);
-    gcUIDialog* dialog = s_pGame ? s_pGame->m_ahDialogs[DIALOG_FILEERROR].Get() : nullptr;
+    gcUIDialog* dialog =
+        s_pGame ? gcUILayer::GetGlobal().AsDialog(s_pGame->m_ahDialogs[DIALOG_FILEERROR].Get()) : nullptr;
     if (dialog) {
         gcFileSystemErrorWait wait(dialog);
         RunFrameLoop(&wait);
@@ -396,7 +398,7 @@ bool gcGame::RunMovie(eMovie& movie, gcCinematicInstance*& instance) {
         if (elapsed.GetTicks() > 0 && SkipSeen()) return true;
         elapsed += step.GetTicks();
         if (instance && instance->Update(step)) {
-            if (gcUIDialog* dialog = OpenVoiceOverDialog()) dialog->Update(step);
+            if (gcUIDialog* dialog = OpenVoiceOverDialog()) gcUILayer::GetGlobal().UpdateDialog(dialog, step);
         } else {
             instance = nullptr;
         }

@@ -11,14 +11,13 @@
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcmsgupdategamestate.h"
 #include "gcgamecore/gcgame/gcplayer.h"
+#include "gcgamecore/gcgame/gcuilayer.h"
 #include "gcgamecore/gcgame/gcviewport.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcnet/gcreplication.h"
 #include "gcgamecore/gcscript/gceventblocker.h"
 #include "gcgamecore/gcscript/gcexternalvariable.h"
 #include "gcgamecore/gcscript/gcvariable.h"
-#include "gcgamecore/gcui/gcui.h"
-#include "gcgamecore/gcui/gcuidialog.h"
 #include "nwnetwork/nwconfig.h"
 #include "nwnetwork/nwnetwork.h"
 #include "nwnetwork/nwsocket.h"
@@ -137,8 +136,9 @@ void gcGame::ReplicateSaveState(gcReplication& replication) {
     gcViewport::ReplicateDialogs(replication);
     (void)gcCinematic::ReplicateInstances(replication);
     if (!replication.IsReadOp()) return;
-    gcUIDialog* dialog = m_ahDialogs[DIALOG_CINEMATICSKIP].Get();
-    if (dialog && gcUI::GetGlobal().IsDialogOpen(dialog)) gcUI::GetGlobal().CloseDialog(dialog);
+    gcUILayer& ui = gcUILayer::GetGlobal();
+    gcUIDialog* dialog = ui.AsDialog(m_ahDialogs[DIALOG_CINEMATICSKIP].Get());
+    if (dialog && ui.IsDialogOpen(dialog)) ui.CloseDialog(dialog);
 }
 
 void gcGame::UpdateNetworkReplication(bool full) {

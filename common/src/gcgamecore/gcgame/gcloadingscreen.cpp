@@ -21,6 +21,7 @@
 #include "gcgamecore/gcentity/gcentitytemplate.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcgroupmaker.h"
+#include "gcgamecore/gcgame/gcuilayer.h"
 #include "gcgamecore/gcscript/gcconstant.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcscript/gcfunction.h"
@@ -114,6 +115,7 @@ bool gcLoadingScreen::Read(cFile& file, cMemPool* pool) {
     if (ok && block.GetVersion() >= 2) ok = ReadGroups(block, pool);
     if (ok) {
         block >> m_hDialog;
+        gcUILayer::KeepDialog(m_hDialog);
         ok = !block.HasFailed();
     }
     if (!ok) block.ReadFailed(Type()->GetTypeName(), OLDEST);

@@ -17,10 +17,10 @@
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcregion.h"
 #include "gcgamecore/gcgame/gcrunframeloop.h"
+#include "gcgamecore/gcgame/gcuifullscreenrenderloop.h"
+#include "gcgamecore/gcgame/gcuilayer.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
-#include "gcgamecore/gcui/gcuidialog.h"
-#include "gcgamecore/gcui/gcuifullscreenrenderloop.h"
 
 namespace {
 
@@ -472,7 +472,8 @@ void gcMap::FinishRegionLoad(bool force, bool raiseEvents) {
 
 void gcMap::RunForegroundWait() {
     gcGame* game = gcGame::Get();
-    gcUIDialog* dialog = game ? game->m_ahDialogs[gcGame::DIALOG_REGIONLOAD].Get() : nullptr;
+    gcUIDialog* dialog =
+        game ? gcUILayer::GetGlobal().AsDialog(game->m_ahDialogs[gcGame::DIALOG_REGIONLOAD].Get()) : nullptr;
     gcRegionLoadWait wait;
     gcUIFullscreenRenderLoop<gcRegionLoadWait> loop(&wait, dialog);
     ::RunFrameLoop(&loop);

@@ -27,13 +27,13 @@
 #include "gcgamecore/gcgame/gcregion.h"
 #include "gcgamecore/gcgame/gcrunframeloop.h"
 #include "gcgamecore/gcgame/gcstreamedcinematic.h"
+#include "gcgamecore/gcgame/gcuifullscreenrenderloop.h"
 #include "gcgamecore/gcgame/gcviewport.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcnet/gcreplication.h"
 #include "gcgamecore/gcscript/gceventblocker.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
 #include "gcgamecore/gcscript/gcvariable.h"
-#include "gcgamecore/gcui/gcuifullscreenrenderloop.h"
 #include "nwnetwork/nwconnection.h"
 
 namespace {

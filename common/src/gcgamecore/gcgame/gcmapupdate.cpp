@@ -27,10 +27,9 @@
 #include "gcgamecore/gcgame/gcrunframeloop.h"
 #include "gcgamecore/gcgame/gcstreamedcinematic.h"
 #include "gcgamecore/gcgame/gctimer.h"
+#include "gcgamecore/gcgame/gcuilayer.h"
 #include "gcgamecore/gcgame/gcviewport.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
-#include "gcgamecore/gcui/gcui.h"
-#include "gcgamecore/gcui/gcuidialog.h"
 #include "mmath/mmatrix4.h"
 
 namespace {
@@ -168,7 +167,7 @@ bool gcMap::IsFreeCameraHolding() const {
 }
 
 void gcMap::UpdatePause() {
-    gcUIDialog* dialog = gcUI::GetGlobal().GetPausingDialog();
+    gcUIDialog* dialog = gcUILayer::GetGlobal().GetPausingDialog();
     if (!dialog) dialog = gcViewport::GetPausingDialog();
     if (IsPaused() && !dialog) {
         SetMapFlags(MF_PAUSED, false);
@@ -195,8 +194,10 @@ void gcMap::SkipStreamedCinematic() {
     eInputJoystick::SetRumbleOn(false);
     int64_t last = gcFrameLoop::ReadCounter();
     const int64_t interval = cCore::SecondsToTicks(1.0);
-    gcUIDialog* dialog = m_pGame ? m_pGame->m_ahDialogs[gcGame::DIALOG_CINEMATICSKIP].Get() : nullptr;
-    if (dialog) dialog = gcUI::GetGlobal().OpenDialog(dialog, nullptr);
+    gcUILayer& ui = gcUILayer::GetGlobal();
+    gcUIDialog* dialog =
+        m_pGame ? ui.AsDialog(m_pGame->m_ahDialogs[gcGame::DIALOG_CINEMATICSKIP].Get()) : nullptr;
+    if (dialog) dialog = ui.OpenDialog(dialog, nullptr);
     DrawSkipDialog(dialog);
     while (IsStreamedCinematicActive() && cCore::PumpMessages() && Update(cTime::GetFrameStep()) &&
            !IsPaused()) {
@@ -212,7 +213,7 @@ void gcMap::SkipStreamedCinematic() {
     eInputJoystick::SetRumbleOn(true);
     // The first frame drawn after the skip is a fresh one.
     SetMapFlags(MF_SKIPDRAW, true);
-    if (dialog) gcUI::GetGlobal().CloseDialog(dialog);
+    if (dialog) ui.CloseDialog(dialog);
     eVideo::ResetFrame();
 }
 
@@ -221,7 +222,7 @@ void gcMap::DrawSkipDialog(gcUIDialog* dialog) {
     eVideoPlatform::BeginScene();
     eVideoPlatform::SetViewport(nullptr);
     eVideoPlatform::Clear(true, true, 0, 1.0f, nullptr);
-    if (dialog) dialog->Draw(0);
+    if (dialog) gcUILayer::GetGlobal().DrawDialog(dialog, 0);
     eVideoPlatform::EndScene();
     eVideoPlatform::Present();
 }

@@ -19,9 +19,8 @@
 #include "eengine/eworld/estaticsunlight.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcuilayer.h"
 #include "gcgamecore/gcnet/gcreplication.h"
-#include "gcgamecore/gcui/gcui.h"
-#include "gcgamecore/gcui/gcuidialog.h"
 
 namespace {
 
@@ -29,10 +28,10 @@ namespace {
 constexpr int KEY_HIDECURSOR = 76;
 
 // Whether the layer's focused dialog lets the cursor show; -1 when the layer has no focused dialog.
-int FocusedDialogWantsCursor(const gcUI& ui) {
+int FocusedDialogWantsCursor(const gcUILayer& ui) {
     const gcUIDialog* dialog = ui.GetFocusedDialog();
     if (!dialog) return -1;
-    return dialog->HidesCursor() ? 0 : 1;
+    return gcUILayer::GetGlobal().DialogHidesCursor(dialog) ? 0 : 1;
 }
 
 }  // namespace
@@ -81,7 +80,7 @@ void gcViewport::ResetAll() {
         s_pViewports[i].m_bWorld = true;
     }
     if (s_pViewports) s_pViewports[RENDER_TARGET_VIEWPORT].m_bActive = false;
-    gcUI::GetGlobal().Reset();
+    gcUILayer::GetGlobal().Reset();
     SetSingleView(true);
 }
 
@@ -122,7 +121,7 @@ void gcViewport::SetSingleView(bool single) {
     if (single) {
         s_nRememberedLayout = s_nLayout;
         SetLayout(0);
-        gcUI::GetGlobal().Reset();
+        gcUILayer::GetGlobal().Reset();
     } else {
         SetLayout(s_nRememberedLayout);
     }
@@ -169,7 +168,7 @@ void gcViewport::UpdateAll(cTime dt) {
 #if !defined(KG_FINAL)
     if (s_pViewports && s_pViewports[0].m_Camera.IsDebugCameraActive()) return;
 #endif
-    gcUI::GetGlobal().Update(dt);
+    gcUILayer::GetGlobal().Update(dt);
 }
 
 void gcViewport::PrepareRenderTargetView() {
@@ -206,12 +205,12 @@ void gcViewport::DrawAll() {
         if (s_pViewports[i].m_bActive) s_pViewports[i].DrawView(s_screen);
     eVideoPlatform::SetViewport(&s_screen.GetViewport());
     eVideoPlatform::SetTransforms(&s_screen);
-    gcUI::GetGlobal().Draw(nullptr);
+    gcUILayer::GetGlobal().Draw(nullptr);
     UpdateCursor();
 }
 
 void gcViewport::UpdateCursor() {
-    int wanted = FocusedDialogWantsCursor(gcUI::GetGlobal());
+    int wanted = FocusedDialogWantsCursor(gcUILayer::GetGlobal());
     for (int i = 0; wanted < 0 && s_pViewports && i < MAX_VIEWPORTS; ++i)
         wanted = FocusedDialogWantsCursor(s_pViewports[i].m_Camera.GetUI());
     if (wanted < 0)
@@ -225,25 +224,25 @@ void gcViewport::UpdateCursor() {
 void gcViewport::CloseAllDialogs() {
     for (int i = 0; s_pViewports && i < MAX_VIEWPORTS; ++i)
         s_pViewports[i].m_Camera.GetUI().CloseAllDialogs();
-    gcUI::GetGlobal().CloseAllDialogs();
+    gcUILayer::GetGlobal().CloseAllDialogs();
 }
 
 void gcViewport::CloseAndResetDialogs() {
     CloseAllDialogs();
     for (int i = 0; s_pViewports && i < MAX_VIEWPORTS; ++i)
         s_pViewports[i].m_Camera.GetUI().ResetDialogState();
-    gcUI::GetGlobal().ResetDialogState();
+    gcUILayer::GetGlobal().ResetDialogState();
 }
 
 gcUIDialog* gcViewport::GetPausingDialog() {
-    if (gcUIDialog* dialog = gcUI::GetGlobal().GetPausingDialog()) return dialog;
+    if (gcUIDialog* dialog = gcUILayer::GetGlobal().GetPausingDialog()) return dialog;
     for (int i = 0; s_pViewports && i < MAX_VIEWPORTS; ++i)
         if (gcUIDialog* dialog = s_pViewports[i].m_Camera.GetUI().GetPausingDialog()) return dialog;
     return nullptr;
 }
 
 void gcViewport::OnPoolResetAll(cMemPool* pool, uint32_t mask) {
-    gcUI::GetGlobal().OnPoolReset(pool, mask);
+    gcUILayer::GetGlobal().OnPoolReset(pool, mask);
     for (int i = 0; s_pViewports && i < MAX_VIEWPORTS; ++i) s_pViewports[i].OnPoolReset(pool, mask);
     cFileSystem::NotifyState(false);
 }
@@ -252,18 +251,18 @@ void gcViewport::ReplicateDialogs(gcReplication& replication) {
     if (replication.IsWriteOp()) {
         cBitStreamWriter* stream = replication.GetOutStream();
         if (!stream) return;
-        gcUI::GetGlobal().WriteOpenDialogs(*stream);
+        gcUILayer::GetGlobal().WriteOpenDialogs(*stream);
         for (int i = 0; s_pViewports && i < MAX_VIEWPORTS; ++i)
             s_pViewports[i].m_Camera.WriteNetState(*stream);
     } else if (cBitStreamReader* stream = replication.GetInStream()) {
-        gcUI::GetGlobal().ReadOpenDialogs(*stream);
+        gcUILayer::GetGlobal().ReadOpenDialogs(*stream);
         for (int i = 0; s_pViewports && i < MAX_VIEWPORTS; ++i)
             s_pViewports[i].m_Camera.ReadNetState(*stream);
     }
 }
 
 void gcViewport::VisitInterfaces(gcReplication& replication) {
-    gcUI::GetGlobal().Replicate(replication);
+    gcUILayer::GetGlobal().Replicate(replication);
     for (int i = 0; s_pViewports && i < MAX_VIEWPORTS; ++i)
         s_pViewports[i].m_Camera.GetUI().Replicate(replication);
 }

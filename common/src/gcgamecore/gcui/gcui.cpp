@@ -1,14 +1,24 @@
 #include "gcgamecore/gcui/gcui.h"
 
+#include "ccore/cdynamiccast.h"
 #include "ccore/clog.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/cmempool.h"
 #include "gcgamecore/gcui/gcuidialog.h"
+#include "gcgamecore/gcui/gcuitextcontrol.h"
+
+namespace {
+
+gcUILayer* NewLayer() { return new gcUI(); }
+
+}  // namespace
 
 gcUI& gcUI::GetGlobal() {
     static gcUI s_ui;
     return s_ui;
 }
+
+void gcUI::Install() { gcUILayer::Install(&NewLayer, &GetGlobal()); }
 
 gcUIDialog* gcUI::GetFocusedDialog() const {
     for (int i = m_nOpenDialogs - 1; i >= 0; --i)
@@ -96,3 +106,19 @@ void gcUI::OnPoolReset(cMemPool* pool, uint32_t) {
 void gcUI::Replicate(gcReplication&) {}
 void gcUI::WriteOpenDialogs(cBitStreamWriter&) const {}
 void gcUI::ReadOpenDialogs(cBitStreamReader&) {}
+
+gcUIDialog* gcUI::AsDialog(cObject* object) const { return DynamicCast<gcUIDialog>(object); }
+void gcUI::UpdateDialog(gcUIDialog* dialog, cTime dt) const { dialog->Update(dt); }
+void gcUI::DrawDialog(gcUIDialog* dialog, int layer) const { dialog->Draw(layer); }
+bool gcUI::DialogPausesGame(const gcUIDialog* dialog) const { return dialog->PausesGame(); }
+bool gcUI::DialogHidesCursor(const gcUIDialog* dialog) const { return dialog->HidesCursor(); }
+
+gcUITextControl* gcUI::GetTextControl(gcUIDialog* dialog, uint32_t widget) const {
+    return dialog ? DynamicCast<gcUITextControl>(dialog->Get(widget)) : nullptr;
+}
+
+gcUIDialog* gcUI::GetControlDialog(const gcUITextControl* control) const {
+    return control ? control->GetDialog() : nullptr;
+}
+
+void gcUI::SetControlText(gcUITextControl* control, const gcStringRef& text) const { control->SetText(text); }

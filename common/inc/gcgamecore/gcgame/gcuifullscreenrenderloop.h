@@ -4,12 +4,14 @@
 // the network, input, audio and the interface running, shows its dialog or else the viewports, and
 // asks its own subject after every update whether the wait is over.
 //
-// T needs `bool IsDone()`. The loop opens its dialog when made and closes it when destroyed.
+// T needs `bool IsDone()`. The loop opens its dialog on the global interface layer when made and
+// closes it when destroyed.
 
 #include "ccore/cassert.h"
 #include "ccore/ctime.h"
-#include "gcgamecore/gcui/gcui.h"
-#include "gcgamecore/gcui/gcuidialog.h"
+#include "gcgamecore/gcgame/gcuilayer.h"
+
+class gcUIDialog;
 
 namespace gcFullscreen {
 // One tick of the wait without the subject's test: clocks, input, game, network, the dialog (or the
@@ -22,13 +24,14 @@ void Draw(gcUIDialog* dialog);
 template <class T>
 class gcUIFullscreenRenderLoop {
 public:
-    // Opens the dialog when there is one; a refused dialog leaves the loop without one.
+    // Opens the dialog when there is one; a refused dialog (always, without an interface) leaves the
+    // loop without one.
     gcUIFullscreenRenderLoop(T* subject, gcUIDialog* dialog) : m_pT(subject), m_pDialog(dialog) {
         cASSERTEXPR(m_pT != nullptr, "pT != NULL", nullptr);
-        if (m_pDialog) m_pDialog = gcUI::GetGlobal().OpenDialog(m_pDialog, nullptr);
+        if (m_pDialog) m_pDialog = gcUILayer::GetGlobal().OpenDialog(m_pDialog, nullptr);
     }
     ~gcUIFullscreenRenderLoop() {
-        if (m_pDialog) gcUI::GetGlobal().CloseDialog(m_pDialog);
+        if (m_pDialog) gcUILayer::GetGlobal().CloseDialog(m_pDialog);
     }
     gcUIFullscreenRenderLoop(const gcUIFullscreenRenderLoop&) = delete;
     gcUIFullscreenRenderLoop& operator=(const gcUIFullscreenRenderLoop&) = delete;

@@ -1,4 +1,4 @@
-#include "gcgamecore/gcui/gcuifullscreenrenderloop.h"
+#include "gcgamecore/gcgame/gcuifullscreenrenderloop.h"
 
 #include "ccore/cfilesystem.h"
 #include "eengine/eaudio/eaudio.h"
@@ -19,8 +19,9 @@ void gcFullscreen::Update(cTime dt, gcUIDialog* dialog) {
     gcNetGame::Flush();
     gcNetGame::Update(dt);
     if (dialog) {
-        dialog->Update(dt);
-        if (!dialog->PausesGame()) gcMap::AdvanceGameClock(scaled);
+        const gcUILayer& ui = gcUILayer::GetGlobal();
+        ui.UpdateDialog(dialog, dt);
+        if (!ui.DialogPausesGame(dialog)) gcMap::AdvanceGameClock(scaled);
     } else {
         gcViewport::UpdateAll(dt);
         gcMap::AdvanceGameClock(scaled);
@@ -34,7 +35,7 @@ void gcFullscreen::Draw(gcUIDialog* dialog) {
     eVideoPlatform::SetViewport(nullptr);
     eVideoPlatform::Clear(true, true, 0, 1.0f, nullptr);
     if (dialog)
-        dialog->Draw(0);
+        gcUILayer::GetGlobal().DrawDialog(dialog, 0);
     else
         gcViewport::DrawAll();
     eVideoPlatform::EndScene();
@@ -42,10 +43,10 @@ void gcFullscreen::Draw(gcUIDialog* dialog) {
 
 bool gcFileSystemErrorWait::IsDone() { return cFileSystem::GetStatus() == cFileSystem::STATUS_READY; }
 
-bool gcStartScreenWait::IsDone() { return gcUI::GetGlobal().GetFocusedDialog() == nullptr; }
+bool gcStartScreenWait::IsDone() { return gcUILayer::GetGlobal().GetFocusedDialog() == nullptr; }
 
 bool gcLobbyWait::IsDone() {
-    if (gcUI::GetGlobal().GetPausingDialog()) return false;
+    if (gcUILayer::GetGlobal().GetPausingDialog()) return false;
     gcMap* map = gcMap::Get();
     return (map && map->HasStateFlag2()) || gcNetGame::IsServer() || gcNetGame::HasServerLoadedMap();
 }
