@@ -37,7 +37,7 @@ constexpr gcGroupMaker REGION_GROUP_MAKERS[gcRegion::NUM_GROUPS] = {
     &gcMakeGroup<gcTriggerGroup>,
     &gcMakeGroup<gcTimerGroup>,
     &gcMakeGroup<gcStaticInstanceGroup>,
-    &gcMakeGroup<gcEntityGroup>,
+    &gcMakeGroupById<gcENTITY_GROUP_ID>,
     &gcMakeGroup<gcCinematicGroup>,
     &gcMakeGroup<eSkyGroup>,  // the skies its room environments name
     &gcMakeGroup<gcRoomInstanceGroup>,
