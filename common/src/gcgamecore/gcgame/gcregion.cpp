@@ -13,7 +13,6 @@
 #include "eengine/eworld/epoint.h"
 #include "eengine/eworld/eroomenvironment.h"
 #include "eengine/eworld/estaticlight.h"
-#include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gccinematic.h"
 #include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcgame.h"

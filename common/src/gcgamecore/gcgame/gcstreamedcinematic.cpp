@@ -26,8 +26,8 @@
 #include "eengine/eworld/egeomtemplate.h"
 #include "eengine/eworld/epath.h"
 #include "eengine/eworld/epoint.h"
-#include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gccinematicinstance.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcexternalcinematic.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcgroupmaker.h"
@@ -210,7 +210,8 @@ void gcStreamedCinematic::Replicate(gcReplication& replication) {
         }
     }
     if (replication.IsNetOp()) return;
+    gcEntityLayer* layer = gcEntityLayer::Get();
     if (cGroup* entities = m_apGroups[GROUP_ENTITIES])
         for (cObject* o = entities->GetFirst(); o; o = entities->GetNext(o))
-            static_cast<gcEntity*>(o)->Replicate(replication);
+            layer->Replicate(layer->AsEntity(o), replication);
 }
