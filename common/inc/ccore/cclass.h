@@ -12,7 +12,8 @@
 //                    id unless the class is abstract or declares TypeWithoutCreator (below);
 //                    directory, extension and flags from the class's TYPE_DIRECTORY,
 //                    TYPE_EXTENSION and TYPE_FLAGS when it declares them (otherwise null, null, 0:
-//                    inherited from the parent)
+//                    inherited from the parent); the creator aligns to TYPE_ALIGN when the class
+//                    declares it
 //   GetType()        Type()
 //   Write            the record's Write (not in Final), Read the record's Read, CopyFrom its CopyFrom
 //   the start-up routine of the class, which its subsystem's start-up sub-list names with
@@ -56,7 +57,12 @@ constexpr bool IsCreatable() {
 template <class Class, class Parent>
 cType* cRegisterClass(const char* typeName, const char* displayName, int typeId) {
     cType::NewFunc creator = nullptr;
-    if constexpr (IsCreatable<Class>()) creator = &cNewObject<Class>;
+    if constexpr (IsCreatable<Class>()) {
+        if constexpr (requires { Class::TYPE_ALIGN; })
+            creator = &cNewObject<Class, Class::TYPE_ALIGN>;
+        else
+            creator = &cNewObject<Class>;
+    }
     const char* directory = nullptr;
     if constexpr (requires { Class::TYPE_DIRECTORY; }) directory = Class::TYPE_DIRECTORY;
     const char* extension = nullptr;

@@ -4,7 +4,8 @@
 //     cGROUP_CLASS(eTextureGroup, eTexture, 11);
 //
 // which declares eTextureGroup, registered as "eTextureGroup" with display name "TextureGroup"
-// (cType::SkipPrefix), the id, parent cGroup, a creator, no directory or extension and flags 8.
+// (cType::SkipPrefix), the id, parent cGroup, a creator (16-byte aligned, as the game's factories
+// lay out the groups they make by id), no directory or extension and flags 8.
 // The group keeps every object when asked to or when the class keeps no own files (such objects
 // live only in what references them); its record is a version-1 block around cGroup's; it holds
 // objects of the class, in the class's directory and extension, and purges those that nothing
@@ -22,6 +23,7 @@ class cGroupT : public cGroup {
 public:
     static constexpr uint32_t VERSION = 1;
     static constexpr uint32_t TYPE_FLAGS = 8;
+    static constexpr uint32_t TYPE_ALIGN = 16;
 
     // The group class's record, registered on first call.
     static cType* Type() {

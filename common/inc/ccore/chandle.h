@@ -76,6 +76,14 @@ private:
     uint32_t m_nValue = 0;
 };
 
+// The class a typed handle of T keeps when it reads a reference: T's record. A library that names
+// a higher library's class without its header specialises this with a lookup by type id, so its
+// handles of that class read without the class.
+template <class T>
+struct cHandleClass {
+    static const cType* Get() { return T::Type(); }
+};
+
 // A handle to an object of class T (derived from cObject). A handle set from a T is trusted to stay
 // one: no operation tests the class. A handle read from a file or a packet is tested once, as it is
 // read: one that names an object of another class is left null.
@@ -105,7 +113,7 @@ public:
     // object's own name characters (never a copy).
     const char* GetName() const;
 
-    // cHandle's reads, then the class test; T must be complete where they are called.
+    // cHandle's reads, then the class test by cHandleClass<T> (T::Type() unless specialised).
     bool Read(cReadBlock& block, cMemPool* pool) { return cHandle::Read(block, pool) && KeepClass(); }
     void ReadBits(cBitStreamReader& stream) {
         cHandle::ReadBits(stream);
@@ -117,7 +125,7 @@ private:
         if constexpr (std::is_same_v<T, cObject>)
             return true;
         else
-            return KeepIfA(T::Type());
+            return KeepIfA(cHandleClass<T>::Get());
     }
 };
 

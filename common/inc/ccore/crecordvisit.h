@@ -7,6 +7,8 @@
 
 #include "ccore/cbase.h"
 
+class cHandle;
+
 class cRecordVisit {
 public:
     // The visit of parent's members with the arguments of parent's ForEach.
@@ -23,10 +25,11 @@ public:
     }
     // The object a handle resolves to: only the visitor (when one is given) for an object that
     // already carries one of the mark's bits, else the object's own ForEach; nothing when the
-    // handle resolves to no object. Resolving needs the complete cObject ("ccore/cobject.h").
+    // handle resolves to no object. Resolving needs the complete cObject ("ccore/cobject.h"); the
+    // handle's class need only be declared (the visit goes through cHandle and virtual ForEach).
     template <class Handle>
     void Reference(const Handle& handle) const {
-        auto* object = handle.Get();
+        auto* object = handle.cHandle::Get();
         if (!object) return;
         if (!object->HasFlags(m_nMark)) {
             object->ForEach(m_nMark, m_pParent, m_pVisitor, m_nUserValue, m_nOptions);

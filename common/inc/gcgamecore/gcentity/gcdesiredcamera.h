@@ -47,10 +47,10 @@ public:
     // m_Entity's text for selection 0, "???" otherwise; then ".Camera".
     void Describe(cTextWriter& text) const;
 
-    // The camera that belongs to an entity: a viewport camera whose override target it is (viewports
-    // 0-4, active or not), else the camera of its player, else the first active viewport camera that
-    // targets it. Null while the viewports are not made, or with "Action/Evaluation: [%s] is not
-    // assigned a camera." (bReport) when none is found.
+    // The camera that belongs to an entity (gcViewport::FindEntityCamera): a viewport camera whose
+    // override target it is (viewports 0-4, active or not), else the camera of its player, else the
+    // first active viewport camera that targets it. Null while the viewports are not made, or with
+    // "Action/Evaluation: [%s] is not assigned a camera." (bReport) when none is found.
     static gcCamera* GetEntityCamera(gcEntity* entity, bool bReport);
 
     int32_t m_nCamera = CAMERA_ENTITY;

@@ -10,6 +10,7 @@
 #include "ccore/cobject.h"
 #include "ccore/csubhandle.h"
 #include "ccore/ctime.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcscript/gcstateinfo.h"
 #include "mmath/mmatrix4.h"
 

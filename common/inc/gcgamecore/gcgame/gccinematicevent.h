@@ -14,12 +14,14 @@
 #include "ccore/cbase.h"
 #include "ccore/chandle.h"
 #include "ccore/ctime.h"
-#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcvoiceover.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcscript/gcevent.h"
 #include "gcgamecore/gcscript/gcstringtable.h"
 #include "gcgamecore/gcscript/gcvalueref.h"
+
+class gcEntity;
 
 class gcCinematicEvent : public cBase {
 public:
@@ -54,7 +56,7 @@ public:
     cHandleT<gcVoiceOver> m_hVoiceOver;
     gcStringRef m_Text;
     cHandleT<gcEntity> m_hSpeaker;
-    gcEntity::EntryRef m_SpeakerNode;
+    gcEnumerationEntryRef m_SpeakerNode;
     gcValueRef m_Channel{this};
     bool m_bPlainSound = false;
     cArray<cHandle> m_Participants;

@@ -66,6 +66,11 @@ public:
     }
     // The first active viewport whose camera's top state tracks the entity (a mode above 3); null.
     static gcViewport* FindByCamera(const gcEntity* entity);
+    // The camera that belongs to an entity: a viewport camera whose override target it is (viewports
+    // 0-4, active or not), else the camera of its player, else the first active viewport camera that
+    // targets it. Null while the viewports are not made, or with "Action/Evaluation: [%s] is not
+    // assigned a camera." (report) when none is found.
+    static gcCamera* FindEntityCamera(gcEntity* entity, bool report);
     // Every camera back to its start, every world flag set, viewport 4 inactive, the global layer
     // reset; then single view.
     static void ResetAll();

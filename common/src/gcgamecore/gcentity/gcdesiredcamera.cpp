@@ -1,11 +1,8 @@
 #include "gcgamecore/gcentity/gcdesiredcamera.h"
 
-#include <cstdio>
-
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
 #include "gcgamecore/gcgame/gccamera.h"
-#include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcgame/gcviewport.h"
 
 namespace {
@@ -48,23 +45,5 @@ void gcDesiredCamera::Describe(cTextWriter& text) const {
 }
 
 gcCamera* gcDesiredCamera::GetEntityCamera(gcEntity* entity, bool bReport) {
-    if (!entity) return nullptr;
-    // Cinematics ask before the game loop made the viewports: no camera to find yet.
-    if (!gcViewport::Get(0)) return nullptr;
-    // A live entity's own handle is the only one that resolves to it: compare the values.
-    const cHandle handle = entity->GetHandle();
-    for (int i = 0; !handle.IsNull() && i < gcViewport::MAX_VIEWPORTS; ++i) {
-        gcCamera* camera = ViewportCamera(i);
-        if (camera->GetOverrideTarget() == handle) return camera;
-    }
-    if (const gcPlayer* player = entity->GetPlayer())
-        if (gcCamera* camera = player->GetCamera()) return camera;
-    if (gcViewport* viewport = gcViewport::FindByCamera(entity)) return viewport->GetCamera();
-    if (bReport) {
-        char text[256];
-        std::snprintf(text, sizeof(text), "Action/Evaluation: [%s] is not assigned a camera.",
-                      entity->GetName());
-        cREPORT(text);
-    }
-    return nullptr;
+    return gcViewport::FindEntityCamera(entity, bReport);
 }

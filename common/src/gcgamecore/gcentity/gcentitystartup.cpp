@@ -1,9 +1,12 @@
 // The start-up sub-list of entities and controllers.
 #include "ccore/cstartup.h"
+#include "gcgamecore/gcentity/gcentitylayerimpl.h"
 #include "gcgamecore/gcscript/gcstartup.h"
 
 // TODO(entities): the further type records and globals, in the order of their files.
 constexpr cStartupFunc gcENTITY_ROUTINES[] = {
+    // First: the game reaches the entities only through the layer.
+    &gcEntityLayerImpl::Install,
     cSTARTUP_CLASS(gcEntity),
     cSTARTUP_CLASS(gcEntityGroup),
     cSTARTUP_CLASS(gcEntityCustomAnimation),

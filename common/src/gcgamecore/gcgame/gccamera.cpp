@@ -16,9 +16,9 @@
 #include "eengine/eworld/edynamicgeom.h"
 #include "eengine/eworld/eroom.h"
 #include "eengine/eworld/eroomenvironment.h"
-#include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gccamerascope.h"
 #include "gcgamecore/gcgame/gccontrollerinput.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcuilayer.h"
 #include "gcgamecore/gcscript/gceventparams.h"
@@ -160,13 +160,14 @@ mVector3 gcCamera::Forward(float heading, float pitch) {
 }
 
 void gcCamera::SendMessage(gcEntity* entity, int message, float param1) {
-    gcEntity* addressee = m_hOverrideTarget.Get();
+    gcEntity* addressee = gcEntityLayer::Resolve(m_hOverrideTarget);
     if (!addressee) addressee = entity;
     if (!addressee) return;
     gcCameraScope scope(this);
-    gcEventParams params(addressee);
+    gcEntityLayer* entities = gcEntityLayer::Get();
+    gcEventParams params(entities->AsObject(addressee));
     gcScriptFrame frame(param1);
-    addressee->HandleSystemMessage(1, 0, message, &params, &frame);
+    entities->HandleSystemMessage(addressee, 1, 0, message, &params, &frame);
 }
 
 gcCameraState& gcCamera::PushState(int mode, cTime blend, gcEntity* entity) {
@@ -196,7 +197,7 @@ gcCameraState& gcCamera::PushState(int mode, cTime blend, gcEntity* entity) {
     state.m_vBaseAngles = m_vAngles;
     state.m_look.m_gains.Set(0.7f, 0.7f, 15.0f);
     gcCameraTarget& target = state.m_target;
-    target.m_hEntity = entity;
+    gcEntityLayer::Assign(target.m_hEntity, entity);
     target.m_distance.Snap(gcCameraTarget::DEFAULT_DISTANCE);
     target.m_heightOffset.m_gains.Set(0.75f, 0.75f, 5.0f);
     target.m_height.m_gains.Set(0.1f, 0.7f, 7.5f);
@@ -530,7 +531,7 @@ void gcCamera::SetFarDistance(float distance) {
     }
 }
 
-void gcCamera::SetOverrideTarget(gcEntity* entity) { m_hOverrideTarget = entity; }
+void gcCamera::SetOverrideTarget(gcEntity* entity) { gcEntityLayer::Assign(m_hOverrideTarget, entity); }
 
 void gcCamera::AddShake(float amount) {
     if (std::isfinite(amount)) m_fShake = std::min(m_fShake + amount, 1.0f);
@@ -546,8 +547,9 @@ bool gcCamera::Sweep(gcEntity* entity, uint32_t mask, const mVector3& from, mVec
     cast.Init(from, to, radius, mask, flags != 0);
     // The entity's own geometry and its parents' never stop the camera; the cast takes four.
     int ignored = 0;
-    for (gcEntity* e = entity; e && ignored < eRayCast::MAX_IGNORED_GEOMS; e = e->GetParent())
-        if (eDynamicGeom* geom = e->GetGeom()) {
+    const gcEntityLayer* entities = gcEntityLayer::Get();
+    for (gcEntity* e = entity; e && ignored < eRayCast::MAX_IGNORED_GEOMS; e = entities->GetParent(e))
+        if (eDynamicGeom* geom = entities->GetGeom(e)) {
             cast.AddIgnoredGeom(geom);
             ++ignored;
         }

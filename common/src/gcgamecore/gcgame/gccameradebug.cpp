@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "ccore/cprofiler.h"
-#include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gccamera.h"
 #include "gcgamecore/gcgame/gccontrollerinput.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcgame/gcstreamedcinematic.h"
 #include "mmath/mmatrix4.h"
@@ -123,7 +123,8 @@ bool gcCamera::UpdateDebugCamera(cTime) {
     m_view.SetCameraToWorld(pose, true);
     // The teleport moves player 0's entity to the camera and switches the free camera off.
     if (Pressed(0, 8, controller)) {
-        if (gcEntity* entity = gcPlayer::Get(0)->GetEntityHandle().Get()) entity->SnapTo(pose, true);
+        if (gcEntity* entity = gcEntityLayer::Resolve(gcPlayer::Get(0)->GetEntityHandle()))
+            gcEntityLayer::Get()->SnapTo(entity, pose, true);
         m_bDebugCamera = false;
     }
     return true;

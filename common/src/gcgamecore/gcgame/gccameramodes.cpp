@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "eengine/eworld/edynamicgeom.h"
-#include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gccamera.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "mmath/mmatrix4.h"
 
 namespace {
@@ -53,7 +53,7 @@ struct gcCameraModes {
 
     static void EntityNode(gcCamera&, gcCameraState& state, cTime) {
         gcEntity* entity = state.m_target.GetEntity();
-        eDynamicGeom* geom = entity ? entity->GetGeom() : nullptr;
+        eDynamicGeom* geom = entity ? gcEntityLayer::Get()->GetGeom(entity) : nullptr;
         if (!geom) return;
         mMatrix4 node;
         geom->GetSubToWorld(state.m_target.m_nNode, node);
@@ -256,7 +256,7 @@ void gcCamera::LookFromPoint(cTime blend, const mVector3& position, const mVecto
 void gcCamera::LookFromPointAtEntity(cTime blend, const mVector3& position, gcEntity* entity) {
     const gcCameraState* top = FindRepeat(gcCameraState::MODE_POINT_AT_ENTITY, blend);
     if (top && mVector3::DistanceSq(top->m_vBasePosition, position) == 0.0f &&
-        top->m_target.m_hEntity == entity)
+        top->m_target.GetEntity() == entity)
         return;
     gcCameraState& state = PushState(gcCameraState::MODE_POINT_AT_ENTITY, blend, entity);
     gcCameraTarget& target = state.m_target;
@@ -274,10 +274,10 @@ void gcCamera::LookFromPointAtEntity(cTime blend, const mVector3& position, gcEn
 }
 
 void gcCamera::LookFromEntityNode(cTime blend, gcEntity* entity, const char* node, bool pullBack) {
-    const eDynamicGeom* geom = entity ? entity->GetGeom() : nullptr;
+    const eDynamicGeom* geom = entity ? gcEntityLayer::Get()->GetGeom(entity) : nullptr;
     const int index = geom && node ? geom->FindSubIndex(node, 0) : -1;
     const gcCameraState* top = FindRepeat(gcCameraState::MODE_ENTITY_NODE, blend);
-    if (top && top->m_target.m_hEntity == entity && top->m_target.m_nNode == index) return;
+    if (top && top->m_target.GetEntity() == entity && top->m_target.m_nNode == index) return;
     gcCameraState& state = PushState(gcCameraState::MODE_ENTITY_NODE, blend, entity);
     state.m_bPullBack = pullBack;
     state.m_target.m_nNode = index;

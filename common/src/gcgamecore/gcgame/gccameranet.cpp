@@ -5,8 +5,8 @@
 
 #include "ccore/cbitstream.h"
 #include "ccore/clog.h"
-#include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gccamera.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcuilayer.h"
 
 namespace {

@@ -7,17 +7,17 @@
 #include "ccore/cbitstream.h"
 #include "ccore/cobject.h"
 #include "eengine/eworld/edynamicgeom.h"
-#include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gccamera.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mscalar.h"
 
-gcEntity* gcCameraTarget::GetEntity() const { return m_hEntity.Get(); }
+gcEntity* gcCameraTarget::GetEntity() const { return gcEntityLayer::Resolve(m_hEntity); }
 
 mVector3 gcCameraTarget::GetTargetPosition() const {
     gcEntity* entity = GetEntity();
     cASSERTMSG(entity != nullptr, "hEntity != NULL");
-    eDynamicGeom* geom = entity ? entity->GetGeom() : nullptr;
+    eDynamicGeom* geom = entity ? gcEntityLayer::Get()->GetGeom(entity) : nullptr;
     if (!geom) return mVector3::Zero();
     mMatrix4 node;
     geom->GetSubToWorld(m_nNode, node);
@@ -104,7 +104,7 @@ bool gcCameraTarget::ReadBits(cBitStreamReader& stream) {
     m_bHeadingLock = stream.ReadBool();
     // A node the entity's geometry does not have is the geometry itself.
     const gcEntity* entity = GetEntity();
-    const eDynamicGeom* geom = entity ? entity->GetGeom() : nullptr;
+    const eDynamicGeom* geom = entity ? gcEntityLayer::Get()->GetGeom(entity) : nullptr;
     if (m_nNode < -1 || !geom || m_nNode >= geom->GetNumSubIndices()) m_nNode = -1;
     return ok && std::isfinite(m_fDesiredDistance) && std::isfinite(m_fMinRadius) &&
            std::isfinite(m_vLastTarget.x) && std::isfinite(m_vLastTarget.y) && std::isfinite(m_vLastTarget.z);

@@ -8,8 +8,8 @@
 #include "ccore/cdynamiccast.h"
 #include "ccore/cobject.h"
 #include "ccore/crecord.h"
-#include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gccinematic.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcstreamedcinematic.h"
 #include "gcgamecore/gcgame/gcuilayer.h"
 
@@ -47,7 +47,7 @@ gcCinematic* gcCinematicInstance::CastOwner() const {
     return m_pCinematic;
 }
 
-gcEntity* gcCinematicInstance::GetSpeaker() const { return DynamicCast<gcEntity>(m_hSpeaker.Get()); }
+gcEntity* gcCinematicInstance::GetSpeaker() const { return gcEntityLayer::ToEntity(m_hSpeaker.Get()); }
 
 gcCinematic* gcCinematicInstance::GetNextCinematic() const {
     return DynamicCast<gcCinematic>(m_hNextCinematic.Get());

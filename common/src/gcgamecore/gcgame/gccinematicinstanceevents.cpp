@@ -5,11 +5,10 @@
 #include "eengine/eaudio/eaudio.h"
 #include "eengine/eaudio/eaudioplayrequest.h"
 #include "eengine/einput/einput.h"
-#include "gcgamecore/gcentity/gcdesiredcamera.h"
-#include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gccamera.h"
 #include "gcgamecore/gcgame/gccinematic.h"
 #include "gcgamecore/gcgame/gccinematicinstance.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcgamesettings.h"
@@ -139,18 +138,20 @@ void gcCinematicInstance::PlayVoiceOver(int i) {
     const gcCinematicEvent* event = GetCinematic()->GetEvent(i);
     gcVoiceOver* voiceOver = event->m_hVoiceOver.Get();
     StopVoiceOver();
-    gcEntity* speaker = event->m_hSpeaker.Get();
+    gcEntityLayer* entities = gcEntityLayer::Get();
+    gcEntity* speaker = gcEntityLayer::Resolve(event->m_hSpeaker);
     if (speaker && event->m_SpeakerNode.GetOwner())
-        speaker = DynamicCast<gcEntity>(speaker->GetNodeObject(event->m_SpeakerNode));
-    m_hSpeaker.Set(speaker);
+        speaker = gcEntityLayer::ToEntity(entities->GetNodeObject(speaker, event->m_SpeakerNode));
+    cObject* speakerObject = gcEntityLayer::ToObject(speaker);
+    m_hSpeaker.Set(speakerObject);
     cHandleT<eSoundData> sound;
     sound.Set(voiceOver);
     if (speaker && !event->m_bPlainSound) {
-        gcEventParams params(speaker);
+        gcEventParams params(speakerObject);
         gcScriptFrame frame(m_fParameter);
         gcScriptContext context(&params, &frame, gcScriptContext::GetCurrentEvent());
         const int channel = static_cast<int>(event->m_Channel.GetFloat());
-        m_nSpeakerChannel = speaker->PlaySound(channel, sound, 1.0f, 1.0f, cTime());
+        m_nSpeakerChannel = entities->PlaySound(speaker, channel, sound, 1.0f, 1.0f, cTime());
     } else {
         eAudioPlayRequest request;
         request.m_hSoundData = sound;
@@ -159,31 +160,32 @@ void gcCinematicInstance::PlayVoiceOver(int i) {
     m_bSpeaking = true;
     cObject* p1 = event->m_Participants.GetSize() > 0 ? event->m_Participants[0].Get() : nullptr;
     cObject* p2 = event->m_Participants.GetSize() > 1 ? event->m_Participants[1].Get() : nullptr;
-    RaiseGameEvent(gcGame::EVENT_CINEMATICVOSTARTED, speaker, voiceOver->GetLengthSeconds(1.0f), p1, p2);
+    RaiseGameEvent(gcGame::EVENT_CINEMATICVOSTARTED, speakerObject, voiceOver->GetLengthSeconds(1.0f), p1,
+                   p2);
 }
 
 void gcCinematicInstance::StopVoiceOver() {
     if (!m_bSpeaking) return;
     gcEntity* speaker = GetSpeaker();
     if (m_nPlainChannel < 0) {
-        if (speaker) speaker->StopSound(m_nSpeakerChannel);
+        if (speaker) gcEntityLayer::Get()->StopSound(speaker, m_nSpeakerChannel);
         m_nSpeakerChannel = -1;
     } else {
         eAudio::StopChannel(m_nPlainChannel, cTime());
         m_nPlainChannel = -1;
     }
     m_bSpeaking = false;
-    RaiseGameEvent(gcGame::EVENT_CINEMATICVOENDED, speaker, 0.0f);
+    RaiseGameEvent(gcGame::EVENT_CINEMATICVOENDED, gcEntityLayer::ToObject(speaker), 0.0f);
 }
 
 // -- Subtitles ------------------------------------------------------------------------------------
 
 void gcCinematicInstance::ChooseUI() {
     const gcCinematic* cinematic = GetCinematic();
-    gcEntity* entity = DynamicCast<gcEntity>(m_hInitiator.Get());
+    gcEntity* entity = gcEntityLayer::ToEntity(m_hInitiator.Get());
     m_pUI = &gcUILayer::GetGlobal();
     if ((cinematic && cinematic->m_bGlobalSubtitles) || !entity || gcViewport::IsSingleView()) return;
-    if (gcCamera* camera = gcDesiredCamera::GetEntityCamera(entity, false)) m_pUI = &camera->GetUI();
+    if (gcCamera* camera = gcViewport::FindEntityCamera(entity, false)) m_pUI = &camera->GetUI();
 }
 
 gcUITextControl* gcCinematicInstance::OpenControl(gcUIDialog* dialog, uint32_t widget, gcUIDialog** opened) {
@@ -286,7 +288,8 @@ void gcCinematicInstance::StartStreamedPlayback() {
     gcMap::Get()->SetMapFlags(gcMap::MF_CINEMATIC_8000, true);
     for (int i = 1; i < gcPlayer::MAX_PLAYERS; ++i) {
         const gcPlayer* player = gcPlayer::Get(i);
-        if (gcEntity* entity = player ? player->GetEntityHandle().Get() : nullptr) entity->Activate(false);
+        if (gcEntity* entity = player ? gcEntityLayer::Resolve(player->GetEntityHandle()) : nullptr)
+            gcEntityLayer::Get()->Activate(entity, false);
     }
 }
 
@@ -298,7 +301,7 @@ void gcCinematicInstance::EndStreamedPlayback() {
         gcMsgCinematicEnded ended;
         gcNetGame::Broadcast(CINEMATIC_CHANNEL, ended, 0);
         gcNetGame::BroadcastLoadedState(1);
-        gcEntity::ResyncNetworkControl();
+        gcEntityLayer::Get()->ResyncNetworkControl();
     }
     eInput::ClearIdleTime();
 }

@@ -25,9 +25,6 @@
 #include "eengine/erender/etexture.h"
 #include "eengine/erender/evideo.h"
 #include "eengine/eworld/egeomtemplate.h"
-#include "gcgamecore/gcentity/gcentitycustomanimation.h"
-#include "gcgamecore/gcentity/gcentitycustomattack.h"
-#include "gcgamecore/gcentity/gcentitytemplate.h"
 #include "gcgamecore/gcgame/gcbackgroundloader.h"
 #include "gcgamecore/gcgame/gcconfig.h"
 #include "gcgamecore/gcgame/gccontrollerinput.h"
@@ -48,7 +45,6 @@
 #include "gcgamecore/gcscript/gcstringtable.h"
 #include "gcgamecore/gcscript/gctabletemplate.h"
 #include "gcgamecore/gcscript/gcvariable.h"
-#include "gcgamecore/gcui/gcuidialog.h"
 
 cCLASS_TYPE(gcGame, "Game", 100, cFactory);
 
@@ -111,7 +107,7 @@ constexpr gcGroupMaker GROUP_MAKERS[gcGame::NUM_GROUPS] = {
     &gcMakeGroup<gcFunctionGroup>,
     &gcMakeGroup<gcVariableGroup>,
     &gcMakeGroup<gcConstantGroup>,
-    &gcMakeGroup<gcUIDialogGroup>,
+    &gcMakeGroupById<gcUIDIALOG_GROUP_ID>,
     &gcMakeGroup<eSpriteGroup>,
     &gcMakeGroup<gcEnumerationGroup>,
     &gcMakeGroup<gcStateMachineGroup>,
@@ -122,14 +118,14 @@ constexpr gcGroupMaker GROUP_MAKERS[gcGame::NUM_GROUPS] = {
     &gcMakeGroup<gcTableTemplateGroup>,
     &gcMakeGroup<gcExternalCinematicGroup>,
     &gcMakeGroup<eAnimationGroup>,
-    &gcMakeGroup<gcEntityCustomAnimationGroup>,
+    &gcMakeGroupById<gcENTITYCUSTOMANIMATION_GROUP_ID>,
     &gcMakeGroup<eSurfaceGroup>,
     &gcMakeGroup<eSurfaceSetGroup>,
     &gcMakeGroup<eSkinGroup>,
     &gcMakeGroup<eGeomTemplateGroup>,
-    &gcMakeGroup<gcEntityTemplateGroup>,
+    &gcMakeGroupById<gcENTITYTEMPLATE_GROUP_ID>,
     &gcMakeGroup<eLensFlareGroup>,
-    &gcMakeGroup<gcEntityCustomAttackGroup>,
+    &gcMakeGroupById<gcENTITYCUSTOMATTACK_GROUP_ID>,
     &gcMakeGroup<eSurfacePropertyTableGroup>,
 };
 

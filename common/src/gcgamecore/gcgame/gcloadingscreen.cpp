@@ -17,8 +17,6 @@
 #include "eengine/erender/ematerial.h"
 #include "eengine/erender/etexture.h"
 #include "eengine/eworld/egeomtemplate.h"
-#include "gcgamecore/gcentity/gcentitycustomanimation.h"
-#include "gcgamecore/gcentity/gcentitytemplate.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcgroupmaker.h"
 #include "gcgamecore/gcgame/gcuilayer.h"
@@ -27,7 +25,6 @@
 #include "gcgamecore/gcscript/gcfunction.h"
 #include "gcgamecore/gcscript/gcstatemachine.h"
 #include "gcgamecore/gcscript/gcstringtable.h"
-#include "gcgamecore/gcui/gcuidialog.h"
 
 cCLASS_TYPE(gcLoadingScreen, "Loading Screen", 399, cFactory);
 
@@ -40,13 +37,13 @@ constexpr gcGroupMaker GROUP_MAKERS[gcLoadingScreen::NUM_GROUPS] = {
     &gcMakeGroup<eTextureGroup>,
     &gcMakeGroup<eMaterialGroup>,
     &gcMakeGroup<eSpriteGroup>,
-    &gcMakeGroup<gcUIDialogGroup>,
+    &gcMakeGroupById<gcUIDIALOG_GROUP_ID>,
     &gcMakeGroup<gcFunctionGroup>,
     &gcMakeGroup<gcStringTableGroup>,
     &gcMakeGroup<eSoundDataGroup>,
     &gcMakeGroup<eFontGroup>,
     &gcMakeGroup<eAnimationGroup>,
-    &gcMakeGroup<gcEntityCustomAnimationGroup>,
+    &gcMakeGroupById<gcENTITYCUSTOMANIMATION_GROUP_ID>,
     &gcMakeGroup<eMaterialSetGroup>,
     &gcMakeGroup<eMeshGroup>,
     &gcMakeGroup<eSurfaceGroup>,
@@ -56,7 +53,7 @@ constexpr gcGroupMaker GROUP_MAKERS[gcLoadingScreen::NUM_GROUPS] = {
     &gcMakeGroup<gcEnumerationGroup>,
     &gcMakeGroup<gcStateMachineGroup>,
     &gcMakeGroup<eGeomTemplateGroup>,
-    &gcMakeGroup<gcEntityTemplateGroup>,
+    &gcMakeGroupById<gcENTITYTEMPLATE_GROUP_ID>,
 };
 
 }  // namespace

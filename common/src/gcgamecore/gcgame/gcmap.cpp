@@ -44,11 +44,8 @@
 #include "eengine/eworld/eroomset.h"
 #include "eengine/eworld/estaticlight.h"
 #include "eengine/eworld/estaticsunlight.h"
-#include "gcgamecore/gcentity/gcentity.h"
-#include "gcgamecore/gcentity/gcentitycustomanimation.h"
-#include "gcgamecore/gcentity/gcentitycustomattack.h"
-#include "gcgamecore/gcentity/gcentitytemplate.h"
 #include "gcgamecore/gcgame/gcconfig.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcexternalcinematic.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcgroupmaker.h"
@@ -66,7 +63,6 @@
 #include "gcgamecore/gcscript/gcstringtable.h"
 #include "gcgamecore/gcscript/gctabletemplate.h"
 #include "gcgamecore/gcscript/gcvariable.h"
-#include "gcgamecore/gcui/gcuidialog.h"
 
 cCLASS_TYPE(gcMap, "Map", 101, gcRegionBase);
 
@@ -90,11 +86,11 @@ constexpr gcGroupMaker MAP_GROUP_MAKERS[gcMap::NUM_GROUPS] = {
     &gcMakeGroup<gcVariableGroup>,
     &gcMakeGroup<gcConstantGroup>,
     &gcMakeGroup<gcEnumerationGroup>,
-    &gcMakeGroup<gcUIDialogGroup>,
+    &gcMakeGroupById<gcUIDIALOG_GROUP_ID>,
     &gcMakeGroup<ePointGroup>,
     &gcMakeGroup<gcTriggerGroup>,
-    &gcMakeGroup<gcEntityTemplateGroup>,
-    &gcMakeGroup<gcEntityGroup>,
+    &gcMakeGroupById<gcENTITYTEMPLATE_GROUP_ID>,
+    &gcMakeGroupById<gcENTITY_GROUP_ID>,
     &gcMakeGroup<eStaticLightGroup>,
     &gcMakeGroup<gcStateMachineGroup>,
     &gcMakeGroup<eSkinGroup>,
@@ -108,7 +104,7 @@ constexpr gcGroupMaker MAP_GROUP_MAKERS[gcMap::NUM_GROUPS] = {
     &gcMakeGroup<gcStringTableGroup>,
     &gcMakeGroup<eFontGroup>,
     &gcMakeGroup<gcCinematicGroup>,
-    &gcMakeGroup<gcEntityCustomAnimationGroup>,
+    &gcMakeGroupById<gcENTITYCUSTOMANIMATION_GROUP_ID>,
     &gcMakeGroup<eLensFlareGroup>,
     &gcMakeGroup<eCameraEffectGroup>,
     &gcMakeGroup<eSkyGroup>,
@@ -118,7 +114,7 @@ constexpr gcGroupMaker MAP_GROUP_MAKERS[gcMap::NUM_GROUPS] = {
     &gcMakeGroup<eRoomSetGroup>,
     &gcMakeGroup<eRoomEnvironmentGroup>,
     &gcMakeGroup<gcExternalCinematicGroup>,
-    &gcMakeGroup<gcEntityCustomAttackGroup>,
+    &gcMakeGroupById<gcENTITYCUSTOMATTACK_GROUP_ID>,
     &gcMakeGroup<eSurfacePropertyTableGroup>,
 };
 

@@ -5,8 +5,7 @@
 #include "ccore/cstreamops.h"
 #include "ccore/cthread.h"
 #include "ccore/ctype.h"
-#include "gcgamecore/gcentity/gcentity.h"
-#include "gcgamecore/gcentity/gcentitytemplate.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
@@ -79,11 +78,12 @@ void gcMap::DeleteDynamicLoadedObjects(int group, cHandleT<gcEntity> listener) {
 }
 
 void gcMap::TellListener(cHandleT<gcEntity>& listener, int message, cObject* object, float param1) {
-    gcEntity* entity = listener.Get();
+    gcEntity* entity = gcEntityLayer::Resolve(listener);
     if (!entity) return;
-    gcEventParams params(entity, object);
+    gcEntityLayer* entities = gcEntityLayer::Get();
+    gcEventParams params(entities->AsObject(entity), object);
     gcScriptFrame frame(param1);
-    entity->HandleSystemMessage(1, 3, message, &params, &frame);
+    entities->HandleSystemMessage(entity, 1, 3, message, &params, &frame);
 }
 
 void gcMap::UpdateObjectLoad() {
@@ -111,7 +111,7 @@ void gcMap::CompleteObjectLoad() {
     loader.ClearFrameCounter();
     cHandleT<gcEntity> listener = m_hBatchListener;
     m_hBatchListener = cHandleT<gcEntity>();
-    for (int i = 0; listener.Get() && i < loader.GetObjectCount(); ++i)
+    for (int i = 0; gcEntityLayer::Resolve(listener) && i < loader.GetObjectCount(); ++i)
         if (cObject* object = loader.GetObjects()[i].pResult)
             TellListener(listener, 44, object, static_cast<float>(i));
     TellListener(listener, 44, nullptr, 0.0f);
@@ -123,13 +123,13 @@ bool gcMap::UpdateObjectDeletion() {
     if (HasMapFlags(MF_BATCHLOADING)) return false;
     const uint32_t mark = s_nDeleteGroup < 0 ? MARK_DYNAMIC : MARK_DYNAMIC0 << s_nDeleteGroup;
     if (HasMapFlags(MF_DELETEREQUESTED)) {
-        gcEntity::DestroyDynamicInPool(nullptr, mark);
+        gcEntityLayer::Get()->DestroyDynamicInPool(nullptr, mark);
         SetMapFlags(MF_DELETEREQUESTED, false);
         SetMapFlags(MF_DELETING, true);
         return true;
     }
     if (!HasMapFlags(MF_DELETING)) return false;
-    gcEntity::DestroyDynamicInPool(nullptr, mark);
+    gcEntityLayer::Get()->DestroyDynamicInPool(nullptr, mark);
     OnPoolReset(nullptr, mark);
     ReleaseMark(mark);
     SetMapFlags(MF_DELETING, false);
@@ -176,7 +176,7 @@ bool gcMap::IsInObjectBatch(const cGUID& guid) const {
 }
 
 bool gcMap::HasUnbatchedObjects() const {
-    cGroup* templates = FindOwnGroup(gcEntityTemplate::Type());
+    cGroup* templates = FindOwnGroup(gcEntityLayer::TemplateType());
     int count = 0;
     for (cObject* object = templates ? templates->GetFirst() : nullptr; object;
          object = templates->GetNext(object)) {
@@ -188,7 +188,7 @@ bool gcMap::HasUnbatchedObjects() const {
 }
 
 void gcMap::WriteDynamicObjects(cBitStreamWriter& stream) const {
-    cGroup* templates = FindOwnGroup(gcEntityTemplate::Type());
+    cGroup* templates = FindOwnGroup(gcEntityLayer::TemplateType());
     const cObject* listed[MAX_BATCH_OBJECTS];
     int count = 0;
     for (cObject* object = templates ? templates->GetFirst() : nullptr; object && count < MAX_BATCH_OBJECTS;

@@ -10,9 +10,9 @@
 #include "ccore/cnewobject.h"
 #include "ccore/cthread.h"
 #include "eengine/erender/evideo.h"
-#include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gcconfig.h"
 #include "gcgamecore/gcscript/gceventparams.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcregion.h"
@@ -168,7 +168,7 @@ void gcMap::UnloadRegion(int slot) {
         DeleteUnreferenced(false);
     else
         ReleaseMark(mark);
-    gcEntity::DestroyDynamicInPool(nullptr);
+    gcEntityLayer::Get()->DestroyDynamicInPool(nullptr);
 }
 
 void gcMap::UnloadAllRegions() {

@@ -14,10 +14,10 @@
 #include "eengine/emodels/eweathersystem.h"
 #include "eengine/ephysics/ephysics.h"
 #include "eengine/eworld/ecamerabins.h"
-#include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gcbackgroundloader.h"
 #include "gcgamecore/gcgame/gcconfig.h"
 #include "gcgamecore/gcscript/gceventparams.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcgamesettings.h"
 #include "gcgamecore/gcgame/gcmap.h"
@@ -154,7 +154,7 @@ bool gcMap::AddToWorld() {
 bool gcMap::RemoveFromWorld() {
     if (m_pWeatherSystem) m_pWeatherSystem->RemoveFromWorld();
     if (m_pDecalSystem && m_pDecalSystem->GetWorld()) m_pDecalSystem->ClearWorld();
-    gcEntity::DestroyAllDynamic();
+    gcEntityLayer::Get()->DestroyAllDynamic();
     for (gcRegion* region : m_pLoadedRegions)
         if (region) region->RemoveFromWorld();
     return gcRegionBase::RemoveFromWorld();
@@ -233,7 +233,7 @@ void gcMap::ReplicateVariables(gcReplication& replication) {
 void gcMap::ReplicateLate(gcReplication& replication) {
     if (!gcStreamedCinematic::ReplicateSlots(replication))
         cLogError("Map [%s]: the streamed cinematics' slots did not replicate.", GetName());
-    if (replication.IsReadOp()) gcEntity::DestroyAllDynamic();
+    if (replication.IsReadOp()) gcEntityLayer::Get()->DestroyAllDynamic();
     // TODO(entities): the entities' state.
     if (!gcStreamedCinematic::ReplicateState(replication))
         cLogError("Map [%s]: the streamed cinematics' state did not replicate.", GetName());

@@ -17,9 +17,9 @@
 #include "eengine/erender/evideo.h"
 #include "eengine/erender/evideo_pc.h"
 #include "eengine/eworld/ecamerabins.h"
-#include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gccinematicinstance.h"
 #include "gcgamecore/gcgame/gccontrollerinput.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcgamesettings.h"
 #include "gcgamecore/gcgame/gcmap.h"
@@ -71,7 +71,7 @@ bool gcMap::Update(cTime dt) {
         cProfileScope update(&s_update);
         {
             cProfileScope scope(&s_input);
-            gcEntity::DispatchPostedMessages();
+            gcEntityLayer::Get()->DispatchPostedMessages();
             eInput::Update(dt, true, !IsStreamedCinematicActive());
             if (m_pGame) m_pGame->Update(dt);
             gcNetGame::Update(dt);
@@ -92,7 +92,7 @@ bool gcMap::Update(cTime dt) {
         }
         {
             cProfileScope scope(&s_cleanup);
-            gcEntity::CompactActiveList();
+            gcEntityLayer::Get()->CompactActiveList();
         }
         {
             cProfileScope scope(&s_replication);
@@ -146,7 +146,7 @@ void gcMap::UpdateWorld(cTime st) {
     }
     {
         cProfileScope scope(&s_entities);
-        gcEntity::UpdateAll(st);
+        gcEntityLayer::Get()->UpdateAll(st);
     }
     {
         cProfileScope scope(&s_players);

@@ -4,10 +4,11 @@
 
 #include "ccore/cbitstream.h"
 #include "ccore/cobject.h"
-#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 
 gcMsgAssignPlayerId::gcMsgAssignPlayerId(int controller, int player, gcEntity* entity, const char* name)
-    : m_nController(controller), m_nPlayer(player), m_hEntity(entity) {
+    : m_nController(controller), m_nPlayer(player) {
+    gcEntityLayer::Assign(m_hEntity, entity);
     std::snprintf(m_szName, sizeof(m_szName), "%s", name ? name : "");
 }
 
@@ -27,7 +28,7 @@ void gcMsgAssignPlayerId::Read(cBitStreamReader& stream, nwSocketHandle, const n
     cHandle entity;
     entity.ReadBits(stream);
     cObject* object = entity.Get();
-    m_hEntity = object && object->IsA(gcEntity::Type()) ? static_cast<gcEntity*>(object) : nullptr;
+    m_hEntity.Set(gcEntityLayer::IsEntity(object) ? object : nullptr);
     stream.ReadString(m_szName, sizeof(m_szName));
     m_bValid = !stream.IsUnderrun() && gcPlayer::Get(m_nPlayer) != nullptr;
     if (!m_bValid) m_nPlayer = -1;

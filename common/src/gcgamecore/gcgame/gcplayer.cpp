@@ -11,9 +11,9 @@
 #include "eengine/einput/einputkeyboard.h"
 #include "eengine/einput/einputmouse.h"
 #include "eengine/einput/euser.h"
-#include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gccamera.h"
 #include "gcgamecore/gcscript/gceventparams.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcmsgackplayerstate.h"
@@ -207,14 +207,14 @@ void gcPlayer::AssignController(int player, int controllerId) {
 
 void gcPlayer::RaiseJoinEvents(bool joining) {
     const float index = static_cast<float>(GetIndex());
-    gcEntity* entity = m_hEntity.Get();
+    cObject* entity = gcEntityLayer::ResolveObject(m_hEntity);
     RaiseGameEvent(joining ? GAME_PLAYERJOINING : GAME_PLAYERJOINED, entity, index, m_fJoinValue);
     RaiseMapEvent(joining ? gcMap::EVENT_PLAYERJOINING : gcMap::EVENT_PLAYERJOINED, entity, index,
                   m_fJoinValue);
 }
 
 void gcPlayer::RaiseAssigned() {
-    gcEntity* entity = m_hEntity.Get();
+    cObject* entity = gcEntityLayer::ResolveObject(m_hEntity);
     if (!entity) return;
     const float index = static_cast<float>(GetIndex()), controller = static_cast<float>(m_nControllerId);
     RaiseGameEvent(GAME_PLAYERASSIGNED, entity, index, controller);
@@ -338,14 +338,15 @@ void gcPlayer::ResetAll() {
 }
 
 bool gcPlayer::CheckDeparture() {
-    gcEntity* entity = m_hEntity.Get();
+    gcEntity* entity = gcEntityLayer::Resolve(m_hEntity);
     if (m_bLocal || !entity || IsLive(m_hConnection)) return false;
     const float param = static_cast<float>(GetIndex() + 1);
-    RaiseMapEvent(gcMap::EVENT_PLAYERLEFT, entity, param, 0.0f);
-    RaiseGameEvent(GAME_PLAYERLEFT, entity, param, 0.0f);
-    entity->SetPlayerIndex(-1);
+    gcEntityLayer* entities = gcEntityLayer::Get();
+    RaiseMapEvent(gcMap::EVENT_PLAYERLEFT, entities->AsObject(entity), param, 0.0f);
+    RaiseGameEvent(GAME_PLAYERLEFT, entities->AsObject(entity), param, 0.0f);
+    entities->SetPlayerIndex(entity, -1);
     // TODO(entities): the departed player's entity is destroyed.
-    if (entity->IsDynamic()) m_hEntity = nullptr;
+    if (entities->IsDynamic(entity)) m_hEntity.Clear();
     m_bLocal = true;
     m_bNeedsClientAssignment = false;
     m_nRemoteId = -1;
@@ -360,20 +361,21 @@ void gcPlayer::RunClientAssignment() {
     cASSERTEXPR(m_bNeedsClientAssignment, "m_bNeedsClientAssignment", nullptr);
     cASSERTEXPR(!m_hConnection.IsEmpty(), "m_hConnection", nullptr);
     if (!IsClientReady()) return;
-    if (gcEntity* old = m_hEntity.Get()) {
+    gcEntityLayer* entities = gcEntityLayer::Get();
+    if (gcEntity* old = gcEntityLayer::Resolve(m_hEntity)) {
         // TODO(entities): a run-time entity is destroyed, any other revived under the server's control.
-        if (old->IsDynamic())
-            m_hEntity = nullptr;
+        if (entities->IsDynamic(old))
+            m_hEntity.Clear();
         else
-            old->AssignControl(0);
+            entities->AssignControl(old, 0);
     }
     ResetReplicationForConnection(m_hConnection.GetConnectionIndex());
     // TODO(network game): unless in lock-step, full game and map states go to the connection.
     m_bAssigning = true;
     RaiseJoinEvents(true);
-    if (gcEntity* entity = m_hEntity.Get()) {
+    if (gcEntity* entity = gcEntityLayer::Resolve(m_hEntity)) {
         // TODO(network game): unless in lock-step, the spawn messages of the run-time entities.
-        entity->AssignControl(static_cast<uint8_t>(m_hConnection.GetConnectionIndex() + 1));
+        entities->AssignControl(entity, static_cast<uint8_t>(m_hConnection.GetConnectionIndex() + 1));
         gcMsgAssignPlayerId assign(m_nRemoteId, GetIndex(), entity, m_szName);
         if (nwConnection* connection = nwConnection::FromHandle(m_hConnection))
             connection->Send(CHANNEL_RELIABLE, assign, gcNetGame::SM_HAS_LOADED_MAP, nullptr);
@@ -407,7 +409,7 @@ void gcPlayer::UpdateAll(cTime dt) {
                 }
             }
         }
-        if (playing && p.m_hEntity.Get()) p.m_time += dt.GetTicks();
+        if (playing && gcEntityLayer::ResolveObject(p.m_hEntity)) p.m_time += dt.GetTicks();
     }
 }
 
@@ -455,11 +457,12 @@ void gcPlayer::NotImplemented() { cLogWarning("Not implemented.."); }
 // -- A record ---------------------------------------------------------------------------------------
 
 void gcPlayer::SetEntity(gcEntity* entity) {
-    gcEntity* old = m_hEntity.Get();
+    gcEntity* old = gcEntityLayer::Resolve(m_hEntity);
     if (old == entity) return;
-    if (old) old->SetPlayerIndex(-1);
-    m_hEntity = entity;
-    if (entity) entity->SetPlayerIndex(GetIndex());
+    gcEntityLayer* entities = gcEntityLayer::Get();
+    if (old) entities->SetPlayerIndex(old, -1);
+    gcEntityLayer::Assign(m_hEntity, entity);
+    if (entity) entities->SetPlayerIndex(entity, GetIndex());
 }
 
 gcCamera* gcPlayer::GetCamera() const {

@@ -1,8 +1,7 @@
 // The player's share of replication (gcPlayer, gcplayer.h).
 #include "ccore/cbitstream.h"
 #include "ccore/cobject.h"
-#include "gcgamecore/gcentity/gcentity.h"
-#include "gcgamecore/gcentity/gcentitytemplate.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcnet/gcreplication.h"
@@ -11,13 +10,17 @@
 
 namespace {
 
-// The networked object of the id that the stream holds when it is of the class; null otherwise.
-template <class T>
-T* ReadNetworked(cBitStreamReader& in) {
+// The networked object of the id that the stream holds when it is of the class (null while the
+// class is not registered); null otherwise.
+cObject* ReadNetworked(cBitStreamReader& in, const cType* type) {
     cHandle handle;
     handle.ReadBits(in);
     cObject* object = handle.Get();
-    return object && object->IsA(T::Type()) ? static_cast<T*>(object) : nullptr;
+    return object && type && object->IsA(type) ? object : nullptr;
+}
+
+gcEntity* ReadNetworkedEntity(cBitStreamReader& in) {
+    return gcEntityLayer::ToEntity(ReadNetworked(in, gcEntityLayer::EntityType()));
 }
 
 }  // namespace
@@ -26,14 +29,16 @@ void gcPlayer::Replicate(gcReplication& replication) {
     gcEventBlocker blocker;
     if (replication.IsWriteOp()) {
         if (cBitStreamWriter* out = replication.BeginWriteGroup(&m_replicationGroup, UPDATE_DELAY)) {
-            gcEntity* entity = m_hEntity.Get();
-            const bool dynamic = entity && entity->IsDynamic();
+            const gcEntityLayer* entities = gcEntityLayer::Get();
+            gcEntity* entity = gcEntityLayer::Resolve(m_hEntity);
+            const bool dynamic = entity && entities->IsDynamic(entity);
             out->TransferBool(dynamic);
-            if (dynamic) entity->GetTemplate().Transfer(*out);
+            if (dynamic) entities->GetTemplate(entity).Transfer(*out);
             m_hEntity.Transfer(*out);
             if (replication.IsNetOp()) {
                 out->WriteString(m_szName);
-                if (gcNetGame::IsLockStep()) out->TransferS(entity ? entity->GetControlOwner() : 0, 8, true);
+                if (gcNetGame::IsLockStep())
+                    out->TransferS(entity ? entities->GetControlOwner(entity) : 0, 8, true);
             }
             const float offset[3] = {m_vAvatarOffset.x, m_vAvatarOffset.y, m_vAvatarOffset.z};
             out->TransferQuantizedArray(3, offset, OFFSET_INT_BITS, OFFSET_FRAC_BITS);
@@ -49,12 +54,12 @@ void gcPlayer::Replicate(gcReplication& replication) {
 void gcPlayer::ReadState(cBitStreamReader& in, bool netOp) {
     gcEntity* entity = nullptr;
     if (in.ReadBool()) {
-        gcEntityTemplate* entityTemplate = ReadNetworked<gcEntityTemplate>(in);
-        entity = ReadNetworked<gcEntity>(in);
+        cObject* entityTemplate = ReadNetworked(in, gcEntityLayer::TemplateType());
+        entity = ReadNetworkedEntity(in);
         // TODO(entities): a run-time entity this machine lacks is spawned from its template.
         (void)entityTemplate;
     } else {
-        entity = ReadNetworked<gcEntity>(in);
+        entity = ReadNetworkedEntity(in);
     }
     char name[NAME_SIZE] = {};
     int owner = -1;
@@ -68,7 +73,7 @@ void gcPlayer::ReadState(cBitStreamReader& in, bool netOp) {
     if (in.IsUnderrun()) return;
     if (netOp) SetName(name);
     if (entity && owner >= 0 && owner <= NWCFG_MAX_CONNECTIONS)
-        entity->AssignControl(static_cast<uint8_t>(owner));
+        gcEntityLayer::Get()->AssignControl(entity, static_cast<uint8_t>(owner));
     m_vAvatarOffset = mVector3(offset[0], offset[1], offset[2]);
     SetEntity(entity);
 }

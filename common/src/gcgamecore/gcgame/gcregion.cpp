@@ -13,7 +13,6 @@
 #include "eengine/eworld/epoint.h"
 #include "eengine/eworld/eroomenvironment.h"
 #include "eengine/eworld/estaticlight.h"
-#include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gccinematic.h"
 #include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcgame.h"
@@ -37,7 +36,7 @@ constexpr gcGroupMaker REGION_GROUP_MAKERS[gcRegion::NUM_GROUPS] = {
     &gcMakeGroup<gcTriggerGroup>,
     &gcMakeGroup<gcTimerGroup>,
     &gcMakeGroup<gcStaticInstanceGroup>,
-    &gcMakeGroup<gcEntityGroup>,
+    &gcMakeGroupById<gcENTITY_GROUP_ID>,
     &gcMakeGroup<gcCinematicGroup>,
     &gcMakeGroup<eSkyGroup>,  // the skies its room environments name
     &gcMakeGroup<gcRoomInstanceGroup>,

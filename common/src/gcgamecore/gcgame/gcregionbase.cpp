@@ -16,7 +16,7 @@
 #include "eengine/eworld/enavmesh.h"
 #include "eengine/eworld/eportal.h"
 #include "eengine/eworld/eroomset.h"
-#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcstaticinstance.h"
@@ -150,8 +150,9 @@ bool gcRegionBase::AddToWorld() {
     if (IsAddedWorld()) return false;
     m_nRegionFlags |= RF_ADDEDWORLD;
     if (eRoomSet* rooms = GetRoomSet()) rooms->AddToWorld(m_pWorld);
-    ForEachIn<gcEntity>(FindOwnGroup(gcEntity::Type()),
-                        [&](gcEntity& entity) { entity.AddToWorld(m_pWorld); });
+    gcEntityLayer* entities = gcEntityLayer::Get();
+    ForEachIn<cObject>(FindOwnGroup(gcEntityLayer::EntityType()),
+                       [&](cObject& entity) { entities->AddToWorld(entities->AsEntity(&entity), m_pWorld); });
     SetInWorld(true);
     ForEachIn<gcTrigger>(FindOwnGroup(gcTrigger::Type()),
                          [](gcTrigger& trigger) { trigger.SetActive(trigger.IsInitiallyActive()); });
@@ -169,7 +170,7 @@ bool gcRegionBase::RemoveFromWorld() {
     // Captured while the content is still live.
     if (gcMap* map = gcMap::Get()) map->CaptureRegionState(this);
     m_nRegionFlags &= ~RF_ADDEDWORLD;
-    gcEntity::RemoveFromWorldInPool(GetContentPool());
+    gcEntityLayer::Get()->RemoveFromWorldInPool(GetContentPool());
     gcTimer::StopTimersInPool(GetContentPool());
     ForEachIn<eNavMesh>(FindOwnGroup(eNavMesh::Type()), [](eNavMesh& mesh) { mesh.SetActive(false); });
     ForEachIn<gcTrigger>(FindOwnGroup(gcTrigger::Type()),
@@ -262,9 +263,12 @@ void gcRegionBase::ReplicateTimers(gcReplication& replication) {
 }
 
 void gcRegionBase::Replicate(gcReplication& replication) {
-    if (!replication.IsNetOp())
-        ForEachIn<gcEntity>(FindOwnGroup(gcEntity::Type()),
-                            [&](gcEntity& entity) { entity.Replicate(replication); });
+    if (!replication.IsNetOp()) {
+        gcEntityLayer* entities = gcEntityLayer::Get();
+        ForEachIn<cObject>(FindOwnGroup(gcEntityLayer::EntityType()), [&](cObject& entity) {
+            entities->Replicate(entities->AsEntity(&entity), replication);
+        });
+    }
     ReplicateTriggers(replication);
     ReplicatePortals(replication);
     ReplicateTimers(replication);

@@ -26,11 +26,8 @@
 #include "eengine/eworld/egeomtemplate.h"
 #include "eengine/eworld/epath.h"
 #include "eengine/eworld/epoint.h"
-#include "gcgamecore/gcentity/gcentity.h"
-#include "gcgamecore/gcentity/gcentitycustomanimation.h"
-#include "gcgamecore/gcentity/gcentitycustomattack.h"
-#include "gcgamecore/gcentity/gcentitytemplate.h"
 #include "gcgamecore/gcgame/gccinematicinstance.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcexternalcinematic.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcgroupmaker.h"
@@ -41,7 +38,6 @@
 #include "gcgamecore/gcscript/gcfunction.h"
 #include "gcgamecore/gcscript/gcstatemachine.h"
 #include "gcgamecore/gcscript/gcstringtable.h"
-#include "gcgamecore/gcui/gcuidialog.h"
 
 cCLASS_TYPE(gcStreamedCinematic, "StreamedCinematic", 363, cFactory);
 
@@ -52,7 +48,7 @@ constexpr gcGroupMaker GROUP_MAKERS[gcStreamedCinematic::NUM_GROUPS] = {
     &gcMakeGroup<gcStringTableGroup>,
     &gcMakeGroup<eSoundDataGroup>,
     &gcMakeGroup<eAnimationGroup>,
-    &gcMakeGroup<gcEntityCustomAnimationGroup>,
+    &gcMakeGroupById<gcENTITYCUSTOMANIMATION_GROUP_ID>,
     &gcMakeGroup<eTextureGroup>,
     &gcMakeGroup<eMaterialGroup>,
     &gcMakeGroup<eMaterialSetGroup>,
@@ -65,17 +61,17 @@ constexpr gcGroupMaker GROUP_MAKERS[gcStreamedCinematic::NUM_GROUPS] = {
     &gcMakeGroup<gcConstantGroup>,
     &gcMakeGroup<gcEnumerationGroup>,
     &gcMakeGroup<gcFunctionGroup>,
-    &gcMakeGroup<gcUIDialogGroup>,
+    &gcMakeGroupById<gcUIDIALOG_GROUP_ID>,
     &gcMakeGroup<gcStateMachineGroup>,
     &gcMakeGroup<eGeomTemplateGroup>,
-    &gcMakeGroup<gcEntityTemplateGroup>,
+    &gcMakeGroupById<gcENTITYTEMPLATE_GROUP_ID>,
     &gcMakeGroup<eCameraEffectGroup>,
     &gcMakeGroup<eLensFlareGroup>,
     &gcMakeGroup<ePathGroup>,
     &gcMakeGroup<ePointGroup>,
-    &gcMakeGroup<gcEntityGroup>,
+    &gcMakeGroupById<gcENTITY_GROUP_ID>,
     &gcMakeGroup<gcExternalCinematicGroup>,
-    &gcMakeGroup<gcEntityCustomAttackGroup>,
+    &gcMakeGroupById<gcENTITYCUSTOMATTACK_GROUP_ID>,
 };
 
 // The pool that holds the object and its video and audio children.
@@ -214,7 +210,8 @@ void gcStreamedCinematic::Replicate(gcReplication& replication) {
         }
     }
     if (replication.IsNetOp()) return;
+    gcEntityLayer* layer = gcEntityLayer::Get();
     if (cGroup* entities = m_apGroups[GROUP_ENTITIES])
         for (cObject* o = entities->GetFirst(); o; o = entities->GetNext(o))
-            static_cast<gcEntity*>(o)->Replicate(replication);
+            layer->Replicate(layer->AsEntity(o), replication);
 }

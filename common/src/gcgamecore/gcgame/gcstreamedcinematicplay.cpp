@@ -8,10 +8,10 @@
 #include "ccore/clog.h"
 #include "ccore/cprofiler.h"
 #include "eengine/einput/einputjoystick.h"
-#include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gcbackgroundloader.h"
 #include "gcgamecore/gcgame/gccinematicinstance.h"
 #include "gcgamecore/gcscript/gceventparams.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcgamesettings.h"
 #include "gcgamecore/gcgame/gcmap.h"
@@ -355,9 +355,10 @@ void gcStreamedCinematic::StartLoaded(gcMap* map) {
     cObject* initiator = config->m_hInitiator.Get();
     if (config->m_bFullscreen && !initiator)
         cLogWarning("Fullscreen cinematic [%s] does not have an initiator set.", package->GetName());
+    gcEntityLayer* layer = gcEntityLayer::Get();
     if (cGroup* entities = package->m_apGroups[GROUP_ENTITIES])
         for (cObject* o = entities->GetFirst(); o; o = entities->GetNext(o))
-            static_cast<gcEntity*>(o)->AddToWorld(map->GetWorld());
+            layer->AddToWorld(layer->AsEntity(o), map->GetWorld());
     // The start events still see the package to load: a follower's start is a chained one.
     if (!IsRestoring()) Spawn(&package->m_cinematic, initiator, FullscreenParam(config), true);
     map->SetMapFlags(gcMap::MF_CINEMATIC_400, false);
@@ -372,7 +373,7 @@ void gcStreamedCinematic::StartLoaded(gcMap* map) {
 void gcStreamedCinematic::MarkForDelete() {
     cASSERTEXPR(!m_bNeedsDelete, "!m_bNeedsDelete", nullptr);
     m_bNeedsDelete = true;
-    gcEntity::DestroyAllInPool(cMemPool::GetPool(this));
+    gcEntityLayer::Get()->DestroyAllInPool(cMemPool::GetPool(this));
 }
 
 void gcStreamedCinematic::EndAndDelete(gcStreamedCinematic* package) {
@@ -414,7 +415,7 @@ void gcStreamedCinematic::Cancel(gcMap* map) {
     if (gcCinematicInstance* instance = current->m_pCurrentInstance) {
         instance->End(true);
     } else {
-        gcEntity::DestroyAllInPool(cMemPool::GetPool(current));
+        gcEntityLayer::Get()->DestroyAllInPool(cMemPool::GetPool(current));
         DeletePackage(current, map);
     }
     EmptyQueue(map);

@@ -4,9 +4,9 @@
 // machine does not hold is read and dropped, failing the step.
 #include "ccore/cbitstream.h"
 #include "ccore/clog.h"
-#include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gcbackgroundloader.h"
 #include "gcgamecore/gcgame/gccinematicinstance.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcstreamedcinematic.h"
@@ -65,7 +65,7 @@ bool gcStreamedCinematic::ReplicateSlots(gcReplication& replication) {
     if (!in || !map) return true;
     map->WaitForLoads();
     if (gcStreamedCinematic* current = GetCurrent()) {
-        gcEntity::DestroyAllInPool(cMemPool::GetPool(current));
+        gcEntityLayer::Get()->DestroyAllInPool(cMemPool::GetPool(current));
         DeletePackage(current, map);
     }
     if (gcGame* game = gcGame::Get()) game->ReleaseStreaming();

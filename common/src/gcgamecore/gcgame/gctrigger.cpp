@@ -7,8 +7,8 @@
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
 #include "eengine/eworld/evolumequery.h"
-#include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcscript/gceventparams.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
@@ -96,17 +96,17 @@ void gcTrigger::SetActive(bool bActive) {
     } else {
         m_Volume.SetVolumeFlags(0, eVolume::VF_ACTIVE);
     }
-    gcEntity::TestTriggerForActiveEntities(this, bActive);
+    gcEntityLayer::Get()->TestTriggerForActiveEntities(this, bActive);
 }
 
 bool gcTrigger::PassesCategories(const gcEntity* entity) const {
     const int count = m_SearchCategories.GetSize();
     if (count == 0) return true;
-    return entity && entity->HasAnySearchCategory(count, &m_SearchCategories[0]);
+    return entity && gcEntityLayer::Get()->HasAnySearchCategory(entity, count, &m_SearchCategories[0]);
 }
 
 void gcTrigger::Raise(gcEvent& event, gcEntity* entity) {
-    gcEventParams params(entity, this);
+    gcEventParams params(gcEntityLayer::ToObject(entity), this);
     gcScriptFrame frame;
     event.Raise(params, frame);
 }

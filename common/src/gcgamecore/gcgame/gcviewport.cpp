@@ -6,6 +6,7 @@
 #include "ccore/cclass.h"
 #include "ccore/cfilesystem.h"
 #include "ccore/clog.h"
+#include "ccore/cobject.h"
 #include "ccore/crecord.h"
 #include "eengine/einput/einputkeyboard.h"
 #include "eengine/einput/einputmouse.h"
@@ -17,8 +18,10 @@
 #include "eengine/eworld/ecamerabins.h"
 #include "eengine/eworld/ecameraeffectslots.h"
 #include "eengine/eworld/estaticsunlight.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcgame/gcuilayer.h"
 #include "gcgamecore/gcnet/gcreplication.h"
 
@@ -71,6 +74,26 @@ gcViewport* gcViewport::FindByCamera(const gcEntity* entity) {
     for (int i = 0; s_pViewports && i < MAX_VIEWPORTS; ++i)
         if (s_pViewports[i].m_bActive && s_pViewports[i].m_Camera.TargetsEntity(entity))
             return &s_pViewports[i];
+    return nullptr;
+}
+
+gcCamera* gcViewport::FindEntityCamera(gcEntity* entity, bool report) {
+    const cObject* object = gcEntityLayer::ToObject(entity);
+    // Cinematics ask before the game loop made the viewports: no camera to find yet.
+    if (!object || !s_pViewports) return nullptr;
+    // A live entity's own handle is the only one that resolves to it: compare the values.
+    const cHandle handle = object->GetHandle();
+    for (int i = 0; !handle.IsNull() && i < MAX_VIEWPORTS; ++i)
+        if (s_pViewports[i].m_Camera.GetOverrideTarget() == handle) return &s_pViewports[i].m_Camera;
+    if (const gcPlayer* player = gcEntityLayer::Get()->GetPlayer(entity))
+        if (gcCamera* camera = player->GetCamera()) return camera;
+    if (gcViewport* viewport = FindByCamera(entity)) return viewport->GetCamera();
+    if (report) {
+        char text[256];
+        std::snprintf(text, sizeof(text), "Action/Evaluation: [%s] is not assigned a camera.",
+                      object->GetName());
+        cREPORT(text);
+    }
     return nullptr;
 }
 

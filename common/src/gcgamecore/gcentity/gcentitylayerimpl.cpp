@@ -1,0 +1,67 @@
+#include "gcgamecore/gcentity/gcentitylayerimpl.h"
+
+#include "gcgamecore/gcentity/gcentity.h"
+
+gcEntityLayerImpl& gcEntityLayerImpl::Instance() {
+    static gcEntityLayerImpl s_layer;
+    return s_layer;
+}
+
+void gcEntityLayerImpl::Install() { gcEntityLayer::Install(&Instance()); }
+
+cObject* gcEntityLayerImpl::AsObject(gcEntity* entity) const { return entity; }
+gcEntity* gcEntityLayerImpl::AsEntity(cObject* object) const { return static_cast<gcEntity*>(object); }
+
+void gcEntityLayerImpl::UpdateAll(cTime dt) { gcEntity::UpdateAll(dt); }
+void gcEntityLayerImpl::CompactActiveList() { gcEntity::CompactActiveList(); }
+void gcEntityLayerImpl::DispatchPostedMessages() { gcEntity::DispatchPostedMessages(); }
+void gcEntityLayerImpl::DestroyAllDynamic() { gcEntity::DestroyAllDynamic(); }
+void gcEntityLayerImpl::DestroyDynamicInPool(cMemPool* pool) { gcEntity::DestroyDynamicInPool(pool); }
+void gcEntityLayerImpl::DestroyDynamicInPool(cMemPool* pool, uint32_t marks) {
+    gcEntity::DestroyDynamicInPool(pool, marks);
+}
+void gcEntityLayerImpl::DestroyAllInPool(cMemPool* pool) { gcEntity::DestroyAllInPool(pool); }
+void gcEntityLayerImpl::RemoveFromWorldInPool(cMemPool* pool) { gcEntity::RemoveFromWorldInPool(pool); }
+void gcEntityLayerImpl::ResyncNetworkControl() { gcEntity::ResyncNetworkControl(); }
+void gcEntityLayerImpl::TestTriggerForActiveEntities(gcTrigger* trigger, bool active) {
+    gcEntity::TestTriggerForActiveEntities(trigger, active);
+}
+
+void gcEntityLayerImpl::AddToWorld(gcEntity* entity, eWorld* world) { entity->AddToWorld(world); }
+void gcEntityLayerImpl::Replicate(gcEntity* entity, gcReplication& replication) {
+    entity->Replicate(replication);
+}
+void gcEntityLayerImpl::Activate(gcEntity* entity, bool active) { entity->Activate(active); }
+int gcEntityLayerImpl::PlaySound(gcEntity* entity, int channel, const cHandleT<eSoundData>& sound,
+                                 float volume, float pitch, cTime fade) {
+    return entity->PlaySound(channel, sound, volume, pitch, fade);
+}
+void gcEntityLayerImpl::StopSound(gcEntity* entity, int channel) { entity->StopSound(channel); }
+bool gcEntityLayerImpl::HandleSystemMessage(gcEntity* entity, int a, int b, int message,
+                                            gcEventParams* params, gcScriptFrame* frame) {
+    return entity->HandleSystemMessage(a, b, message, params, frame);
+}
+void gcEntityLayerImpl::SnapTo(gcEntity* entity, const mMatrix4& transform, bool resetVelocity) {
+    entity->SnapTo(transform, resetVelocity);
+}
+cObject* gcEntityLayerImpl::GetNodeObject(const gcEntity* entity, const gcEnumerationEntryRef& entry) const {
+    return entity->GetNodeObject(entry);
+}
+bool gcEntityLayerImpl::HasAnySearchCategory(const gcEntity* entity, int count,
+                                             const gcEnumerationEntryRef* entries) const {
+    return entity->HasAnySearchCategory(count, entries);
+}
+gcEntity* gcEntityLayerImpl::GetParent(const gcEntity* entity) const { return entity->GetParent(); }
+gcPlayer* gcEntityLayerImpl::GetPlayer(const gcEntity* entity) const { return entity->GetPlayer(); }
+eDynamicGeom* gcEntityLayerImpl::GetGeom(const gcEntity* entity) const { return entity->GetGeom(); }
+void gcEntityLayerImpl::GetLocalToWorld(const gcEntity* entity, mMatrix4& out) const {
+    entity->GetLocalToWorld(out);
+}
+bool gcEntityLayerImpl::IsLocallyControlled(const gcEntity* entity) const {
+    return entity->IsLocallyControlled();
+}
+bool gcEntityLayerImpl::IsDynamic(const gcEntity* entity) const { return entity->IsDynamic(); }
+cHandle gcEntityLayerImpl::GetTemplate(const gcEntity* entity) const { return entity->GetTemplate(); }
+uint8_t gcEntityLayerImpl::GetControlOwner(const gcEntity* entity) const { return entity->GetControlOwner(); }
+void gcEntityLayerImpl::AssignControl(gcEntity* entity, uint8_t owner) { entity->AssignControl(owner); }
+void gcEntityLayerImpl::SetPlayerIndex(gcEntity* entity, int32_t index) { entity->SetPlayerIndex(index); }

@@ -1,0 +1,66 @@
+#include "gcgamecore/gcgame/gcentitylayer.h"
+
+#include "ccore/cobject.h"
+#include "mmath/mmatrix4.h"
+
+gcEntityLayer& gcEntityLayer::Neutral() {
+    static gcEntityLayer s_neutral;
+    return s_neutral;
+}
+
+bool gcEntityLayer::IsEntity(const cObject* object) {
+    const cType* type = object ? EntityType() : nullptr;
+    return type && object->IsA(type);
+}
+
+gcEntity* gcEntityLayer::ToEntity(cObject* object) {
+    return IsEntity(object) ? Get()->AsEntity(object) : nullptr;
+}
+
+// A typed handle is trusted to name an entity: only the conversion is asked.
+gcEntity* gcEntityLayer::Resolve(const cHandleT<gcEntity>& handle) {
+    cObject* object = handle.cHandle::Get();
+    return object ? Get()->AsEntity(object) : nullptr;
+}
+
+cObject* gcEntityLayer::ResolveObject(const cHandleT<gcEntity>& handle) { return handle.cHandle::Get(); }
+
+void gcEntityLayer::Assign(cHandleT<gcEntity>& handle, gcEntity* entity) { handle.Set(ToObject(entity)); }
+
+cObject* gcEntityLayer::AsObject(gcEntity*) const { return nullptr; }
+gcEntity* gcEntityLayer::AsEntity(cObject*) const { return nullptr; }
+
+void gcEntityLayer::UpdateAll(cTime) {}
+void gcEntityLayer::CompactActiveList() {}
+void gcEntityLayer::DispatchPostedMessages() {}
+void gcEntityLayer::DestroyAllDynamic() {}
+void gcEntityLayer::DestroyDynamicInPool(cMemPool*) {}
+void gcEntityLayer::DestroyDynamicInPool(cMemPool*, uint32_t) {}
+void gcEntityLayer::DestroyAllInPool(cMemPool*) {}
+void gcEntityLayer::RemoveFromWorldInPool(cMemPool*) {}
+void gcEntityLayer::ResyncNetworkControl() {}
+void gcEntityLayer::TestTriggerForActiveEntities(gcTrigger*, bool) {}
+
+void gcEntityLayer::AddToWorld(gcEntity*, eWorld*) {}
+void gcEntityLayer::Replicate(gcEntity*, gcReplication&) {}
+void gcEntityLayer::Activate(gcEntity*, bool) {}
+int gcEntityLayer::PlaySound(gcEntity*, int, const cHandleT<eSoundData>&, float, float, cTime) { return -1; }
+void gcEntityLayer::StopSound(gcEntity*, int) {}
+bool gcEntityLayer::HandleSystemMessage(gcEntity*, int, int, int, gcEventParams*, gcScriptFrame*) {
+    return false;
+}
+void gcEntityLayer::SnapTo(gcEntity*, const mMatrix4&, bool) {}
+cObject* gcEntityLayer::GetNodeObject(const gcEntity*, const gcEnumerationEntryRef&) const { return nullptr; }
+bool gcEntityLayer::HasAnySearchCategory(const gcEntity*, int, const gcEnumerationEntryRef*) const {
+    return false;
+}
+gcEntity* gcEntityLayer::GetParent(const gcEntity*) const { return nullptr; }
+gcPlayer* gcEntityLayer::GetPlayer(const gcEntity*) const { return nullptr; }
+eDynamicGeom* gcEntityLayer::GetGeom(const gcEntity*) const { return nullptr; }
+void gcEntityLayer::GetLocalToWorld(const gcEntity*, mMatrix4& out) const { out = mMatrix4::Identity(); }
+bool gcEntityLayer::IsLocallyControlled(const gcEntity*) const { return false; }
+bool gcEntityLayer::IsDynamic(const gcEntity*) const { return false; }
+cHandle gcEntityLayer::GetTemplate(const gcEntity*) const { return cHandle(); }
+uint8_t gcEntityLayer::GetControlOwner(const gcEntity*) const { return 0; }
+void gcEntityLayer::AssignControl(gcEntity*, uint8_t) {}
+void gcEntityLayer::SetPlayerIndex(gcEntity*, int32_t) {}
