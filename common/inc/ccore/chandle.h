@@ -90,6 +90,9 @@ struct cHandleClass {
 template <class T>
 class cHandleT : public cHandle {
 public:
+    // A record visit resolves it through cHandle, so T need only be declared there.
+    static constexpr bool RESOLVES_AS_HANDLE = true;
+
     cHandleT() = default;
     cHandleT(const T* object) { Set(object); }
     cHandleT& operator=(const T* object) {

@@ -27,9 +27,17 @@ public:
     // already carries one of the mark's bits, else the object's own ForEach; nothing when the
     // handle resolves to no object. Resolving needs the complete cObject ("ccore/cobject.h"); the
     // handle's class need only be declared (the visit goes through cHandle and virtual ForEach).
+    // The object the handle names: a typed handle's through cHandle, any other through its Get.
+    template <class Handle>
+    static auto* ResolveForVisit(const Handle& handle) {
+        if constexpr (requires { Handle::RESOLVES_AS_HANDLE; })
+            return handle.cHandle::Get();
+        else
+            return handle.Get();
+    }
     template <class Handle>
     void Reference(const Handle& handle) const {
-        auto* object = handle.cHandle::Get();
+        auto* object = ResolveForVisit(handle);
         if (!object) return;
         if (!object->HasFlags(m_nMark)) {
             object->ForEach(m_nMark, m_pParent, m_pVisitor, m_nUserValue, m_nOptions);
