@@ -294,6 +294,41 @@ TEST_F(RigidBodySteps, BitEightStartsAwakeAndNeverSleeps) {
     }
 }
 
+// Leaving physics takes back the never-sleep flag that joining set: the model's own controller
+// lets the body sleep again.
+TEST_F(RigidBodySteps, LeavingPhysicsClearsNeverSleep) {
+    m_pConfig->m_nFlags = 0x100;
+    Ready();
+    eRigidBodyController* controller = Start(mVector3(0, 0, 0.5f));
+    eRigidBodyState& body = Body(controller);
+    EXPECT_TRUE(body.HasFlags(RBSF_NEVERSLEEP));
+    eDynamicModel* model = ModelOf(controller);
+    model->SetActiveController(nullptr);
+    EXPECT_FALSE(body.HasFlags(RBSF_NEVERSLEEP));
+    Stop(model);
+}
+
+// A copy takes the source's state records but not its bodies: joining physics, it leaves the
+// source's body as it was.
+TEST_F(RigidBodySteps, ACopyDrivesNoneOfTheSourcesBodies) {
+    m_pConfig->m_nFlags = 0x1;
+    Ready();
+    eRigidBodyController* source = Start(mVector3(0, 0, 0.5f));
+    eRigidBodyState& body = Body(source);
+    auto* copy = static_cast<eRigidBodyController*>(cNewObject<eRigidBodyController>(m_kit.Pool(), nullptr));
+    copy->CopyFrom(source);
+    ASSERT_EQ(copy->GetNumStates(), 1);
+    EXPECT_EQ(copy->GetState(0).pConfig, source->GetState(0).pConfig);
+    EXPECT_EQ(copy->GetState(0).pBody, nullptr);
+    body.collisionMask = 0x5;
+    copy->AddToPhysics(ModelOf(source));
+    EXPECT_EQ(body.collisionMask, 0x5u);
+    copy->RemoveFromPhysics(ModelOf(source));
+    EXPECT_EQ(body.collisionMask, 0x5u);
+    m_kit.Delete(copy);
+    Stop(ModelOf(source));
+}
+
 uint64_t Fnv1a(uint64_t hash, const void* data, size_t size) {
     const auto* bytes = static_cast<const uint8_t*>(data);
     for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001B3ull;

@@ -23,14 +23,15 @@ public:
     void Write(cFile& file) const override;
 #endif
     bool Read(cFile& file, cMemPool* pool) override;
-    // The gravity settings, the mask and the states.
+    // The gravity settings, the mask and the states' records; the bodies stay this controller's own
+    // (none until it is initialised), never the source's.
     void CopyFrom(const cBase* source) override;
 
     // The body's mask and flags from the config, the body handed to this controller as simulated,
     // zero velocities and a fresh tree box; then the simulated controller's add.
     void AddToPhysics(eDynamicModel* model) override;
-    // The body's mask cleared and its report and trigger flags, the body back to the model's state
-    // controller; then the simulated controller's remove.
+    // The body's mask cleared and its report, trigger and never-sleep flags, the body back to the
+    // model's state controller; then the simulated controller's remove.
     void RemoveFromPhysics(eDynamicModel* model) override;
     // The geom's local-to-world for a body that follows its model; otherwise the inverse of the
     // shape's offset followed by the body's transform. Left as it was when skipped.
@@ -44,4 +45,6 @@ private:
     // The one valid state when the template has one config and the shape is at the mesh root
     // (otherwise warned of); null when the steps are skipped.
     eSimulatedState* GetRootState();
+    // As many states as the source's, each its record on this controller's body of that index.
+    void CopyStates(const eRigidBodyController& other);
 };

@@ -25,7 +25,16 @@ void eRigidBodyController::CopyFrom(const cBase* source) {
     m_vGravityDir = other->m_vGravityDir;
     m_fGravityScale = other->m_fGravityScale;
     m_nCollisionMask = other->m_nCollisionMask;
-    m_state = other->m_state;
+    CopyStates(*other);
+}
+
+void eRigidBodyController::CopyStates(const eRigidBodyController& other) {
+    m_state.SetSize(other.m_state.GetSize(), eSimulatedState());
+    for (int i = 0; i < m_state.GetSize(); ++i) {
+        eRigidBodyState* own = m_state[i].pBody;
+        m_state[i] = other.m_state[i];
+        m_state[i].pBody = own;
+    }
 }
 
 eSimulatedState* eRigidBodyController::GetRootState() {
@@ -70,7 +79,8 @@ void eRigidBodyController::RemoveFromPhysics(eDynamicModel* model) {
     if (m_state.GetSize() != 1 || !m_state[0].IsValid()) return;
     eRigidBodyState& body = *m_state[0].pBody;
     body.collisionMask = 0;
-    body.SetFlags(0, RBSF_REPORTCOLLISIONS | RBSF_TRIGGERCONTACTS);
+    // The never-sleep flag is the config's, set by the add; the model's own controller may sleep.
+    body.SetFlags(0, RBSF_REPORTCOLLISIONS | RBSF_TRIGGERCONTACTS | RBSF_NEVERSLEEP);
     if (GetModelHooks().pAttachBody) GetModelHooks().pAttachBody(model, &body, nullptr, 0);
     eSimulatedController::RemoveFromPhysics(model);
 }
