@@ -172,6 +172,44 @@ TEST_F(Object, FileHeaders) {
     EXPECT_FALSE(cObject::PeekFileHeader((m_dir / "none.txr").c_str(), header));
 }
 
+// A header's first word is its own offset and its type is registered: a plain version-1 record,
+// or a header that breaks either, reads as no header.
+TEST_F(Object, AFileHeaderIsToldFromAPlainRecord) {
+    struct Case {
+        uint32_t offset;
+        int32_t revision;
+        int32_t typeId;
+        bool header;
+    } cases[] = {{32, 7, TESTTYPE_ASSET, true},
+                 {0, 7, TESTTYPE_ASSET, false},
+                 {32, 0x10000, TESTTYPE_ASSET, false},
+                 {32, 7, 0, false},
+                 {32, 7, TESTTYPE_NEVERREGISTERED, false}};
+    const std::string path = m_dir / "Textures/0000000500000007.txr";
+    cCore::CreateDirectories(path.c_str());
+    for (const Case& c : cases) {
+        {
+            cFile file;
+            ASSERT_TRUE(file.Create(path.c_str()));
+            cWriteBlock outer(file, 1);
+            cWriteBlock header(file, 1);
+            header.WriteU32(c.offset);
+            header.WriteInt(c.revision);
+            header.WriteGUID(cGUID(5, 7));
+            header.WriteName(cName("Plain"));
+            header.WriteInt(c.typeId);
+            header.WriteInt(3);
+            header.End();
+            outer.End();
+            file.Close();
+        }
+        cLogCapture log;
+        cObjectFileHeader header;
+        EXPECT_EQ(cObject::PeekFileHeader(path.c_str(), header), c.header) << c.offset << " " << c.typeId;
+        EXPECT_TRUE(log.Assertions().empty());
+    }
+}
+
 TEST_F(Object, LoadOfAMissingFileFailsQuietly) {
     cTestAsset* ghost = Make<cTestAsset>(m_pAssets, cGUID(8, 9), "Ghost");
     cLogCapture log;

@@ -125,7 +125,8 @@ public:
     // its first word.
     uint32_t WriteFileHeader(cFile& file);
 #endif
-    // Reads a header block of version 1 or 2 into the record; false when it does not read.
+    // Reads a header block of version 1 or 2 into the record; false when it does not read or is no
+    // header: its first word not its own offset, a revision beyond 16 bits or an unregistered type.
     static bool ReadFileHeader(cFile& file, cObjectFileHeader& header);
     // Opens the file, reads only its header and closes it without the end check; false when the
     // file does not open or the header does not read.

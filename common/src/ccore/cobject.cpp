@@ -215,14 +215,19 @@ bool cObject::ReadFileHeader(cFile& file, cObjectFileHeader& header) {
     cReadBlock block(file, HEADER_VERSION, true);
     bool ok = block.IsVersion(1);
     if (ok) {
-        block.ReadU32();  // the header's own offset
-        header.nRevision = static_cast<uint16_t>(block.ReadInt());
+        // What tells a header from any record of the same version: its first word is its own
+        // offset, the revision is 16 bits and the type id names a registered type.
+        const uint32_t at = file.GetCurrentPos();
+        const uint32_t offset = block.ReadU32();
+        const int32_t revision = block.ReadInt();
+        header.nRevision = static_cast<uint16_t>(revision);
         block.ReadGUID(header.guid);
         block.ReadName(header.name);
         header.nTypeId = block.ReadInt();
         header.nHeaderValue = block.ReadInt();
         header.nLoadSize = block.GetVersion() >= 2 ? block.ReadU32() : 0;
-        ok = !block.HasFailed();
+        ok = !block.HasFailed() && offset == at && revision >= 0 && revision <= 0xFFFF &&
+             cType::Find(header.nTypeId) != nullptr;
     }
     if (!ok) block.ReadFailed(Type());
     block.End();
