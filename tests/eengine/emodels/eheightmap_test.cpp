@@ -61,13 +61,14 @@ protected:
     cPooledObjects m_objects{m_pool};
 };
 
+// The grid comes from the template's own counts: the default template has no tile records.
 TEST_F(Heightmaps, DefaultTemplateCoversItsGridWithAZeroedShape) {
     eHeightmapTemplate* t = m_objects.New<eHeightmapTemplate>();
     Register(t);
     EXPECT_EQ(t->m_nSamples, 65u);
     EXPECT_EQ(t->m_nTiles, 16u);
     EXPECT_EQ(t->m_fSpacing, 4.0f);
-    t->m_tiles.SetSize(256, eHeightmapTile());
+    EXPECT_EQ(t->m_tiles.GetSize(), 0);
     t->CreateShape();
     ASSERT_NE(t->m_pShape, nullptr);
     EXPECT_EQ(t->m_pShape->GetHeights().GetSize(), 6400);

@@ -78,6 +78,9 @@ public:
     const eHeightmapTile* GetTile(uint32_t index) const;
     // Tiles per side that the tiles cover (0 for a template without tiles).
     int GetTilesAcross() const { return m_tiles.GetSize() ? int(m_nTiles) : 0; }
+    // Tiles per side of the grid that the sample and tile counts describe, tile records or not (0
+    // when the counts disagree or exceed MAX_TILES): the shape's grid.
+    int GetGridTilesAcross() const;
     // The tiles whose columns and rows the local box reaches: x in [x0, x1), y in [y0, y1).
     void GetTileRange(const mBox& box, int& x0, int& x1, int& y0, int& y1) const;
 
@@ -126,8 +129,8 @@ public:
 
 private:
     bool ReadTiles(cReadBlock& block, cMemPool* pool);
-    // Empties the grid of a template whose counts disagree, with the report.
-    void CheckGrid();
+    // Empties the grid of a template whose counts disagree, with the report; false then.
+    bool CheckGrid();
     // Only the file title of a stored name, so that it cannot leave the heightmap folder.
     void CleanDataName();
     // The chunk's vertices into a new record; false (the chunk skipped) when they do not fit.

@@ -143,8 +143,8 @@ bool eHeightmapTemplate::Read(cFile& file, cMemPool* pool) {
     }
     ok = ok && !block.HasFailed();
     if (ok) {
-        CheckGrid();
-        if (!m_pShape || m_pShape->GetHeights().GetSize() == 0) CreateShape();
+        // A grid with a data error stays empty: no zeroed heights to stand on.
+        if (CheckGrid() && (!m_pShape || m_pShape->GetHeights().GetSize() == 0)) CreateShape();
         if (m_pShape) m_pShape->SetTemplate(GetHandle());
         PlatformRead(file, pool);
     } else {
@@ -157,11 +157,11 @@ bool eHeightmapTemplate::Read(cFile& file, cMemPool* pool) {
     return ok;
 }
 
-void eHeightmapTemplate::CheckGrid() {
+bool eHeightmapTemplate::CheckGrid() {
     const char* fault = nullptr;
     const int heights = m_pShape ? m_pShape->GetHeights().GetSize() : 0;
     const uint64_t tiles = uint64_t(m_nTiles) * m_nTiles;
-    if (m_nSamples < 5 || m_nTiles != (m_nSamples - 1) / 4 || m_nTiles > MAX_TILES)
+    if (GetGridTilesAcross() == 0)
         fault = "its tile count does not match its samples";
     else if (uint64_t(m_tiles.GetSize()) != tiles)
         fault = "its tile records do not cover its tiles";
@@ -169,10 +169,16 @@ void eHeightmapTemplate::CheckGrid() {
         fault = "its heights do not cover its tiles";
     else if (!(m_fSpacing > 0.0f))
         fault = "its spacing is not above 0";
-    if (!fault) return;
+    if (!fault) return true;
     cLogWarning("Heightmap template [%s] has a data error: %s.", cNamed::GetName(), fault);
     m_tiles.SetSize(0, eHeightmapTile());
     if (m_pShape) m_pShape->GetHeights().SetSize(0, 0.0f);
+    return false;
+}
+
+int eHeightmapTemplate::GetGridTilesAcross() const {
+    if (m_nSamples < 5 || m_nTiles != (m_nSamples - 1) / 4 || m_nTiles > MAX_TILES) return 0;
+    return int(m_nTiles);
 }
 
 void eHeightmapTemplate::CreateShape() {
@@ -181,7 +187,7 @@ void eHeightmapTemplate::CreateShape() {
     if (!m_pShape) return;
     m_pShape->SetTemplate(GetHandle());
     if (m_pShape->GetHeights().GetSize() != 0) return;
-    const int tiles = GetTilesAcross();
+    const int tiles = GetGridTilesAcross();
     m_pShape->GetHeights().SetSize(tiles * tiles * eHeightmapShape::TILE_SAMPLES, 0.0f);
     for (int i = 0; i < m_pShape->GetHeights().GetSize(); ++i) m_pShape->GetHeights()[i] = 0.0f;
 }
@@ -227,7 +233,7 @@ void eHeightmapTemplate::CleanDataName() {
 }
 
 int eHeightmapTemplate::GetTileIndex(int x, int y) const {
-    const int nTilesAcross = GetTilesAcross();
+    const int nTilesAcross = GetGridTilesAcross();
     cASSERTEXPR(x >= 0 && x < nTilesAcross && y >= 0 && y < nTilesAcross,
                 "nX >= 0 && nX < nTilesAcross && nY >= 0 && nY < nTilesAcross", nullptr);
     return x + y * nTilesAcross;
@@ -256,7 +262,7 @@ void eHeightmapTemplate::GetTileRange(const mBox& box, int& x0, int& x1, int& y0
 bool eHeightmapTemplate::GetShapeGrid(cHandle hTemplate, eHeightmapShape::Grid& grid) {
     const eHeightmapTemplate* heightmapTemplate = TemplateOf(hTemplate);
     if (!heightmapTemplate) return false;
-    grid.nTiles = heightmapTemplate->GetTilesAcross();
+    grid.nTiles = heightmapTemplate->GetGridTilesAcross();
     grid.fSpacing = heightmapTemplate->m_fSpacing;
     return true;
 }
