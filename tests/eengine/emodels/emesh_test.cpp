@@ -429,6 +429,7 @@ TEST_F(Meshes, StaticMeshRoundTripAndTree) {
     ASSERT_EQ(read->GetLod(0).m_nodes.GetSize(), lod.m_nodes.GetSize());
     for (int i = 0; i < lod.m_nodes.GetSize(); ++i) {
         EXPECT_EQ(read->GetLod(0).m_nodes[i].m_nChildren, lod.m_nodes[i].m_nChildren);
+        EXPECT_EQ(read->GetLod(0).m_nodes[i].nTriListStart, lod.m_nodes[i].nTriListStart) << i;
         EXPECT_EQ(read->GetLod(0).m_boxes[i].m_max, lod.m_boxes[i].m_max);
     }
     ASSERT_NE(read->GetCollision(), nullptr);

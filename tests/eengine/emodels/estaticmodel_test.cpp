@@ -274,6 +274,32 @@ TEST_F(StaticModels, TreeWalkDrawsTheNodesNotCutByAnAncestor) {
     }
 }
 
+// A mesh read without its drawing data keeps its node runs: the cull finds what the brute force
+// finds.
+TEST_F(StaticModels, AMeshReadWithoutDrawingDataKeepsItsRuns) {
+    std::mt19937 rng(4001);
+    eStaticModelTemplate* t = Template({Boxes(1500, 50, rng)});
+    t->m_lodDistances[0] = 1e9f;
+    eStaticMesh* mesh = t->GetMesh();
+    WriteFile("mesh", [&](cFile& file) { mesh->Write(file); });
+    ASSERT_TRUE(ReadFile("mesh", *mesh));
+    ASSERT_EQ(mesh->GetPlatformData(), nullptr);
+    eStaticModel* model = Model(t);
+    const eStaticMeshLod& lod = mesh->GetLod(0);
+    size_t found = 0;
+    for (int f = 0; f < 10; ++f) {
+        m_frustum = RandomFrustum(rng);
+        s_submissions.clear();
+        CullAt(model, 10, 1 + f, mFrustum::CLIP_START);
+        std::set<int> drawn;
+        for (const auto& s : s_submissions) drawn.insert(s.nNode);
+        const std::set<int> expected = BruteForce(lod, m_frustum);
+        found += expected.size();
+        ASSERT_EQ(drawn, expected) << f;
+    }
+    EXPECT_GT(found, 0u);
+}
+
 TEST_F(StaticModels, TwoPortalsOfOnePassDrawEachRunOnce) {
     std::mt19937 rng(2);
     eStaticModelTemplate* t = Template({Boxes(400, 50, rng)});

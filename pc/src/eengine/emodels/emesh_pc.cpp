@@ -297,14 +297,16 @@ bool eStaticMesh::ReadPlatformData(cReadBlock& chunk) {
 }
 
 void eStaticMesh::CheckNodeRuns() {
-    const int32_t lists = m_pPlatform ? m_pPlatform->nTriLists : 0;
+    // Without drawing data there are no lists to check against; the runs stay as the file has them
+    // (the cull and a write back need them).
+    if (!m_pPlatform) return;
+    const int32_t lists = m_pPlatform->nTriLists;
     for (int l = 0; l < m_lods.GetSize(); ++l)
         for (int n = 0; n < m_lods[l].m_nodes.GetSize(); ++n) {
             uint16_t& start = m_lods[l].m_nodes[n].nTriListStart;
             if (start == eStaticMeshLodNode::NO_TRILIST || start < lists) continue;
-            if (m_pPlatform)
-                cLogError("Mesh [%s]: node %i of level %i starts at list %i of %i; it draws nothing.",
-                          GetName(), n, l, int(start), int(lists));
+            cLogError("Mesh [%s]: node %i of level %i starts at list %i of %i; it draws nothing.", GetName(),
+                      n, l, int(start), int(lists));
             start = eStaticMeshLodNode::NO_TRILIST;
         }
 }
