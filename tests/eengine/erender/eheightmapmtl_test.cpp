@@ -159,13 +159,14 @@ TEST_F(HeightmapMtlTest, PatchConstantsOnTheShaderPath) {
     EXPECT_LT(MatrixError(0, Transposed(MatOf(m_camera.GetViewProjection()))), 1e-5);
     standard->End();
 
-    // The light pass fades its colour's alpha into c25 at every patch, transforms and all.
+    // The light pass fades its colour's alpha into c25 at every patch, transforms and all; the
+    // fade scales the alpha as a float, never through a byte.
     light->Begin(&m_camera, nullptr);
     PlatD3D9ClearCallLog(m_pDevice);
     DrawPatch(light, 0.5f, 0, false);
     const std::vector<float> c25 = VertexConstants(25, 1);
     EXPECT_FLOAT_EQ(c25[0], 128.0f / 255.0f);
-    EXPECT_NEAR(c25[3], 0.5f, 1.0f / 255.0f);
+    EXPECT_EQ(c25[3], 0.5f);
     EXPECT_GE(PlatD3D9CountCalls(m_pDevice, "SetVertexShaderConstantF"), 3u);
     light->End();
 

@@ -1,4 +1,6 @@
 // The dynamic-light heightmap material's PC part: one point light added to terrain.
+#include <algorithm>
+
 #include "d3d9/d3d9.h"
 #include "eengine/erender/edynamiclightheightmapmtl.h"
 #include "eengine/erender/eheightmapshaders_pc.h"
@@ -30,13 +32,14 @@ void eDynamicLightHeightmapMtl::DrawPatch(eCamera* camera, eWorld*, const mMatri
                                           eTexture*, bool) {
     // Every patch of the light pass loads its transforms.
     SetPatchConstants(camera, localToWorld, scale, fade, origin, size, level, true);
-    const mColor color = FadedColor(fade);
     IDirect3DDevice9* device = eVideoPlatform::GetDevice();
     if (!eVideoPlatform::HasVertexShaders()) {
-        device->SetRenderState(D3DRS_TEXTUREFACTOR, color.GetPacked());
+        device->SetRenderState(D3DRS_TEXTUREFACTOR, FadedColor(fade).GetPacked());
         return;
     }
+    // The shader takes the faded alpha as a float: a byte would round 0.5 to 127/255.
     float c25[4];
-    color.GetARGB(c25[3], c25[0], c25[1], c25[2]);
+    m_color.GetARGB(c25[3], c25[0], c25[1], c25[2]);
+    c25[3] = std::clamp(c25[3] * fade, 0.0f, 1.0f);
     device->SetVertexShaderConstantF(25, c25, 1);
 }
