@@ -98,6 +98,12 @@ TEST(CoreCommandLine, LinesAsTypedGiveTheirOptionsAndLogLines) {
         {"/map \"--help\"", "map", true, "--help", "--help", -1, "", false, 0},
         {"/fram 3 /Width 4 /frames 1", "frames", true, "1", "1", 1,
          "Unknown option \"/fram\"; --help lists the options", false, 1},
+        // An absolute path is the value of the option before it, whatever its first character.
+        {"/frames 150 /framedump /home/me/frames", "framedump", true, "/home/me/frames", "/home/me/frames",
+         -1, "", false, 0},
+        {"/framedump \"/home/me/My Frames\" /frames 2", "frames", true, "2", "2", 2, "", false, 0},
+        {"/framedump=/tmp/out /fram 2", "framedump", true, "/tmp/out", "/tmp/out", -1,
+         "Unknown option \"/fram\"; --help lists the options", false, 1},
     };
     for (const auto& c : cases) {
         cLogCapture log;

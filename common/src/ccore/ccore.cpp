@@ -63,6 +63,18 @@ const char* FindOption(const char* line, const char* name) {
     });
 }
 
+// Past the value that follows an option's name at p (after one separator and any blanks, quoted
+// or up to the next blank), as ReadValue reads it.
+const char* SkipValue(const char* p) {
+    if (!*p) return p;
+    ++p;
+    while (IsSpace(*p)) ++p;
+    const bool quoted = *p == '"';
+    if (quoted) ++p;
+    while (*p && (quoted ? *p != '"' : !IsSpace(*p))) ++p;
+    return p;
+}
+
 void ReadValue(const char* p, cFixedString* value) {
     char* out = value->GetBuffer();
     int n = 0;
@@ -145,13 +157,18 @@ int cCore::WarnUnknownOptions(const char* line, const cOptionInfo* options, int 
     cFixedString copy;
     cStrCopyN(copy.GetBuffer(), line, cFixedString::cFIXEDSTRING_SIZE);
     int unknown = 0;
+    const char* valueEnd = nullptr;  // the end of the value that the last option took
     ForEachOption(copy.c_str(), [&](const char* hit) {
+        // A value that starts with a slash (an absolute path) is its option's, not an option.
+        if (valueEnd && hit < valueEnd) return false;
         int length = 0;
         while (!EndsName(hit[length])) ++length;
         for (int i = 0; i < count; ++i)
             if (cStrLength(options[i].sName) == length &&
-                cStrCompareN(hit, options[i].sName, length, true) == 0)
+                cStrCompareN(hit, options[i].sName, length, true) == 0) {
+                if (options[i].sValue) valueEnd = SkipValue(hit + length);
                 return false;
+            }
         cLogWarning("Unknown option \"/%.*s\"; --help lists the options", length, hit);
         ++unknown;
         return false;
