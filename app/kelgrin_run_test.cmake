@@ -9,7 +9,7 @@ cmake_minimum_required(VERSION 3.25)
 # EXPECT_FILES: files that must exist after the run. NO_FILES: globs that must match nothing.
 # FULL_DISK: run inside a mount namespace with a full 64 KB tmpfs mounted on SCRATCH/full
 #   (needs root; otherwise it prints "SKIPPED:"), and any PNG left there is reported as "left behind".
-# ENV: NAME=VALUE pairs set for the run.
+# ENV: NAME=VALUE pairs set for the run. WORKDIR: the folder the program is started in.
 # TIMEOUT: seconds the run may take (60 unless given).
 # EXPECT_ORDER: texts that must occur in this order.
 # DUMP: each run writes its frames to SCRATCH/run<N>/frames and its sound (the loopback device's
@@ -31,7 +31,7 @@ endif()
 if(DEFINED SCRATCH)
   file(REMOVE_RECURSE "${SCRATCH}")
   file(MAKE_DIRECTORY "${SCRATCH}")
-  foreach(list ARGS EXPECT_FILES NO_FILES EXPECT EXPECT_ONCE EXPECT_STDERR REJECT)
+  foreach(list ARGS EXPECT_FILES NO_FILES EXPECT EXPECT_ONCE EXPECT_STDERR REJECT WORKDIR)
     string(REPLACE "%SCRATCH%" "${SCRATCH}" ${list} "${${list}}")
   endforeach()
 endif()
@@ -82,7 +82,12 @@ foreach(run RANGE 1 ${RUNS})
     set(ENV{KG_SOUNDDUMP} "${SCRATCH}/run${run}/sound.wav")
     file(MAKE_DIRECTORY "${SCRATCH}/run${run}")
   endif()
-  execute_process(COMMAND ${command} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${TIMEOUT})
+  set(where "")
+  if(WORKDIR)
+    set(where WORKING_DIRECTORY "${WORKDIR}")
+  endif()
+  execute_process(COMMAND ${command} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT ${TIMEOUT}
+    ${where})
   if(run EQUAL 1)
     set(first_out "${out}")
     set(first_err "${err}")

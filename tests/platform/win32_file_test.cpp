@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,10 @@ TEST_F(Win32File, CurrentDirectoryAndModulePath) {
     char now[4096];
     ASSERT_NE(getcwd(now, sizeof(now)), nullptr);
     EXPECT_EQ(std::string(now), Path("Work"));
+    char current[4096], tiny[4];
+    EXPECT_EQ(GetCurrentDirectoryA(sizeof(current), current), DWORD(std::strlen(now)));
+    EXPECT_STREQ(current, now);
+    EXPECT_EQ(GetCurrentDirectoryA(sizeof(tiny), tiny), DWORD(std::strlen(now) + 1));
     EXPECT_FALSE(SetCurrentDirectoryA(Path("none").c_str()));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     ASSERT_EQ(chdir(previous), 0);

@@ -8,6 +8,9 @@ namespace cCore {
 
 // GetOption, but the value keeps its case as typed: for options that name a file or folder.
 bool GetOptionAsTyped(const char* name, cFixedString* value);
+// GetOptionAsTyped for an option that names a file or folder: a relative path is taken from the
+// folder current when the program started (Init makes the program's folder current after).
+bool GetOptionPath(const char* name, cFixedString* value);
 
 enum eOptionValue : int { OPTION_ABSENT = 0, OPTION_SET = 1, OPTION_INVALID = 2 };
 // The option's value as a whole number from minimum to maximum, into value when set. A value of
@@ -25,7 +28,8 @@ struct cOptionInfo {
 // True when the line holds "--help", "-h" or "/?" as a word of its own (outside quotes).
 bool IsHelpRequested(const char* line);
 // Logs a warning for each option of the line (a '/' where an option can start, in its first 255
-// characters) whose name is not in the table, in any case; returns how many there were.
+// characters) whose name is not in the table, in any case; returns how many there were. The value
+// that follows an option of the table taking one is that option's, whatever its first character.
 int WarnUnknownOptions(const char* line, const cOptionInfo* options, int count);
 
 }  // namespace cCore

@@ -4,6 +4,7 @@
 #include "ccore/cfilesystem.h"
 #include "ccore/cfixedstring.h"
 #include "ccore/clog.h"
+#include "ccore/coption.h"
 #include "ccore/cpath.h"
 #include "win32/winfile.h"
 #include "win32/winmodule.h"
@@ -11,10 +12,13 @@
 
 namespace {
 HWND s_hWindow = nullptr;
+cFixedString s_startDirectory;  // current when the program started, before Init changed it
 }  // namespace
 
 bool cCore::Init(const char* commandLine) {
     cFixedString executable, directory;
+    const DWORD start = GetCurrentDirectoryA(cFixedString::cFIXEDSTRING_SIZE, s_startDirectory.GetBuffer());
+    if (start == 0 || start >= DWORD(cFixedString::cFIXEDSTRING_SIZE)) s_startDirectory.Clear();
     DWORD length = GetModuleFileNameA(nullptr, executable.GetBuffer(), cFixedString::cFIXEDSTRING_SIZE);
     if (length == 0 || length >= static_cast<DWORD>(cFixedString::cFIXEDSTRING_SIZE)) {
         // A cut path would name some other directory: keep the working directory as it is.
@@ -29,6 +33,19 @@ bool cCore::Init(const char* commandLine) {
 }
 
 void cCore::Shutdown() { cFileSystem::Shutdown(); }
+
+bool cCore::GetOptionPath(const char* name, cFixedString* value) {
+    cFixedString typed;
+    if (!GetOptionAsTyped(name, &typed)) return false;
+    const char first = typed.c_str()[0];
+    if (!value) return true;
+    // A relative path means where the person typed it, not the program's folder.
+    if (first == 0 || first == '/' || first == '\\' || s_startDirectory.GetLength() == 0)
+        *value = typed;
+    else
+        value->Format("%s/%s", s_startDirectory.c_str(), typed.c_str());
+    return true;
+}
 
 void cCore::SetWindow(HWND window) { s_hWindow = window; }
 

@@ -41,6 +41,9 @@ BOOL FindClose(HANDLE search);
 BOOL DeleteFileA(LPCSTR path);
 // Makes the directory the process's working directory.
 BOOL SetCurrentDirectoryA(LPCSTR path);
+// The process's working directory into buffer (size counts the terminating zero): its length; the
+// size it needs, terminator included, when it does not fit; 0 on failure.
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
 
 union ULARGE_INTEGER {
     struct {

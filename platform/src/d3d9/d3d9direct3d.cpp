@@ -1,8 +1,11 @@
 // The Direct3D object: adapters, display modes, capabilities, format checks and device creation,
 // as the test hooks set them.
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 #include "d3d9/d3d9plat.h"
 #include "d3d9buffer.h"
@@ -13,6 +16,20 @@
 #include "d3d9surface.h"
 
 namespace {
+
+// The folder current when the process started, before the program made its own folder current: a
+// relative KG_FRAMEDUMP names a folder there, where it was typed.
+const std::string s_startFolder = [] {
+    char folder[4096];
+    return getcwd(folder, sizeof(folder)) ? std::string(folder) : std::string();
+}();
+
+std::string FrameDumpFolder() {
+    const char* dump = std::getenv("KG_FRAMEDUMP");
+    if (!dump || !*dump) return std::string();
+    if (dump[0] == '/' || dump[0] == '\\' || s_startFolder.empty()) return dump;
+    return s_startFolder + "/" + dump;
+}
 
 // The Direct3D objects' own calls, counted apart from any device.
 struct GlobalLog {
@@ -96,10 +113,10 @@ public:
             const char* chosen = std::getenv("KG_D3D9_BACKEND");
             backend = chosen && *chosen ? chosen : "gl";
         }
-        const char* dump = std::getenv("KG_FRAMEDUMP");
+        const std::string dump = FrameDumpFolder();
         settings.caps.AdapterOrdinal = adapter;
         return PlatD3D9Device::Create(this, settings.caps, behaviorFlags, focusWindow, parameters,
-                                      backend.c_str(), dump ? dump : "", device);
+                                      backend.c_str(), dump.c_str(), device);
     }
 };
 

@@ -180,6 +180,21 @@ BOOL SetCurrentDirectoryA(LPCSTR path) {
     return TRUE;
 }
 
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
+    std::vector<char> host(4096);
+    while (!getcwd(host.data(), host.size())) {
+        if (errno != ERANGE || host.size() > (1u << 20)) {
+            SetLastError(PlatErrorFromErrno(errno));
+            return 0;
+        }
+        host.resize(host.size() * 2);
+    }
+    const size_t length = std::strlen(host.data());
+    if (!buffer || length + 1 > size) return DWORD(length + 1);
+    std::memcpy(buffer, host.data(), length + 1);
+    return DWORD(length);
+}
+
 int _mkdir(const char* path) {
     if (!path) {
         errno = EINVAL;

@@ -110,8 +110,8 @@ bool eVideoPlatform::Init(HICON icon, WNDPROC windowProc) {
 
 bool eVideoPlatform::ReadRunOptions() {
     cFixedString folder;
-    // A folder on disk: its name keeps the case it was typed in.
-    if (cCore::GetOptionAsTyped("framedump", &folder) && folder.GetLength() > 0)
+    // A folder on disk: its name keeps the case it was typed in, a relative one is where it was typed.
+    if (cCore::GetOptionPath("framedump", &folder) && folder.GetLength() > 0)
         PlatD3D9SetFrameDump(folder.c_str());
     int frames = -1;
     // An endless run is no stand-in for a count that could not be read.
