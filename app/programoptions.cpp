@@ -6,8 +6,8 @@
 
 namespace {
 
-// Options that the game, the network and the maps will read are listed too, so that they are
-// taken without a warning; they do nothing until those parts exist.
+// Every option that some part of the program looks up. The network session's own options are
+// taken without a warning, and say so, though nothing acts on them yet.
 const cCore::cOptionInfo s_options[] = {
     {"frames", "N", "present N frames, then end (0 to 2147483647; without it the run ends with its window)"},
     {"framedump", "FOLDER", "write every presented frame as FOLDER/frame-NNNNNN.png (the folder is made)"},
@@ -19,21 +19,21 @@ const cCore::cOptionInfo s_options[] = {
     {"adapter", "N", "the display adapter, counted from 1"},
     {"z16", nullptr, "a 16-bit depth buffer instead of 24-bit with stencil"},
     {"ffp", nullptr, "draw with the fixed-function stages, not the shaders"},
-    {"fpx", nullptr, "trap floating-point exceptions after every scene"},
-    {"demo", nullptr, "demo mode (shown in the window title)"},
-    {"language", "NAME", "the language of text and speech"},
-    {"map", "NAME", "the map to start on (read by the game, not built yet)"},
-    {"region0", "NAME", "the first region to load (read by the game, not built yet)"},
-    {"region1", "NAME", "the second region to load (read by the game, not built yet)"},
-    {"regionSetGroup", "NAME", "the region set group to start in (read by the game, not built yet)"},
-    {"regionSet", "NAME", "the region set to start in (read by the game, not built yet)"},
-    {"cinematic", "NAME", "a cinematic to play at the start (read by the game, not built yet)"},
-    {"connect", "ADDRESS", "join the network game at ADDRESS (not built yet)"},
-    {"server", nullptr, "host a network game (not built yet)"},
-    {"max_connections", "N", "most players a hosted game takes (not built yet)"},
-    {"net_mode", "MODE", "the network mode (not built yet)"},
-    {"net_droprate", "N", "drop N percent of network messages, for testing (not built yet)"},
-    {"europe", nullptr, "the European release's settings (a game value)"},
+    {"fpx", nullptr, "trap floating-point exceptions in the game's code (not while the device draws)"},
+    {"demo", nullptr, "demo mode: shown in the window title and told to the game's scripts"},
+    {"language", "NAME", "the language of text and speech (English, French, German, ...)"},
+    {"map", "N", "start on the game's map N, counted from 0 (/map 1 is the second; another is reported)"},
+    {"region0", "GUID", "the first region to load on the starting map, as sixteen hexadecimal digits"},
+    {"region1", "GUID", "the second region to load on the starting map, as sixteen hexadecimal digits"},
+    {"regionSetGroup", "N", "the group that /regionSet counts in"},
+    {"regionSet", "N", "the region set to start in, in place of /region0 and /region1"},
+    {"cinematic", "GUID", "a streamed cinematic to play once the map runs, as sixteen hexadecimal digits"},
+    {"connect", "ADDRESS", "taken, not acted on: joining a network game is not built (starts on /map's map)"},
+    {"server", nullptr, "taken, not acted on: hosting a network game is not built"},
+    {"max_connections", "N", "taken, not acted on: the most players a hosted game would take"},
+    {"net_mode", "MODE", "taken, not acted on: the network mode (lan, adhoc or internet)"},
+    {"net_droprate", "N", "drop N percent of the messages of the network sockets the run opens, for testing"},
+    {"europe", nullptr, "the European release's settings: told to the game's scripts"},
 };
 
 }  // namespace

@@ -174,7 +174,8 @@ public:
     static void EndScene();
     // The colour and/or depth buffer (stencil 0), in the rectangle or everywhere.
     static void Clear(bool color, bool depth, uint32_t colorValue, float z, const eViewport* rect);
-    // Waits for the cadence, presents, resets a device that can be reset, ends the frame.
+    // Waits for the cadence, presents, resets a device that can be reset, ends the frame; once the
+    // run's frame limit is reached, only asks for the quit.
     static void Present();
     // The per-frame platform hook: nothing here.
     static void Update() {}

@@ -3,6 +3,8 @@
 #include <fpu_control.h>
 #include <xmmintrin.h>
 
+#include <cfenv>
+
 #include "ccore/cassert.h"
 #include "ccore/ccore.h"
 #include "ccore/cthread.h"
@@ -45,6 +47,14 @@ void SleepUntilNearly(uint64_t reference, uint64_t interval) {
     }
 }
 
+// The traps of "fpx" are for the game's code: the device's own (a software rasteriser's compiled
+// shaders among it) may divide by zero on purpose, so scenes and presents run with them masked.
+void MaskFloatTraps() {
+    if (!cCore::GetOption("fpx")) return;
+    fenv_t environment;
+    feholdexcept(&environment);
+}
+
 // Waits until the minimum interval since the reference has passed; true when it had to wait.
 bool WaitForCadence(uint64_t reference, uint64_t interval) {
     if (Now() - reference >= interval) {
@@ -63,6 +73,7 @@ void eVideoPlatform::SetYield(YieldFunc yield) { s_pYield = yield; }
 uint64_t eVideoPlatform::GetTime() { return Now(); }
 
 void eVideoPlatform::BeginScene() {
+    MaskFloatTraps();
     Lock(true);
     IDirect3DDevice9* device = GetDevice();
     device->BeginScene();
@@ -111,12 +122,18 @@ void eVideoPlatform::Clear(bool color, bool depth, uint32_t colorValue, float z,
 }
 
 void eVideoPlatform::Present() {
+    // The counted frames are all a counted run shows, "/frames 0" none.
+    if (s_nFrameLimit >= 0 && s_nPresentCount >= s_nFrameLimit) {
+        cCore::RequestQuit();
+        return;
+    }
     if (!s_bPresentStarted) {
         s_nPresentReference = Now();
         s_bPresentStarted = true;
     }
     const uint64_t interval = IntervalTicks();
     bool waited = WaitForCadence(s_nPresentReference, interval);
+    MaskFloatTraps();
     Lock(true);
     HRESULT hr = GetDevice()->Present(nullptr, nullptr, s_hWnd, nullptr);
     bool reset = FAILED(hr) && GetDevice()->TestCooperativeLevel() == D3DERR_DEVICENOTRESET;
@@ -125,6 +142,7 @@ void eVideoPlatform::Present() {
     if (reset) Reset(s_hWnd, s_nWidth, s_nHeight, s_bFullscreen, true, false);
     eVideo::EndFrame(cTime::FromSeconds(static_cast<float>(s_fMinPresentInterval)));
     s_nPresentReference = waited ? s_nPresentReference + interval : Now();
+    SetFloatEnvironment();
     // Whatever loop runs ends at its next pump.
     ++s_nPresentCount;
     if (s_nFrameLimit >= 0 && s_nPresentCount >= s_nFrameLimit) cCore::RequestQuit();
