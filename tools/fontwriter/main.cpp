@@ -16,17 +16,24 @@
 
 namespace {
 
-int Usage(const char* program) {
-    std::fprintf(stderr,
-                 "usage: %s --ttf FILE --size PX --first C --last C --out DIR [--name NAME]\n"
-                 "       %s --ttf FILE --demo DIR\n",
-                 program, program);
-    return 2;
+// The usage on the stream; the exit code that goes with it.
+int Usage(std::FILE* stream, int code) {
+    std::fputs(
+        "usage: kg_fontwriter --ttf FILE --size PX --first C --last C --out DIR [--name NAME]\n"
+        "       kg_fontwriter --ttf FILE --demo DIR\n"
+        "Rasterises the codes first..last of a TrueType font at the pixel size into DIR's textures and\n"
+        "font record, or writes the demo content's font and sprite into DIR.\n",
+        stream);
+    return code;
 }
+
+int Usage(const char*) { return Usage(stderr, 2); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) return Usage(stdout, 0);
     std::string ttf, out, demo, name = "Font";
     long size = 0, first = -1, last = -1;
     for (int i = 1; i + 1 < argc; i += 2) {

@@ -113,9 +113,17 @@ cSeedBytes Join(const cSeedBytes& head, const cSeedBytes& rest) {
     return out;
 }
 
+constexpr char USAGE[] =
+    "usage: kg_fuzzseeds <corpus folder> [target...]\n"
+    "Writes each fuzz target's seed inputs (every target, or those named) into <corpus folder>/<target>.\n";
+
 int main(int argc, char** argv) {
+    if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <corpus folder> [target...]\n", argv[0]);
+        std::fputs(USAGE, stderr);
         return 2;
     }
     cStartup::Run(cStartup::GetCoreList());

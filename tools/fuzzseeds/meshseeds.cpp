@@ -4,6 +4,7 @@
 //   build/debug/tools/kg_meshseeds tests/fuzz/corpus/eengine_meshes
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -65,9 +66,17 @@ mMatrix4 At(float x, float y, float z) {
 
 }  // namespace
 
+constexpr char USAGE[] =
+    "usage: kg_meshseeds FOLDER\n"
+    "Writes the meshes fuzz target's seed inputs into FOLDER.\n";
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: kg_meshseeds FOLDER\n");
+        std::fputs(USAGE, stderr);
         return 2;
     }
     const std::string folder = argv[1];

@@ -22,8 +22,8 @@ constexpr char USAGE[] =
     "usage: kg_physics_scene --scene drop|stack|pyramid|swarm [--frames N] [--layers L] [--count N] "
     "[--seed S] [--reverse-storage] [--bodies] [--dump FILE]\n"
     "Steps a scene of unit boxes headless, 30 frames a second (600 frames unless --frames says), and\n"
-    "--layers gives the pyramid's layers (15) or the stack's boxes (10).\n"
-    "prints a summary line, then one \"name value unit\" line per figure with the state's hash last.\n";
+    "prints a summary line, then one \"name value unit\" line per figure with the state's hash last.\n"
+    "--layers gives the pyramid's layers (15) or the stack's boxes (10).\n";
 
 int Usage(const char* why) {
     std::fprintf(stderr, "kg_physics_scene: %s\n%s", why, USAGE);
