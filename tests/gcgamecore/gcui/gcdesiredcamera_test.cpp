@@ -135,15 +135,17 @@ TEST_F(DesiredCameraTest, AnEntityControlledElsewhereHasNoCamera) {
     delete desired;
 }
 
-// Cinematics may ask before the game loop made the viewports: no camera, nothing read. Only a
-// process that never made them sees this (ctest runs each test on its own).
+// Cinematics may ask before the game loop made the viewports: no camera, nothing read. Viewports
+// an earlier test of this process made are forgotten for the test, and made again after it.
 TEST(DesiredCameraWithoutViewports, GivesNoCamera) {
-    if (gcViewport::Get(0)) GTEST_SKIP() << "the viewports were made earlier in this process";
+    const bool made = gcViewport::Get(0) != nullptr;
+    gcViewport::ForgetAll();
     gcEntity entity;
     EXPECT_EQ(gcDesiredCamera::GetEntityCamera(&entity, true), nullptr);
     gcDesiredCamera desired;
     desired.m_nCamera = 3;
     EXPECT_EQ(desired.Resolve(false), nullptr);
+    if (made) gcViewport::CreateAll();
 }
 
 }  // namespace

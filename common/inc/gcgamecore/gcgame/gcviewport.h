@@ -58,6 +58,9 @@ public:
     // -- The table --
     // Makes the table once (later calls reuse it), then ResetAll; true.
     static bool CreateAll();
+    // The table as not made yet: Get gives null until the next CreateAll. For a process that starts
+    // its game over (tests).
+    static void ForgetAll() { s_pViewports = nullptr; }
     // The viewport of the index; null while the table is not made or outside the table.
     static gcViewport* Get(int index) {
         cASSERTEXPR(index >= 0 && index < MAX_VIEWPORTS,
