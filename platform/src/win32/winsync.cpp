@@ -38,12 +38,17 @@ struct SectionState {
 std::mutex& s_sectionMutex = *new std::mutex;  // never destroyed: sections outlive the statics
 auto& s_sections = *new std::unordered_map<const CRITICAL_SECTION*, SectionState>;
 
+// Freeing a node goes through the global delete into the pools, whose lookup enters a section and
+// so comes back here: nodes are taken out under the lock and freed after it.
+using SectionNode = std::unordered_map<const CRITICAL_SECTION*, SectionState>::node_type;
+
 void NoteSection(const CRITICAL_SECTION* cs, int depth, int waiters) {
+    SectionNode unused;
     std::lock_guard<std::mutex> lock(s_sectionMutex);
     SectionState& state = s_sections[cs];
     state.nDepth += depth;
     state.nWaiters += waiters;
-    if (state.nDepth == 0 && state.nWaiters == 0) s_sections.erase(cs);
+    if (state.nDepth == 0 && state.nWaiters == 0) unused = s_sections.extract(cs);
 }
 
 void EnterStepped(CRITICAL_SECTION* cs) {
@@ -74,8 +79,9 @@ void InitializeCriticalSection(CRITICAL_SECTION* cs) {
 void DeleteCriticalSection(CRITICAL_SECTION* cs) {
     pthread_mutex_destroy(Mutex(cs));
     if (!PlatIsClockStepped()) return;
+    SectionNode unused;  // freed after the lock, as in NoteSection
     std::lock_guard<std::mutex> lock(s_sectionMutex);
-    s_sections.erase(cs);
+    unused = s_sections.extract(cs);
 }
 
 void EnterCriticalSection(CRITICAL_SECTION* cs) {
