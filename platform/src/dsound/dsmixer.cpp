@@ -3,9 +3,12 @@
 // thread of the mixer every few milliseconds; when no device opens, a loopback device rendered in
 // real time into nothing keeps the cursors moving.
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "dsinternal.h"
@@ -93,6 +96,22 @@ void AppendCapture(const int16_t* samples, UINT frames) {
     capture.insert(capture.end(), samples, samples + frames * 2);
 }
 
+// Without a sound card the libraries under OpenAL print their own errors; the run says once, in
+// its own log, that it is silent. OpenAL's level is left alone where the user set one.
+void QuietSoundError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietSoundLibraries() {
+    static bool s_bDone = false;
+    if (s_bDone) return;
+    s_bDone = true;
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    // Kept loaded, so that OpenAL's own load of the library finds this instance and its handler.
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    using SetHandler = int (*)(void (*)(const char*, int, const char*, int, const char*, ...));
+    auto set = alsa ? reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")) : nullptr;
+    if (set) set(&QuietSoundError);
+}
+
 std::vector<Mixer*>& Mixer::All() {
     static std::vector<Mixer*> s_mixers;
     return s_mixers;
@@ -128,6 +147,7 @@ bool Mixer::OpenDevice(bool loopback) {
         m_pRender =
             reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(m_pDevice, "alcRenderSamplesSOFT"));
     } else {
+        QuietSoundLibraries();
         m_pDevice = alcOpenDevice(nullptr);
     }
     if (!m_pDevice) return false;

@@ -5,7 +5,9 @@
 #include "ccore/cassert.h"
 #include "ccore/cfilesystem.h"
 #include "ccore/cfixedstring.h"
+#include "ccore/clog.h"
 #include "ccore/cobject.h"
+#include "dsound/dsoundplat.h"
 #include "eengine/eaudio/eaudio.h"
 #include "eengine/eaudio/eaudiochannel.h"
 #include "eengine/eaudio/eaudiostreamer.h"
@@ -29,6 +31,8 @@ bool eAudioPlatform::Init(HWND window) {
     // Without its channel table the audio system cannot run.
     if (!eAudio::Init(cTime())) return false;
     if (FAILED(DirectSoundCreate8(nullptr, &s_pDirectSound, nullptr))) return Failed();
+    // The run goes on silent: said once, since the sound libraries say nothing now.
+    if (PlatIsSoundSilent()) cLogInfo("No sound device: running without sound");
     if (FAILED(s_pDirectSound->SetCooperativeLevel(window, DSSCL_PRIORITY))) return Failed();
     if (!CreatePrimaryBuffer()) return Failed();
     eAudioStreamer::Get()->Init();
