@@ -6,6 +6,7 @@
 #include "win32/winmodule.h"
 
 int main(int argc, char** argv) {
+    PlatQuitOnSignals();
     PlatProgramStartup();
     // WinMain keeps the command line by reference for the whole run.
     static std::vector<char> s_commandLine(PlatJoinCommandLine(argc, argv, nullptr, 0) + 1);

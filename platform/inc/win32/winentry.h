@@ -19,3 +19,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE prevInstance, LPSTR commandLine
 // the C runtime's parser reads the same arguments back. Writes at most size - 1 characters and a
 // terminator (nothing for size 0) and returns the whole line's length, as snprintf does.
 size_t PlatJoinCommandLine(int argc, const char* const* argv, char* line, size_t size);
+// SIGINT and SIGTERM become a quit message, as closing the program's window does: the next
+// PeekMessageA of any thread's queue returns WM_QUIT with code 0. main installs it before WinMain.
+void PlatQuitOnSignals();

@@ -102,6 +102,8 @@ bool PlatInputStartSdl() {
     if (s.bSdlFailed) return false;
     // Pads keep reporting while the window is in the background, as the game opens them.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // SIGINT and SIGTERM are the program's to turn into its quit, not SDL's to queue unread.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
         s.bSdlFailed = true;
         std::string text = std::string("DirectInput: SDL joysticks unavailable: ") + SDL_GetError() + "\n";

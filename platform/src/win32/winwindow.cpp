@@ -1,8 +1,10 @@
 #include "win32/winwindow.h"
 
+#include <signal.h>
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/winentry.h"
 #include "win32/winerror.h"
 #include "win32/wininput.h"
 #include "win32/winmodule.h"
@@ -214,6 +217,21 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
 }
 
+namespace {
+
+std::atomic<bool> s_bQuitSignal{false};  // a signal's only work: lock-free and safe in a handler
+
+void OnQuitSignal(int) { s_bQuitSignal.store(true); }
+
+}  // namespace
+
+void PlatQuitOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = &OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM}) sigaction(signal, &action, nullptr);
+}
+
 void PostQuitMessage(int exitCode) {
     MessageQueue& queue = *ThreadQueue();
     std::lock_guard<std::mutex> lock(queue.mutex);
@@ -233,6 +251,10 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     MessageQueue& queue = *ThreadQueue();
     {
         std::lock_guard<std::mutex> lock(queue.mutex);
+        if (s_bQuitSignal.exchange(false)) {
+            queue.bQuit = true;
+            queue.nQuitCode = 0;
+        }
         if (!queue.messages.empty()) {
             *msg = queue.messages.front();
             queue.messages.pop_front();
