@@ -14,6 +14,7 @@
 #include "nwnetwork/nwsockethandle.h"
 
 class cListSubscriber;
+class nwILobby;
 struct cStartupList;
 
 enum nwGameMode { GM_NONE = 0, GM_INTERNET = 1, GM_LAN = 2, GM_ADHOC = 3 };
@@ -43,6 +44,8 @@ nwSocketHandle CreateSocket(int maxConnections, uint16_t port);
 nwSocketHandle GetDefaultSocket();
 // The configured game version (101 without a "Network Config").
 int GetGameVersion();
+// The lobby: the one local-network lobby from the first Init until Shutdown; null outside.
+nwILobby* GetLobby();
 
 // Nothing in mode 0; otherwise the lobby, then every socket.
 void Update(cTime dt);

@@ -94,6 +94,9 @@ nwSocketHandle nwNetwork::CreateSocket(int maxConnections, uint16_t port) {
 
 nwSocketHandle nwNetwork::GetDefaultSocket() { return s_hDefaultSocket; }
 
+// TODO(lobby): the local-network lobby.
+nwILobby* nwNetwork::GetLobby() { return nullptr; }
+
 int nwNetwork::GetGameVersion() {
     const nwConfigBase* config = nwConfigBase::Get();
     return config ? config->m_nGameVersion : NWCFG_DEFAULT_GAME_VERSION;
