@@ -8,7 +8,10 @@
 #include "ccore/cstaticmempool.h"
 #include "nwnetwork/nwconfig.h"
 #include "nwnetwork/nwconfigbase.h"
+#include "nwnetwork/nwlobbylan.h"
 #include "nwnetwork/nwmsgconnectionaccepted.h"
+#include "nwnetwork/nwmsgdiscovergame.h"
+#include "nwnetwork/nwmsgdiscovergamereply.h"
 #include "nwnetwork/nwsocket.h"
 #include "nwnetwork/nwtransport.h"
 #include "winsock/winsock.h"
@@ -25,7 +28,11 @@ cListSubscriber* s_pSubscribers = nullptr;
 bool s_bSocketsStarted = false;
 
 void MakePool() { nwNetwork::GetPool(); }
-void RegisterMessages() { nwMsgConnectionAccepted::MsgType(); }
+void RegisterMessages() {
+    nwMsgConnectionAccepted::MsgType();
+    nwMsgDiscoverGame::MsgType();
+    nwMsgDiscoverGameReply::MsgType();
+}
 
 constexpr cStartupFunc NETWORK_ROUTINES[] = {
     MakePool,
@@ -40,11 +47,6 @@ int BufferSize() {
     return config ? config->m_nBufferSize : NWCFG_DEFAULT_BUFFER_SIZE;
 }
 
-void DestroyDefaultSocket() {
-    nwSocket::Destroy(s_hDefaultSocket);
-    s_hDefaultSocket = nwSocketHandle();
-}
-
 }  // namespace
 
 bool nwNetwork::Init() {
@@ -54,12 +56,13 @@ bool nwNetwork::Init() {
     int result = winsock::WSAStartup(winsock::MAKEWORD(1, 1), &data);
     s_bSocketsStarted = result == 0;
     if (!s_bSocketsStarted) cLogWarning("nwNetwork: Unable to start Windows Sockets [%d]", result);
-    // TODO(lobby): the lobby's Init must succeed.
-    return true;
+    nwMsgDiscoverGame::ResetAnswers();
+    return nwLobbyLan::Create()->Init();
 }
 
 void nwNetwork::Shutdown() {
-    // TODO(lobby): the lobby shuts down first.
+    if (nwLobbyLan* lobby = nwLobbyLan::GetInstance()) lobby->Shutdown();
+    nwLobbyLan::Destroy();
     DestroyDefaultSocket();
     if (s_bSocketsStarted) winsock::WSACleanup();
     s_bSocketsStarted = false;
@@ -80,12 +83,12 @@ int nwNetwork::GetGameMode() { return s_nGameMode; }
 void nwNetwork::SetGameMode(int mode) {
     DestroyDefaultSocket();
     s_nGameMode = mode;
-    // TODO(lobby): mode 0 makes the lobby disconnect.
+    if (mode == GM_NONE)
+        if (nwILobby* lobby = GetLobby()) lobby->Disconnect();
 }
 
 nwSocketHandle nwNetwork::CreateSocket(int maxConnections, uint16_t port) {
-    const nwConfigBase* config = nwConfigBase::Get();
-    if (port == 0xFFFF) port = config ? config->m_nGamePort : NWCFG_DEFAULT_PORT;
+    if (port == 0xFFFF) port = GetGamePort();
     DestroyDefaultSocket();
     s_hDefaultSocket = nwSocket::Create(nwTransport::GetDefaultTransportType(), port, GetGameVersion(),
                                         maxConnections, BufferSize());
@@ -94,8 +97,17 @@ nwSocketHandle nwNetwork::CreateSocket(int maxConnections, uint16_t port) {
 
 nwSocketHandle nwNetwork::GetDefaultSocket() { return s_hDefaultSocket; }
 
-// TODO(lobby): the local-network lobby.
-nwILobby* nwNetwork::GetLobby() { return nullptr; }
+void nwNetwork::DestroyDefaultSocket() {
+    nwSocket::Destroy(s_hDefaultSocket);
+    s_hDefaultSocket = nwSocketHandle();
+}
+
+uint16_t nwNetwork::GetGamePort() {
+    const nwConfigBase* config = nwConfigBase::Get();
+    return config ? config->m_nGamePort : NWCFG_DEFAULT_PORT;
+}
+
+nwILobby* nwNetwork::GetLobby() { return nwLobbyLan::GetInstance(); }
 
 int nwNetwork::GetGameVersion() {
     const nwConfigBase* config = nwConfigBase::Get();
@@ -104,7 +116,8 @@ int nwNetwork::GetGameVersion() {
 
 void nwNetwork::Update(cTime dt) {
     if (s_nGameMode == GM_NONE) return;
-    // TODO(lobby): the lobby's update comes first.
+    if (nwILobby* lobby = GetLobby()) lobby->Update(dt);
+    nwMsgDiscoverGame::AdvanceClock(dt);
     nwSocket::UpdateAll(dt);
 }
 
