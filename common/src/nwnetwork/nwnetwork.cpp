@@ -12,8 +12,11 @@
 #include "nwnetwork/nwmsgconnectionaccepted.h"
 #include "nwnetwork/nwmsgdiscovergame.h"
 #include "nwnetwork/nwmsgdiscovergamereply.h"
+#include "nwnetwork/nwmsgvoice.h"
+#include "nwnetwork/nwmsgvoiceupdatestatus.h"
 #include "nwnetwork/nwsocket.h"
 #include "nwnetwork/nwtransport.h"
+#include "nwnetwork/nwvoice.h"
 #include "winsock/winsock.h"
 
 namespace {
@@ -28,16 +31,20 @@ cListSubscriber* s_pSubscribers = nullptr;
 bool s_bSocketsStarted = false;
 
 void MakePool() { nwNetwork::GetPool(); }
-void RegisterMessages() {
-    nwMsgConnectionAccepted::MsgType();
-    nwMsgDiscoverGame::MsgType();
-    nwMsgDiscoverGameReply::MsgType();
+template <class T>
+void RegisterMessage() {
+    T::MsgType();
 }
 
 constexpr cStartupFunc NETWORK_ROUTINES[] = {
     MakePool,
     cStartupType<&nwConfigBase::Type>,
-    RegisterMessages,
+    RegisterMessage<nwMsgConnectionAccepted>,
+    RegisterMessage<nwMsgVoice>,
+    RegisterMessage<nwMsgVoiceUpdateStatus>,
+    RegisterMessage<nwMsgDiscoverGame>,
+    RegisterMessage<nwMsgDiscoverGameReply>,
+    nwNetwork::ResetTalkers,
 };
 constexpr cStartupList NETWORK_LIST = {
     "network", NETWORK_ROUTINES, static_cast<int>(sizeof(NETWORK_ROUTINES) / sizeof(NETWORK_ROUTINES[0]))};
@@ -119,6 +126,9 @@ void nwNetwork::Update(cTime dt) {
     if (nwILobby* lobby = GetLobby()) lobby->Update(dt);
     nwMsgDiscoverGame::AdvanceClock(dt);
     nwSocket::UpdateAll(dt);
+    // A talker's hold counts network updates of the server.
+    nwSocket* socket = nwSocket::FromHandle(s_hDefaultSocket);
+    if (socket && socket->IsListening()) ReleaseTalkers();
 }
 
 int nwNetwork::GetLastError() { return s_nLastError; }
