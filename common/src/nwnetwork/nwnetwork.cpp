@@ -9,11 +9,13 @@
 #include "nwnetwork/nwconfig.h"
 #include "nwnetwork/nwconfigbase.h"
 #include "nwnetwork/nwlobbylan.h"
+#include "nwnetwork/nwlobbysubscriber.h"
 #include "nwnetwork/nwmsgconnectionaccepted.h"
 #include "nwnetwork/nwmsgdiscovergame.h"
 #include "nwnetwork/nwmsgdiscovergamereply.h"
 #include "nwnetwork/nwmsgvoice.h"
 #include "nwnetwork/nwmsgvoiceupdatestatus.h"
+#include "nwnetwork/nwnetworksubscriber.h"
 #include "nwnetwork/nwsocket.h"
 #include "nwnetwork/nwtransport.h"
 #include "nwnetwork/nwvoice.h"
@@ -45,6 +47,14 @@ constexpr cStartupFunc NETWORK_ROUTINES[] = {
     RegisterMessage<nwMsgDiscoverGame>,
     RegisterMessage<nwMsgDiscoverGameReply>,
     nwNetwork::ResetTalkers,
+    cStartupType<&nwNetworkSubscriber::Type>,
+    cStartupType<&nwLobbyGameSubscriber::Type>,
+    cStartupType<&nwLobbyUserSubscriber::Type>,
+    cStartupType<&nwLobbyAccountSubscriber::Type>,
+    cStartupType<&nwLobbyFriendSubscriber::Type>,
+    cStartupType<&nwLobbyMailSubscriber::Type>,
+    cStartupType<&nwLobbyScoreboardSubscriber::Type>,
+    cStartupType<&nwLobbyScoreboardRowSubscriber::Type>,
 };
 constexpr cStartupList NETWORK_LIST = {
     "network", NETWORK_ROUTINES, static_cast<int>(sizeof(NETWORK_ROUTINES) / sizeof(NETWORK_ROUTINES[0]))};
