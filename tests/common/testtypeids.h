@@ -38,6 +38,7 @@
 // 374        the screen-effect tests' sub-rectangle texture (tests/eengine)
 // 318, 336   the cinematic tests' event probe and channel value (tests/gcgamecore)
 // 528        the value family's counting value (tests/gcgamecore)
+// 539        the values fuzz target's run action (tests/fuzz)
 // 749        the last valid id (registration edge case)
 
 enum : int {

@@ -288,3 +288,32 @@ TEST_F(ValOperatorsTest, UnaryParamIndexAsserts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The conversions of a child's float to an integer, defined for every float.
+TEST(ValueConversions, IndexIntAndTicks) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float m_fX;
+        int32_t m_nIndex, m_nInt, m_nTicks;
+    } cases[] = {
+        {2.9f, 2, 2, 1740},
+        {-2.9f, -2, -2, -1740},
+        {1.5f, 1, 1, 900},
+        {0.001f, 0, 0, 0},
+        {3.0e9f, INT32_MIN, INT32_MAX, INT32_MAX},
+        {-3.0e9f, INT32_MIN, INT32_MIN, INT32_MIN},
+        {inf, INT32_MIN, INT32_MAX, INT32_MAX},
+        {-inf, INT32_MIN, INT32_MIN, INT32_MIN},
+        {NOT_A_NUMBER, INT32_MIN, 0, 0},
+        {4.0e6f, 4000000, 4000000, INT32_MAX},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(gcValue::ToIndex(c.m_fX), c.m_nIndex) << c.m_fX;
+        EXPECT_EQ(gcValue::ToInt(c.m_fX), c.m_nInt) << c.m_fX;
+        EXPECT_EQ(gcValue::ToTicks(c.m_fX), c.m_nTicks) << c.m_fX;
+    }
+}
+
+}  // namespace
