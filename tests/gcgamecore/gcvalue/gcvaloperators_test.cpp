@@ -148,6 +148,10 @@ TEST_F(ValOperatorsTest, ResultsOfTheTable) {
         {3, T::OP_SMOOTHSTEP, {0.5f, 0.0f, 1.0f}, 0.5f},
         {3, T::OP_SMOOTHLERP, {5.0f, 0.0f, 10.0f}, 5.0f},
         {3, T::OP_CHOICE, {0.0f, 1.0f, 2.0f}, 2.0f},
+        {3, T::OP_ANGLEBLEND, {0.0f, 170.0f, -170.0f}, -170.0f},
+        {3, T::OP_ANGLEBLEND, {1.0f, 170.0f, -170.0f}, 170.0f},
+        {3, T::OP_ANGLEBLEND, {0.0f, 400.0f, 400.0f}, 40.0f, "Heading out of range"},
+        {3, T::OP_HEADINGWITHIN, {170.0f, -170.0f, 25.0f}, 1.0f},
         // An empty range steps at its bound, as the smooth step does, instead of giving NaN.
         {3, T::OP_BOXSTEP, {0.0f, 0.0f, 0.0f}, 1.0f},
         {3, T::OP_BOXSTEP, {-1.0f, 0.0f, 0.0f}, 0.0f},
