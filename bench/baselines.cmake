@@ -353,3 +353,11 @@ if(TARGET bench_demo_frame)
   target_link_libraries(bench_demo_frame PRIVATE gcgamecore eengine nwnetwork OpenGL::EGL OpenGL::OpenGL)
   target_compile_definitions(bench_demo_frame PRIVATE "KG_DEMO_PAK=\"${CMAKE_BINARY_DIR}/app/data.pak\"")
 endif()
+
+# bench_gcvalue_values: Lua 5.4 evaluating the same expression through its C API (benchmark only).
+if(TARGET bench_gcvalue_values)
+  find_path(KG_LUA_INCLUDE lua.h PATH_SUFFIXES lua5.4 REQUIRED)
+  find_library(KG_LUA_LIBRARY NAMES lua5.4 REQUIRED)
+  target_include_directories(bench_gcvalue_values PRIVATE ${KG_LUA_INCLUDE})
+  target_link_libraries(bench_gcvalue_values PRIVATE ${KG_LUA_LIBRARY})
+endif()

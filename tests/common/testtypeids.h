@@ -37,6 +37,8 @@
 // 326, 334   the redraw tests' material families (tests/eengine)
 // 374        the screen-effect tests' sub-rectangle texture (tests/eengine)
 // 318, 336   the cinematic tests' event probe and channel value (tests/gcgamecore)
+// 528        the value family's counting value (tests/gcgamecore)
+// 539        the values fuzz target's run action (tests/fuzz)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -115,5 +117,6 @@ enum : int {
     TESTTYPE_REDRAWMTL = 326,
     TESTTYPE_OTHERREDRAWMTL = 334,
     TESTTYPE_SUBRECTTEXTURE = 374,
+    TESTTYPE_VALUECOUNTER = 528,
     TESTTYPE_LAST_VALID = 749,
 };

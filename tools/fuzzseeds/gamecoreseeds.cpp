@@ -14,6 +14,7 @@
 #include "fuzz/fuzzgamecoreobjects.h"
 #include "fuzz/fuzzplayers.h"
 #include "fuzz/fuzzsaves.h"
+#include "fuzz/fuzzvalues.h"
 #include "fuzzseeds.h"
 #include "gcgamecore/gcaction/gcdolog.h"
 #include "gcgamecore/gcentity/gcdesiredcamera.h"
@@ -189,6 +190,54 @@ FUZZ_SEEDS(gcgamecore_gamedata) {
 // The first byte picks the class (fuzzgamecoreobjects.h); each is written as made, named where it
 // has a name.
 FUZZ_SEEDS(gcgamecore_objects) { AddEachKindAsMade<cFuzzGameCoreKinds>(seeds); }
+
+// Every field of a value class away from its default and its operands present, as the value
+// family's table fills them (handles stay null: the seeds have no game to name objects in).
+template <class T>
+void FillValueSeed(T& value) {
+    auto number = [&value](float x) {
+        gcValNumber* n = SeedMake<gcValNumber>(&value);
+        n->m_fValue = x;
+        return n;
+    };
+    if constexpr (std::is_same_v<T, gcValNumber>) {
+        value.m_fValue = 1.5f;
+    } else if constexpr (std::is_same_v<T, gcValUnaryOp>) {
+        value.m_nOperation = gcValUnaryOp::OP_ABS;
+        value.m_pOperand.Set(number(-2.0f));
+    } else if constexpr (std::is_same_v<T, gcValBinaryOp>) {
+        value.m_nOperation = gcValBinaryOp::OP_DIVIDE;
+        value.m_pOperand0.Set(number(1.0f));
+        value.m_pOperand1.Set(number(2.0f));
+    } else if constexpr (std::is_same_v<T, gcValTrinaryOp>) {
+        value.m_nBoundFlags = 3;
+        value.m_nOperation = gcValTrinaryOp::OP_INRANGE;
+        value.m_pOperand0.Set(number(1.0f));
+        value.m_pOperand1.Set(number(2.0f));
+        value.m_pOperand2.Set(number(3.0f));
+    } else if constexpr (std::is_same_v<T, gcValEventVar>) {
+        value.m_nKind = gcValEventVar::KIND_PARAM;
+        value.m_nIndex = 2;
+    } else if constexpr (std::is_same_v<T, gcValEnumerationEntry>) {
+        value.m_Entry.m_pOffset.Set(number(1.0f));
+    } else if constexpr (std::is_same_v<T, gcValRandomNumber>) {
+        value.m_nMode = gcValRandomNumber::MODE_TOLERANCE;
+        value.m_bInteger = true;
+        value.m_pFirst.Set(number(10.0f));
+        value.m_pSecond.Set(number(2.0f));
+    }
+}
+
+// The first byte picks the class (fuzzvalues.h); each seed is the filled object's own record.
+FUZZ_SEEDS(gcgamecore_values) {
+    FuzzForEachKind<cFuzzValueKinds>([&seeds]<class T>(size_t kind) {
+        T* value = SeedMake<T>();
+        FillValueSeed(*value);
+        seeds.Add(std::to_string(kind) + "_" + value->GetType()->GetTypeName(),
+                  Join({uint8_t(kind)}, ObjectBody(*value)));
+        delete value;
+    });
+}
 #endif
 
 #if !defined(KG_FINAL)

@@ -52,6 +52,8 @@ public:
     virtual int GetFlags() const { return 0; }
     // ", " in function style for an index above 0, else "".
     virtual const char* GetParamSeparator(int nIndex) const;
+    // The text the line gives an empty param slot; null (here) skips the slot.
+    virtual const char* GetEmptyParamText() const { return nullptr; }
     // Appends the display name of the node's type.
     virtual void Describe(cTextWriter& text) const;
     // Appends the node's editor line: its own text and its params' lines, as the flags say.

@@ -33,9 +33,14 @@ void gcExpression::DescribeLine(cTextWriter& text) const {
     }
     int printed = 0;
     for (int i = 0; i < count; ++i) {
-        if (const gcExpression* param = GetParam(i)) {
+        const gcExpression* param = GetParam(i);
+        const char* empty = param ? nullptr : GetEmptyParamText();
+        if (param || empty) {
             text.Append(GetParamSeparator(i));
-            param->DescribeLine(text);
+            if (param)
+                param->DescribeLine(text);
+            else
+                text.Append(empty);
             ++printed;
         }
         // Infix style: the node's own text stands after the first param, also when it is empty.

@@ -1,0 +1,109 @@
+#pragma once
+// The classes of the values' fuzz target, in the order of the input's first byte (that of the value
+// family's table), shared with the seed writer (kg_fuzzseeds) so that a seed's first byte names its
+// class.
+
+#include <tuple>
+
+#include "ccore/cguid.h"
+#include "ccore/cmanager.h"
+#include "ccore/cnewobject.h"
+#include "ccore/cstaticmempool.h"
+#include "fuzzobjectkinds.h"
+#include "gcgamecore/gcscript/gcaction.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
+#include "gcgamecore/gcscript/gcenumerationentry.h"
+#include "gcgamecore/gcscript/gcevent.h"
+#include "gcgamecore/gcscript/gceventparams.h"
+#include "gcgamecore/gcscript/gcexpressiont.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
+#include "gcgamecore/gcscript/gcstatedefaulthandler.h"
+#include "gcgamecore/gcscript/gcstateinfo.h"
+#include "gcgamecore/gcscript/gcstatemachine.h"
+#include "gcgamecore/gcvalue/gcvalbinaryop.h"
+#include "gcgamecore/gcvalue/gcvalconstant.h"
+#include "gcgamecore/gcvalue/gcvalcontrollerstate.h"
+#include "gcgamecore/gcvalue/gcvalenumerationentry.h"
+#include "gcgamecore/gcvalue/gcvaleventvar.h"
+#include "gcgamecore/gcvalue/gcvalexternalvariable.h"
+#include "gcgamecore/gcvalue/gcvalnumber.h"
+#include "gcgamecore/gcvalue/gcvalrandomnumber.h"
+#include "gcgamecore/gcvalue/gcvalstatetimer.h"
+#include "gcgamecore/gcvalue/gcvaltrinaryop.h"
+#include "gcgamecore/gcvalue/gcvalunaryop.h"
+#include "gcgamecore/gcvalue/gcvalvariable.h"
+
+using cFuzzValueKinds = std::tuple<gcValNumber, gcValUnaryOp, gcValBinaryOp, gcValTrinaryOp, gcValConstant,
+                                   gcValVariable, gcValExternalVariable, gcValEventVar, gcValEnumerationEntry,
+                                   gcValRandomNumber, gcValStateTimer, gcValControllerState>;
+
+// Runs a function of the fuzz target from inside a script; a fuzz-only class on an id the registered
+// type table leaves free.
+class cFuzzRunAction : public gcExpressionT<cFuzzRunAction, gcAction> {
+public:
+    static constexpr const char* TYPE_NAME = "cFuzzRunAction";
+    static constexpr const char* DISPLAY_NAME = "Fuzz Run";
+    static constexpr int TYPE_ID = 539;
+
+    explicit cFuzzRunAction(cBase* owner = nullptr) : gcExpressionT(owner) {}
+    float Execute() override {
+        if (s_pRun) s_pRun(s_pUser);
+        return 1.0f;
+    }
+
+    static inline void (*s_pRun)(void*) = nullptr;
+    static inline void* s_pUser = nullptr;
+    struct Record;
+};
+struct cFuzzRunAction::Record : cRecord<cFuzzRunAction, gcAction, 1, 1> {};
+
+// A state machine whose default handler of one message runs the function: Dispatch calls it inside
+// a dispatch of that machine, in the script context of the handler's event (a frame and params).
+class cFuzzDispatch {
+public:
+    cFuzzDispatch() {
+        m_pMessages = Make<gcEnumeration>(nullptr);
+        m_pMessages->SetGUID(cGUID(0xF0A1, 1));
+        cManager::Add(m_pMessages);
+        m_pMessages->AddEntry(Make<gcEnumerationEntry>(m_pMessages), m_message);
+        m_pMachine = Make<gcStateMachine>(nullptr);
+        m_pMachine->SetGUID(cGUID(0xF0A1, 2));
+        cManager::Add(m_pMachine);
+        auto* handler = Make<gcStateDefaultHandler>(m_pMachine);
+        handler->m_Message = m_message;
+        handler->m_nKind = gcStateHandlerBase::KIND_SCRIPT;
+        auto* event = Make<gcEvent>(handler);
+        event->GetList().Append(Make<cFuzzRunAction>(event));
+        handler->m_pScript.Set(event);
+        m_pMachine->m_DefaultHandlers.Add(handler);
+        m_pMachine->BuildStateTable();
+        m_info.SetStateMachine(m_pMachine);
+    }
+    ~cFuzzDispatch() {
+        m_info.SetStateMachine(nullptr);
+        delete m_pMachine;
+        delete m_pMessages;
+    }
+    cFuzzDispatch(const cFuzzDispatch&) = delete;
+    cFuzzDispatch& operator=(const cFuzzDispatch&) = delete;
+    void Dispatch(void (*run)(void*), void* user) {
+        cFuzzRunAction::s_pRun = run;
+        cFuzzRunAction::s_pUser = user;
+        gcEventParams params;
+        gcScriptFrame frame;
+        m_info.DispatchMessage(nullptr, m_message, params, frame);
+        cFuzzRunAction::s_pRun = nullptr;
+    }
+
+private:
+    template <class T>
+    T* Make(cBase* owner) {
+        return static_cast<T*>(cNewObject<T>(&m_pool, owner));
+    }
+
+    cStaticMemPool m_pool{"FuzzDispatch", 0x20000, 0};
+    gcEnumeration* m_pMessages = nullptr;
+    gcStateMachine* m_pMachine = nullptr;
+    gcEnumerationEntryRef m_message;
+    gcStateInfo m_info;
+};
