@@ -37,6 +37,7 @@
 // 326, 334   the redraw tests' material families (tests/eengine)
 // 374        the screen-effect tests' sub-rectangle texture (tests/eengine)
 // 318, 336   the cinematic tests' event probe and channel value (tests/gcgamecore)
+// 485, 488, 498   the action tests' counting l-value, countdown value and string l-value (tests/gcgamecore)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -115,5 +116,8 @@ enum : int {
     TESTTYPE_REDRAWMTL = 326,
     TESTTYPE_OTHERREDRAWMTL = 334,
     TESTTYPE_SUBRECTTEXTURE = 374,
+    TESTTYPE_ACTIONS_LVALUE = 485,
+    TESTTYPE_ACTIONS_COUNTDOWN = 488,
+    TESTTYPE_ACTIONS_STRINGLVALUE = 498,
     TESTTYPE_LAST_VALID = 749,
 };

@@ -2,6 +2,8 @@
 // The base of script values: a node that computes a float. Its record is a version-1 block around
 // the gcExpression block; values have neither action lists nor a next node.
 
+#include <cstdint>
+
 #include "gcgamecore/gcscript/gcexpression.h"
 
 class gcValue : public gcExpression {
@@ -19,6 +21,13 @@ public:
 #endif
     // Version 1 only.
     bool Read(cFile& file, cMemPool* pool) override;
+
+    // A result used as a whole number (an index, a slot, a count), truncated toward zero;
+    // INT32_MIN, which no index takes, for NaN and for results outside the 32-bit range.
+    static int32_t ToIndex(float value) {
+        if (!(value > -2147483648.0f && value < 2147483648.0f)) return INT32_MIN;
+        return static_cast<int32_t>(value);
+    }
 
 private:
     struct Record;

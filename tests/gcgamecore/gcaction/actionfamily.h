@@ -1,0 +1,417 @@
+#pragma once
+// The action family's table: one row per class registered under gcAction (and the case range),
+// each with a filler that sets every field away from its default, the filled object's line, the
+// record laid by hand for each version the class reads, and what its operands, lists and visit
+// hold. The family test (actionfamily_test.cpp) runs every check over every row; the fuzz target
+// reads records of the rows' classes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ccore/cbase.h"
+#include "ccore/cfile.h"
+#include "ccore/cmempool.h"
+#include "ccore/cnewobject.h"
+#include "ccore/ctype.h"
+#include "ccore/cwriteblock.h"
+#include "gcgamecore/gcaction/actiontestnodes.h"
+#include "gcgamecore/gcaction/gcdobreak.h"
+#include "gcgamecore/gcaction/gcdoevaluation.h"
+#include "gcgamecore/gcaction/gcdolog.h"
+#include "gcgamecore/gcaction/gcdoreturn.h"
+#include "gcgamecore/gcaction/gcdosetstringvalue.h"
+#include "gcgamecore/gcaction/gcdosetvalue.h"
+#include "gcgamecore/gcaction/gcdoswitch.h"
+#include "gcgamecore/gcaction/gcdoswitchcase.h"
+#include "gcgamecore/gcaction/gcdowhile.h"
+#include "gcgamecore/gcaction/gcvalcaserange.h"
+#include "gcgamecore/gcscript/gcexpression.h"
+#include "gcgamecore/gcscript/gcexpressionlist.h"
+#include "gcgamecore/gcscript/scripttestnodes.h"
+
+// What GetParam, SetParam, GetActionList and SetActionList do with an index outside the range.
+enum class tOtherIndex {
+    NONE,   // null, and storing does nothing
+    FIRST,  // storing addresses the first (GetParam still null for the params)
+};
+
+struct tActionRow {
+    const char* m_sName;
+    cType* (*m_pType)();
+    size_t m_nAlign;
+    uint32_t m_nVersion;
+    uint32_t m_nOldest;
+    // Sets every field away from its default: operands and slots present, lists of two actions.
+    void (*m_pFill)(cBase& object);
+    // DescribeLine of the filled object, and with every operand slot emptied.
+    const char* m_sLine;
+    const char* m_sEmptyLine;
+    // The filled object's record in the version, laid by hand from its fields.
+    void (*m_pLay)(cFile& file, const cBase& filled, uint32_t version);
+    // Checks an object read from the hand-laid record of an older version; null when none is read.
+    void (*m_pCheckOld)(const cBase& read, const cBase& filled, uint32_t version);
+    // The nodes a visit of the filled object reaches after the object, in order.
+    std::vector<const cBase*> (*m_pVisits)(const cBase& filled);
+    // The operand slots in GetParam's order, the bound's assertion text and what another index does.
+    std::vector<const gcExpression*> (*m_pParams)(const cBase& object);
+    const char* m_sBoundText;
+    tOtherIndex m_eOtherParam;
+    // The assertion text of SetParam(0) with a node of another class; null when any value goes.
+    const char* m_sSlotText;
+    // The child lists in GetActionList's order and what another index does.
+    std::vector<const gcExpressionList*> (*m_pLists)(const cBase& object);
+    tOtherIndex m_eOtherList;
+    // What the filled object's Execute answers outside any script.
+    float m_fOutside;
+};
+
+// The row of class X with its numbers taken from the class.
+template <class X>
+tActionRow tRow(void (*fill)(cBase&), const char* line, const char* emptyLine,
+                void (*lay)(cFile&, const cBase&, uint32_t)) {
+    tActionRow row{};
+    row.m_sName = X::TYPE_NAME;
+    row.m_pType = &X::Type;
+    row.m_nAlign = alignof(X);
+    row.m_nVersion = X::VERSION;
+    row.m_nOldest = X::Record::OLDEST;
+    row.m_pFill = fill;
+    row.m_sLine = line;
+    row.m_sEmptyLine = emptyLine;
+    row.m_pLay = lay;
+    row.m_pVisits = [](const cBase&) { return std::vector<const cBase*>(); };
+    row.m_pParams = [](const cBase&) { return std::vector<const gcExpression*>(); };
+    row.m_pLists = [](const cBase&) { return std::vector<const gcExpressionList*>(); };
+    row.m_sBoundText = "";
+    return row;
+}
+
+template <class X>
+X& tAs(cBase& object) {
+    return static_cast<X&>(object);
+}
+template <class X>
+const X& tAs(const cBase& object) {
+    return static_cast<const X&>(object);
+}
+
+// Filler nodes, made in the pool of their owner (the global pool for an owner outside the pools)
+// with it as owner.
+inline cMemPool* tPoolOf(const cBase& owner) {
+    cMemPool* pool = cMemPool::GetPool(&owner);
+    return pool ? pool : cMemPool::GetGlobal();
+}
+inline tValConst* tConst(cBase& owner, float value) {
+    auto* node = static_cast<tValConst*>(cNewObject<tValConst>(tPoolOf(owner), &owner));
+    node->m_fValue = value;
+    return node;
+}
+inline tDoProbe* tProbe(cBase& owner, char tag) {
+    auto* node = static_cast<tDoProbe*>(cNewObject<tDoProbe>(tPoolOf(owner), &owner));
+    node->m_nTag = tag;
+    return node;
+}
+// Two probes tagged first and first + 1 into the list of owner.
+inline void tTwoProbes(cBase& owner, gcExpressionList& list, char first) {
+    list.Append(tProbe(owner, first));
+    list.Append(tProbe(owner, static_cast<char>(first + 1)));
+}
+
+// Record laying: the gcAction part (block 3 holding the empty gcExpression block and the disabled
+// byte), the gcValue part, an owned node (its type id and its own record, -1 for none) and a list
+// block (version 1, the count, each node).
+inline void tLayAction(cFile& file, bool disabled = false) {
+    cWriteBlock action(file, 3);
+    cWriteBlock(file, 1).End();
+    action.WriteBool(disabled);
+    action.End();
+}
+inline void tLayValue(cFile& file) {
+    cWriteBlock value(file, 1);
+    cWriteBlock(file, 1).End();
+    value.End();
+}
+inline void tLayNode(cWriteBlock& block, const cBase* node) {
+    if (!node) {
+        block.WriteInt(-1);
+        return;
+    }
+    block.WriteInt(node->GetType()->GetTypeId());
+    node->Write(block.GetFile());
+}
+inline void tLayList(cFile& file, const gcExpressionList& list) {
+    cWriteBlock block(file, 1);
+    block.WriteU32(static_cast<uint32_t>(list.GetCount()));
+    for (const gcExpression* node = list.GetFirst(); node; node = node->GetNext()) tLayNode(block, node);
+    block.End();
+}
+// The nodes of a list in order.
+inline void tAddList(std::vector<const cBase*>& out, const gcExpressionList& list) {
+    for (const gcExpression* node = list.GetFirst(); node; node = node->GetNext()) out.push_back(node);
+}
+
+// Branching, loops and jumps.
+inline void tFlowRows(std::vector<tActionRow>& rows) {
+    auto bare = [](cFile& file, const cBase&, uint32_t version) {
+        cWriteBlock block(file, version);
+        tLayAction(file);
+        block.End();
+    };
+    rows.push_back(tRow<gcDoBreak>([](cBase&) {}, "break", "break", bare));
+    rows.push_back(tRow<gcDoLog>([](cBase&) {}, "Log", "Log", bare));
+    rows.back().m_fOutside = 1.0f;
+
+    tActionRow row = tRow<gcDoReturn>([](cBase& o) { tAs<gcDoReturn>(o).m_pValue.Set(tConst(o, 2.0f)); },
+                                      "return 2", "return ",
+                                      [](cFile& file, const cBase& o, uint32_t version) {
+                                          cWriteBlock block(file, version);
+                                          tLayAction(file);
+                                          tLayNode(block, tAs<gcDoReturn>(o).m_pValue.Get());
+                                          block.End();
+                                      });
+    row.m_pVisits = [](const cBase& o) {
+        return std::vector<const cBase*>{tAs<gcDoReturn>(o).m_pValue.Get()};
+    };
+    row.m_pParams = [](const cBase& o) {
+        return std::vector<const gcExpression*>{tAs<gcDoReturn>(o).m_pValue.Get()};
+    };
+    row.m_sBoundText = "nIndex == 0";
+    row.m_eOtherParam = tOtherIndex::FIRST;
+    rows.push_back(row);
+
+    row = tRow<gcDoSwitch>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoSwitch>(o);
+            x.m_pValue.Set(tConst(o, 3.0f));
+            tTwoProbes(o, x.m_cases, 'a');
+            tTwoProbes(o, x.m_default, 'c');
+        },
+        "switch( 3 )", "switch( )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoSwitch>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            tLayNode(block, x.m_pValue.Get());
+            tLayList(file, x.m_cases);
+            tLayList(file, x.m_default);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoSwitch>(o);
+        std::vector<const cBase*> out{x.m_pValue.Get()};
+        tAddList(out, x.m_cases);
+        tAddList(out, x.m_default);
+        return out;
+    };
+    row.m_pParams = [](const cBase& o) {
+        return std::vector<const gcExpression*>{tAs<gcDoSwitch>(o).m_pValue.Get()};
+    };
+    row.m_sBoundText = "nIndex == 0";
+    row.m_eOtherParam = tOtherIndex::FIRST;
+    row.m_pLists = [](const cBase& o) {
+        const auto& x = tAs<gcDoSwitch>(o);
+        return std::vector<const gcExpressionList*>{&x.m_cases, &x.m_default};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoSwitchCase>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoSwitchCase>(o);
+            tTwoProbes(o, x.m_actions, 'e');
+            x.m_pCondition0.Set(tConst(o, 1.0f));
+            x.m_pCondition1.Set(tConst(o, 2.0f));
+            x.m_pCondition2.Set(tConst(o, 3.0f));
+        },
+        "case 1, 2, 3:", "case :",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoSwitchCase>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            tLayList(file, x.m_actions);
+            tLayNode(block, x.m_pCondition0.Get());
+            tLayNode(block, x.m_pCondition1.Get());
+            tLayNode(block, x.m_pCondition2.Get());
+            block.End();
+        });
+    // The values first, then the list.
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoSwitchCase>(o);
+        std::vector<const cBase*> out{x.m_pCondition0.Get(), x.m_pCondition1.Get(), x.m_pCondition2.Get()};
+        tAddList(out, x.m_actions);
+        return out;
+    };
+    row.m_pParams = [](const cBase& o) {
+        const auto& x = tAs<gcDoSwitchCase>(o);
+        return std::vector<const gcExpression*>{x.m_pCondition0.Get(), x.m_pCondition1.Get(),
+                                                x.m_pCondition2.Get()};
+    };
+    row.m_sBoundText = "( nIndex >= 0 ) && ( nIndex < MAX_CONDITIONS )";
+    row.m_pLists = [](const cBase& o) {
+        return std::vector<const gcExpressionList*>{&tAs<gcDoSwitchCase>(o).m_actions};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoWhile>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoWhile>(o);
+            x.m_pCondition.Set(tConst(o, 1.0f));
+            tTwoProbes(o, x.m_actions, 'g');
+        },
+        "while( 1 )", "while( )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoWhile>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            tLayNode(block, x.m_pCondition.Get());
+            tLayList(file, x.m_actions);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoWhile>(o);
+        std::vector<const cBase*> out{x.m_pCondition.Get()};
+        tAddList(out, x.m_actions);
+        return out;
+    };
+    row.m_pParams = [](const cBase& o) {
+        return std::vector<const gcExpression*>{tAs<gcDoWhile>(o).m_pCondition.Get()};
+    };
+    row.m_sBoundText = "nIndex == 0";
+    row.m_eOtherParam = tOtherIndex::FIRST;
+    row.m_pLists = [](const cBase& o) {
+        return std::vector<const gcExpressionList*>{&tAs<gcDoWhile>(o).m_actions};
+    };
+    row.m_eOtherList = tOtherIndex::FIRST;
+    rows.push_back(row);
+
+    row = tRow<gcValCaseRange>(
+        [](cBase& o) {
+            auto& x = tAs<gcValCaseRange>(o);
+            x.m_pLow.Set(tConst(o, 5.0f));
+            x.m_pHigh.Set(tConst(o, 7.0f));
+        },
+        "( 5 - 7 )", "(  - )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcValCaseRange>(o);
+            cWriteBlock block(file, version);
+            tLayValue(file);
+            tLayNode(block, x.m_pLow.Get());
+            tLayNode(block, x.m_pHigh.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcValCaseRange>(o);
+        return std::vector<const cBase*>{x.m_pLow.Get(), x.m_pHigh.Get()};
+    };
+    row.m_pParams = [](const cBase& o) {
+        const auto& x = tAs<gcValCaseRange>(o);
+        return std::vector<const gcExpression*>{x.m_pLow.Get(), x.m_pHigh.Get()};
+    };
+    row.m_sBoundText = "( nIndex >= 0 ) && ( nIndex < MAX_CHILDREN )";
+    rows.push_back(row);
+}
+
+// Evaluation and assignment.
+inline void tAssignRows(std::vector<tActionRow>& rows) {
+    tActionRow row = tRow<gcDoEvaluation>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoEvaluation>(o);
+            x.m_pCondition.Set(tConst(o, 1.0f));
+            tTwoProbes(o, x.m_ifActions, 'i');
+            tTwoProbes(o, x.m_elseActions, 'k');
+        },
+        "if( 1 )", "if( )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoEvaluation>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            tLayNode(block, x.m_pCondition.Get());
+            tLayList(file, x.m_ifActions);
+            tLayList(file, x.m_elseActions);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoEvaluation>(o);
+        std::vector<const cBase*> out{x.m_pCondition.Get()};
+        tAddList(out, x.m_ifActions);
+        tAddList(out, x.m_elseActions);
+        return out;
+    };
+    row.m_pParams = [](const cBase& o) {
+        return std::vector<const gcExpression*>{tAs<gcDoEvaluation>(o).m_pCondition.Get()};
+    };
+    row.m_sBoundText = "nIndex == 0";
+    row.m_eOtherParam = tOtherIndex::FIRST;
+    row.m_pLists = [](const cBase& o) {
+        const auto& x = tAs<gcDoEvaluation>(o);
+        return std::vector<const gcExpressionList*>{&x.m_ifActions, &x.m_elseActions};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoSetValue>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoSetValue>(o);
+            x.m_nOp = gcDoSetValue::OP_MULTIPLY;
+            x.m_pLValue.Set(static_cast<tLValCounter*>(cNewObject<tLValCounter>(tPoolOf(o), &o)));
+            x.m_pValue.Set(tConst(o, 4.0f));
+        },
+        "v ??? 4", " ??? ",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoSetValue>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOp);
+            tLayNode(block, x.m_pLValue.Get());
+            tLayNode(block, x.m_pValue.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoSetValue>(o);
+        return std::vector<const cBase*>{x.m_pLValue.Get(), x.m_pValue.Get()};
+    };
+    row.m_pParams = [](const cBase& o) {
+        const auto& x = tAs<gcDoSetValue>(o);
+        return std::vector<const gcExpression*>{x.m_pLValue.Get(), x.m_pValue.Get()};
+    };
+    row.m_sBoundText = "( nIndex >= 0 ) && ( nIndex < 2 )";
+    row.m_sSlotText = "( pChild == NULL ) || pChild->IsA( gcLValue::Type( ) )";
+    row.m_fOutside = 4.0f;  // needs no frame
+    rows.push_back(row);
+
+    row = tRow<gcDoSetStringValue>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoSetStringValue>(o);
+            auto* dest = static_cast<tStringLVal*>(cNewObject<tStringLVal>(tPoolOf(o), &o));
+            dest->m_text = u"dst";
+            x.m_pDest.Set(dest);
+            auto* source = static_cast<tStringConst*>(cNewObject<tStringConst>(tPoolOf(o), &o));
+            source->m_text = u"src";
+            x.m_pSource.Set(source);
+        },
+        "dst = src", "dst = src",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoSetStringValue>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            tLayNode(block, x.m_pDest.Get());
+            tLayNode(block, x.m_pSource.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoSetStringValue>(o);
+        return std::vector<const cBase*>{x.m_pDest.Get(), x.m_pSource.Get()};
+    };
+    row.m_fOutside = 1.0f;  // needs no frame
+    rows.push_back(row);
+}
+
+// Every row of the family, in the order of the groups.
+inline const std::vector<tActionRow>& tActionRows() {
+    static const std::vector<tActionRow> s_rows = [] {
+        std::vector<tActionRow> rows;
+        tFlowRows(rows);
+        tAssignRows(rows);
+        return rows;
+    }();
+    return s_rows;
+}
