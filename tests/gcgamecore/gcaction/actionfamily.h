@@ -17,11 +17,15 @@
 #include "ccore/cwriteblock.h"
 #include "gcgamecore/gcaction/actiontestnodes.h"
 #include "gcgamecore/gcaction/gcdobreak.h"
+#include "gcgamecore/gcaction/gcdochangestate.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
+#include "gcgamecore/gcaction/gcdofunction.h"
 #include "gcgamecore/gcaction/gcdolog.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
 #include "gcgamecore/gcaction/gcdosetstringvalue.h"
 #include "gcgamecore/gcaction/gcdosetvalue.h"
+#include "gcgamecore/gcaction/gcdostatefunction.h"
+#include "gcgamecore/gcaction/gcdostateparenthandler.h"
 #include "gcgamecore/gcaction/gcdoswitch.h"
 #include "gcgamecore/gcaction/gcdoswitchcase.h"
 #include "gcgamecore/gcaction/gcdowhile.h"
@@ -405,12 +409,130 @@ inline void tAssignRows(std::vector<tActionRow>& rows) {
     rows.push_back(row);
 }
 
+// The call actions' shared parts: parameters 1 to 4 and an override setting Param2 to 9.
+template <class X>
+void tFillCall(cBase& o) {
+    auto& x = tAs<X>(o);
+    for (int i = 0; i < X::MAX_PARAMS; ++i) x.m_params.SetAt(i, tConst(o, static_cast<float>(i + 1)));
+    auto* override = static_cast<gcDesiredEventParams*>(cNewObject<gcDesiredEventParams>(tPoolOf(o), &o));
+    override->m_apParams[1].Set(tConst(*override, 9.0f));
+    x.m_pEventParams.Set(override);
+}
+// The counted array of four slots, then the override's node.
+template <class X>
+void tLayCallTail(cWriteBlock& block, const X& x) {
+    block.WriteU32(static_cast<uint32_t>(x.m_params.GetSize()));
+    for (int i = 0; i < x.m_params.GetSize(); ++i) tLayNode(block, x.m_params[i]);
+    tLayNode(block, x.m_pEventParams.Get());
+}
+template <class X>
+void tCallRow(tActionRow& row) {
+    row.m_pParams = [](const cBase& o) {
+        const auto& x = tAs<X>(o);
+        std::vector<const gcExpression*> out;
+        for (int i = 0; i < x.m_params.GetSize(); ++i) out.push_back(x.m_params[i]);
+        return out;
+    };
+    row.m_sBoundText = "( nIndex >= 0 ) && ( nIndex < MAX_PARAMS )";
+}
+template <class X>
+void tAddCallVisits(std::vector<const cBase*>& out, const X& x) {
+    for (int i = 0; i < x.m_params.GetSize(); ++i) out.push_back(x.m_params[i]);
+    out.push_back(x.m_pEventParams.Get());
+    out.push_back(x.m_pEventParams.Get()->m_apParams[1].Get());
+}
+
+// Function calls and state-machine actions, their references empty.
+inline void tCallRows(std::vector<tActionRow>& rows) {
+    tActionRow row =
+        tRow<gcDoFunction>(&tFillCall<gcDoFunction>, "?\?\?( Param2=9, 1, 2, 3, 4 )", "?\?\?( Param2=9 )",
+                           [](cFile& file, const cBase& o, uint32_t version) {
+                               const auto& x = tAs<gcDoFunction>(o);
+                               cWriteBlock block(file, version);
+                               tLayAction(file);
+                               block.WriteU32(0xFFFFFFFFu);  // the null handle
+                               tLayCallTail(block, x);
+                               block.End();
+                           });
+    tCallRow<gcDoFunction>(row);
+    row.m_pVisits = [](const cBase& o) {
+        std::vector<const cBase*> out;
+        tAddCallVisits(out, tAs<gcDoFunction>(o));
+        return out;
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoStateFunction>(&tFillCall<gcDoStateFunction>, "<none>( Param2=9, 1, 2, 3, 4 )",
+                                  "<none>( Param2=9 )", [](cFile& file, const cBase& o, uint32_t version) {
+                                      const auto& x = tAs<gcDoStateFunction>(o);
+                                      cWriteBlock block(file, version);
+                                      tLayAction(file);
+                                      block.WriteU32(0xFFFFFFFFu);  // no machine
+                                      block.WriteU32(0);            // no item
+                                      tLayCallTail(block, x);
+                                      block.End();
+                                  });
+    tCallRow<gcDoStateFunction>(row);
+    row.m_pVisits = [](const cBase& o) {
+        std::vector<const cBase*> out;
+        tAddCallVisits(out, tAs<gcDoStateFunction>(o));
+        return out;
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoStateParentHandler>(&tFillCall<gcDoStateParentHandler>,
+                                       "ParentHandler( Param2=9, 1, 2, 3, 4 )", "ParentHandler( Param2=9 )",
+                                       [](cFile& file, const cBase& o, uint32_t version) {
+                                           cWriteBlock block(file, version);
+                                           tLayAction(file);
+                                           tLayCallTail(block, tAs<gcDoStateParentHandler>(o));
+                                           block.End();
+                                       });
+    tCallRow<gcDoStateParentHandler>(row);
+    row.m_pVisits = [](const cBase& o) {
+        std::vector<const cBase*> out;
+        tAddCallVisits(out, tAs<gcDoStateParentHandler>(o));
+        return out;
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoChangeState>(
+        [](cBase& o) {
+            tFillCall<gcDoChangeState>(o);
+            auto& x = tAs<gcDoChangeState>(o);
+            x.m_pNextTimer.Set(tConst(o, 2.0f));
+            x.m_bForce = true;
+        },
+        "ForceChangeState( <none>, nextTimer=2, Param2=9, 1, 2, 3, 4 )",
+        "ForceChangeState( <none>, nextTimer=2, Param2=9 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoChangeState>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteU32(0xFFFFFFFFu);
+            block.WriteU32(0);
+            tLayNode(block, x.m_pNextTimer.Get());
+            tLayCallTail(block, x);
+            block.WriteBool(x.m_bForce);
+            block.End();
+        });
+    tCallRow<gcDoChangeState>(row);
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoChangeState>(o);
+        std::vector<const cBase*> out{x.m_pNextTimer.Get()};
+        tAddCallVisits(out, x);
+        return out;
+    };
+    rows.push_back(row);
+}
+
 // Every row of the family, in the order of the groups.
 inline const std::vector<tActionRow>& tActionRows() {
     static const std::vector<tActionRow> s_rows = [] {
         std::vector<tActionRow> rows;
         tFlowRows(rows);
         tAssignRows(rows);
+        tCallRows(rows);
         return rows;
     }();
     return s_rows;

@@ -7,11 +7,15 @@
 // clang-format off
 constexpr cStartupFunc gcFLOW_ACTION_ROUTINES[] = {
     cSTARTUP_CLASS(gcDoBreak),
+    cSTARTUP_CLASS(gcDoChangeState),
     cSTARTUP_CLASS(gcDoEvaluation),
+    cSTARTUP_CLASS(gcDoFunction),
     cSTARTUP_CLASS(gcDoLog),
     cSTARTUP_CLASS(gcDoReturn),
     cSTARTUP_CLASS(gcDoSetStringValue),
     cSTARTUP_CLASS(gcDoSetValue),
+    cSTARTUP_CLASS(gcDoStateFunction),
+    cSTARTUP_CLASS(gcDoStateParentHandler),
     cSTARTUP_CLASS(gcDoSwitch),
     cSTARTUP_CLASS(gcDoSwitchCase),
     cSTARTUP_CLASS(gcDoWhile),
