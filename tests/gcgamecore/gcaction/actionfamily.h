@@ -22,6 +22,9 @@
 #include "gcgamecore/gcaction/gcdofunction.h"
 #include "gcgamecore/gcaction/gcdolog.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
+#include "gcgamecore/gcaction/gcdoseteventenumparam.h"
+#include "gcgamecore/gcaction/gcdoseteventobject.h"
+#include "gcgamecore/gcaction/gcdoseteventobjectarray.h"
 #include "gcgamecore/gcaction/gcdosetstringvalue.h"
 #include "gcgamecore/gcaction/gcdosetvalue.h"
 #include "gcgamecore/gcaction/gcdostatefunction.h"
@@ -30,6 +33,7 @@
 #include "gcgamecore/gcaction/gcdoswitchcase.h"
 #include "gcgamecore/gcaction/gcdowhile.h"
 #include "gcgamecore/gcaction/gcvalcaserange.h"
+#include "gcgamecore/gcentity/gcdesiredentity.h"
 #include "gcgamecore/gcscript/gcexpression.h"
 #include "gcgamecore/gcscript/gcexpressionlist.h"
 #include "gcgamecore/gcscript/scripttestnodes.h"
@@ -526,6 +530,101 @@ inline void tCallRows(std::vector<tActionRow>& rows) {
     rows.push_back(row);
 }
 
+// A reference to participant 3, a kind of the selector that no default holds.
+inline gcDesiredEntity* tEntityRef(cBase& owner, int8_t kind = gcDesiredEntityHelper::KIND_PARTICIPANT3) {
+    auto* reference = static_cast<gcDesiredEntity*>(cNewObject<gcDesiredEntity>(tPoolOf(owner), &owner));
+    reference->m_Helper.m_nKind = kind;
+    return reference;
+}
+
+// Event-parameter actions.
+inline void tEventParamRows(std::vector<tActionRow>& rows) {
+    tActionRow row = tRow<gcDoSetEventEnumParam>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoSetEventEnumParam>(o);
+            x.m_entry.m_Selection.m_nKind = gcDesiredEnumerationEntry::ENUMSEL_FRAMEENTRY2;
+            x.m_entry.m_pOffset.Set(tConst(x.m_entry, 2.0f));
+            x.m_nIndex = 1;
+        },
+        "?\?\? = ?\?\? + 2", "?\?\? = ?\?\? + 2",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoSetEventEnumParam>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_entry.Write(file);
+            if (version >= 2) block.WriteInt(x.m_nIndex);
+            block.End();
+        });
+    // Version 1 has no index: the entry goes to the first value.
+    row.m_pCheckOld = [](const cBase& read, const cBase& filled, uint32_t) {
+        const auto& x = tAs<gcDoSetEventEnumParam>(read);
+        const auto& f = tAs<gcDoSetEventEnumParam>(filled);
+        EXPECT_EQ(x.m_nIndex, 0);
+        EXPECT_EQ(x.m_entry.m_Selection.m_nKind, f.m_entry.m_Selection.m_nKind);
+        ASSERT_NE(x.m_entry.m_pOffset.Get(), nullptr);
+        EXPECT_EQ(x.m_entry.m_pOffset.GetFloat(), 2.0f);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoSetEventEnumParam>(o);
+        return std::vector<const cBase*>{&x.m_entry, x.m_entry.m_pOffset.Get()};
+    };
+    row.m_fOutside = 1.0f;
+    rows.push_back(row);
+
+    row = tRow<gcDoSetEventObject>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoSetEventObject>(o);
+            x.m_nIndex = 3;
+            x.m_pObject.Set(tEntityRef(o));
+        },
+        "?\?\? = Entity( <Participant3> )", "?\?\? = Entity( <Participant3> )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoSetEventObject>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nIndex);
+            tLayNode(block, x.m_pObject.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const gcDesiredEntity* reference =
+            static_cast<const gcDesiredEntity*>(tAs<gcDoSetEventObject>(o).m_pObject.Get());
+        return std::vector<const cBase*>{reference, &reference->m_Relation};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoSetEventObjectArray>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoSetEventObjectArray>(o);
+            x.m_nIndex = 2;
+            x.m_objects.Add(tEntityRef(o));
+            x.m_objects.Add(tEntityRef(o, gcDesiredEntityHelper::KIND_TEMPOBJECT2));
+            x.m_pIndex.Set(tConst(o, 1.0f));
+        },
+        "?\?\? = ObjectArray[1]", "?\?\? = ObjectArray[1]",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoSetEventObjectArray>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nIndex);
+            block.WriteU32(static_cast<uint32_t>(x.m_objects.GetSize()));
+            for (int i = 0; i < x.m_objects.GetSize(); ++i) tLayNode(block, x.m_objects[i]);
+            tLayNode(block, x.m_pIndex.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoSetEventObjectArray>(o);
+        std::vector<const cBase*> out;
+        for (int i = 0; i < x.m_objects.GetSize(); ++i) {
+            out.push_back(x.m_objects[i]);
+            out.push_back(&static_cast<const gcDesiredEntity*>(x.m_objects[i])->m_Relation);
+        }
+        out.push_back(x.m_pIndex.Get());
+        return out;
+    };
+    rows.push_back(row);
+}
+
 // Every row of the family, in the order of the groups.
 inline const std::vector<tActionRow>& tActionRows() {
     static const std::vector<tActionRow> s_rows = [] {
@@ -533,6 +632,7 @@ inline const std::vector<tActionRow>& tActionRows() {
         tFlowRows(rows);
         tAssignRows(rows);
         tCallRows(rows);
+        tEventParamRows(rows);
         return rows;
     }();
     return s_rows;

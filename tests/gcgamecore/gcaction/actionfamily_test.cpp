@@ -364,6 +364,7 @@ TEST_F(ActionFamilyTest, OutsideAScriptNothingRuns) {
         SCOPED_TRACE(row.m_sName);
         ProbeRuns().clear();
         gcExpression* filled = Filled(row, m_pool);
+        cLogCapture log;
         EXPECT_EQ(filled->Execute(), row.m_fOutside);
         EXPECT_TRUE(ProbeRuns().empty());
         delete filled;
