@@ -489,6 +489,39 @@ TEST_F(ActionFamilyTest, ReadingKeepsANodeOfTheStoredClass) {
     delete stored;
 }
 
+// A counted array of fixed slots ends with exactly its slot count: extra nodes deleted, missing
+// slots null.
+TEST_F(ActionFamilyTest, FixedSlotsAfterReading) {
+    for (int stored : {0, 2, 6}) {
+        SCOPED_TRACE(stored);
+        {
+            cFile file;
+            ASSERT_TRUE(file.Create(Path("slots").c_str()));
+            cWriteBlock own(file, gcDoStateParentHandler::VERSION);
+            tLayAction(file);
+            own.WriteU32(static_cast<uint32_t>(stored));
+            for (int i = 0; i < stored; ++i) {
+                auto* value = static_cast<gcValCaseRange*>(cNewObject<gcValCaseRange>(&m_pool, nullptr));
+                tLayNode(own, value);
+                delete value;
+            }
+            own.WriteInt(-1);
+            own.End();
+        }
+        auto* call =
+            static_cast<gcDoStateParentHandler*>(cNewObject<gcDoStateParentHandler>(&m_pool, nullptr));
+        {
+            cFile file;
+            ASSERT_TRUE(file.Open(Path("slots").c_str()));
+            ASSERT_TRUE(call->Read(file, &m_pool));
+        }
+        EXPECT_EQ(call->m_params.GetSize(), gcDoStateParentHandler::MAX_PARAMS);
+        for (int i = 0; i < gcDoStateParentHandler::MAX_PARAMS; ++i)
+            EXPECT_EQ(call->m_params[i] != nullptr, i < stored) << i;
+        delete call;
+    }
+}
+
 // The line algorithm by display flags: 11 with empty slots, 0 infix, 24 and 3.
 TEST_F(ActionFamilyTest, LinesByDisplayFlags) {
     gcDoWhile loop;
