@@ -39,6 +39,7 @@
 // 318, 336   the cinematic tests' event probe and channel value (tests/gcgamecore)
 // 528        the value family's counting value (tests/gcgamecore)
 // 539        the values fuzz target's run action (tests/fuzz)
+// 485, 488, 498   the action tests' counting l-value, countdown value and string l-value (tests/gcgamecore)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -118,5 +119,8 @@ enum : int {
     TESTTYPE_OTHERREDRAWMTL = 334,
     TESTTYPE_SUBRECTTEXTURE = 374,
     TESTTYPE_VALUECOUNTER = 528,
+    TESTTYPE_ACTIONS_LVALUE = 485,
+    TESTTYPE_ACTIONS_COUNTDOWN = 488,
+    TESTTYPE_ACTIONS_STRINGLVALUE = 498,
     TESTTYPE_LAST_VALID = 749,
 };

@@ -28,6 +28,13 @@
 //                              platform block). Not in Final
 //   cOnReadFailed<&Fn>         reports a failed read in place of the kit: Fn(block, the class's
 //                              type, the oldest version), which must also skip the block
+//   cFixedSlots<&C::m_a, N>    after the steps before it have been read, sizes the counted array
+//                              m_a to exactly N slots (extra items deleted, missing slots null)
+//   cOnCopy<&C::Fn>            after the steps before it have been copied, Fn(const C& source):
+//                              fix-ups of what a copy names (a reference to the source's container)
+//
+// A visit order other than the list's: cVisitOrder<C::Record, steps...> gives a ForEach that runs
+// the base class's visit, then the steps' visits in its own order.
 //
 // A class declares a private `struct Record;` and defines it in its .cpp, where the record's
 // fields are accessible, e.g.
@@ -195,6 +202,29 @@ struct cOnWrite : cRecordStep {
 };
 #endif
 
+// Sizes a counted array to its fixed slot count once it has been read.
+template <auto Member, int N>
+struct cFixedSlots : cRecordStep {
+    static_assert(N > 0, "a fixed array has slots");
+    static constexpr int SLOTS = N;
+
+    template <class C>
+    static void Read(C& object, cReadBlock&, cMemPool*) {
+        (object.*Member).SetSize(N);
+    }
+};
+
+// A member function run at its place in the list when an object is copied: Hook(const C& source).
+template <auto Hook>
+struct cOnCopy : cRecordStep {
+    static_assert(std::is_member_function_pointer_v<decltype(Hook)>, "a copy hook is a member function");
+
+    template <class C>
+    static void Copy(C& to, const C& from) {
+        (to.*Hook)(from);
+    }
+};
+
 // The failure report of the record: Report(block, type, oldest), which also skips the block.
 template <auto Report>
 struct cOnReadFailed : cRecordStep {
@@ -289,5 +319,20 @@ private:
         } else {
             object.Base::CopyFrom(&from);
         }
+    }
+};
+
+// A visit of Record's class in the order of Steps: the base class's visit, whose result it
+// returns, then the steps' visits.
+template <class Record, class... Steps>
+struct cVisitOrder {
+    template <class Class>
+    static bool ForEach(Class& object, uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
+                        uint32_t options) {
+        using Base = typename Record::BaseClass;
+        bool result = object.Base::ForEach(mark, parent, visitor, userValue, options);
+        [[maybe_unused]] const cRecordVisit visit(mark, &object, visitor, userValue, options);
+        (Steps::Visit(object, visit), ...);
+        return result;
     }
 };

@@ -44,6 +44,9 @@ public:
     void Clear();
     // Links the node after the last one (null does nothing).
     void Append(gcExpression* node);
+    // Takes the chain from first on as it is (links and owners unchanged); the nodes it held before
+    // are not deleted, the caller takes them back. Null empties the list.
+    void SetChain(gcExpression* first);
     int GetCount() const;
     // The node at the position; null past the end or below 0.
     gcExpression* GetAt(int position) const;

@@ -34,8 +34,24 @@
 // owned slots (cBaseArray<T>). SetParam stores a node without deleting the one it replaces (the
 // caller takes that back). A bad index asserts: "nIndex == 0" for a class with one operand, which
 // is addressed all the same; "( nIndex >= 0 ) && ( nIndex < MAX_PARAMS )" for several operands or
-// an array, which then gives null or stores nothing.
+// an array, which then gives null or stores nothing. A class gives its own texts and rules with
+//     gcParams<...>::Bound<"( nIndex >= 0 ) && ( nIndex < 2 )">    the bound's assertion text
+//     gcParams<...>::Slot<"( pChild == NULL ) || ...">             the text for a node of a wrong class
+//     gcParams<&C::m_pOne>::GetOnlyZero                            GetParam of another index is null
+//
+// Child action lists: `using Lists = gcActionLists<&C::m_a, &C::m_b>;` gives GetNumActionLists,
+// GetActionList (the list's first node, null for another index) and SetActionList (the chain put
+// in place as it is, the one it replaces not deleted; another index ignored). A class with one list
+// addresses it for any index with the assertion "nIndex == 0"; gcActionListOnly<&C::m_a> gives null
+// and ignores another index instead.
+//
+// A class whose visit order differs from its record order names it beside its record:
+// `struct VisitOrder;` defined as `cVisitOrder<C::Record, cField<...>...>`.
+//
+// Frame() and EventParams() are the running script's frame and event parameters, null outside a
+// script: an action that needs them answers 0.0 without them.
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -44,6 +60,8 @@
 #include "ccore/cdynamiccast.h"
 #include "ccore/crecord.h"
 #include "gcgamecore/gcscript/gcexpression.h"
+#include "gcgamecore/gcscript/gcexpressionlist.h"
+#include "gcgamecore/gcscript/gcscriptcontext.h"
 
 // The node class that a single operand member holds.
 template <class M>
@@ -67,11 +85,12 @@ struct gcParamSlot {
             return member.Get();
         }
     }
-    // Stores a node of the slot's class in place of the one there, which is not deleted.
-    static void Put(M& member, gcExpression* expression) {
+    // Stores a node of the slot's class in place of the one there, which is not deleted; a node of
+    // another class asserts the text and is not stored.
+    static void Put(M& member, gcExpression* expression, const char* slotText) {
         using Node = typename gcParamNode<M>::Type;
         Node* node = DynamicCast<Node>(expression);
-        cASSERTEXPR(node || !expression, "pExpression is of the slot's class", nullptr);
+        cASSERTEXPR(node || !expression, slotText, nullptr);
         if (!node && expression) return;
         if constexpr (std::is_pointer_v<M>) {
             member = node;
@@ -87,11 +106,28 @@ struct gcFirstParam {
     static constexpr auto VALUE = First;
 };
 
-// The operands of a pattern class, in the order of GetParam.
-template <auto... Members>
-struct gcParams {
+// An assertion text as a template argument.
+template <size_t N>
+struct gcAssertText {
+    constexpr gcAssertText(const char (&text)[N]) {
+        for (size_t i = 0; i < N; ++i) m_sText[i] = text[i];
+    }
+    char m_sText[N];
+};
+
+// The operands of a pattern class, in the order of GetParam, with the assertion texts of a bad
+// index and of a node of the wrong class; GET_ANY_INDEX: a single operand is also what GetParam of
+// another index gives.
+template <gcAssertText BoundText, gcAssertText SlotText, bool GET_ANY_INDEX, auto... Members>
+struct gcParamsT {
     static constexpr int COUNT = sizeof...(Members);
     static_assert(COUNT > 0, "an operand list names its operands");
+
+    template <gcAssertText Text>
+    using Bound = gcParamsT<Text, SlotText, GET_ANY_INDEX, Members...>;
+    template <gcAssertText Text>
+    using Slot = gcParamsT<BoundText, Text, GET_ANY_INDEX, Members...>;
+    using GetOnlyZero = gcParamsT<BoundText, SlotText, false, Members...>;
 
     template <class C>
     static int GetNum(const C& object) {
@@ -108,10 +144,12 @@ struct gcParams {
             if (!InRange(nIndex, array.GetSize())) return nullptr;
             return array[nIndex];
         } else {
+            const int asked = nIndex;
             if (!CheckIndex(nIndex)) return nullptr;
+            if (!GET_ANY_INDEX && asked != nIndex) return nullptr;
             gcExpression* result = nullptr;
             int i = 0;
-            ((i++ == nIndex ? (void)(result = Slot<C, Members>::Get(object.*Members)) : (void)0), ...);
+            ((i++ == nIndex ? (void)(result = SlotOf<C, Members>::Get(object.*Members)) : (void)0), ...);
             return result;
         }
     }
@@ -122,31 +160,33 @@ struct gcParams {
             if (!InRange(nIndex, array.GetSize())) return;
             using Node = std::remove_pointer_t<std::remove_reference_t<decltype(array[0])>>;
             Node* node = DynamicCast<Node>(expression);
-            cASSERTEXPR(node || !expression, "pExpression is of the slot's class", nullptr);
+            cASSERTEXPR(node || !expression, SlotText.m_sText, nullptr);
             if (node || !expression) array[nIndex] = node;
         } else {
             if (!CheckIndex(nIndex)) return;
             int i = 0;
-            ((i++ == nIndex ? Slot<C, Members>::Put(object.*Members, expression) : (void)0), ...);
+            ((i++ == nIndex ? SlotOf<C, Members>::Put(object.*Members, expression, SlotText.m_sText)
+                            : (void)0),
+             ...);
         }
     }
 
 private:
     template <class C, auto Member>
-    using Slot = gcParamSlot<std::remove_cvref_t<decltype(std::declval<C&>().*Member)>>;
+    using SlotOf = gcParamSlot<std::remove_cvref_t<decltype(std::declval<C&>().*Member)>>;
 
     template <class C>
     static constexpr bool IsArray() {
         if constexpr (COUNT == 1) {
-            return (Slot<C, Members>::IS_ARRAY && ...);
+            return (SlotOf<C, Members>::IS_ARRAY && ...);
         } else {
-            static_assert(!(Slot<C, Members>::IS_ARRAY || ...), "an operand array is the only operand");
+            static_assert(!(SlotOf<C, Members>::IS_ARRAY || ...), "an operand array is the only operand");
             return false;
         }
     }
     static bool InRange(int nIndex, int count) {
         const bool ok = nIndex >= 0 && nIndex < count;
-        cASSERTEXPR(ok, "( nIndex >= 0 ) && ( nIndex < MAX_PARAMS )", nullptr);
+        cASSERTEXPR(ok, BoundText.m_sText, nullptr);
         return ok;
     }
     // A class with one operand addresses it for any index.
@@ -160,6 +200,52 @@ private:
         }
     }
 };
+
+template <auto... Members>
+using gcParams = gcParamsT<"( nIndex >= 0 ) && ( nIndex < MAX_PARAMS )", "pExpression is of the slot's class",
+                           true, Members...>;
+
+// The child action lists of a pattern class, in the order of GetActionList. ANY_INDEX: a single
+// list is addressed for any index, asserting "nIndex == 0".
+template <bool ANY_INDEX, auto... Members>
+struct gcActionListsT {
+    static constexpr int COUNT = sizeof...(Members);
+    static_assert(COUNT > 0, "a list of child lists names its lists");
+    static_assert(!ANY_INDEX || COUNT == 1, "only a single list is addressed for any index");
+
+    template <class C>
+    static gcExpression* Get(const C& object, int nIndex) {
+        if (!CheckIndex(nIndex)) return nullptr;
+        gcExpression* first = nullptr;
+        int i = 0;
+        ((i++ == nIndex ? (void)(first = (object.*Members).GetFirst()) : (void)0), ...);
+        return first;
+    }
+    // Puts the chain in place as it is; the chain it replaces is not deleted.
+    template <class C>
+    static void Set(C& object, int nIndex, gcExpression* first) {
+        if (!CheckIndex(nIndex)) return;
+        int i = 0;
+        ((i++ == nIndex ? (object.*Members).SetChain(first) : (void)0), ...);
+    }
+
+private:
+    static bool CheckIndex(int& nIndex) {
+        if constexpr (ANY_INDEX) {
+            cASSERTEXPR(nIndex == 0, "nIndex == 0", nullptr);
+            nIndex = 0;
+            return true;
+        } else {
+            return nIndex >= 0 && nIndex < COUNT;
+        }
+    }
+};
+
+template <auto... Members>
+using gcActionLists = gcActionListsT<sizeof...(Members) == 1, Members...>;
+// One child list that only index 0 addresses.
+template <auto Member>
+using gcActionListOnly = gcActionListsT<false, Member>;
 
 template <class Class, class Base>
 class gcExpressionT : public Base {
@@ -183,7 +269,9 @@ public:
     void CopyFrom(const cBase* source) override { Class::Record::CopyFrom(Self(), source); }
     bool ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
                  uint32_t options) override {
-        if constexpr (Class::Record::VISITS) {
+        if constexpr (requires { typename Class::VisitOrder; }) {
+            return Class::VisitOrder::ForEach(Self(), mark, parent, visitor, userValue, options);
+        } else if constexpr (Class::Record::VISITS) {
             return Class::Record::ForEach(Self(), mark, parent, visitor, userValue, options);
         } else {
             return Base::ForEach(mark, parent, visitor, userValue, options);
@@ -212,11 +300,40 @@ public:
             Base::SetParam(nIndex, expression);
         }
     }
+    int GetNumActionLists() const override {
+        if constexpr (HasLists()) {
+            return Class::Lists::COUNT;
+        } else {
+            return Base::GetNumActionLists();
+        }
+    }
+    gcExpression* GetActionList(int nIndex) const override {
+        if constexpr (HasLists()) {
+            return Class::Lists::Get(Self(), nIndex);
+        } else {
+            return Base::GetActionList(nIndex);
+        }
+    }
+    void SetActionList(int nIndex, gcExpression* first) override {
+        if constexpr (HasLists()) {
+            Class::Lists::Set(Self(), nIndex, first);
+        } else {
+            Base::SetActionList(nIndex, first);
+        }
+    }
 #endif
+
+protected:
+    // The running script's frame and event parameters; null outside a script.
+    static gcScriptFrame* Frame() { return gcScriptContext::GetFrame(); }
+    static gcEventParams* EventParams() { return gcScriptContext::GetEventParams(); }
 
 private:
     static constexpr bool HasParams() {
         return requires { typename Class::Params; };
+    }
+    static constexpr bool HasLists() {
+        return requires { typename Class::Lists; };
     }
     Class& Self() { return static_cast<Class&>(*this); }
     const Class& Self() const { return static_cast<const Class&>(*this); }

@@ -3,8 +3,27 @@
 #include "gcgamecore/gcscript/gcstartup.h"
 
 // TODO(script actions): the further type records, in the order of their files.
+// One line per class, so that each group of actions adds its own lines.
+// clang-format off
 constexpr cStartupFunc gcFLOW_ACTION_ROUTINES[] = {
+    cSTARTUP_CLASS(gcDoBreak),
+    cSTARTUP_CLASS(gcDoChangeState),
+    cSTARTUP_CLASS(gcDoEvaluation),
+    cSTARTUP_CLASS(gcDoFunction),
     cSTARTUP_CLASS(gcDoLog),
+    cSTARTUP_CLASS(gcDoReturn),
+    cSTARTUP_CLASS(gcDoSetEventEnumParam),
+    cSTARTUP_CLASS(gcDoSetEventObject),
+    cSTARTUP_CLASS(gcDoSetEventObjectArray),
+    cSTARTUP_CLASS(gcDoSetStringValue),
+    cSTARTUP_CLASS(gcDoSetValue),
+    cSTARTUP_CLASS(gcDoStateFunction),
+    cSTARTUP_CLASS(gcDoStateParentHandler),
+    cSTARTUP_CLASS(gcDoSwitch),
+    cSTARTUP_CLASS(gcDoSwitchCase),
+    cSTARTUP_CLASS(gcDoWhile),
+    cSTARTUP_CLASS(gcValCaseRange),
 };
+// clang-format on
 constinit const cStartupList gcStartup::FLOW_ACTIONS =
     cMakeStartupList("flow actions", gcFLOW_ACTION_ROUTINES);

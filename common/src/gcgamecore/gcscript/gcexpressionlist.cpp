@@ -88,6 +88,12 @@ void gcExpressionList::Append(gcExpression* node) {
     delete node;
 }
 
+void gcExpressionList::SetChain(gcExpression* first) {
+    m_pFirstExpr = first;
+    m_bMixed = false;
+    for (const gcExpression* node = first; node && !m_bMixed; node = node->GetNext()) NoteNode(node);
+}
+
 void gcExpressionList::NoteNode(const gcExpression* node) {
     if (!node->IsA(gcAction::Type())) m_bMixed = true;
 }

@@ -1,0 +1,639 @@
+#pragma once
+// The action family's table: one row per class registered under gcAction (and the case range),
+// each with a filler that sets every field away from its default, the filled object's line, the
+// record laid by hand for each version the class reads, and what its operands, lists and visit
+// hold. The family test (actionfamily_test.cpp) runs every check over every row; the fuzz target
+// reads records of the rows' classes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ccore/cbase.h"
+#include "ccore/cfile.h"
+#include "ccore/cmempool.h"
+#include "ccore/cnewobject.h"
+#include "ccore/ctype.h"
+#include "ccore/cwriteblock.h"
+#include "gcgamecore/gcaction/actiontestnodes.h"
+#include "gcgamecore/gcaction/gcdobreak.h"
+#include "gcgamecore/gcaction/gcdochangestate.h"
+#include "gcgamecore/gcaction/gcdoevaluation.h"
+#include "gcgamecore/gcaction/gcdofunction.h"
+#include "gcgamecore/gcaction/gcdolog.h"
+#include "gcgamecore/gcaction/gcdoreturn.h"
+#include "gcgamecore/gcaction/gcdoseteventenumparam.h"
+#include "gcgamecore/gcaction/gcdoseteventobject.h"
+#include "gcgamecore/gcaction/gcdoseteventobjectarray.h"
+#include "gcgamecore/gcaction/gcdosetstringvalue.h"
+#include "gcgamecore/gcaction/gcdosetvalue.h"
+#include "gcgamecore/gcaction/gcdostatefunction.h"
+#include "gcgamecore/gcaction/gcdostateparenthandler.h"
+#include "gcgamecore/gcaction/gcdoswitch.h"
+#include "gcgamecore/gcaction/gcdoswitchcase.h"
+#include "gcgamecore/gcaction/gcdowhile.h"
+#include "gcgamecore/gcaction/gcvalcaserange.h"
+#include "gcgamecore/gcentity/gcdesiredentity.h"
+#include "gcgamecore/gcscript/gcexpression.h"
+#include "gcgamecore/gcscript/gcexpressionlist.h"
+#include "gcgamecore/gcscript/scripttestnodes.h"
+
+// What GetParam, SetParam, GetActionList and SetActionList do with an index outside the range.
+enum class tOtherIndex {
+    NONE,   // null, and storing does nothing
+    FIRST,  // storing addresses the first (GetParam still null for the params)
+};
+
+struct tActionRow {
+    const char* m_sName;
+    cType* (*m_pType)();
+    size_t m_nAlign;
+    uint32_t m_nVersion;
+    uint32_t m_nOldest;
+    // Sets every field away from its default: operands and slots present, lists of two actions.
+    void (*m_pFill)(cBase& object);
+    // DescribeLine of the filled object, and with every operand slot emptied.
+    const char* m_sLine;
+    const char* m_sEmptyLine;
+    // The filled object's record in the version, laid by hand from its fields.
+    void (*m_pLay)(cFile& file, const cBase& filled, uint32_t version);
+    // Checks an object read from the hand-laid record of an older version; null when none is read.
+    void (*m_pCheckOld)(const cBase& read, const cBase& filled, uint32_t version);
+    // The nodes a visit of the filled object reaches after the object, in order.
+    std::vector<const cBase*> (*m_pVisits)(const cBase& filled);
+    // The operand slots in GetParam's order, the bound's assertion text and what another index does.
+    std::vector<const gcExpression*> (*m_pParams)(const cBase& object);
+    const char* m_sBoundText;
+    tOtherIndex m_eOtherParam;
+    // The assertion text of SetParam(0) with a node of another class; null when any value goes.
+    const char* m_sSlotText;
+    // The child lists in GetActionList's order and what another index does.
+    std::vector<const gcExpressionList*> (*m_pLists)(const cBase& object);
+    tOtherIndex m_eOtherList;
+    // What the filled object's Execute answers outside any script.
+    float m_fOutside;
+};
+
+// The row of class X with its numbers taken from the class.
+template <class X>
+tActionRow tRow(void (*fill)(cBase&), const char* line, const char* emptyLine,
+                void (*lay)(cFile&, const cBase&, uint32_t)) {
+    tActionRow row{};
+    row.m_sName = X::TYPE_NAME;
+    row.m_pType = &X::Type;
+    row.m_nAlign = alignof(X);
+    row.m_nVersion = X::VERSION;
+    row.m_nOldest = X::Record::OLDEST;
+    row.m_pFill = fill;
+    row.m_sLine = line;
+    row.m_sEmptyLine = emptyLine;
+    row.m_pLay = lay;
+    row.m_pVisits = [](const cBase&) { return std::vector<const cBase*>(); };
+    row.m_pParams = [](const cBase&) { return std::vector<const gcExpression*>(); };
+    row.m_pLists = [](const cBase&) { return std::vector<const gcExpressionList*>(); };
+    row.m_sBoundText = "";
+    return row;
+}
+
+template <class X>
+X& tAs(cBase& object) {
+    return static_cast<X&>(object);
+}
+template <class X>
+const X& tAs(const cBase& object) {
+    return static_cast<const X&>(object);
+}
+
+// Filler nodes, made in the pool of their owner (the global pool for an owner outside the pools)
+// with it as owner.
+inline cMemPool* tPoolOf(const cBase& owner) {
+    cMemPool* pool = cMemPool::GetPool(&owner);
+    return pool ? pool : cMemPool::GetGlobal();
+}
+inline tValConst* tConst(cBase& owner, float value) {
+    auto* node = static_cast<tValConst*>(cNewObject<tValConst>(tPoolOf(owner), &owner));
+    node->m_fValue = value;
+    return node;
+}
+inline tDoProbe* tProbe(cBase& owner, char tag) {
+    auto* node = static_cast<tDoProbe*>(cNewObject<tDoProbe>(tPoolOf(owner), &owner));
+    node->m_nTag = tag;
+    return node;
+}
+// Two probes tagged first and first + 1 into the list of owner.
+inline void tTwoProbes(cBase& owner, gcExpressionList& list, char first) {
+    list.Append(tProbe(owner, first));
+    list.Append(tProbe(owner, static_cast<char>(first + 1)));
+}
+
+// Record laying: the gcAction part (block 3 holding the empty gcExpression block and the disabled
+// byte), the gcValue part, an owned node (its type id and its own record, -1 for none) and a list
+// block (version 1, the count, each node).
+inline void tLayAction(cFile& file, bool disabled = false) {
+    cWriteBlock action(file, 3);
+    cWriteBlock(file, 1).End();
+    action.WriteBool(disabled);
+    action.End();
+}
+inline void tLayValue(cFile& file) {
+    cWriteBlock value(file, 1);
+    cWriteBlock(file, 1).End();
+    value.End();
+}
+inline void tLayNode(cWriteBlock& block, const cBase* node) {
+    if (!node) {
+        block.WriteInt(-1);
+        return;
+    }
+    block.WriteInt(node->GetType()->GetTypeId());
+    node->Write(block.GetFile());
+}
+inline void tLayList(cFile& file, const gcExpressionList& list) {
+    cWriteBlock block(file, 1);
+    block.WriteU32(static_cast<uint32_t>(list.GetCount()));
+    for (const gcExpression* node = list.GetFirst(); node; node = node->GetNext()) tLayNode(block, node);
+    block.End();
+}
+// The nodes of a list in order.
+inline void tAddList(std::vector<const cBase*>& out, const gcExpressionList& list) {
+    for (const gcExpression* node = list.GetFirst(); node; node = node->GetNext()) out.push_back(node);
+}
+
+// Branching, loops and jumps.
+inline void tFlowRows(std::vector<tActionRow>& rows) {
+    auto bare = [](cFile& file, const cBase&, uint32_t version) {
+        cWriteBlock block(file, version);
+        tLayAction(file);
+        block.End();
+    };
+    rows.push_back(tRow<gcDoBreak>([](cBase&) {}, "break", "break", bare));
+    rows.push_back(tRow<gcDoLog>([](cBase&) {}, "Log", "Log", bare));
+    rows.back().m_fOutside = 1.0f;
+
+    tActionRow row = tRow<gcDoReturn>([](cBase& o) { tAs<gcDoReturn>(o).m_pValue.Set(tConst(o, 2.0f)); },
+                                      "return 2", "return ",
+                                      [](cFile& file, const cBase& o, uint32_t version) {
+                                          cWriteBlock block(file, version);
+                                          tLayAction(file);
+                                          tLayNode(block, tAs<gcDoReturn>(o).m_pValue.Get());
+                                          block.End();
+                                      });
+    row.m_pVisits = [](const cBase& o) {
+        return std::vector<const cBase*>{tAs<gcDoReturn>(o).m_pValue.Get()};
+    };
+    row.m_pParams = [](const cBase& o) {
+        return std::vector<const gcExpression*>{tAs<gcDoReturn>(o).m_pValue.Get()};
+    };
+    row.m_sBoundText = "nIndex == 0";
+    row.m_eOtherParam = tOtherIndex::FIRST;
+    rows.push_back(row);
+
+    row = tRow<gcDoSwitch>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoSwitch>(o);
+            x.m_pValue.Set(tConst(o, 3.0f));
+            tTwoProbes(o, x.m_cases, 'a');
+            tTwoProbes(o, x.m_default, 'c');
+        },
+        "switch( 3 )", "switch( )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoSwitch>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            tLayNode(block, x.m_pValue.Get());
+            tLayList(file, x.m_cases);
+            tLayList(file, x.m_default);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoSwitch>(o);
+        std::vector<const cBase*> out{x.m_pValue.Get()};
+        tAddList(out, x.m_cases);
+        tAddList(out, x.m_default);
+        return out;
+    };
+    row.m_pParams = [](const cBase& o) {
+        return std::vector<const gcExpression*>{tAs<gcDoSwitch>(o).m_pValue.Get()};
+    };
+    row.m_sBoundText = "nIndex == 0";
+    row.m_eOtherParam = tOtherIndex::FIRST;
+    row.m_pLists = [](const cBase& o) {
+        const auto& x = tAs<gcDoSwitch>(o);
+        return std::vector<const gcExpressionList*>{&x.m_cases, &x.m_default};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoSwitchCase>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoSwitchCase>(o);
+            tTwoProbes(o, x.m_actions, 'e');
+            x.m_pCondition0.Set(tConst(o, 1.0f));
+            x.m_pCondition1.Set(tConst(o, 2.0f));
+            x.m_pCondition2.Set(tConst(o, 3.0f));
+        },
+        "case 1, 2, 3:", "case :",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoSwitchCase>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            tLayList(file, x.m_actions);
+            tLayNode(block, x.m_pCondition0.Get());
+            tLayNode(block, x.m_pCondition1.Get());
+            tLayNode(block, x.m_pCondition2.Get());
+            block.End();
+        });
+    // The values first, then the list.
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoSwitchCase>(o);
+        std::vector<const cBase*> out{x.m_pCondition0.Get(), x.m_pCondition1.Get(), x.m_pCondition2.Get()};
+        tAddList(out, x.m_actions);
+        return out;
+    };
+    row.m_pParams = [](const cBase& o) {
+        const auto& x = tAs<gcDoSwitchCase>(o);
+        return std::vector<const gcExpression*>{x.m_pCondition0.Get(), x.m_pCondition1.Get(),
+                                                x.m_pCondition2.Get()};
+    };
+    row.m_sBoundText = "( nIndex >= 0 ) && ( nIndex < MAX_CONDITIONS )";
+    row.m_pLists = [](const cBase& o) {
+        return std::vector<const gcExpressionList*>{&tAs<gcDoSwitchCase>(o).m_actions};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoWhile>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoWhile>(o);
+            x.m_pCondition.Set(tConst(o, 1.0f));
+            tTwoProbes(o, x.m_actions, 'g');
+        },
+        "while( 1 )", "while( )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoWhile>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            tLayNode(block, x.m_pCondition.Get());
+            tLayList(file, x.m_actions);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoWhile>(o);
+        std::vector<const cBase*> out{x.m_pCondition.Get()};
+        tAddList(out, x.m_actions);
+        return out;
+    };
+    row.m_pParams = [](const cBase& o) {
+        return std::vector<const gcExpression*>{tAs<gcDoWhile>(o).m_pCondition.Get()};
+    };
+    row.m_sBoundText = "nIndex == 0";
+    row.m_eOtherParam = tOtherIndex::FIRST;
+    row.m_pLists = [](const cBase& o) {
+        return std::vector<const gcExpressionList*>{&tAs<gcDoWhile>(o).m_actions};
+    };
+    row.m_eOtherList = tOtherIndex::FIRST;
+    rows.push_back(row);
+
+    row = tRow<gcValCaseRange>(
+        [](cBase& o) {
+            auto& x = tAs<gcValCaseRange>(o);
+            x.m_pLow.Set(tConst(o, 5.0f));
+            x.m_pHigh.Set(tConst(o, 7.0f));
+        },
+        "( 5 - 7 )", "(  - )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcValCaseRange>(o);
+            cWriteBlock block(file, version);
+            tLayValue(file);
+            tLayNode(block, x.m_pLow.Get());
+            tLayNode(block, x.m_pHigh.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcValCaseRange>(o);
+        return std::vector<const cBase*>{x.m_pLow.Get(), x.m_pHigh.Get()};
+    };
+    row.m_pParams = [](const cBase& o) {
+        const auto& x = tAs<gcValCaseRange>(o);
+        return std::vector<const gcExpression*>{x.m_pLow.Get(), x.m_pHigh.Get()};
+    };
+    row.m_sBoundText = "( nIndex >= 0 ) && ( nIndex < MAX_CHILDREN )";
+    rows.push_back(row);
+}
+
+// Evaluation and assignment.
+inline void tAssignRows(std::vector<tActionRow>& rows) {
+    tActionRow row = tRow<gcDoEvaluation>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoEvaluation>(o);
+            x.m_pCondition.Set(tConst(o, 1.0f));
+            tTwoProbes(o, x.m_ifActions, 'i');
+            tTwoProbes(o, x.m_elseActions, 'k');
+        },
+        "if( 1 )", "if( )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoEvaluation>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            tLayNode(block, x.m_pCondition.Get());
+            tLayList(file, x.m_ifActions);
+            tLayList(file, x.m_elseActions);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoEvaluation>(o);
+        std::vector<const cBase*> out{x.m_pCondition.Get()};
+        tAddList(out, x.m_ifActions);
+        tAddList(out, x.m_elseActions);
+        return out;
+    };
+    row.m_pParams = [](const cBase& o) {
+        return std::vector<const gcExpression*>{tAs<gcDoEvaluation>(o).m_pCondition.Get()};
+    };
+    row.m_sBoundText = "nIndex == 0";
+    row.m_eOtherParam = tOtherIndex::FIRST;
+    row.m_pLists = [](const cBase& o) {
+        const auto& x = tAs<gcDoEvaluation>(o);
+        return std::vector<const gcExpressionList*>{&x.m_ifActions, &x.m_elseActions};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoSetValue>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoSetValue>(o);
+            x.m_nOp = gcDoSetValue::OP_MULTIPLY;
+            x.m_pLValue.Set(static_cast<tLValCounter*>(cNewObject<tLValCounter>(tPoolOf(o), &o)));
+            x.m_pValue.Set(tConst(o, 4.0f));
+        },
+        "v ??? 4", " ??? ",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoSetValue>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOp);
+            tLayNode(block, x.m_pLValue.Get());
+            tLayNode(block, x.m_pValue.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoSetValue>(o);
+        return std::vector<const cBase*>{x.m_pLValue.Get(), x.m_pValue.Get()};
+    };
+    row.m_pParams = [](const cBase& o) {
+        const auto& x = tAs<gcDoSetValue>(o);
+        return std::vector<const gcExpression*>{x.m_pLValue.Get(), x.m_pValue.Get()};
+    };
+    row.m_sBoundText = "( nIndex >= 0 ) && ( nIndex < 2 )";
+    row.m_sSlotText = "( pChild == NULL ) || pChild->IsA( gcLValue::Type( ) )";
+    row.m_fOutside = 4.0f;  // needs no frame
+    rows.push_back(row);
+
+    row = tRow<gcDoSetStringValue>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoSetStringValue>(o);
+            auto* dest = static_cast<tStringLVal*>(cNewObject<tStringLVal>(tPoolOf(o), &o));
+            dest->m_text = u"dst";
+            x.m_pDest.Set(dest);
+            auto* source = static_cast<tStringConst*>(cNewObject<tStringConst>(tPoolOf(o), &o));
+            source->m_text = u"src";
+            x.m_pSource.Set(source);
+        },
+        "dst = src", "dst = src",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoSetStringValue>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            tLayNode(block, x.m_pDest.Get());
+            tLayNode(block, x.m_pSource.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoSetStringValue>(o);
+        return std::vector<const cBase*>{x.m_pDest.Get(), x.m_pSource.Get()};
+    };
+    row.m_fOutside = 1.0f;  // needs no frame
+    rows.push_back(row);
+}
+
+// The call actions' shared parts: parameters 1 to 4 and an override setting Param2 to 9.
+template <class X>
+void tFillCall(cBase& o) {
+    auto& x = tAs<X>(o);
+    for (int i = 0; i < X::MAX_PARAMS; ++i) x.m_params.SetAt(i, tConst(o, static_cast<float>(i + 1)));
+    auto* override = static_cast<gcDesiredEventParams*>(cNewObject<gcDesiredEventParams>(tPoolOf(o), &o));
+    override->m_apParams[1].Set(tConst(*override, 9.0f));
+    x.m_pEventParams.Set(override);
+}
+// The counted array of four slots, then the override's node.
+template <class X>
+void tLayCallTail(cWriteBlock& block, const X& x) {
+    block.WriteU32(static_cast<uint32_t>(x.m_params.GetSize()));
+    for (int i = 0; i < x.m_params.GetSize(); ++i) tLayNode(block, x.m_params[i]);
+    tLayNode(block, x.m_pEventParams.Get());
+}
+template <class X>
+void tCallRow(tActionRow& row) {
+    row.m_pParams = [](const cBase& o) {
+        const auto& x = tAs<X>(o);
+        std::vector<const gcExpression*> out;
+        for (int i = 0; i < x.m_params.GetSize(); ++i) out.push_back(x.m_params[i]);
+        return out;
+    };
+    row.m_sBoundText = "( nIndex >= 0 ) && ( nIndex < MAX_PARAMS )";
+}
+template <class X>
+void tAddCallVisits(std::vector<const cBase*>& out, const X& x) {
+    for (int i = 0; i < x.m_params.GetSize(); ++i) out.push_back(x.m_params[i]);
+    out.push_back(x.m_pEventParams.Get());
+    out.push_back(x.m_pEventParams.Get()->m_apParams[1].Get());
+}
+
+// Function calls and state-machine actions, their references empty.
+inline void tCallRows(std::vector<tActionRow>& rows) {
+    tActionRow row =
+        tRow<gcDoFunction>(&tFillCall<gcDoFunction>, "?\?\?( Param2=9, 1, 2, 3, 4 )", "?\?\?( Param2=9 )",
+                           [](cFile& file, const cBase& o, uint32_t version) {
+                               const auto& x = tAs<gcDoFunction>(o);
+                               cWriteBlock block(file, version);
+                               tLayAction(file);
+                               block.WriteU32(0xFFFFFFFFu);  // the null handle
+                               tLayCallTail(block, x);
+                               block.End();
+                           });
+    tCallRow<gcDoFunction>(row);
+    row.m_pVisits = [](const cBase& o) {
+        std::vector<const cBase*> out;
+        tAddCallVisits(out, tAs<gcDoFunction>(o));
+        return out;
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoStateFunction>(&tFillCall<gcDoStateFunction>, "<none>( Param2=9, 1, 2, 3, 4 )",
+                                  "<none>( Param2=9 )", [](cFile& file, const cBase& o, uint32_t version) {
+                                      const auto& x = tAs<gcDoStateFunction>(o);
+                                      cWriteBlock block(file, version);
+                                      tLayAction(file);
+                                      block.WriteU32(0xFFFFFFFFu);  // no machine
+                                      block.WriteU32(0);            // no item
+                                      tLayCallTail(block, x);
+                                      block.End();
+                                  });
+    tCallRow<gcDoStateFunction>(row);
+    row.m_pVisits = [](const cBase& o) {
+        std::vector<const cBase*> out;
+        tAddCallVisits(out, tAs<gcDoStateFunction>(o));
+        return out;
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoStateParentHandler>(&tFillCall<gcDoStateParentHandler>,
+                                       "ParentHandler( Param2=9, 1, 2, 3, 4 )", "ParentHandler( Param2=9 )",
+                                       [](cFile& file, const cBase& o, uint32_t version) {
+                                           cWriteBlock block(file, version);
+                                           tLayAction(file);
+                                           tLayCallTail(block, tAs<gcDoStateParentHandler>(o));
+                                           block.End();
+                                       });
+    tCallRow<gcDoStateParentHandler>(row);
+    row.m_pVisits = [](const cBase& o) {
+        std::vector<const cBase*> out;
+        tAddCallVisits(out, tAs<gcDoStateParentHandler>(o));
+        return out;
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoChangeState>(
+        [](cBase& o) {
+            tFillCall<gcDoChangeState>(o);
+            auto& x = tAs<gcDoChangeState>(o);
+            x.m_pNextTimer.Set(tConst(o, 2.0f));
+            x.m_bForce = true;
+        },
+        "ForceChangeState( <none>, nextTimer=2, Param2=9, 1, 2, 3, 4 )",
+        "ForceChangeState( <none>, nextTimer=2, Param2=9 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoChangeState>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteU32(0xFFFFFFFFu);
+            block.WriteU32(0);
+            tLayNode(block, x.m_pNextTimer.Get());
+            tLayCallTail(block, x);
+            block.WriteBool(x.m_bForce);
+            block.End();
+        });
+    tCallRow<gcDoChangeState>(row);
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoChangeState>(o);
+        std::vector<const cBase*> out{x.m_pNextTimer.Get()};
+        tAddCallVisits(out, x);
+        return out;
+    };
+    rows.push_back(row);
+}
+
+// A reference to participant 3, a kind of the selector that no default holds.
+inline gcDesiredEntity* tEntityRef(cBase& owner, int8_t kind = gcDesiredEntityHelper::KIND_PARTICIPANT3) {
+    auto* reference = static_cast<gcDesiredEntity*>(cNewObject<gcDesiredEntity>(tPoolOf(owner), &owner));
+    reference->m_Helper.m_nKind = kind;
+    return reference;
+}
+
+// Event-parameter actions.
+inline void tEventParamRows(std::vector<tActionRow>& rows) {
+    tActionRow row = tRow<gcDoSetEventEnumParam>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoSetEventEnumParam>(o);
+            x.m_entry.m_Selection.m_nKind = gcDesiredEnumerationEntry::ENUMSEL_FRAMEENTRY2;
+            x.m_entry.m_pOffset.Set(tConst(x.m_entry, 2.0f));
+            x.m_nIndex = 1;
+        },
+        "?\?\? = ?\?\? + 2", "?\?\? = ?\?\? + 2",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoSetEventEnumParam>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_entry.Write(file);
+            if (version >= 2) block.WriteInt(x.m_nIndex);
+            block.End();
+        });
+    // Version 1 has no index: the entry goes to the first value.
+    row.m_pCheckOld = [](const cBase& read, const cBase& filled, uint32_t) {
+        const auto& x = tAs<gcDoSetEventEnumParam>(read);
+        const auto& f = tAs<gcDoSetEventEnumParam>(filled);
+        EXPECT_EQ(x.m_nIndex, 0);
+        EXPECT_EQ(x.m_entry.m_Selection.m_nKind, f.m_entry.m_Selection.m_nKind);
+        ASSERT_NE(x.m_entry.m_pOffset.Get(), nullptr);
+        EXPECT_EQ(x.m_entry.m_pOffset.GetFloat(), 2.0f);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoSetEventEnumParam>(o);
+        return std::vector<const cBase*>{&x.m_entry, x.m_entry.m_pOffset.Get()};
+    };
+    row.m_fOutside = 1.0f;
+    rows.push_back(row);
+
+    row = tRow<gcDoSetEventObject>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoSetEventObject>(o);
+            x.m_nIndex = 3;
+            x.m_pObject.Set(tEntityRef(o));
+        },
+        "?\?\? = Entity( <Participant3> )", "?\?\? = Entity( <Participant3> )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoSetEventObject>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nIndex);
+            tLayNode(block, x.m_pObject.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const gcDesiredEntity* reference =
+            static_cast<const gcDesiredEntity*>(tAs<gcDoSetEventObject>(o).m_pObject.Get());
+        return std::vector<const cBase*>{reference, &reference->m_Relation};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoSetEventObjectArray>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoSetEventObjectArray>(o);
+            x.m_nIndex = 2;
+            x.m_objects.Add(tEntityRef(o));
+            x.m_objects.Add(tEntityRef(o, gcDesiredEntityHelper::KIND_TEMPOBJECT2));
+            x.m_pIndex.Set(tConst(o, 1.0f));
+        },
+        "?\?\? = ObjectArray[1]", "?\?\? = ObjectArray[1]",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoSetEventObjectArray>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nIndex);
+            block.WriteU32(static_cast<uint32_t>(x.m_objects.GetSize()));
+            for (int i = 0; i < x.m_objects.GetSize(); ++i) tLayNode(block, x.m_objects[i]);
+            tLayNode(block, x.m_pIndex.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoSetEventObjectArray>(o);
+        std::vector<const cBase*> out;
+        for (int i = 0; i < x.m_objects.GetSize(); ++i) {
+            out.push_back(x.m_objects[i]);
+            out.push_back(&static_cast<const gcDesiredEntity*>(x.m_objects[i])->m_Relation);
+        }
+        out.push_back(x.m_pIndex.Get());
+        return out;
+    };
+    rows.push_back(row);
+}
+
+// Every row of the family, in the order of the groups.
+inline const std::vector<tActionRow>& tActionRows() {
+    static const std::vector<tActionRow> s_rows = [] {
+        std::vector<tActionRow> rows;
+        tFlowRows(rows);
+        tAssignRows(rows);
+        tCallRows(rows);
+        tEventParamRows(rows);
+        return rows;
+    }();
+    return s_rows;
+}

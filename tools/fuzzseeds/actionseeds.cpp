@@ -1,0 +1,119 @@
+// The seeds of the script actions' target: for each class of the family, in the target's order,
+// its index in two bytes, then the record of one object with its operands and lists present (of
+// the real classes only: case ranges for values, breaks for list actions, desired entities and
+// event parameter blocks for references).
+
+#include <string>
+
+#include "fuzzseeds.h"
+#include "gcgamecore/gcaction/gcdobreak.h"
+#include "gcgamecore/gcaction/gcdochangestate.h"
+#include "gcgamecore/gcaction/gcdoevaluation.h"
+#include "gcgamecore/gcaction/gcdofunction.h"
+#include "gcgamecore/gcaction/gcdolog.h"
+#include "gcgamecore/gcaction/gcdoreturn.h"
+#include "gcgamecore/gcaction/gcdoseteventenumparam.h"
+#include "gcgamecore/gcaction/gcdoseteventobject.h"
+#include "gcgamecore/gcaction/gcdoseteventobjectarray.h"
+#include "gcgamecore/gcaction/gcdosetstringvalue.h"
+#include "gcgamecore/gcaction/gcdosetvalue.h"
+#include "gcgamecore/gcaction/gcdostatefunction.h"
+#include "gcgamecore/gcaction/gcdostateparenthandler.h"
+#include "gcgamecore/gcaction/gcdoswitch.h"
+#include "gcgamecore/gcaction/gcdoswitchcase.h"
+#include "gcgamecore/gcaction/gcdowhile.h"
+#include "gcgamecore/gcaction/gcvalcaserange.h"
+#include "gcgamecore/gcentity/gcdesiredentity.h"
+#include "gcgamecore/gcentity/gcdesiredeventparams.h"
+
+namespace {
+
+gcValCaseRange* Range(cBase* owner) {
+    auto* range = SeedMake<gcValCaseRange>(owner);
+    range->m_pLow.Set(SeedMake<gcValCaseRange>(range));
+    return range;
+}
+void TwoBreaks(cBase* owner, gcExpressionList& list) {
+    list.Append(SeedMake<gcDoBreak>(owner));
+    list.Append(SeedMake<gcDoBreak>(owner));
+}
+template <class X>
+void FillCall(X* call) {
+    for (int i = 0; i < X::MAX_PARAMS; i += 2) call->m_params.SetAt(i, Range(call));
+    auto* override = SeedMake<gcDesiredEventParams>(call);
+    override->m_apParams[1].Set(Range(override));
+    call->m_pEventParams.Set(override);
+}
+
+}  // namespace
+
+FUZZ_SEEDS(gcgamecore_actions) {
+    int index = 0;
+    auto add = [&](gcExpression* object) {
+        seeds.Add(std::to_string(index) + "_" + object->GetType()->GetTypeName(),
+                  Join({uint8_t(index), 0}, ObjectBody(*object)));
+        ++index;
+        delete object;
+    };
+    add(SeedMake<gcDoBreak>());
+    add(SeedMake<gcDoLog>());
+    auto* ret = SeedMake<gcDoReturn>();
+    ret->m_pValue.Set(Range(ret));
+    add(ret);
+    auto* branch = SeedMake<gcDoSwitch>();
+    branch->m_pValue.Set(Range(branch));
+    auto* first = SeedMake<gcDoSwitchCase>(branch);
+    first->m_pCondition0.Set(Range(first));
+    TwoBreaks(first, first->m_actions);
+    branch->m_cases.Append(first);
+    TwoBreaks(branch, branch->m_default);
+    add(branch);
+    auto* sc = SeedMake<gcDoSwitchCase>();
+    sc->m_pCondition0.Set(Range(sc));
+    sc->m_pCondition2.Set(Range(sc));
+    TwoBreaks(sc, sc->m_actions);
+    add(sc);
+    auto* loop = SeedMake<gcDoWhile>();
+    loop->m_pCondition.Set(Range(loop));
+    TwoBreaks(loop, loop->m_actions);
+    add(loop);
+    add(Range(nullptr));
+    auto* evaluation = SeedMake<gcDoEvaluation>();
+    evaluation->m_pCondition.Set(Range(evaluation));
+    TwoBreaks(evaluation, evaluation->m_ifActions);
+    TwoBreaks(evaluation, evaluation->m_elseActions);
+    add(evaluation);
+    auto* set = SeedMake<gcDoSetValue>();
+    set->m_nOp = gcDoSetValue::OP_DIVIDE;
+    set->m_pValue.Set(Range(set));
+    add(set);
+    add(SeedMake<gcDoSetStringValue>());
+    auto* function = SeedMake<gcDoFunction>();
+    FillCall(function);
+    add(function);
+    auto* stateFunction = SeedMake<gcDoStateFunction>();
+    FillCall(stateFunction);
+    add(stateFunction);
+    auto* parent = SeedMake<gcDoStateParentHandler>();
+    FillCall(parent);
+    add(parent);
+    auto* change = SeedMake<gcDoChangeState>();
+    FillCall(change);
+    change->m_pNextTimer.Set(Range(change));
+    change->m_bForce = true;
+    add(change);
+    auto* enumParam = SeedMake<gcDoSetEventEnumParam>();
+    enumParam->m_entry.m_Selection.m_nKind = gcDesiredEnumerationEntry::ENUMSEL_FRAMEENTRY2;
+    enumParam->m_nIndex = 1;
+    add(enumParam);
+    auto* object = SeedMake<gcDoSetEventObject>();
+    object->m_nIndex = 5;
+    object->m_pObject.Set(SeedMake<gcDesiredEntity>(object));
+    add(object);
+    auto* array = SeedMake<gcDoSetEventObjectArray>();
+    array->m_nIndex = 2;
+    array->m_objects.Add(SeedMake<gcDesiredEntity>(array));
+    array->m_objects.Add(SeedMake<gcDesiredEntity>(array));
+    array->m_pIndex.Set(Range(array));
+    add(array);
+}
