@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,20 @@
 #include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcscript/gcenumerationentry.h"
 #include "gcgamecore/gcscript/scripttestnodes.h"
+#include "support/typetablecheck.h"
 
 namespace {
+
+// The entities' start-up registers the four classes, each as its row.
+TEST(AnimationConfigTypes, StartupRegistersTheRows) {
+    std::set<int> registered;
+    for (const cType* type : cScanTypes().m_registered) registered.insert(type->GetTypeId());
+    for (int id : {176, 177, 377, 419}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(registered.count(id));
+        EXPECT_EQ(cCompareTypeRecord(*cFindTypeRow(id), cType::Get(id)), "");
+    }
+}
 
 // A probe whose editor line is long: what a script's first line is cut from. Made in memory only,
 // so it keeps the probe's type.
