@@ -12,7 +12,6 @@
 #include "eengine/einput/einputmouse.h"
 #include "eengine/einput/euser.h"
 #include "gcgamecore/gcgame/gccamera.h"
-#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcmap.h"
@@ -25,6 +24,7 @@
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcnet/gcreplication.h"
 #include "gcgamecore/gcscript/gcevent.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
 #include "nwnetwork/nwconnection.h"
 #include "nwnetwork/nwnetwork.h"
@@ -152,11 +152,12 @@ gcPlayer* gcPlayer::FindByCamera(const gcCamera* camera) {
     return nullptr;
 }
 
+bool gcPlayer::IsInUse() const { return m_nControllerId >= 0 || IsLive(m_hConnection); }
+
 int gcPlayer::FindFreeSlot(int preferred) {
-    auto isFree = [](const gcPlayer& p) { return p.m_nControllerId < 0 && !IsLive(p.m_hConnection); };
-    if (preferred >= 0 && preferred < MAX_PLAYERS && isFree(Table()[preferred])) return preferred;
+    if (preferred >= 0 && preferred < MAX_PLAYERS && !Table()[preferred].IsInUse()) return preferred;
     for (int i = 0; i < MAX_PLAYERS; ++i)
-        if (isFree(Table()[i])) return i;
+        if (!Table()[i].IsInUse()) return i;
     return -1;
 }
 
