@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ccore/cbitstream.h"
 #include "ccore/cnewobject.h"
 #include "common/logcapture.h"
 #include "common/recordfile.h"
@@ -472,6 +473,72 @@ TEST_F(AnimationConfigTest, CopiesCloneAndVisitsGoInDeclaredOrder) {
         0, 0);
     EXPECT_LT(at(set->m_hNames.Get()), at(set->GetAt(0)));
     EXPECT_LT(at(set->GetAt(0)), at(set->GetAt(1)));
+}
+
+// Configurations travel as a found bit, a 5-bit set index and a 6-bit entry index. One beyond those
+// widths goes as not found, with a report, rather than as wrapped indexes that name another one;
+// indexes that name nothing here read as null.
+TEST_F(AnimationConfigTest, NetworkIndexesNameOnlyWhatTheyCanCarry) {
+    tSetList list(&m_pool);
+    cBaseArray<gcEntityAnimationConfigSet>& sets = *list.m_pSets;
+    sets.SetSize(33);
+    gcEntityAnimationConfigSet* second = MakeSet(MakeEnumeration(2, "Moves"), {"Idle", "Walk"});
+    gcEntityAnimationConfigSet* wide = MakeSet(MakeEnumeration(0, "Wide"), {});
+    wide->SetSize(65);
+    for (int entry : {3, 64}) wide->m_Elements.SetAt(entry, Make<gcEntityAnimationConfig>(wide));
+    wide->GetAt(64)->m_hAnimation = MakeIn<eAnimation>(m_pAnimations, "Far");
+    gcEntityAnimationConfigSet* last = MakeSet(MakeEnumeration(1, "Last"), {"Beyond"});
+    sets[1] = second;
+    sets[2] = wide;
+    sets[32] = last;
+
+    struct Case {
+        const char* name;
+        const gcEntityAnimationConfig* config;
+        bool shortForm;
+        int bits;
+        const gcEntityAnimationConfig* read;
+        const char* report;
+    };
+    auto* stranger = Make<gcEntityAnimationConfig>();
+    const Case cases[] = {
+        {"found", second->GetAt(1), false, 12, second->GetAt(1), nullptr},
+        {"short form", second->GetAt(1), true, 5, second->GetAt(1), nullptr},
+        {"entry 3 of set 2", wide->GetAt(3), false, 12, wide->GetAt(3), nullptr},
+        {"held by no set", stranger, false, 1, nullptr, nullptr},
+        {"none", nullptr, false, 1, nullptr, nullptr},
+        {"entry 64", wide->GetAt(64), false, 1, nullptr,
+         "[Far] at set [2] entry [64] lies beyond the [32] sets and [64] entries that a network reference "
+         "names; sent as none."},
+        {"set 32", last->GetAt(0), false, 1, nullptr, "[Beyond] at set [32] entry [0] lies beyond"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8_t bytes[16] = {};
+        cBitStreamWriter writer(bytes, sizeof(bytes));
+        cLogCapture log;
+        EXPECT_TRUE(gcEntityAnimationConfigSet::TransferIndex(writer, sets, c.config, c.shortForm));
+        EXPECT_EQ(writer.GetOffset(), c.bits);
+        EXPECT_EQ(log.Contains(c.report ? c.report : "lies beyond"), c.report != nullptr);
+        writer.Flush();
+        cBitStreamReader reader(bytes, writer.GetNumBytes());
+        EXPECT_EQ(gcEntityAnimationConfigSet::ReadIndex(reader, sets, c.shortForm), c.read);
+        EXPECT_EQ(reader.GetOffset(), c.bits);
+    }
+
+    // From another machine: a set past the list, an empty list position, an entry past the set.
+    for (auto [set, entry] :
+         {std::pair{20u, 0u}, std::pair{0u, 0u}, std::pair{1u, 5u}, std::pair{31u, 63u}}) {
+        SCOPED_TRACE(set * 100 + entry);
+        uint8_t bytes[4] = {};
+        cBitStreamWriter writer(bytes, sizeof(bytes));
+        writer.TransferBool(true);
+        writer.TransferU(set, 5);
+        writer.TransferU(entry, 6);
+        writer.Flush();
+        cBitStreamReader reader(bytes, sizeof(bytes));
+        EXPECT_EQ(gcEntityAnimationConfigSet::ReadIndex(reader, sets), nullptr);
+    }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // configurations, attacks): element i belongs to entry i, and a position may be null. Sets live in
 // arrays of their owners (controller templates); the statics search such an array by enumeration,
 // by entry, and back from an element to its set and entry, which is how an element is named on the
-// network.
+// network: a found bit, then the set index in SET_INDEX_BITS and the entry index in
+// ENTRY_INDEX_BITS (unsigned, in the short form when asked).
 //
 // A concrete set derives from gcOwnedSetT<Element> and declares its record over it:
 //     cRecord<Set, gcNamedSet, 1, 1, cField<&Set::m_Elements>, cOnRead<&Set::InitializeAfterRead>>
@@ -11,14 +12,23 @@
 // its enumeration).
 
 #include "ccore/cbasearray.h"
+#include "ccore/cbitstream.h"
 #include "ccore/chandle.h"
 #include "gcgamecore/gcscript/gcenumerationentryref.h"
 #include "gcgamecore/gcscript/gcnamedset.h"
+
+// Reports an element whose indexes the network form cannot carry (it names maxSets sets and
+// maxEntries entries).
+void gcOwnedSetReportUnsendable(const cBase* element, int setIndex, int entryIndex, int maxSets,
+                                int maxEntries);
 
 template <class Element>
 class gcOwnedSetT : public gcNamedSet {
 public:
     using ElementType = Element;
+    // Widths of the network form's indexes: 32 sets, 64 entries.
+    static constexpr int SET_INDEX_BITS = 5;
+    static constexpr int ENTRY_INDEX_BITS = 6;
 
     explicit gcOwnedSetT(cBase* owner) : gcNamedSet(owner) {}
 
@@ -70,6 +80,35 @@ public:
             return true;
         }
         return false;
+    }
+
+    // The network form of element among the sets. An element that no set holds, or whose indexes
+    // do not fit their widths (reported), goes as not found; false when the stream overflowed.
+    template <class Set>
+    static bool TransferIndex(cBitStreamWriter& writer, const cBaseArray<Set>& sets, const Element* element,
+                              bool shortForm = false) {
+        int setIndex = -1;
+        int entryIndex = -1;
+        bool found = FindIndex(sets, element, setIndex, entryIndex);
+        if (found && (setIndex >= (1 << SET_INDEX_BITS) || entryIndex >= (1 << ENTRY_INDEX_BITS))) {
+            gcOwnedSetReportUnsendable(element, setIndex, entryIndex, 1 << SET_INDEX_BITS,
+                                       1 << ENTRY_INDEX_BITS);
+            found = false;
+        }
+        bool ok = writer.TransferBool(found);
+        if (!found) return ok;
+        ok = writer.TransferU(static_cast<uint32_t>(setIndex), SET_INDEX_BITS, shortForm) && ok;
+        return writer.TransferU(static_cast<uint32_t>(entryIndex), ENTRY_INDEX_BITS, shortForm) && ok;
+    }
+    // Reads that form: the element at the indexes, null when not found or when they name no set
+    // or no element of these sets.
+    template <class Set>
+    static Element* ReadIndex(cBitStreamReader& reader, const cBaseArray<Set>& sets, bool shortForm = false) {
+        if (!reader.ReadBool()) return nullptr;
+        const int setIndex = static_cast<int>(reader.ReadU(SET_INDEX_BITS, shortForm));
+        const int entryIndex = static_cast<int>(reader.ReadU(ENTRY_INDEX_BITS, shortForm));
+        const Set* set = setIndex < sets.GetSize() ? sets.GetAt(setIndex) : nullptr;
+        return set ? set->GetAt(entryIndex) : nullptr;
     }
 
     cBaseArray<Element> m_Elements{this};
