@@ -541,4 +541,75 @@ TEST_F(AnimationConfigTest, NetworkIndexesNameOnlyWhatTheyCanCarry) {
     }
 }
 
+// Timed events on a looping 2 s animation stepped a frame of 20 ticks at a time: each fires once a
+// loop, in the frame whose step covers its time; a step across the end fires the events at the
+// start that the wrapped part covers, unless the animation does not loop.
+TEST_F(AnimationConfigTest, TimedEventsFireOncePerLoopAndAcrossTheWrap) {
+    auto* animation = MakeIn<eAnimation>(m_pAnimations, "Loop");
+    animation->m_length = cTime(1200);
+    auto* config = Make<gcEntityAnimationConfig>();
+    config->m_hAnimation = animation;
+    config->m_TimedEvents.Add(MakeTimedEvent(config, 300, 'H'));
+    config->m_TimedEvents.Add(nullptr);
+    config->m_TimedEvents.Add(MakeTimedEvent(config, 12, 'W'));
+    config->m_TimedEvents.Add(MakeTimedEvent(config, 1500, 'X'));
+    gcEventParams params;
+    auto runs = [] {
+        std::string text;
+        for (const std::string& run : ProbeRuns()) text += run;
+        ProbeRuns().clear();
+        return text;
+    };
+    ProbeRuns().clear();
+    std::string perFrame;
+    for (int frame = 0; frame < 180; ++frame) {
+        config->RaiseTimedEvents(*animation, cTime(frame * 20 % 1200), cTime(20), params);
+        const std::string fired = runs();
+        if (!fired.empty()) perFrame += std::to_string(frame) + fired + " ";
+    }
+    EXPECT_EQ(perFrame, "0W 15H 60W 75H 120W 135H ");
+
+    config->RaiseTimedEvents(*animation, cTime(1170), cTime(60), params);  // 1.95 s to 2.05 s
+    EXPECT_EQ(runs(), "W");
+    animation->m_bLooping = false;
+    config->RaiseTimedEvents(*animation, cTime(1170), cTime(60), params);
+    EXPECT_EQ(runs(), "");
+    config->RaiseTimedEvents(*animation, cTime(290), cTime(1300), params);
+    EXPECT_EQ(runs(), "HX");
+}
+
+// A non-looping play completes at its full length with EACF_COMPLETE_AT_END, one default blend of
+// 80 ticks earlier without it, and never before its start.
+TEST_F(AnimationConfigTest, CompletionComesOneBlendBeforeTheEndUnlessAskedForTheEnd) {
+    auto* animation = MakeIn<eAnimation>(m_pAnimations, "Once");
+    animation->m_length = cTime(1200);
+    animation->m_bLooping = false;
+    auto* config = Make<gcEntityAnimationConfig>();
+    EXPECT_EQ(config->GetCompletionTime().GetTicks(), 0);
+    config->m_hAnimation = animation;
+    const struct {
+        int32_t flags;
+        int length;
+        int last;
+        int now;
+        int completion;
+        bool completes;
+    } cases[] = {
+        {0, 1200, 1100, 1130, 1120, true},
+        {gcEntityAnimationConfig::EACF_COMPLETE_AT_END, 1200, 1100, 1130, 1200, false},
+        {gcEntityAnimationConfig::EACF_COMPLETE_AT_END, 1200, 1190, 1200, 1200, true},
+        {0, 1200, 1120, 1120, 1120, true},
+        {0, 1200, 1121, 1200, 1120, false},
+        {0, 50, 0, 10, 0, true},
+        {0, 50, -20, -1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.last * 10000 + c.now);
+        config->m_nFlags = c.flags;
+        animation->m_length = cTime(c.length);
+        EXPECT_EQ(config->GetCompletionTime().GetTicks(), c.completion);
+        EXPECT_EQ(config->CompletesBetween(cTime(c.last), cTime(c.now)), c.completes);
+    }
+}
+
 }  // namespace

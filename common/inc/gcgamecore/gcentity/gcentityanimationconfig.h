@@ -24,6 +24,7 @@
 
 class eAnimation;
 class eSoundData;
+class gcEventParams;
 
 class gcEntityAnimationConfig : public cBase {
 public:
@@ -68,6 +69,17 @@ public:
     // What completion leaves of the animation's end: 0 with EACF_COMPLETE_AT_END, else the
     // default blend.
     cTime GetBlendOut() const { return cTime(HasFlags(EACF_COMPLETE_AT_END) ? 0 : DEFAULT_BLEND_TICKS); }
+
+    // When a play of the animation completes: its length less GetBlendOut, never below 0; 0
+    // without an animation.
+    cTime GetCompletionTime() const;
+    // True when the animation completes in the step from last to now: now is 0 or more and
+    // last <= GetCompletionTime() <= now.
+    bool CompletesBetween(cTime last, cTime now) const;
+    // Raises, in list order and each on a fresh frame, the timed events that a step of the playing
+    // resource from start passes: start <= time < start + step, or, when the resource loops and the
+    // step reaches its end, a time of 0 or more below the part of the step that wrapped to its start.
+    void RaiseTimedEvents(const eAnimation& resource, cTime start, cTime step, gcEventParams& params) const;
 
     cHandleT<eAnimation> m_hAnimation;
     // One of them is chosen at random when the configuration becomes current.
