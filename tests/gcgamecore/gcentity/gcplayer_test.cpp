@@ -247,6 +247,8 @@ TEST_F(PlayerTest, ASecondPressOfAJoinedControllerTakesNoSecondSlot) {
 TEST_F(PlayerTest, FreeSlotsPreferTheGivenIndex) {
     gcPlayer::AssignController(0, 0);
     gcPlayer::AssignController(2, 1);
+    EXPECT_TRUE(gcPlayer::Get(0)->IsInUse());
+    EXPECT_FALSE(gcPlayer::Get(1)->IsInUse());
     EXPECT_EQ(gcPlayer::FindFreeSlot(3), 3);
     EXPECT_EQ(gcPlayer::FindFreeSlot(2), 1);
     EXPECT_EQ(gcPlayer::FindFreeSlot(-1), 1);
@@ -438,6 +440,7 @@ TEST_F(PlayerReplicationTest, ARemotePlayerTakesARecordAndIsSentItsStateOnceItHa
     EXPECT_EQ(player->GetJoinValue(), 0.5f);
     EXPECT_STREQ(player->GetPlayerName(), "ABCDEFGHIJKLMNOPQRS");
     EXPECT_NE(gcPlayer::FindFreeSlot(player->GetIndex()), player->GetIndex());
+    EXPECT_TRUE(player->IsInUse());  // by its connection, without a controller
 
     // Only a connection that has loaded the map is sent its player's state, on the reliable channel.
     const int unacked = ServerSide()->GetUnackedCount();

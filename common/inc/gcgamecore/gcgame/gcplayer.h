@@ -132,6 +132,8 @@ public:
     // Binds the entity, whose player index becomes this record's (the old one's -1); null clears.
     void SetEntity(gcEntity* entity);
     int GetControllerId() const { return m_nControllerId; }
+    // True while a controller or a live connection holds the record; the others are free slots.
+    bool IsInUse() const;
     int GetRemoteId() const { return m_nRemoteId; }
     nwConnectionHandle GetConnection() const { return m_hConnection; }
     bool IsLocal() const { return m_bLocal; }

@@ -21,5 +21,9 @@ constexpr cStartupFunc gcENTITY_ROUTINES[] = {
     cSTARTUP_CLASS(gcDesiredEntity),
     cSTARTUP_CLASS(gcDesiredEntityTemplate),
     cSTARTUP_CLASS(gcDesiredEventParams),
+    cSTARTUP_CLASS(gcAnimationEvent),
+    cSTARTUP_CLASS(gcAnimationEvents),
+    cSTARTUP_CLASS(gcEntityAnimationConfig),
+    cSTARTUP_CLASS(gcEntityAnimationConfigSet),
 };
 constinit const cStartupList gcStartup::ENTITIES = cMakeStartupList("entities", gcENTITY_ROUTINES);

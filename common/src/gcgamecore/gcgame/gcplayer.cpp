@@ -153,11 +153,12 @@ gcPlayer* gcPlayer::FindByCamera(const gcCamera* camera) {
     return nullptr;
 }
 
+bool gcPlayer::IsInUse() const { return m_nControllerId >= 0 || IsLive(m_hConnection); }
+
 int gcPlayer::FindFreeSlot(int preferred) {
-    auto isFree = [](const gcPlayer& p) { return p.m_nControllerId < 0 && !IsLive(p.m_hConnection); };
-    if (preferred >= 0 && preferred < MAX_PLAYERS && isFree(Table()[preferred])) return preferred;
+    if (preferred >= 0 && preferred < MAX_PLAYERS && !Table()[preferred].IsInUse()) return preferred;
     for (int i = 0; i < MAX_PLAYERS; ++i)
-        if (isFree(Table()[i])) return i;
+        if (!Table()[i].IsInUse()) return i;
     return -1;
 }
 
