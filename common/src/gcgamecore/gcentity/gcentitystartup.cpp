@@ -21,5 +21,9 @@ constexpr cStartupFunc gcENTITY_ROUTINES[] = {
     cSTARTUP_CLASS(gcDesiredEntity),
     cSTARTUP_CLASS(gcDesiredEntityTemplate),
     cSTARTUP_CLASS(gcDesiredEventParams),
+    cSTARTUP_CLASS(gcEntityController),
+    cSTARTUP_CLASS(gcEntityControllerTemplate),
+    cSTARTUP_CLASS(gcEntityRumbleConfig),
+    cSTARTUP_CLASS(gcEntitySoundConfig),
 };
 constinit const cStartupList gcStartup::ENTITIES = cMakeStartupList("entities", gcENTITY_ROUTINES);
