@@ -37,7 +37,7 @@
 // 326, 334   the redraw tests' material families (tests/eengine)
 // 374        the screen-effect tests' sub-rectangle texture (tests/eengine)
 // 318, 336   the cinematic tests' event probe and channel value (tests/gcgamecore)
-// 289, 294   the entity tests' controller template and controller (tests/gcgamecore)
+// 289, 294, 297   the entity tests' controller template, controller and factory (tests/gcgamecore)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -118,5 +118,6 @@ enum : int {
     TESTTYPE_SUBRECTTEXTURE = 374,
     TESTTYPE_ENTITYCONTROLLERTEMPLATE = 289,
     TESTTYPE_ENTITYCONTROLLER = 294,
+    TESTTYPE_ENTITYFACTORY = 297,
     TESTTYPE_LAST_VALID = 749,
 };

@@ -2,6 +2,7 @@
 // destroying, fades, revival, the primary-controller switch, control and relationships.
 #include <gtest/gtest.h>
 
+#include "ccore/cfactory.h"
 #include "eengine/eaudio/esound.h"
 #include "eengine/eworld/egeom.h"
 #include "gcgamecore/gcentity/entitytestkit.h"
@@ -516,6 +517,54 @@ TEST_F(EntityTest, AnInitialIndexThatNamesNoSlotCountsAsNone) {
     cLogCapture log;
     entity->Revive(false);
     EXPECT_EQ(log.Count("does not have a primary controller"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A factory whose one group holds entities, as a region's does.
+class tEntityFactory : public cFactory {
+public:
+    static cType* Type() {
+        static cType* s_pType = cType::Register("tEntityFactory", "Entity Factory", TESTTYPE_ENTITYFACTORY,
+                                                cFactory::Type(), nullptr, nullptr, nullptr, 0);
+        return s_pType;
+    }
+    explicit tEntityFactory(cBase* owner = nullptr) : cFactory(owner) {}
+    ~tEntityFactory() override { DeleteGroups(); }
+    cType* GetType() const override { return Type(); }
+    void CopyFrom(const cBase*) override {}
+    cGroup** GetGroups(int& count) const override {
+        count = 1;
+        return const_cast<cGroup**>(&m_pGroup);
+    }
+
+    cGroup* m_pGroup = nullptr;
+};
+
+TEST_F(EntityTest, DestroyPoolEntitiesTakesTheEntitiesOfThePoolsGroup) {
+    cStaticMemPool region("Region", cHostBudget(0x40000), 0);
+    auto* factory = static_cast<tEntityFactory*>(cNewObject<tEntityFactory>(&region, nullptr));
+    region.SetFactory(factory);
+    factory->m_pGroup = static_cast<cGroup*>(cNewObject<gcEntityGroup>(&region, factory));
+    gcEntityTemplate* entityTemplate = MakeTemplate();
+    auto* member = static_cast<gcEntity*>(
+        factory->m_pGroup->CreateObject(gcEntity::Type(), cGUID(0xE771A, 1), &region, false, false));
+    ASSERT_NE(member, nullptr);
+    member->SetTemplate(entityTemplate);
+    member->Initialize(&region, false);
+    member->AddToWorld(nullptr);
+    member->Activate(true);
+    gcEntity* other = MakeEntity(entityTemplate, "Other");
+    other->Activate(true);
+    gcEntity::DestroyPoolEntities(&region);
+    EXPECT_TRUE(member->IsDestroyed());
+    EXPECT_FALSE(member->IsInActiveList());
+    EXPECT_FALSE(other->IsDestroyed());
+    region.SetFactory(nullptr);
+    delete factory;
+    EXPECT_EQ(gcEntity::GetFirstInWorld(), other);
 }
 
 }  // namespace
