@@ -40,6 +40,7 @@
 // 528        the value family's counting value (tests/gcgamecore)
 // 539        the values fuzz target's run action (tests/fuzz)
 // 485, 488, 498   the action tests' counting l-value, countdown value and string l-value (tests/gcgamecore)
+// 289, 294, 297   the entity tests' controller template, controller and factory (tests/gcgamecore)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -122,5 +123,8 @@ enum : int {
     TESTTYPE_ACTIONS_LVALUE = 485,
     TESTTYPE_ACTIONS_COUNTDOWN = 488,
     TESTTYPE_ACTIONS_STRINGLVALUE = 498,
+    TESTTYPE_ENTITYCONTROLLERTEMPLATE = 289,
+    TESTTYPE_ENTITYCONTROLLER = 294,
+    TESTTYPE_ENTITYFACTORY = 297,
     TESTTYPE_LAST_VALID = 749,
 };

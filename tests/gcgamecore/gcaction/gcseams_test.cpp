@@ -51,10 +51,10 @@ TEST(GameCoreSeams, Entities) {
     gcEntity::DispatchPostedMessages();
     gcEntity::DestroyAllDynamic();
     gcEntity::DestroyDynamicInPool();
-    gcEntity::RemoveFromWorldInPool(cMemPool::GetGlobal());
+    gcEntity::DestroyPoolEntities(cMemPool::GetGlobal());
     gcEntity::TestTriggerForActiveEntities(nullptr, true);
     gcEntityTemplate entityTemplate;
-    entityTemplate.FindRelationshipItem(entry, true, slot, index);
+    entityTemplate.FindRelationship(entry, true, slot, index);
     const struct {
         const char* what;
         bool ok;
@@ -64,20 +64,20 @@ TEST(GameCoreSeams, Entities) {
         {"player", entity.GetPlayer() == nullptr},
         {"node object", entity.GetNodeObject(entry) == nullptr},
         {"template", entity.GetTemplate().IsNull()},
-        {"category", !entity.HasCategory(entry)},
+        {"category", !entity.HasTemplateCategory(entry)},
         {"relationship", !entity.HasRelationship(entry)},
         {"search category", !entity.HasAnySearchCategory(1, &entry)},
-        {"relationship objects", entity.GetRelationshipObjects(entry, 2, objects) == 0},
+        {"relationship objects", entity.GetRelationshipObjects(entry.GetOwner(), 2, objects) == 0},
         {"system message", !entity.HandleSystemMessage(1, 0, 3, nullptr, nullptr)},
         {"locally controlled", entity.IsLocallyControlled()},
         {"control owner", entity.GetControlOwner() == 0},
         {"dynamic", !entity.IsDynamic()},
         {"player index", entity.GetPlayerIndex() == -1},
-        {"template relationship", entityTemplate.FindRelationship(entry) == -1},
+        {"template relationship", entityTemplate.FindRelationshipSlot(entry.GetOwner()) == -1},
         {"template item", slot == -1 && index == -1},
-        {"template default", entityTemplate.GetDefaultObject(0, 0) == nullptr},
-        {"template category", !entityTemplate.HasCategory(entry)},
-        {"template objects", entityTemplate.GetRelationshipObjects(entry, 2, objects) == 0},
+        {"template default", entityTemplate.GetRelationshipDefault(0, 0) == nullptr},
+        {"template category", !entityTemplate.HasSearchCategory(entry)},
+        {"template objects", entityTemplate.GetRelationshipDefaults(entry.GetOwner(), 2, objects) == 0},
     };
     for (const auto& a : answers) EXPECT_TRUE(a.ok) << a.what;
     entity.SetPlayerIndex(3);

@@ -159,7 +159,6 @@ protected:
         // Handles resolve only to registered objects.
         m_entity.SetGUID(cGUID(0xCA3E, 0x1));
         ASSERT_TRUE(cManager::Add(&m_entity));
-        m_entity.SetGeom(&m_geom);
         Reset();
     }
     void Reset() {
@@ -178,8 +177,9 @@ protected:
     gcCamera& Camera() { return *m_pCamera; }
 
     std::unique_ptr<gcCamera> m_pCamera;
-    TestDynamicGeom m_geom;
     gcEntity m_entity;
+    // The entity's own model is its geometry.
+    eDynamicModel& m_geom = m_entity.GetModel();
 };
 
 TEST_F(CameraTest, APushWithoutBlendReplacesTheStackAndPlacesTheViewAtOnce) {

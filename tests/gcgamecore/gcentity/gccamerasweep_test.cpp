@@ -6,6 +6,7 @@
 
 #include "ccore/cguid.h"
 #include "ccore/cmanager.h"
+#include "ccore/cnewobject.h"
 #include "eengine/emodels/worldquerykit.h"
 #include "eengine/eworld/geomtestkit.h"
 #include "gcgamecore/gcentity/gcentity.h"
@@ -29,7 +30,6 @@ protected:
     void SetUp() override {
         m_entity.SetGUID(cGUID(0xCA3E, 0x5));
         ASSERT_TRUE(cManager::Add(&m_entity));
-        m_entity.SetGeom(&m_geom);
         Reset();
     }
     void TearDown() override { m_pCamera->GetView().ForgetRoom(); }
@@ -66,6 +66,23 @@ protected:
         WorldQueryKit::AddGrid(builder, -2, -2, 2, 2, 0.0f, 2, 0);
         return m_world.StaticModel(builder.Build(m_world.Kit().Pool()), at);
     }
+    // A new entity in the kit's pool whose model is made from the model's template and takes its
+    // place in the world, which the model leaves.
+    gcEntity& Wear(eDynamicModel& model) {
+        auto* entity = static_cast<gcEntity*>(cNewObject<gcEntity>(m_world.Kit().Pool(), nullptr));
+        eDynamicModel& own = entity->GetModel();
+        own.SetTemplate(model.GetTemplate()->GetHandle(), true);
+        own.SetSkinIndex(0, 0, 0, cTime());
+        own.SetLocalToWorld(model.GetLocalToWorld());
+        model.SetGeomFlags(0, eGeom::GF_VISIBLE | eGeom::GF_COLLIDABLE);
+        model.ClearWorld();
+        own.SetWorld(&m_world.World());
+        own.SetGeomFlags(eGeom::GF_VISIBLE | eGeom::GF_COLLIDABLE, 0);
+        eGeom::UpdateAll();
+        own.ResetBodies(true);
+        own.Update(0.0f);
+        return *entity;
+    }
     static void Remove(eGeom* geom) {
         geom->SetGeomFlags(0, eGeom::GF_COLLIDABLE);
         eGeom::UpdateAll();
@@ -78,8 +95,9 @@ protected:
     float ClipRadius() { return Camera().GetClipRadius(Camera().GetCurrentState().m_target.m_fMinRadius); }
 
     WorldQueryKit m_world;
-    TestDynamicGeom m_geom;
     gcEntity m_entity;
+    // The entity's own model is its geometry.
+    eDynamicModel& m_geom = m_entity.GetModel();
     std::unique_ptr<gcCamera> m_pCamera;
 };
 
@@ -176,11 +194,10 @@ TEST_F(CameraSweepTest, AZeroMaskNeverHitsAndTheEntityAndItsParentsAreLookedThro
     EXPECT_NEAR(normal.y, 1.0f, 1e-3f);
 
     // The kit's model (spheres at z = 3) has a child above it; the entity wears the child and
-    // its parent the model. A sweep through the model's spheres passes.
-    gcEntity parent;
-    parent.SetGeom(m_world.m_pModel);
-    gcEntity child;
-    child.SetGeom(m_world.m_pChild);
+    // its parent the model, as models of their own made from the kit's in their places. A sweep
+    // through the model's spheres passes.
+    gcEntity& parent = Wear(*m_world.m_pModel);
+    gcEntity& child = Wear(*m_world.m_pChild);
     child.SetParent(&parent);
     const mVector3 left(7.0f, 5.0f, 3.0f), right(13.0f, 5.0f, 3.0f);
     to = right;
@@ -190,6 +207,8 @@ TEST_F(CameraSweepTest, AZeroMaskNeverHitsAndTheEntityAndItsParentsAreLookedThro
     child.SetParent(nullptr);
     EXPECT_TRUE(Camera().Sweep(&child, ~0u, left, to, 0.2f, 0, nullptr));
     EXPECT_LT(to.x, 9.0f);
+    delete &child;
+    delete &parent;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ccore/cdynamiccast.h"
 #include "ccore/cmanager.h"
 #include "common/testtypeids.h"
 #include "gcgamecore/gcentity/gcentity.h"
@@ -50,6 +51,9 @@ protected:
     }
     void TearDown() override {
         ResetTables();
+        // Entities leave their parents and children before any of them goes.
+        for (cBase* object : m_objects)
+            if (auto* entity = DynamicCast<gcEntity>(object)) entity->Detach(true);
         for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) delete *it;
         m_objects.clear();
         GameDataTest::TearDown();
@@ -93,6 +97,17 @@ protected:
         return button;
     }
     // An entry of a fresh enumeration.
+    // Gives the entity a template (one of its own, "Relating") that declares the entry's enumeration
+    // as a relationship, and sizes the entity's slots for it.
+    void Relate(gcEntity* entity, const gcEnumerationEntryRef& entry) {
+        gcEntityTemplate* entityTemplate = entity->GetTemplate().Get();
+        if (!entityTemplate) {
+            entityTemplate = MakeObject<gcEntityTemplate>("Relating");
+            entity->SetTemplate(entityTemplate);
+        }
+        entityTemplate->m_Relationships.Add(cHandleT<gcEnumeration>(entry.GetOwner()));
+        entity->Initialize(cMemPool::GetPool(entity), false);
+    }
     gcEnumerationEntryRef MakeEntry(const char* name = "Relations") {
         gcEnumeration* names = MakeEnumeration(2, ++m_nGuids, name);
         return names->GetEntry(1);

@@ -111,7 +111,7 @@ TEST_F(DesiredCameraTest, AnEntitysCameraByOverridePlayerThenTracking) {
     EXPECT_EQ(log.Count("is not assigned a camera."), 1);
 }
 
-TEST_F(DesiredCameraTest, AnEntityControlledElsewhereHasNoCamera) {
+TEST_F(DesiredCameraTest, OutsideANetworkGameEveryOwnerIsThisMachine) {
     gcEntity* hero = MakePlayerEntity(0, "Hero");
     gcPlayer::Get(0)->SetViewport(0);
     auto* desired = Make<gcDesiredCamera>();
@@ -119,8 +119,9 @@ TEST_F(DesiredCameraTest, AnEntityControlledElsewhereHasNoCamera) {
     script.params.pParticipants[0] = hero;
     hero->AssignControl(1);
     EXPECT_EQ(hero->GetControlOwner(), 1);
+    // Without a network game this machine controls every entity, whatever its owner.
     cLogCapture log;
-    EXPECT_EQ(desired->Resolve(true), nullptr);
+    EXPECT_EQ(desired->Resolve(true), ViewportCamera(0));
     EXPECT_EQ(log.Count("camera"), 0);
     hero->AssignControl(0);
     EXPECT_EQ(desired->Resolve(true), ViewportCamera(0));

@@ -212,6 +212,7 @@ TEST_F(DesiredEntityTest, TheRelationEntryStepsToTheHeldEntity) {
     gcEntity* owner = MakeEntity("Owner");
     gcEntity* held = MakeEntity("Held");
     ePoint* point = MakeObject<ePoint>("Spot");
+    Relate(owner, holds);
     ASSERT_TRUE(owner->SetRelationshipObject(holds, held));
     tScript script;
     script.params.pParticipants[0] = owner;
@@ -230,7 +231,7 @@ TEST_F(DesiredEntityTest, TheRelationEntryStepsToTheHeldEntity) {
     log.Clear();
     desired.m_Relation.m_Selection.m_Fixed = missing;
     EXPECT_EQ(desired.Resolve(false), nullptr);
-    EXPECT_EQ(log.Count("Relationship [Missing.E1] not found on Entity [Owner/<none>]"), 1);
+    EXPECT_EQ(log.Count("Relationship [Missing.E1] not found on Entity [Owner/Relating]"), 1);
     EXPECT_EQ(log.Count(INVALID), 0);
     EXPECT_EQ(desired.Resolve(true), nullptr);
     EXPECT_EQ(log.Count("not found on Entity"), 2);
@@ -249,6 +250,8 @@ TEST_F(DesiredEntityTest, RelationshipQuestionsAskTheSelectedEntity) {
     const gcEnumerationEntryRef other = MakeEntry("Other");
     gcEntity* owner = MakeEntity("Owner");
     gcEntity* held = MakeEntity("Held");
+    Relate(owner, holds);
+    Relate(owner, other);
     owner->SetRelationshipObject(holds, held);
     owner->SetRelationshipObject(other, nullptr);
     gcDesiredEntity desired;
@@ -262,15 +265,15 @@ TEST_F(DesiredEntityTest, RelationshipQuestionsAskTheSelectedEntity) {
     EXPECT_FALSE(desired.HasNode(other, true));
     EXPECT_FALSE(desired.QueryTemplate(holds));
     cBase* objects[3] = {nullptr, nullptr, nullptr};
-    EXPECT_EQ(desired.GetNodeObjects(holds, 3, objects), 1);
-    EXPECT_EQ(objects[0], held);
-    objects[0] = nullptr;
+    // One object per entry of the relationship's enumeration.
+    EXPECT_EQ(desired.GetNodeObjects(holds, 3, objects), 2);
+    EXPECT_EQ(objects[0], nullptr);
+    EXPECT_EQ(objects[1], held);
+    objects[1] = nullptr;
     EXPECT_EQ(desired.GetNodeObjects(holds, -4, objects), 0);
     EXPECT_EQ(desired.GetNodeObjects(holds, 0, objects), 0);
-    EXPECT_EQ(objects[0], nullptr);
-    // The stand-in table is bounded.
-    for (int i = 0; i < gcEntity::MAX_RELATIONSHIPS - 2; ++i)
-        EXPECT_TRUE(owner->SetRelationshipObject(MakeEntry(), held));
+    EXPECT_EQ(objects[1], nullptr);
+    // An entry the template does not declare holds nothing.
     EXPECT_FALSE(owner->SetRelationshipObject(MakeEntry(), held));
     EXPECT_TRUE(owner->SetRelationshipObject(holds, nullptr));
 }

@@ -61,6 +61,7 @@ TEST_F(EntityLayerTest, WithNothingInstalledTheNeutralLayerAnswersNeutrally) {
     gcEntity* entity = MakePlayerEntity(0);
     entity->SetParent(parent);
     const gcEnumerationEntryRef entry = MakeEntry();
+    Relate(entity, entry);
     ASSERT_TRUE(entity->SetRelationshipObject(entry, parent));
     cHandleT<gcEntity> handle(entity);
     const int resyncs = gcEntity::GetResyncCount();
@@ -101,11 +102,12 @@ TEST_F(EntityLayerTest, WithNothingInstalledTheNeutralLayerAnswersNeutrally) {
     layer->DestroyAllDynamic();
     layer->DestroyDynamicInPool(nullptr);
     layer->DestroyDynamicInPool(nullptr, ~0u);
-    layer->DestroyAllInPool(nullptr);
-    layer->RemoveFromWorldInPool(nullptr);
+    layer->DestroyPoolEntities(nullptr);
+    layer->ResetPoolAll(nullptr, ~0u);
     layer->ResyncNetworkControl();
     layer->TestTriggerForActiveEntities(nullptr, true);
-    EXPECT_TRUE(entity->IsActive());
+    // An entity starts inactive, and nothing activated it.
+    EXPECT_FALSE(entity->IsActive());
     EXPECT_EQ(entity->GetSoundCalls().nActivations, 0);
     EXPECT_EQ(entity->GetSoundCalls().nStops, 0);
     EXPECT_EQ(layer->GetControlOwner(entity), 0);

@@ -48,7 +48,9 @@ public:
     // Each resolves the entity with reporting on; false or 0 without one.
     bool HasNode(const gcEnumerationEntryRef& relation, bool bRequireObject) const override;
     bool QueryTemplate(const gcEnumerationEntryRef& category) const override;
-    // At most maxCount objects (none for a negative count).
+    // Objects GetNodeObjects gives at most.
+    static constexpr int MAX_NODE_OBJECTS = 32;
+    // At most maxCount objects (none for a negative count), at most MAX_NODE_OBJECTS.
     int GetNodeObjects(const gcEnumerationEntryRef& relation, int maxCount, cBase** objects) const override;
 
     // Owned by value; empty selects nothing.

@@ -1,38 +1,114 @@
 #pragma once
-// A game entity: an object placed in a map or spawned at run time, made from its template. Until
-// the entities exist these are the calls the game core makes on them: no entity is updated or
-// categorised; parent, originator, template, control owner and relationships are set by callers.
+// A game entity: an object placed in a map (a member of the map's or a region's gcEntityGroup) or
+// spawned at run time (one block of the game's "Dynamic Instances" pool, EF_DYNAMIC), made from its
+// template. The entity holds the per-instance part: its model, the run-time arrays built from the
+// template (sub-geometries, sound channels, controllers, partial controllers, variables, time-since
+// counters, relationships), its message handlers, the attachment links and its flags.
+//
+// Every entity in the world is in one world list (a ring through the next-in-world link and
+// m_pPrev, with a head); the ones being updated are in the active list of MAX_ACTIVE entries. Both
+// are main-thread globals.
+//
+// Type "gcEntity", "Entity", id 140, parent cObject, in "Entities" with extension "ent". Its record
+// is a version-15 block (13 to 15): the cObject part, the template, the initial controller (8 bits,
+// 255 is -1), the skin, the skin index, material set and surface set (8 bits each), the collision
+// mask, two words in version 13 and one in 14 read and dropped, the local-to-world matrix (read
+// into the model), the message handlers (owned objects), the two initial states (machine, then the
+// 32-bit state), the relationships (per slot a handle array), then the model's own record. A good
+// read runs Initialize (pool, false).
 
 #include <cstdint>
 
+#include "ccore/carray.h"
+#include "ccore/cbasearray.h"
 #include "ccore/cgroupt.h"
 #include "ccore/chandle.h"
+#include "ccore/clog.h"
 #include "ccore/cobject.h"
 #include "ccore/csubhandle.h"
 #include "ccore/ctime.h"
+#include "eengine/emodels/edynamicmodel.h"
+#include "eengine/ephysics/ecollisionmask.h"
+#include "gcgamecore/gcentity/gcentitycontroller.h"
+#include "gcgamecore/gcentity/gcpartialentitycontroller.h"
 #include "gcgamecore/gcgame/gcentitylayer.h"
+#include "gcgamecore/gcnet/gcreplicationgroup.h"
+#include "gcgamecore/gcscript/gcmessagehandler.h"
 #include "gcgamecore/gcscript/gcstateinfo.h"
+#include "gcgamecore/gcscript/gcstateref.h"
 #include "mmath/mmatrix4.h"
+#include "nwnetwork/nwconnectionhandle.h"
 
+class eGeom;
+class eSkin;
+class eSound;
+class eSoundData;
 class eWorld;
 class eDynamicGeom;
-class eSoundData;
 class cMemPool;
+class gcEntityController;
+class gcEntityMotion;
 class gcEntityTemplate;
 class gcEnumeration;
 class gcEnumerationEntry;
 class gcEventParams;
+class gcPartialEntityController;
 class gcPlayer;
 class gcReplication;
 class gcScriptFrame;
+class gcSubGeomController;
 class gcTrigger;
+class nwMsg;
 
-class gcEntity : public cObject {
+class alignas(16) gcEntity : public cObject {
 public:
     static constexpr const char* TYPE_DIRECTORY = "Entities";
     static constexpr const char* TYPE_EXTENSION = "ent";
-    // Spawned at run time.
+    static constexpr uint32_t VERSION = 15;
+    static constexpr uint32_t OLDEST_VERSION = 13;
+    // The active list's entries, which is also the spawn limit.
+    static constexpr int MAX_ACTIVE = 2048;
+    // Children that one walk over an entity's children visits at most.
+    static constexpr int MAX_CHILDREN = 2048;
+    // Replication records: one per group of the entity's network state.
+    static constexpr int NUM_REPLICATION_GROUPS = 14;
+    // Remote connections, and the world-list cursors the network state keeps for each.
+    static constexpr int NUM_REMOTE_CONNECTIONS = 3;
+    static constexpr int NUM_CURSORS = 4;
+    // Commits that one CommitControllerChange makes at most beyond the controller slots.
+    static constexpr int EXTRA_COMMITS = 1;
+
+    // m_nFlags.
+    static constexpr uint32_t EF_ACTIVE = 0x1;
+    static constexpr uint32_t EF_WANT_ACTIVE = 0x2;
+    static constexpr uint32_t EF_DESTROYED = 0x4;
+    static constexpr uint32_t EF_IN_ACTIVELIST = 0x8;
+    static constexpr uint32_t EF_JUST_INITIALIZED = 0x10;
+    static constexpr uint32_t EF_SNAPPED = 0x20;
+    static constexpr uint32_t EF_CONTROLLER_PENDING = 0x40;
     static constexpr uint32_t EF_DYNAMIC = 0x80;
+    static constexpr uint32_t EF_VOLUME_EVENTS = 0x100;
+    static constexpr uint32_t EF_STARTED = 0x200;
+    static constexpr uint32_t EF_FADING_IN = 0x400;
+    static constexpr uint32_t EF_FADING_OUT = 0x800;
+    static constexpr uint32_t EF_SIMULATED_STATE_SENT = 0x1000;
+    static constexpr uint32_t EF_NETWORKED = 0x2000;
+    static constexpr uint32_t EF_NET_SIMULATED = 0x4000;
+    static constexpr uint32_t EF_NET_SIMULATED_RELIABLE = 0x8000;
+    static constexpr uint32_t EF_NET_LOCAL_ONLY = 0x10000;
+    static constexpr uint32_t EF_CONFIRMED = 0x20000;
+    static constexpr uint32_t EF_CINEMATIC_SPAWN = 0x40000;
+    static constexpr uint32_t EF_UPDATED = 0x80000;
+    static constexpr uint32_t EF_SNAP_ON_FIRST_STATE = 0x100000;
+    static constexpr uint32_t EF_NET_BITS =
+        EF_NETWORKED | EF_NET_SIMULATED | EF_NET_SIMULATED_RELIABLE | EF_NET_LOCAL_ONLY;
+
+    // System messages the entity sends itself.
+    static constexpr int SM_ENTERED_WORLD = 6;
+    static constexpr int SM_DESTROYED = 7;
+    // Kinds of the volume test.
+    static constexpr int VOLUME_ENTER = 1;
+    static constexpr int VOLUME_EXIT = 2;
 
     // An enumeration entry that names a category or a relationship.
     using EntryRef = cSubHandle<gcEnumeration, gcEnumerationEntry>;
@@ -40,46 +116,217 @@ public:
     // "gcEntity", "Entity", id 140, parent cObject, in "Entities" with extension "ent".
     static cType* Type();
 
-    explicit gcEntity(cBase* owner = nullptr) : cObject(owner) {}
+    explicit gcEntity(cBase* owner = nullptr);
+    // Reports an entity still in the active list or still linked to a parent or children, then
+    // takes it out of both; moves the network cursors off it, leaves the world list and deletes what
+    // it owns, its sub-geometries and sound channels included.
+    ~gcEntity() override;
 
     cType* GetType() const override;
 #if !defined(KG_FINAL)
     void Write(cFile& file) const override;
 #endif
-    // TODO(entities): the entity record; the cObject part is read and the rest skipped.
     bool Read(cFile& file, cMemPool* pool) override;
+    // Rebuilds the run-time state from the template (the skin, model flags, sub-geometries, sound
+    // channels, variables, time-since counters, relationships, motion record and controllers) and
+    // sets EF_JUST_INITIALIZED and the network bits of the template's network mode.
+    void Initialize(cMemPool* pool, bool callBase) override;
+    // The cObject copy and the per-instance fields (flags 0, no primary controller), Initialize
+    // (own pool, true), the model's transform and a unique name from the template's.
     void CopyFrom(const cBase* source) override;
+    // Itself, the template, both initial states' machines, the skin, the related objects and the
+    // message handlers.
+    bool ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
+                 uint32_t options) override;
+    // Drops a path-completed event held in the pool ("MemPool [%s] containing OnPathCompleted for
+    // entity [%s] is being deleted."), then resets the controllers and partial controllers.
+    void OnPoolReset(cMemPool* pool, uint32_t mask) override;
+    // OnPoolReset on every entity of the world list.
+    static void ResetPoolAll(cMemPool* pool, uint32_t mask);
 
-    // TODO(entities): the passes over the world's entities; each does nothing here.
-    static void UpdateAll(cTime dt);
-    static void CompactActiveList();
-    static void DispatchPostedMessages();
-    static void DestroyAllDynamic();
-    // Dynamic entities without a template or whose template lies in the pool (none: only those
-    // without a template).
-    static void DestroyDynamicInPool(cMemPool* pool = nullptr);
-    // Dynamic entities made from what carries one of the reference marks (none here).
-    static void DestroyDynamicInPool(cMemPool* pool, uint32_t marks);
-    // TODO(entities): the entity's placement and replicated state; nothing here.
+    // -- Flags and queries --
+    uint32_t GetEntityFlags() const { return m_nFlags; }
+    bool IsActive() const { return (m_nFlags & EF_ACTIVE) != 0; }
+    bool IsDestroyed() const { return (m_nFlags & EF_DESTROYED) != 0; }
+    bool IsDynamic() const { return (m_nFlags & EF_DYNAMIC) != 0; }
+    bool IsNetworked() const { return (m_nFlags & EF_NETWORKED) != 0; }
+    bool IsNetSimulated() const { return (m_nFlags & EF_NET_SIMULATED) != 0; }
+    bool IsNetLocalOnly() const { return (m_nFlags & EF_NET_LOCAL_ONLY) != 0; }
+    bool IsFirstUpdatePending() const { return (m_nFlags & EF_JUST_INITIALIZED) != 0; }
+    bool IsInActiveList() const { return (m_nFlags & EF_IN_ACTIVELIST) != 0; }
+    bool IsInWorldList() const { return m_pPrev != nullptr; }
+    bool IsAttached() const { return m_pParent != nullptr; }
+    // The player's avatar: its own player index is 0 or more; with includeParents, also when a
+    // parent's index is above 0.
+    bool IsPlayer(bool includeParents) const;
+    gcEntityMotion* GetMotion() const { return m_pMotion; }
+    eDynamicModel& GetModel() { return m_Model; }
+    const eDynamicModel& GetModel() const { return m_Model; }
+    // The model's geometry.
+    eDynamicGeom* GetGeom() const { return const_cast<eDynamicModel*>(&m_Model); }
+    // The model's local-to-world matrix.
+    void GetLocalToWorld(mMatrix4& out) const;
+
+    // -- Template and per-instance settings --
+    const cHandleT<gcEntityTemplate>& GetTemplate() const { return m_hTemplate; }
+    void SetTemplate(gcEntityTemplate* entityTemplate);
+    int8_t GetInitialControllerIndex() const { return m_nInitialController; }
+    void SetInitialControllerIndex(int8_t index) { m_nInitialController = index; }
+    // The per-entity start state of the primary controller's low (0) or high (1) level machine.
+    const gcStateRef& GetInitialState(int level) const {
+        return level == 1 ? m_InitialStateHigh : m_InitialStateLow;
+    }
+    void SetInitialState(int level, const gcStateRef& state) {
+        (level == 1 ? m_InitialStateHigh : m_InitialStateLow) = state;
+    }
+    // The skin number in the model template's list, and the material and surface sets in it.
+    void SetSkin(int8_t skinIndex, int8_t materialSet, int8_t surfaceSet);
+    int8_t GetSkinIndex() const { return m_nSkinIndex; }
+    int8_t GetMaterialSet() const { return m_nMaterialSet; }
+    int8_t GetSurfaceSet() const { return m_nSurfaceSet; }
+    const eCollisionMask& GetCollisionMask() const { return m_nCollisionMask; }
+    cBaseArray<gcMessageHandler>& GetMessageHandlers() { return m_MessageHandlers; }
+
+    // -- Run-time arrays --
+    int GetNumSoundChannels() const { return m_SoundChannels.GetSize(); }
+    // The channel's sound; null outside the channels.
+    eSound* GetSoundChannel(int channel) const;
+    // The model node the channel follows; -1 for the entity's origin or outside the channels.
+    int GetSoundNode(int channel) const;
+    int GetNumControllers() const { return m_Controllers.GetSize(); }
+    gcEntityController* GetController(int slot) const;
+    const cArray<float>* GetVariables(int slot) const;
+    const cArray<cTime>* GetTimeSinceCounters(int slot) const;
+    int GetNumRelatedObjects() const { return m_RelatedObjects.GetSize(); }
+    cObject* GetRelatedObject(int i) const;
+
+    // -- The world and the active list --
+    // Links the entity into the world list and its model, sub-geometries and sound channels into
+    // the world, picks the initial primary controller and sends system message 6. Nothing when the
+    // model already has a world or the entity is already listed.
     void AddToWorld(eWorld* world);
+    // Requests activation or deactivation (EF_WANT_ACTIVE), then RefreshActive. Refused for an entity
+    // without a template ("Entity [%s] does not have a template yet is being activated") and, on,
+    // for a destroyed one ("Attempting to activate destroyed entity [%s]. Entity will not be
+    // activated."). Deactivating a spawned root entity that is no avatar warns "Attempting to
+    // deactivate non-attached/non-player, spawned entity [%s]." and still deactivates it.
+    void Activate(bool active);
+    // EF_ACTIVE follows the request (and, when attached, the parent's EF_ACTIVE); then each child.
+    void RefreshActive();
+    // Appends the entity unless it is listed; at MAX_ACTIVE "Active list full, unable to activate
+    // entity [%s]" and the entity stays out.
+    void AddToActiveList();
+    // Removes every inactive entry (swapping the last one in); a destroyed dynamic root is deleted.
+    static void CompactActiveList();
+    static int GetActiveCount() { return s_nActive; }
+    static gcEntity* GetActive(int i) { return i >= 0 && i < s_nActive ? s_apActive[i] : nullptr; }
+    // The head of the world list and the next entity after this one; null at the end.
+    static gcEntity* GetFirstInWorld() { return s_pWorldHead; }
+    gcEntity* GetNextInWorld() const { return m_pNextInWorld != s_pWorldHead ? m_pNextInWorld : nullptr; }
+    // Set around the entity pass; a forced primary controller change is refused meanwhile.
+    static void SetInEntityPass(bool inPass) { s_bInEntityPass = inPass; }
+    static bool IsInEntityPass() { return s_bInEntityPass; }
+    // The volume and trigger test of a move at the entity's position, kind VOLUME_ENTER or
+    // VOLUME_EXIT.
+    void TestVolumes(int kind);
+
+    // -- Destroying, fades and revival --
+    // Marks the entity and its children destroyed, fading out over the time (0: deactivated at once)
+    // and sends system message 7. Nothing for a destroyed entity whose fade has no duration.
+    void Destroy(cTime fadeOut);
+    void StartFadeIn(cTime time, bool children);
+    void StartFadeOut(cTime time, bool children);
+    // Runs the fade clock; a fade-out that ends deactivates the entity.
+    void UpdateFade(cTime dt);
+    // An attached entity takes its parent's fade; then its children.
+    void InheritFade();
+    // m_tFade / m_tFadeDuration while a fade runs, else 1.
+    float GetFadeFactor() const;
+    // Brings a destroyed placed entity back (rebuilt, initial controller, then Activate); a spawned
+    // one is refused with "Unable to revive dynamic entity: [%s]".
+    void Revive(bool activate);
+    // Destroys the dynamic entities of the world list (fade 0), then compacts.
+    static void DestroyAllDynamic();
+    // The same for those whose template is null or lies in the pool.
+    static void DestroyDynamicInPool(cMemPool* pool = nullptr);
+    // The same for those made from a template carrying one of the reference marks.
+    static void DestroyDynamicInPool(cMemPool* pool, uint32_t marks);
+    // Destroys the entities of the pool factory's group and those whose template lies in the pool,
+    // then compacts.
+    static void DestroyPoolEntities(cMemPool* pool);
+
+    // -- The primary controller --
+    // The controller at m_nController; null for none.
+    gcEntityController* GetPrimaryController() const { return GetController(m_nController); }
+    int GetPrimaryControllerIndex() const { return m_nController; }
+    int GetPendingControllerIndex() const { return m_nPendingController; }
+    // The controller of the entity's initial index, else of the template's default; null for none.
+    gcEntityController* GetInitialController() const;
+    // Requests the controller at the index; with force, commits at once unless a state handler or
+    // the entity pass runs ("Unable to force primary controller change on entity [%s] while in state
+    // handlers or during entity updates."), logging "Forcing primary controller change: [%s]".
+    void SetPrimaryController(int8_t index, bool force);
+    // Requests the previous controller once.
+    void RestorePreviousController(bool force);
+    // Commits the pending change, and changes the hooks request; a bad index ("Entity [%s] does not
+    // have a primary controller: [%i]") stays pending.
+    void CommitControllerChange();
+
+    // -- Control in a networked game --
+    // True when this machine controls the entity.
+    bool IsLocallyControlled() const;
+    // The same answer for a game of the given kind: netGame, the current map's shared control and
+    // the local machine's number.
+    bool IsLocallyControlled(bool netGame, bool sharedControl, int localMachine) const;
+    // The controlling machine (0 the server, n the client on connection n - 1) for the entity and its
+    // children; owners outside 0-3 are refused.
+    void AssignControl(int8_t owner, const nwConnectionHandle& connection);
+    void AssignControl(uint8_t owner) { AssignControl(static_cast<int8_t>(owner), nwConnectionHandle()); }
+    uint8_t GetControlOwner() const { return static_cast<uint8_t>(m_nControlOwner); }
+    // Sends the message to the machine that controls the entity, skipping that connection.
+    void SendToController(nwMsg& message, const nwConnectionHandle& skip);
+
+    // -- Attachment links --
+    gcEntity* GetParent() const { return m_pParent; }
+    gcEntity* GetFirstChild() const { return m_pFirstChild; }
+    gcEntity* GetNextSibling() const { return m_pNextSibling; }
+    // Links the entity into the parent's ring of children (null unlinks it); model and messages
+    // untouched.
+    void SetParent(gcEntity* parent);
+    // Leaves the parent (the ring, the parent link, the node and the model's parent), with the
+    // children leaving this entity too when asked.
+    void Detach(bool withChildren);
+
+    // -- Relationships and categories --
+    // The slot of the entry's enumeration and its index (-1 each without a template or a match),
+    // reporting "Relationship [%s] not found on Entity [%s/%s]" when asked.
+    void FindRelationship(const EntryRef& entry, bool report, int& slot, int& index) const;
+    // The entity's own object at the place, else the template's default; null for negative places.
+    cObject* GetRelationshipObject(int slot, int index) const;
+    // The objects of the enumeration's slot, at most maxCount of them into objects; the count.
+    int GetRelationshipObjects(const gcEnumeration* enumeration, int maxCount, cObject** objects) const;
+    // Sets the entity's own object at the entry (reported when not found); false when not found.
+    bool SetRelationshipObject(const EntryRef& entry, cObject* object);
+    // The relationship object of the entry, reporting an entry the template lacks.
+    cObject* GetNodeObject(const EntryRef& entry) const;
+    // The template declares a slot for the entry's enumeration.
+    bool HasRelationship(const EntryRef& entry) const;
+    bool HasAnySearchCategory(int count, const EntryRef* entries) const;
+    bool HasAllSearchCategories(int count, const EntryRef* entries) const;
+    bool HasTemplateCategory(const EntryRef& entry) const;
+
+    // -- What the entity pass, messages and lookups build --
+    static void UpdateAll(cTime dt);
+    static void DispatchPostedMessages();
     void Replicate(gcReplication& replication);
-    // Takes the pool's entities, and those whose template lies in it, out of the world.
-    static void RemoveFromWorldInPool(cMemPool* pool);
     static void TestTriggerForActiveEntities(gcTrigger* trigger, bool active);
-    // TODO(entities): every entity held in the pool is destroyed; none exist to destroy here.
-    static void DestroyAllInPool(cMemPool* pool);
-    // TODO(entities): entity control is resynchronised after a full-screen cinematic; counted here.
+    // TODO(entities): entity control is resynchronised after a full-screen cinematic; counted.
     static void ResyncNetworkControl();
     static int GetResyncCount() { return s_nResyncs; }
-
-    // TODO(entities): the entity's sounds; they play nothing and record the last call. PlaySound
-    // answers the channel it was given.
+    // TODO(entities): the entity's sounds; they play nothing and record the last call.
+    // PlaySound answers the channel it was given.
     int PlaySound(int channel, const cHandleT<eSoundData>& sound, float volume, float pitch, cTime fade);
     void StopSound(int channel);
-    // TODO(entities): taking the entity in and out of the update; recorded only.
-    void Activate(bool active);
-    bool IsActive() const { return m_bActive; }
-    // The recorded calls.
     struct SoundCalls {
         int nPlays = 0;
         int nStops = 0;
@@ -89,87 +336,123 @@ public:
         int nActivations = 0;
     };
     const SoundCalls& GetSoundCalls() const { return m_soundCalls; }
+    // Sends the game's system message of that index to the entity's own handlers, then its primary
+    // controller's state infos (low, then high); true when one took it.
+    bool HandleSystemMessage(int a, int b, int message, gcEventParams* params, gcScriptFrame* frame);
+    // The state info of the primary controller's low-level machine, else one of the entity's own.
+    gcStateInfo& GetStateInfo();
+    // TODO(entities): moves the entity at once; here its model is placed and the camera that
+    // follows it snaps.
+    void SnapTo(const mMatrix4& transform, bool resetVelocity);
 
-    // Relationship entries an entity holds until its template's relationship slots exist.
-    static constexpr int MAX_RELATIONSHIPS = 8;
-
-    // TODO(entities): attachment and spawn records fill these; until then callers set them.
-    // The entity this one is attached to; null for a root entity.
-    gcEntity* GetParent() const { return m_pParent; }
-    void SetParent(gcEntity* parent) { m_pParent = parent; }
     // The entity recorded as this one's originator; null when none or gone.
     gcEntity* GetOriginator() const { return m_hOriginator.Get(); }
     void SetOriginator(gcEntity* originator) { m_hOriginator = originator; }
-    // The player of this entity's index, else of the first parent with an index of 0 or more; null
-    // when none.
+    // The player of this entity's index, else of the first parent with an index of 0 or more.
     gcPlayer* GetPlayer() const;
-    const cHandleT<gcEntityTemplate>& GetTemplate() const { return m_hTemplate; }
-    void SetTemplate(gcEntityTemplate* entityTemplate);
+    int32_t GetPlayerIndex() const { return m_nPlayer; }
+    void SetPlayerIndex(int32_t index) {
+        m_nPlayer = static_cast<int8_t>(index < -1 || index > 127 ? -1 : index);
+    }
 
-    // TODO(entities): the template's relationship slots; a table of MAX_RELATIONSHIPS entries
-    // stands in. Stores the object under the entry (null clears it); false when the table is full.
-    bool SetRelationshipObject(const EntryRef& entry, cObject* object);
-    // The object held under the entry; reports "Relationship [%s] not found on Entity [%s/%s]"
-    // (entry, entity name, template name) and gives null for an entry the entity does not hold.
-    cObject* GetNodeObject(const EntryRef& entry) const;
-    // TODO(entities): categories; none here.
-    bool HasCategory(const EntryRef& entry) const;
-    bool HasRelationship(const EntryRef& entry) const;
-    bool HasAnySearchCategory(int count, const EntryRef* entries) const;
-    // Objects held under the relationship, at most maxCount of them (none below 0) into objects.
-    int GetRelationshipObjects(const EntryRef& entry, int maxCount, cObject** objects) const;
-    // Sends the game's system message of that index through the entity's state info; true when a
-    // handler took it (false without params, frame or a bound machine).
-    bool HandleSystemMessage(int a, int b, int message, gcEventParams* params, gcScriptFrame* frame);
-    // TODO(entities): the state info of the entity's controller; one of its own until controllers
-    // exist.
-    gcStateInfo& GetStateInfo() { return m_stateInfo; }
+    // Reports a formatted text on the warning channel (the entity's and its template's reports).
+    static void Report(const char* format, ...) cLOG_FORMAT(1, 2);
 
-    // The controlling machine: 0 the server, n the client on connection n - 1.
-    // TODO(entities): a network game also tells the new owner's connection.
-    void AssignControl(uint8_t owner) { m_nControlOwner = owner; }
-    uint8_t GetControlOwner() const { return m_nControlOwner; }
-    // True when this machine controls the entity.
-    bool IsLocallyControlled() const;
-
-    // TODO(entities): the geometry of the entity's model, which tests set; null here.
-    eDynamicGeom* GetGeom() const { return m_pGeom; }
-    void SetGeom(eDynamicGeom* geom) { m_pGeom = geom; }
-    // The geometry's local-to-world matrix; the identity without geometry.
-    void GetLocalToWorld(mMatrix4& out) const;
-    // TODO(entities): moves the entity at once (its velocity reset when asked); here its geometry
-    // is placed and the viewport camera that follows it snaps.
-    void SnapTo(const mMatrix4& transform, bool resetVelocity);
-
-    bool IsDynamic() const { return (m_nEntityFlags & EF_DYNAMIC) != 0; }
-    int32_t GetPlayerIndex() const { return m_nPlayerIndex; }
-    void SetPlayerIndex(int32_t index) { m_nPlayerIndex = index; }
-
-protected:
-    uint32_t m_nEntityFlags = 0;
-    // The player record the entity belongs to; -1 for none.
-    int32_t m_nPlayerIndex = -1;
-    gcStateInfo m_stateInfo;
+    // -- Spawning (the template's) --
+    // The spawn set-up: EF_DYNAMIC and EF_SNAP_ON_FIRST_STATE, the control owner (negative: this
+    // machine's number) and EF_CINEMATIC_SPAWN when asked.
+    void MarkSpawned(int controlOwner, bool cinematicSpawn);
+    // True when what the entity created while spawning lies in the block of size bytes at block.
+    bool LiesInBlock(const void* block, uint32_t size) const;
 
 private:
-    // One stand-in relationship slot.
-    struct cRelationshipSlot {
-        EntryRef m_Entry;
-        cHandle m_hObject;
-    };
-    // The slot holding the entry; null when none.
-    const cRelationshipSlot* FindRelationshipSlot(const EntryRef& entry) const;
+    struct Record;
+    class ChildWalk;
+    friend class ChildWalk;
 
-    gcEntity* m_pParent = nullptr;
-    cHandleT<gcEntity> m_hOriginator;
+    // Record hooks.
+#if !defined(KG_FINAL)
+    void WriteMatrix(cWriteBlock& block) const;
+    void WriteModel(cFile& file) const;
+#endif
+    void ReadMatrix(cReadBlock& block);
+    void ReadModel(cReadBlock& block);
+    void InitializeAfterRead();
+    // Initialize's steps.
+    void ClearRunTimeArrays();
+    void InitializeModel(const gcEntityTemplate& entityTemplate);
+    void InitializeSubGeoms(cMemPool* pool, const gcEntityTemplate& entityTemplate);
+    void InitializeSoundChannels(cMemPool* pool, const gcEntityTemplate& entityTemplate);
+    void InitializeValues(const gcEntityTemplate& entityTemplate);
+    void InitializeRelationships(const gcEntityTemplate& entityTemplate);
+    void InitializeControllers(cMemPool* pool, const gcEntityTemplate& entityTemplate);
+    void RebuildRelatedObjects();
+    void DeleteMotion();
+    // The list steps.
+    void BecomeActive();
+    void BecomeInactive();
+    static void RemoveActiveAt(int index);
+    void OnRemovedFromActiveList();
+    void StopSoundChannels();
+    void LeaveWorldList();
+    void PickInitialController();
+    int InitialControllerIndex() const;
+    void CommitOneChange();
+    bool SendOwnSystemMessage(int message, bool ownHandlers);
+    static void DestroyWhere(bool (*test)(const gcEntity&, cMemPool*, uint32_t), cMemPool* pool,
+                             uint32_t marks);
+
     cHandleT<gcEntityTemplate> m_hTemplate;
-    uint8_t m_nControlOwner = 0;
-    cRelationshipSlot m_aRelationships[MAX_RELATIONSHIPS];
-    int m_nRelationships = 0;
-    eDynamicGeom* m_pGeom = nullptr;
-    SoundCalls m_soundCalls;
-    bool m_bActive = true;
+    gcStateRef m_InitialStateLow;
+    gcStateRef m_InitialStateHigh;
+    cHandleT<eSkin> m_hSkin;
+    uint32_t m_nFlags = 0;
+    int8_t m_nInitialController = -1;
+    int8_t m_nSkinIndex = 0;
+    int8_t m_nMaterialSet = 0;
+    int8_t m_nSurfaceSet = 0;
+    int8_t m_nPrevController = -1;
+    int8_t m_nController = -1;
+    int8_t m_nPendingController = -1;
+    int8_t m_nPlayer = -1;
+    int8_t m_nControlOwner = 0;
+    int16_t m_nNode = -1;
+    eCollisionMask m_nCollisionMask;
+    cTime m_tAge;
+    cTime m_tFade;
+    cTime m_tFadeDuration;
+    cTime m_tAnimTime;
+    eDynamicModel m_Model{this};
+    cArray<eGeom*> m_SubGeoms;
+    cArray<eSound*> m_SoundChannels;
+    cArray<int16_t> m_SoundNodes;
+    cBaseArray<gcEntityController> m_Controllers{this};
+    cBaseArray<gcPartialEntityController> m_PartialControllers{this};
+    cArray<gcSubGeomController*> m_SubGeomControllers;
+    gcEntityMotion* m_pMotion = nullptr;
+    cArray<cArray<float>> m_Variables;
+    cArray<cArray<cTime>> m_TimeSince;
+    cHandleT<gcEntity> m_hOriginator;
+    cArray<cArray<cHandle>> m_Relationships;
+    cArray<cHandle> m_RelatedObjects;
+    cBaseArray<gcMessageHandler> m_MessageHandlers{this};
+    gcEntity* m_pParent = nullptr;
+    gcEntity* m_pFirstChild = nullptr;
+    gcEntity* m_pPrevSibling = nullptr;
+    gcEntity* m_pNextSibling = nullptr;
+    gcEntity* m_pNextInWorld = nullptr;
+    gcEntity* m_pPrev = nullptr;
+    gcReplicationGroup m_aReplication[NUM_REPLICATION_GROUPS];
 
+    // The state info that answers while the entity has no primary controller.
+    gcStateInfo m_stateInfo;
+    SoundCalls m_soundCalls;
+
+    static inline gcEntity* s_pWorldHead = nullptr;
+    static inline gcEntity* s_apActive[MAX_ACTIVE] = {};
+    static inline int s_nActive = 0;
+    static inline bool s_bInEntityPass = false;
+    static inline gcEntity* s_apCursors[NUM_REMOTE_CONNECTIONS][NUM_CURSORS] = {};
     static inline int s_nResyncs = 0;
 };
 

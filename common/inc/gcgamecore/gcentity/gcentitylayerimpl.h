@@ -20,14 +20,19 @@ public:
     void DestroyAllDynamic() override;
     void DestroyDynamicInPool(cMemPool* pool) override;
     void DestroyDynamicInPool(cMemPool* pool, uint32_t marks) override;
-    void DestroyAllInPool(cMemPool* pool) override;
-    void RemoveFromWorldInPool(cMemPool* pool) override;
+    void DestroyPoolEntities(cMemPool* pool) override;
+    void ResetPoolAll(cMemPool* pool, uint32_t mask) override;
     void ResyncNetworkControl() override;
     void TestTriggerForActiveEntities(gcTrigger* trigger, bool active) override;
 
     void AddToWorld(gcEntity* entity, eWorld* world) override;
     void Replicate(gcEntity* entity, gcReplication& replication) override;
     void Activate(gcEntity* entity, bool active) override;
+    void Destroy(gcEntity* entity, cTime fadeOut) override;
+    void Revive(gcEntity* entity, bool activate) override;
+    // Null unless the object is an entity template.
+    gcEntity* Spawn(cObject* entityTemplate, const cGUID& guid, int initialController,
+                    int controlOwner) override;
     int PlaySound(gcEntity* entity, int channel, const cHandleT<eSoundData>& sound, float volume, float pitch,
                   cTime fade) override;
     void StopSound(gcEntity* entity, int channel) override;

@@ -15,6 +15,7 @@
 #include "ccore/ctype.h"
 #include "gcgamecore/gcscript/gcenumerationentryref.h"
 
+class cGUID;
 class cGroup;
 class cMemPool;
 class cObject;
@@ -79,10 +80,10 @@ public:
     virtual void DestroyDynamicInPool(cMemPool* pool);
     // Dynamic entities made from what carries one of the reference marks.
     virtual void DestroyDynamicInPool(cMemPool* pool, uint32_t marks);
-    // Every entity held in the pool is destroyed.
-    virtual void DestroyAllInPool(cMemPool* pool);
-    // The pool's entities, and those whose template lies in it, leave the world.
-    virtual void RemoveFromWorldInPool(cMemPool* pool);
+    // The entities of the pool's group, and those whose template lies in the pool, are destroyed.
+    virtual void DestroyPoolEntities(cMemPool* pool);
+    // Every entity's own reset of the pool.
+    virtual void ResetPoolAll(cMemPool* pool, uint32_t mask);
     // Entity control is resynchronised after a full-screen cinematic.
     virtual void ResyncNetworkControl();
     virtual void TestTriggerForActiveEntities(gcTrigger* trigger, bool active);
@@ -92,6 +93,13 @@ public:
     virtual void Replicate(gcEntity* entity, gcReplication& replication);
     // Takes the entity in or out of the update.
     virtual void Activate(gcEntity* entity, bool active);
+    // Destroys the entity, fading out over the time.
+    virtual void Destroy(gcEntity* entity, cTime fadeOut);
+    // Brings back a destroyed placed entity, activated when asked.
+    virtual void Revive(gcEntity* entity, bool activate);
+    // A new entity of the template object under the GUID; null when none can be made.
+    virtual gcEntity* Spawn(cObject* entityTemplate, const cGUID& guid, int initialController,
+                            int controlOwner);
     // The channel the sound plays on; -1 when none.
     virtual int PlaySound(gcEntity* entity, int channel, const cHandleT<eSoundData>& sound, float volume,
                           float pitch, cTime fade);

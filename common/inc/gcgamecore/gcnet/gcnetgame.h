@@ -33,6 +33,8 @@ public:
     // No network game, this machine serves, or a full-screen streamed cinematic plays.
     static bool IsServerOrCinematic();
     static bool IsLockStep();
+    // This machine's number in the game: 0 the server, n the client on connection n - 1.
+    static int GetLocalMachine();
     static int GetNumConnections();
     // The connections the network game allows; 0 for none.
     static int GetMaxConnections();

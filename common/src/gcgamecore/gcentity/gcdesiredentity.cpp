@@ -75,7 +75,7 @@ bool gcDesiredEntity::HasNode(const gcEnumerationEntryRef& relation, bool bRequi
 
 bool gcDesiredEntity::QueryTemplate(const gcEnumerationEntryRef& category) const {
     const gcEntity* entity = ResolveAs(true);
-    return entity && entity->HasCategory(category);
+    return entity && entity->HasTemplateCategory(category);
 }
 
 int gcDesiredEntity::GetNodeObjects(const gcEnumerationEntryRef& relation, int maxCount,
@@ -83,9 +83,9 @@ int gcDesiredEntity::GetNodeObjects(const gcEnumerationEntryRef& relation, int m
     const gcEntity* entity = ResolveAs(true);
     if (!entity || maxCount <= 0 || !objects) return 0;
     // Through a bounded buffer: the entity answers cObject pointers.
-    cObject* found[gcEntity::MAX_RELATIONSHIPS];
+    cObject* found[MAX_NODE_OBJECTS];
     const int count =
-        entity->GetRelationshipObjects(relation, std::min(maxCount, gcEntity::MAX_RELATIONSHIPS), found);
+        entity->GetRelationshipObjects(relation.GetOwner(), std::min(maxCount, MAX_NODE_OBJECTS), found);
     for (int i = 0; i < count; ++i) objects[i] = found[i];
     return count;
 }

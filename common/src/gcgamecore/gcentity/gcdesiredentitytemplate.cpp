@@ -63,26 +63,26 @@ cType* gcDesiredEntityTemplate::GetObjectType() const { return gcEntityTemplate:
 
 bool gcDesiredEntityTemplate::HasNode(const gcEnumerationEntryRef& relation, bool bRequireObject) const {
     const gcEntityTemplate* entityTemplate = ResolveAs(true);
-    if (!entityTemplate || entityTemplate->FindRelationship(relation) < 0) return false;
+    if (!entityTemplate || entityTemplate->FindRelationshipSlot(relation.GetOwner()) < 0) return false;
     if (!bRequireObject) return true;
     int slot = -1;
     int index = -1;
-    entityTemplate->FindRelationshipItem(relation, true, slot, index);
-    return entityTemplate->GetDefaultObject(slot, index) != nullptr;
+    entityTemplate->FindRelationship(relation, true, slot, index);
+    return entityTemplate->GetRelationshipDefault(slot, index) != nullptr;
 }
 
 bool gcDesiredEntityTemplate::QueryTemplate(const gcEnumerationEntryRef& category) const {
     const gcEntityTemplate* entityTemplate = ResolveAs(true);
-    return entityTemplate && entityTemplate->HasCategory(category);
+    return entityTemplate && entityTemplate->HasSearchCategory(category);
 }
 
 int gcDesiredEntityTemplate::GetNodeObjects(const gcEnumerationEntryRef& relation, int maxCount,
                                             cBase** objects) const {
     const gcEntityTemplate* entityTemplate = ResolveAs(true);
     if (!entityTemplate || maxCount <= 0 || !objects) return 0;
-    cObject* found[gcEntity::MAX_RELATIONSHIPS];
-    const int count = entityTemplate->GetRelationshipObjects(
-        relation, std::min(maxCount, gcEntity::MAX_RELATIONSHIPS), found);
+    cObject* found[MAX_NODE_OBJECTS];
+    const int count = entityTemplate->GetRelationshipDefaults(relation.GetOwner(),
+                                                              std::min(maxCount, MAX_NODE_OBJECTS), found);
     for (int i = 0; i < count; ++i) objects[i] = found[i];
     return count;
 }

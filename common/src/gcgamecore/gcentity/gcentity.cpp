@@ -1,34 +1,1041 @@
 #include "gcgamecore/gcentity/gcentity.h"
 
+#include <cstdarg>
 #include <cstdio>
+#include <new>
 
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
+#include "ccore/cfactory.h"
+#include "ccore/clog.h"
+#include "ccore/cmempool.h"
+#include "ccore/crecord.h"
+#include "ccore/cstreamops.h"
+#include "eengine/eaudio/esound.h"
 #include "eengine/eaudio/esounddata.h"
-#include "eengine/eworld/edynamicgeom.h"
+#include "eengine/emodels/eskin.h"
+#include "eengine/eworld/egeom.h"
+#include "eengine/eworld/egeomtemplate.h"
+#include "gcgamecore/gcentity/gcentitycontroller.h"
+#include "gcgamecore/gcentity/gcentitycontrollertemplate.h"
+#include "gcgamecore/gcentity/gcentitygeomconfig.h"
+#include "gcgamecore/gcentity/gcentitymotion.h"
+#include "gcgamecore/gcentity/gcentitysoundconfig.h"
 #include "gcgamecore/gcentity/gcentitytemplate.h"
-#include "gcgamecore/gcscript/gceventparams.h"
+#include "gcgamecore/gcentity/gcpartialentitycontroller.h"
+#include "gcgamecore/gcentity/gcsubgeomcontroller.h"
 #include "gcgamecore/gcgame/gcgame.h"
+#include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcgame/gcviewport.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
-#include "gcgamecore/gcscript/gcobjectpart.h"
+#include "gcgamecore/gcscript/gceventparams.h"
+#include "gcgamecore/gcscript/gcfloatset.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
+#include "gcgamecore/gcscript/gcstatemachine.h"
 
-cCLASS_TYPE(gcEntity, "Entity", 140, cObject);
+// The children of one entity, copied before a walk visits them, so that the walk survives changes
+// that the callees make to the ring. The copies of every walk in progress share one fixed stack
+// with a running top, so that a deep chain of attachments costs no stack per level.
+class gcEntity::ChildWalk {
+public:
+    explicit ChildWalk(const gcEntity& parent) : m_pParent(&parent), m_nBase(s_nTop) {
+        gcEntity* first = parent.m_pFirstChild;
+        for (gcEntity* child = first; child && s_nTop < MAX_CHILDREN;) {
+            s_apStack[s_nTop++] = child;
+            child = child->m_pNextSibling;
+            if (child == first) break;
+        }
+        m_nEnd = s_nTop;
+    }
+    ~ChildWalk() { s_nTop = m_nBase; }
+    ChildWalk(const ChildWalk&) = delete;
+    ChildWalk& operator=(const ChildWalk&) = delete;
+
+    // Each copied child that is still attached to the parent.
+    template <class F>
+    void Visit(F&& visit) const {
+        for (int i = m_nBase; i < m_nEnd; ++i)
+            if (s_apStack[i]->m_pParent == m_pParent) visit(*s_apStack[i]);
+    }
+
+private:
+    const gcEntity* m_pParent;
+    int m_nBase;
+    int m_nEnd;
+
+    static inline gcEntity* s_apStack[MAX_CHILDREN] = {};
+    static inline int s_nTop = 0;
+};
+
+// The initial controller is written unsigned and read as a signed character (255 is -1), the skin
+// bytes written signed and read unsigned: both are the same byte in an 8-bit field.
+// clang-format off
+cCLASS_NOCOPY(gcEntity, "Entity", 140,
+              cRecord<gcEntity, cObject, gcEntity::VERSION, gcEntity::OLDEST_VERSION, cField<&gcEntity::m_hTemplate>,
+                      cField<&gcEntity::m_nInitialController>, cField<&gcEntity::m_hSkin>,
+                      cField<&gcEntity::m_nSkinIndex>, cField<&gcEntity::m_nMaterialSet>,
+                      cField<&gcEntity::m_nSurfaceSet>, cField<&gcEntity::m_nCollisionMask>,
+                      cDropped<uint32_t, 13, 13>, cDropped<uint32_t, 13, 14>,
+#if !defined(KG_FINAL)
+                      cOnWrite<&gcEntity::WriteMatrix>,
+#endif
+                      cOnRead<&gcEntity::ReadMatrix>, cField<&gcEntity::m_MessageHandlers>,
+                      cField<&gcEntity::m_InitialStateLow>, cField<&gcEntity::m_InitialStateHigh>,
+                      cField<&gcEntity::m_Relationships>,
+#if !defined(KG_FINAL)
+                      cOnWrite<&gcEntity::WriteModel>,
+#endif
+                      cOnRead<&gcEntity::ReadModel>, cOnRead<&gcEntity::InitializeAfterRead>>);
+// clang-format on
 cCLASS_STARTUP(gcEntityGroup);
 
+void gcEntity::Report(const char* format, ...) {
 #if !defined(KG_FINAL)
-void gcEntity::Write(cFile& file) const { gcObjectPart::Write(*this, file); }
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    cREPORT(text);
+#else
+    (void)format;
 #endif
-bool gcEntity::Read(cFile& file, cMemPool* pool) { return gcObjectPart::Read(*this, file, pool); }
-void gcEntity::CopyFrom(const cBase* source) { gcObjectPart::Copy(*this, source); }
+}
 
+gcEntity::gcEntity(cBase* owner) : cObject(owner) {
+    // In a lock-step game every machine owns the entities it makes.
+    if (gcNetGame::IsLockStep()) m_nControlOwner = static_cast<int8_t>(gcNetGame::GetLocalMachine());
+}
+
+gcEntity::~gcEntity() {
+    if (m_nFlags & EF_IN_ACTIVELIST) {
+        cASSERTEXPR(false, "!( m_nFlags & EF_IN_ACTIVELIST )", nullptr);
+        for (int i = 0; i < s_nActive; ++i)
+            if (s_apActive[i] == this) {
+                s_apActive[i] = s_apActive[--s_nActive];
+                break;
+            }
+        m_nFlags &= ~EF_IN_ACTIVELIST;
+    }
+    if (m_pParent || m_pFirstChild) {
+        cASSERTEXPR(false, "m_pParent == NULL && m_pFirstChild == NULL", nullptr);
+        Detach(true);
+    }
+    LeaveWorldList();
+    m_Controllers.RemoveAll();
+    m_PartialControllers.RemoveAll();
+    DeleteMotion();
+    ClearRunTimeArrays();
+}
+
+// -- Record ------------------------------------------------------------------------------------------
+
+#if !defined(KG_FINAL)
+void gcEntity::WriteMatrix(cWriteBlock& block) const {
+    block << const_cast<eDynamicModel&>(m_Model).GetLocalToWorld();
+}
+void gcEntity::WriteModel(cFile& file) const { m_Model.Write(file); }
+#endif
+
+void gcEntity::ReadMatrix(cReadBlock& block) {
+    mMatrix4 matrix = mMatrix4::Identity();
+    block >> matrix;
+    m_Model.SetLocalToWorld(matrix);
+}
+
+void gcEntity::ReadModel(cReadBlock& block) {
+    const gcEntityTemplate* entityTemplate = m_hTemplate.Get();
+    m_Model.SetTemplate(entityTemplate ? cHandle(entityTemplate->m_hGeomTemplate) : cHandle(), false);
+    if (!block.HasFailed() && !m_Model.Read(block.GetFile(), cMemPool::GetPool(this))) block.FailBlock();
+}
+
+void gcEntity::InitializeAfterRead() {
+    // A state the file names that is not in its machine starts the machine in its own initial state.
+    for (gcStateRef* state : {&m_InitialStateLow, &m_InitialStateHigh})
+        if (state->GetOwner() && state->GetItemPair().GetValue() != 0 && !state->HasItem()) {
+            Report("Initial state [%u] of Entity [%s] is not in State Machine [%s]",
+                   state->GetItemPair().GetValue(), GetName(), state->GetOwnerHandle().GetName());
+            *state = gcStateRef();
+        }
+    Initialize(cMemPool::GetPool(this), false);
+}
+
+void gcEntity::CopyFrom(const cBase* source) {
+    const gcEntity* from = DynamicCast<gcEntity>(source);
+    if (!from || from == this) return;
+    cObject::operator=(*from);
+    m_hTemplate = from->m_hTemplate;
+    m_nFlags = 0;
+    m_nInitialController = from->m_nInitialController;
+    m_nSkinIndex = from->m_nSkinIndex;
+    m_hSkin = from->m_hSkin;
+    m_nMaterialSet = from->m_nMaterialSet;
+    m_nSurfaceSet = from->m_nSurfaceSet;
+    m_nController = -1;
+    m_nCollisionMask = from->m_nCollisionMask;
+    m_MessageHandlers.Copy(from->m_MessageHandlers);
+    m_Relationships = from->m_Relationships;
+    m_InitialStateLow = from->m_InitialStateLow;
+    m_InitialStateHigh = from->m_InitialStateHigh;
+    Initialize(cMemPool::GetPool(this), true);
+    m_Model.SetLocalToWorld(const_cast<eDynamicModel&>(from->m_Model).GetLocalToWorld());
+    if (const gcEntityTemplate* entityTemplate = m_hTemplate.Get()) SetUniqueName(entityTemplate->GetName());
+}
+
+bool gcEntity::ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
+                       uint32_t options) {
+    const bool result = cObject::ForEach(mark, parent, visitor, userValue, options);
+    const cRecordVisit visit(mark, this, visitor, userValue, options);
+    cRecordMember<cHandleT<gcEntityTemplate>>::Visit(m_hTemplate, visit);
+    cRecordMember<gcStateRef>::Visit(m_InitialStateLow, visit);
+    cRecordMember<gcStateRef>::Visit(m_InitialStateHigh, visit);
+    cRecordMember<cHandleT<eSkin>>::Visit(m_hSkin, visit);
+    cRecordMember<cArray<cHandle>>::Visit(m_RelatedObjects, visit);
+    cRecordMember<cBaseArray<gcMessageHandler>>::Visit(m_MessageHandlers, visit);
+    return result;
+}
+
+// -- Initialize ---------------------------------------------------------------------------------------
+
+void gcEntity::Initialize(cMemPool* pool, bool callBase) {
+    if (callBase) cObject::Initialize(pool, true);
+    gcEntityTemplate* entityTemplate = m_hTemplate.Get();
+    m_Model.SetTemplate(entityTemplate ? cHandle(entityTemplate->m_hGeomTemplate) : cHandle(), true);
+    if (!entityTemplate) {
+        ClearRunTimeArrays();
+        m_Controllers.RemoveAll();
+        m_PartialControllers.RemoveAll();
+        RebuildRelatedObjects();
+        return;
+    }
+    m_nPendingController = m_nController = m_nPrevController = -1;
+    m_nFlags &= EF_IN_ACTIVELIST;
+    m_tAge = m_tFade = m_tFadeDuration = cTime();
+    InitializeModel(*entityTemplate);
+    InitializeSubGeoms(pool, *entityTemplate);
+    InitializeSoundChannels(pool, *entityTemplate);
+    InitializeValues(*entityTemplate);
+    if (!entityTemplate->IsPlaceholder()) InitializeRelationships(*entityTemplate);
+    InitializeControllers(pool, *entityTemplate);
+    RebuildRelatedObjects();
+}
+
+void gcEntity::ClearRunTimeArrays() {
+    for (int i = 0; i < m_SubGeoms.GetSize(); ++i) delete m_SubGeoms[i];
+    m_SubGeoms.Free();
+    for (int i = 0; i < m_SubGeomControllers.GetSize(); ++i) delete m_SubGeomControllers[i];
+    m_SubGeomControllers.Free();
+    for (int i = 0; i < m_SoundChannels.GetSize(); ++i) delete m_SoundChannels[i];
+    m_SoundChannels.Free();
+    m_SoundNodes.Free();
+    m_Variables.Free();
+    m_TimeSince.Free();
+}
+
+void gcEntity::InitializeModel(const gcEntityTemplate& entityTemplate) {
+    if (entityTemplate.m_hGeomTemplate.Get()) {
+        if (eSkin* skin = m_hSkin.Get())
+            m_Model.SetSkin(skin, m_nMaterialSet, m_nSurfaceSet, cTime());
+        else
+            m_Model.SetSkinIndex(m_nSkinIndex, m_nMaterialSet, m_nSurfaceSet, cTime());
+    }
+    if (entityTemplate.m_nTemplateFlags & gcEntityTemplate::ETF_MODEL_LIGHTING)
+        m_Model.SetDynamicFlags(0xC0, 0);
+    else
+        m_Model.SetDynamicFlags(0, 0x40);
+    if (entityTemplate.m_nTemplateFlags & gcEntityTemplate::ETF_WORLD_BIN)
+        m_Model.SetGeomFlags(eGeom::GF_WORLDBIN, 0);
+    else
+        m_Model.SetGeomFlags(0, eGeom::GF_WORLDBIN);
+}
+
+void gcEntity::InitializeSubGeoms(cMemPool* pool, const gcEntityTemplate& entityTemplate) {
+    const int n = entityTemplate.m_GeomConfigs.GetSize();
+    // Sub-geometries cut off by a shorter list go with their slots.
+    for (int i = n; i < m_SubGeoms.GetSize(); ++i) delete m_SubGeoms[i];
+    for (int i = n; i < m_SubGeomControllers.GetSize(); ++i) delete m_SubGeomControllers[i];
+    m_SubGeoms.SetSize(n, nullptr);
+    m_SubGeomControllers.SetSize(n, nullptr);
+    for (int i = 0; i < n; ++i) {
+        gcEntityGeomConfig* config = entityTemplate.m_GeomConfigs[i];
+        if (!config) continue;
+        eGeomTemplate::CreateInstance(pool, this, config->m_hTemplate.Get(), &m_SubGeoms[i]);
+        if (m_SubGeoms[i])
+            gcSubGeomController::SyncSlot(pool, this, config, m_SubGeoms[i], m_SubGeomControllers[i]);
+    }
+}
+
+void gcEntity::InitializeSoundChannels(cMemPool* pool, const gcEntityTemplate& entityTemplate) {
+    const int n = entityTemplate.m_SoundConfigs.GetSize();
+    for (int i = n; i < m_SoundChannels.GetSize(); ++i) delete m_SoundChannels[i];
+    m_SoundChannels.SetSize(n, nullptr);
+    m_SoundNodes.SetSize(n, -1);
+    for (int i = 0; i < n; ++i) {
+        if (!m_SoundChannels[i]) m_SoundChannels[i] = eSound::Create(pool, this);
+        eSound* channel = m_SoundChannels[i];
+        const gcEntitySoundConfig* config = entityTemplate.m_SoundConfigs[i];
+        if (channel) {
+            channel->SetSoundFlags(0, eSound::SF_ACTIVE);
+            channel->SetSoundData(config ? config->m_hSound.Get() : nullptr);
+            channel->SetVolume(1.0f);
+            channel->SetFrequencyScale(1.0f);
+            channel->SetPlayTime(cTime());
+            channel->SetTag(-1);
+        }
+        const char* node = config ? config->m_NodeName.c_str() : "";
+        m_SoundNodes[i] = static_cast<int16_t>(node[0] ? m_Model.FindSubIndex(node, 0) : -1);
+        if (node[0] && m_SoundNodes[i] < 0)
+            Report("Unable to find node [%s] on Entity [%s] for sound [%i] attachment.", node, GetName(), i);
+    }
+}
+
+void gcEntity::InitializeValues(const gcEntityTemplate& entityTemplate) {
+    const int sets = entityTemplate.m_VariableSets.GetSize();
+    m_Variables.SetSize(sets, cArray<float>());
+    for (int i = 0; i < sets; ++i) {
+        const gcFloatSet* set = entityTemplate.m_VariableSets[i];
+        if (set)
+            m_Variables[i] = set->m_Values;
+        else
+            m_Variables[i].Free();
+    }
+    const int counters = entityTemplate.m_TimeSince.GetSize();
+    m_TimeSince.SetSize(counters, cArray<cTime>());
+    for (int i = 0; i < counters; ++i) {
+        const gcEnumeration* enumeration = entityTemplate.m_TimeSince[i].Get();
+        cArray<cTime>& times = m_TimeSince[i];
+        times.Free();
+        times.SetSize(enumeration ? enumeration->GetNumEntries() : 0, cTime());
+    }
+}
+
+void gcEntity::InitializeRelationships(const gcEntityTemplate& entityTemplate) {
+    const int slots = entityTemplate.m_Relationships.GetSize();
+    m_Relationships.SetSize(slots, cArray<cHandle>());
+    for (int slot = 0; slot < slots; ++slot) {
+        const gcEnumeration* enumeration = entityTemplate.m_Relationships[slot].Get();
+        if (!enumeration || enumeration->IsPlaceholder()) continue;
+        cArray<cHandle>& objects = m_Relationships[slot];
+        objects.SetSize(enumeration->GetNumEntries(), cHandle());
+        // An entry equal to the template's default holds nothing of its own.
+        for (int i = 0; i < objects.GetSize(); ++i)
+            if (objects[i].Get() && objects[i].Get() == entityTemplate.GetRelationshipDefault(slot, i))
+                objects[i] = cHandle();
+    }
+}
+
+void gcEntity::InitializeControllers(cMemPool* pool, const gcEntityTemplate& entityTemplate) {
+    const int n = entityTemplate.m_ControllerTemplates.GetSize();
+    if (n > 0 && !m_pMotion) {
+        void* memory = pool ? pool->GetAllocator()->Alloc(sizeof(gcEntityMotion), alignof(gcEntityMotion),
+                                                          cSOURCE_FILE, __LINE__)
+                            : nullptr;
+        if (memory) m_pMotion = new (memory) gcEntityMotion();
+    } else if (n == 0) {
+        DeleteMotion();
+    }
+    m_Controllers.SetSize(n);
+    for (int i = 0; i < n; ++i) {
+        gcEntityControllerTemplate* controllerTemplate = entityTemplate.m_ControllerTemplates[i];
+        gcEntityControllerTemplate::CreateController(pool, this, controllerTemplate, m_Controllers[i]);
+        if (controllerTemplate &&
+            (controllerTemplate->GetTemplateFlags() & gcEntityControllerTemplate::CTF_VOLUME_EVENTS))
+            m_nFlags |= EF_VOLUME_EVENTS;
+    }
+    const int partials = entityTemplate.m_PartialTemplates.GetSize();
+    m_PartialControllers.SetSize(partials);
+    for (int i = 0; i < partials; ++i)
+        gcPartialEntityController::SyncSlot(pool, this, entityTemplate.m_PartialTemplates[i],
+                                            m_PartialControllers[i]);
+    m_nFlags |= EF_JUST_INITIALIZED;
+    m_nFlags &= ~EF_NET_BITS;
+    static constexpr uint32_t MODE_BITS[] = {EF_NETWORKED, EF_NET_SIMULATED, EF_NET_LOCAL_ONLY,
+                                             EF_NET_SIMULATED | EF_NET_SIMULATED_RELIABLE};
+    if (entityTemplate.m_nNetworkMode < 4) m_nFlags |= MODE_BITS[entityTemplate.m_nNetworkMode];
+}
+
+void gcEntity::RebuildRelatedObjects() {
+    int count = 0;
+    for (int slot = 0; slot < m_Relationships.GetSize(); ++slot)
+        for (int i = 0; i < m_Relationships[slot].GetSize(); ++i)
+            if (!m_Relationships[slot][i].IsNull()) ++count;
+    m_RelatedObjects.Free();
+    m_RelatedObjects.SetSize(count, cHandle());
+    int at = 0;
+    for (int slot = 0; slot < m_Relationships.GetSize(); ++slot)
+        for (int i = 0; i < m_Relationships[slot].GetSize(); ++i)
+            if (!m_Relationships[slot][i].IsNull()) m_RelatedObjects[at++] = m_Relationships[slot][i];
+}
+
+void gcEntity::DeleteMotion() {
+    if (!m_pMotion) return;
+    m_pMotion->~gcEntityMotion();
+    if (cMemPool* pool = cMemPool::GetPool(m_pMotion)) pool->GetAllocator()->Free(m_pMotion);
+    m_pMotion = nullptr;
+}
+
+// -- Pool resets ----------------------------------------------------------------------------------------
+
+void gcEntity::OnPoolReset(cMemPool* pool, uint32_t mask) {
+    if (m_pMotion && cMemPool::Contains(m_pMotion->m_pPathEndEvent, pool, mask)) {
+        Report("MemPool [%s] containing OnPathCompleted for entity [%s] is being deleted.",
+               pool ? pool->GetName() : "???", GetName());
+        m_pMotion->m_pPathEndEvent = nullptr;
+    }
+    for (int i = 0; i < m_Controllers.GetSize(); ++i)
+        if (gcEntityController* controller = m_Controllers[i]) controller->OnPoolReset(pool, mask);
+    for (int i = 0; i < m_PartialControllers.GetSize(); ++i)
+        if (gcPartialEntityController* controller = m_PartialControllers[i])
+            controller->OnPoolReset(pool, mask);
+}
+
+void gcEntity::ResetPoolAll(cMemPool* pool, uint32_t mask) {
+    for (gcEntity* entity = s_pWorldHead; entity; entity = entity->GetNextInWorld())
+        entity->OnPoolReset(pool, mask);
+}
+
+// -- Queries ------------------------------------------------------------------------------------------
+
+bool gcEntity::IsPlayer(bool includeParents) const {
+    if (m_nPlayer >= 0) return true;
+    if (includeParents)
+        for (const gcEntity* parent = m_pParent; parent; parent = parent->m_pParent)
+            if (parent->m_nPlayer > 0) return true;
+    return false;
+}
+
+void gcEntity::GetLocalToWorld(mMatrix4& out) const {
+    out = const_cast<eDynamicModel&>(m_Model).GetLocalToWorld();
+}
+
+void gcEntity::SetTemplate(gcEntityTemplate* entityTemplate) { m_hTemplate = entityTemplate; }
+
+void gcEntity::SetSkin(int8_t skinIndex, int8_t materialSet, int8_t surfaceSet) {
+    m_nSkinIndex = skinIndex;
+    m_nMaterialSet = materialSet;
+    m_nSurfaceSet = surfaceSet;
+}
+
+eSound* gcEntity::GetSoundChannel(int channel) const {
+    return channel >= 0 && channel < m_SoundChannels.GetSize() ? m_SoundChannels[channel] : nullptr;
+}
+
+int gcEntity::GetSoundNode(int channel) const {
+    return channel >= 0 && channel < m_SoundNodes.GetSize() ? m_SoundNodes[channel] : -1;
+}
+
+gcEntityController* gcEntity::GetController(int slot) const {
+    return slot >= 0 && slot < m_Controllers.GetSize() ? m_Controllers[slot] : nullptr;
+}
+
+const cArray<float>* gcEntity::GetVariables(int slot) const {
+    return slot >= 0 && slot < m_Variables.GetSize() ? &m_Variables[slot] : nullptr;
+}
+
+const cArray<cTime>* gcEntity::GetTimeSinceCounters(int slot) const {
+    return slot >= 0 && slot < m_TimeSince.GetSize() ? &m_TimeSince[slot] : nullptr;
+}
+
+cObject* gcEntity::GetRelatedObject(int i) const {
+    return i >= 0 && i < m_RelatedObjects.GetSize() ? m_RelatedObjects[i].Get() : nullptr;
+}
+
+gcPlayer* gcEntity::GetPlayer() const {
+    for (const gcEntity* entity = this; entity; entity = entity->m_pParent)
+        if (entity->m_nPlayer >= 0) return gcPlayer::Get(entity->m_nPlayer);
+    return nullptr;
+}
+
+bool gcEntity::LiesInBlock(const void* block, uint32_t size) const {
+    const auto* start = static_cast<const uint8_t*>(block);
+    auto inside = [&](const void* p) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        return !p || (start && b >= start && b < start + size);
+    };
+    if (!inside(this)) return false;
+    for (int i = 0; i < m_SoundChannels.GetSize(); ++i)
+        if (!inside(m_SoundChannels[i])) return false;
+    for (int i = 0; i < m_SubGeoms.GetSize(); ++i)
+        if (!inside(m_SubGeoms[i])) return false;
+    for (int i = 0; i < m_Controllers.GetSize(); ++i)
+        if (!inside(m_Controllers[i])) return false;
+    return inside(m_pMotion);
+}
+
+// -- The world list -------------------------------------------------------------------------------------
+
+void gcEntity::AddToWorld(eWorld* world) {
+    if (m_Model.GetWorld() || m_pPrev) return;
+    if (!s_pWorldHead) {
+        s_pWorldHead = m_pNextInWorld = m_pPrev = this;
+    } else {
+        gcEntity* tail = s_pWorldHead->m_pPrev;
+        tail->m_pNextInWorld = this;
+        m_pPrev = tail;
+        m_pNextInWorld = s_pWorldHead;
+        s_pWorldHead->m_pPrev = this;
+    }
+    m_Model.SetWorld(world);
+    for (int i = 0; i < m_SubGeoms.GetSize(); ++i)
+        if (m_SubGeoms[i]) m_SubGeoms[i]->SetWorld(world);
+    for (int i = 0; i < m_SoundChannels.GetSize(); ++i) {
+        eSound* channel = m_SoundChannels[i];
+        if (!channel) continue;
+        cASSERTMSG(channel->GetWorld() == NULL || channel->GetWorld() == world, "World set multiple times!!");
+        channel->SetWorld(world);
+    }
+    PickInitialController();
+    SendOwnSystemMessage(SM_ENTERED_WORLD, true);
+}
+
+void gcEntity::LeaveWorldList() {
+    if (!m_pPrev) return;
+    gcEntity* next = m_pNextInWorld != this ? m_pNextInWorld : nullptr;
+    for (auto& cursors : s_apCursors)
+        for (gcEntity*& cursor : cursors)
+            if (cursor == this) cursor = next;
+    if (!next) {
+        s_pWorldHead = nullptr;
+    } else {
+        m_pPrev->m_pNextInWorld = next;
+        next->m_pPrev = m_pPrev;
+        if (s_pWorldHead == this) s_pWorldHead = next;
+    }
+    m_pNextInWorld = m_pPrev = nullptr;
+}
+
+// -- Activation ------------------------------------------------------------------------------------------
+
+void gcEntity::Activate(bool active) {
+    if (active && !m_hTemplate.Get()) {
+        cLogWarning("Entity [%s] does not have a template yet is being activated", GetName());
+        return;
+    }
+    if (active && IsDestroyed()) {
+        Report("Attempting to activate destroyed entity [%s]. Entity will not be activated.", GetName());
+        return;
+    }
+    if (active == ((m_nFlags & EF_WANT_ACTIVE) != 0)) return;
+    if (!active && !IsPlayer(false) && IsDynamic() && !IsDestroyed() && !IsAttached())
+        cLogWarning("Attempting to deactivate non-attached/non-player, spawned entity [%s].", GetName());
+    m_nFlags = active ? (m_nFlags | EF_WANT_ACTIVE) : (m_nFlags & ~EF_WANT_ACTIVE);
+    RefreshActive();
+}
+
+void gcEntity::RefreshActive() {
+    bool wanted = (m_nFlags & EF_WANT_ACTIVE) != 0;
+    if (m_pParent) wanted = wanted && m_pParent->IsActive();
+    if (wanted == IsActive()) return;
+    if (wanted)
+        BecomeActive();
+    else
+        BecomeInactive();
+    ChildWalk children(*this);
+    children.Visit([](gcEntity& child) { child.RefreshActive(); });
+}
+
+void gcEntity::BecomeActive() {
+    m_nFlags |= EF_ACTIVE;
+    AddToActiveList();
+    if (m_pParent) {
+        m_Model.SetLocalToWorld(mMatrix4::Identity());
+        m_pParent->m_Model.AddChild(&m_Model, m_nNode);
+        // Hidden until its first update places it.
+        m_Model.SetGeomFlags(0, eGeom::GF_VISIBLE | eGeom::GF_COLLIDABLE);
+    }
+    if (gcEntityController* controller = GetPrimaryController()) controller->OnActivate();
+    TestVolumes(VOLUME_ENTER);
+}
+
+void gcEntity::BecomeInactive() {
+    m_nFlags &= ~(EF_ACTIVE | EF_STARTED);
+    if (gcEntityController* controller = GetPrimaryController()) controller->OnDeactivate();
+}
+
+void gcEntity::AddToActiveList() {
+    if (m_nFlags & EF_IN_ACTIVELIST) return;
+    if (s_nActive >= MAX_ACTIVE) {
+        Report("Active list full, unable to activate entity [%s]", GetName());
+        return;
+    }
+    s_apActive[s_nActive++] = this;
+    m_nFlags |= EF_IN_ACTIVELIST;
+}
+
+void gcEntity::CompactActiveList() {
+    for (int i = 0; i < s_nActive;) {
+        if (s_apActive[i]->IsActive())
+            ++i;
+        else
+            RemoveActiveAt(i);
+    }
+}
+
+void gcEntity::RemoveActiveAt(int index) {
+    gcEntity* entity = s_apActive[index];
+    cASSERTEXPR(entity->m_nFlags & EF_IN_ACTIVELIST, "m_nFlags & EF_IN_ACTIVELIST", nullptr);
+    if (entity->IsDestroyed()) entity->Detach(true);
+    s_apActive[index] = s_apActive[--s_nActive];
+    s_apActive[s_nActive] = nullptr;
+    entity->m_nFlags &= ~EF_IN_ACTIVELIST;
+    entity->OnRemovedFromActiveList();
+    if (entity->IsDestroyed() && entity->IsDynamic() && !entity->IsAttached()) {
+        // TODO(network game): a networked, locally controlled entity that no cinematic spawned tells
+        // the other machines (gcMsgEntityDestroy, reliable) before it goes.
+        gcEntityTemplate::DeleteSpawned(entity);
+    }
+}
+
+void gcEntity::OnRemovedFromActiveList() {
+    m_Model.SetGeomFlags(0, eGeom::GF_VISIBLE | eGeom::GF_COLLIDABLE);
+    if (m_pParent) m_Model.DetachFromParent();
+    StopSoundChannels();
+    TestVolumes(VOLUME_EXIT);
+}
+
+void gcEntity::StopSoundChannels() {
+    for (int i = 0; i < m_SoundChannels.GetSize(); ++i)
+        if (eSound* channel = m_SoundChannels[i]) channel->SetSoundFlags(0, eSound::SF_ACTIVE);
+}
+
+// TODO(entities): the volume and trigger test of the entity pass; nothing here.
+void gcEntity::TestVolumes(int) {}
+
+// -- Destroying and fades -------------------------------------------------------------------------------
+
+void gcEntity::Destroy(cTime fadeOut) {
+    if (IsDestroyed() && m_tFadeDuration.GetTicks() == 0) return;
+    m_nFlags |= EF_DESTROYED;
+    StartFadeOut(fadeOut, false);
+    SendOwnSystemMessage(SM_DESTROYED, true);
+    AddToActiveList();
+    ChildWalk children(*this);
+    children.Visit([fadeOut](gcEntity& child) { child.Destroy(fadeOut); });
+    if (fadeOut.GetTicks() <= 0) Activate(false);
+}
+
+namespace {
+
+// The running fade's clock carried over to a new duration, keeping its factor. The product of two
+// tick counts overflows 32 bits for fades of about 77 s, so it is taken in 64.
+int32_t Rescale(int32_t fade, int32_t time, int32_t duration) {
+    return duration > 0 ? static_cast<int32_t>(int64_t(fade) * time / duration) : 0;
+}
+
+}  // namespace
+
+void gcEntity::StartFadeIn(cTime time, bool children) {
+    if (IsDestroyed()) return;
+    const bool fading = (m_nFlags & (EF_FADING_IN | EF_FADING_OUT)) != 0;
+    m_tFade = cTime(fading ? Rescale(m_tFade.GetTicks(), time.GetTicks(), m_tFadeDuration.GetTicks()) : 0);
+    m_tFadeDuration = time;
+    m_nFlags &= ~(EF_FADING_IN | EF_FADING_OUT);
+    if (time.GetTicks() > 0) m_nFlags |= EF_FADING_IN;
+    if (!children) return;
+    ChildWalk walk(*this);
+    walk.Visit([time](gcEntity& child) { child.StartFadeIn(time, true); });
+}
+
+void gcEntity::StartFadeOut(cTime time, bool children) {
+    const bool fading = (m_nFlags & (EF_FADING_IN | EF_FADING_OUT)) != 0;
+    m_tFade = fading ? cTime(Rescale(m_tFade.GetTicks(), time.GetTicks(), m_tFadeDuration.GetTicks())) : time;
+    m_tFadeDuration = time;
+    m_nFlags &= ~(EF_FADING_IN | EF_FADING_OUT);
+    if (time.GetTicks() > 0) m_nFlags |= EF_FADING_OUT;
+    if (!children) return;
+    ChildWalk walk(*this);
+    walk.Visit([time](gcEntity& child) { child.StartFadeOut(time, true); });
+}
+
+void gcEntity::UpdateFade(cTime dt) {
+    if (m_nFlags & EF_FADING_OUT) {
+        m_tFade = cTime(m_tFade.GetTicks() - dt.GetTicks());
+        if (m_tFade.GetTicks() <= 0) {
+            m_tFade = cTime();
+            m_nFlags &= ~EF_FADING_OUT;
+            Activate(false);
+        }
+    } else if (m_nFlags & EF_FADING_IN) {
+        m_tFade = cTime(m_tFade.GetTicks() + dt.GetTicks());
+        if (m_tFade.GetTicks() >= m_tFadeDuration.GetTicks()) {
+            m_tFade = m_tFadeDuration;
+            m_nFlags &= ~EF_FADING_IN;
+        }
+    }
+}
+
+void gcEntity::InheritFade() {
+    if (m_pParent && !IsDestroyed()) {
+        m_nFlags = (m_nFlags & ~(EF_FADING_IN | EF_FADING_OUT)) |
+                   (m_pParent->m_nFlags & (EF_FADING_IN | EF_FADING_OUT));
+        m_tFade = m_pParent->m_tFade;
+        m_tFadeDuration = m_pParent->m_tFadeDuration;
+    }
+    ChildWalk children(*this);
+    children.Visit([](gcEntity& child) { child.InheritFade(); });
+}
+
+float gcEntity::GetFadeFactor() const {
+    if (!(m_nFlags & (EF_FADING_IN | EF_FADING_OUT)) || m_tFadeDuration.GetTicks() <= 0) return 1.0f;
+    return float(m_tFade.GetTicks()) / float(m_tFadeDuration.GetTicks());
+}
+
+void gcEntity::Revive(bool activate) {
+    if (IsDynamic()) {
+        Report("Unable to revive dynamic entity: [%s]", GetName());
+        return;
+    }
+    Destroy(cTime());
+    Initialize(cMemPool::GetPool(this), true);
+    PickInitialController();
+    Activate(activate);
+}
+
+void gcEntity::DestroyWhere(bool (*test)(const gcEntity&, cMemPool*, uint32_t), cMemPool* pool,
+                            uint32_t marks) {
+    // Destroy deletes nothing (compaction does), but the next link is taken first all the same.
+    for (gcEntity* entity = s_pWorldHead; entity;) {
+        gcEntity* next = entity->GetNextInWorld();
+        if (test(*entity, pool, marks)) entity->Destroy(cTime());
+        entity = next;
+    }
+    CompactActiveList();
+}
+
+void gcEntity::DestroyAllDynamic() {
+    DestroyWhere([](const gcEntity& entity, cMemPool*, uint32_t) { return entity.IsDynamic(); }, nullptr, 0);
+}
+
+void gcEntity::DestroyDynamicInPool(cMemPool* pool) {
+    DestroyWhere(
+        [](const gcEntity& entity, cMemPool* inPool, uint32_t) {
+            const gcEntityTemplate* entityTemplate = entity.m_hTemplate.Get();
+            return entity.IsDynamic() && (!entityTemplate || cMemPool::Contains(entityTemplate, inPool, 0));
+        },
+        pool, 0);
+}
+
+void gcEntity::DestroyDynamicInPool(cMemPool* pool, uint32_t marks) {
+    DestroyWhere(
+        [](const gcEntity& entity, cMemPool* inPool, uint32_t inMarks) {
+            const gcEntityTemplate* entityTemplate = entity.m_hTemplate.Get();
+            return entity.IsDynamic() && entityTemplate &&
+                   cMemPool::Contains(entityTemplate, inPool, inMarks);
+        },
+        pool, marks);
+}
+
+void gcEntity::DestroyPoolEntities(cMemPool* pool) {
+    if (!pool) return;
+    cFactory* factory = pool->GetFactory();
+    if (cGroup* group = factory ? factory->FindGroup(gcEntity::Type()) : nullptr)
+        for (cObject* object = group->GetFirst(); object; object = group->GetNext(object))
+            static_cast<gcEntity*>(object)->Destroy(cTime());
+    DestroyWhere(
+        [](const gcEntity& entity, cMemPool* inPool, uint32_t) {
+            const gcEntityTemplate* entityTemplate = entity.m_hTemplate.Get();
+            return entityTemplate && cMemPool::Contains(entityTemplate, inPool, 0);
+        },
+        pool, 0);
+}
+
+// -- The primary controller -------------------------------------------------------------------------------
+
+int gcEntity::InitialControllerIndex() const {
+    // Both indexes come from files: one that names no slot counts as none.
+    const int slots = m_Controllers.GetSize();
+    if (m_nInitialController >= 0 && m_nInitialController < slots) return m_nInitialController;
+    const gcEntityTemplate* entityTemplate = m_hTemplate.Get();
+    const int fallback = entityTemplate ? entityTemplate->m_nDefaultController : -1;
+    return fallback >= 0 && fallback < slots ? fallback : -1;
+}
+
+gcEntityController* gcEntity::GetInitialController() const { return GetController(InitialControllerIndex()); }
+
+void gcEntity::PickInitialController() {
+    const gcEntityTemplate* entityTemplate = m_hTemplate.Get();
+    const int index = InitialControllerIndex();
+    if (!entityTemplate || entityTemplate->m_ControllerTemplates.GetSize() == 0 || index < 0) return;
+    SetPrimaryController(static_cast<int8_t>(index), false);
+    CommitControllerChange();
+}
+
+void gcEntity::SetPrimaryController(int8_t index, bool force) {
+    if (index == m_nController) {
+        m_nPendingController = -1;
+        m_nFlags &= ~EF_CONTROLLER_PENDING;
+        return;
+    }
+    m_nFlags |= EF_CONTROLLER_PENDING;
+    m_nPendingController = index;
+    m_nPrevController = m_nController;
+    if (!force) return;
+    const gcEntityController* current = GetPrimaryController();
+    if ((!current || !current->IsInStateHandler()) && !s_bInEntityPass) {
+        cLogInfo("Forcing primary controller change: [%s]", GetName());
+        CommitControllerChange();
+    } else {
+        Report(
+            "Unable to force primary controller change on entity [%s] while in state handlers or during "
+            "entity updates.",
+            GetName());
+    }
+}
+
+void gcEntity::RestorePreviousController(bool force) {
+    if (m_nPrevController == -1) return;
+    const int8_t previous = m_nPrevController;
+    SetPrimaryController(previous, force);
+    m_nPrevController = -1;
+}
+
+void gcEntity::CommitControllerChange() {
+    // Hooks that keep requesting each other would never end: the commits are bounded.
+    const int bound = m_Controllers.GetSize() + EXTRA_COMMITS;
+    for (int commits = 0; m_nFlags & EF_CONTROLLER_PENDING; ++commits) {
+        if (!GetController(m_nPendingController)) {
+            Report("Entity [%s] does not have a primary controller: [%i]", GetName(), m_nPendingController);
+            return;
+        }
+        if (commits == bound) {
+            Report("Entity [%s] keeps changing its primary controller: [%i] left pending", GetName(),
+                   m_nPendingController);
+            return;
+        }
+        CommitOneChange();
+    }
+}
+
+void gcEntity::CommitOneChange() {
+    if (gcEntityController* current = GetPrimaryController()) current->OnNoLongerPrimary();
+    m_nController = m_nPendingController;
+    m_nPendingController = -1;
+    m_nFlags &= ~EF_CONTROLLER_PENDING;
+    if (gcEntityController* primary = GetPrimaryController()) primary->OnBecomePrimary();
+}
+
+// -- Control ----------------------------------------------------------------------------------------------
+
+bool gcEntity::IsLocallyControlled() const {
+    const gcMap* map = gcMap::Get();
+    const bool shared =
+        map && map->HasMapFlags(gcMap::MF_CINEMATIC_4000) && map->HasMapFlags(gcMap::MF_CINEMATIC_8000);
+    return IsLocallyControlled(gcNetGame::IsNetGame(), shared, gcNetGame::GetLocalMachine());
+}
+
+bool gcEntity::IsLocallyControlled(bool netGame, bool sharedControl, int localMachine) const {
+    if (!netGame || (m_nFlags & (EF_NET_LOCAL_ONLY | EF_NET_SIMULATED))) return true;
+    if (sharedControl && m_nControlOwner == 0) return true;
+    return m_nControlOwner == localMachine;
+}
+
+void gcEntity::AssignControl(int8_t owner, const nwConnectionHandle& connection) {
+    // Owners come from messages: the server and the three connections only.
+    if (owner < 0 || owner > NUM_REMOTE_CONNECTIONS) {
+        Report("Entity [%s] refuses control owner [%i]", GetName(), owner);
+        return;
+    }
+    m_nControlOwner = owner;
+    // TODO(network game): outside lock-step, a live connection gets the entity's state
+    // (gcMsgUpdateEntityState, flag 1) on its reliable channel.
+    (void)connection;
+    ChildWalk children(*this);
+    children.Visit([owner, &connection](gcEntity& child) { child.AssignControl(owner, connection); });
+}
+
+void gcEntity::SendToController(nwMsg& message, const nwConnectionHandle& skip) {
+    // TODO(network game): the message goes to the other machines in lock-step, for simulated
+    // entities and on a client, else to the controlling client's connection (slots 0-2) unless it
+    // is the one to skip; a single-player game has no one to send to.
+    (void)message;
+    (void)skip;
+}
+
+// -- Attachment links --------------------------------------------------------------------------------------
+
+void gcEntity::SetParent(gcEntity* parent) {
+    if (parent == m_pParent) return;
+    if (m_pParent) {
+        if (m_pNextSibling == this) {
+            m_pParent->m_pFirstChild = nullptr;
+        } else {
+            if (m_pParent->m_pFirstChild == this) m_pParent->m_pFirstChild = m_pNextSibling;
+            m_pPrevSibling->m_pNextSibling = m_pNextSibling;
+            m_pNextSibling->m_pPrevSibling = m_pPrevSibling;
+        }
+        m_pPrevSibling = m_pNextSibling = nullptr;
+    }
+    m_pParent = parent;
+    if (!parent) return;
+    if (gcEntity* first = parent->m_pFirstChild) {
+        m_pPrevSibling = first->m_pPrevSibling;
+        m_pNextSibling = first;
+        m_pPrevSibling->m_pNextSibling = this;
+        first->m_pPrevSibling = this;
+    } else {
+        parent->m_pFirstChild = m_pPrevSibling = m_pNextSibling = this;
+    }
+}
+
+void gcEntity::Detach(bool withChildren) {
+    if (m_pParent) {
+        SetParent(nullptr);
+        m_Model.DetachFromParent();
+        m_nNode = -1;
+    }
+    if (!withChildren) return;
+    ChildWalk children(*this);
+    children.Visit([](gcEntity& child) { child.Detach(false); });
+}
+
+// -- Relationships and categories
+// ----------------------------------------------------------------------------
+
+void gcEntity::FindRelationship(const EntryRef& entry, bool report, int& slot, int& index) const {
+    const gcEntityTemplate* entityTemplate = m_hTemplate.Get();
+    slot = entityTemplate ? entityTemplate->FindRelationshipSlot(entry.GetOwner()) : -1;
+    index = slot >= 0 ? entry.GetIndex() : -1;
+    if (!report || index >= 0) return;
+    char entryText[256];
+    entry.Describe(entryText, sizeof(entryText), false);
+    Report("Relationship [%s] not found on Entity [%s/%s]", entryText, GetName(), m_hTemplate.GetName());
+}
+
+cObject* gcEntity::GetRelationshipObject(int slot, int index) const {
+    if (slot < 0 || index < 0) return nullptr;
+    if (slot < m_Relationships.GetSize() && index < m_Relationships[slot].GetSize())
+        if (cObject* own = m_Relationships[slot][index].Get()) return own;
+    const gcEntityTemplate* entityTemplate = m_hTemplate.Get();
+    return entityTemplate ? entityTemplate->GetRelationshipDefault(slot, index) : nullptr;
+}
+
+int gcEntity::GetRelationshipObjects(const gcEnumeration* enumeration, int maxCount,
+                                     cObject** objects) const {
+    const gcEntityTemplate* entityTemplate = m_hTemplate.Get();
+    const int slot = entityTemplate ? entityTemplate->FindRelationshipSlot(enumeration) : -1;
+    if (slot < 0 || !objects) return 0;
+    const int entries = slot < m_Relationships.GetSize() ? m_Relationships[slot].GetSize() : 0;
+    int count = 0;
+    for (; count < entries && count < maxCount; ++count) objects[count] = GetRelationshipObject(slot, count);
+    return count;
+}
+
+bool gcEntity::SetRelationshipObject(const EntryRef& entry, cObject* object) {
+    int slot = -1;
+    int index = -1;
+    FindRelationship(entry, true, slot, index);
+    if (index < 0 || slot >= m_Relationships.GetSize() || index >= m_Relationships[slot].GetSize())
+        return false;
+    m_Relationships[slot][index].Set(object);
+    return true;
+}
+
+cObject* gcEntity::GetNodeObject(const EntryRef& entry) const {
+    int slot = -1;
+    int index = -1;
+    FindRelationship(entry, true, slot, index);
+    return GetRelationshipObject(slot, index);
+}
+
+bool gcEntity::HasRelationship(const EntryRef& entry) const {
+    const gcEntityTemplate* entityTemplate = m_hTemplate.Get();
+    return entityTemplate && entityTemplate->FindRelationshipSlot(entry.GetOwner()) >= 0;
+}
+
+namespace {
+
+bool AnyEquals(const gcEntity::EntryRef& category, int count, const gcEntity::EntryRef* entries) {
+    for (int i = 0; i < count; ++i)
+        if (category == entries[i]) return true;
+    return false;
+}
+
+}  // namespace
+
+bool gcEntity::HasAnySearchCategory(int count, const EntryRef* entries) const {
+    const gcEntityTemplate* entityTemplate = m_hTemplate.Get();
+    if (count <= 0 || !entries || !entityTemplate) return false;
+    const cArray<EntryRef>& categories = entityTemplate->m_SearchCategories;
+    for (int i = 0; i < categories.GetSize(); ++i)
+        if (AnyEquals(categories[i], count, entries)) return true;
+    return false;
+}
+
+bool gcEntity::HasAllSearchCategories(int count, const EntryRef* entries) const {
+    const gcEntityTemplate* entityTemplate = m_hTemplate.Get();
+    if (count <= 0 || !entries || !entityTemplate) return false;
+    const cArray<EntryRef>& categories = entityTemplate->m_SearchCategories;
+    int matched = 0;
+    for (int i = 0; i < categories.GetSize(); ++i)
+        if (AnyEquals(categories[i], count, entries) && ++matched >= count) return true;
+    return false;
+}
+
+bool gcEntity::HasTemplateCategory(const EntryRef& entry) const {
+    const gcEntityTemplate* entityTemplate = m_hTemplate.Get();
+    return entityTemplate && entityTemplate->HasSearchCategory(entry);
+}
+
+// -- Spawning
+// ------------------------------------------------------------------------------------------------
+
+void gcEntity::MarkSpawned(int controlOwner, bool cinematicSpawn) {
+    m_nFlags |= EF_DYNAMIC | EF_SNAP_ON_FIRST_STATE;
+    const int owner = controlOwner >= 0 ? controlOwner : gcNetGame::GetLocalMachine();
+    m_nControlOwner = static_cast<int8_t>(owner <= NUM_REMOTE_CONNECTIONS ? owner : 0);
+    if (cinematicSpawn) m_nFlags |= EF_CINEMATIC_SPAWN;
+}
+
+// -- Messages and what later passes build
+// ----------------------------------------------------------------------
+
+bool gcEntity::SendOwnSystemMessage(int message, bool ownHandlers) {
+    gcEventParams params(this);
+    gcScriptFrame frame;
+    return HandleSystemMessage(ownHandlers ? 1 : 0, 2, message, &params, &frame);
+}
+
+bool gcEntity::HandleSystemMessage(int tryHandlers, int route, int message, gcEventParams* params,
+                                   gcScriptFrame* frame) {
+    if (!params || !frame) return false;
+    gcEnumerationEntryRef entry;
+    gcGame::GetSystemMessage(entry, message);
+    if (tryHandlers)
+        for (int i = 0; i < m_MessageHandlers.GetSize(); ++i) {
+            gcMessageHandler* handler = m_MessageHandlers[i];
+            if (!handler || handler->m_Message != entry) continue;
+            float result = 0.0f;
+            if (handler->Handle(*params, *frame, result)) return true;
+            break;
+        }
+    gcEntityController* primary = GetPrimaryController();
+    gcStateInfo& low = primary ? primary->GetStateInfo(gcEntityController::STATE_LOW) : m_stateInfo;
+    gcStateInfo* high = primary ? &primary->GetStateInfo(gcEntityController::STATE_HIGH) : nullptr;
+    gcStateInfo* order[2] = {route == 1 || route == 3 ? high : &low, route == 3   ? &low
+                                                                     : route >= 2 ? high
+                                                                                  : nullptr};
+    bool taken = false;
+    for (gcStateInfo* info : order) {
+        if (!info || !info->GetStateMachine()) continue;
+        bool handled = false;
+        info->SendMessage(entry, *params, *frame, &handled);
+        taken = taken || handled;
+    }
+    return taken;
+}
+
+gcStateInfo& gcEntity::GetStateInfo() {
+    gcEntityController* primary = GetPrimaryController();
+    return primary ? primary->GetStateInfo(gcEntityController::STATE_LOW) : m_stateInfo;
+}
+
+// TODO(entities): the entity pass, posted messages, network state and trigger tests; nothing here.
 void gcEntity::UpdateAll(cTime) {}
-void gcEntity::CompactActiveList() {}
 void gcEntity::DispatchPostedMessages() {}
-void gcEntity::DestroyAllDynamic() {}
-void gcEntity::DestroyAllInPool(cMemPool*) {}
+void gcEntity::Replicate(gcReplication&) {}
+void gcEntity::TestTriggerForActiveEntities(gcTrigger*, bool) {}
 void gcEntity::ResyncNetworkControl() { ++s_nResyncs; }
 
 int gcEntity::PlaySound(int channel, const cHandleT<eSoundData>& sound, float, float, cTime) {
@@ -43,85 +1050,8 @@ void gcEntity::StopSound(int channel) {
     m_soundCalls.nStoppedChannel = channel;
 }
 
-void gcEntity::Activate(bool active) {
-    ++m_soundCalls.nActivations;
-    m_bActive = active;
-}
-void gcEntity::DestroyDynamicInPool(cMemPool*) {}
-void gcEntity::DestroyDynamicInPool(cMemPool*, uint32_t) {}
-void gcEntity::AddToWorld(eWorld*) {}
-void gcEntity::Replicate(gcReplication&) {}
-void gcEntity::RemoveFromWorldInPool(cMemPool*) {}
-void gcEntity::TestTriggerForActiveEntities(gcTrigger*, bool) {}
-
-gcPlayer* gcEntity::GetPlayer() const {
-    for (const gcEntity* entity = this; entity; entity = entity->m_pParent)
-        if (entity->m_nPlayerIndex >= 0) return gcPlayer::Get(entity->m_nPlayerIndex);
-    return nullptr;
-}
-
-void gcEntity::SetTemplate(gcEntityTemplate* entityTemplate) { m_hTemplate = entityTemplate; }
-
-// TODO(network game): a client controls the entities assigned to its own connection.
-bool gcEntity::IsLocallyControlled() const { return !gcNetGame::IsClient() && m_nControlOwner == 0; }
-
-const gcEntity::cRelationshipSlot* gcEntity::FindRelationshipSlot(const EntryRef& entry) const {
-    for (int i = 0; i < m_nRelationships; ++i)
-        if (m_aRelationships[i].m_Entry == entry) return &m_aRelationships[i];
-    return nullptr;
-}
-
-bool gcEntity::SetRelationshipObject(const EntryRef& entry, cObject* object) {
-    cRelationshipSlot* slot = const_cast<cRelationshipSlot*>(FindRelationshipSlot(entry));
-    if (!slot) {
-        if (m_nRelationships == MAX_RELATIONSHIPS) return false;
-        slot = &m_aRelationships[m_nRelationships++];
-        slot->m_Entry = entry;
-    }
-    slot->m_hObject.Set(object);
-    return true;
-}
-
-cObject* gcEntity::GetNodeObject(const EntryRef& entry) const {
-    if (const cRelationshipSlot* slot = FindRelationshipSlot(entry)) return slot->m_hObject.Get();
-#if !defined(KG_FINAL)
-    char entryText[256];
-    char text[512];
-    entry.Describe(entryText, sizeof(entryText), false);
-    std::snprintf(text, sizeof(text), "Relationship [%s] not found on Entity [%s/%s]", entryText, GetName(),
-                  m_hTemplate.GetName());
-    cREPORT(text);
-#endif
-    return nullptr;
-}
-
-bool gcEntity::HasCategory(const EntryRef&) const { return false; }
-bool gcEntity::HasRelationship(const EntryRef& entry) const { return FindRelationshipSlot(entry) != nullptr; }
-bool gcEntity::HasAnySearchCategory(int, const EntryRef*) const { return false; }
-
-int gcEntity::GetRelationshipObjects(const EntryRef& entry, int maxCount, cObject** objects) const {
-    const cRelationshipSlot* slot = FindRelationshipSlot(entry);
-    if (!slot || maxCount < 1 || !objects) return 0;
-    // One object per stand-in slot; no template default behind it yet.
-    objects[0] = slot->m_hObject.Get();
-    return 1;
-}
-bool gcEntity::HandleSystemMessage(int, int, int message, gcEventParams* params, gcScriptFrame* frame) {
-    gcStateInfo& info = GetStateInfo();
-    if (!params || !frame || !info.GetStateMachine()) return false;
-    gcEnumerationEntryRef entry;
-    gcGame::GetSystemMessage(entry, message);
-    bool taken = false;
-    info.SendMessage(entry, *params, *frame, &taken);
-    return taken;
-}
-
-void gcEntity::GetLocalToWorld(mMatrix4& out) const {
-    out = m_pGeom ? m_pGeom->GetLocalToWorld() : mMatrix4::Identity();
-}
-
 void gcEntity::SnapTo(const mMatrix4& transform, bool) {
-    if (m_pGeom) m_pGeom->SetLocalToWorld(transform);
+    m_Model.SetLocalToWorld(transform);
     // The camera that follows the entity jumps with it.
     if (gcViewport* viewport = gcViewport::FindByCamera(this)) viewport->GetCamera()->Snap();
 }

@@ -1,6 +1,8 @@
 #include "gcgamecore/gcentity/gcentitylayerimpl.h"
 
+#include "ccore/cdynamiccast.h"
 #include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcentity/gcentitytemplate.h"
 
 gcEntityLayerImpl& gcEntityLayerImpl::Instance() {
     static gcEntityLayerImpl s_layer;
@@ -20,8 +22,8 @@ void gcEntityLayerImpl::DestroyDynamicInPool(cMemPool* pool) { gcEntity::Destroy
 void gcEntityLayerImpl::DestroyDynamicInPool(cMemPool* pool, uint32_t marks) {
     gcEntity::DestroyDynamicInPool(pool, marks);
 }
-void gcEntityLayerImpl::DestroyAllInPool(cMemPool* pool) { gcEntity::DestroyAllInPool(pool); }
-void gcEntityLayerImpl::RemoveFromWorldInPool(cMemPool* pool) { gcEntity::RemoveFromWorldInPool(pool); }
+void gcEntityLayerImpl::DestroyPoolEntities(cMemPool* pool) { gcEntity::DestroyPoolEntities(pool); }
+void gcEntityLayerImpl::ResetPoolAll(cMemPool* pool, uint32_t mask) { gcEntity::ResetPoolAll(pool, mask); }
 void gcEntityLayerImpl::ResyncNetworkControl() { gcEntity::ResyncNetworkControl(); }
 void gcEntityLayerImpl::TestTriggerForActiveEntities(gcTrigger* trigger, bool active) {
     gcEntity::TestTriggerForActiveEntities(trigger, active);
@@ -32,6 +34,13 @@ void gcEntityLayerImpl::Replicate(gcEntity* entity, gcReplication& replication) 
     entity->Replicate(replication);
 }
 void gcEntityLayerImpl::Activate(gcEntity* entity, bool active) { entity->Activate(active); }
+void gcEntityLayerImpl::Destroy(gcEntity* entity, cTime fadeOut) { entity->Destroy(fadeOut); }
+void gcEntityLayerImpl::Revive(gcEntity* entity, bool activate) { entity->Revive(activate); }
+gcEntity* gcEntityLayerImpl::Spawn(cObject* entityTemplate, const cGUID& guid, int initialController,
+                                   int controlOwner) {
+    auto* made = DynamicCast<gcEntityTemplate>(entityTemplate);
+    return made ? made->Spawn(guid, initialController, controlOwner) : nullptr;
+}
 int gcEntityLayerImpl::PlaySound(gcEntity* entity, int channel, const cHandleT<eSoundData>& sound,
                                  float volume, float pitch, cTime fade) {
     return entity->PlaySound(channel, sound, volume, pitch, fade);

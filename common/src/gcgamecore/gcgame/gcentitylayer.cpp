@@ -36,14 +36,17 @@ void gcEntityLayer::DispatchPostedMessages() {}
 void gcEntityLayer::DestroyAllDynamic() {}
 void gcEntityLayer::DestroyDynamicInPool(cMemPool*) {}
 void gcEntityLayer::DestroyDynamicInPool(cMemPool*, uint32_t) {}
-void gcEntityLayer::DestroyAllInPool(cMemPool*) {}
-void gcEntityLayer::RemoveFromWorldInPool(cMemPool*) {}
+void gcEntityLayer::DestroyPoolEntities(cMemPool*) {}
+void gcEntityLayer::ResetPoolAll(cMemPool*, uint32_t) {}
 void gcEntityLayer::ResyncNetworkControl() {}
 void gcEntityLayer::TestTriggerForActiveEntities(gcTrigger*, bool) {}
 
 void gcEntityLayer::AddToWorld(gcEntity*, eWorld*) {}
 void gcEntityLayer::Replicate(gcEntity*, gcReplication&) {}
 void gcEntityLayer::Activate(gcEntity*, bool) {}
+void gcEntityLayer::Destroy(gcEntity*, cTime) {}
+void gcEntityLayer::Revive(gcEntity*, bool) {}
+gcEntity* gcEntityLayer::Spawn(cObject*, const cGUID&, int, int) { return nullptr; }
 int gcEntityLayer::PlaySound(gcEntity*, int, const cHandleT<eSoundData>&, float, float, cTime) { return -1; }
 void gcEntityLayer::StopSound(gcEntity*, int) {}
 bool gcEntityLayer::HandleSystemMessage(gcEntity*, int, int, int, gcEventParams*, gcScriptFrame*) {

@@ -387,7 +387,7 @@ void gcMap::OnPoolReset(cMemPool* pool, uint32_t mask) {
     DropEvent(m_queued.pPostLoad, pool, mask, "queued OnPostRegionLoad");
     for (gcRegion* region : m_pLoadedRegions)
         if (region) region->gcRegionBase::OnPoolReset(pool, mask);
-    // TODO(entities): every entity's own pool reset.
+    gcEntityLayer::Get()->ResetPoolAll(pool, mask);
     gcViewport::OnPoolResetAll(pool, mask);
     eAudio::OnPoolReset(pool, static_cast<int>(mask));
 }

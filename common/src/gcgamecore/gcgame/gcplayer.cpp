@@ -357,7 +357,7 @@ bool gcPlayer::CheckDeparture() {
     RaiseMapEvent(gcMap::EVENT_PLAYERLEFT, entities->AsObject(entity), param, 0.0f);
     RaiseGameEvent(GAME_PLAYERLEFT, entities->AsObject(entity), param, 0.0f);
     entities->SetPlayerIndex(entity, -1);
-    // TODO(entities): the departed player's entity is destroyed.
+    entities->Destroy(entity, cTime());
     if (entities->IsDynamic(entity)) m_hEntity.Clear();
     m_bLocal = true;
     m_bNeedsClientAssignment = false;
@@ -375,11 +375,14 @@ void gcPlayer::RunClientAssignment() {
     if (!IsClientReady()) return;
     gcEntityLayer* entities = gcEntityLayer::Get();
     if (gcEntity* old = gcEntityLayer::Resolve(m_hEntity)) {
-        // TODO(entities): a run-time entity is destroyed, any other revived under the server's control.
-        if (entities->IsDynamic(old))
+        // A run-time entity goes; any other comes back under the server's control.
+        if (entities->IsDynamic(old)) {
+            entities->Destroy(old, cTime());
             m_hEntity.Clear();
-        else
+        } else {
+            entities->Revive(old, true);
             entities->AssignControl(old, 0);
+        }
     }
     ResetReplicationForConnection(m_hConnection.GetConnectionIndex());
     // TODO(network game): unless in lock-step, full game and map states go to the connection.

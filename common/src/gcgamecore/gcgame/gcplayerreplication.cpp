@@ -1,6 +1,9 @@
 // The player's share of replication (gcPlayer, gcplayer.h).
 #include "ccore/cbitstream.h"
+#include "ccore/cguid.h"
+#include "ccore/cmanager.h"
 #include "ccore/cobject.h"
+#include "ccore/cobjectid.h"
 #include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
@@ -55,9 +58,13 @@ void gcPlayer::ReadState(cBitStreamReader& in, bool netOp) {
     gcEntity* entity = nullptr;
     if (in.ReadBool()) {
         cObject* entityTemplate = ReadNetworked(in, gcEntityLayer::TemplateType());
-        entity = ReadNetworkedEntity(in);
-        // TODO(entities): a run-time entity this machine lacks is spawned from its template.
-        (void)entityTemplate;
+        cObjectId id;
+        id.ReadBits(in);
+        cObject* found = cManager::Find(id.GetValue());
+        entity = found && found->IsNetworked() ? gcEntityLayer::ToEntity(found) : nullptr;
+        // A run-time entity this machine lacks is spawned from its template under the identity read.
+        if (!entity && entityTemplate && id.GetValue() != 0 && !in.IsUnderrun())
+            entity = gcEntityLayer::Get()->Spawn(entityTemplate, cGUID(id.GetValue(), 0), -1, -1);
     } else {
         entity = ReadNetworkedEntity(in);
     }

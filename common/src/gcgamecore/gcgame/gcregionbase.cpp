@@ -170,7 +170,7 @@ bool gcRegionBase::RemoveFromWorld() {
     // Captured while the content is still live.
     if (gcMap* map = gcMap::Get()) map->CaptureRegionState(this);
     m_nRegionFlags &= ~RF_ADDEDWORLD;
-    gcEntityLayer::Get()->RemoveFromWorldInPool(GetContentPool());
+    gcEntityLayer::Get()->DestroyPoolEntities(GetContentPool());
     gcTimer::StopTimersInPool(GetContentPool());
     ForEachIn<eNavMesh>(FindOwnGroup(eNavMesh::Type()), [](eNavMesh& mesh) { mesh.SetActive(false); });
     ForEachIn<gcTrigger>(FindOwnGroup(gcTrigger::Type()),

@@ -373,7 +373,7 @@ void gcStreamedCinematic::StartLoaded(gcMap* map) {
 void gcStreamedCinematic::MarkForDelete() {
     cASSERTEXPR(!m_bNeedsDelete, "!m_bNeedsDelete", nullptr);
     m_bNeedsDelete = true;
-    gcEntityLayer::Get()->DestroyAllInPool(cMemPool::GetPool(this));
+    gcEntityLayer::Get()->DestroyPoolEntities(cMemPool::GetPool(this));
 }
 
 void gcStreamedCinematic::EndAndDelete(gcStreamedCinematic* package) {
@@ -415,7 +415,7 @@ void gcStreamedCinematic::Cancel(gcMap* map) {
     if (gcCinematicInstance* instance = current->m_pCurrentInstance) {
         instance->End(true);
     } else {
-        gcEntityLayer::Get()->DestroyAllInPool(cMemPool::GetPool(current));
+        gcEntityLayer::Get()->DestroyPoolEntities(cMemPool::GetPool(current));
         DeletePackage(current, map);
     }
     EmptyQueue(map);

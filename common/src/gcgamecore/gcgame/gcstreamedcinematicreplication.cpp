@@ -65,7 +65,7 @@ bool gcStreamedCinematic::ReplicateSlots(gcReplication& replication) {
     if (!in || !map) return true;
     map->WaitForLoads();
     if (gcStreamedCinematic* current = GetCurrent()) {
-        gcEntityLayer::Get()->DestroyAllInPool(cMemPool::GetPool(current));
+        gcEntityLayer::Get()->DestroyPoolEntities(cMemPool::GetPool(current));
         DeletePackage(current, map);
     }
     if (gcGame* game = gcGame::Get()) game->ReleaseStreaming();

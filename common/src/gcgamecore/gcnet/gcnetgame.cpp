@@ -9,6 +9,8 @@ bool gcNetGame::IsServer() { return true; }
 bool gcNetGame::IsClient() { return false; }
 bool gcNetGame::IsServerOrCinematic() { return true; }
 bool gcNetGame::IsLockStep() { return false; }
+// TODO(network game): a client answers its own connection's number.
+int gcNetGame::GetLocalMachine() { return 0; }
 int gcNetGame::GetNumConnections() { return 0; }
 int gcNetGame::GetMaxConnections() { return 0; }
 bool gcNetGame::HasServerLoadedMap() { return false; }

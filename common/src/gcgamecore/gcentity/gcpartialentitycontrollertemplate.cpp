@@ -1,0 +1,1 @@
+#include "gcgamecore/gcentity/gcpartialentitycontrollertemplate.h"

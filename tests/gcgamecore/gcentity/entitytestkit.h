@@ -1,0 +1,149 @@
+#pragma once
+// Entity tests: a pair of test controller classes on the controller base, which log their hooks
+// and may ask for another primary controller from OnBecomePrimary, and a fixture that makes
+// registered templates and entities in a pool of its own and leaves the entity lists empty.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ccore/cclass.h"
+#include "ccore/cmanager.h"
+#include "ccore/cnewobject.h"
+#include "ccore/cstaticmempool.h"
+#include "common/logcapture.h"
+#include "common/testtypeids.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcentity/gcentitycontroller.h"
+#include "gcgamecore/gcentity/gcentitycontrollertemplate.h"
+#include "gcgamecore/gcentity/gcentitytemplate.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
+#include "gcgamecore/gcscript/gcenumerationentry.h"
+
+class tEntityController : public gcEntityController {
+public:
+    static cType* Type() {
+        static cType* s_pType = cRegisterClass<tEntityController, gcEntityController>(
+            "tEntityController", "Test Entity Controller", TESTTYPE_ENTITYCONTROLLER);
+        return s_pType;
+    }
+    explicit tEntityController(cBase* owner = nullptr) : gcEntityController(owner) {}
+    cType* GetType() const override { return Type(); }
+    void CopyFrom(const cBase*) override {}
+
+    void OnActivate() override { Log("activate"); }
+    void OnDeactivate() override { Log("deactivate"); }
+    void OnBecomePrimary() override {
+        Log("become");
+        if (m_nRequest >= -1 && GetEntity()) GetEntity()->SetPrimaryController(m_nRequest, false);
+    }
+    void OnNoLongerPrimary() override { Log("nolonger"); }
+
+    // Every hook call of every test controller, "<hook> <name>".
+    static std::vector<std::string>& Calls() {
+        static std::vector<std::string> s_calls;
+        return s_calls;
+    }
+    // The index OnBecomePrimary asks for; below -1 asks for nothing.
+    int8_t m_nRequest = -2;
+
+private:
+    void Log(const char* hook) { Calls().push_back(std::string(hook) + " " + GetName()); }
+};
+
+class tEntityControllerTemplate : public gcEntityControllerTemplate {
+public:
+    static cType* Type() {
+        static cType* s_pType = cRegisterClass<tEntityControllerTemplate, gcEntityControllerTemplate>(
+            "tEntityControllerTemplate", "Test Entity Controller Template",
+            TESTTYPE_ENTITYCONTROLLERTEMPLATE);
+        return s_pType;
+    }
+    explicit tEntityControllerTemplate(cBase* owner = nullptr) : gcEntityControllerTemplate(owner) {}
+    cType* GetType() const override { return Type(); }
+    void CopyFrom(const cBase*) override {}
+    const cType* GetControllerType() const override { return tEntityController::Type(); }
+    void SetTemplateFlags(uint32_t flags) { m_nTemplateFlags = flags; }
+};
+
+class EntityTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tEntityController::Calls().clear();
+        ASSERT_EQ(gcEntity::GetActiveCount(), 0);
+        ASSERT_EQ(gcEntity::GetFirstInWorld(), nullptr);
+    }
+    void TearDown() override {
+        // Every entity leaves the lists before it goes: placed ones by their destruction.
+        for (gcEntity* entity : m_entities) entity->Detach(true);
+        // Compaction deletes a destroyed dynamic entity: those made here are only deactivated.
+        for (gcEntity* entity : m_entities) {
+            cLogCapture quiet;
+            if (entity->IsDynamic())
+                entity->Activate(false);
+            else if (entity->IsActive() || entity->IsInActiveList())
+                entity->Destroy(cTime());
+        }
+        gcEntity::CompactActiveList();
+        for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) delete *it;
+        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) delete *it;
+        EXPECT_EQ(gcEntity::GetActiveCount(), 0);
+    }
+
+    template <class T>
+    T* New(cBase* owner = nullptr) {
+        return static_cast<T*>(cNewObject<T>(&m_pool, owner));
+    }
+    // A registered object, deleted at the end of the test.
+    template <class T>
+    T* MakeObject(const char* name) {
+        T* object = New<T>();
+        object->SetName(name);
+        object->SetGUID(cGUID(0xE7717, ++m_nGuids));
+        EXPECT_TRUE(cManager::Add(object));
+        m_objects.push_back(object);
+        return object;
+    }
+    // A template with that many test controller templates, each named by its index.
+    gcEntityTemplate* MakeTemplate(int controllers = 0, const char* name = "Tmpl") {
+        auto* entityTemplate = MakeObject<gcEntityTemplate>(name);
+        for (int i = 0; i < controllers; ++i)
+            entityTemplate->m_ControllerTemplates.Add(New<tEntityControllerTemplate>(entityTemplate));
+        return entityTemplate;
+    }
+    // A placed entity of the template (initialised), registered; in the world when asked.
+    gcEntity* MakeEntity(gcEntityTemplate* entityTemplate, const char* name = "Ent", bool inWorld = true) {
+        auto* entity = New<gcEntity>();
+        entity->SetName(name);
+        entity->SetGUID(cGUID(0xE7718, ++m_nGuids));
+        EXPECT_TRUE(cManager::Add(entity));
+        entity->SetTemplate(entityTemplate);
+        entity->Initialize(&m_pool, false);
+        for (int i = 0; i < entity->GetNumControllers(); ++i)
+            if (gcEntityController* controller = entity->GetController(i))
+                controller->SetName(std::to_string(i).c_str());
+        if (inWorld) entity->AddToWorld(nullptr);
+        m_entities.push_back(entity);
+        return entity;
+    }
+    // An enumeration of n entries "E0".., registered.
+    gcEnumeration* MakeEnumeration(int n, const char* name = "Names") {
+        auto* enumeration = MakeObject<gcEnumeration>(name);
+        for (int i = 0; i < n; ++i) {
+            auto* entry = New<gcEnumerationEntry>(enumeration);
+            entry->SetName(("E" + std::to_string(i)).c_str());
+            gcEnumerationEntryRef ref;
+            enumeration->AddEntry(entry, ref);
+        }
+        return enumeration;
+    }
+    static tEntityController* Controller(gcEntity* entity, int slot) {
+        return static_cast<tEntityController*>(entity->GetController(slot));
+    }
+
+    cStaticMemPool m_pool{"EntityTest", cHostBudget(0x1000000), 0};
+    std::vector<gcEntity*> m_entities;
+    std::vector<cBase*> m_objects;
+    int m_nGuids = 0;
+};
