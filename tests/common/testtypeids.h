@@ -37,6 +37,7 @@
 // 326, 334   the redraw tests' material families (tests/eengine)
 // 374        the screen-effect tests' sub-rectangle texture (tests/eengine)
 // 318, 336   the cinematic tests' event probe and channel value (tests/gcgamecore)
+// 434, 447   the interface tests' sprite widget and recording widget (tests/gcgamecore)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -115,5 +116,7 @@ enum : int {
     TESTTYPE_REDRAWMTL = 326,
     TESTTYPE_OTHERREDRAWMTL = 334,
     TESTTYPE_SUBRECTTEXTURE = 374,
+    TESTTYPE_UISPRITEWIDGET = 434,
+    TESTTYPE_UIRECORDWIDGET = 447,
     TESTTYPE_LAST_VALID = 749,
 };
