@@ -238,3 +238,39 @@ TEST_F(UIWidgets, TheControlTableKeepsHandlesHonest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UIWidgets, DialogsArePlacedByAnchorInTheSurface) {
+    const mVector4 surface(0.0f, 0.0f, 1280.0f, 720.0f);
+    mVector4 box, content;
+    m_pDialog->SetDialogFlags(gcUIDialog::DLGF_NOSAFEAREA);
+    m_pDialog->Layout(nullptr, surface, 0, box, content);
+    EXPECT_EQ(box.x, 320.0f);
+    EXPECT_EQ(box.y, 120.0f);
+    EXPECT_EQ(box.z, 640.0f);
+    m_pDialog->SetDialogFlags(gcUIDialog::DLGF_NOSAFEAREA | gcUIDialog::DLGF_FULLSURFACE);
+    m_pDialog->Layout(nullptr, surface, 0, box, content);
+    EXPECT_EQ(box.x, 0.0f);
+    EXPECT_EQ(box.z, 1280.0f);
+    EXPECT_EQ(box.w, 720.0f);
+    // Content larger than the size grows the box.
+    m_pDialog->SetDialogFlags(gcUIDialog::DLGF_NOSAFEAREA);
+    Root().SetGridSize(1, 1);
+    AddWidget(Root(), 0, 0, "Wide", 900.0f, 100.0f);
+    ShowRoot(*m_pDialog);
+    m_pDialog->Layout(nullptr, surface, gcUIWidget::LAYOUT_REMEASURE, box, content);
+    EXPECT_EQ(box.z, 900.0f);
+    EXPECT_EQ(box.w, 480.0f);
+    EXPECT_EQ(content.z, 900.0f);
+    // A frame is the box around the content, whatever the safe area.
+    m_pDialog->SetDialogFlags(gcUIDialog::DLGF_FRAME);
+    m_pDialog->SyncFrameSprites();
+    m_pDialog->Layout(nullptr, surface, gcUIWidget::LAYOUT_REMEASURE, box, content);
+    EXPECT_EQ(box.z, 900.0f) << "no frame sprites: no border";
+    EXPECT_EQ(box.w, 100.0f);
+    EXPECT_EQ(box.x, 190.0f);
+    EXPECT_EQ(box.y, 310.0f);
+}
+
+}  // namespace

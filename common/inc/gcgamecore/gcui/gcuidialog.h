@@ -25,6 +25,7 @@
 #include "gcgamecore/gcui/gcuipointer.h"
 #include "gcgamecore/gcui/gcuiwidgetgroup.h"
 
+class eCamera;
 class eSpriteMtl;
 class gcUI;
 class gcEvent;
@@ -253,6 +254,11 @@ public:
     cTime GetTimeShown() const { return m_tShown; }
     // Moves the dialog to the top of its manager's focus order.
     void BringToFront();
+
+    // The box and content rectangles (x, y, w, h, y up) in the surface rectangle: the root laid out,
+    // the frame around it, or the box placed in the safe area; moved by a running slide.
+    void Layout(eCamera* camera, const mVector4& surface, uint32_t layoutFlags, mVector4& box,
+                mVector4& content);
 
     // Each frame: the transition, then the widgets.
     void Update(cTime dt);

@@ -15,6 +15,7 @@
 #include "ccore/crecord.h"
 #include "ccore/cstreamops.h"
 #include "ccore/ctype.h"
+#include "eengine/ebase/eengineconfig.h"
 #include "eengine/emodels/esprite.h"
 #include "eengine/erender/espritemtl.h"
 #include "gcgamecore/gcgame/gcgame.h"
@@ -406,6 +407,49 @@ void gcUIDialog::UpdateWidgets(cTime elapsed) {
     SetState(DLGS_UPDATING, false);
 }
 void gcUIDialog::Draw(int) {}
+
+// -- Layout --
+
+void gcUIDialog::Layout(eCamera*, const mVector4& surface, uint32_t layoutFlags, mVector4& box,
+                        mVector4& content) {
+    mVector2 outer, size;
+    m_Root.Layout(outer, size, layoutFlags);
+    mVector2 boxPosition, contentPosition, boxSize;
+    if (HasFlags(DLGF_FRAME)) {
+        float widths[3], heights[3];
+        gcUIWidget::FrameMetrics(&m_FrameSprites, size, widths, heights);
+        boxSize.Set(widths[0] + widths[1] + widths[2], heights[0] + heights[1] + heights[2]);
+        boxPosition = gcUIWidget::Place(surface, m_nAnchor, m_vOffset, boxSize);
+        // The sprite plane has y up: the content sits above the bottom row.
+        contentPosition.Set(boxPosition.x + widths[0], boxPosition.y + heights[2]);
+    } else {
+        mVector4 area = surface;
+        const eConfigBase* config = eConfigBase::Instance();
+        if (config && !HasFlags(DLGF_NOSAFEAREA) && !(m_pUI && m_pUI->IsInWorld())) {
+            area.x += float(config->m_nSafeAreaX);
+            area.y += float(config->m_nSafeAreaY);
+            area.z = std::max(0.0f, area.z - 2.0f * float(config->m_nSafeAreaX));
+            area.w = std::max(0.0f, area.w - 2.0f * float(config->m_nSafeAreaY));
+        }
+        boxSize = HasFlags(DLGF_FULLSURFACE) ? mVector2(surface.z, surface.w) : m_vSize;
+        boxSize.Max(size);
+        boxPosition = gcUIWidget::Place(area, m_nAnchor, m_vOffset, boxSize);
+        size.Max(mVector2(std::min(boxSize.x, area.z), std::min(boxSize.y, area.w)));
+        contentPosition = gcUIWidget::Place(area, m_nAnchor, m_vOffset, size);
+    }
+    if (m_nActiveTransition == TRANSITION_SLIDE && m_nTransitionPhase) {
+        const bool fromAction = !HasFlags(DLGF_OWNTRANSITION) && m_pShowAction &&
+                                m_pShowAction->Has(gcUIShowSettings::FLAG_OWNTRANSITION);
+        const mVector2& from = fromAction ? m_pShowAction->m_vSlideFrom : m_vSlideFrom;
+        const mVector2& to = fromAction ? m_pShowAction->m_vSlideTo : m_vSlideTo;
+        const mVector2 slide(from.x + (to.x - from.x) * m_fTransition,
+                             from.y + (to.y - from.y) * m_fTransition);
+        boxPosition += slide;
+        contentPosition += slide;
+    }
+    box.Set(boxPosition.x, boxPosition.y, boxSize.x, boxSize.y);
+    content.Set(contentPosition.x, contentPosition.y, size.x, size.y);
+}
 
 // -- Editing --
 
