@@ -41,6 +41,7 @@
 // 539        the values fuzz target's run action (tests/fuzz)
 // 485, 488, 498   the action tests' counting l-value, countdown value and string l-value (tests/gcgamecore)
 // 289, 294, 297   the entity tests' controller template, controller and factory (tests/gcgamecore)
+// 434, 447   the interface tests' sprite widget and recording widget (tests/gcgamecore)
 // 749        the last valid id (registration edge case)
 
 enum : int {
@@ -126,5 +127,7 @@ enum : int {
     TESTTYPE_ENTITYCONTROLLERTEMPLATE = 289,
     TESTTYPE_ENTITYCONTROLLER = 294,
     TESTTYPE_ENTITYFACTORY = 297,
+    TESTTYPE_UISPRITEWIDGET = 434,
+    TESTTYPE_UIRECORDWIDGET = 447,
     TESTTYPE_LAST_VALID = 749,
 };

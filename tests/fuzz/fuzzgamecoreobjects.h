@@ -32,7 +32,14 @@ public:
     void CopyFrom(const cBase*) override {}
 };
 
+// A widget read through gcUIWidget's own record; it draws nothing.
+class cFuzzObjectWidget : public gcUIWidget {
+public:
+    explicit cFuzzObjectWidget(cBase* owner = nullptr) : gcUIWidget(owner) {}
+    void Draw(eCamera*, const mVector4&, const mVector4&, float, float, float, uint32_t) override {}
+};
+
 using cFuzzGameCoreKinds =
     std::tuple<gcEntity, gcEntityTemplate, gcEntityCustomAnimation, gcEntityCustomAttack, gcUIDialog,
-               gcUIWidget, gcVoiceOver, gcBoolSet, gcFloatSet, gcStringSet, gcDoLog, gcValControllerState,
-               cFuzzLValue, gcFunction, gcEnumerationEntry>;
+               cFuzzObjectWidget, gcVoiceOver, gcBoolSet, gcFloatSet, gcStringSet, gcDoLog,
+               gcValControllerState, cFuzzLValue, gcFunction, gcEnumerationEntry>;

@@ -25,10 +25,10 @@
 #include "gcgamecore/gcentity/gcdesiredcamera.h"
 #include "gcgamecore/gcentity/gcdesiredentitytemplate.h"
 #include "gcgamecore/gcentity/gcdesiredeventparams.h"
-#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcgame/gcviewport.h"
 #include "gcgamecore/gcscript/gcdesiredstring.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
 #include "gcgamecore/gcui/gcdesireduidialog.h"
@@ -57,6 +57,7 @@ cType* const* Classes() {
 class cFuzzWidget : public gcUIWidget {
 public:
     void CopyFrom(const cBase*) override {}
+    void Draw(eCamera*, const mVector4&, const mVector4&, float, float, float, uint32_t) override {}
 };
 
 // The objects a script's slots may hold, made once: an entity with a parent, a player and a
@@ -73,13 +74,17 @@ struct cWorld {
         gcPlayer::Get(0)->SetEntity(parent);
         gcPlayer::Get(0)->SetViewport(0);
         dialog = Make<gcUIDialog>(pool, 4);
-        dialog->AddFlags(gcUIDialog::OF_DATA_DIALOG);
+        dialog->SetDialogFlags(gcUIDialog::DLGF_TEMPLATE);
         widget = FuzzMake<cFuzzWidget>(staticPool);
-        dialog->AddWidget(widget);
+        dialog->AddControl(widget);
+        // An open copy of the template: owned by it, its widget at the same handle.
         copy = Make<gcUIDialog>(pool, 6);
-        copy->SetSpawnedFrom(dialog);
-        copy->AddWidgetCopy(FuzzMake<cFuzzWidget>(staticPool), *widget);
-        copy->SetFocusedWidget(widget->GetHandle());
+        copy->SetOwner(dialog);
+        copy->SetNumControls(dialog->GetNumControls());
+        cFuzzWidget* copied = FuzzMake<cFuzzWidget>(staticPool);
+        copied->SetHandle(widget->GetHandle());
+        copy->ReplaceControl(copied);
+        copy->SetFocus(widget->GetHandle());
         gcUI::GetGlobal().OpenDialog(copy, nullptr);
         table = Make<gcStringTable>(pool, 5);
         table->SetNumStrings(3);

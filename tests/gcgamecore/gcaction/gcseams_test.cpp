@@ -20,6 +20,7 @@
 #include "gcgamecore/gcgame/gcstreamedcinematic.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcui/gcui.h"
+#include "gcgamecore/gcui/gcuicontrol.h"
 #include "gcgamecore/gcui/gcuidialog.h"
 #include "gcgamecore/gcui/gcuiwidget.h"
 #include "gcgamecore/gcvalue/gcvalcontrollerstate.h"
@@ -88,13 +89,13 @@ TEST(GameCoreSeams, Interface) {
     gcUI& ui = gcUI::GetGlobal();
     EXPECT_EQ(&ui, &gcUI::GetGlobal());
     gcUIDialog dialog;
-    gcUIWidget widget;
+    gcUIControl widget;
     ui.CloseDialog(&dialog);
     ui.CloseAllDialogs();
     ui.Update(cTime(1));
     ui.Draw(nullptr);
-    ui.Reset();
-    ui.ResetDialogState();
+    ui.ResetFades();
+    ui.DestroyPendingDialogs();
     ui.OnPoolReset(cMemPool::GetGlobal(), 0);
     const struct {
         const char* what;
@@ -114,7 +115,7 @@ TEST(GameCoreSeams, Interface) {
         {"widget handle", widget.GetHandle() == 0},
     };
     for (const auto& a : answers) EXPECT_TRUE(a.ok) << a.what;
-    dialog.AddFlags(gcUIDialog::OF_DATA_DIALOG);
+    dialog.SetDialogFlags(gcUIDialog::DLGF_TEMPLATE);
     EXPECT_TRUE(dialog.IsDataDialog());
 }
 

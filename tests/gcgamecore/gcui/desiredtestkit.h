@@ -34,6 +34,7 @@ public:
     explicit tButton(cBase* owner = nullptr) : gcUIWidget(owner) {}
     cType* GetType() const override { return Type(); }
     void CopyFrom(const cBase*) override {}
+    void Draw(eCamera*, const mVector4&, const mVector4&, float, float, float, uint32_t) override {}
 };
 
 // Params, a frame and the context that makes them the running script's.
@@ -62,7 +63,8 @@ protected:
         gcPlayer::ResetAll();
         gcViewport::CreateAll();
         gcViewport::ResetAll();
-        gcUI::GetGlobal().Reset();
+        gcUI::GetGlobal().CloseAllDialogs();
+        gcUI::GetGlobal().DestroyPendingDialogs();
     }
 
     // A registered object of the class, deleted at the end of the test.
@@ -92,7 +94,7 @@ protected:
     tButton* AddButton(gcUIDialog* dialog, const char* name = "Ok") {
         tButton* button = Make<tButton>();
         button->SetName(name);
-        dialog->AddWidget(button);
+        dialog->AddControl(button);
         m_objects.push_back(button);
         return button;
     }

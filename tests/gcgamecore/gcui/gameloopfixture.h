@@ -58,7 +58,8 @@ protected:
         cCore::ResetQuit();
         cCore::SetRestartRequested(false);
         cCore::SetRestarted(false);
-        gcUI::GetGlobal().Reset();
+        gcUI::GetGlobal().CloseAllDialogs();
+        gcUI::GetGlobal().DestroyPendingDialogs();
         // The player table lives for the process, and a play time outlives a map by design: a
         // test that ran a map must not hand its players' times or controllers to the next.
         gcPlayer::UnbindAll();

@@ -611,8 +611,8 @@ protected:
         m_pDialog = Add<gcUIDialog>(GROUP_DIALOGS, cGUID(0xD1, 1), "Subtitles");
         m_pSubtitle = static_cast<gcUITextControl*>(cNewObject<gcUITextControl>(&m_gamePool, nullptr));
         m_pSpeakerLine = static_cast<gcUITextControl*>(cNewObject<gcUITextControl>(&m_gamePool, nullptr));
-        m_nSubtitle = m_pDialog->AddWidget(m_pSubtitle);
-        m_nSpeaker = m_pDialog->AddWidget(m_pSpeakerLine);
+        m_nSubtitle = m_pDialog->AddControl(m_pSubtitle);
+        m_nSpeaker = m_pDialog->AddControl(m_pSpeakerLine);
     }
     void TearDown() override {
         gcUI::GetGlobal().CloseDialog(m_pDialog);
@@ -678,7 +678,7 @@ TEST_F(CinematicVoiceTest, APlainVoiceOverSpeaksAndShowsItsLines) {
 TEST_F(CinematicVoiceTest, WithoutItsOwnWidgetALineGoesToTheGamesVoiceOverDialog) {
     gcUIDialog* second = Add<gcUIDialog>(GROUP_DIALOGS, cGUID(0xD1, 2), "PackageSubtitles");
     auto* packageLine = static_cast<gcUITextControl*>(cNewObject<gcUITextControl>(&m_gamePool, nullptr));
-    const uint32_t packageWidget = second->AddWidget(packageLine);
+    const uint32_t packageWidget = second->AddControl(packageLine);
     Game().m_aVoiceOverDialogs[0].hDialog = m_pDialog;
     Game().m_aVoiceOverDialogs[0].nValue = m_nSubtitle;
     Game().m_aVoiceOverDialogs[1].hDialog = second;

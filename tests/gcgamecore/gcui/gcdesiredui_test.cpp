@@ -209,8 +209,8 @@ TEST_F(DesiredUITest, WidgetKindsAndTheirTexts) {
     tButton* focused = AddButton(dialog, "Focused");
     tButton* hovered = AddButton(dialog, "Hovered");
     tButton* fixed = AddButton(dialog, "Fixed");
-    dialog->SetFocusedWidget(focused->GetHandle());
-    dialog->SetMouseOverWidget(hovered->GetHandle());
+    dialog->SetFocus(focused->GetHandle());
+    dialog->GetMousePointer().m_pHovered = hovered;
     gcUI::GetGlobal().OpenDialog(dialog, nullptr);
     tScript script;
     for (int i = 0; i < 4; ++i) script.params.pParticipants[i] = widgets[i];
@@ -258,8 +258,8 @@ TEST_F(DesiredUITest, FocusAndMouseFollowTheFocusedDialog) {
     gcUIDialog* front = MakeDialog("Front");
     tButton* backFocus = AddButton(back);
     tButton* frontFocus = AddButton(front);
-    back->SetFocusedWidget(backFocus->GetHandle());
-    front->SetFocusedWidget(frontFocus->GetHandle());
+    back->SetFocus(backFocus->GetHandle());
+    front->SetFocus(frontFocus->GetHandle());
     gcDesiredUIWidgetHelper helper{gcDesiredUIWidgetHelper::KIND_FOCUSED, {}};
     tScript script;
     EXPECT_EQ(helper.ResolveWidget(gcUIWidget::Type(), false), nullptr);  // nothing open
@@ -269,7 +269,7 @@ TEST_F(DesiredUITest, FocusAndMouseFollowTheFocusedDialog) {
     // A dialog that never takes the focus is passed over.
     front->SetDialogFlags(gcUIDialog::DLGF_NEVERFOCUS);
     EXPECT_EQ(helper.ResolveWidget(gcUIWidget::Type(), false), backFocus);
-    back->SetFocusedWidget(0);
+    back->SetFocus(0);
     cLogCapture log;
     EXPECT_EQ(helper.ResolveWidget(gcUIWidget::Type(), false), nullptr);
     EXPECT_EQ(log.Count(INVALID_WIDGET), 0);
@@ -277,7 +277,7 @@ TEST_F(DesiredUITest, FocusAndMouseFollowTheFocusedDialog) {
     EXPECT_EQ(log.Count(INVALID_WIDGET), 1);
     helper.m_nKind = gcDesiredUIWidgetHelper::KIND_MOUSEOVER;
     EXPECT_EQ(helper.ResolveWidget(gcUIWidget::Type(), false), nullptr);
-    back->SetMouseOverWidget(backFocus->GetHandle());
+    back->GetMousePointer().m_pHovered = backFocus;
     EXPECT_EQ(helper.ResolveWidget(gcUIWidget::Type(), false), backFocus);
     // Kind 0 is never reported.
     helper.m_nKind = gcDesiredUIWidgetHelper::KIND_NONE;
@@ -288,17 +288,19 @@ TEST_F(DesiredUITest, FocusAndMouseFollowTheFocusedDialog) {
 
 TEST_F(DesiredUITest, DataDialogsResolveThroughTheirOpenCopy) {
     gcUIDialog* data = MakeDialog("Menu");
-    data->AddFlags(gcUIDialog::OF_DATA_DIALOG);
+    data->SetDialogFlags(gcUIDialog::DLGF_TEMPLATE);
     AddButton(data, "First");
     tButton* original = AddButton(data, "Ok");
     gcUIDialog* copy = MakeDialog("Menu");
     tButton* copied = Make<tButton>();
     copied->SetName("Ok");
     m_objects.push_back(copied);
-    EXPECT_EQ(copy->AddWidgetCopy(copied, *original), original->GetHandle());
-    tButton second;
-    EXPECT_EQ(copy->AddWidgetCopy(&second, *original), 0u) << "the place is taken";
-    copy->SetSpawnedFrom(data);
+    // The copy holds its widget at the template widget's handle and is owned by the template.
+    copy->SetNumControls(data->GetNumControls());
+    copied->SetHandle(original->GetHandle());
+    EXPECT_TRUE(copy->ReplaceControl(copied));
+    EXPECT_EQ(copy->Get(original->GetHandle()), copied);
+    copy->SetOwner(data);
 
     gcDesiredUIWidgetHelper helper{gcDesiredUIWidgetHelper::KIND_FIXED,
                                    gcUIWidgetRef(data, gcUIDialog::WidgetPair(original->GetHandle()))};
@@ -311,8 +313,8 @@ TEST_F(DesiredUITest, DataDialogsResolveThroughTheirOpenCopy) {
     EXPECT_EQ(gcUI::GetGlobal().GetDialogInstance(data), copy);
     EXPECT_EQ(gcUI::GetGlobal().GetDialogInstance(copy), copy);
     EXPECT_EQ(gcUI::GetGlobal().GetDialogInstance(nullptr), nullptr);
-    // The data dialog's focus is looked up in its copy.
-    data->SetFocusedWidget(original->GetHandle());
+    // The data dialog's focus is its copy's.
+    copy->SetFocus(original->GetHandle());
     EXPECT_EQ(data->GetFocusedWidget(), copied);
 
     // The initiator's dialog: a widget's, a data dialog's copy.

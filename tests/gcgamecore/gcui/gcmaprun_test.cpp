@@ -248,6 +248,7 @@ TEST_F(MapRunTest, APausedMapHoldsTheCameraStatesButNotItsLensOrInterface) {
     camera.SetOrtho(true);
     camera.SetOrthoSize(4.0f, cTime(600));
     gcUIDialog layerDialog;
+    layerDialog.SetDialogFlags(0);  // a dialog pauses the game by default
     ASSERT_EQ(camera.GetUI().OpenDialog(&layerDialog, nullptr), &layerDialog);
     EXPECT_TRUE(map.Update(cTime(60)));
     const float moving = camera.GetPosition().x;

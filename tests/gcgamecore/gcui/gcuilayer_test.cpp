@@ -25,11 +25,11 @@ protected:
     void SetUp() override {
         gcUILayer::Install(nullptr, nullptr);
         m_pDialog = New<gcUIDialog>();
-        m_pDialog->SetDialogFlags(gcUIDialog::DLGF_PAUSEGAME | gcUIDialog::DLGF_NOCURSOR);
+        m_pDialog->SetDialogFlags(gcUIDialog::DLGF_PAUSEGAME | gcUIDialog::DLGF_NOPOINTER);
         m_pControl = New<gcUITextControl>();
-        m_pPlain = New<gcUIWidget>();
-        ASSERT_NE(m_pDialog->AddWidget(m_pControl), 0u);
-        ASSERT_NE(m_pDialog->AddWidget(m_pPlain), 0u);
+        m_pPlain = New<gcUIControl>();
+        ASSERT_NE(m_pDialog->AddControl(m_pControl), 0u);
+        ASSERT_NE(m_pDialog->AddControl(m_pPlain), 0u);
     }
     void TearDown() override {
         delete m_pPlain;
@@ -65,8 +65,8 @@ TEST_F(UILayer, WithoutAnInterfaceTheLayersAnswerNeutrally) {
         ui->Draw(camera.get());
         ui->CloseDialog(&dialog);
         ui->CloseAllDialogs();
-        ui->Reset();
-        ui->ResetDialogState();
+        ui->ResetFades();
+        ui->DestroyPendingDialogs();
         ui->OnPoolReset(nullptr, 0);
         ui->UpdateDialog(&dialog, cTime(1));
         ui->DrawDialog(&dialog, 0);

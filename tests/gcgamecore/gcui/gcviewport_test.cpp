@@ -245,7 +245,7 @@ TEST_F(ViewportTest, TheRenderTargetViewClearsItsTargetAndCoversIt) {
 
 TEST_F(ViewportTest, TheCursorFollowsTheFocusedDialogThenKey76) {
     gcUIDialog plain, noCursor;
-    noCursor.SetDialogFlags(gcUIDialog::DLGF_NOCURSOR);
+    noCursor.SetDialogFlags(gcUIDialog::DLGF_NOPOINTER);
     const struct {
         gcUIDialog* global;
         gcUIDialog* viewport2;

@@ -55,6 +55,8 @@ public:
     static bool IsCursorFeatureEnabled() { return s_bCursorFeature; }
     // The pad drives the cursor; only while the feature is enabled.
     static void SetCursorMode(int id, bool on);
+    // The pad is in cursor mode; false for a pad out of range.
+    static bool HasCursor(int id);
     static void SetCursorSprite(int id, cHandle sprite);
     // Each connected pad in cursor mode with a resolvable sprite draws it at its cursor; the number
     // of sprites drawn.

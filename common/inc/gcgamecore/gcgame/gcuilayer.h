@@ -10,9 +10,10 @@
 
 #include "ccore/ctime.h"
 
+#include "ccore/chandle.h"
+
 class cBitStreamReader;
 class cBitStreamWriter;
-class cHandle;
 class cMemPool;
 class cObject;
 class cType;
@@ -21,6 +22,7 @@ class gcReplication;
 class gcString;
 class gcStringTable;
 class gcUIDialog;
+class gcUIShowSettings;
 class gcUITextControl;
 class gcUIWidget;
 template <class TOwner, class TItem>
@@ -56,19 +58,27 @@ public:
     // The top-most open dialog that can take the focus, or that pauses the game; null when none.
     virtual gcUIDialog* GetFocusedDialog() const { return nullptr; }
     virtual gcUIDialog* GetPausingDialog() const { return nullptr; }
-    // Puts the dialog on top and answers it; null when refused (always, for the neutral layer).
-    virtual gcUIDialog* OpenDialog(gcUIDialog*, cObject*) { return nullptr; }
-    // Takes the dialog off the layer; nothing when it is not open.
-    virtual void CloseDialog(gcUIDialog*) {}
+    // Shows the dialog with the show settings (null: none), the initiator, the participant and the
+    // first three parameters, and answers what was shown; null when refused (always, for the
+    // neutral layer).
+    virtual gcUIDialog* OpenDialog(gcUIDialog*, const gcUIShowSettings* = nullptr, cHandle = cHandle(),
+                                   cHandle = cHandle(), float = 0.0f, float = 0.0f, float = 0.0f) {
+        return nullptr;
+    }
+    // Hides the dialog with the hide settings, the hide parameter and a transition when asked;
+    // nothing when it is not open.
+    virtual void CloseDialog(gcUIDialog*, const gcUIShowSettings* = nullptr, const float* = nullptr,
+                             bool = false) {}
     virtual void CloseAllDialogs() {}
     virtual bool IsDialogOpen(const gcUIDialog*) const { return false; }
     virtual int GetNumOpenDialogs() const { return 0; }
     // Each open dialog's update, the top-most first.
     virtual void Update(cTime) {}
     virtual void Draw(gcCamera*) {}
-    // Forgets every open dialog.
-    virtual void Reset() {}
-    virtual void ResetDialogState() {}
+    // Both overlays back to their defaults.
+    virtual void ResetFades() {}
+    // Destroys the dialog copies that wait to be destroyed.
+    virtual void DestroyPendingDialogs() {}
     // Drops what the layer holds from a pool that is being reset.
     virtual void OnPoolReset(cMemPool*, uint32_t) {}
     // The open dialogs' replicated state, and the list of open dialogs for a peer.

@@ -1,12 +1,22 @@
 #pragma once
-// An interface layer: the dialogs open on it, top-most first. Each viewport's camera has one and
-// one global layer is drawn over all viewports. It keeps at most MAX_OPENDIALOGS open dialogs. The
-// game reaches it through its layer base (gcgame/gcuilayer.h), which Install points here.
+// The interface manager of one drawing surface: the stack of open dialogs (at most
+// MAX_OPENDIALOGS, slot 0 the bottom, dense), their focus order, opening and closing (a template is
+// shown through a spawned copy), the per-frame update, the letterbox and the screen fade, and the
+// pointer positions on its surface. Each viewport's camera has one and one global manager is drawn
+// over all viewports. The game reaches it through its layer base (gcgame/gcuilayer.h), which
+// Install points here.
+//
+// Type "gcUI", "UI", id 237, parent cBase. Its record is a version-1 block holding the cBase part.
 
 #include <cstdint>
+#include <vector>
 
+#include "ccore/cbase.h"
+#include "ccore/chandle.h"
 #include "ccore/ctime.h"
 #include "gcgamecore/gcgame/gcuilayer.h"
+#include "gcgamecore/gcui/gcuifade.h"
+#include "mmath/mvector2.h"
 
 class cBitStreamReader;
 class cBitStreamWriter;
@@ -15,53 +25,103 @@ class cObject;
 class gcCamera;
 class gcReplication;
 class gcUIDialog;
+class gcUIShowSettings;
 
-class gcUI : public gcUILayer {
+class gcUI : public cBase, public gcUILayer {
 public:
     static constexpr int MAX_OPENDIALOGS = 32;
+    static constexpr int MAX_PADS = 4;
+    // Manager flags.
+    static constexpr uint32_t UIF_INWORLD = 0x1;
+    static constexpr uint32_t UIF_POINTERACTIVE = 0x80000000;
 
-    gcUI() = default;
+    static cType* Type();
 
-    // The global layer, made at first use.
+    explicit gcUI(cBase* owner = nullptr, uint32_t flags = 0) : cBase(owner), m_nFlags(flags) {}
+    // Asserts "m_nDestroyDialogs == 0".
+    ~gcUI() override;
+
+    cType* GetType() const override;
+#if !defined(KG_FINAL)
+    void Write(cFile& file) const override;
+#endif
+    bool Read(cFile& file, cMemPool* pool) override;
+    // Both fades, the flags, the open and destroy tables and the pointer positions.
+    void CopyFrom(const cBase* source) override;
+
+    // The global manager, made at first use.
     static gcUI& GetGlobal();
-    // Makes gcUI the game's interface: the layer of every camera made from now on, and the global
-    // layer. The first routine of the interface's start-up list.
+    // The manager of the innermost open, close, update or handler run; null when none.
+    static gcUI* GetCurrent();
+    // Makes gcUI the game's interface: the manager of every camera made from now on, and the global
+    // one. The first routine of the interface's start-up list.
     static void Install();
 
-    // The top-most open dialog that can take the focus, or that pauses the game; null when none.
+    // -- Opening and closing --
+    // Shows the dialog (a template through its open or a new copy) and answers what was shown;
+    // null, with "Cannot open dialog [%s]. Too many open dialogs", when the table is full.
+    gcUIDialog* OpenDialog(gcUIDialog* dialog, const gcUIShowSettings* action = nullptr,
+                           cHandle initiator = cHandle(), cHandle participant = cHandle(), float p1 = 0.0f,
+                           float p2 = 0.0f, float p3 = 0.0f) override;
+    // Hides the dialog (a template's open copy).
+    void CloseDialog(gcUIDialog* dialog, const gcUIShowSettings* action = nullptr,
+                     const float* parameter = nullptr, bool withTransition = false) override;
+    // Into the focus order (from the dialog's show); true when newly added.
+    bool AddDialog(gcUIDialog* dialog);
+    // Out of the focus order (when its hiding completes); true when it was open.
+    bool RemoveDialog(gcUIDialog* dialog, bool notify);
+    // Takes the slot out; a spawned copy goes to the destroy list.
+    void RemoveAt(int slot);
+    // Hides every open dialog at once; asserts "m_nFocusedDialog < 0" afterwards.
+    void CloseAllDialogs() override;
+    // Destroys the spawned copies that wait in the destroy list.
+    void DestroyPendingDialogs() override;
+
+    // -- Queries (walking from the top down) --
+    // The slot of the dialog, or -1.
+    int FindOpenDialog(const gcUIDialog* dialog) const;
+    bool IsDialogOpen(const gcUIDialog* dialog) const override { return FindOpenDialog(dialog) >= 0; }
+    int GetNumOpenDialogs() const override { return m_nFocusedDialog + 1; }
+    // The dialog in the slot; null outside 0..m_nFocusedDialog.
+    gcUIDialog* GetOpenDialog(int slot) const;
     gcUIDialog* GetFocusedDialog() const override;
     gcUIDialog* GetPausingDialog() const override;
-    // The open copy spawned from a dialog: the last opened one, else the first from the top down;
-    // the dialog itself when none is open, null for null.
-    // TODO(user interface): OpenDialog spawns the copies; until then callers open them.
+    // A template's open copy (the current dialog when it is one, else the current manager's first
+    // from the top); the dialog itself otherwise; null for null.
     gcUIDialog* GetDialogInstance(const gcUIDialog* dialog) const;
-    // Puts the dialog on top and answers it (an open one stays where it is); null for null and,
-    // with "Cannot open dialog [%s]. Too many open dialogs", when MAX_OPENDIALOGS are open.
-    gcUIDialog* OpenDialog(gcUIDialog* dialog, cObject* initiator) override;
-    // Takes the dialog off the list; nothing when it is not open.
-    void CloseDialog(gcUIDialog* dialog) override;
-    // Hides every open dialog.
-    void CloseAllDialogs() override;
-    bool IsDialogOpen(const gcUIDialog* dialog) const override;
-    // The dialog's place from the top-most dialog down; -1 when it is not open.
-    int FindOpenDialog(const gcUIDialog* dialog) const;
-    int GetNumOpenDialogs() const override { return m_nOpenDialogs; }
-    // The open dialog at a place from the top-most down; null outside the list.
-    gcUIDialog* GetOpenDialog(int place) const;
+    // The open copies of the template in the current manager.
+    int CountDialogInstances(const gcUIDialog* dialog) const;
+    bool IsPendingDestroy(const gcUIDialog* dialog) const;
+    int GetNumPendingDestroy() const { return static_cast<int>(m_DestroyDialogs.size()); }
 
-    // Each open dialog's update, the top-most first.
+    // -- Per frame --
+    // The fades, the pointer switch, each open dialog from the bottom up, then the pending copies.
     void Update(cTime elapsed) override;
-    // TODO(user interface): drawing; the layer draws nothing yet.
+    // TODO(user interface): the drawing of the dialogs and overlays.
     void Draw(gcCamera* camera) override;
-    // Forgets every open dialog.
-    void Reset() override;
-    void ResetDialogState() override;
-    // Drops what the layer holds from a pool that is being reset.
+    gcUIFade& GetLetterbox() { return m_Letterbox; }
+    gcUIFade& GetScreenFade() { return m_ScreenFade; }
+    // Both fades back to their defaults.
+    void ResetFades() override;
+    // Drops what the manager holds from a pool that is being reset.
     void OnPoolReset(cMemPool* pool, uint32_t mask) override;
-    // Each open dialog's replicated state.
+    // TODO(user interface): the open dialogs' replicated state.
     void Replicate(gcReplication& replication) override;
     void WriteOpenDialogs(cBitStreamWriter& stream) const override;
     void ReadOpenDialogs(cBitStreamReader& stream) override;
+
+    // -- Pointers --
+    uint32_t GetFlags() const { return m_nFlags; }
+    bool IsInWorld() const { return (m_nFlags & UIF_INWORLD) != 0; }
+    // A pointer is usable this frame (recomputed by every update).
+    bool IsPointerActive() const { return (m_nFlags & UIF_POINTERACTIVE) != 0; }
+    // The positions on this surface, refreshed by every draw.
+    const mVector2& GetMousePointer() const { return m_vMousePointer; }
+    const mVector2& GetPadPointer(int pad) const { return m_vPadPointer[pad & (MAX_PADS - 1)]; }
+    void SetMousePointer(const mVector2& position) { m_vMousePointer = position; }
+    // The mouse is inside the game window; the pad is connected and has a pointer.
+    static bool IsMouseInWindow();
+    static bool HasPadPointer(int pad);
 
     // The dialog operations the game asks for (gcUILayer), answered by gcUIDialog and its widgets.
     gcUIDialog* AsDialog(cObject* object) const override;
@@ -75,9 +135,21 @@ public:
                         const cSubHandle<gcStringTable, gcString>& text) const override;
 
 private:
-    // Bottom first: the top-most dialog is the last.
-    gcUIDialog* m_apOpenDialogs[MAX_OPENDIALOGS] = {};
-    // The dialog opened last while it stays open.
-    gcUIDialog* m_pLastOpened = nullptr;
-    int m_nOpenDialogs = 0;
+    struct Record;
+
+    // Recomputes UIF_POINTERACTIVE from the mouse and the pads.
+    void UpdatePointerSwitch();
+    // Polls the input devices with a zero step, so a button pressed this frame reads as released.
+    void PollInput() const;
+    void ForgetPending(gcUIDialog* dialog);
+
+    gcUIFade m_Letterbox;
+    gcUIFade m_ScreenFade;
+    uint32_t m_nFlags = 0;
+    gcUIDialog* m_pOpenDialogs[MAX_OPENDIALOGS] = {};
+    int32_t m_nFocusedDialog = -1;
+    // Grows as needed: any number of copies may be removed between two updates.
+    std::vector<gcUIDialog*> m_DestroyDialogs;
+    mVector2 m_vMousePointer{0.0f, 0.0f};
+    mVector2 m_vPadPointer[MAX_PADS] = {};
 };

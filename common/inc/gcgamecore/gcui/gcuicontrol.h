@@ -14,4 +14,6 @@ public:
 
     cType* GetType() const override;
     void CopyFrom(const cBase* source) override;
+    // TODO(user interface): the control's drawing; nothing is drawn here.
+    void Draw(eCamera*, const mVector4&, const mVector4&, float, float, float, uint32_t) override {}
 };

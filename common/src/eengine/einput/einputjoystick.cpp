@@ -127,6 +127,8 @@ void eInputJoystick::SetCursorMode(int id, bool on) {
     if (IsValidId(id)) s_states[id].m_bCursorMode = on && s_bCursorFeature;
 }
 
+bool eInputJoystick::HasCursor(int id) { return id >= 0 && id < MAX_JOYSTICKS && s_states[id].m_bCursorMode; }
+
 void eInputJoystick::SetCursorSprite(int id, cHandle sprite) {
     if (IsValidId(id)) s_states[id].m_cursorSprite = sprite;
 }

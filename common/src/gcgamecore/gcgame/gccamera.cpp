@@ -137,7 +137,7 @@ void gcCamera::Init() {
     m_vPosition = mVector3::Zero();
     m_vAngles = mVector3::Zero();
     ResetStack();
-    m_pUI->Reset();
+    m_pUI->ResetFades();
 }
 
 void gcCamera::ResetStack() {

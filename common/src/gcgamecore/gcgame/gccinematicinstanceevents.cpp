@@ -9,7 +9,6 @@
 #include "gcgamecore/gcgame/gccinematic.h"
 #include "gcgamecore/gcgame/gccinematicinstance.h"
 #include "gcgamecore/gcgame/gcentitylayer.h"
-#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcgamesettings.h"
 #include "gcgamecore/gcgame/gcmap.h"
@@ -19,6 +18,7 @@
 #include "gcgamecore/gcgame/gcuilayer.h"
 #include "gcgamecore/gcgame/gcviewport.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
 
@@ -191,7 +191,7 @@ void gcCinematicInstance::ChooseUI() {
 gcUITextControl* gcCinematicInstance::OpenControl(gcUIDialog* dialog, uint32_t widget, gcUIDialog** opened) {
     if (!dialog || !m_pUI || !m_pUI->GetTextControl(dialog, widget)) return nullptr;
     gcUIDialog* open = *opened;
-    if (!open) open = m_pUI->IsDialogOpen(dialog) ? dialog : m_pUI->OpenDialog(dialog, m_hInitiator.Get());
+    if (!open) open = m_pUI->IsDialogOpen(dialog) ? dialog : m_pUI->OpenDialog(dialog, nullptr, m_hInitiator);
     *opened = open;
     return open ? m_pUI->GetTextControl(open, widget) : nullptr;
 }

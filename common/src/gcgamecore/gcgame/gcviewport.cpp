@@ -103,7 +103,7 @@ void gcViewport::ResetAll() {
         s_pViewports[i].m_bWorld = true;
     }
     if (s_pViewports) s_pViewports[RENDER_TARGET_VIEWPORT].m_bActive = false;
-    gcUILayer::GetGlobal().Reset();
+    gcUILayer::GetGlobal().ResetFades();
     SetSingleView(true);
 }
 
@@ -144,7 +144,7 @@ void gcViewport::SetSingleView(bool single) {
     if (single) {
         s_nRememberedLayout = s_nLayout;
         SetLayout(0);
-        gcUILayer::GetGlobal().Reset();
+        gcUILayer::GetGlobal().ResetFades();
     } else {
         SetLayout(s_nRememberedLayout);
     }
@@ -253,8 +253,8 @@ void gcViewport::CloseAllDialogs() {
 void gcViewport::CloseAndResetDialogs() {
     CloseAllDialogs();
     for (int i = 0; s_pViewports && i < MAX_VIEWPORTS; ++i)
-        s_pViewports[i].m_Camera.GetUI().ResetDialogState();
-    gcUILayer::GetGlobal().ResetDialogState();
+        s_pViewports[i].m_Camera.GetUI().DestroyPendingDialogs();
+    gcUILayer::GetGlobal().DestroyPendingDialogs();
 }
 
 gcUIDialog* gcViewport::GetPausingDialog() {

@@ -1,106 +1,281 @@
 #include "gcgamecore/gcui/gcui.h"
 
+#include <algorithm>
+
+#include "ccore/cassert.h"
+#include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/clog.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/cmempool.h"
+#include "ccore/crecord.h"
+#include "eengine/einput/einput.h"
+#include "eengine/einput/einputjoystick.h"
+#include "eengine/einput/einputmouse.h"
 #include "gcgamecore/gcui/gcuidialog.h"
+#include "gcgamecore/gcui/gcuiscope.h"
 #include "gcgamecore/gcui/gcuitextcontrol.h"
+
+cCLASS_NOCOPY(gcUI, "UI", 237, cRecord<gcUI, cBase, 1, 1>);
 
 namespace {
 
 gcUILayer* NewLayer() { return new gcUI(); }
 
+// The open list as it stands, bottom first; a pass over it is immune to dialogs opening or closing.
+int CopyOpen(gcUIDialog* const* open, int count, gcUIDialog** out) {
+    std::copy(open, open + count, out);
+    return count;
+}
+
 }  // namespace
+
+gcUI::~gcUI() {
+    cASSERTEXPR(m_DestroyDialogs.empty(), "m_nDestroyDialogs == 0", nullptr);
+    for (int i = 0; i <= m_nFocusedDialog; ++i)
+        if (m_pOpenDialogs[i]->GetUI() == this) m_pOpenDialogs[i]->SetUI(nullptr);
+}
+
+void gcUI::CopyFrom(const cBase* source) {
+    const auto* ui = DynamicCast<gcUI>(source);
+    if (!ui || ui == this) return;
+    m_Letterbox = ui->m_Letterbox;
+    m_ScreenFade = ui->m_ScreenFade;
+    m_nFlags = ui->m_nFlags;
+    std::copy(ui->m_pOpenDialogs, ui->m_pOpenDialogs + MAX_OPENDIALOGS, m_pOpenDialogs);
+    m_nFocusedDialog = ui->m_nFocusedDialog;
+    m_DestroyDialogs = ui->m_DestroyDialogs;
+    m_vMousePointer = ui->m_vMousePointer;
+    std::copy(ui->m_vPadPointer, ui->m_vPadPointer + MAX_PADS, m_vPadPointer);
+}
 
 gcUI& gcUI::GetGlobal() {
     static gcUI s_ui;
     return s_ui;
 }
 
+gcUI* gcUI::GetCurrent() { return gcUIScope::GetUI(); }
+
 void gcUI::Install() { gcUILayer::Install(&NewLayer, &GetGlobal()); }
 
+bool gcUI::IsMouseInWindow() { return eInputMouse::IsPresent(); }
+
+bool gcUI::HasPadPointer(int pad) {
+    return eInputJoystick::IsConnected(pad) && eInputJoystick::HasCursor(pad);
+}
+
+// -- Opening and closing --
+
+gcUIDialog* gcUI::OpenDialog(gcUIDialog* dialog, const gcUIShowSettings* action, cHandle initiator,
+                             cHandle participant, float p1, float p2, float p3) {
+    if (!dialog) return nullptr;
+    gcUIScope scope(this);
+    if (m_nFocusedDialog >= MAX_OPENDIALOGS - 1) {
+        cLogWarning("Cannot open dialog [%s]. Too many open dialogs", dialog->GetName());
+        return nullptr;
+    }
+    if (dialog->IsDataDialog()) {
+        // A limit of 0 or less still allows one copy, never the template itself.
+        const int limit = std::max<int>(1, dialog->GetMaxInstances());
+        gcUIDialog* copy =
+            CountDialogInstances(dialog) >= limit ? GetDialogInstance(dialog) : dialog->Spawn(cGUID());
+        if (!copy || copy == dialog) return nullptr;
+        dialog = copy;
+    }
+    gcUI* owner = dialog->GetUI();
+    if (owner && owner != this) {
+        owner->CloseDialog(dialog);
+        owner->ForgetPending(dialog);
+    }
+    dialog->SetUI(this);
+    ForgetPending(dialog);
+    dialog->Show(action, initiator, participant, p1, p2, p3);
+    return dialog;
+}
+
+void gcUI::CloseDialog(gcUIDialog* dialog, const gcUIShowSettings* action, const float* parameter,
+                       bool withTransition) {
+    gcUIScope scope(this);
+    gcUIDialog* open = GetDialogInstance(dialog);
+    if (open) open->Hide(action, parameter, withTransition);
+}
+
+bool gcUI::AddDialog(gcUIDialog* dialog) {
+    cASSERTEXPR(dialog != nullptr, "pDialog != NULL", nullptr);
+    if (!dialog) return false;
+    const bool focus = dialog->TakesFocus();
+    gcUIDialog* focused = GetFocusedDialog();
+    const int slot = FindOpenDialog(dialog);
+    if (slot >= 0) {
+        if (dialog == focused) return false;
+        RemoveAt(slot);
+        if (focus && focused) focused->OnFocusLost();
+        m_pOpenDialogs[++m_nFocusedDialog] = dialog;
+        if (focus) dialog->OnFocusGained();
+        ForgetPending(dialog);
+        return false;
+    }
+    ++m_nFocusedDialog;
+    int place = m_nFocusedDialog;
+    if (m_nFocusedDialog > 0 && !focus) {
+        place = 0;
+    } else if (m_nFocusedDialog > 0 && !dialog->HasFlags(gcUIDialog::DLGF_TOPMOST)) {
+        while (place > 0 && m_pOpenDialogs[place - 1]->HasFlags(gcUIDialog::DLGF_TOPMOST)) --place;
+    }
+    for (int i = m_nFocusedDialog; i > place; --i) m_pOpenDialogs[i] = m_pOpenDialogs[i - 1];
+    m_pOpenDialogs[place] = dialog;
+    if (focused && focus && GetFocusedDialog() != focused) focused->OnFocusLost();
+    if (!IsInWorld()) PollInput();
+    return true;
+}
+
+bool gcUI::RemoveDialog(gcUIDialog* dialog, bool notify) {
+    cASSERTEXPR(dialog != nullptr, "pDialog != NULL", nullptr);
+    if (!dialog || m_nFocusedDialog < 0) return false;
+    const int slot = FindOpenDialog(dialog);
+    if (slot < 0) return false;
+    const bool wasFocused = GetFocusedDialog() == dialog;
+    RemoveAt(slot);
+    gcUIDialog* focusedAfter = GetFocusedDialog();
+    if (notify && !IsInWorld()) PollInput();
+    if (notify)
+        dialog->OnHidden();
+    else
+        dialog->ForgetActions();
+    if (!IsDialogOpen(dialog) && dialog->GetUI() == this) dialog->SetUI(nullptr);
+    if (notify && wasFocused && focusedAfter && focusedAfter == GetFocusedDialog())
+        focusedAfter->OnFocusGained();
+    return true;
+}
+
+void gcUI::RemoveAt(int slot) {
+    if (slot < 0 || slot > m_nFocusedDialog) return;
+    gcUIDialog* dialog = m_pOpenDialogs[slot];
+    for (int i = slot; i < MAX_OPENDIALOGS - 1 && m_pOpenDialogs[i + 1]; ++i)
+        m_pOpenDialogs[i] = m_pOpenDialogs[i + 1];
+    m_pOpenDialogs[m_nFocusedDialog--] = nullptr;
+    if (dialog->IsSpawned() && !dialog->HasState(gcUIDialog::DLGS_DESTROYPENDING)) {
+        m_DestroyDialogs.push_back(dialog);
+        dialog->SetState(gcUIDialog::DLGS_DESTROYPENDING, true);
+    }
+}
+
+void gcUI::ForgetPending(gcUIDialog* dialog) {
+    const auto it = std::find(m_DestroyDialogs.begin(), m_DestroyDialogs.end(), dialog);
+    if (it == m_DestroyDialogs.end()) return;
+    m_DestroyDialogs.erase(it);
+    dialog->SetState(gcUIDialog::DLGS_DESTROYPENDING, false);
+}
+
+bool gcUI::IsPendingDestroy(const gcUIDialog* dialog) const {
+    return std::find(m_DestroyDialogs.begin(), m_DestroyDialogs.end(), dialog) != m_DestroyDialogs.end();
+}
+
+void gcUI::CloseAllDialogs() {
+    for (int pass = 0; pass < 10 && m_nFocusedDialog >= 0; ++pass) {
+        gcUIDialog* open[MAX_OPENDIALOGS];
+        const int count = CopyOpen(m_pOpenDialogs, m_nFocusedDialog + 1, open);
+        for (int i = 0; i < count; ++i) open[i]->Hide(nullptr, nullptr, false);
+    }
+    cASSERTEXPR(m_nFocusedDialog < 0, "m_nFocusedDialog < 0", nullptr);
+}
+
+void gcUI::DestroyPendingDialogs() {
+    std::vector<gcUIDialog*> pending;
+    pending.swap(m_DestroyDialogs);
+    for (gcUIDialog* dialog : pending) {
+        dialog->SetState(gcUIDialog::DLGS_DESTROYPENDING, false);
+        gcUIDialog::Destroy(dialog);
+    }
+}
+
+// -- Queries --
+
+int gcUI::FindOpenDialog(const gcUIDialog* dialog) const {
+    if (!dialog) return -1;
+    for (int i = m_nFocusedDialog; i >= 0; --i)
+        if (m_pOpenDialogs[i] == dialog) return i;
+    return -1;
+}
+
+gcUIDialog* gcUI::GetOpenDialog(int slot) const {
+    return slot >= 0 && slot <= m_nFocusedDialog ? m_pOpenDialogs[slot] : nullptr;
+}
+
 gcUIDialog* gcUI::GetFocusedDialog() const {
-    for (int i = m_nOpenDialogs - 1; i >= 0; --i)
-        if (m_apOpenDialogs[i]->TakesFocus()) return m_apOpenDialogs[i];
+    for (int i = m_nFocusedDialog; i >= 0; --i)
+        if (m_pOpenDialogs[i]->TakesFocus()) return m_pOpenDialogs[i];
     return nullptr;
 }
 
 gcUIDialog* gcUI::GetPausingDialog() const {
-    for (int i = m_nOpenDialogs - 1; i >= 0; --i)
-        if (m_apOpenDialogs[i]->PausesGame()) return m_apOpenDialogs[i];
+    for (int i = m_nFocusedDialog; i >= 0; --i)
+        if (m_pOpenDialogs[i]->PausesGame()) return m_pOpenDialogs[i];
     return nullptr;
 }
 
 gcUIDialog* gcUI::GetDialogInstance(const gcUIDialog* dialog) const {
     if (!dialog) return nullptr;
-    if (m_pLastOpened && m_pLastOpened->GetSpawnedFrom() == dialog) return m_pLastOpened;
-    for (int i = m_nOpenDialogs - 1; i >= 0; --i)
-        if (m_apOpenDialogs[i]->GetSpawnedFrom() == dialog) return m_apOpenDialogs[i];
-    return const_cast<gcUIDialog*>(dialog);
+    auto* self = const_cast<gcUIDialog*>(dialog);
+    const gcUI* current = GetCurrent() ? GetCurrent() : this;
+    if (!dialog->IsDataDialog()) return self;
+    gcUIDialog* inScope = gcUIScope::GetDialog();
+    if (inScope && inScope->GetOwner() == dialog) return inScope;
+    for (int i = current->m_nFocusedDialog; i >= 0; --i)
+        if (current->m_pOpenDialogs[i]->GetOwner() == dialog) return current->m_pOpenDialogs[i];
+    return self;
 }
 
-gcUIDialog* gcUI::OpenDialog(gcUIDialog* dialog, cObject*) {
-    if (!dialog) return nullptr;
-    if (IsDialogOpen(dialog)) return dialog;
-    if (m_nOpenDialogs == MAX_OPENDIALOGS) {
-        cLogWarning("Cannot open dialog [%s]. Too many open dialogs", dialog->GetName());
-        return nullptr;
-    }
-    m_apOpenDialogs[m_nOpenDialogs++] = dialog;
-    m_pLastOpened = dialog;
-    return dialog;
+int gcUI::CountDialogInstances(const gcUIDialog* dialog) const {
+    const gcUI* current = GetCurrent() ? GetCurrent() : this;
+    int count = 0;
+    for (int i = 0; i <= current->m_nFocusedDialog; ++i)
+        count += current->m_pOpenDialogs[i]->GetOwner() == dialog;
+    return count;
 }
 
-void gcUI::CloseDialog(gcUIDialog* dialog) {
-    const int place = FindOpenDialog(dialog);
-    if (place < 0) return;
-    for (int i = m_nOpenDialogs - 1 - place; i + 1 < m_nOpenDialogs; ++i)
-        m_apOpenDialogs[i] = m_apOpenDialogs[i + 1];
-    m_apOpenDialogs[--m_nOpenDialogs] = nullptr;
-    if (m_pLastOpened == dialog) m_pLastOpened = nullptr;
+// -- Per frame --
+
+void gcUI::UpdatePointerSwitch() {
+    bool active = eInputMouse::IsPresent() && !eInputMouse::IsDragging();
+    for (int pad = 0; pad < MAX_PADS && !active; ++pad) active = HasPadPointer(pad);
+    m_nFlags = active ? (m_nFlags | UIF_POINTERACTIVE) : (m_nFlags & ~UIF_POINTERACTIVE);
 }
 
-void gcUI::CloseAllDialogs() { Reset(); }
-
-bool gcUI::IsDialogOpen(const gcUIDialog* dialog) const { return FindOpenDialog(dialog) >= 0; }
-
-int gcUI::FindOpenDialog(const gcUIDialog* dialog) const {
-    if (!dialog) return -1;
-    for (int i = m_nOpenDialogs - 1; i >= 0; --i)
-        if (m_apOpenDialogs[i] == dialog) return m_nOpenDialogs - 1 - i;
-    return -1;
-}
-
-gcUIDialog* gcUI::GetOpenDialog(int place) const {
-    if (place < 0 || place >= m_nOpenDialogs) return nullptr;
-    return m_apOpenDialogs[m_nOpenDialogs - 1 - place];
-}
+void gcUI::PollInput() const { eInput::Update(cTime(0), true, false); }
 
 void gcUI::Update(cTime elapsed) {
-    // A dialog may close itself in its update: walk a copy.
+    gcUIScope scope(this);
+    m_Letterbox.Update(elapsed);
+    m_ScreenFade.Update(elapsed);
+    UpdatePointerSwitch();
     gcUIDialog* open[MAX_OPENDIALOGS];
-    const int count = m_nOpenDialogs;
-    for (int i = 0; i < count; ++i) open[i] = m_apOpenDialogs[i];
-    for (int i = count - 1; i >= 0; --i)
-        if (IsDialogOpen(open[i])) open[i]->Update(elapsed);
+    const int count = CopyOpen(m_pOpenDialogs, m_nFocusedDialog + 1, open);
+    for (int i = 0; i < count; ++i) open[i]->Update(elapsed);
+    DestroyPendingDialogs();
 }
 
 void gcUI::Draw(gcCamera*) {}
 
-void gcUI::Reset() {
-    for (gcUIDialog*& dialog : m_apOpenDialogs) dialog = nullptr;
-    m_nOpenDialogs = 0;
-    m_pLastOpened = nullptr;
+void gcUI::ResetFades() {
+    m_Letterbox.Reset();
+    m_ScreenFade.Reset();
 }
 
-void gcUI::ResetDialogState() {}
-
-void gcUI::OnPoolReset(cMemPool* pool, uint32_t) {
-    // A dialog that lived in the pool is gone with it.
-    for (int i = m_nOpenDialogs - 1; i >= 0; --i)
-        if (pool && pool->GetAllocator() && pool->GetAllocator()->InRegion(m_apOpenDialogs[i]))
-            CloseDialog(m_apOpenDialogs[i]);
+void gcUI::OnPoolReset(cMemPool* pool, uint32_t mask) {
+    m_Letterbox.OnPoolReset(pool);
+    m_ScreenFade.OnPoolReset(pool);
+    cMemAllocator* allocator = pool ? pool->GetAllocator() : nullptr;
+    const auto inPool = [allocator](const void* p) { return allocator && p && allocator->InRegion(p); };
+    gcUIDialog* open[MAX_OPENDIALOGS];
+    const int count = CopyOpen(m_pOpenDialogs, m_nFocusedDialog + 1, open);
+    for (int i = 0; i < count; ++i) {
+        if (inPool(open[i]) || inPool(open[i]->GetOwner()))
+            CloseDialog(open[i]);
+        else
+            open[i]->OnPoolReset(pool, mask);
+    }
+    DestroyPendingDialogs();
 }
 
 void gcUI::Replicate(gcReplication&) {}

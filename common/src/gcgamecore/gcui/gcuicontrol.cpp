@@ -7,5 +7,5 @@ cCLASS_TYPE(gcUIControl, "UI Control", 513, gcUIWidget);
 
 void gcUIControl::CopyFrom(const cBase* source) {
     if (const auto* control = DynamicCast<gcUIControl>(source); control && control != this)
-        cNamed::operator=(*control);
+        CopyWidget(*control);
 }

@@ -10,6 +10,7 @@ constexpr cStartupFunc gcUI_ROUTINES[] = {
     cSTARTUP_CLASS(gcUIDialog),
     cSTARTUP_CLASS(gcUIDialogGroup),
     cSTARTUP_CLASS(gcUIWidget),
+    cSTARTUP_CLASS(gcUIWidgetGroup),
     cSTARTUP_CLASS(gcUIControl),
     cSTARTUP_CLASS(gcUITextControl),
     cSTARTUP_CLASS(gcDesiredUIDialog),
