@@ -77,7 +77,6 @@ public:
     // aspect that holds the target; integer arithmetic.
     static void FitAspect(int targetWidth, int targetHeight, int* width, int* height);
     // Twice: begin, clear the colour to black, end, present; both swap-chain buffers end up black.
-    // Nothing, or only the first, once a quit is asked for.
     static void ResetFrame();
 
     // Starts at 1 and never becomes 0 or negative.

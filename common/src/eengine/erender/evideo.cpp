@@ -140,8 +140,7 @@ void eVideo::FitAspect(int targetWidth, int targetHeight, int* width, int* heigh
 }
 
 void eVideo::ResetFrame() {
-    // A run that is ending shows no more frames: "/frames N" presents exactly N.
-    for (int i = 0; i < 2 && !cCore::IsQuitRequested(); ++i) {
+    for (int i = 0; i < 2; ++i) {
         eVideoPlatform::Update();
         eVideoPlatform::BeginScene();
         eVideoPlatform::Clear(true, false, 0x00000000u, 1.0f, nullptr);
