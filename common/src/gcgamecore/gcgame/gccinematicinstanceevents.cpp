@@ -9,16 +9,17 @@
 #include "gcgamecore/gcgame/gccinematic.h"
 #include "gcgamecore/gcgame/gccinematicinstance.h"
 #include "gcgamecore/gcgame/gcentitylayer.h"
-#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcgamesettings.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcmsgcinematicended.h"
+#include "gcgamecore/gcgame/gcmsgloadedstate.h"
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcgame/gcstreamedcinematic.h"
 #include "gcgamecore/gcgame/gcuilayer.h"
 #include "gcgamecore/gcgame/gcviewport.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
 
@@ -300,7 +301,10 @@ void gcCinematicInstance::EndStreamedPlayback() {
     if (map->HasMapFlags(gcMap::MF_CINEMATIC_4000)) {
         gcMsgCinematicEnded ended;
         gcNetGame::Broadcast(CINEMATIC_CHANNEL, ended, 0);
-        gcNetGame::BroadcastLoadedState(1);
+        // The peers stopped sending state while it played: the loaded state asks them again.
+        gcMsgLoadedState state(true);
+        if (gcNetGame::IsServer()) gcNetGame::Broadcast(CINEMATIC_CHANNEL, state, 0);
+        gcNetGame::SendToServer(CINEMATIC_CHANNEL, state);
         gcEntityLayer::Get()->ResyncNetworkControl();
     }
     eInput::ClearIdleTime();
