@@ -10,20 +10,32 @@
 #include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
 #include "common/scratchdir.h"
+#include "gcgamecore/gcentity/gcmsgassignentitycontrol.h"
 #include "gcgamecore/gcgame/gamefixture.h"
 #include "gcgamecore/gcgame/gcconfig.h"
 #include "gcgamecore/gcgame/gcconfiguration.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcmsgassignplayerid.h"
 #include "gcgamecore/gcgame/gcmsgloadedstate.h"
 #include "gcgamecore/gcgame/gcmsgloadmap.h"
 #include "gcgamecore/gcgame/gcmsgloadregions.h"
+#include "gcgamecore/gcgame/gcmsgplaycinematic.h"
+#include "gcgamecore/gcgame/gcmsgplaymovie.h"
 #include "gcgamecore/gcgame/gcmsgrequestloadedstate.h"
 #include "gcgamecore/gcgame/gcmsgrequestplayerid.h"
+#include "gcgamecore/gcgame/gcmsgskipcinematic.h"
+#include "gcgamecore/gcgame/gcmsgupdategamestate.h"
+#include "gcgamecore/gcgame/gcmsgupdatemapstate.h"
+#include "gcgamecore/gcgame/gcmsgupdateplayerstate.h"
+#include "gcgamecore/gcgame/gcmsgupdateregionstate.h"
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcnet/gcmsgkit.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcnet/msgrecorder.h"
+#include "gcgamecore/gcnetgame/gcmsgchecksynchronization.h"
+#include "gcgamecore/gcnetgame/gcmsgconnected.h"
+#include "gcgamecore/gcnetgame/gcmsgsynchronize.h"
 #include "nwnetwork/connectionfixture.h"
 
 namespace {
@@ -218,18 +230,77 @@ TEST_F(HandlerTest, AConnectionGetsAtMostFourPlayerRecords) {
     EXPECT_EQ(log.Count("already holds 4 players"), 4);
 }
 
+// The fields of a region's state message for a region the sender does not hold: a hostile peer
+// sends them anyway.
+struct RegionStateFields : nwMsg {
+    const nwMsgType* GetType() const override { return gcMsgUpdateRegionState::MsgType(); }
+    void Write(cBitStreamWriter& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle) override {
+        gcMsgUpdateRegionState message(cGUID(1, 1), true);
+        gcMsgFieldWriter writer(stream);
+        message.Fields(writer);
+    }
+};
+
 TEST_F(HandlerTest, AClientsServerOnlyMessagesAreRefusedAndTheMapRuns) {
     BeServer();
-    cLogCapture log;
+    m_pMap->SetMapFlags(gcMap::MF_STARTED, true);
+    cGameRandSetState(11, 4);
+    gcMsgPlayMovie movie("intro", true);
+    gcMsgUpdatePlayerState player(0, true);
+    gcMsgAssignPlayerId assign(0, 0, nullptr, "Guest");
     gcMsgLoadMap load(OTHER_MAP, cGUID(), nullptr, 0x77);
-    FromPeer(load);
+    gcMsgUpdateGameState game(true);
+    gcMsgUpdateMapState map(1, MAP);
+    RegionStateFields region;
+    gcMsgConnected connected(2);
+    gcMsgAssignEntityControl control(nullptr, 1);
+    const cGUID pair[2] = {cGUID(1, 1), cGUID(2, 2)};
+    gcMsgLoadRegions regions(pair, false);
+    gcMsgPlayCinematic cinematic;
+    cinematic.m_cinematic = cGUID(5, 5);
+    cinematic.m_bStreamed = true;
     gcMsgRequestLoadedState request;
-    FromPeer(request);
+    gcMsgSynchronize sync;
+    gcMsgCheckSynchronization check;
+    gcMsgSkipCinematic skip;
+    nwMsg* const messages[] = {&movie,   &player,  &assign,    &load,    &game, &map,   &region, &connected,
+                               &control, &regions, &cinematic, &request, &sync, &check, &skip};
+    cLogCapture log;
+    for (nwMsg* message : messages) FromPeer(*message);
+    EXPECT_EQ(log.Count("refused: only the server sends it."), 15);
     EXPECT_FALSE(m_pMap->IsEndRequested());
     EXPECT_FALSE(log.Contains("MsgLoadMap: Exiting current map"));
-    EXPECT_EQ(log.Count("refused: only the server sends it."), 2);
+    EXPECT_FALSE(log.Contains("READING SKIP CINEMATIC"));
+    EXPECT_FALSE(log.Contains("PlayMovie: Playing"));
+    EXPECT_EQ(gcStreamedCinematic::GetCurrent(), nullptr);
+    EXPECT_EQ(gcNetGame::GetLocalConnectionId(), 0);
+    uint32_t seed = 0, counter = 0;
+    cGameRandGetState(seed, counter);
+    EXPECT_EQ(seed, 11u);
     EXPECT_TRUE(log.Assertions().empty());
-    EXPECT_EQ(gcNetGame::GetRefusals(0), 2);
+    EXPECT_EQ(gcNetGame::GetRefusals(0), 15);
+}
+
+TEST_F(HandlerTest, ACinematicWithoutALoadedMapIsReportedWithItsGuid) {
+    BeClient();
+    m_pMap->RemoveFlags(cObject::OF_NETWORKED);
+    gcMsgPlayCinematic cinematic;
+    cinematic.m_cinematic = cGUID(16, 32);
+    cinematic.m_bStreamed = true;
+    cLogCapture log;
+    FromPeer(cinematic, false);
+    EXPECT_TRUE(log.Contains("gcMsgPlayCinematic: Unable to play requested cinematic [16, 32]"));
+    gcMsgSkipCinematic skip;
+    FromPeer(skip, false);
+    EXPECT_TRUE(log.Contains("   *** READING SKIP CINEMATIC"));
+}
+
+TEST_F(HandlerTest, TheAssignedPlayerTakesItsNameAndController) {
+    BeClient();
+    gcMsgAssignPlayerId assign(2, 3, nullptr, "Visitor");
+    FromPeer(assign, false);
+    EXPECT_STREQ(gcPlayer::Get(3)->GetPlayerName(), "Visitor");
+    EXPECT_EQ(gcPlayer::Get(3)->GetControllerId(), 2);
 }
 
 }  // namespace
