@@ -44,6 +44,11 @@ public:
     void SetLogging(bool on) { m_bLog = on; }
 
     void Post(const nwAddress& from, const nwAddress& to, const uint8_t* data, int size) {
+        if (IsBroadcast(to)) {
+            for (const nwAddress* member : m_members)
+                if (Port(*member) == Port(to)) Post(from, *member, data, size);
+            return;
+        }
         if (!m_blocked.IsEmpty() && to == m_blocked) return;
         Datagram d{m_nNow + m_faults.m_nLatency, m_nOrder++, from, to,
                    std::vector<uint8_t>(data, data + size)};
@@ -80,6 +85,20 @@ public:
     size_t InFlight() const { return m_queue.size(); }
     // Loses everything sent to the address from now on (the empty address lifts it).
     void Block(const nwAddress& to) { m_blocked = to; }
+    // Transports join while they exist, so that a broadcast reaches them.
+    void Join(const nwAddress* address) { m_members.push_back(address); }
+    void Leave(const nwAddress* address) { std::erase(m_members, address); }
+    // The address that reaches every member on its port.
+    static nwAddress BroadcastAddress(uint16_t port) {
+        return nwTransportUDP::MakeAddress(0xFFFFFFFFu, port);
+    }
+    static bool IsBroadcast(const nwAddress& address) {
+        return address.transportType == NWTT_UDP && address.address[4] == 0xFF &&
+               address.address[5] == 0xFF && address.address[6] == 0xFF && address.address[7] == 0xFF;
+    }
+    static uint16_t Port(const nwAddress& address) {
+        return static_cast<uint16_t>(address.address[2] << 8 | address.address[3]);
+    }
 
 private:
     bool Chance(int percent) { return percent > 0 && static_cast<int>(m_random() % 100) < percent; }
@@ -92,6 +111,7 @@ private:
     std::vector<Datagram> m_queue;
     std::vector<Datagram> m_log;
     nwAddress m_blocked;
+    std::vector<const nwAddress*> m_members;
 };
 
 class cMemTransport : public nwTransport {
@@ -99,7 +119,10 @@ public:
     // A transport at 127.0.0.<host>:<port> of the network.
     cMemTransport(cMemNetwork& network, int host, uint16_t port = 9876)
         : m_network(network),
-          m_address(nwTransportUDP::MakeAddress(0x7F000000u | static_cast<uint32_t>(host), port)) {}
+          m_address(nwTransportUDP::MakeAddress(0x7F000000u | static_cast<uint32_t>(host), port)) {
+        m_network.Join(&m_address);
+    }
+    ~cMemTransport() override { m_network.Leave(&m_address); }
     // Made in the network pool, as a socket expects of the transport it owns.
     static cMemTransport* Make(cMemNetwork& network, int host, uint16_t port = 9876) {
         return nwNetwork::New<cMemTransport>(__FILE__, __LINE__, network, host, port);
@@ -115,7 +138,7 @@ public:
         return m_format.TextToAddress(text, address);
     }
     void GetBroadcastAddress(uint16_t port, nwAddress& address) override {
-        m_format.GetBroadcastAddress(port, address);
+        address = cMemNetwork::BroadcastAddress(port);
     }
     bool SendTo(const nwAddress& address, cBitStreamWriter& writer) override {
         m_network.Post(m_address, address, writer.GetBuffer(), writer.GetNumBytes());

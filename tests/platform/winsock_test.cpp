@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace winsock;
@@ -72,6 +73,36 @@ TEST(Winsock, LoopbackDatagramsTravelAndAreRecorded) {
     EXPECT_EQ(closesocket(a), 0);
     EXPECT_EQ(closesocket(b), 0);
     EXPECT_EQ(closesocket(b), SOCKET_ERROR);
+}
+
+// Each datagram is held for the delay, wall clock, and the datagrams keep their order.
+TEST(Winsock, AReceiveDelayHoldsDatagramsInOrder) {
+    u_short portA = 0, portB = 0;
+    SOCKET a = Bound(portA), b = Bound(portB);
+    ASSERT_NE(a, INVALID_SOCKET);
+    ASSERT_NE(b, INVALID_SOCKET);
+    PlatWinsockSetReceiveDelay(60);
+    sockaddr_in to = Inet(127, 0, 0, 1, portB);
+    for (char c : {'1', '2', '3'}) sendto(a, &c, 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    char buffer[4];
+    sockaddr_in from{};
+    int fromLength = sizeof(from);
+    usleep(20000);
+    EXPECT_EQ(recvfrom(b, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &fromLength),
+              SOCKET_ERROR);
+    usleep(80000);
+    std::string order;
+    for (int i = 0; i < 3; ++i) {
+        fromLength = sizeof(from);
+        int n = recvfrom(b, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+        ASSERT_EQ(n, 1);
+        order += buffer[0];
+        EXPECT_EQ(ntohs(from.sin_port), portA);
+    }
+    EXPECT_EQ(order, "123");
+    PlatWinsockSetReceiveDelay(0);
+    closesocket(a);
+    closesocket(b);
 }
 
 TEST(Winsock, GuardRefusesDestinationsOutsideLoopback) {

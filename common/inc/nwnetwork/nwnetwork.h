@@ -14,6 +14,7 @@
 #include "nwnetwork/nwsockethandle.h"
 
 class cListSubscriber;
+class nwILobby;
 struct cStartupList;
 
 enum nwGameMode { GM_NONE = 0, GM_INTERNET = 1, GM_LAN = 2, GM_ADHOC = 3 };
@@ -23,7 +24,7 @@ namespace nwNetwork {
 using Callback = void (*)();
 
 // The last error cleared, the pool made and the socket interface started (a failure is logged and
-// not fatal); the lobby must start. True unless it does not.
+// not fatal); the lobby is made and must start. True unless it does not.
 bool Init();
 // Stops the lobby, destroys the default socket and ends the socket interface.
 void Shutdown();
@@ -41,10 +42,17 @@ void SetGameMode(int mode);
 // 0: any) with the configured game version and buffer size; its handle, empty on failure.
 nwSocketHandle CreateSocket(int maxConnections, uint16_t port);
 nwSocketHandle GetDefaultSocket();
+// Destroys the default socket and empties its handle.
+void DestroyDefaultSocket();
 // The configured game version (101 without a "Network Config").
 int GetGameVersion();
+// The configured game port (9876 without a "Network Config").
+uint16_t GetGamePort();
+// The lobby: the one local-network lobby from the first Init until Shutdown; null outside.
+nwILobby* GetLobby();
 
-// Nothing in mode 0; otherwise the lobby, then every socket.
+// Nothing in mode 0; otherwise the lobby, then every socket, then the voice talkers' holds while
+// the default socket listens.
 void Update(cTime dt);
 
 int GetLastError();

@@ -47,6 +47,8 @@ public:
     // Starts a connection to the address; the empty handle when no slot is free or it cannot start.
     nwConnectionHandle Connect(const nwAddress& address, const char* password, bool viaNegotiation,
                                nwConnection::StatusFunc statusCallback);
+    // Whether the socket hosts (Listen was called).
+    bool IsListening() const { return m_bListening; }
     int GetMaxConnections() const { return m_nMaxConnections; }
     // The handle in a slot; empty when out of range or free.
     nwConnectionHandle GetConnection(int slot) const;

@@ -48,9 +48,13 @@ public:
 
     // The platform factory: a transport of the type opened on the port, or null (logged).
     static nwTransport* Create(int transportType, uint16_t port);
+    // Test runs only: a factory that Create asks first (null restores the platform's).
+    using CreateFunc = nwTransport* (*)(int transportType, uint16_t port);
+    static void SetCreateFuncForTest(CreateFunc create);
     static int GetDefaultTransportType() { return NWTT_UDP; }
 
 protected:
+    static CreateFunc s_pCreateForTest;
     int m_nDropRate = 0;
     uint32_t (*m_pRandom)() = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "ccore/crandom.h"
 #include "ccore/csourcepath.h"
 #include "nwnetwork/nwconfig.h"
+#include "nwnetwork/nwilobby.h"
 #include "nwnetwork/nwmsg.h"
 #include "nwnetwork/nwmsgconnectionaccepted.h"
 #include "nwnetwork/nwnetwork.h"
@@ -138,8 +139,14 @@ bool nwConnection::Connect(const char* password, bool viaNegotiation) {
         return false;
     }
     std::snprintf(m_sPassword, sizeof(m_sPassword), "%s", password ? password : "");
-    if (viaNegotiation) {
-        // TODO(lobby): negotiation through the lobby; without a lobby the request goes directly.
+    nwILobby* lobby = nwNetwork::GetLobby();
+    if (viaNegotiation && lobby) {
+        m_status = CS_NEGOTIATING;
+        m_nNegotiationId = static_cast<int>(cRand() | 1u);
+        if (lobby->NegotiateClient(m_hConnection)) return true;
+        // Refused: there is no negotiation left to cancel.
+        m_status = CS_DISCONNECTED;
+        return false;
     }
     SendConnectRequest();
     return true;
@@ -182,7 +189,7 @@ void nwConnection::OnAccepted() {
 void nwConnection::Disconnect() {
     if (m_status == CS_DISCONNECTED) return;
     if (m_status == CS_NEGOTIATING) {
-        // TODO(lobby): the lobby drops the negotiation for this handle.
+        if (nwILobby* lobby = nwNetwork::GetLobby()) lobby->CancelNegotiation(m_hConnection);
     } else {
         uint8_t buffer[8] = {};
         cBitStreamWriter writer(buffer, sizeof(buffer));

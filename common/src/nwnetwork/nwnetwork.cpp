@@ -8,9 +8,17 @@
 #include "ccore/cstaticmempool.h"
 #include "nwnetwork/nwconfig.h"
 #include "nwnetwork/nwconfigbase.h"
+#include "nwnetwork/nwlobbylan.h"
+#include "nwnetwork/nwlobbysubscriber.h"
 #include "nwnetwork/nwmsgconnectionaccepted.h"
+#include "nwnetwork/nwmsgdiscovergame.h"
+#include "nwnetwork/nwmsgdiscovergamereply.h"
+#include "nwnetwork/nwmsgvoice.h"
+#include "nwnetwork/nwmsgvoiceupdatestatus.h"
+#include "nwnetwork/nwnetworksubscriber.h"
 #include "nwnetwork/nwsocket.h"
 #include "nwnetwork/nwtransport.h"
+#include "nwnetwork/nwvoice.h"
 #include "winsock/winsock.h"
 
 namespace {
@@ -25,12 +33,28 @@ cListSubscriber* s_pSubscribers = nullptr;
 bool s_bSocketsStarted = false;
 
 void MakePool() { nwNetwork::GetPool(); }
-void RegisterMessages() { nwMsgConnectionAccepted::MsgType(); }
+template <class T>
+void RegisterMessage() {
+    T::MsgType();
+}
 
 constexpr cStartupFunc NETWORK_ROUTINES[] = {
     MakePool,
     cStartupType<&nwConfigBase::Type>,
-    RegisterMessages,
+    RegisterMessage<nwMsgConnectionAccepted>,
+    RegisterMessage<nwMsgVoice>,
+    RegisterMessage<nwMsgVoiceUpdateStatus>,
+    RegisterMessage<nwMsgDiscoverGame>,
+    RegisterMessage<nwMsgDiscoverGameReply>,
+    nwNetwork::ResetTalkers,
+    cStartupType<&nwNetworkSubscriber::Type>,
+    cStartupType<&nwLobbyGameSubscriber::Type>,
+    cStartupType<&nwLobbyUserSubscriber::Type>,
+    cStartupType<&nwLobbyAccountSubscriber::Type>,
+    cStartupType<&nwLobbyFriendSubscriber::Type>,
+    cStartupType<&nwLobbyMailSubscriber::Type>,
+    cStartupType<&nwLobbyScoreboardSubscriber::Type>,
+    cStartupType<&nwLobbyScoreboardRowSubscriber::Type>,
 };
 constexpr cStartupList NETWORK_LIST = {
     "network", NETWORK_ROUTINES, static_cast<int>(sizeof(NETWORK_ROUTINES) / sizeof(NETWORK_ROUTINES[0]))};
@@ -38,11 +62,6 @@ constexpr cStartupList NETWORK_LIST = {
 int BufferSize() {
     const nwConfigBase* config = nwConfigBase::Get();
     return config ? config->m_nBufferSize : NWCFG_DEFAULT_BUFFER_SIZE;
-}
-
-void DestroyDefaultSocket() {
-    nwSocket::Destroy(s_hDefaultSocket);
-    s_hDefaultSocket = nwSocketHandle();
 }
 
 }  // namespace
@@ -54,12 +73,13 @@ bool nwNetwork::Init() {
     int result = winsock::WSAStartup(winsock::MAKEWORD(1, 1), &data);
     s_bSocketsStarted = result == 0;
     if (!s_bSocketsStarted) cLogWarning("nwNetwork: Unable to start Windows Sockets [%d]", result);
-    // TODO(lobby): the lobby's Init must succeed.
-    return true;
+    nwMsgDiscoverGame::ResetAnswers();
+    return nwLobbyLan::Create()->Init();
 }
 
 void nwNetwork::Shutdown() {
-    // TODO(lobby): the lobby shuts down first.
+    if (nwLobbyLan* lobby = nwLobbyLan::GetInstance()) lobby->Shutdown();
+    nwLobbyLan::Destroy();
     DestroyDefaultSocket();
     if (s_bSocketsStarted) winsock::WSACleanup();
     s_bSocketsStarted = false;
@@ -80,12 +100,12 @@ int nwNetwork::GetGameMode() { return s_nGameMode; }
 void nwNetwork::SetGameMode(int mode) {
     DestroyDefaultSocket();
     s_nGameMode = mode;
-    // TODO(lobby): mode 0 makes the lobby disconnect.
+    if (mode == GM_NONE)
+        if (nwILobby* lobby = GetLobby()) lobby->Disconnect();
 }
 
 nwSocketHandle nwNetwork::CreateSocket(int maxConnections, uint16_t port) {
-    const nwConfigBase* config = nwConfigBase::Get();
-    if (port == 0xFFFF) port = config ? config->m_nGamePort : NWCFG_DEFAULT_PORT;
+    if (port == 0xFFFF) port = GetGamePort();
     DestroyDefaultSocket();
     s_hDefaultSocket = nwSocket::Create(nwTransport::GetDefaultTransportType(), port, GetGameVersion(),
                                         maxConnections, BufferSize());
@@ -94,6 +114,18 @@ nwSocketHandle nwNetwork::CreateSocket(int maxConnections, uint16_t port) {
 
 nwSocketHandle nwNetwork::GetDefaultSocket() { return s_hDefaultSocket; }
 
+void nwNetwork::DestroyDefaultSocket() {
+    nwSocket::Destroy(s_hDefaultSocket);
+    s_hDefaultSocket = nwSocketHandle();
+}
+
+uint16_t nwNetwork::GetGamePort() {
+    const nwConfigBase* config = nwConfigBase::Get();
+    return config ? config->m_nGamePort : NWCFG_DEFAULT_PORT;
+}
+
+nwILobby* nwNetwork::GetLobby() { return nwLobbyLan::GetInstance(); }
+
 int nwNetwork::GetGameVersion() {
     const nwConfigBase* config = nwConfigBase::Get();
     return config ? config->m_nGameVersion : NWCFG_DEFAULT_GAME_VERSION;
@@ -101,8 +133,12 @@ int nwNetwork::GetGameVersion() {
 
 void nwNetwork::Update(cTime dt) {
     if (s_nGameMode == GM_NONE) return;
-    // TODO(lobby): the lobby's update comes first.
+    if (nwILobby* lobby = GetLobby()) lobby->Update(dt);
+    nwMsgDiscoverGame::AdvanceClock(dt);
     nwSocket::UpdateAll(dt);
+    // A talker's hold counts network updates of the server.
+    nwSocket* socket = nwSocket::FromHandle(s_hDefaultSocket);
+    if (socket && socket->IsListening()) ReleaseTalkers();
 }
 
 int nwNetwork::GetLastError() { return s_nLastError; }

@@ -13,6 +13,7 @@
 #include "ccore/clog.h"
 #include "ccore/crandom.h"
 #include "ccore/csourcepath.h"
+#include "nwnetwork/nwilobby.h"
 #include "nwnetwork/nwmsg.h"
 #include "nwnetwork/nwnetwork.h"
 #include "nwnetwork/nwtransport.h"
@@ -141,7 +142,7 @@ bool nwSocket::Listen(const char* password, AcceptFunc acceptFilter, ConnectedFu
     m_pConnectedCallback = connectedCallback;
     m_pStatusCallback = statusCallback;
     m_bListening = true;
-    // TODO(lobby): tell the lobby that this socket hosts.
+    if (nwILobby* lobby = nwNetwork::GetLobby()) lobby->NegotiateHost(m_hSocket);
     return true;
 }
 

@@ -20,3 +20,7 @@ bool nwTransport::Receive(cBitStreamReader& reader, nwAddress& address, int& siz
 }
 
 void nwTransport::SetRandomSource(uint32_t (*draw)()) { m_pRandom = draw; }
+
+nwTransport::CreateFunc nwTransport::s_pCreateForTest = nullptr;
+
+void nwTransport::SetCreateFuncForTest(CreateFunc create) { s_pCreateForTest = create; }

@@ -37,6 +37,7 @@ bool ParseNumber(const char*& text, uint32_t max, uint32_t& out) {
 static_assert(sizeof(sockaddr_in) == sizeof(nwAddress::address));
 
 nwTransport* nwTransport::Create(int transportType, uint16_t port) {
+    if (s_pCreateForTest) return s_pCreateForTest(transportType, port);
     if (transportType != NWTT_UDP) {
         cREPORT("nwTransport: Transport type is not supported!");
         return nullptr;

@@ -130,3 +130,7 @@ void PlatWinsockFailNextStartup();
 int PlatWinsockStartupCount();
 // The broadcast option as last set on the socket (false for an unknown socket).
 bool PlatWinsockHasBroadcast(winsock::SOCKET s);
+// Holds every received datagram ms milliseconds (0 to 2,000, wall clock) before recvfrom returns
+// it, in arrival order: the machine has no kernel queue that delays. A test run starts with
+// KG_NET_DELAY_MS.
+void PlatWinsockSetReceiveDelay(int ms);

@@ -1,6 +1,7 @@
 #include "winsock/winsock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +13,28 @@
 
 namespace {
 
+// A datagram held back by the receive delay.
+struct Held {
+    std::chrono::steady_clock::time_point due;
+    std::vector<char> bytes;
+    uint32_t address;
+    uint16_t port;
+};
+
 struct SocketState {
     int fd;
     bool broadcast;
+    std::vector<Held> held;
 };
+
+// KG_NET_DELAY_MS (0 to 2,000) in a test run; 0 otherwise or when it is no such number.
+int DelayFromEnvironment() {
+    const char* text = std::getenv("KG_NET_DELAY_MS");
+    if (!std::getenv("KG_TEST_RUN") || !text) return 0;
+    char* end = nullptr;
+    long ms = std::strtol(text, &end, 10);
+    return end != text && *end == 0 && ms >= 0 && ms <= 2000 ? static_cast<int>(ms) : 0;
+}
 
 struct Registry {
     std::mutex lock;
@@ -26,6 +45,7 @@ struct Registry {
     PlatWinsockHostFault hostFault = PWH_NONE;
     bool failStartup = false;
     int startups = 0;
+    int delayMs = DelayFromEnvironment();
 };
 
 Registry& Reg() {
@@ -88,6 +108,38 @@ const winsock::sockaddr_in* AsInet(const char* function, const winsock::sockaddr
     return in;
 }
 
+// Moves every waiting datagram of the socket into its held queue, due after the delay.
+void HoldArrivals(Registry& r, SocketState& st) {
+    char datagram[65536];
+    auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(r.delayMs);
+    for (;;) {
+        uint32_t address = 0;
+        uint16_t port = 0;
+        int n = winsockposix::RecvFrom(st.fd, datagram, sizeof(datagram), address, port);
+        if (n < 0) return;
+        st.held.push_back({due, std::vector<char>(datagram, datagram + n), address, port});
+    }
+}
+
+// The next datagram as recvfrom gives it; with a receive delay, the oldest one that is due, in
+// arrival order. -1 when none is (as for a non-blocking socket with nothing waiting).
+int ReceiveDue(int fd, char* buf, int len, uint32_t& address, uint16_t& port) {
+    Registry& r = Reg();
+    std::lock_guard<std::mutex> hold(r.lock);
+    SocketState* st = Find(r, static_cast<winsock::SOCKET>(fd));
+    if (!st || (r.delayMs == 0 && st->held.empty()))
+        return winsockposix::RecvFrom(fd, buf, len, address, port);
+    HoldArrivals(r, *st);
+    if (st->held.empty() || st->held.front().due > std::chrono::steady_clock::now()) return -1;
+    Held next = std::move(st->held.front());
+    st->held.erase(st->held.begin());
+    int n = std::min(len, static_cast<int>(next.bytes.size()));
+    std::memcpy(buf, next.bytes.data(), static_cast<size_t>(n));
+    address = next.address;
+    port = next.port;
+    return n;
+}
+
 }  // namespace
 
 namespace winsock {
@@ -101,7 +153,7 @@ SOCKET socket(int af, int type, int protocol) {
     if (fd < 0) return INVALID_SOCKET;
     Registry& r = Reg();
     std::lock_guard<std::mutex> hold(r.lock);
-    r.sockets.push_back({fd, false});
+    r.sockets.push_back({fd, false, {}});
     return static_cast<SOCKET>(fd);
 }
 
@@ -167,7 +219,7 @@ int recvfrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* froml
     if (fd < 0 || len < 0 || (len > 0 && !buf)) return SOCKET_ERROR;
     uint32_t address = 0;
     uint16_t port = 0;
-    int n = winsockposix::RecvFrom(fd, buf, len, address, port);
+    int n = ReceiveDue(fd, buf, len, address, port);
     if (n < 0) return SOCKET_ERROR;
     if (from && fromlen && *fromlen >= static_cast<int>(sizeof(sockaddr_in))) {
         sockaddr_in in{};
@@ -302,3 +354,5 @@ bool PlatWinsockHasBroadcast(winsock::SOCKET s) {
     SocketState* st = Find(r, s);
     return st && st->broadcast;
 }
+
+void PlatWinsockSetReceiveDelay(int ms) { Exchange(&Registry::delayMs, std::clamp(ms, 0, 2000)); }

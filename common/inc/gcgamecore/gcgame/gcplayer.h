@@ -163,6 +163,8 @@ private:
     struct Record;
 
     static gcPlayer* Table();
+    // The lobby's local player name into out; empty without a lobby.
+    static void LobbyPlayerName(char* out, int size);
     // Frees the record of a remote player whose connection went; true when it did.
     bool CheckDeparture();
     void RunClientAssignment();

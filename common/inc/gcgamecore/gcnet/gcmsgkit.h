@@ -18,8 +18,6 @@
 #include "nwnetwork/nwconnectionhandle.h"
 #include "nwnetwork/nwmsgkit.h"
 
-class nwMsgType;
-
 class gcMsgKit {
 public:
     // Who may send a message.
@@ -73,7 +71,7 @@ public:
     // Refusals counted for a connection slot (0..3) since the last reset.
     static int GetRefusals(int slot);
     // Moves the reader to the body's end: the rest of a message is skipped.
-    static void Skip(cBitStreamReader& stream) { stream.SetOffset(stream.GetBufferSize() * 8); }
+    static void Skip(cBitStreamReader& stream) { nwMsgKitSkipBody(stream); }
     // Clamps a position into the field's range, warning when it had to.
     static float ClampPosition(float value);
 };

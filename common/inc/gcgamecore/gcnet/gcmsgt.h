@@ -19,11 +19,10 @@
 #include <cstdint>
 
 #include "gcgamecore/gcnet/gcmsgkit.h"
-#include "nwnetwork/nwmsg.h"
-#include "nwnetwork/nwmsgbuffer.h"
+#include "nwnetwork/nwmsgkit.h"
 
 template <class Derived>
-class gcMsgT : public nwMsg {
+class gcMsgT : public nwMsgRegistration<Derived> {
 public:
     static constexpr int SENDER = gcMsgKit::FROM_ANY;
     static constexpr int MAP_NEED = gcMsgKit::MAP_ANY;
@@ -31,13 +30,7 @@ public:
     static constexpr int WRITER = gcMsgKit::WRITER_ANY;
     static constexpr bool HAS_PAYLOAD = false;
 
-    static const nwMsgType* MsgType() {
-        static_assert(sizeof(Derived) <= nwMsgBuffer::MSG_BUFFER_SIZE, "a message fits the message buffer");
-        static const nwMsgType* s_pType = nwMsg::RegisterType(Derived::TYPE_ID, Derived::TYPE_FLAGS,
-                                                              Derived::TYPE_NAME, &nwMsg::New<Derived>);
-        return s_pType;
-    }
-    const nwMsgType* GetType() const override { return MsgType(); }
+    using nwMsgRegistration<Derived>::MsgType;
 
     void Write(cBitStreamWriter& stream, nwSocketHandle, const nwAddress&,
                nwConnectionHandle connection) override {
@@ -83,7 +76,7 @@ private:
         if (!gcMsgKit::CheckSender(MsgType(), Derived::SENDER, connection)) return false;
         gcMsgFieldReader reader(stream);
         self.Fields(reader);
-        if (stream.IsUnderrun()) {
+        if (!reader.IsWhole()) {
             // Nothing of a cut body is kept.
             self = Derived();
             gcMsgKit::Refuse(MsgType(), connection, gcMsgKit::REFUSED_TRUNCATED);

@@ -12,7 +12,6 @@
 #include "eengine/einput/einputmouse.h"
 #include "eengine/einput/euser.h"
 #include "gcgamecore/gcgame/gccamera.h"
-#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcmap.h"
@@ -25,8 +24,10 @@
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcnet/gcreplication.h"
 #include "gcgamecore/gcscript/gcevent.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
 #include "nwnetwork/nwconnection.h"
+#include "nwnetwork/nwilobby.h"
 #include "nwnetwork/nwnetwork.h"
 #include "nwnetwork/nwsocket.h"
 
@@ -238,13 +239,19 @@ void gcPlayer::RespondToController(int controllerId, bool notify) {
     m_bAssigning = false;
 }
 
+void gcPlayer::LobbyPlayerName(char* out, int size) {
+    out[0] = 0;
+    if (nwILobby* lobby = nwNetwork::GetLobby()) lobby->GetPlayerName(out, size);
+}
+
 void gcPlayer::JoinLocalPlayer(int slot, bool notify) {
     const int controller = GetJoinSlot(slot);
     if (controller < 0) return;
     if (gcNetGame::IsNetGame() && gcNetGame::IsClient()) {
         const gcMap* map = gcMap::Get();
-        // TODO(lobby): the lobby's local player name; empty until the lobby exists.
-        gcMsgRequestPlayerId request(controller, "", s_afJoinValues[slot], map ? map->GetInstanceId() : 0);
+        char name[NAME_SIZE];
+        LobbyPlayerName(name, sizeof(name));
+        gcMsgRequestPlayerId request(controller, name, s_afJoinValues[slot], map ? map->GetInstanceId() : 0);
         gcNetGame::SendToServer(CHANNEL_RELIABLE, request);
         return;
     }
@@ -253,7 +260,11 @@ void gcPlayer::JoinLocalPlayer(int slot, bool notify) {
         cLogError("Unable to find an available player.");
         return;
     }
-    // TODO(lobby): in a network game the player takes the lobby's local player name.
+    if (gcNetGame::IsNetGame()) {
+        char name[NAME_SIZE];
+        LobbyPlayerName(name, sizeof(name));
+        player->SetName(name);
+    }
     player->m_fJoinValue = s_afJoinValues[slot];
     player->RespondToController(controller, notify);
 }

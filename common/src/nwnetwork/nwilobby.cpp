@@ -1,0 +1,3 @@
+#include "nwnetwork/nwilobby.h"
+
+nwILobby::~nwILobby() = default;
