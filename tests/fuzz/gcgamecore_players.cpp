@@ -127,10 +127,10 @@ void ReadMessageBody(uint8_t reader, cBitStreamReader& stream) {
     if (reader == FUZZ_PLAYER_MSG15) {
         ReadMapState(stream);
     } else if (reader == FUZZ_PLAYER_MSG31) {
-        const int left = stream.GetBitsLeft();
         gcMsgRequestLoadedState request;
         request.Read(stream, nwSocketHandle(), nwAddress(), nwConnectionHandle());
-        if (stream.GetBitsLeft() != left || stream.IsUnderrun()) std::abort();
+        // The request has no body: whatever follows is refused and read past, never beyond.
+        if (stream.GetBitsLeft() != 0 || stream.IsUnderrun()) std::abort();
     } else if (reader == FUZZ_PLAYER_MSG8) {
         ReadMessage<gcMsgAckPlayerState>(stream);
     } else if (reader == FUZZ_PLAYER_MSG9) {

@@ -13,13 +13,13 @@ public:
 
     template <class V>
     void Fields(V& v) {
-        v.Text(m_info.m_szName, nwGameInfo::NAME_SIZE);
-        v.Bool(m_info.m_bOptionFlag);
-        v.Int(m_info.m_nGameVersion, 32, true);
-        v.Int(m_info.m_nSettingA, 32, true);
-        v.Int(m_info.m_nMaxPlayers, 32, true);
-        v.Int(m_info.m_nPlayers, 32, true);
-        v.Int(m_info.m_nMapIndex, 32, true);
+        v.Text("name", m_info.m_szName, nwGameInfo::NAME_SIZE);
+        v.Bool("option flag", m_info.m_bOptionFlag);
+        v.S("game version", m_info.m_nGameVersion, 32, true);
+        v.S("setting A", m_info.m_nSettingA, 32, true);
+        v.S("max players", m_info.m_nMaxPlayers, 32, true);
+        v.S("players", m_info.m_nPlayers, 32, true);
+        v.S("map index", m_info.m_nMapIndex, 32, true);
     }
     // Hands the game, keyed by the source address, to the lobby.
     void Handle(nwSocketHandle socket, const nwAddress& from, nwConnectionHandle connection);

@@ -19,15 +19,15 @@ public:
 
     template <class V>
     void Fields(V& v) {
-        if constexpr (!V::IS_READING) cASSERTEXPR(m_nSize <= MAX_DATASIZE, "nSize <= MAX_DATASIZE", nullptr);
-        v.Int(m_nIndex, 4, true);
-        v.Bytes(m_data, m_nSize, 10, MAX_DATASIZE);
+        if constexpr (!V::IS_READER) cASSERTEXPR(m_nSize <= MAX_DATASIZE, "nSize <= MAX_DATASIZE", nullptr);
+        v.S("index", m_nIndex, 4, true);
+        v.Bytes("data", m_data, m_nSize, 10, MAX_DATASIZE);
     }
     // The server plays and relays a connection's voice; a client plays the server's.
     void Handle(nwSocketHandle socket, const nwAddress& from, nwConnectionHandle connection);
     void Describe(char* text, int size) const override;
 
-    int8_t m_nIndex = 0;
+    int32_t m_nIndex = 0;
     uint16_t m_nSize = 0;
     uint8_t m_data[MAX_DATASIZE] = {};
 };

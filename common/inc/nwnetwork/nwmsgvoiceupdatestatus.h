@@ -22,31 +22,31 @@ public:
 
     template <class V>
     void Fields(V& v) {
-        v.Int(m_nPlayer, 4, true);
-        v.Int(m_nKind, 2);
+        v.S("player", m_nPlayer, 4, true);
+        v.U("kind", m_nKind, 2, false);
         if (m_nKind == K_TALKING) {
-            v.Int(m_nTarget, 4, true);
-            v.Bool(m_bTalking);
+            v.S("target", m_nTarget, 4, true);
+            v.Bool("talking", m_bTalking);
         } else if (m_nKind == K_HEADSET) {
-            v.Bool(m_bHeadsetA);
-            v.Bool(m_bHeadsetB);
+            v.Bool("headset A", m_bHeadsetA);
+            v.Bool("headset B", m_bHeadsetB);
         } else if (m_nKind == K_CHANNEL) {
-            v.Int(m_nChannel, 4, true);
+            v.S("channel", m_nChannel, 4, true);
         } else {
-            v.Bool(m_bVoiceFlag);
+            v.Bool("voice flag", m_bVoiceFlag);
         }
     }
     // Acts for the sender's player (its slot + 1); see the kinds above.
     void Handle(nwSocketHandle socket, const nwAddress& from, nwConnectionHandle connection);
     void Describe(char* text, int size) const override;
 
-    int8_t m_nPlayer = 0;
-    uint8_t m_nKind = 0;
-    int8_t m_nTarget = 0;
+    int32_t m_nPlayer = 0;
+    uint32_t m_nKind = 0;
+    int32_t m_nTarget = 0;
     bool m_bTalking = false;
     bool m_bHeadsetA = false;
     bool m_bHeadsetB = false;
-    int8_t m_nChannel = 0;
+    int32_t m_nChannel = 0;
     bool m_bVoiceFlag = false;
 
 private:

@@ -8,7 +8,7 @@
 #include "nwnetwork/nwvoice.h"
 
 nwMsgVoice::nwMsgVoice(int index, const uint8_t* data, int size)
-    : m_nIndex(static_cast<int8_t>(index)),
+    : m_nIndex(index),
       m_nSize(static_cast<uint16_t>(size < 0 ? 0 : (size > MAX_DATASIZE ? MAX_DATASIZE : size))) {
     if (data && m_nSize) std::memcpy(m_data, data, m_nSize);
 }

@@ -10,16 +10,16 @@
 
 nwMsgVoiceUpdateStatus nwMsgVoiceUpdateStatus::Talking(int player, int target, bool talking) {
     nwMsgVoiceUpdateStatus status;
-    status.m_nPlayer = static_cast<int8_t>(player);
+    status.m_nPlayer = player;
     status.m_nKind = K_TALKING;
-    status.m_nTarget = static_cast<int8_t>(target);
+    status.m_nTarget = target;
     status.m_bTalking = talking;
     return status;
 }
 
 nwMsgVoiceUpdateStatus nwMsgVoiceUpdateStatus::Headset(int player, bool a, bool b) {
     nwMsgVoiceUpdateStatus status;
-    status.m_nPlayer = static_cast<int8_t>(player);
+    status.m_nPlayer = player;
     status.m_nKind = K_HEADSET;
     status.m_bHeadsetA = a;
     status.m_bHeadsetB = b;
@@ -30,7 +30,7 @@ nwMsgVoiceUpdateStatus nwMsgVoiceUpdateStatus::Channel(int channel) {
     nwMsgVoiceUpdateStatus status;
     status.m_nPlayer = -1;
     status.m_nKind = K_CHANNEL;
-    status.m_nChannel = static_cast<int8_t>(channel);
+    status.m_nChannel = channel;
     return status;
 }
 

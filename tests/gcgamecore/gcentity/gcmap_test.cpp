@@ -35,6 +35,7 @@
 #include "gcgamecore/gcentity/gcentitytemplate.h"
 #include "gcgamecore/gcgame/gamefixture.h"
 #include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcmsgloadedstate.h"
 #include "gcgamecore/gcgame/gcregion.h"
 #include "gcgamecore/gcgame/gcregionset.h"
 #include "gcgamecore/gcgame/gcregionsetgroup.h"
@@ -45,6 +46,7 @@
 #include "gcgamecore/gcgame/stateinfofixture.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcnet/gcreplication.h"
+#include "gcgamecore/gcnet/recordingserver.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcstringtable.h"
 #include "nwnetwork/connectionfixture.h"
@@ -896,9 +898,9 @@ TEST_F(MapTest, SlotsLoadRegionFilesAndReportMissingOnes) {
     // The loaded set: nothing to load, the loaded state goes out.
     ASSERT_NE(map.LoadRegionIntoSlot(REGION_B, 1, true), nullptr);
     const cGUID loadedOnly[2] = {REGION_B, REGION_A};
-    const int sent = gcNetGame::GetLoadedStateCount();
+    cRecordingServer server;
     EXPECT_FALSE(map.PrepareRegionLoad(loadedOnly, nullptr, nullptr, false, false));
-    EXPECT_EQ(gcNetGame::GetLoadedStateCount(), sent + 1);
+    EXPECT_EQ(server.Count(gcMsgLoadedState::TYPE_ID), 1);
     cGUID guids[2];
     map.GetLoadedRegionGUIDs(guids);
     EXPECT_EQ(guids[0], REGION_A);
@@ -926,8 +928,9 @@ TEST_F(MapTest, ANewRegionStreamsInOverSeveralUpdates) {
     gcEvent pre(nullptr, "OnPreRegionLoad"), post(nullptr, "OnPostRegionLoad");
     Probe(pre, 'p');
     Probe(post, 'q');
+    cRecordingServer server;
     auto run = [&](int set, int* updates) {
-        const int sent = gcNetGame::GetLoadedStateCount();
+        const int sent = server.Count(gcMsgLoadedState::TYPE_ID);
         ProbeRuns().clear();
         EXPECT_TRUE(map.LoadRegion(0, set, &pre, &post, false, false));
         EXPECT_FALSE(map.HasMapFlags(gcMap::MF_FOREGROUNDLOAD));
@@ -939,7 +942,7 @@ TEST_F(MapTest, ANewRegionStreamsInOverSeveralUpdates) {
                                ++*updates;
                            }));
         EXPECT_FALSE(map.HasMapFlags(gcMap::MF_REGIONLOADING));
-        EXPECT_EQ(gcNetGame::GetLoadedStateCount(), sent + 1);
+        EXPECT_EQ(server.Count(gcMsgLoadedState::TYPE_ID), sent + 1);
     };
     cLogCapture log;
     int updates = 0;
@@ -1025,6 +1028,7 @@ TEST_F(MapVideoTest, ForegroundForcedAndQueuedRequests) {
         return region ? region->GetGUID() : cGUID();
     };
     cLogCapture log;
+    cRecordingServer server;
     const struct {
         int set;
         bool foreground, force;
@@ -1042,14 +1046,14 @@ TEST_F(MapVideoTest, ForegroundForcedAndQueuedRequests) {
         const bool had = map.GetLoadedRegion(0) != nullptr;
         for (int slot = 0; slot < 2; ++slot)
             if (gcRegion* region = map.GetLoadedRegion(slot)) region->SetName("Stale");
-        const int sent = gcNetGame::GetLoadedStateCount();
+        const int sent = server.Count(gcMsgLoadedState::TYPE_ID);
         ASSERT_TRUE(map.LoadRegion(0, c.set, nullptr, nullptr, c.foreground, c.force));
         EXPECT_TRUE(map.HasMapFlags(gcMap::MF_FOREGROUNDLOAD));
         EXPECT_TRUE(log.Contains("Loading [" + std::to_string(c.count) + "] regions in the foreground"));
         update();
         EXPECT_FALSE(map.IsLoadingRegions());
         EXPECT_FALSE(map.HasMapFlags(gcMap::MF_FOREGROUNDLOAD));
-        EXPECT_EQ(gcNetGame::GetLoadedStateCount(), sent + 1);
+        EXPECT_EQ(server.Count(gcMsgLoadedState::TYPE_ID), sent + 1);
         for (int slot = 0; slot < 2; ++slot) {
             EXPECT_EQ(loaded(slot), c.slots[slot]);
             ASSERT_NE(map.GetLoadedRegion(slot), nullptr);

@@ -10,9 +10,11 @@
 #include "cinematicfixture.h"
 #include "gcgamecore/gcgame/gcbackgroundloader.h"
 #include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcmsgloadedstate.h"
 #include "gcgamecore/gcgame/gcstreamedcinematicconfig.h"
 #include "gcgamecore/gcgame/gcstreamedcinematicconfiggroup.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
+#include "gcgamecore/gcnet/recordingserver.h"
 #include "win32/winfileio.h"
 
 namespace {
@@ -224,7 +226,7 @@ TEST_F(StreamedCinematicTest, CancellingTakesOnlyCancelableCinematics) {
 
 // Full screen: the flags hold the players until the end, which clears them and tells the peers.
 TEST_F(StreamedCinematicTest, AFullScreenCinematicHoldsThePlayers) {
-    const int loaded = gcNetGame::GetLoadedStateCount();
+    cRecordingServer server;
     gcStreamedCinematic::Play(m_pMap, FULL);
     EXPECT_TRUE(m_pMap->HasMapFlags(gcMap::MF_CINEMATIC_4000));
     ASSERT_GT(UpdateUntilPlaying(), 0);
@@ -235,7 +237,7 @@ TEST_F(StreamedCinematicTest, AFullScreenCinematicHoldsThePlayers) {
     gcStreamedCinematic::GetCurrent()->GetCurrentInstance()->End(true);
     EXPECT_FALSE(
         m_pMap->HasMapFlags(gcMap::MF_CINEMATIC_8000 | gcMap::MF_CINEMATIC_2000 | gcMap::MF_CINEMATIC_1000));
-    EXPECT_EQ(gcNetGame::GetLoadedStateCount(), loaded + 1);
+    EXPECT_EQ(server.Count(gcMsgLoadedState::TYPE_ID), 1);
     gcStreamedCinematic::UpdateLoading(m_pMap);
 }
 

@@ -1,9 +1,8 @@
 #pragma once
-// Type 29 "gcMsgPlayCinematic", server to every client on channel 2: kind 0 prepares the clients
-// for a cinematic, kind 1 plays one, a streamed cinematic by its GUID or a cinematic object for an
-// initiator. On the wire: the kind (1 bit); for kind 1 the GUID (two u32, short form), the
-// cinematic's and the initiator's network ids, the clears-send-mask flag, the streamed flag and
-// the parameter. What a client does with it belongs to the network game.
+// Type 29 "gcMsgPlayCinematic", server to every client on channel 2 with SM_HAS_LOADED_MAP: kind 0
+// prepares the clients for a cinematic, kind 1 plays one, a streamed cinematic by its GUID or a
+// cinematic object for an initiator. Body: the kind (U(1)); for kind 1 the GUID, the cinematic's
+// and the initiator's ids, the clears-send-mask flag, the streamed flag and the parameter (float).
 
 #include <cstdint>
 
@@ -16,17 +15,31 @@ public:
     static constexpr int TYPE_ID = 29;
     static constexpr uint8_t TYPE_FLAGS = 0;
     static constexpr const char* TYPE_NAME = "gcMsgPlayCinematic";
+    static constexpr int SENDER = gcMsgKit::FROM_SERVER;
+    static constexpr int WRITER = gcMsgKit::WRITER_SERVER;
     enum eKind : int32_t { KIND_PREPARE = 0, KIND_PLAY = 1 };
 
     // Kind 1, every other field empty.
     gcMsgPlayCinematic() = default;
 
-    void Write(cBitStreamWriter& stream, nwSocketHandle socket, const nwAddress& address,
-               nwConnectionHandle connection) override;
-    // Reads the fields; ids resolve to networked objects only and a cinematic id only to a
-    // cinematic. TODO(network game): the client acts on it.
-    void Read(cBitStreamReader& stream, nwSocketHandle socket, const nwAddress& address,
-              nwConnectionHandle connection) override;
+    // The cinematic id names only a cinematic.
+    template <class V>
+    void Fields(V& v) {
+        v.U("kind", m_nKind, 1, false);
+        if (m_nKind != KIND_PLAY) return;
+        v.Guid("cinematic", m_cinematic);
+        v.Id("cinematic object", m_hCinematic, CinematicType());
+        v.Id("initiator", m_hInitiator);
+        v.Bool("clears send mask", m_bFullscreen);
+        v.Bool("streamed", m_bStreamed);
+        v.Float("parameter", m_fParameter);
+    }
+    // A full-screen play clears the destination connection's send mask: the client reports its
+    // loaded state again when the cinematic ends.
+    void WritePayload(cBitStreamWriter& stream, nwConnectionHandle connection);
+    // Kind 0 forgets which dynamic entities were confirmed; kind 1 drops the unconfirmed ones and
+    // plays the cinematic on a loaded map.
+    void Handle(cBitStreamReader& stream, nwConnectionHandle sender);
 
     int32_t m_nKind = KIND_PLAY;
     cGUID m_cinematic;
@@ -35,4 +48,7 @@ public:
     bool m_bStreamed = false;
     cHandle m_hCinematic;
     float m_fParameter = 0.0f;
+
+private:
+    static const cType* CinematicType();
 };

@@ -1,17 +1,21 @@
 #pragma once
-// Type 31: the server asks every client, on the reliable channel, for its loaded state as a map
-// starts. No body.
+// Type 31 "gcMsgRequestLoadedState", server to every client on channel 2 as its map starts: the
+// peers answer with their loaded state. No body.
 
-#include "nwnetwork/nwmsg.h"
+#include <cstdint>
 
-class gcMsgRequestLoadedState : public nwMsg {
+#include "gcgamecore/gcnet/gcmsgt.h"
+
+class gcMsgRequestLoadedState : public gcMsgT<gcMsgRequestLoadedState> {
 public:
     static constexpr int TYPE_ID = 31;
+    static constexpr uint8_t TYPE_FLAGS = 0;
+    static constexpr const char* TYPE_NAME = "gcMsgRequestLoadedState";
+    static constexpr int SENDER = gcMsgKit::FROM_SERVER;
 
-    // The registered record "gcMsgRequestLoadedState" (registered on first use).
-    static const nwMsgType* MsgType();
-    const nwMsgType* GetType() const override { return MsgType(); }
-    // The answer is the network game's.
-    void Read(cBitStreamReader& stream, nwSocketHandle socket, const nwAddress& address,
-              nwConnectionHandle connection) override;
+    template <class V>
+    void Fields(V&) {}
+    // While no streamed cinematic plays and a map of a non-zero instance is loaded: the loaded
+    // state to the sender, asking for a reply on a client.
+    void Handle(cBitStreamReader& stream, nwConnectionHandle sender);
 };

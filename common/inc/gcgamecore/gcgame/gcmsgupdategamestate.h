@@ -1,31 +1,33 @@
 #pragma once
-// Type 14 "gcMsgUpdateGameState", server to client on the reliable channel: the game's replicated
-// state (gcGame::Replicate). On the wire: the full flag as one bit, then the replication groups
-// for the destination connection. Read whatever the map's state; values land only in the
-// receiver's own variables, at most as many as its groups hold.
+// Type 14 "gcMsgUpdateGameState", server to client on channel 2: the game's replicated state
+// (gcGame::Replicate). Body: the full flag, then the replication groups for the destination
+// connection. Read whatever the map's state; values land only in the receiver's own variables, at
+// most as many as its groups hold.
 
 #include <cstdint>
 
-#include "nwnetwork/nwmsg.h"
+#include "gcgamecore/gcnet/gcmsgt.h"
 
-class gcMsgUpdateGameState : public nwMsg {
+class gcMsgUpdateGameState : public gcMsgT<gcMsgUpdateGameState> {
 public:
     static constexpr int TYPE_ID = 14;
+    static constexpr uint8_t TYPE_FLAGS = 0;
+    static constexpr const char* TYPE_NAME = "gcMsgUpdateGameState";
+    static constexpr int SENDER = gcMsgKit::FROM_SERVER;
+    static constexpr bool HAS_PAYLOAD = true;
 
     gcMsgUpdateGameState() = default;
-    explicit gcMsgUpdateGameState(bool full) : m_bFull(full ? 1 : 0) {}
+    explicit gcMsgUpdateGameState(bool full) : m_bFull(full) {}
 
-    // The registered record (registered on first use).
-    static const nwMsgType* MsgType();
-    const nwMsgType* GetType() const override { return MsgType(); }
-    void Write(cBitStreamWriter& stream, nwSocketHandle socket, const nwAddress& address,
-               nwConnectionHandle connection) override;
+    template <class V>
+    void Fields(V& v) {
+        v.Bool("full", m_bFull);
+    }
+    void WritePayload(cBitStreamWriter& stream, nwConnectionHandle connection);
     // Nothing beyond the flag without a game.
-    void Read(cBitStreamReader& stream, nwSocketHandle socket, const nwAddress& address,
-              nwConnectionHandle connection) override;
+    void Handle(cBitStreamReader& stream, nwConnectionHandle sender);
 
-    bool IsFull() const { return m_bFull != 0; }
+    bool IsFull() const { return m_bFull; }
 
-private:
-    uint8_t m_bFull = 0;
+    bool m_bFull = false;
 };

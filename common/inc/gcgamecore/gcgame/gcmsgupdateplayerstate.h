@@ -1,7 +1,7 @@
 #pragma once
-// Type 9: the server sends a remote player's connection that player's replicated state, on the
-// reliable channel. Body: the full flag, the player index (U(4), short form), then the player's
-// groups (all of them when full).
+// Type 9 "gcMsgUpdatePlayerState", server to client on channel 2 with SM_HAS_LOADED_MAP: one
+// player's replicated state. Body: the full flag, the player index (U(4)c, 0..7), then the
+// player's groups (all of them when full).
 
 #include <cstdint>
 
@@ -12,17 +12,24 @@ public:
     static constexpr int TYPE_ID = 9;
     static constexpr uint8_t TYPE_FLAGS = 0;
     static constexpr const char* TYPE_NAME = "gcMsgUpdatePlayerState";
+    static constexpr int SENDER = gcMsgKit::FROM_SERVER;
+    static constexpr int MAP_NEED = gcMsgKit::MAP_LOADED;
+    static constexpr bool HAS_PAYLOAD = true;
 
     gcMsgUpdatePlayerState() = default;
     gcMsgUpdatePlayerState(int player, bool full) : m_nPlayer(player), m_bFull(full) {}
 
-    void Write(cBitStreamWriter& stream, nwSocketHandle socket, const nwAddress& address,
-               nwConnectionHandle connection) override;
-    // The flag and index; an index outside 0..7 drops the message.
-    void Read(cBitStreamReader& stream, nwSocketHandle socket, const nwAddress& address,
-              nwConnectionHandle connection) override;
+    template <class V>
+    void Fields(V& v) {
+        v.Bool("full", m_bFull);
+        v.U("player", m_nPlayer, 4, true, {0, 7});
+    }
+    void WritePayload(cBitStreamWriter& stream, nwConnectionHandle connection);
+    // The client reads the groups into its record of the player.
+    void Handle(cBitStreamReader& stream, nwConnectionHandle sender);
+    // "Player=%i".
+    void Describe(char* text, int size) const override;
 
-    int m_nPlayer = -1;
+    int32_t m_nPlayer = -1;
     bool m_bFull = false;
-    bool m_bValid = false;
 };

@@ -106,7 +106,7 @@ void gcEntity::Report(const char* format, ...) {
 
 gcEntity::gcEntity(cBase* owner) : cObject(owner) {
     // In a lock-step game every machine owns the entities it makes.
-    if (gcNetGame::IsLockStep()) m_nControlOwner = static_cast<int8_t>(gcNetGame::GetLocalMachine());
+    if (gcNetGame::IsLockStep()) m_nControlOwner = static_cast<int8_t>(gcNetGame::GetLocalConnectionId());
 }
 
 gcEntity::~gcEntity() {
@@ -822,7 +822,7 @@ bool gcEntity::IsLocallyControlled() const {
     const gcMap* map = gcMap::Get();
     const bool shared =
         map && map->HasMapFlags(gcMap::MF_CINEMATIC_4000) && map->HasMapFlags(gcMap::MF_CINEMATIC_8000);
-    return IsLocallyControlled(gcNetGame::IsNetGame(), shared, gcNetGame::GetLocalMachine());
+    return IsLocallyControlled(gcNetGame::IsNetGame(), shared, gcNetGame::GetLocalConnectionId());
 }
 
 bool gcEntity::IsLocallyControlled(bool netGame, bool sharedControl, int localMachine) const {
@@ -983,7 +983,7 @@ bool gcEntity::HasTemplateCategory(const EntryRef& entry) const {
 
 void gcEntity::MarkSpawned(int controlOwner, bool cinematicSpawn) {
     m_nFlags |= EF_DYNAMIC | EF_SNAP_ON_FIRST_STATE;
-    const int owner = controlOwner >= 0 ? controlOwner : gcNetGame::GetLocalMachine();
+    const int owner = controlOwner >= 0 ? controlOwner : gcNetGame::GetLocalConnectionId();
     m_nControlOwner = static_cast<int8_t>(owner <= NUM_REMOTE_CONNECTIONS ? owner : 0);
     if (cinematicSpawn) m_nFlags |= EF_CINEMATIC_SPAWN;
 }

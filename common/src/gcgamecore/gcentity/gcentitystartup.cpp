@@ -1,6 +1,15 @@
 // The start-up sub-list of entities and controllers.
 #include "ccore/cstartup.h"
 #include "gcgamecore/gcentity/gcentitylayerimpl.h"
+#include "gcgamecore/gcentity/gcmsgackentitystate.h"
+#include "gcgamecore/gcentity/gcmsgassignentitycontrol.h"
+#include "gcgamecore/gcentity/gcmsgattachentity.h"
+#include "gcgamecore/gcentity/gcmsgentitydestroy.h"
+#include "gcgamecore/gcentity/gcmsgentitymoveto.h"
+#include "gcgamecore/gcentity/gcmsgentitysendmessage.h"
+#include "gcgamecore/gcentity/gcmsgentityspawn.h"
+#include "gcgamecore/gcentity/gcmsgupdateentitystate.h"
+#include "gcgamecore/gcentity/gcmsgupdateentitystatesimulated.h"
 #include "gcgamecore/gcscript/gcstartup.h"
 
 // TODO(entities): the further type records and globals, in the order of their files.
@@ -29,5 +38,15 @@ constexpr cStartupFunc gcENTITY_ROUTINES[] = {
     cSTARTUP_CLASS(gcAnimationEvents),
     cSTARTUP_CLASS(gcEntityAnimationConfig),
     cSTARTUP_CLASS(gcEntityAnimationConfigSet),
+    // The entities' network message types, by id.
+    +[] { gcMsgEntitySpawn::MsgType(); },
+    +[] { gcMsgAckEntityState::MsgType(); },
+    +[] { gcMsgUpdateEntityState::MsgType(); },
+    +[] { gcMsgAssignEntityControl::MsgType(); },
+    +[] { gcMsgEntityDestroy::MsgType(); },
+    +[] { gcMsgUpdateEntityStateSimulated::MsgType(); },
+    +[] { gcMsgEntitySendMessage::MsgType(); },
+    +[] { gcMsgEntityMoveTo::MsgType(); },
+    +[] { gcMsgAttachEntity::MsgType(); },
 };
 constinit const cStartupList gcStartup::ENTITIES = cMakeStartupList("entities", gcENTITY_ROUTINES);

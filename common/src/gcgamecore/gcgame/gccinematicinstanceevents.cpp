@@ -13,6 +13,7 @@
 #include "gcgamecore/gcgame/gcgamesettings.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcmsgcinematicended.h"
+#include "gcgamecore/gcgame/gcmsgloadedstate.h"
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcgame/gcstreamedcinematic.h"
 #include "gcgamecore/gcgame/gcuilayer.h"
@@ -300,7 +301,10 @@ void gcCinematicInstance::EndStreamedPlayback() {
     if (map->HasMapFlags(gcMap::MF_CINEMATIC_4000)) {
         gcMsgCinematicEnded ended;
         gcNetGame::Broadcast(CINEMATIC_CHANNEL, ended, 0);
-        gcNetGame::BroadcastLoadedState(1);
+        // The peers stopped sending state while it played: the loaded state asks them again.
+        gcMsgLoadedState state(true);
+        if (gcNetGame::IsServer()) gcNetGame::Broadcast(CINEMATIC_CHANNEL, state, 0);
+        gcNetGame::SendToServer(CINEMATIC_CHANNEL, state);
         gcEntityLayer::Get()->ResyncNetworkControl();
     }
     eInput::ClearIdleTime();

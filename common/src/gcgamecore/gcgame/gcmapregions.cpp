@@ -11,16 +11,18 @@
 #include "ccore/cthread.h"
 #include "eengine/erender/evideo.h"
 #include "gcgamecore/gcgame/gcconfig.h"
-#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcmsgloadedstate.h"
 #include "gcgamecore/gcgame/gcregion.h"
 #include "gcgamecore/gcgame/gcrunframeloop.h"
 #include "gcgamecore/gcgame/gcuifullscreenrenderloop.h"
 #include "gcgamecore/gcgame/gcuilayer.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
+#include "nwnetwork/nwconnection.h"
 
 namespace {
 
@@ -287,9 +289,8 @@ void gcMap::RaiseEvent(gcEvent* event) {
 }
 
 void gcMap::SendLoadedState() {
-    cGUID regions[NUM_REGION_SLOTS];
-    GetRegionsToRestore(regions);
-    gcNetGame::SendLoadedState(m_nInstanceId, regions);
+    gcMsgLoadedState state(false);
+    gcNetGame::SendToServer(nwConnection::RELIABLE_CHANNEL, state);
 }
 
 bool gcMap::LoadRegion(int group, int set, gcEvent* preLoad, gcEvent* postLoad, bool foreground, bool force) {

@@ -1,41 +1,45 @@
 #include "gcgamecore/gcgame/gcmsgplaycinematic.h"
 
-#include "ccore/cbitstream.h"
-#include "ccore/cdynamiccast.h"
+#include "ccore/clog.h"
 #include "gcgamecore/gcgame/gccinematic.h"
+#include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcstreamedcinematic.h"
+#include "gcgamecore/gcnet/gcnetgame.h"
+#include "nwnetwork/nwconnection.h"
 
-void gcMsgPlayCinematic::Write(cBitStreamWriter& stream, nwSocketHandle, const nwAddress&,
-                               nwConnectionHandle) {
-    stream.TransferU(static_cast<uint32_t>(m_nKind), 1);
-    if (m_nKind != KIND_PLAY) return;
-    stream.TransferU(m_cinematic.GetFirst(), 32, true);
-    stream.TransferU(m_cinematic.GetSecond(), 32, true);
-    m_hCinematic.Transfer(stream);
-    m_hInitiator.Transfer(stream);
-    stream.TransferBool(m_bFullscreen);
-    stream.TransferBool(m_bStreamed);
-    stream.TransferFloat(m_fParameter);
+namespace {
+
+void ClearMask(nwConnectionHandle handle) {
+    if (nwConnection* c = nwConnection::FromHandle(handle))
+        c->SetSendMask(c->GetSendMask() & ~gcNetGame::SM_CLEAR_MASK);
 }
 
-void gcMsgPlayCinematic::Read(cBitStreamReader& stream, nwSocketHandle, const nwAddress&,
-                              nwConnectionHandle) {
-    m_nKind = static_cast<int32_t>(stream.ReadU(1));
-    if (m_nKind != KIND_PLAY) return;
-    const uint32_t first = stream.ReadU(32, true);
-    const uint32_t second = stream.ReadU(32, true);
-    m_cinematic = cGUID(first, second);
-    m_hCinematic.ReadBits(stream);
-    // A peer's id names a cinematic only when it is one.
-    if (!DynamicCast<gcCinematic>(m_hCinematic.Get())) m_hCinematic.Clear();
-    m_hInitiator.ReadBits(stream);
-    m_bFullscreen = stream.ReadBool();
-    m_bStreamed = stream.ReadBool();
-    m_fParameter = stream.ReadFloat();
-    if (!stream.IsUnderrun()) return;
-    // A short message plays nothing.
-    m_cinematic = cGUID();
-    m_hCinematic.Clear();
-    m_hInitiator.Clear();
-    m_bStreamed = m_bFullscreen = false;
-    m_fParameter = 0.0f;
+}  // namespace
+
+const cType* gcMsgPlayCinematic::CinematicType() { return gcCinematic::Type(); }
+
+void gcMsgPlayCinematic::WritePayload(cBitStreamWriter&, nwConnectionHandle connection) {
+    if (m_nKind == KIND_PLAY && m_bFullscreen) ClearMask(connection);
+}
+
+void gcMsgPlayCinematic::Handle(cBitStreamReader&, nwConnectionHandle sender) {
+    if (m_nKind != KIND_PLAY) {
+        // TODO(network game): every dynamic entity forgets that its full state arrived
+        // (gcEntity::ClearNetConfirmed).
+        return;
+    }
+    // TODO(network game): the dynamic entities the server controls whose full state did not arrive
+    // go first (gcEntity::DestroyUnconfirmed).
+    if (m_bFullscreen) ClearMask(sender);
+    gcMap* map = gcMap::Get();
+    if (!map || !gcMap::IsLoaded()) {
+        cLogWarning("gcMsgPlayCinematic: Unable to play requested cinematic [%i, %i]",
+                    static_cast<int>(m_cinematic.GetFirst()), static_cast<int>(m_cinematic.GetSecond()));
+        return;
+    }
+    if (m_bStreamed)
+        gcStreamedCinematic::Play(m_cinematic);
+    else
+        gcStreamedCinematic::Spawn(static_cast<gcCinematic*>(m_hCinematic.Get()), m_hInitiator.Get(),
+                                   m_fParameter, false);
 }

@@ -1,10 +1,16 @@
 #include "gcgamecore/gcgame/gcmsgrequestloadedstate.h"
 
-const nwMsgType* gcMsgRequestLoadedState::MsgType() {
-    static const nwMsgType* s_pType =
-        nwMsg::RegisterType(TYPE_ID, 0, "gcMsgRequestLoadedState", &nwMsg::New<gcMsgRequestLoadedState>);
-    return s_pType;
-}
+#include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcmsgloadedstate.h"
+#include "gcgamecore/gcgame/gcstreamedcinematic.h"
+#include "gcgamecore/gcnet/gcnetgame.h"
+#include "nwnetwork/nwconnection.h"
 
-// TODO(network game): the client answers with its loaded state.
-void gcMsgRequestLoadedState::Read(cBitStreamReader&, nwSocketHandle, const nwAddress&, nwConnectionHandle) {}
+void gcMsgRequestLoadedState::Handle(cBitStreamReader&, nwConnectionHandle sender) {
+    const gcMap* map = gcMap::Get();
+    if (gcStreamedCinematic::IsPlaying() || !nwConnection::FromHandle(sender) || !map || !gcMap::IsLoaded() ||
+        map->GetInstanceId() == 0)
+        return;
+    gcMsgLoadedState answer(gcNetGame::IsClient());
+    gcNetGame::SendTo(nwConnection::RELIABLE_CHANNEL, answer, 0, sender);
+}

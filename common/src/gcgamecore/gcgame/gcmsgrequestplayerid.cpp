@@ -2,7 +2,20 @@
 
 #include <cstdio>
 
-#include "ccore/cbitstream.h"
+#include "ccore/clog.h"
+#include "gcgamecore/gcgame/gcmap.h"
+#include "nwnetwork/nwconnection.h"
+
+namespace {
+
+int CountPlayersOf(nwConnectionHandle connection) {
+    int n = 0;
+    for (int i = 0; i < gcPlayer::MAX_PLAYERS; ++i)
+        if (const gcPlayer* p = gcPlayer::Get(i); p && !p->IsLocal() && p->GetConnection() == connection) ++n;
+    return n;
+}
+
+}  // namespace
 
 gcMsgRequestPlayerId::gcMsgRequestPlayerId(int controller, const char* name, float joinValue,
                                            uint32_t mapInstanceId)
@@ -10,22 +23,19 @@ gcMsgRequestPlayerId::gcMsgRequestPlayerId(int controller, const char* name, flo
     std::snprintf(m_szName, sizeof(m_szName), "%s", name ? name : "");
 }
 
-void gcMsgRequestPlayerId::Write(cBitStreamWriter& stream, nwSocketHandle, const nwAddress&,
-                                 nwConnectionHandle) {
-    stream.TransferS(m_nController, 5, true);
-    stream.WriteString(m_szName);
-    stream.TransferFloat(m_fJoinValue);
-    stream.TransferU(m_nMapInstanceId, 32, true);
-}
-
-void gcMsgRequestPlayerId::Read(cBitStreamReader& stream, nwSocketHandle, const nwAddress&,
-                                nwConnectionHandle) {
-    const int controller = stream.ReadS(5, true);
-    m_nController = controller >= -1 && controller < gcPlayer::MAX_CONTROLLERS ? controller : -1;
-    stream.ReadString(m_szName, sizeof(m_szName));
-    m_fJoinValue = stream.ReadFloat();
-    m_nMapInstanceId = stream.ReadU(32, true);
-    m_bValid = !stream.IsUnderrun();
-    // TODO(network game): the server gives the connection's user a player (gcPlayer::AssignToConnection)
-    // when the request names its current map.
+void gcMsgRequestPlayerId::Handle(cBitStreamReader&, nwConnectionHandle sender) {
+    const gcMap* map = gcMap::Get();
+    if (!map || map->GetInstanceId() != m_nMapInstanceId) return;
+    // A machine has at most one record per local user; more would let one peer take every seat.
+    if (CountPlayersOf(sender) >= MAX_PLAYERS_PER_CONNECTION) {
+        cLogWarning("MsgRequestPlayerId: connection %i already holds %i players; request refused.",
+                    sender.GetConnectionIndex() + 1, MAX_PLAYERS_PER_CONNECTION);
+        return;
+    }
+    if (gcPlayer::AssignToConnection(sender, m_nController, m_szName, m_fJoinValue)) return;
+    nwConnection* connection = nwConnection::FromHandle(sender);
+    if (!connection) return;
+    cLogWarning(
+        "MsgRequestPlayerId: Unable to assign a valid player to the client.  Closing remote connection.");
+    connection->Disconnect();
 }

@@ -4,26 +4,14 @@
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcnet/gcreplication.h"
 
-const nwMsgType* gcMsgUpdateGameState::MsgType() {
-    static const nwMsgType* s_pType =
-        nwMsg::RegisterType(TYPE_ID, 0, "gcMsgUpdateGameState", &nwMsg::New<gcMsgUpdateGameState>);
-    return s_pType;
-}
-
-void cStartupClass_gcMsgUpdateGameState() { gcMsgUpdateGameState::MsgType(); }
-
-void gcMsgUpdateGameState::Write(cBitStreamWriter& stream, nwSocketHandle, const nwAddress&,
-                                 nwConnectionHandle connection) {
-    stream.TransferBool(m_bFull != 0);
+void gcMsgUpdateGameState::WritePayload(cBitStreamWriter& stream, nwConnectionHandle connection) {
     gcReplication replication(gcReplication::RVOP_NET_WRITE);
-    replication.InitNetWrite(&stream, connection, m_bFull != 0, true);
+    replication.InitNetWrite(&stream, connection, m_bFull, true);
     replication.Replicate(gcGame::Get());
 }
 
-void gcMsgUpdateGameState::Read(cBitStreamReader& stream, nwSocketHandle, const nwAddress&,
-                                nwConnectionHandle connection) {
-    m_bFull = stream.ReadBool() ? 1 : 0;
+void gcMsgUpdateGameState::Handle(cBitStreamReader& stream, nwConnectionHandle sender) {
     gcReplication replication(gcReplication::RVOP_NET_READ);
-    replication.InitNetRead(&stream, connection, m_bFull != 0, true);
+    replication.InitNetRead(&stream, sender, m_bFull, true);
     replication.Replicate(gcGame::Get());
 }

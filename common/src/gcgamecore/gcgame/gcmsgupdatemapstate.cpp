@@ -1,38 +1,30 @@
 #include "gcgamecore/gcgame/gcmsgupdatemapstate.h"
 
-#include <cstdio>
-
-#include "ccore/cbitstream.h"
+#include "ccore/clog.h"
 #include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcnet/gcreplication.h"
+#include "nwnetwork/nwconnection.h"
 
-const nwMsgType* gcMsgUpdateMapState::MsgType() {
-    static const nwMsgType* s_pType =
-        nwMsg::RegisterType(TYPE_ID, 0, "gcMsgUpdateMapState", &nwMsg::New<gcMsgUpdateMapState>);
-    return s_pType;
+void gcMsgUpdateMapState::WritePayload(cBitStreamWriter& stream, nwConnectionHandle connection) {
+    // The map's state goes to one connection at a time, whose record of what it holds the groups
+    // keep: a body written for none carries the fields alone.
+    if (!nwConnection::FromHandle(connection)) return;
+    gcReplication replication(gcReplication::RVOP_NET_WRITE);
+    replication.InitNetWrite(&stream, connection, m_bFull, true);
+    replication.Replicate(gcMap::Get());
 }
 
-void gcMsgUpdateMapState::Describe(char* text, int size) const {
-    if (!text || size <= 0) return;
-    std::snprintf(text, static_cast<size_t>(size), "%08X%08X %s", static_cast<unsigned>(m_map.GetFirst()),
-                  static_cast<unsigned>(m_map.GetSecond()), m_nFull ? "full" : "delta");
-}
-
-// TODO(network game): the map's replication data follows, written by the network write.
-void gcMsgUpdateMapState::Write(cBitStreamWriter& stream, nwSocketHandle, const nwAddress&,
-                                nwConnectionHandle) {
-    stream.TransferU(m_map.GetFirst(), 32, true);
-    stream.TransferU(m_map.GetSecond(), 32, true);
-    stream.TransferBool(m_nFull != 0);
-}
-
-void gcMsgUpdateMapState::Read(cBitStreamReader& stream, nwSocketHandle, const nwAddress&,
-                               nwConnectionHandle) {
-    const uint32_t first = stream.ReadU(32, true);
-    const uint32_t second = stream.ReadU(32, true);
-    m_map = cGUID(first, second);
-    m_nFull = stream.ReadBool() ? 1 : 0;
-    const gcMap* map = gcMap::Get();
+void gcMsgUpdateMapState::Handle(cBitStreamReader& stream, nwConnectionHandle sender) {
+    gcMap* map = gcMap::Get();
     // A peer's state for a map this machine does not run must not touch the one it does.
-    m_bCurrent = !stream.IsUnderrun() && map && m_map.IsValid() && map->GetGUID() == m_map;
-    // TODO(network game): the map's replicated state is read into the current map.
+    m_bCurrent = map && m_map.IsValid() && map->GetGUID() == m_map;
+    if (!m_bCurrent) {
+        cLogWarning("gcMsgUpdateMapState: Attempting to update map state for invalid map.");
+        return;
+    }
+    gcReplication replication(gcReplication::RVOP_NET_READ);
+    replication.InitNetRead(&stream, sender, m_bFull, true);
+    replication.Replicate(map);
+    // A cut payload was taken only as far as it went.
+    if (stream.IsUnderrun()) m_bCurrent = false;
 }

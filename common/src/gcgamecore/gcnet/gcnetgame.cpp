@@ -1,19 +1,52 @@
 #include "gcgamecore/gcnet/gcnetgame.h"
 
+#include "gcgamecore/gcnet/gcmsgkit.h"
+#include "nwnetwork/nwconnection.h"
 #include "nwnetwork/nwmsgbuffer.h"
+#include "nwnetwork/nwnetwork.h"
+#include "nwnetwork/nwsocket.h"
 
-// TODO(network game): the roles and sends of a running network game replace these single-player
-// answers.
-bool gcNetGame::IsNetGame() { return false; }
-bool gcNetGame::IsServer() { return true; }
-bool gcNetGame::IsClient() { return false; }
-bool gcNetGame::IsServerOrCinematic() { return true; }
-bool gcNetGame::IsLockStep() { return false; }
-// TODO(network game): a client answers its own connection's number.
-int gcNetGame::GetLocalMachine() { return 0; }
-int gcNetGame::GetNumConnections() { return 0; }
+namespace {
+
+nwSocket* DefaultSocket() { return nwSocket::FromHandle(nwNetwork::GetDefaultSocket()); }
+
+void ApplyMask(nwConnection* connection, uint32_t set, uint32_t clear) {
+    if (connection) connection->SetSendMask((connection->GetSendMask() | set) & ~clear);
+}
+
+}  // namespace
+
+void gcNetGame::SetRole(uint32_t flags, int localConnectionId, nwConnectionHandle serverConnection) {
+    s_nFlags = flags;
+    s_nLocalConnectionId = localConnectionId;
+    s_hServerConnection = serverConnection;
+}
+
+bool gcNetGame::IsServerOrCinematic() { return IsServer() || (GetMapState() & MS_FULLSCREEN_CINEMATIC) != 0; }
+
+int gcNetGame::GetNumConnections() {
+    if (nwConnection::FromHandle(s_hServerConnection)) return 1;
+    const nwSocket* socket = DefaultSocket();
+    if (!socket) return 0;
+    int n = 0;
+    for (int slot = 0; slot < socket->GetMaxConnections(); ++slot) {
+        const nwConnection* c = socket->GetConnectionAt(slot);
+        if (c && c->GetStatus() != nwConnection::CS_DISCONNECTED) ++n;
+    }
+    return n;
+}
+
+// TODO(network game): the session's connection count ("max_connections", 3 by default) replaces
+// the single-player answer.
 int gcNetGame::GetMaxConnections() { return 0; }
-bool gcNetGame::HasServerLoadedMap() { return false; }
+
+bool gcNetGame::HasServerLoadedMap() {
+    const nwConnection* c = nwConnection::FromHandle(s_hServerConnection);
+    return c && (c->GetSendMask() & SM_HAS_LOADED_MAP) != 0;
+}
+
+uint32_t gcNetGame::GetMapState() { return s_pGame && s_pGame->GetMapState ? s_pGame->GetMapState() : 0; }
+
 void gcNetGame::ParseOptions() {
     if (s_pSession && s_pSession->ParseOptions) s_pSession->ParseOptions();
 }
@@ -23,16 +56,60 @@ void gcNetGame::Update(cTime dt) {
 void gcNetGame::Stop() {
     if (s_pSession && s_pSession->Stop) s_pSession->Stop();
 }
-void gcNetGame::SetSendMask(uint32_t, uint32_t) {}
-void gcNetGame::ClearAllConnectionStates() {}
-void gcNetGame::SendToServer(int, nwMsg&) {}
-// TODO(network game): the message goes to the server on channel 2; here it is only counted.
-void gcNetGame::SendLoadedState(uint32_t, const cGUID*) { ++s_nLoadedStates; }
-void gcNetGame::BroadcastLoadedState(int) { ++s_nLoadedStates; }
+
+// -- Sends -----------------------------------------------------------------------------------
+
+void gcNetGame::SendToOthers(int channel, nwMsg& message, uint32_t mask, nwConnectionHandle except) {
+    if (!IsNetGame()) return;
+    if (IsServer())
+        Broadcast(channel, message, mask, except);
+    else
+        SendToServer(channel, message, mask);
+}
+
+void gcNetGame::Broadcast(int channel, nwMsg& message, uint32_t mask, nwConnectionHandle except) {
+    if (nwSocket* socket = DefaultSocket()) socket->Broadcast(channel, message, mask, except);
+}
+
+void gcNetGame::SendToServer(int channel, nwMsg& message, uint32_t mask) {
+    SendTo(channel, message, mask, s_hServerConnection);
+}
+
+void gcNetGame::SendTo(int channel, nwMsg& message, uint32_t mask, nwConnectionHandle connection) {
+    if (nwConnection* c = nwConnection::FromHandle(connection)) c->Send(channel, message, mask, nullptr);
+}
+
+void gcNetGame::SendToList(int channel, nwMsg& message, uint32_t mask, int count,
+                           const nwConnectionHandle* connections) {
+    for (int i = 0; connections && i < count; ++i) SendTo(channel, message, mask, connections[i]);
+}
+
+void gcNetGame::SetSendMask(uint32_t set, uint32_t clear) {
+    ApplyMask(nwConnection::FromHandle(s_hServerConnection), set, clear);
+    const nwSocket* socket = DefaultSocket();
+    for (int slot = 0; socket && slot < socket->GetMaxConnections(); ++slot)
+        ApplyMask(socket->GetConnectionAt(slot), set, clear);
+}
+
+void gcNetGame::Flush() {
+    if (nwSocket* socket = DefaultSocket()) socket->FlushAll();
+}
+
+void gcNetGame::FlushList(int count, const nwConnectionHandle* connections) {
+    for (int i = 0; connections && i < count; ++i)
+        if (nwConnection* c = nwConnection::FromHandle(connections[i])) c->Flush();
+}
+
+void gcNetGame::ClearAllConnectionStates() {
+    for (int slot = 0; slot < NWCFG_MAX_CONNECTIONS; ++slot) ClearConnectionState(slot);
+}
+
+void gcNetGame::ClearConnectionState(int slot) {
+    if (s_pGame && s_pGame->ClearConnectionState) s_pGame->ClearConnectionState(slot);
+}
+
 bool gcNetGame::AreClientsReady() { return true; }
-void gcNetGame::SendToList(int, nwMsg&, uint32_t, int, const nwConnectionHandle*) {}
-void gcNetGame::Broadcast(int, nwMsg&, uint32_t) {}
-void gcNetGame::Flush() {}
-void gcNetGame::FlushList(int, const nwConnectionHandle*) {}
 
 void* gcNetGame::AllocMessage(int size, nwMsgBuffer& buffer) { return buffer.Alloc(size); }
+
+int gcNetGame::GetRefusals(int slot) { return gcMsgKit::GetRefusals(slot); }

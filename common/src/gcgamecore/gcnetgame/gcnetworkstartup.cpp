@@ -1,7 +1,15 @@
 // The start-up sub-list of the game's network session.
 #include "ccore/cstartup.h"
+#include "gcgamecore/gcnetgame/gcmsgchecksynchronization.h"
+#include "gcgamecore/gcnetgame/gcmsgconnected.h"
+#include "gcgamecore/gcnetgame/gcmsgsynchronize.h"
 #include "gcgamecore/gcscript/gcstartup.h"
 
-// TODO(network game): the session's type records and globals, in the order of their files. The
-// game's own message types register with the game (gcgamestartup.cpp).
-constinit const cStartupList gcStartup::NETWORK = {"game network"};
+// The session's network message types, by id. The game's and the entities' own message types
+// register with their libraries.
+constexpr cStartupFunc gcNETWORK_ROUTINES[] = {
+    +[] { gcMsgConnected::MsgType(); },
+    +[] { gcMsgSynchronize::MsgType(); },
+    +[] { gcMsgCheckSynchronization::MsgType(); },
+};
+constinit const cStartupList gcStartup::NETWORK = cMakeStartupList("game network", gcNETWORK_ROUTINES);

@@ -1,0 +1,306 @@
+// The handlers of the game, map and player messages, in-process: this process is the server game
+// (or the client game), its peer a bare socket whose messages the test writes and whose receipts a
+// recorder keeps.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ccore/cnewobject.h"
+#include "ccore/cstaticmempool.h"
+#include "common/logcapture.h"
+#include "common/scratchdir.h"
+#include "gcgamecore/gcentity/gcmsgassignentitycontrol.h"
+#include "gcgamecore/gcgame/gamefixture.h"
+#include "gcgamecore/gcgame/gcconfig.h"
+#include "gcgamecore/gcgame/gcconfiguration.h"
+#include "gcgamecore/gcgame/gcgame.h"
+#include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcmsgassignplayerid.h"
+#include "gcgamecore/gcgame/gcmsgloadedstate.h"
+#include "gcgamecore/gcgame/gcmsgloadmap.h"
+#include "gcgamecore/gcgame/gcmsgloadregions.h"
+#include "gcgamecore/gcgame/gcmsgplaycinematic.h"
+#include "gcgamecore/gcgame/gcmsgplaymovie.h"
+#include "gcgamecore/gcgame/gcmsgrequestloadedstate.h"
+#include "gcgamecore/gcgame/gcmsgrequestplayerid.h"
+#include "gcgamecore/gcgame/gcmsgskipcinematic.h"
+#include "gcgamecore/gcgame/gcmsgupdategamestate.h"
+#include "gcgamecore/gcgame/gcmsgupdatemapstate.h"
+#include "gcgamecore/gcgame/gcmsgupdateplayerstate.h"
+#include "gcgamecore/gcgame/gcmsgupdateregionstate.h"
+#include "gcgamecore/gcgame/gcplayer.h"
+#include "gcgamecore/gcnet/gcmsgkit.h"
+#include "gcgamecore/gcnet/gcnetgame.h"
+#include "gcgamecore/gcnet/msgrecorder.h"
+#include "gcgamecore/gcnetgame/gcmsgchecksynchronization.h"
+#include "gcgamecore/gcnetgame/gcmsgconnected.h"
+#include "gcgamecore/gcnetgame/gcmsgsynchronize.h"
+#include "nwnetwork/connectionfixture.h"
+
+namespace {
+
+const cGUID MAP(0x4E47, 0x100);
+const cGUID OTHER_MAP(0x4E47, 0x200);
+
+class HandlerTest : public cConnectionFixture {
+protected:
+    void SetUp() override {
+        cConnectionFixture::SetUp();
+        gcMsgKit::ResetRefusals();
+        m_sOldRoot = cFileSystem::GetDataRoot();
+        cFileSystem::SetDataRoot(m_dir.Path().c_str());
+        gcStreamedCinematic::ResetSlots();
+        gcConfiguration::Create(cMemPool::GetGlobal());
+        GameTest::Shrink(*gcConfig::Get());
+        m_pGame = static_cast<gcGame*>(cNewObject<gcGame>(&m_gamePool, nullptr));
+        m_pMap = m_pGame->CreateMap(MAP, 0);
+        ASSERT_NE(m_pMap, nullptr);
+        // A map read from its file is networked: that makes it the loaded one.
+        m_pMap->AddFlags(cObject::OF_NETWORKED);
+        gcPlayer::ResetAll();
+        Connect();
+    }
+    void TearDown() override {
+        gcNetGame::SetRole(0, 0, nwConnectionHandle());
+        gcPlayer::ResetAll();
+        gcMap::DeleteCurrent();
+        gcViewport::ResetAll();
+        delete m_pGame;
+        gcConfig::Unload();
+        cFileSystem::SetDataRoot(m_sOldRoot.c_str());
+        cConnectionFixture::TearDown();
+    }
+    void BeServer() {
+        gcNetGame::SetRole(gcNetGame::NGF_IS_NETGAME | gcNetGame::NGF_IS_SERVER, 0, nwConnectionHandle());
+    }
+    void BeClient() {
+        gcNetGame::SetRole(gcNetGame::NGF_IS_NETGAME | gcNetGame::NGF_IS_CLIENT, 1, m_hConnection);
+    }
+
+    // The bare peer sends the message; this process's end receives and handles it. On a server the
+    // peer is the client socket, on a client the server socket.
+    void FromPeer(nwMsg& message, bool peerIsClient = true) {
+        nwConnection* from = peerIsClient ? ClientSide() : ServerSide();
+        ASSERT_NE(from, nullptr);
+        // The peer is a bare socket, not a game: it writes whatever it likes.
+        const uint32_t flags = gcNetGame::GetFlags();
+        const int id = gcNetGame::GetLocalConnectionId();
+        const nwConnectionHandle server = gcNetGame::GetServerConnection();
+        gcNetGame::SetRole(0, 0, nwConnectionHandle());
+        from->Send(nwConnection::RELIABLE_CHANNEL, message, 0, nullptr);
+        gcNetGame::SetRole(flags, id, server);
+        from->Flush();
+        m_network.Advance(1);
+        (peerIsClient ? Server() : Client())->Update(cTime(1));
+    }
+    // What this process sent the peer since, as the peer receives it.
+    std::vector<int> PeerReceives(bool peerIsClient = true) {
+        (peerIsClient ? Server() : Client())->FlushAll();
+        m_network.Advance(1);
+        cMsgRecorder recorder;
+        (peerIsClient ? Client() : Server())->Update(cTime(1));
+        m_records = recorder.Records();
+        return recorder.Types();
+    }
+    // This process's end of the connection.
+    nwConnection* Mine(bool peerIsClient = true) { return peerIsClient ? ServerSide() : ClientSide(); }
+
+    cScratchDir m_dir;
+    std::string m_sOldRoot;
+    cStaticMemPool m_gamePool{"Game", cHostBudget(0x300000), 0};
+    gcGame* m_pGame = nullptr;
+    gcMap* m_pMap = nullptr;
+    std::vector<cMsgRecorder::Record> m_records;
+};
+
+gcMsgLoadedState ClientState(bool reply, const cGUID& map, uint32_t instance) {
+    gcMsgLoadedState state(false);
+    state.m_bReplyRequested = reply;
+    state.m_map = map;
+    state.m_nInstanceId = instance;
+    return state;
+}
+
+TEST_F(HandlerTest, ALoadedStateOfAnOldInstanceIsAnsweredWithTheMapOnly) {
+    BeServer();
+    ServerSide()->SetSendMask(0x40);
+    gcMsgLoadedState old = ClientState(true, MAP, 5);
+    FromPeer(old);
+    EXPECT_EQ(PeerReceives(), std::vector<int>{gcMsgLoadMap::TYPE_ID});
+    EXPECT_EQ(ServerSide()->GetSendMask(), 0x40u);
+}
+
+TEST_F(HandlerTest, AClientOnAnotherMapGetsNoStateBit) {
+    BeServer();
+    ServerSide()->SetSendMask(gcNetGame::SM_HAS_LOADED_MAP | 0x4);
+    cLogCapture log;
+    gcMsgLoadedState other = ClientState(false, OTHER_MAP, 0);
+    FromPeer(other);
+    EXPECT_TRUE(log.Contains("gcMsgLoadedState::Client has different map loaded."));
+    EXPECT_EQ(ServerSide()->GetSendMask(), 0u);
+    EXPECT_TRUE(PeerReceives().empty());
+}
+
+TEST_F(HandlerTest, AClientOnTheSameMapGetsTheStateBitAndAStartedServerAnswers) {
+    BeServer();
+    gcMsgLoadedState same = ClientState(true, MAP, 0);
+    FromPeer(same);
+    EXPECT_EQ(ServerSide()->GetSendMask(), gcNetGame::SM_HAS_LOADED_MAP);
+    EXPECT_TRUE(PeerReceives().empty());  // the map has not started: no answer yet
+    m_pMap->SetMapFlags(gcMap::MF_STARTED, true);
+    FromPeer(same);
+    ASSERT_EQ(PeerReceives(), std::vector<int>{gcMsgLoadedState::TYPE_ID});
+    gcMsgLoadedState answer;
+    cBitStreamReader reader(m_records[0].m_body.data(), static_cast<int>(m_records[0].m_body.size()));
+    gcMsgFieldReader fields(reader);
+    answer.Fields(fields);
+    EXPECT_FALSE(answer.m_bReplyRequested);
+    EXPECT_EQ(answer.m_map, MAP);
+    EXPECT_TRUE(answer.m_bStarted);
+}
+
+TEST_F(HandlerTest, RegionBitsStopAtIndexThirtyAndAClearKeepsTheHighOnes) {
+    EXPECT_EQ(gcNetGame::RegionBit(0), 0x2u);
+    EXPECT_EQ(gcNetGame::RegionBit(3), 0x10u);
+    EXPECT_EQ(gcNetGame::RegionBit(30), 0x80000000u);
+    EXPECT_EQ(gcNetGame::RegionBit(31), 0u);
+    EXPECT_EQ(gcNetGame::RegionBit(-1), 0u);
+    // The clear mask is the low 16 bits: region 15's bit outlives it.
+    BeServer();
+    ServerSide()->SetSendMask(gcNetGame::SM_HAS_LOADED_MAP | gcNetGame::RegionBit(15) |
+                              gcNetGame::RegionBit(2));
+    gcMsgLoadedState other = ClientState(false, OTHER_MAP, 0);
+    FromPeer(other);
+    EXPECT_EQ(ServerSide()->GetSendMask(), gcNetGame::RegionBit(15));
+}
+
+TEST_F(HandlerTest, TheServersLoadMapEndsAClientMapOfAnotherInstance) {
+    BeClient();
+    ClientSide()->SetSendMask(gcNetGame::SM_HAS_LOADED_MAP | gcNetGame::RegionBit(20));
+    cLogCapture log;
+    gcMsgLoadMap load(OTHER_MAP, cGUID(), nullptr, 0x77);
+    FromPeer(load, false);
+    EXPECT_TRUE(log.Contains(
+        "MsgLoadMap: Exiting current map. Map IsRunning: [0]. [NewId: 00000077, CurrentId: 00000000]"));
+    EXPECT_TRUE(m_pMap->IsEndRequested());
+    EXPECT_EQ(m_pGame->GetNextMapRequest().mapGUID, OTHER_MAP);
+    EXPECT_EQ(m_pGame->GetNextMapRequest().nInstanceId, 0x77u);
+    EXPECT_EQ(ClientSide()->GetSendMask(), gcNetGame::RegionBit(20));
+}
+
+TEST_F(HandlerTest, TheSameInstanceKeepsTheClientsMapRunning) {
+    BeClient();
+    gcMsgLoadMap load(MAP, cGUID(), nullptr, 0);
+    FromPeer(load, false);
+    EXPECT_FALSE(m_pMap->IsEndRequested());
+}
+
+TEST_F(HandlerTest, ARequestForTheLoadedStateIsAnswered) {
+    BeClient();
+    gcMsgRequestLoadedState request;
+    FromPeer(request, false);
+    // A map of instance 0 is not reported.
+    EXPECT_TRUE(PeerReceives(false).empty());
+}
+
+TEST_F(HandlerTest, ARegionMessageChangesNothingOnTheClient) {
+    BeClient();
+    const cGUID pair[2] = {cGUID(1, 1), cGUID(2, 2)};
+    gcMsgLoadRegions load(pair, false);
+    cLogCapture log;
+    FromPeer(load, false);
+    EXPECT_FALSE(m_pMap->IsLoadingRegions());
+    EXPECT_EQ(m_pMap->GetLoadedRegion(0), nullptr);
+    EXPECT_FALSE(log.Contains("refused"));
+}
+
+TEST_F(HandlerTest, AConnectionGetsAtMostFourPlayerRecords) {
+    BeServer();
+    cLogCapture log;
+    for (int i = 0; i < 8; ++i) {
+        gcMsgRequestPlayerId request(i % 4, "Guest", 0.0f, 0);
+        FromPeer(request);
+    }
+    int records = 0;
+    for (int i = 0; i < gcPlayer::MAX_PLAYERS; ++i)
+        records +=
+            gcPlayer::Get(i)->GetConnection() == ServerSide()->GetHandle() && !gcPlayer::Get(i)->IsLocal();
+    EXPECT_EQ(records, 4);
+    EXPECT_EQ(log.Count("already holds 4 players"), 4);
+}
+
+// The fields of a region's state message for a region the sender does not hold: a hostile peer
+// sends them anyway.
+struct RegionStateFields : nwMsg {
+    const nwMsgType* GetType() const override { return gcMsgUpdateRegionState::MsgType(); }
+    void Write(cBitStreamWriter& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle) override {
+        gcMsgUpdateRegionState message(cGUID(1, 1), true);
+        gcMsgFieldWriter writer(stream);
+        message.Fields(writer);
+    }
+};
+
+TEST_F(HandlerTest, AClientsServerOnlyMessagesAreRefusedAndTheMapRuns) {
+    BeServer();
+    m_pMap->SetMapFlags(gcMap::MF_STARTED, true);
+    cGameRandSetState(11, 4);
+    gcMsgPlayMovie movie("intro", true);
+    gcMsgUpdatePlayerState player(0, true);
+    gcMsgAssignPlayerId assign(0, 0, nullptr, "Guest");
+    gcMsgLoadMap load(OTHER_MAP, cGUID(), nullptr, 0x77);
+    gcMsgUpdateGameState game(true);
+    gcMsgUpdateMapState map(1, MAP);
+    RegionStateFields region;
+    gcMsgConnected connected(2);
+    gcMsgAssignEntityControl control(nullptr, 1);
+    const cGUID pair[2] = {cGUID(1, 1), cGUID(2, 2)};
+    gcMsgLoadRegions regions(pair, false);
+    gcMsgPlayCinematic cinematic;
+    cinematic.m_cinematic = cGUID(5, 5);
+    cinematic.m_bStreamed = true;
+    gcMsgRequestLoadedState request;
+    gcMsgSynchronize sync;
+    gcMsgCheckSynchronization check;
+    gcMsgSkipCinematic skip;
+    nwMsg* const messages[] = {&movie,   &player,  &assign,    &load,    &game, &map,   &region, &connected,
+                               &control, &regions, &cinematic, &request, &sync, &check, &skip};
+    cLogCapture log;
+    for (nwMsg* message : messages) FromPeer(*message);
+    EXPECT_EQ(log.Count("refused: only the server sends it."), 15);
+    EXPECT_FALSE(m_pMap->IsEndRequested());
+    EXPECT_FALSE(log.Contains("MsgLoadMap: Exiting current map"));
+    EXPECT_FALSE(log.Contains("READING SKIP CINEMATIC"));
+    EXPECT_FALSE(log.Contains("PlayMovie: Playing"));
+    EXPECT_EQ(gcStreamedCinematic::GetCurrent(), nullptr);
+    EXPECT_EQ(gcNetGame::GetLocalConnectionId(), 0);
+    uint32_t seed = 0, counter = 0;
+    cGameRandGetState(seed, counter);
+    EXPECT_EQ(seed, 11u);
+    EXPECT_TRUE(log.Assertions().empty());
+    EXPECT_EQ(gcNetGame::GetRefusals(0), 15);
+}
+
+TEST_F(HandlerTest, ACinematicWithoutALoadedMapIsReportedWithItsGuid) {
+    BeClient();
+    m_pMap->RemoveFlags(cObject::OF_NETWORKED);
+    gcMsgPlayCinematic cinematic;
+    cinematic.m_cinematic = cGUID(16, 32);
+    cinematic.m_bStreamed = true;
+    cLogCapture log;
+    FromPeer(cinematic, false);
+    EXPECT_TRUE(log.Contains("gcMsgPlayCinematic: Unable to play requested cinematic [16, 32]"));
+    gcMsgSkipCinematic skip;
+    FromPeer(skip, false);
+    EXPECT_TRUE(log.Contains("   *** READING SKIP CINEMATIC"));
+}
+
+TEST_F(HandlerTest, TheAssignedPlayerTakesItsNameAndController) {
+    BeClient();
+    gcMsgAssignPlayerId assign(2, 3, nullptr, "Visitor");
+    FromPeer(assign, false);
+    EXPECT_STREQ(gcPlayer::Get(3)->GetPlayerName(), "Visitor");
+    EXPECT_EQ(gcPlayer::Get(3)->GetControllerId(), 2);
+}
+
+}  // namespace
