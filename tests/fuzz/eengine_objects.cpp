@@ -1,9 +1,10 @@
 // Fuzz target: engine records that no other target reaches, read through the object-file path. The
 // input's first byte picks the class (fuzzengineobjects.h: static and dynamic geoms, the static
 // geom template, material sets, the lens flare, the sound, the surface property, the simulated
-// controller around the physics controller's record); the rest, behind a valid header, is read as
-// its record in a pool, then copied into a fresh object. Invariants: no read outside the file, and
-// once both objects are gone the pool holds what it held before.
+// controller around the physics controller's record, five asset groups, the light, projector and
+// shadow geoms, the controllers' records); the rest, behind a valid header, is read as its record
+// in a pool, then copied into a fresh object. Invariants: no read outside the file, and once both
+// objects are gone the pool holds what it held before.
 // Runs in CI: 3000
 
 #include <cstdint>

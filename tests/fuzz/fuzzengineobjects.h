@@ -1,14 +1,28 @@
 #pragma once
 // The engine classes of the engine-object fuzz target (and of its seeds), in the order of the
 // input's first byte: static and dynamic geoms, the static geom template, material sets, the lens
-// flare, the sound, the surface property and the simulated controller (around the physics
-// controller's record). The abstract ones get the least that completes them.
+// flare, the sound, the surface property, the simulated controller (around the physics
+// controller's record), the groups of animations, fonts, meshes, skies and sprites, the dynamic
+// light, projector and shadow, and the controllers' records (biped, rigid body, constraint, motor).
+// The abstract ones get the least that completes them.
 
 #include <tuple>
 
 #include "eengine/eaudio/esound.h"
+#include "eengine/emodels/eanimation.h"
+#include "eengine/emodels/edynamiclight.h"
+#include "eengine/emodels/efont.h"
 #include "eengine/emodels/elensflare.h"
+#include "eengine/emodels/emesh.h"
+#include "eengine/emodels/eprojector.h"
+#include "eengine/emodels/eshadow.h"
+#include "eengine/emodels/esky.h"
+#include "eengine/emodels/esprite.h"
+#include "eengine/ephysics/ebipedcontroller.h"
+#include "eengine/ephysics/erigidbodycontroller.h"
+#include "eengine/ephysics/esimulatedconstraint.h"
 #include "eengine/ephysics/esimulatedcontroller.h"
+#include "eengine/ephysics/esimulatedmotor.h"
 #include "eengine/ephysics/esurfaceproperty.h"
 #include "eengine/erender/egeommtl.h"
 #include "eengine/erender/ematerial.h"
@@ -55,6 +69,25 @@ public:
     }
 };
 
+class cFuzzSimulatedConstraint : public eSimulatedConstraint {
+public:
+    explicit cFuzzSimulatedConstraint(cBase* owner = nullptr) : eSimulatedConstraint(owner) {}
+    void CopyFrom(const cBase*) override {}
+    bool Apply(float) override { return false; }
+    void Init(ePhysicsConstraintConfig*, eSimulatedController*) override {}
+    void Rebase() override {}
+};
+
+class cFuzzSimulatedMotor : public eSimulatedMotor {
+public:
+    explicit cFuzzSimulatedMotor(cBase* owner = nullptr) : eSimulatedMotor(owner) {}
+    void CopyFrom(const cBase*) override {}
+    bool Apply(float) override { return false; }
+    void Init(ePhysicsMotorConfig*, eSimulatedController*) override {}
+};
+
 using cFuzzEngineKinds =
     std::tuple<cFuzzStaticGeom, cFuzzDynamicGeom, cFuzzStaticGeomTemplate, eMaterialSet, eGeomMtlSet,
-               eLensFlare, eSound, eSurfaceProperty, cFuzzSimulatedController>;
+               eLensFlare, eSound, eSurfaceProperty, cFuzzSimulatedController, eAnimationGroup, eFontGroup,
+               eMeshGroup, eSkyGroup, eSpriteGroup, eDynamicLight, eProjector, eShadow, eBipedController,
+               eRigidBodyController, cFuzzSimulatedConstraint, cFuzzSimulatedMotor>;

@@ -2,7 +2,8 @@
 // The game-core classes of the game-object fuzz target (and of its seeds), in the order of the
 // input's first byte: the parts read through the object part (entities, their templates, custom
 // animations and attacks, dialogs), widgets, voice-overs, the named sets, script nodes (an action,
-// a value, an l-value), functions and enumeration entries.
+// a value, an l-value), functions, enumeration entries, the script's numbers (variables, constants,
+// external variables), players, profiles and viewports.
 
 #include <tuple>
 
@@ -12,13 +13,19 @@
 #include "gcgamecore/gcentity/gcentitycustomanimation.h"
 #include "gcgamecore/gcentity/gcentitycustomattack.h"
 #include "gcgamecore/gcentity/gcentitytemplate.h"
+#include "gcgamecore/gcgame/gcplayer.h"
+#include "gcgamecore/gcgame/gcprofile.h"
+#include "gcgamecore/gcgame/gcviewport.h"
 #include "gcgamecore/gcgame/gcvoiceover.h"
 #include "gcgamecore/gcscript/gcboolset.h"
+#include "gcgamecore/gcscript/gcconstant.h"
 #include "gcgamecore/gcscript/gcenumerationentry.h"
+#include "gcgamecore/gcscript/gcexternalvariable.h"
 #include "gcgamecore/gcscript/gcfloatset.h"
 #include "gcgamecore/gcscript/gcfunction.h"
 #include "gcgamecore/gcscript/gclvalue.h"
 #include "gcgamecore/gcscript/gcstringset.h"
+#include "gcgamecore/gcscript/gcvariable.h"
 #include "gcgamecore/gcui/gcuidialog.h"
 #include "gcgamecore/gcui/gcuiwidget.h"
 #include "gcgamecore/gcvalue/gcvalcontrollerstate.h"
@@ -41,5 +48,6 @@ public:
 
 using cFuzzGameCoreKinds =
     std::tuple<gcEntity, gcEntityTemplate, gcEntityCustomAnimation, gcEntityCustomAttack, gcUIDialog,
-               cFuzzObjectWidget, gcVoiceOver, gcBoolSet, gcFloatSet, gcStringSet, gcDoLog,
-               gcValControllerState, cFuzzLValue, gcFunction, gcEnumerationEntry>;
+               cFuzzObjectWidget, gcVoiceOver, gcBoolSet, gcFloatSet, gcStringSet, gcDoLog, gcValControllerState,
+               cFuzzLValue, gcFunction, gcEnumerationEntry, gcVariable, gcConstant, gcExternalVariable,
+               gcPlayer, gcProfile, gcViewport>;

@@ -30,6 +30,9 @@ enum eFuzzPlayerReader : uint8_t {
     FUZZ_PLAYER_MSG11,
     FUZZ_PLAYER_MSG15,  // the map-state message's body and the map's replication data behind it
     FUZZ_PLAYER_MSG31,  // the loaded-state request, which has no body
+    FUZZ_PLAYER_MSG14,  // the game-state message's body (without a game, only its flag)
+    FUZZ_PLAYER_MSG27,  // the bodies of the region-load and cinematic messages
+    FUZZ_PLAYER_MSG29,
     FUZZ_PLAYER_READERS,
 };
 

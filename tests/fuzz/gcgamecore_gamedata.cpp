@@ -1,8 +1,9 @@
 // Fuzz target: the game-data readers over hostile bytes. The first byte chooses the reader: a
 // string table's record, a table template's record (then a query, cell reads of every row and a
-// copy), the bit-stream form of a table template with three kinds of columns, or a state machine's
-// record (then its table, the walks over states, parents and bases, default handlers and a copy;
-// with bit 2 of the first byte the machine is made its own base and its states' parents a ring).
+// copy), the bit-stream form of a table template with a column of each kind (of as many rows as
+// the first byte over four, modulo five), or a state machine's record (then its table, the walks
+// over states, parents and bases, default handlers and a copy; with bit 2 of the first byte the
+// machine is made its own base and its states' parents a ring).
 // The rest is the input, behind a valid object-file header or in a buffer of exactly its size.
 // Invariants: no read outside the input, and every object made is freed. Three of the four readers
 // go through a file.
@@ -100,10 +101,10 @@ void Exercise(gcTableTemplate& table) {
     }
 }
 
-void ReadBits(cMemPool* pool, const uint8_t* data, size_t size) {
+void ReadBits(cMemPool* pool, int rows, const uint8_t* data, size_t size) {
     gcTableTemplate* table = Make<gcTableTemplate>(pool);
     gcEnumeration* names = MakeRegistered<gcEnumeration>(pool, 1);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 6; ++i) {
         gcEnumerationEntryRef ref;
         names->AddEntry(Make<gcEnumerationEntry>(pool, names), ref);
     }
@@ -119,7 +120,10 @@ void ReadBits(cMemPool* pool, const uint8_t* data, size_t size) {
     buffers->m_nMaxLength = 6;
     give(1, buffers);
     give(2, Make<gcTableColumnFloat>(pool, table));
-    table->SetNumRows(size % 5);
+    give(3, Make<gcTableColumnShort>(pool, table));
+    give(4, Make<gcTableColumnGUID>(pool, table));
+    give(5, Make<gcTableColumnStringTable>(pool, table));
+    table->SetNumRows(rows);
     auto bytes = std::make_unique<uint8_t[]>(size ? size : 1);
     if (size) std::memcpy(bytes.get(), data, size);
     cBitStreamReader reader(size ? bytes.get() : nullptr, static_cast<int>(size));
@@ -181,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t used = s_pool.GetAllocator()->GetUsedSize();
     const int mode = data[0] % 4;
     if (mode == 2) {
-        ReadBits(&s_pool, data + 1, size - 1);
+        ReadBits(&s_pool, (data[0] / 4) % 5, data + 1, size - 1);
     } else if (mode == 3) {
         if (!WriteFuzzObjectFile(ScratchPath(), data + 1, size - 1)) return 0;
         ReadMachine(&s_pool, (data[0] & 4) != 0);

@@ -1,9 +1,10 @@
 // Fuzz target: game-core records that no other target reaches, read through the object-file path.
 // The input's first byte picks the class (fuzzgamecoreobjects.h: the parts read through the object
 // part, widgets, voice-overs, the named sets, an action, a value and an l-value around the
-// expression's record, functions and enumeration entries); the rest, behind a valid header, is read
-// as its record in a pool, then copied into a fresh object. Invariants: no read outside the file, and
-// once both objects are gone the pool holds what it held before.
+// expression's record, functions, enumeration entries, the script's numbers, players, profiles and
+// viewports); the rest, behind a valid header, is read as its record in a pool, then copied into a
+// fresh object. Invariants: no read outside the file, and once both objects are gone the pool holds
+// what it held before.
 // Runs in CI: 2000
 
 #include <cstdint>

@@ -1,12 +1,14 @@
-// Fuzz target: player replication and the bodies of the player and map-run messages from a hostile
-// peer or a save. The first byte chooses the reader (eFuzzPlayerReader); the rest is the stream, in
-// a buffer of exactly its size. Peer replication reads through a live in-memory connection, so that
-// its groups count. Whatever was read is then used: the player's name, entity, offset and camera,
-// and the messages' indices, controllers and names. A map-state message that names the current map
-// has the map's replication data read behind it, into a map made for the input.
+// Fuzz target: player replication and the bodies of the player, map-run, game-state, region-load
+// and cinematic messages from a hostile peer or a save. The first byte chooses the reader
+// (eFuzzPlayerReader); the rest is the stream, in a buffer of exactly its size. Peer replication
+// reads through a live in-memory connection, so that its groups count. Whatever was read is then
+// used: the player's name, entity, offset and camera, and the messages' indices, controllers and
+// names. A map-state message that names the current map has the map's replication data read behind
+// it, into a map made for the input.
 // Invariants: no read outside the stream, names stay terminated within 20 characters, indices
-// stay in their ranges, a player's entity is a networked entity, only a whole header naming the
-// current map is taken for it, and the loaded-state request reads nothing.
+// stay in their ranges, a player's entity and a cinematic's initiator are networked objects, only
+// a whole header naming the current map is taken for it, and the loaded-state request reads
+// nothing.
 // Each input starts from the same state: the player read into is reset first, and the connection
 // and the map are made for the input alone, so that a finding replays on its own.
 // Runs in CI: 7000
@@ -24,8 +26,11 @@
 #include "fuzzplayers.h"
 #include "gcgamecore/gcgame/gcmsgackplayerstate.h"
 #include "gcgamecore/gcgame/gcmsgassignplayerid.h"
+#include "gcgamecore/gcgame/gcmsgloadregions.h"
+#include "gcgamecore/gcgame/gcmsgplaycinematic.h"
 #include "gcgamecore/gcgame/gcmsgrequestloadedstate.h"
 #include "gcgamecore/gcgame/gcmsgrequestplayerid.h"
+#include "gcgamecore/gcgame/gcmsgupdategamestate.h"
 #include "gcgamecore/gcgame/gcmsgupdatemapstate.h"
 #include "gcgamecore/gcgame/gcmsgupdateplayerstate.h"
 #include "gcgamecore/gcgame/gcplayer.h"
@@ -41,6 +46,9 @@ bool Ready() {
     cFuzzPlayerObjects::Get();
     gcMsgUpdateMapState::MsgType();
     gcMsgRequestLoadedState::MsgType();
+    gcMsgUpdateGameState::MsgType();
+    gcMsgLoadRegions::MsgType();
+    gcMsgPlayCinematic::MsgType();
     return true;
 }
 
@@ -131,6 +139,21 @@ void ReadMessageBody(uint8_t reader, cBitStreamReader& stream) {
         request.Read(stream, nwSocketHandle(), nwAddress(), nwConnectionHandle());
         // The request has no body: whatever follows is refused and read past, never beyond.
         if (stream.GetBitsLeft() != 0 || stream.IsUnderrun()) std::abort();
+    } else if (reader == FUZZ_PLAYER_MSG14) {
+        gcMsgUpdateGameState state;
+        state.Read(stream, nwSocketHandle(), nwAddress(), nwConnectionHandle());
+    } else if (reader == FUZZ_PLAYER_MSG27) {
+        gcMsgLoadRegions load;
+        load.Read(stream, nwSocketHandle(), nwAddress(), nwConnectionHandle());
+        load.GetRegion(0);
+        load.GetRegion(1);
+    } else if (reader == FUZZ_PLAYER_MSG29) {
+        gcMsgPlayCinematic play;
+        play.Read(stream, nwSocketHandle(), nwAddress(), nwConnectionHandle());
+        const cObject* initiator = play.m_hInitiator.Get();
+        if (initiator && initiator != cFuzzPlayerObjects::Get().pEntity &&
+            initiator != cFuzzPlayerObjects::Get().pTemplate)
+            std::abort();
     } else if (reader == FUZZ_PLAYER_MSG8) {
         ReadMessage<gcMsgAckPlayerState>(stream);
     } else if (reader == FUZZ_PLAYER_MSG9) {

@@ -4,21 +4,28 @@
 // input's size into a profile of settings that list two float sets and one string set; or a save
 // buffer restored as the map update restores one: a capture of the players' fuzz map (held in
 // memory) makes buffer 0 valid, the input replaces its bytes (zero after them), and the restore reads
-// the header, the save-game variables, the object batch and the game-level state. Invariants: no
-// read outside the input, no crash or hang; volumes read stay within 0..1; a restore ends its
-// request, leaves the map current and the restoring flag clear.
+// the header, the save-game variables, the object batch and the game-level state; or a profile item
+// and a slot item put in storage (in the target's scratch folder), then the device checked, the
+// profile folders and the slots listed, the profile and the slot loaded, and the slot's buffer
+// restored as a map start restores one. Invariants: no read outside the input, no crash or hang;
+// volumes read stay within 0..1; a restore ends its request, leaves the map current and the
+// restoring flag clear.
 // Runs in CI: 1000
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "ccore/cbitstream.h"
 #include "ccore/ccoretypes.h"
 #include "ccore/cfile.h"
+#include "ccore/cfilesystem.h"
+#include "ccore/cfixedstring.h"
 #include "ccore/clog.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstartup.h"
@@ -26,6 +33,7 @@
 #include "eengine/eaudio/eaudio.h"
 #include "eengine/ebase/estartup.h"
 #include "eengine/emovie/emovieplatform.h"
+#include "eengine/esave/ememcardplatform.h"
 #include "fuzzinput.h"
 #include "fuzzplayers.h"
 #include "fuzzsaves.h"
@@ -35,11 +43,13 @@
 #include "gcgamecore/gcgame/gcgamesettings.h"
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcgame/gcprofile.h"
+#include "gcgamecore/gcgame/gcsavegameheader.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcscript/gcenumerationentry.h"
 #include "gcgamecore/gcscript/gcfloatset.h"
 #include "gcgamecore/gcscript/gcstartup.h"
 #include "gcgamecore/gcscript/gcstringset.h"
+#include "win32/wintime.h"
 
 namespace {
 
@@ -60,11 +70,21 @@ struct World {
         cCoreRegisterTypes();
         cFuzzPlayerObjects::Get();
         game = MakeFuzzSavesGame(pool);
+        // Storage lives beside the data root: <scratch>/save.
+        const std::string data = FuzzScratchPath("saves", "data");
+        saveFolder = FuzzScratchPath("saves", "save") + "/" + FUZZ_SAVES_PROFILE;
+        std::error_code error;
+        std::filesystem::create_directories(data, error);
+        std::filesystem::create_directories(saveFolder, error);
+        cFileSystem::SetDataRoot(data.c_str());
+        eMemCardPlatform::Init();
+        PlatFreezePerformanceCounter(TRUE);
     }
 
     cStaticMemPool pool{"Game", cHostBudget(0x300000), 0};
     cStaticMemPool mapPool{"Map", cHostBudget(0x100000), 0};
     gcGame* game = nullptr;
+    std::string saveFolder;
 };
 
 World& GetWorld() {
@@ -82,17 +102,22 @@ void ReadSettings(World& world) {
     delete settings;
 }
 
+// The volumes the options set stay in their range.
+void CheckVolumes() {
+    for (int group : gcProfile::VOLUME_GROUPS) {
+        const float volume = eAudio::GetGroupVolume(group, 0);
+        if (!(volume >= 0.0f && volume <= 1.0f)) std::abort();
+    }
+    if (!(eMoviePlatform::GetVolume() >= 0.0f && eMoviePlatform::GetVolume() <= 1.0f)) std::abort();
+}
+
 void ReadOptions(const uint8_t* data, size_t size) {
     auto bytes = std::make_unique<uint8_t[]>(size ? size : 1);
     if (size) std::memcpy(bytes.get(), data, size);
     gcProfile* profile = gcGame::GetSettings()->GetProfile(0);
     cBitStreamReader reader(size ? bytes.get() : nullptr, static_cast<int>(size));
     if (profile->ReadOptions(reader)) profile->ReadSaveGameVariables(reader);
-    for (int group : gcProfile::VOLUME_GROUPS) {
-        const float volume = eAudio::GetGroupVolume(group, 0);
-        if (!(volume >= 0.0f && volume <= 1.0f)) std::abort();
-    }
-    if (!(eMoviePlatform::GetVolume() >= 0.0f && eMoviePlatform::GetVolume() <= 1.0f)) std::abort();
+    CheckVolumes();
 }
 
 // The input as buffer 0's bytes, restored over a fresh fuzz map.
@@ -113,6 +138,62 @@ void RestoreBuffer(World& world, const uint8_t* data, size_t size) {
     gcConfig::SetTimeScale(1.0f);
 }
 
+bool WriteItem(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    return true;
+}
+
+// The storage's own walk over the profile's folder, as the listings make it.
+void WalkStorage() {
+    eMemCardPlatform::CheckDevice();
+    uint64_t time = 0;
+    eMemCardPlatform::Exists(FUZZ_SAVES_PROFILE, FUZZ_SAVES_PROFILE, &time);
+    eMemCardPlatform::Exists(FUZZ_SAVES_PROFILE, FUZZ_SAVES_SLOT_ITEM, &time);
+    cFixedString name;
+    for (int i = 0; i < 8 && eMemCardPlatform::ListSaves(FUZZ_SAVES_PROFILE, &name, &time); ++i) {
+    }
+}
+
+// The items in storage, listed, loaded, and the slot restored at a map start.
+void ReadFiles(World& world, const uint8_t* data, size_t size) {
+    const size_t head = size < 2 ? 0 : size_t(data[0]) | size_t(data[1]) << 8;
+    const size_t rest = size < 2 ? 0 : size - 2;
+    const size_t profileSize = head < rest ? head : rest;
+    const std::string folder = world.saveFolder + "/";
+    if (!WriteItem(folder + FUZZ_SAVES_PROFILE + ".sav", data + 2, profileSize) ||
+        !WriteItem(folder + FUZZ_SAVES_SLOT_ITEM + ".sav", data + 2 + profileSize, rest - profileSize))
+        return;
+    WalkStorage();
+    gcGameSettings& settings = *gcGame::GetSettings();
+    gcProfile* profile = settings.GetCurrentProfile();
+    profile->SetName(FUZZ_SAVES_PROFILE);
+    settings.ListStoredProfiles();
+    settings.SaveGameListGames();
+    for (int k : {-1, 0}) profile->Load(k);
+    gcMap* map = MakeFuzzPlayerMap(&world.mapPool);
+    settings.SaveGameLoadFile(0, 0);
+    // A map start restores a buffer whose header names that map (the restore that loaded it left
+    // the request); any other buffer is restored as the map update restores one.
+    gcSaveGameHeader header;
+    std::memcpy(&header, settings.GetBuffer(0), sizeof(header));
+    if (header.m_mapGUID == map->GetGUID()) {
+        settings.SetRequests(gcGameSettings::REQUEST_RESTORE_MAP);
+        settings.RestoreAtMapStart();
+    } else {
+        settings.SaveGameRestore(0);
+    }
+    settings.ProcessRequests();
+    if (settings.GetRequests() != 0 || settings.IsRestoring() || gcMap::Get() != map) std::abort();
+    delete map;
+    gcMap::ClearBatch();
+    gcPlayer::ResetAll();
+    gcConfig::SetTimeScale(1.0f);
+    CheckVolumes();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -125,6 +206,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (reader == FUZZ_SAVES_RESTORE) {
         RestoreBuffer(world, data + 1, size - 1);
+        return 0;
+    }
+    if (reader == FUZZ_SAVES_FILES) {
+        ReadFiles(world, data + 1, size - 1);
         return 0;
     }
     if (!WriteFuzzObjectFile(ScratchPath(), data + 1, size - 1)) return 0;

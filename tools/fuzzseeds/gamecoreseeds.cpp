@@ -1,15 +1,22 @@
 // The seeds of the game core's fuzz targets: script records (events, enumerations, message handlers,
 // desired entries) and game data (string tables, table templates), each written by its class's Write.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <type_traits>
 
 #include "ccore/cbitstream.h"
+#include "ccore/cfilesystem.h"
 #include "ccore/cmanager.h"
 #include "ccore/cnamed.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/cwriteblock.h"
+#include "eengine/esave/ememcardplatform.h"
 #include "fuzz/fuzzcinematics.h"
 #include "fuzz/fuzzgamecoreobjects.h"
 #include "fuzz/fuzzplayers.h"
@@ -25,8 +32,11 @@
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcmsgackplayerstate.h"
 #include "gcgamecore/gcgame/gcmsgassignplayerid.h"
+#include "gcgamecore/gcgame/gcmsgloadregions.h"
+#include "gcgamecore/gcgame/gcmsgplaycinematic.h"
 #include "gcgamecore/gcgame/gcmsgrequestloadedstate.h"
 #include "gcgamecore/gcgame/gcmsgrequestplayerid.h"
+#include "gcgamecore/gcgame/gcmsgupdategamestate.h"
 #include "gcgamecore/gcgame/gcmsgupdatemapstate.h"
 #include "gcgamecore/gcgame/gcmsgupdateplayerstate.h"
 #include "gcgamecore/gcgame/gcplayer.h"
@@ -47,7 +57,10 @@
 #include "gcgamecore/gcscript/gcstringtable.h"
 #include "gcgamecore/gcscript/gctablecolumnbyte.h"
 #include "gcgamecore/gcscript/gctablecolumnfloat.h"
+#include "gcgamecore/gcscript/gctablecolumnguid.h"
+#include "gcgamecore/gcscript/gctablecolumnshort.h"
 #include "gcgamecore/gcscript/gctablecolumnstringbuffer.h"
+#include "gcgamecore/gcscript/gctablecolumnstringtable.h"
 #include "gcgamecore/gcscript/gctabletemplate.h"
 #include "gcgamecore/gcui/gcdesireduidialog.h"
 #include "gcgamecore/gcui/gcdesireduiwidget.h"
@@ -152,8 +165,66 @@ FUZZ_SEEDS(gcgamecore_desired) {
         delete object;
 }
 
-// The first byte chooses the reader: 0 a string table, 1 a table template (3, a state machine, has
-// seeds of its own).
+namespace {
+
+// A table with a column of each kind, in the bit-stream reader's order: byte, string buffer,
+// float, short, GUID, string table (of the strings).
+gcTableTemplate* EveryColumnTable(gcEnumeration* names, gcStringTable* strings, int rows) {
+    gcTableTemplate* table = SeedMake<gcTableTemplate>();
+    table->SetName("Columns");
+    table->m_hColumnNames = names;
+    table->Initialize(&SeedPool(), false);
+    table->SetColumn(0, SeedMake<gcTableColumnByte>(table));
+    gcTableColumnStringBuffer* buffers = SeedMake<gcTableColumnStringBuffer>(table);
+    buffers->m_nMaxLength = 6;
+    table->SetColumn(1, buffers);
+    table->SetColumn(2, SeedMake<gcTableColumnFloat>(table));
+    table->SetColumn(3, SeedMake<gcTableColumnShort>(table));
+    table->SetColumn(4, SeedMake<gcTableColumnGUID>(table));
+    gcTableColumnStringTable* texts = SeedMake<gcTableColumnStringTable>(table);
+    texts->m_hStringTable = strings;
+    table->SetColumn(5, texts);
+    table->SetNumRows(rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (gcTableColumn* column = table->GetColumn(c)) column->SetFloat(r, float(r * 5 + c));
+    if (rows > 1) table->GetColumn(1)->SetText(1, u"row", false);
+    return table;
+}
+
+// The record of a table with a column of each kind (1), and the bit-stream form of such tables of
+// none and of three rows (2, the row count in the first byte's upper bits).
+void AddEveryColumnSeeds(cSeedFolder& seeds) {
+    gcEnumeration* names = MakeEnumeration(6, false);
+    names->SetGUID(cGUID(0xF022, 2));
+    cManager::Add(names);
+    gcStringTable* strings = SeedMake<gcStringTable>();
+    strings->SetName("Texts");
+    strings->SetGUID(cGUID(0xF022, 3));
+    cManager::Add(strings);
+    strings->SetNumStrings(3);
+    strings->SetString(1, u"Second");
+    strings->AssignStringHandles();
+    gcTableTemplate* record = EveryColumnTable(names, strings, 3);
+    seeds.Add("tabletemplate_every_column", Join({1}, ObjectBody(*record)));
+    delete record;
+    for (int rows : {0, 3}) {
+        gcTableTemplate* table = EveryColumnTable(names, strings, rows);
+        cSeedBytes bytes(4096);
+        cBitStreamWriter writer(bytes.data(), static_cast<int>(bytes.size()));
+        table->WriteBits(writer);
+        bytes.resize(static_cast<size_t>(writer.GetNumBytes()));
+        seeds.Add("tablebits_" + std::to_string(rows), Join({uint8_t(2 + 4 * rows)}, bytes));
+        delete table;
+    }
+    delete strings;
+    delete names;
+}
+
+}  // namespace
+
+// The first byte chooses the reader: 0 a string table, 1 a table template, 2 a table's bit stream (3, a
+// state machine, has seeds of its own).
 FUZZ_SEEDS(gcgamecore_gamedata) {
     gcStringTable* strings = SeedMake<gcStringTable>();
     strings->SetName("Strings");
@@ -186,6 +257,7 @@ FUZZ_SEEDS(gcgamecore_gamedata) {
     seeds.Add("tabletemplate", Join({1}, ObjectBody(*table)));
     delete table;
     delete names;
+    AddEveryColumnSeeds(seeds);
 }
 // The first byte picks the class (fuzzgamecoreobjects.h); each is written as made, named where it
 // has a name.
@@ -288,8 +360,46 @@ FUZZ_SEEDS(gcgamecore_camera) {
     }
 }
 
+namespace {
+
+cSeedBytes FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return cSeedBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The files reader's input: the current profile, named as the target names it, saved with buffer 0
+// in its slot 0 by the game's own storage writes (in a scratch save root), its two items read back.
+cSeedBytes StoredItems() {
+    std::string root = (std::filesystem::temp_directory_path() / "kg_fuzzseeds_save_XXXXXX").string();
+    if (!mkdtemp(root.data())) return {};
+    std::error_code error;
+    std::filesystem::create_directories(root + "/data", error);
+    std::filesystem::create_directories(root + "/save", error);
+    const char* was = cFileSystem::GetDataRoot();
+    const std::string before = was ? was : "";
+    cFileSystem::SetDataRoot((root + "/data").c_str());
+    eMemCardPlatform::Init();
+    gcGameSettings& settings = *gcGame::GetSettings();
+    gcProfile* profile = settings.GetCurrentProfile();
+    profile->SetName(FUZZ_SAVES_PROFILE);
+    profile->Save(false, true, false);
+    settings.SaveGameSaveFile(0, 0, true);
+    const std::string folder = root + "/save/" + FUZZ_SAVES_PROFILE + "/";
+    const cSeedBytes item = FileBytes(folder + FUZZ_SAVES_PROFILE + ".sav");
+    const cSeedBytes slot = FileBytes(folder + FUZZ_SAVES_SLOT_ITEM + ".sav");
+    cFileSystem::SetDataRoot(before.c_str());
+    eMemCardPlatform::Init();
+    std::filesystem::remove_all(root, error);
+    if (item.empty() || slot.empty()) return {};
+    const uint8_t size[2] = {uint8_t(item.size() & 0xFF), uint8_t(item.size() >> 8)};
+    return Join(Join({FUZZ_SAVES_FILES, size[0], size[1]}, item), slot);
+}
+
+}  // namespace
+
 // The settings' record with two option float sets, a string set and a save-game set (0), and the
-// option data and save-game variables of one of its profiles (1).
+// option data and save-game variables of one of its profiles (1); from the
+// target's game, a capture (2) and the profile and slot items storage holds of it (3).
 FUZZ_SEEDS(gcgamecore_saves) {
     gcGameSettings* settings = SeedMake<gcGameSettings>();
     for (int s = 0; s < 2; ++s) {
@@ -326,6 +436,7 @@ FUZZ_SEEDS(gcgamecore_saves) {
             size_t used = static_cast<size_t>(gcGame::GetSettings()->GetSaveBufferSize());
             while (used > 0 && buffer[used - 1] == 0) --used;
             seeds.Add("restore", Join({FUZZ_SAVES_RESTORE}, cSeedBytes(buffer, buffer + used)));
+            seeds.Add("files", StoredItems());
         }
         delete map;
         gcMap::ClearBatch();
@@ -378,8 +489,8 @@ cSeedBytes MapState(bool full) {
 }  // namespace
 
 // A player with the shared entity, a name and an avatar offset, in each replication form; the
-// bodies of the four player messages; and the map-state message (full and changed groups) and the
-// loaded-state request.
+// bodies of the four player messages; the map-state message (full and changed groups), the
+// loaded-state request, the game-state message (both flags), a region load and a cinematic.
 FUZZ_SEEDS(gcgamecore_players) {
     gcPlayer& player = *gcPlayer::Get(3);
     for (bool withEntity : {false, true}) {
@@ -403,6 +514,21 @@ FUZZ_SEEDS(gcgamecore_players) {
     seeds.Add("map_state_delta", Join({FUZZ_PLAYER_MSG15}, MapState(false)));
     gcMsgRequestLoadedState loaded;
     seeds.Add("request_loaded_state", Join({FUZZ_PLAYER_MSG31}, MessageBody(loaded)));
+    for (bool full : {false, true}) {
+        gcMsgUpdateGameState state(full);
+        seeds.Add(full ? "game_state_full" : "game_state_delta",
+                  Join({FUZZ_PLAYER_MSG14}, MessageBody(state)));
+    }
+    const cGUID regions[2] = {cGUID(0xF190, 7), cGUID(0xF190, 8)};
+    gcMsgLoadRegions load(regions, true);
+    seeds.Add("load_regions", Join({FUZZ_PLAYER_MSG27}, MessageBody(load)));
+    gcMsgPlayCinematic play;
+    play.m_nKind = gcMsgPlayCinematic::KIND_PREPARE;
+    play.m_cinematic = cGUID(0xF190, 9);
+    play.m_hInitiator.Set(cFuzzPlayerObjects::Get().pEntity);
+    play.m_bFullscreen = true;
+    play.m_fParameter = 0.75f;
+    seeds.Add("play_cinematic", Join({FUZZ_PLAYER_MSG29}, MessageBody(play)));
     player.SetEntity(nullptr);
 }
 // The nine classes as made, a cinematic of two events (one labelled) and a package holding one;

@@ -357,4 +357,29 @@ TEST_F(Animations, RecordRoundTripAndChecks) {
     }
 }
 
+// A record of another block version is refused whole, however well its body reads.
+TEST_F(Animations, RecordsOfOtherVersionsAreRefused) {
+    eAnimationBuilder builder(2, 3, cTime(FRAME_TICKS));
+    eAnimation* source = Build(builder);
+    for (uint32_t version : {2u, 4u}) {
+        SCOPED_TRACE(version);
+        // The record as written, its block's version (behind the file header, the magic and the
+        // end) replaced.
+        WriteFile("anim.obj", [&](cFile& f) {
+            source->Write(f);
+            const uint32_t end = f.GetCurrentPos();
+            f.Seek(16);
+            f.Write(&version, sizeof(version));
+            f.Seek(end);
+        });
+        eAnimation* read = Own(static_cast<eAnimation*>(cNewObject<eAnimation>(&m_pool, nullptr)));
+        cLogCapture log;
+        EXPECT_FALSE(ReadFile("anim.obj", *read));
+        EXPECT_TRUE(log.Contains(
+            ("Read failed for object of type: [eAnimation]. FileVersion: [" + std::to_string(version) + "/3]")
+                .c_str()));
+        EXPECT_EQ(read->GetNumNodes(), 0);
+    }
+}
+
 }  // namespace

@@ -124,6 +124,21 @@ TEST_F(BipedController, AZeroStepChangesNothing) {
     EXPECT_EQ(c.pBiped->m_fFallSpeed, 2.0f);
 }
 
+// A reset in mid-fall leaves nothing of the fall: no speed and no walls touched on the way down.
+TEST_F(BipedController, AResetStopsAFall) {
+    auto c = m_world.AddCharacter(mVector3(-8.5f, -2, 2.5f));
+    eBipedController& biped = *c.pBiped;
+    biped.m_vVelocity = mVector3(2, 0, 0);
+    m_world.Step(4);
+    ASSERT_TRUE(biped.IsFalling());
+    ASSERT_GT(biped.m_fFallSpeed, 0.0f);
+    ASSERT_GT(biped.GetTouched().nCount, 0);
+    biped.OnReset();
+    EXPECT_EQ(biped.m_fFallSpeed, 0.0f);
+    EXPECT_EQ(biped.GetTouched().nCount, 0);
+    EXPECT_EQ(biped.m_pGround, nullptr);
+}
+
 // Walking at 2 units a second along +y for 4 s into each ramp, or along +x into the wall.
 TEST_F(BipedController, SlopesWithinTheMaximumAreWalkedAndSteeperOnesBlock) {
     struct Case {

@@ -218,7 +218,7 @@ TEST_F(MeshChunkEdges, HostileCountsAndRangesAreRefused) {
     EXPECT_TRUE(log.Contains("Mesh [Room]: a count of 2147483647 does not fit its platform chunk."));
     cChunk::Static chunk;
     chunk.lists = {Quad(0, 0), Quad(1, 0)};
-    chunk.lists[1].indices[4] = 9;  // past the list's four vertices
+    chunk.lists[1].indices[4] = 4;  // the first past the list's four vertices
     eStaticMesh* mesh = ReadStatic([&](cFile& f) { cChunk::WriteStatic(f, chunk); }, 2);
     ASSERT_NE(mesh->GetPlatformData(), nullptr);
     EXPECT_EQ(mesh->GetPlatformData()->pTriLists[0].nCount, 2);
