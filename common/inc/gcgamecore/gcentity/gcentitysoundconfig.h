@@ -30,8 +30,10 @@ public:
     void Write(cFile& file) const override;
 #endif
     bool Read(cFile& file, cMemPool* pool) override;
+#if !defined(KG_FINAL)
     // The sound's name: "<none>" when it does not resolve, "( Unnamed )" for an empty name.
     void GetName(char* out, int size) const override;
+#endif
     // Itself, then the sound.
     bool ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
                  uint32_t options) override;

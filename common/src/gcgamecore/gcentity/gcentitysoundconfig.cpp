@@ -11,9 +11,11 @@ cCLASS(gcEntitySoundConfig, "Entity Sound Config", 161,
                cField<&gcEntitySoundConfig::m_tStartDelay>, cField<&gcEntitySoundConfig::m_nFlags>>);
 cCLASS_FOREACH(gcEntitySoundConfig);
 
+#if !defined(KG_FINAL)
 void gcEntitySoundConfig::GetName(char* out, int size) const {
     if (!out || size <= 0) return;
     const eSoundData* sound = m_hSound.Get();
     const char* name = !sound ? "<none>" : (sound->GetName()[0] ? sound->GetName() : "( Unnamed )");
     cStrCopyN(out, name, size);
 }
+#endif
