@@ -91,6 +91,15 @@ struct cWorld {
         for (int i = 0; i < 3; ++i) table->SetString(i, u"text");
         table->AssignStringHandles();
     }
+    // The dialogs stay in the static pool for the whole run, but their control tables are heap
+    // arrays: give them back at exit, leaving the widgets to the pool.
+    ~cWorld() {
+        for (gcUIDialog* each : {copy, dialog}) {
+            for (int i = 0; i < each->GetNumControls(); ++i)
+                if (gcUIWidget* control = each->GetControl(i)) each->ForgetControl(control);
+            each->SetNumControls(0);
+        }
+    }
     template <class T>
     static T* Make(cMemPool* pool, uint32_t guid) {
         T* object = static_cast<T*>(cNewObject<T>(pool, nullptr));
