@@ -167,9 +167,17 @@ TEST_F(CallTest, InvalidFunctions) {
 }
 
 // A function that calls itself ends at the nesting bound, on a 1 MB stack.
+// A 1 MB stack; ThreadSanitizer's frames are several times larger, so its build
+// gives the same depth more room.
+#if defined(KG_TSAN)
+constexpr int SELF_CALL_STACK = 0x400000;
+#else
+constexpr int SELF_CALL_STACK = 0x100000;
+#endif
+
 class SelfCall : public cThread {
 public:
-    SelfCall() : cThread(0, 0x100000, nullptr, 0) {}
+    SelfCall() : cThread(0, SELF_CALL_STACK, nullptr, 0) {}
     void Execute() override {
         gcEventParams params;
         gcScriptFrame frame;
