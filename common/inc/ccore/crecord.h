@@ -330,7 +330,8 @@ struct cVisitOrder {
     static bool ForEach(Class& object, uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
                         uint32_t options) {
         using Base = typename Record::BaseClass;
-        bool result = object.Base::ForEach(mark, parent, visitor, userValue, options);
+        Base& base = object;
+        bool result = base.Base::ForEach(mark, parent, visitor, userValue, options);
         [[maybe_unused]] const cRecordVisit visit(mark, &object, visitor, userValue, options);
         (Steps::Visit(object, visit), ...);
         return result;

@@ -17,6 +17,7 @@
 #include "gcgamecore/gcscript/gcvalue.h"
 
 class gcDesiredEventParams;
+class gcEvent;
 
 class gcActionCall {
 public:
@@ -36,6 +37,10 @@ public:
                  eText text);
     // Writes the handled flag back after the call (only for an override with a text buffer).
     void Finish();
+    // A whole call of a function's event: a fresh frame with the parameters, the override with the
+    // call's own text, the raise and Finish; 0.0, with nothing evaluated, outside a script.
+    static float RaiseFunction(gcEvent& event, const cBaseArray<gcValue>& params,
+                               const gcDesiredEventParams* override);
 
 #if !defined(KG_FINAL)
     // The text after a call's name: the override's text (led by ", " with leading), then ", " when

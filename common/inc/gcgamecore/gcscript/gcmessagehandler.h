@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "ccore/cbase.h"
+#include "ccore/cbasearray.h"
 #include "ccore/cbaseptr.h"
 #include "ccore/chandle.h"
 #include "gcgamecore/gcscript/gcenumerationentryref.h"
@@ -53,6 +54,14 @@ public:
     // script or with an empty one, 1 with a function that does not resolve, 2 never, others
     // always); with deep, a script or function body holding only log actions counts as empty.
     bool IsEmpty(bool deep) const;
+
+    // Runs the list's handlers of the message in order until one answers true, whose result it
+    // gives; false when none does.
+    static bool HandleFirst(const cBaseArray<gcMessageHandler>& handlers,
+                            const gcEnumerationEntryRef& message, gcEventParams& params, gcScriptFrame& frame,
+                            float& result);
+    // True when a handler of the list for the message does something (IsEmpty(false) is false).
+    static bool HasActive(const cBaseArray<gcMessageHandler>& handlers, const gcEnumerationEntryRef& message);
 
     gcEnumerationEntryRef m_Message;
     int32_t m_nKind = KIND_SCRIPT;

@@ -1,6 +1,7 @@
 #include "gcgamecore/gcaction/gcactioncall.h"
 
 #include "gcgamecore/gcentity/gcdesiredeventparams.h"
+#include "gcgamecore/gcscript/gcevent.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 
 bool gcActionCall::Prepare(const cBaseArray<gcValue>& params, const gcDesiredEventParams* override,
@@ -35,3 +36,12 @@ void gcActionCall::DescribeOverride(cTextWriter& text, const gcDesiredEventParam
     text.Append(first ? ", " : " ");
 }
 #endif
+
+float gcActionCall::RaiseFunction(gcEvent& event, const cBaseArray<gcValue>& params,
+                                  const gcDesiredEventParams* override) {
+    gcActionCall call;
+    if (!call.Prepare(params, override, FRESH_FRAME, WITH_TEXT)) return 0.0f;
+    const float result = event.Raise(call.GetEventParams(), call.GetFrame());
+    call.Finish();
+    return result;
+}

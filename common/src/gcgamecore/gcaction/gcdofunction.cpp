@@ -12,12 +12,7 @@ float gcDoFunction::Execute() {
         cREPORT("gcDoFunction: Selects invalid function.");
         return 0.0f;
     }
-    gcActionCall call;
-    if (!call.Prepare(m_params, m_pEventParams.Get(), gcActionCall::FRESH_FRAME, gcActionCall::WITH_TEXT))
-        return 0.0f;
-    const float result = function->GetEvent().Raise(call.GetEventParams(), call.GetFrame());
-    call.Finish();
-    return result;
+    return gcActionCall::RaiseFunction(function->GetEvent(), m_params, m_pEventParams.Get());
 }
 
 #if !defined(KG_FINAL)

@@ -3,9 +3,9 @@
 #include "ccore/cclass.h"
 #include "ccore/clog.h"
 #include "ccore/crecord.h"
-#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcscript/gcevent.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcfunction.h"
 #include "gcgamecore/gcscript/gcscriptfield.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
@@ -57,4 +57,27 @@ bool gcMessageHandler::IsEmpty(bool deep) const {
     const gcEvent* event = GetHandlerEvent();
     if (!event || (m_nKind == KIND_SCRIPT && event->IsEmpty())) return true;
     return deep && event->GetList().IsInert();
+}
+
+bool gcMessageHandler::HandleFirst(const cBaseArray<gcMessageHandler>& handlers,
+                                   const gcEnumerationEntryRef& message, gcEventParams& params,
+                                   gcScriptFrame& frame, float& result) {
+    for (int i = 0; i < handlers.GetSize(); ++i) {
+        gcMessageHandler* handler = handlers[i];
+        float answer = 0.0f;
+        if (handler && handler->m_Message == message && handler->Handle(params, frame, answer)) {
+            result = answer;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool gcMessageHandler::HasActive(const cBaseArray<gcMessageHandler>& handlers,
+                                 const gcEnumerationEntryRef& message) {
+    for (int i = 0; i < handlers.GetSize(); ++i) {
+        const gcMessageHandler* handler = handlers[i];
+        if (handler && handler->m_Message == message && !handler->IsEmpty(false)) return true;
+    }
+    return false;
 }

@@ -354,12 +354,8 @@ float gcUIDialog::HandleMessage(int message, gcEventParams& params, gcScriptFram
     gcGame::GetSystemMessage(entry, message);
     if (!entry.GetItemPair().GetValue()) return 0.0f;
     gcUIScope scope(m_pUI ? m_pUI : gcUIScope::GetUI(), this);
-    for (int i = 0; i < m_pHandlers->GetSize(); ++i) {
-        gcMessageHandler* handler = (*m_pHandlers)[i];
-        float result = 0.0f;
-        if (handler && handler->m_Message == entry && handler->Handle(params, frame, result)) return result;
-    }
-    return 0.0f;
+    float result = 0.0f;
+    return gcMessageHandler::HandleFirst(*m_pHandlers, entry, params, frame, result) ? result : 0.0f;
 }
 
 float gcUIDialog::SendDialogMessage(int message, gcScriptFrame& frame) {
@@ -373,11 +369,7 @@ bool gcUIDialog::HasHandler(int message) const {
     gcEnumerationEntryRef entry;
     gcGame::GetSystemMessage(entry, message);
     if (!entry.GetItemPair().GetValue()) return false;
-    for (int i = 0; i < m_pHandlers->GetSize(); ++i) {
-        const gcMessageHandler* handler = (*m_pHandlers)[i];
-        if (handler && handler->m_Message == entry && !handler->IsEmpty(false)) return true;
-    }
-    return false;
+    return gcMessageHandler::HasActive(*m_pHandlers, entry);
 }
 
 bool gcUIDialog::IsFocusedDialog() const { return m_pUI && m_pUI->GetFocusedDialog() == this; }

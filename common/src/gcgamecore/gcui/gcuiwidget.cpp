@@ -147,11 +147,7 @@ bool gcUIWidget::HasHandler(int message) const {
     gcEnumerationEntryRef entry;
     gcGame::GetSystemMessage(entry, message);
     if (!entry.GetItemPair().GetValue()) return false;
-    for (int i = 0; i < m_pHandlers->GetSize(); ++i) {
-        const gcMessageHandler* handler = (*m_pHandlers)[i];
-        if (handler && handler->m_Message == entry && !handler->IsEmpty(false)) return true;
-    }
-    return false;
+    return gcMessageHandler::HasActive(*m_pHandlers, entry);
 }
 
 void gcUIWidget::RefreshInputHandlerCache() { SetFlag(UIWF_NOINPUTHANDLER, !HasHandler(MSG_INPUTUPDATE)); }
@@ -198,12 +194,8 @@ float gcUIWidget::HandleMessage(int message, gcEventParams& params, gcScriptFram
     gcGame::GetSystemMessage(entry, message);
     if (!entry.GetItemPair().GetValue()) return 0.0f;
     gcUIScope scope(m_pDialog ? m_pDialog->GetUI() : gcUIScope::GetUI(), m_pDialog);
-    for (int i = 0; i < m_pHandlers->GetSize(); ++i) {
-        gcMessageHandler* handler = (*m_pHandlers)[i];
-        float result = 0.0f;
-        if (handler && handler->m_Message == entry && handler->Handle(params, frame, result)) return result;
-    }
-    return 0.0f;
+    float result = 0.0f;
+    return gcMessageHandler::HandleFirst(*m_pHandlers, entry, params, frame, result) ? result : 0.0f;
 }
 
 float gcUIWidget::SendMessage(int message, gcScriptFrame& frame) {
