@@ -132,6 +132,8 @@ private:
     void AddRow(const nwLobbyScoreboardRow& row);
     bool Filtered(const nwGameInfo& game) const;
     nwLobbyScoreboard* FindBoard(uint32_t id) const;
+    // The scoreboard's index, or -1 (id 0 names none).
+    int IndexOfBoard(uint32_t id) const;
     void FreeScoreboards();
     void Notify(int kind, int what, uint32_t id);
 
@@ -142,7 +144,6 @@ private:
     bool m_bFilter = false;
     int m_nGames = 0;
     nwGameInfo m_games[MAX_GAMES];
-    int m_nJoinedGame = -1;
     nwGameInfo m_localGameInfo;
     int m_nStartValue = 0;
     // Allocated when added: a scoreboard is about 83 KB.

@@ -153,6 +153,9 @@ private:
     // Of a count of units of unitBits claimed at the cursor, those the body holds; fewer make the
     // body not whole.
     int Present(int claimed, int unitBits);
+    // One text of CHARs into the buffer as Text says; the characters claimed but not kept.
+    template <typename CHAR>
+    int ReadText(CHAR* text, int capacity);
 
     cBitStreamReader& m_stream;
     bool m_bTextCut = false;

@@ -36,6 +36,8 @@ cMemPool* GetPool();
 uint32_t GetPoolSize(int bufferSize);
 
 int GetGameMode();
+// True in the two modes that find games by broadcast on the local network (LAN and ad hoc).
+bool IsLanMode();
 // Destroys the default socket and keeps the mode; mode 0 also disconnects the lobby.
 void SetGameMode(int mode);
 // Replaces the default socket with a new UDP socket on the port (0xFFFF: the configured game port;

@@ -43,8 +43,9 @@ void ReleaseTalkers();
 // Frees every talker slot.
 void ResetTalkers();
 // A client sends the voice to the server; the server relays it to the players that share the
-// talker's channel and have a headset, never back to the source.
-void RouteVoice(nwMsgVoice& voice, nwSocketHandle socket, nwConnectionHandle source);
+// talker's channel and have a headset, never back to the source. False when the socket is gone or
+// the server has no talker place for the voice's player.
+bool RouteVoice(nwMsgVoice& voice, nwSocketHandle socket, nwConnectionHandle source);
 
 // Platform: whether a headset is present, and playing a player's voice data (PC: none, nothing).
 bool IsHeadsetPresent();

@@ -25,8 +25,6 @@ constexpr const char* NOT_INTERNET_TEXT = "nwNetwork::GetGameMode( ) != nwNetwor
 
 bool s_bFailNextInit = false;
 
-bool IsLanMode() { return nwNetwork::GetGameMode() == GM_LAN || nwNetwork::GetGameMode() == GM_ADHOC; }
-
 void AssertNotInternet() {
     if (nwNetwork::GetGameMode() == GM_INTERNET) cASSERTEXPR(false, NOT_INTERNET_TEXT, nullptr);
 }
@@ -69,7 +67,7 @@ void nwLobby::Shutdown() {
 }
 
 void nwLobby::Update(cTime dt) {
-    if (!IsLanMode() || !(m_nFlags & LF_DISCOVER_GAMES)) return;
+    if (!nwNetwork::IsLanMode() || !(m_nFlags & LF_DISCOVER_GAMES)) return;
     ExpireGames(dt);
     DiscoverGames(dt);
 }
@@ -181,7 +179,7 @@ bool nwLobby::FlagStartOfGame([[maybe_unused]] int value) {
 }
 
 void nwLobby::OnStartGame() {
-    cASSERTEXPR(IsLanMode(), LAN_MODE_TEXT, nullptr);
+    cASSERTEXPR(nwNetwork::IsLanMode(), LAN_MODE_TEXT, nullptr);
     m_sessionStatus = SS_IN_GAME;
 }
 
@@ -192,14 +190,12 @@ void nwLobby::JoinGame(int index) {
                 nullptr);
     if (index < 0 || index >= m_nGames) return;
     SetLastError(0);
-    m_nJoinedGame = index;
     m_sessionStatus = SS_IN_GAME;
     m_localGameInfo = m_games[index];
 }
 
 void nwLobby::EndGame() {
     cLogInfo("nwLobby:EndGame( )");
-    m_nJoinedGame = -1;
     m_sessionStatus = SS_NOT_IN_GAME;
     m_nFlags &= ~LF_HOSTING;
     OnEndGame();
@@ -243,7 +239,7 @@ void nwLobby::OnListingEnded() {
 }
 
 void nwLobby::DiscoverGames(cTime dt) {
-    cASSERTEXPR(IsLanMode(), LAN_MODE_TEXT, nullptr);
+    cASSERTEXPR(nwNetwork::IsLanMode(), LAN_MODE_TEXT, nullptr);
     m_discoveryTimer += dt.GetTicks();
     if (m_discoveryTimer.GetTicks() < DISCOVERY_INTERVAL) return;
     m_discoveryTimer = cTime(0);
@@ -325,18 +321,18 @@ void nwLobby::ClearGames() {
 
 // -- Scoreboards ----------------------------------------------------------------------------------
 
-int nwLobby::FindScoreboard(uint32_t id) {
+int nwLobby::FindScoreboard(uint32_t id) { return IndexOfBoard(id); }
+
+nwLobbyScoreboard* nwLobby::FindBoard(uint32_t id) const {
+    int index = IndexOfBoard(id);
+    return index < 0 ? nullptr : m_pScoreboards[index];
+}
+
+int nwLobby::IndexOfBoard(uint32_t id) const {
     if (id == 0) return -1;
     for (int i = 0; i < m_nScoreboards; ++i)
         if (m_pScoreboards[i]->m_nId == id) return i;
     return -1;
-}
-
-nwLobbyScoreboard* nwLobby::FindBoard(uint32_t id) const {
-    if (id == 0) return nullptr;
-    for (int i = 0; i < m_nScoreboards; ++i)
-        if (m_pScoreboards[i]->m_nId == id) return m_pScoreboards[i];
-    return nullptr;
 }
 
 uint32_t nwLobby::GetScoreboardId(int index) const {

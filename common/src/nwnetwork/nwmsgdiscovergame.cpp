@@ -36,10 +36,9 @@ bool MayAnswer(const nwAddress& address) {
 }  // namespace
 
 void nwMsgDiscoverGame::Handle(nwSocketHandle socket, const nwAddress& from, nwConnectionHandle) {
-    int mode = nwNetwork::GetGameMode();
     nwSocket* host = nwSocket::FromHandle(socket);
     nwILobby* lobby = nwNetwork::GetLobby();
-    if ((mode != GM_LAN && mode != GM_ADHOC) || !host || !host->IsListening() || !lobby) return;
+    if (!nwNetwork::IsLanMode() || !host || !host->IsListening() || !lobby) return;
     if (!MayAnswer(from)) return;
     nwMsgDiscoverGameReply reply;
     lobby->GetLocalGameInfo(reply.m_info);

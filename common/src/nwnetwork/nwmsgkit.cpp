@@ -45,25 +45,22 @@ int nwMsgFieldReader::Present(int claimed, int unitBits) {
     return present;
 }
 
-void nwMsgFieldReader::Text(const char*, char* text, int size) {
+template <typename CHAR>
+int nwMsgFieldReader::ReadText(CHAR* text, int capacity) {
+    constexpr int BITS = static_cast<int>(sizeof(CHAR)) * 8;
     const int claimed = static_cast<int>(m_stream.ReadU(16, true));
-    const int present = Present(claimed, 8);
-    const int kept = std::max(0, std::min(present, size - 1));
-    for (int i = 0; i < kept; ++i) text[i] = static_cast<char>(m_stream.ReadU(8));
+    const int present = Present(claimed, BITS);
+    const int kept = std::max(0, std::min(present, capacity - 1));
+    for (int i = 0; i < kept; ++i) text[i] = static_cast<CHAR>(m_stream.ReadU(BITS));
     // Past an underrun the cursor lies beyond the body: it moves only over characters there.
-    if (present > kept) m_stream.SetOffset(m_stream.GetOffset() + (present - kept) * 8);
-    if (size > 0) text[kept] = 0;
-    m_bTextCut = kept < claimed;
+    if (present > kept) m_stream.SetOffset(m_stream.GetOffset() + (present - kept) * BITS);
+    if (capacity > 0) text[kept] = 0;
+    return claimed - kept;
 }
 
-void nwMsgFieldReader::WideText(const char*, char16_t* text, int capacity) {
-    const int claimed = static_cast<int>(m_stream.ReadU(16, true));
-    const int present = Present(claimed, 16);
-    const int kept = std::max(0, std::min(present, capacity - 1));
-    for (int i = 0; i < kept; ++i) text[i] = static_cast<char16_t>(m_stream.ReadU(16));
-    if (present > kept) m_stream.SetOffset(m_stream.GetOffset() + (present - kept) * 16);
-    if (capacity > 0) text[kept] = 0;
-}
+void nwMsgFieldReader::Text(const char*, char* text, int size) { m_bTextCut = ReadText(text, size) > 0; }
+
+void nwMsgFieldReader::WideText(const char*, char16_t* text, int capacity) { ReadText(text, capacity); }
 
 void nwMsgFieldReader::Bytes(const char*, uint8_t* data, uint16_t& size, int sizeBits, int max) {
     const int claimed = static_cast<int>(m_stream.ReadU(sizeBits, true));

@@ -23,11 +23,12 @@ void nwMsgVoice::Handle(nwSocketHandle socket, const nwAddress&, nwConnectionHan
         return;
     }
     int player = connection.GetConnectionIndex() + 1;
-    if (player >= nwNetwork::MAX_VOICE_PLAYERS || !nwNetwork::AcquireTalker(player)) return;
+    if (player >= nwNetwork::MAX_VOICE_PLAYERS) return;
+    // Routing takes the talker's place; without one the voice is neither relayed nor played.
+    nwMsgVoice relay(player, m_data, m_nSize);
+    if (!nwNetwork::RouteVoice(relay, socket, connection)) return;
     if (nwNetwork::GetPlayerHeadset(0) && nwNetwork::IsSameChannel(0, player))
         nwNetwork::PlayVoice(player, m_data, m_nSize);
-    nwMsgVoice relay(player, m_data, m_nSize);
-    nwNetwork::RouteVoice(relay, socket, connection);
 }
 
 void nwMsgVoice::Describe(char* text, int size) const {

@@ -97,6 +97,8 @@ cMemPool* nwNetwork::GetPool() {
 
 int nwNetwork::GetGameMode() { return s_nGameMode; }
 
+bool nwNetwork::IsLanMode() { return s_nGameMode == GM_LAN || s_nGameMode == GM_ADHOC; }
+
 void nwNetwork::SetGameMode(int mode) {
     DestroyDefaultSocket();
     s_nGameMode = mode;

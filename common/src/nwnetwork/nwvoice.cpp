@@ -1,6 +1,8 @@
 #include "nwnetwork/nwvoice.h"
 
 #include "ccore/cassert.h"
+#include "ccore/cbitstream.h"
+#include "nwnetwork/nwconfig.h"
 #include "nwnetwork/nwconnection.h"
 #include "nwnetwork/nwmsgvoice.h"
 #include "nwnetwork/nwmsgvoiceupdatestatus.h"
@@ -104,20 +106,25 @@ void nwNetwork::ResetTalkers() {
         for (Talker& talker : channel) talker = Talker();
 }
 
-void nwNetwork::RouteVoice(nwMsgVoice& voice, nwSocketHandle socket, nwConnectionHandle source) {
+bool nwNetwork::RouteVoice(nwMsgVoice& voice, nwSocketHandle socket, nwConnectionHandle source) {
     nwSocket* host = nwSocket::FromHandle(socket);
-    if (!host) return;
+    if (!host) return false;
     if (!host->IsListening()) {
         host->Broadcast(1, voice, 0, nwConnectionHandle());
-        return;
+        return true;
     }
-    if (!AcquireTalker(voice.m_nIndex)) return;
+    if (!AcquireTalker(voice.m_nIndex)) return false;
+    // Written once, sent to each listener as those bytes.
+    uint8_t buffer[NWCFG_DATAGRAM_SIZE] = {};
+    cBitStreamWriter stream(buffer, sizeof(buffer));
+    if (!nwConnection::WriteMessage(stream, voice, socket, nwAddress(), nwConnectionHandle())) return true;
     int slots =
         host->GetMaxConnections() < MAX_VOICE_PLAYERS - 1 ? host->GetMaxConnections() : MAX_VOICE_PLAYERS - 1;
     for (int slot = 0; slot < slots; ++slot) {
         nwConnection* connection = host->GetConnectionAt(slot);
         if (!connection || connection->GetHandle() == source) continue;
         if (GetPlayerHeadset(slot + 1) && IsSameChannel(voice.m_nIndex, slot + 1))
-            connection->Send(1, voice, 0, nullptr);
+            connection->Send(1, voice, 0, &stream);
     }
+    return true;
 }

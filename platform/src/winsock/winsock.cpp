@@ -122,13 +122,17 @@ void HoldArrivals(Registry& r, SocketState& st) {
 }
 
 // The next datagram as recvfrom gives it; with a receive delay, the oldest one that is due, in
-// arrival order. -1 when none is (as for a non-blocking socket with nothing waiting).
-int ReceiveDue(int fd, char* buf, int len, uint32_t& address, uint16_t& port) {
+// arrival order. -1 when none is (as for a non-blocking socket with nothing waiting), and for a
+// socket this stand-in did not make (logged).
+int ReceiveDue(winsock::SOCKET s, char* buf, int len, uint32_t& address, uint16_t& port) {
     Registry& r = Reg();
     std::lock_guard<std::mutex> hold(r.lock);
-    SocketState* st = Find(r, static_cast<winsock::SOCKET>(fd));
-    if (!st || (r.delayMs == 0 && st->held.empty()))
-        return winsockposix::RecvFrom(fd, buf, len, address, port);
+    SocketState* st = Find(r, s);
+    if (!st) {
+        PlatUnsupported("recvfrom", "a socket this stand-in did not create");
+        return -1;
+    }
+    if (r.delayMs == 0 && st->held.empty()) return winsockposix::RecvFrom(st->fd, buf, len, address, port);
     HoldArrivals(r, *st);
     if (st->held.empty() || st->held.front().due > std::chrono::steady_clock::now()) return -1;
     Held next = std::move(st->held.front());
@@ -215,11 +219,10 @@ int recvfrom(SOCKET s, char* buf, int len, int flags, sockaddr* from, int* froml
         PlatUnsupported("recvfrom", "flags");
         return SOCKET_ERROR;
     }
-    int fd = Fd("recvfrom", s);
-    if (fd < 0 || len < 0 || (len > 0 && !buf)) return SOCKET_ERROR;
+    if (len < 0 || (len > 0 && !buf)) return SOCKET_ERROR;
     uint32_t address = 0;
     uint16_t port = 0;
-    int n = ReceiveDue(fd, buf, len, address, port);
+    int n = ReceiveDue(s, buf, len, address, port);
     if (n < 0) return SOCKET_ERROR;
     if (from && fromlen && *fromlen >= static_cast<int>(sizeof(sockaddr_in))) {
         sockaddr_in in{};
