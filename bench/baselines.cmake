@@ -50,6 +50,11 @@ endfunction()
 # bench_mmath_shapes: Bullet's mesh ray tests.
 kg_bench_bullet(bench_mmath_shapes)
 
+# bench_eengine_storage: its empty data.pak comes from the project's pack writer.
+if(TARGET bench_eengine_storage)
+  target_link_libraries(bench_eengine_storage PRIVATE kg_packwriter)
+endif()
+
 # bench_ccore_files: its data.pak comes from the project's pack writer.
 if(TARGET bench_ccore_files)
   target_link_libraries(bench_ccore_files PRIVATE kg_packwriter)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "benchscratch.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/cfile.h"
 #include "ccore/creadblock.h"
@@ -22,12 +23,9 @@ namespace {
 constexpr int VALUES = 1000000;  // u32, float, u16 in turn
 
 const std::string& ScratchFile(const char* name) {
-    static const std::string s_dir = [] {
-        char folder[] = "/tmp/kg_bench_objects_XXXXXX";
-        return std::string(mkdtemp(folder) ? folder : "/tmp");
-    }();
+    static const cBenchScratch s_scratch("objects");
     static std::string s_path;
-    s_path = s_dir + "/" + name;
+    s_path = s_scratch.File(name);
     return s_path;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "benchscratch.h"
 #include "ccore/cfile.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/cstreamops.h"
@@ -23,12 +24,9 @@ constexpr int STREAM_FLOATS = 100000;
 constexpr int STREAM_BYTES = (STREAM_FLOATS * 33 + 33 + 7) / 8 + 8;
 
 const std::string& ScratchFile(const char* name) {
-    static const std::string s_dir = [] {
-        char folder[] = "/tmp/kg_bench_streams_XXXXXX";
-        return std::string(mkdtemp(folder) ? folder : "/tmp");
-    }();
+    static const cBenchScratch s_scratch("streams");
     static std::string s_path;
-    s_path = s_dir + "/" + name;
+    s_path = s_scratch.File(name);
     return s_path;
 }
 

@@ -17,6 +17,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "benchscratch.h"
 #include "ccore/cfile.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstartup.h"
@@ -95,8 +96,9 @@ void GlmSample(const eAnimation& a, cTime time, float weight, cGlmPose* poses) {
     for (int n = 0; n < a.GetNumNodes(); ++n) {
         const int base = n * a.GetNumFrames();
         const glm::quat q = glm::slerp(Rotation(a, base + keys.nA), Rotation(a, base + keys.nB), keys.fT);
-        const glm::vec3 t = glm::mix(Vector(a.m_translationKeys[base + keys.nA], a.m_fTranslationScale),
-                                     Vector(a.m_translationKeys[base + keys.nB], a.m_fTranslationScale), keys.fT);
+        const glm::vec3 t =
+            glm::mix(Vector(a.m_translationKeys[base + keys.nA], a.m_fTranslationScale),
+                     Vector(a.m_translationKeys[base + keys.nB], a.m_fTranslationScale), keys.fT);
         const glm::vec3 s = glm::mix(Vector(a.m_scaleKeys[base + keys.nA], a.m_fScaleScale),
                                      Vector(a.m_scaleKeys[base + keys.nB], a.m_fScaleScale), keys.fT);
         cGlmPose& p = poses[n];
@@ -119,8 +121,9 @@ bool PosesAgree() {
         scene.m_animations[0]->Sample(scene.m_times[size_t(i)], 1.0f, engine, NODES, nullptr, false);
         GlmSample(*scene.m_animations[0], scene.m_times[size_t(i)], 1.0f, floor);
         for (int n = 0; n < NODES; ++n) {
-            const float d = std::fabs(engine[n].rotation.x * floor[n].rotation.x + engine[n].rotation.y * floor[n].rotation.y +
-                                      engine[n].rotation.z * floor[n].rotation.z + engine[n].rotation.w * floor[n].rotation.w);
+            const float d = std::fabs(
+                engine[n].rotation.x * floor[n].rotation.x + engine[n].rotation.y * floor[n].rotation.y +
+                engine[n].rotation.z * floor[n].rotation.z + engine[n].rotation.w * floor[n].rotation.w);
             if (d < 1.0f - 1e-4f || std::fabs(engine[n].translation.x - floor[n].translation.x) > 1e-4f ||
                 std::fabs(engine[n].scale.y - floor[n].scale.y) > 1e-4f)
                 return false;
@@ -135,7 +138,8 @@ void AnimationSample(benchmark::State& state) {
     std::vector<eNodePose> poses(NODES);
     for (auto _ : state) {
         for (const cTime& t : scene.m_times)
-            for (int a = 0; a < 4; ++a) scene.m_animations[a]->Sample(t, WEIGHTS[a], poses.data(), NODES, nullptr, false);
+            for (int a = 0; a < 4; ++a)
+                scene.m_animations[a]->Sample(t, WEIGHTS[a], poses.data(), NODES, nullptr, false);
         benchmark::DoNotOptimize(poses.data());
         benchmark::ClobberMemory();
     }
@@ -158,7 +162,8 @@ BENCHMARK(GlmDecodeFloor)->Unit(benchmark::kMillisecond);
 
 // A 60-node mesh with 40 colliders and a closed 2,002-vertex shadow sphere, written once.
 struct cMeshFile {
-    std::string path = "/tmp/kg_bench_animation_mesh.obj";
+    cBenchScratch scratch{"animation"};
+    std::string path = scratch.File("mesh.obj");
     std::vector<uint8_t> bytes;
 
     cMeshFile() {
@@ -185,13 +190,15 @@ struct cMeshFile {
         std::vector<eMeshBuilder::ShadowVertex> verts;
         auto add = [&](float theta, float phi) {
             eMeshBuilder::ShadowVertex v;
-            v.position = mVector3(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
+            v.position =
+                mVector3(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
             v.matrixA = int(verts.size()) % NODES;
             verts.push_back(v);
         };
         add(0.0f, 0.0f);
         for (int r = 1; r <= rings; ++r)
-            for (int s = 0; s < slices; ++s) add(3.14159265f * float(r) / float(rings + 1), 6.2831853f * float(s) / slices);
+            for (int s = 0; s < slices; ++s)
+                add(3.14159265f * float(r) / float(rings + 1), 6.2831853f * float(s) / slices);
         add(3.14159265f, 0.0f);
         std::vector<int> indices;
         auto ring = [&](int r, int s) { return 1 + (r - 1) * slices + (s % slices); };
@@ -201,7 +208,8 @@ struct cMeshFile {
                 indices.insert(indices.end(), {ring(r, s), ring(r + 1, s), ring(r + 1, s + 1), ring(r, s),
                                                ring(r + 1, s + 1), ring(r, s + 1)});
         const int last = int(verts.size()) - 1;
-        for (int s = 0; s < slices; ++s) indices.insert(indices.end(), {last, ring(rings, s + 1), ring(rings, s)});
+        for (int s = 0; s < slices; ++s)
+            indices.insert(indices.end(), {last, ring(rings, s + 1), ring(rings, s)});
         if (!builder.SetShadow(verts, indices, 0)) std::abort();
         eDynamicMesh* mesh = builder.BuildDynamic(&scene.m_pool);
         cFile file;
@@ -227,7 +235,8 @@ void DynamicMeshRead(benchmark::State& state) {
     auto* read = static_cast<eDynamicMesh*>(cNewObject<eDynamicMesh>(&pool, nullptr));
     for (auto _ : state) {
         cFile file;
-        if (!file.Open(mesh.path.c_str()) || !read->Read(file, &pool)) state.SkipWithError("mesh read failed");
+        if (!file.Open(mesh.path.c_str()) || !read->Read(file, &pool))
+            state.SkipWithError("mesh read failed");
         file.Close();
         benchmark::DoNotOptimize(read->GetShadowData());
     }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "benchscratch.h"
 #include "ccore/cfilesystem.h"
 #include "ccore/cguid.h"
 #include "ccore/cmemallocator.h"
@@ -53,23 +54,26 @@ void Put16(std::vector<uint8_t>& b, uint32_t v) {
 }
 
 // The audio system on the loopback device, a world of positional sounds and a music file.
+// The scene is never destroyed (the mixer's thread may still run at exit); its folder goes.
+const cBenchScratch& Scratch() {
+    static const cBenchScratch s_scratch("audio");
+    return s_scratch;
+}
+
 struct cScene {
     cStaticMemPool m_pool{"BenchAudio", 0x1000000, 0};
     eSoundDataGroup* m_pGroup = nullptr;
     HWND m_window = nullptr;
     eWorld m_world;
     std::vector<eSound> m_sounds;
-    std::string m_dir, m_music;
+    std::string m_music;
     int m_nBusy = 0;
     bool m_bReady = false;
 
     cScene() : m_sounds(SOUNDS) {
         cStartup::Run(cStartup::GetCoreList());
         cStartup::Run(eStartup::GetEngineList());
-        char folder[] = "/tmp/kg_bench_audio_XXXXXX";
-        if (!mkdtemp(folder)) return;
-        m_dir = folder;
-        cFileSystem::SetDataRoot(m_dir.c_str());
+        cFileSystem::SetDataRoot(Scratch().Path().c_str());
         WriteMusic();
         WNDCLASSA wc{};
         wc.lpfnWndProc = Proc;
@@ -134,7 +138,7 @@ struct cScene {
         b.insert(b.end(), {'d', 'a', 't', 'a'});
         Put32(b, bytes);
         for (uint32_t i = 0; i < bytes / 2; ++i) Put16(b, static_cast<uint16_t>((i * 13) % 24000 - 12000));
-        m_music = m_dir + "/bench.mus";
+        m_music = Scratch().File("bench.mus");
         if (FILE* f = std::fopen(m_music.c_str(), "wb")) {
             std::fwrite(b.data(), 1, b.size(), f);
             std::fclose(f);

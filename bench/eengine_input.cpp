@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "benchscratch.h"
 #include "dinput/dinput.h"
 #include "eengine/einput/einput.h"
 #include "eengine/einput/einputbutton.h"
@@ -26,9 +27,8 @@ constexpr size_t RECORDS = 4 * JOYBTN_COUNT + MAX_KEYS + MAX_BTN;
 
 bool StartInput() {
     static bool s_bStarted = [] {
-        char folder[] = "/tmp/kg_bench_input_XXXXXX";
-        std::string dir = mkdtemp(folder) ? folder : "/tmp";
-        setenv("KG_REGISTRY_FILE", (dir + "/registry.txt").c_str(), 1);
+        static const cBenchScratch s_scratch("input");
+        setenv("KG_REGISTRY_FILE", s_scratch.File("registry.txt").c_str(), 1);
         for (int i = 0; i < 4; ++i) {
             int id = PlatAttachJoystick(0x1000 + i, 0x2000, "Bench Pad", true);
             DIJOYSTATE2 s = {};

@@ -11,9 +11,11 @@
 
 #include "ccore/ccore.h"
 #include "ccore/cguid.h"
+#include "ccore/cstartup.h"
 #include "ccore/cstaticmempool.h"
 #include "d3d9/d3d9.h"
 #include "d3d9/d3d9plat.h"
+#include "eengine/ebase/estartup.h"
 #include "eengine/erender/eonepassmodelmtl.h"
 #include "eengine/erender/etwopassmodelmtl.h"
 #include "eengine/erender/evideo.h"
@@ -21,8 +23,6 @@
 #include "eengine/eworld/ecamera.h"
 #include "eengine/eworld/ecamerabins.h"
 #include "win32/windows.h"
-
-void eModelShadersRegister();
 
 namespace {
 
@@ -40,9 +40,11 @@ struct cScene {
 
     cScene() {
         cCore::SetCommandLine("/width 64 /height 48");
+        // The engine's start-up registers the shaders that the device makes when it starts.
+        cStartup::Run(cStartup::GetCoreList());
+        cStartup::Run(eStartup::GetEngineList());
         PlatD3D9SetBackend("null");
         eVideoPlatform::Init(nullptr, DefWindowProcA);
-        eModelShadersRegister();
         pool.AddChild(cGUID(eVideo::VIDEO_POOL_ID_FIRST, eVideo::VIDEO_POOL_ID_SECOND), &videoPool);
         one = new (pool.GetAllocator()->Alloc(sizeof(eOnePassModelMtl), 16, "bench", __LINE__))
             eOnePassModelMtl;
@@ -62,6 +64,13 @@ struct cScene {
         info.m_pCamera = &camera;
         info.m_fAlpha = 1.0f;
         camera.GetViewProjection();
+    }
+    ~cScene() {
+        one->~eOnePassModelMtl();
+        pool.GetAllocator()->Free(one);
+        two->~eTwoPassModelMtl();
+        pool.GetAllocator()->Free(two);
+        eVideoPlatform::Shutdown();
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "benchscratch.h"
 #include "ccore/ccore.h"
 #include "ccore/cfilesystem.h"
 #include "common/movieclip.h"
@@ -24,8 +25,8 @@ constexpr LONGLONG FRAME_NS = 40000000;
 
 const std::string& Folder() {
     static const std::string s_folder = [] {
-        char folder[] = "/tmp/kg_bench_movie_XXXXXX";
-        std::string path = mkdtemp(folder) ? folder : "/tmp";
+        static const cBenchScratch s_scratch("movie");
+        const std::string& path = s_scratch.Path();
         mkdir((path + "/Movies").c_str(), 0755);
         WriteMovieClip(path + "/Movies/bench.wmv", CLIP);
         return path;

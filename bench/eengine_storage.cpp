@@ -15,6 +15,7 @@
 #include "ccore/cbufferedfile.h"
 #include "ccore/ccore.h"
 #include "ccore/cfilesystem.h"
+#include "cpackwriter.h"
 #include "eengine/esave/ememcardloadrequest.h"
 #include "eengine/esave/ememcardplatform.h"
 #include "eengine/esave/ememcardsaverequest.h"
@@ -32,6 +33,8 @@ struct cFixture {
         char folder[] = "/tmp/kg_bench_storage_XXXXXX";
         root = mkdtemp(folder);
         std::system(("mkdir -p '" + root + "/data' '" + root + "/save/bench'").c_str());
+        // A game always has its pack; an empty one keeps the file system from warning of none.
+        cPackWriter().WriteFile(root + "/data/data.pak");
         for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 2654435761u >> 11);
         cBufferedFile::InitOverlappedMode();
         cFileSystem::SetDataRoot((root + "/data").c_str());

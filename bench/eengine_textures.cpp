@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "benchscratch.h"
 #include "ccore/ccore.h"
 #include "ccore/cfile.h"
 #include "ccore/cstaticmempool.h"
@@ -45,7 +46,8 @@ size_t LevelBytes() {
 
 const std::string& MapFile() {
     static const std::string s_path = [] {
-        std::string path = "/tmp/kg_bench_texture.txr";
+        static const cBenchScratch s_scratch("texture");
+        std::string path = s_scratch.File("bench.txr");
         std::vector<uint8_t> texels(LevelBytes());
         for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(i * 31);
         eTextureMap map;
