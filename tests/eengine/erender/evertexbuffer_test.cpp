@@ -94,10 +94,18 @@ TEST_F(VertexBuffer, LocksAppendWrapAtTheEndAndRefuseWhatCannotFit) {
     EXPECT_EQ(eVertexBuffer::Lock(0, 65537, &first), nullptr);
     EXPECT_EQ(eVertexBuffer::GetStream(0).nPosition, 1);
     EXPECT_EQ(eVertexBuffer::s_nLockCount[0], 0);
-    // The end of frame starts the stream over on fresh memory.
+    // The end of frame starts the stream over on fresh memory: the next lock discards, and uploads
+    // only its own range, never the whole buffer.
     eVideo::EndFrame(cTime());
     EXPECT_EQ(eVertexBuffer::GetStream(0).nPosition, 0);
-    EXPECT_TRUE(LogHas("Lock(0, 0, 0x2000)"));
+    EXPECT_FALSE(LogHas("Lock(0, 0, 0x2000)"));
+    ASSERT_NE(eVertexBuffer::Lock(0, 4, &first), nullptr);
+    eVertexBuffer::Unlock(0);
+    EXPECT_EQ(first, 0);
+    EXPECT_TRUE(LogHas("Lock(0, 96, 0x2000)"));
+    ASSERT_NE(eVertexBuffer::Lock(0, 4, &first), nullptr);
+    eVertexBuffer::Unlock(0);
+    EXPECT_TRUE(LogHas("Lock(96, 96, 0x1000)"));
 }
 
 TEST_F(VertexBuffer, MisuseTripsItsAssertions) {

@@ -18,6 +18,7 @@ public:
         int32_t nStride = 0;
         int32_t nCapacity = 0;
         bool bDynamic = false;
+        bool bDiscard = false;  // the next lock starts on fresh memory
     };
     static constexpr int NUM_STREAMS = 1;
     static constexpr int32_t STREAM0_STRIDE = 24;

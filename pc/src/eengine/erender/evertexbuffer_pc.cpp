@@ -93,8 +93,9 @@ void* eVertexBuffer::Lock(int index, int32_t count, int32_t* first) {
     DWORD flags = 0;
     if (s.bDynamic) {
         flags = D3DLOCK_NOOVERWRITE;
-        if (static_cast<int64_t>(s.nPosition) + count >= s.nCapacity) {
+        if (s.bDiscard || static_cast<int64_t>(s.nPosition) + count >= s.nCapacity) {
             s.nPosition = 0;
+            s.bDiscard = false;
             flags = D3DLOCK_DISCARD;
         }
     }
@@ -185,12 +186,12 @@ public:
         if (IDirect3DDevice9* device = eVideoPlatform::GetDevice()) device->SetStreamSource(0, nullptr, 0, 0);
     }
     const char* GetName() const override { return "eVertexBufferInit"; }
-    // The next frame starts on fresh memory.
+    // The next frame starts on fresh memory: its first lock discards, so only what it writes is
+    // uploaded (a lock of the whole buffer here would upload all of it).
     void OnFrameEnd() override {
         eVertexBuffer::Stream& s = eVertexBuffer::s_streams[0];
         s.nPosition = 0;
-        void* data = nullptr;
-        if (s.pVB && SUCCEEDED(s.pVB->Lock(0, 0, &data, D3DLOCK_DISCARD))) s.pVB->Unlock();
+        s.bDiscard = s.bDynamic;
     }
 };
 
