@@ -31,6 +31,8 @@
 #include "gcgamecore/gcaction/gcdostateparenthandler.h"
 #include "gcgamecore/gcaction/gcdoswitch.h"
 #include "gcgamecore/gcaction/gcdoswitchcase.h"
+#include "gcgamecore/gcaction/gcdotimeractivate.h"
+#include "gcgamecore/gcaction/gcdotriggeractivate.h"
 #include "gcgamecore/gcaction/gcdowhile.h"
 #include "gcgamecore/gcaction/gcvalcaserange.h"
 #include "gcgamecore/gcentity/gcdesiredentity.h"
@@ -67,7 +69,9 @@ cType* const* Classes(int& count) {
                                      gcDoChangeState::Type(),
                                      gcDoSetEventEnumParam::Type(),
                                      gcDoSetEventObject::Type(),
-                                     gcDoSetEventObjectArray::Type()};
+                                     gcDoSetEventObjectArray::Type(),
+                                     gcDoTimerActivate::Type(),
+                                     gcDoTriggerActivate::Type()};
     count = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));
     return s_types;
 }

@@ -21,6 +21,8 @@
 #include "gcgamecore/gcaction/gcdostateparenthandler.h"
 #include "gcgamecore/gcaction/gcdoswitch.h"
 #include "gcgamecore/gcaction/gcdoswitchcase.h"
+#include "gcgamecore/gcaction/gcdotimeractivate.h"
+#include "gcgamecore/gcaction/gcdotriggeractivate.h"
 #include "gcgamecore/gcaction/gcdowhile.h"
 #include "gcgamecore/gcaction/gcvalcaserange.h"
 #include "gcgamecore/gcentity/gcdesiredentity.h"
@@ -56,7 +58,12 @@ FUZZ_SEEDS(gcgamecore_actions) {
         delete object;
     };
     add(SeedMake<gcDoBreak>());
-    add(SeedMake<gcDoLog>());
+    auto* log = SeedMake<gcDoLog>();
+    for (char c : {'l', 'o', 'g', '\0'}) log->m_text.Add(c);
+    log->m_nLevel = gcDoLog::LEVEL_INFO;
+    log->m_pParam0.Set(Range(log));
+    log->m_pParam2.Set(Range(log));
+    add(log);
     auto* ret = SeedMake<gcDoReturn>();
     ret->m_pValue.Set(Range(ret));
     add(ret);
@@ -116,4 +123,10 @@ FUZZ_SEEDS(gcgamecore_actions) {
     array->m_objects.Add(SeedMake<gcDesiredEntity>(array));
     array->m_pIndex.Set(Range(array));
     add(array);
+    auto* timer = SeedMake<gcDoTimerActivate>();
+    timer->m_bReset = true;
+    add(timer);
+    auto* trigger = SeedMake<gcDoTriggerActivate>();
+    trigger->m_bActivate = false;
+    add(trigger);
 }

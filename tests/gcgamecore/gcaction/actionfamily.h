@@ -31,6 +31,8 @@
 #include "gcgamecore/gcaction/gcdostateparenthandler.h"
 #include "gcgamecore/gcaction/gcdoswitch.h"
 #include "gcgamecore/gcaction/gcdoswitchcase.h"
+#include "gcgamecore/gcaction/gcdotimeractivate.h"
+#include "gcgamecore/gcaction/gcdotriggeractivate.h"
 #include "gcgamecore/gcaction/gcdowhile.h"
 #include "gcgamecore/gcaction/gcvalcaserange.h"
 #include "gcgamecore/gcentity/gcdesiredentity.h"
@@ -167,8 +169,6 @@ inline void tFlowRows(std::vector<tActionRow>& rows) {
         block.End();
     };
     rows.push_back(tRow<gcDoBreak>([](cBase&) {}, "break", "break", bare));
-    rows.push_back(tRow<gcDoLog>([](cBase&) {}, "Log", "Log", bare));
-    rows.back().m_fOutside = 1.0f;
 
     tActionRow row = tRow<gcDoReturn>([](cBase& o) { tAs<gcDoReturn>(o).m_pValue.Set(tConst(o, 2.0f)); },
                                       "return 2", "return ",
@@ -625,6 +625,86 @@ inline void tEventParamRows(std::vector<tActionRow>& rows) {
     rows.push_back(row);
 }
 
+// Game data and the log.
+inline void tGameDataRows(std::vector<tActionRow>& rows) {
+    tActionRow row = tRow<gcDoLog>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoLog>(o);
+            x.m_text.Add('x');
+            x.m_text.Add('\0');
+            x.m_nLevel = gcDoLog::LEVEL_INFO;
+            x.m_pParam0.Set(tConst(o, 1.0f));
+            x.m_pParam1.Set(tConst(o, 2.0f));
+            x.m_pParam2.Set(tConst(o, 3.0f));
+        },
+        "?\?\?( \"x\", 1, 2, 3 )", "?\?\?( \"x\" )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoLog>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteU32(static_cast<uint32_t>(x.m_text.GetSize()));
+            for (int i = 0; i < x.m_text.GetSize(); ++i) block.WriteU8(static_cast<uint8_t>(x.m_text[i]));
+            block.WriteInt(x.m_nLevel);
+            tLayNode(block, x.m_pParam0.Get());
+            tLayNode(block, x.m_pParam1.Get());
+            tLayNode(block, x.m_pParam2.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoLog>(o);
+        return std::vector<const cBase*>{x.m_pParam0.Get(), x.m_pParam1.Get(), x.m_pParam2.Get()};
+    };
+    row.m_pParams = [](const cBase& o) {
+        const auto& x = tAs<gcDoLog>(o);
+        return std::vector<const gcExpression*>{x.m_pParam0.Get(), x.m_pParam1.Get(), x.m_pParam2.Get()};
+    };
+    row.m_sBoundText = "( nIndex >= 0 ) && ( nIndex < MAX_PARAMS )";
+    row.m_fOutside = 1.0f;
+    rows.push_back(row);
+
+    row = tRow<gcDoTimerActivate>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoTimerActivate>(o);
+            x.m_timer.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+            x.m_bActivate = false;
+            x.m_bReset = true;
+        },
+        "?\?\?.Deactivate( )", "?\?\?.Deactivate( )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoTimerActivate>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_timer.Write(file);
+            block.WriteBool(x.m_bActivate);
+            block.WriteBool(x.m_bReset);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        return std::vector<const cBase*>{&tAs<gcDoTimerActivate>(o).m_timer};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoTriggerActivate>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoTriggerActivate>(o);
+            x.m_trigger.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+            x.m_bActivate = false;
+        },
+        "?\?\?.Deactivate( )", "?\?\?.Deactivate( )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoTriggerActivate>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_trigger.Write(file);
+            block.WriteBool(x.m_bActivate);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        return std::vector<const cBase*>{&tAs<gcDoTriggerActivate>(o).m_trigger};
+    };
+    rows.push_back(row);
+}
+
 // Every row of the family, in the order of the groups.
 inline const std::vector<tActionRow>& tActionRows() {
     static const std::vector<tActionRow> s_rows = [] {
@@ -633,6 +713,7 @@ inline const std::vector<tActionRow>& tActionRows() {
         tAssignRows(rows);
         tCallRows(rows);
         tEventParamRows(rows);
+        tGameDataRows(rows);
         return rows;
     }();
     return s_rows;

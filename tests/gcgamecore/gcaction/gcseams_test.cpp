@@ -120,9 +120,7 @@ TEST(GameCoreSeams, Interface) {
 }
 
 TEST(GameCoreSeams, ValuesAndActions) {
-    gcDoLog log;
     gcValControllerState state;
-    EXPECT_EQ(log.Execute(), 1.0f);
     EXPECT_EQ(state.Execute(), 0.0f);
     for (int controller : {-1, 0, 3}) EXPECT_EQ(gcControllerInput::Sample(1, 2, controller), 0.0f);
 }
