@@ -31,6 +31,7 @@
 #include "gcgamecore/gcaction/gcdostateparenthandler.h"
 #include "gcgamecore/gcaction/gcdoswitch.h"
 #include "gcgamecore/gcaction/gcdoswitchcase.h"
+#include "gcgamecore/gcaction/gcdotablequery.h"
 #include "gcgamecore/gcaction/gcdotimeractivate.h"
 #include "gcgamecore/gcaction/gcdotriggeractivate.h"
 #include "gcgamecore/gcaction/gcdowhile.h"
@@ -71,6 +72,7 @@ cType* const* Classes(int& count) {
                                      gcDoSetEventObject::Type(),
                                      gcDoSetEventObjectArray::Type(),
                                      gcDoTimerActivate::Type(),
+                                     gcDoTableQuery::Type(),
                                      gcDoTriggerActivate::Type()};
     count = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));
     return s_types;

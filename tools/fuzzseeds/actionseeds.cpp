@@ -21,6 +21,7 @@
 #include "gcgamecore/gcaction/gcdostateparenthandler.h"
 #include "gcgamecore/gcaction/gcdoswitch.h"
 #include "gcgamecore/gcaction/gcdoswitchcase.h"
+#include "gcgamecore/gcaction/gcdotablequery.h"
 #include "gcgamecore/gcaction/gcdotimeractivate.h"
 #include "gcgamecore/gcaction/gcdotriggeractivate.h"
 #include "gcgamecore/gcaction/gcdowhile.h"
@@ -126,6 +127,11 @@ FUZZ_SEEDS(gcgamecore_actions) {
     auto* timer = SeedMake<gcDoTimerActivate>();
     timer->m_bReset = true;
     add(timer);
+    auto* query = SeedMake<gcDoTableQuery>();
+    query->m_sortColumns.Add(Range(query));
+    query->m_sortDirections.Add(Range(query));
+    query->m_filterEvent.GetList().Append(SeedMake<gcDoBreak>(&query->m_filterEvent));
+    add(query);
     auto* trigger = SeedMake<gcDoTriggerActivate>();
     trigger->m_bActivate = false;
     add(trigger);

@@ -7,12 +7,15 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ccore/cbase.h"
 #include "ccore/cfile.h"
+#include "ccore/cguid.h"
 #include "ccore/cmempool.h"
 #include "ccore/cnewobject.h"
+#include "ccore/cstreamops.h"
 #include "ccore/ctype.h"
 #include "ccore/cwriteblock.h"
 #include "gcgamecore/gcaction/actiontestnodes.h"
@@ -31,6 +34,7 @@
 #include "gcgamecore/gcaction/gcdostateparenthandler.h"
 #include "gcgamecore/gcaction/gcdoswitch.h"
 #include "gcgamecore/gcaction/gcdoswitchcase.h"
+#include "gcgamecore/gcaction/gcdotablequery.h"
 #include "gcgamecore/gcaction/gcdotimeractivate.h"
 #include "gcgamecore/gcaction/gcdotriggeractivate.h"
 #include "gcgamecore/gcaction/gcdowhile.h"
@@ -74,6 +78,9 @@ struct tActionRow {
     tOtherIndex m_eOtherList;
     // What the filled object's Execute answers outside any script.
     float m_fOutside;
+    // The GUIDs a copy makes its own on purpose (its events'), each with the source's that it
+    // stands for, once both have been written; null when a copy holds everything.
+    std::vector<std::pair<cGUID, cGUID>> (*m_pOwnGuids)(const cBase& copy, const cBase& source);
 };
 
 // The row of class X with its numbers taken from the class.
@@ -660,6 +667,66 @@ inline void tGameDataRows(std::vector<tActionRow>& rows) {
     };
     row.m_sBoundText = "( nIndex >= 0 ) && ( nIndex < MAX_PARAMS )";
     row.m_fOutside = 1.0f;
+    rows.push_back(row);
+
+    row = tRow<gcDoTableQuery>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoTableQuery>(o);
+            x.m_table.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+            x.m_sortColumns.Add(tConst(o, 1.0f));
+            x.m_sortColumns.Add(tConst(o, 2.0f));
+            x.m_sortDirections.Add(tConst(o, -1.0f));
+            x.m_sortDirections.Add(nullptr);
+            tTwoProbes(x.m_filterEvent, x.m_filterEvent.GetList(), 'f');
+            tTwoProbes(x.m_compareEvent, x.m_compareEvent.GetList(), 'c');
+        },
+        "TableQuery( ?\?\?, Sort=1(-1), 2(<none>) )", "TableQuery( ?\?\?, Sort=1(-1), 2(<none>) )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoTableQuery>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            if (version >= 3)
+                x.m_table.Write(file);
+            else
+                block << x.m_table.m_Helper.m_hObject;
+            for (const cBaseArray<gcValue>* keys : {&x.m_sortColumns, &x.m_sortDirections}) {
+                block.WriteU32(static_cast<uint32_t>(keys->GetSize()));
+                for (int i = 0; i < keys->GetSize(); ++i) tLayNode(block, keys->GetAt(i));
+            }
+            x.m_filterEvent.Write(file);
+            x.m_postFilterEvent.Write(file);
+            if (version >= 2) x.m_compareEvent.Write(file);
+            block.End();
+        });
+    // Each event of a copy is an event of its own, with its own GUID.
+    row.m_pOwnGuids = [](const cBase& copy, const cBase& source) {
+        const auto& x = tAs<gcDoTableQuery>(copy);
+        const auto& f = tAs<gcDoTableQuery>(source);
+        return std::vector<std::pair<cGUID, cGUID>>{
+            {x.m_filterEvent.GetGUID(), f.m_filterEvent.GetGUID()},
+            {x.m_postFilterEvent.GetGUID(), f.m_postFilterEvent.GetGUID()},
+            {x.m_compareEvent.GetGUID(), f.m_compareEvent.GetGUID()}};
+    };
+    row.m_fOutside = 1.0f;
+    // Versions 1 and 2 hold the table as a fixed handle; version 1 has no compare event.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t version) {
+        const auto& x = tAs<gcDoTableQuery>(read);
+        EXPECT_EQ(x.m_table.m_Helper.m_nKind, gcDesiredObjectHelper::KIND_FIXED);
+        EXPECT_EQ(x.m_sortColumns.GetSize(), 2);
+        EXPECT_EQ(x.m_sortDirections.GetSize(), 2);
+        EXPECT_EQ(x.m_filterEvent.GetList().GetCount(), 2);
+        EXPECT_EQ(x.m_compareEvent.GetList().GetCount(), version >= 2 ? 2 : 0);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoTableQuery>(o);
+        std::vector<const cBase*> out{&x.m_table, x.m_sortColumns.GetAt(0), x.m_sortColumns.GetAt(1),
+                                      x.m_sortDirections.GetAt(0), &x.m_filterEvent};
+        tAddList(out, x.m_filterEvent.GetList());
+        out.push_back(&x.m_postFilterEvent);
+        out.push_back(&x.m_compareEvent);
+        tAddList(out, x.m_compareEvent.GetList());
+        return out;
+    };
     rows.push_back(row);
 
     row = tRow<gcDoTimerActivate>(

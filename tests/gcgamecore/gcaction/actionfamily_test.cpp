@@ -4,9 +4,11 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ccore/cfile.h"
+#include "ccore/cguid.h"
 #include "ccore/creadblock.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/cwriteblock.h"
@@ -33,6 +35,17 @@ uint32_t WordAt(const std::string& bytes, size_t at) {
     uint32_t word = 0;
     for (int i = 3; i >= 0; --i) word = (word << 8) | static_cast<uint8_t>(bytes.at(at + i));
     return word;
+}
+
+// Each occurrence of a GUID's record bytes (first word first) in a record, as the other GUID's.
+void ReplaceGuid(std::string& bytes, const cGUID& from, const cGUID& to) {
+    auto record = [](const cGUID& guid) {
+        const uint32_t words[2] = {guid.GetFirst(), guid.GetSecond()};
+        return std::string(reinterpret_cast<const char*>(words), sizeof(words));
+    };
+    const std::string a = record(from), b = record(to);
+    for (size_t at = bytes.find(a); at != std::string::npos; at = bytes.find(a, at + b.size()))
+        bytes.replace(at, a.size(), b);
 }
 
 std::string Line(const gcExpression& node) {
@@ -221,8 +234,17 @@ TEST_F(ActionFamilyTest, CopiesAreDeep) {
         gcExpression* copy = Make(row, m_copyPool);
         copy->SetNext(&copyNext);
         copy->CopyFrom(source);
+        std::vector<std::pair<cGUID, cGUID>> ownGuids;
+        if (row.m_pOwnGuids) {
+            Bytes(*copy, "copy");  // the copy's own GUIDs are made as it is first written
+            ownGuids = row.m_pOwnGuids(*copy, *source);
+        }
         delete source;
-        EXPECT_EQ(Bytes(*copy, "copy"), wanted);
+        auto asSource = [&ownGuids](std::string bytes) {
+            for (const auto& [mine, theirs] : ownGuids) ReplaceGuid(bytes, mine, theirs);
+            return bytes;
+        };
+        EXPECT_EQ(asSource(Bytes(*copy, "copy")), wanted);
         const bool isAction = IsAction(row.m_pType());
         EXPECT_EQ(copy->GetNext(), isAction ? static_cast<gcExpression*>(&copyNext) : nullptr);
         for (const gcExpression* node : row.m_pParams(*copy)) {
@@ -241,7 +263,7 @@ TEST_F(ActionFamilyTest, CopiesAreDeep) {
         stranger.m_pValue.Set(tConst(stranger, 8.0f));
         gcDoBreak otherStranger;
         copy->CopyFrom(row.m_pType() == gcDoReturn::Type() ? static_cast<cBase*>(&otherStranger) : &stranger);
-        EXPECT_EQ(Bytes(*copy, "unchanged"), wanted);
+        EXPECT_EQ(asSource(Bytes(*copy, "unchanged")), wanted);
         copy->SetNext(nullptr);
         delete copy;
     }

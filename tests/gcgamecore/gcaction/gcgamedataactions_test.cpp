@@ -15,6 +15,7 @@
 #include "common/logcapture.h"
 #include "gcgamecore/gcaction/actionfamily.h"
 #include "gcgamecore/gcaction/gcdolog.h"
+#include "gcgamecore/gcaction/gcdotablequery.h"
 #include "gcgamecore/gcaction/gcdotimeractivate.h"
 #include "gcgamecore/gcaction/gcdotriggeractivate.h"
 #include "gcgamecore/gcgame/gctimer.h"
@@ -24,6 +25,9 @@
 #include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
+#include "gcgamecore/gcscript/gctablecolumnbyte.h"
+#include "gcgamecore/gcscript/gctablecolumnfloat.h"
+#include "gcgamecore/gcscript/gctabletemplate.h"
 #include "gcgamecore/gcvalue/gcvalnumber.h"
 
 namespace {
@@ -258,6 +262,68 @@ TEST_F(SwitchActionTest, AClientOrAnEmptySelectionChangesNothing) {
     EXPECT_TRUE(capture.Contains("Action/Evaluation: Selects invalid [Timer]."));
     EXPECT_TRUE(capture.Contains("Action/Evaluation: Selects invalid [Trigger]."));
     for (gcExpression* node : std::vector<gcExpression*>{start, on, none, noTrigger}) delete node;
+}
+
+// The table query over a table of its group: the keys sort the rows, a record whose key arrays
+// differ in length is evened on reading (so the query's own checks never fire), and a selection
+// that finds nothing still answers 1.0.
+TEST_F(SwitchActionTest, TheTableQuerySortsTheSelectedTable) {
+    auto* tables = Make<gcTableTemplateGroup>();
+    auto* table = static_cast<gcTableTemplate*>(
+        tables->CreateObject(gcTableTemplate::Type(), cGUID(0x7, 99), &m_pool, false, false));
+    table->SetName("Scores");
+    table->m_hColumnNames = MakeEnumeration(2, 77);
+    table->Initialize(&m_pool, false);
+    table->SetColumn(0, Make<gcTableColumnByte>(table));
+    table->SetColumn(1, Make<gcTableColumnFloat>(table));
+    {
+        cLogCapture quiet;
+        table->SetNumRows(6);
+    }
+    const float floats[] = {0.5f, 2.0f, 1.0f, 4.0f, 1.25f, 3.0f};
+    for (int r = 0; r < 6; ++r) table->GetColumn(1)->SetFloat(r, floats[r]);
+
+    auto* query = Make<gcDoTableQuery>();
+    query->m_table.m_Helper.m_hObject = table;
+    auto number = [&](float value) {
+        gcValNumber* n = Make<gcValNumber>(query);
+        n->m_fValue = value;
+        return n;
+    };
+    query->m_sortColumns.Add(number(1.0f));
+    query->m_sortColumns.Add(number(0.0f));
+    query->m_sortDirections.Add(number(-1.0f));
+    EXPECT_EQ(Line(*query), "TableQuery( Scores, Sort=1.000(-1.000), 0.000(<none>) )");
+
+    // Written with two columns and one direction, read back with one key.
+    cScratchDir folder;
+    const std::string path = folder.Path() + "/query.obj";
+    {
+        cFile file;
+        ASSERT_TRUE(file.Create(path.c_str()));
+        query->Write(file);
+    }
+    auto* read = Make<gcDoTableQuery>();
+    {
+        cFile file;
+        ASSERT_TRUE(file.Open(path.c_str()));
+        ASSERT_TRUE(read->Read(file, &m_pool));
+    }
+    EXPECT_EQ(read->m_sortColumns.GetSize(), 1);
+    EXPECT_EQ(read->m_sortDirections.GetSize(), 1);
+    read->m_table.m_Helper.m_hObject = table;  // the test's group is not the pool's
+    cLogCapture log;
+    EXPECT_EQ(read->Execute(), 1.0f);
+    EXPECT_TRUE(log.Assertions().empty());
+    std::vector<int> rows;
+    for (int k = 0; k < table->GetNumResults(); ++k) rows.push_back(table->GetResultRow(k));
+    EXPECT_EQ(rows, (std::vector<int>{3, 5, 1, 4, 2, 0}));
+
+    auto* nothing = Make<gcDoTableQuery>();
+    EXPECT_EQ(nothing->Execute(), 1.0f);
+    EXPECT_TRUE(log.Contains("Selects invalid"));
+    for (gcExpression* node : std::vector<gcExpression*>{query, read, nothing}) delete node;
+    delete tables;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ constexpr cStartupFunc gcFLOW_ACTION_ROUTINES[] = {
     cSTARTUP_CLASS(gcDoStateParentHandler),
     cSTARTUP_CLASS(gcDoSwitch),
     cSTARTUP_CLASS(gcDoSwitchCase),
+    cSTARTUP_CLASS(gcDoTableQuery),
     cSTARTUP_CLASS(gcDoTimerActivate),
     cSTARTUP_CLASS(gcDoTriggerActivate),
     cSTARTUP_CLASS(gcDoWhile),
