@@ -369,3 +369,8 @@ endforeach()
 if(TARGET bench_gcgamecore_entities)
   target_link_libraries(bench_gcgamecore_entities PRIVATE kg_meshbuilder)
 endif()
+
+# bench_nwnetwork_lobby: runs itself under the tests' namespace script (machine 0 hosts).
+if(TARGET bench_nwnetwork_lobby)
+  target_compile_definitions(bench_nwnetwork_lobby PRIVATE "KG_NETNS_MACHINES=\"${KG_ROOT}/tests/net/netns-machines\"")
+endif()
