@@ -121,6 +121,12 @@ struct bScene {
     }
 };
 
+// The CPU time of one spawn and its deletion, in ns.
+benchmark::Counter NsPerSpawn() {
+    return benchmark::Counter(ENTITIES * 1e-9,
+                              benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 bScene& Scene() {
     static bScene s_scene;
     return s_scene;
@@ -136,6 +142,7 @@ void BM_Spawn1000_gcEntityTemplate(benchmark::State& state) {
         for (gcEntity* entity : entities) gcEntityTemplate::DeleteSpawned(entity);
     }
     state.SetItemsProcessed(state.iterations() * ENTITIES);
+    state.counters["ns_per_spawn"] = NsPerSpawn();
     state.counters["block_bytes"] = double(cHostBudget(scene.m_pTemplate->m_nSpawnBlockSize));
     state.counters["used_bytes"] = double(scene.m_nUsedBytes);
 }
@@ -173,6 +180,7 @@ void BM_Spawn1000_Baseline_NewDelete(benchmark::State& state) {
         for (bPlainEntity& entity : entities) entity = bPlainEntity();
     }
     state.SetItemsProcessed(state.iterations() * ENTITIES);
+    state.counters["ns_per_spawn"] = NsPerSpawn();
 }
 BENCHMARK(BM_Spawn1000_Baseline_NewDelete)->Unit(benchmark::kMicrosecond);
 
