@@ -365,8 +365,10 @@ foreach(t bench_gcvalue_values bench_gcaction_actions)
   endif()
 endforeach()
 
-# bench_gcgamecore_entities: the mesh builder makes the spawned template's model.
+# bench_gcgamecore_entities: the tests' dynamic-model kit and the mesh builder make the spawned
+# template's model.
 if(TARGET bench_gcgamecore_entities)
+  target_include_directories(bench_gcgamecore_entities PRIVATE ${KG_ROOT}/tests)
   target_link_libraries(bench_gcgamecore_entities PRIVATE kg_meshbuilder)
 endif()
 

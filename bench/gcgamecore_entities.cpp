@@ -16,11 +16,7 @@
 #include "ccore/cstartup.h"
 #include "ccore/cstaticmempool.h"
 #include "eengine/eaudio/esound.h"
-#include "eengine/emodels/edynamicmesh.h"
-#include "eengine/emodels/edynamicmodeltemplate.h"
-#include "eengine/emodels/eskin.h"
-#include "eengine/erender/egeommtl.h"
-#include "emeshbuilder.h"
+#include "eengine/emodels/dynamicmodeltestkit.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcentity/gcentitysoundconfig.h"
 #include "gcgamecore/gcentity/gcentitytemplate.h"
@@ -46,6 +42,8 @@ void Register(cObject* object) {
 // The game (for its "Dynamic Instances" pool) and the template, made once per process.
 struct bScene {
     cStaticMemPool m_pool{"BenchEntities", cHostBudget(0x400000), 0};
+    // The model's mesh, template, skin and material set.
+    DynamicModelTestKit m_models;
     gcGame* m_pGame = nullptr;
     gcEntityTemplate* m_pTemplate = nullptr;
     std::vector<cBase*> m_owned;
@@ -72,20 +70,7 @@ struct bScene {
             builder.AddNode(n == 0 ? -1 : (n - 1) / 2, local, n == 0 ? "root" : "node");
         }
         builder.SetMaterials(0, 1.0f);
-        eDynamicMesh* mesh = builder.BuildDynamic(&m_pool);
-        m_owned.push_back(mesh);
-        Register(mesh);
-        auto* modelTemplate = Make<eDynamicModelTemplate>();
-        Register(modelTemplate);
-        modelTemplate->m_hMesh = mesh;
-        modelTemplate->m_nPartialChannels = 1;
-        auto* set = Make<eGeomMtlSet>();
-        Register(set);
-        auto* skin = Make<eSkin>();
-        Register(skin);
-        skin->m_materialSets.SetSize(1, cHandleT<eMaterialSet>(set));
-        modelTemplate->m_skins.SetSize(1, cHandleT<eSkin>(skin));
-        modelTemplate->Initialize(&m_pool, false);
+        eDynamicModelTemplate* modelTemplate = m_models.MakeTemplate(m_models.BuildMesh(builder));
 
         m_pTemplate = Make<gcEntityTemplate>();
         m_pTemplate->SetName("Spawned");
