@@ -359,10 +359,25 @@ if(TARGET bench_demo_frame)
   target_compile_definitions(bench_demo_frame PRIVATE "KG_DEMO_PAK=\"${CMAKE_BINARY_DIR}/app/data.pak\"")
 endif()
 
-# bench_gcvalue_values: Lua 5.4 evaluating the same expression through its C API (benchmark only).
-if(TARGET bench_gcvalue_values)
-  find_path(KG_LUA_INCLUDE lua.h PATH_SUFFIXES lua5.4 REQUIRED)
-  find_library(KG_LUA_LIBRARY NAMES lua5.4 REQUIRED)
-  target_include_directories(bench_gcvalue_values PRIVATE ${KG_LUA_INCLUDE})
-  target_link_libraries(bench_gcvalue_values PRIVATE ${KG_LUA_LIBRARY})
+# bench_gcvalue_values, bench_gcaction_actions: Lua 5.4 running the same expression or script through
+# its C API (benchmark only).
+foreach(t bench_gcvalue_values bench_gcaction_actions)
+  if(TARGET ${t})
+    find_path(KG_LUA_INCLUDE lua.h PATH_SUFFIXES lua5.4 REQUIRED)
+    find_library(KG_LUA_LIBRARY NAMES lua5.4 REQUIRED)
+    target_include_directories(${t} PRIVATE ${KG_LUA_INCLUDE})
+    target_link_libraries(${t} PRIVATE ${KG_LUA_LIBRARY})
+  endif()
+endforeach()
+
+# bench_gcgamecore_entities: the tests' dynamic-model kit and the mesh builder make the spawned
+# template's model.
+if(TARGET bench_gcgamecore_entities)
+  target_include_directories(bench_gcgamecore_entities PRIVATE ${KG_ROOT}/tests)
+  target_link_libraries(bench_gcgamecore_entities PRIVATE kg_meshbuilder)
+endif()
+
+# bench_nwnetwork_lobby: runs itself under the tests' namespace script (machine 0 hosts).
+if(TARGET bench_nwnetwork_lobby)
+  target_compile_definitions(bench_nwnetwork_lobby PRIVATE "KG_NETNS_MACHINES=\"${KG_ROOT}/tests/net/netns-machines\"")
 endif()
