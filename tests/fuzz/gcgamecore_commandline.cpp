@@ -22,16 +22,13 @@
 #include "ccore/clanguage.h"
 #include "ccore/clog.h"
 #include "ccore/coption.h"
-#include "ccore/cstartup.h"
 #include "ccore/cstaticmempool.h"
-#include "eengine/ebase/estartup.h"
 #include "fuzzgame.h"
 #include "fuzzscratch.h"
 #include "gamefixturewriter.h"
 #include "gcgamecore/gcgame/gcconfig.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcmap.h"
-#include "gcgamecore/gcscript/gcstartup.h"
 #include "win32/winentry.h"
 
 namespace {
@@ -51,10 +48,7 @@ void Quiet(uint32_t, int, const char*) {}
 // The fixture's game in the scratch data root, and its first map, made once.
 struct World {
     World() {
-        cLogSetOutput(Quiet);
-        cStartup::Run(cStartup::GetCoreList());
-        cStartup::Run(eStartup::GetEngineList());
-        cStartup::Run(gcStartup::GetGameCoreList());
+        RunFuzzGameStartup(Quiet);
         cGameFixture fixture;
         fixture.nMaps = 2;
         fixture.bNoFirstMap = false;

@@ -17,13 +17,10 @@
 
 #include "ccore/cfile.h"
 #include "ccore/clog.h"
-#include "ccore/cstartup.h"
 #include "ccore/cstaticmempool.h"
-#include "eengine/ebase/estartup.h"
 #include "fuzzentities.h"
 #include "fuzzgame.h"
 #include "fuzzinput.h"
-#include "gcgamecore/gcscript/gcstartup.h"
 
 namespace {
 
@@ -40,10 +37,7 @@ const std::string& ScratchPath() {
 // The game that spawned entities live in, made once.
 struct Game {
     Game() {
-        cLogSetOutput(Quiet);
-        cStartup::Run(cStartup::GetCoreList());
-        cStartup::Run(eStartup::GetEngineList());
-        cStartup::Run(gcStartup::GetGameCoreList());
+        RunFuzzGameStartup(Quiet);
         game = MakeFuzzGame(pool);
         if (!game || !game->GetCinematicPool()) std::abort();
     }
