@@ -17,7 +17,8 @@
 #include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcexpressiont.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
-#include "gcgamecore/gcscript/gcstatedefaulthandler.h"
+#include "gcgamecore/gcscript/gcstate.h"
+#include "gcgamecore/gcscript/gcstatehandler.h"
 #include "gcgamecore/gcscript/gcstateinfo.h"
 #include "gcgamecore/gcscript/gcstatemachine.h"
 #include "gcgamecore/gcvalue/gcvalbinaryop.h"
@@ -57,8 +58,10 @@ public:
 };
 struct cFuzzRunAction::Record : cRecord<cFuzzRunAction, gcAction, 1, 1> {};
 
-// A state machine whose default handler of one message runs the function: Dispatch calls it inside
-// a dispatch of that machine, in the script context of the handler's event (a frame and params).
+// A state machine of a parent state and its child, whose handler of one message runs the function:
+// Dispatch calls it inside a dispatch of that machine in the child state, in the script context of
+// the handler's event (a frame and params). The parent handles the message too, with an empty
+// script, for the scripts that hand a message on to the parent's handler.
 class cFuzzDispatch {
 public:
     cFuzzDispatch() {
@@ -69,13 +72,12 @@ public:
         m_pMachine = Make<gcStateMachine>(nullptr);
         m_pMachine->SetGUID(cGUID(0xF0A1, 2));
         cManager::Add(m_pMachine);
-        auto* handler = Make<gcStateDefaultHandler>(m_pMachine);
-        handler->m_Message = m_message;
-        handler->m_nKind = gcStateHandlerBase::KIND_SCRIPT;
-        auto* event = Make<gcEvent>(handler);
-        event->GetList().Append(Make<cFuzzRunAction>(event));
-        handler->m_pScript.Set(event);
-        m_pMachine->m_DefaultHandlers.Add(handler);
+        gcState* parent = AddState("Parent", gcStateRef());
+        m_pState = AddState("Child", parent->GetRef());
+        AddHandler(parent);
+        gcEvent* run = AddHandler(m_pState);
+        run->GetList().Append(Make<cFuzzRunAction>(run));
+        m_pMachine->m_InitialState = m_pState->GetRef();
         m_pMachine->BuildStateTable();
         m_info.SetStateMachine(m_pMachine);
     }
@@ -91,7 +93,7 @@ public:
         cFuzzRunAction::s_pUser = user;
         gcEventParams params;
         gcScriptFrame frame;
-        m_info.DispatchMessage(nullptr, m_message, params, frame);
+        m_info.DispatchMessage(m_pState, m_message, params, frame);
         cFuzzRunAction::s_pRun = nullptr;
     }
 
@@ -101,9 +103,29 @@ private:
         return static_cast<T*>(cNewObject<T>(&m_pool, owner));
     }
 
+    gcState* AddState(const char* name, const gcStateRef& parent) {
+        auto* state = Make<gcState>(m_pMachine);
+        state->SetName(name);
+        m_pMachine->m_States.Add(state);
+        state->m_nId.Set(static_cast<uint32_t>(m_pMachine->m_States.GetSize() - 1));
+        state->m_ParentState = parent;
+        return state;
+    }
+    // The state's script handler of the message; its (empty) event.
+    gcEvent* AddHandler(gcState* state) {
+        auto* handler = Make<gcStateHandler>(state);
+        handler->m_Message = m_message;
+        handler->m_nKind = gcStateHandlerBase::KIND_SCRIPT;
+        auto* event = Make<gcEvent>(handler);
+        handler->m_pScript.Set(event);
+        state->m_Handlers.Add(handler);
+        return event;
+    }
+
     cStaticMemPool m_pool{"FuzzDispatch", 0x20000, 0};
     gcEnumeration* m_pMessages = nullptr;
     gcStateMachine* m_pMachine = nullptr;
+    gcState* m_pState = nullptr;
     gcEnumerationEntryRef m_message;
     gcStateInfo m_info;
 };

@@ -1,7 +1,8 @@
 // Fuzz target: the records of the script actions (and the case range), behind a valid object-file
 // header. The first two bytes choose the class; the rest is its record. What was read is run,
 // described, copied into a fresh object, visited and deleted, once inside a running script (a
-// frame and event parameters) and once outside any.
+// handler's, with its frame and event parameters, in a state of a dispatching state machine whose
+// parent state handles the same message: fuzzvalues.h) and once outside any.
 // Invariants: no read outside the file, no write outside the frame, texts stay within their
 // buffers, no hang, and every object made is freed.
 // Runs in CI: 2000
@@ -16,6 +17,7 @@
 #include "ccore/cstaticmempool.h"
 #include "ccore/ctextwriter.h"
 #include "fuzzinput.h"
+#include "fuzzvalues.h"
 #include "gcgamecore/gcaction/gcdobreak.h"
 #include "gcgamecore/gcaction/gcdochangestate.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
@@ -37,9 +39,6 @@
 #include "gcgamecore/gcaction/gcdowhile.h"
 #include "gcgamecore/gcaction/gcvalcaserange.h"
 #include "gcgamecore/gcentity/gcdesiredentity.h"
-#include "gcgamecore/gcscript/gceventparams.h"
-#include "gcgamecore/gcscript/gcscriptcontext.h"
-#include "gcgamecore/gcscript/gcscriptframe.h"
 
 namespace {
 
@@ -78,6 +77,11 @@ cType* const* Classes(int& count) {
     return s_types;
 }
 
+cFuzzDispatch& Dispatcher() {
+    static cFuzzDispatch s_dispatch;
+    return s_dispatch;
+}
+
 bool Ready() {
     cLogSetOutput(Quiet);
     cCoreRegisterTypes();
@@ -89,6 +93,7 @@ bool Ready() {
     cType* const* types = Classes(count);
     for (int i = 0; i < count; ++i)
         if (!types[i]) std::abort();
+    Dispatcher();
     return true;
 }
 
@@ -112,6 +117,11 @@ void Use(gcExpression& node, cMemPool& pool) {
     delete copy;
 }
 
+struct cUse {
+    gcExpression* node;
+    cMemPool* pool;
+};
+
 void ReadAndUse(cType* type, cMemPool& pool, bool inScript) {
     cFile file;
     if (!file.Open(ScratchPath().c_str())) std::abort();
@@ -120,10 +130,13 @@ void ReadAndUse(cType* type, cMemPool& pool, bool inScript) {
     node->Read(file, &pool);
     file.Close(true);
     if (inScript) {
-        gcEventParams params;
-        gcScriptFrame frame;
-        gcScriptContext context(&params, &frame, nullptr);
-        Use(*node, pool);
+        cUse use{node, &pool};
+        Dispatcher().Dispatch(
+            [](void* user) {
+                auto* use = static_cast<cUse*>(user);
+                Use(*use->node, *use->pool);
+            },
+            &use);
     } else {
         Use(*node, pool);
     }

@@ -24,9 +24,7 @@
 #include "ccore/cfile.h"
 #include "ccore/clog.h"
 #include "ccore/cnewobject.h"
-#include "ccore/cstartup.h"
 #include "ccore/cstaticmempool.h"
-#include "eengine/ebase/estartup.h"
 #include "fuzzcinematics.h"
 #include "fuzzgame.h"
 #include "fuzzinput.h"
@@ -44,7 +42,6 @@
 #include "gcgamecore/gcgame/gcstreamedcinematicconfig.h"
 #include "gcgamecore/gcgame/gcstreamedcinematicconfiggroup.h"
 #include "gcgamecore/gcnet/gcreplication.h"
-#include "gcgamecore/gcscript/gcstartup.h"
 
 namespace {
 
@@ -72,10 +69,7 @@ const std::string& ScratchPath() {
 // The game of the run, over a scratch data root that holds no package.
 struct World {
     World() {
-        cLogSetOutput(Quiet);
-        cStartup::Run(cStartup::GetCoreList());
-        cStartup::Run(eStartup::GetEngineList());
-        cStartup::Run(gcStartup::GetGameCoreList());
+        RunFuzzGameStartup(Quiet);
         game = MakeFuzzGame(pool);
         group = static_cast<gcCinematicGroup*>(cNewObject<gcCinematicGroup>(&pool, nullptr));
         // One map for the run (making one clears its pools, too slow for every input); each input

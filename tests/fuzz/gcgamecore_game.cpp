@@ -18,18 +18,15 @@
 #include "ccore/clog.h"
 #include "ccore/cmanager.h"
 #include "ccore/cnewobject.h"
-#include "ccore/cstartup.h"
 #include "ccore/cstaticmempool.h"
-#include "eengine/ebase/estartup.h"
 #include "fuzzgame.h"
 #include "fuzzinput.h"
 #include "gcgamecore/gcgame/gcconfig.h"
 #include "gcgamecore/gcgame/gcconfiguration.h"
-#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcloadingscreen.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
-#include "gcgamecore/gcscript/gcstartup.h"
 #include "gcgamecore/gcscript/gcstateinfo.h"
 #include "gcgamecore/gcscript/gcstatemachine.h"
 
@@ -52,10 +49,7 @@ void ReadFile(cBase& object, cMemPool* pool) {
 // The game of the run: a small configuration, the game, and a machine with states A and B.
 struct World {
     World() {
-        cLogSetOutput(Quiet);
-        cStartup::Run(cStartup::GetCoreList());
-        cStartup::Run(eStartup::GetEngineList());
-        cStartup::Run(gcStartup::GetGameCoreList());
+        RunFuzzGameStartup(Quiet);
         game = MakeFuzzGame(pool);
         configuration = gcConfiguration::Get();
         machine = static_cast<gcStateMachine*>(cNewObject<gcStateMachine>(&pool, nullptr));

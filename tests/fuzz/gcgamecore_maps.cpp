@@ -16,9 +16,7 @@
 #include "ccore/cfile.h"
 #include "ccore/clog.h"
 #include "ccore/cnewobject.h"
-#include "ccore/cstartup.h"
 #include "ccore/cstaticmempool.h"
-#include "eengine/ebase/estartup.h"
 #include "fuzzgame.h"
 #include "fuzzinput.h"
 #include "gcgamecore/gcgame/gcconfig.h"
@@ -28,7 +26,6 @@
 #include "gcgamecore/gcgame/gcregion.h"
 #include "gcgamecore/gcgame/gcregionset.h"
 #include "gcgamecore/gcgame/gcregionsetgroup.h"
-#include "gcgamecore/gcscript/gcstartup.h"
 
 namespace {
 
@@ -49,10 +46,7 @@ void ReadFile(cBase& object, cMemPool* pool) {
 // A small configuration, the game, and a map with region memory.
 struct World {
     World() {
-        cLogSetOutput(Quiet);
-        cStartup::Run(cStartup::GetCoreList());
-        cStartup::Run(eStartup::GetEngineList());
-        cStartup::Run(gcStartup::GetGameCoreList());
+        RunFuzzGameStartup(Quiet);
         game = MakeFuzzGame(pool);
     }
     gcMap* Map() {

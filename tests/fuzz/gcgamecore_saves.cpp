@@ -28,12 +28,11 @@
 #include "ccore/cfixedstring.h"
 #include "ccore/clog.h"
 #include "ccore/cnewobject.h"
-#include "ccore/cstartup.h"
 #include "ccore/cstaticmempool.h"
 #include "eengine/eaudio/eaudio.h"
-#include "eengine/ebase/estartup.h"
 #include "eengine/emovie/emovieplatform.h"
 #include "eengine/esave/ememcardplatform.h"
+#include "fuzzgame.h"
 #include "fuzzinput.h"
 #include "fuzzplayers.h"
 #include "fuzzsaves.h"
@@ -47,7 +46,6 @@
 #include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcscript/gcenumerationentry.h"
 #include "gcgamecore/gcscript/gcfloatset.h"
-#include "gcgamecore/gcscript/gcstartup.h"
 #include "gcgamecore/gcscript/gcstringset.h"
 #include "win32/wintime.h"
 
@@ -63,10 +61,7 @@ const std::string& ScratchPath() {
 // The game of the run, with the settings the readers read against.
 struct World {
     World() {
-        cLogSetOutput(Quiet);
-        cStartup::Run(cStartup::GetCoreList());
-        cStartup::Run(eStartup::GetEngineList());
-        cStartup::Run(gcStartup::GetGameCoreList());
+        RunFuzzGameStartup(Quiet);
         cCoreRegisterTypes();
         cFuzzPlayerObjects::Get();
         game = MakeFuzzSavesGame(pool);

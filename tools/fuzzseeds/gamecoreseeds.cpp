@@ -2,6 +2,7 @@
 // desired entries) and game data (string tables, table templates), each written by its class's Write.
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -583,3 +584,28 @@ FUZZ_SEEDS(gcgamecore_cinematics) {
     });
 }
 #endif
+
+// The command line's target: arguments split at NUL bytes, the options the game starts from, each
+// seed one way of starting (the fixture's second map, a map it lacks, start regions, a region set,
+// a full-screen cinematic, a language, a server to join).
+FUZZ_SEEDS(gcgamecore_commandline) {
+    const char* const lines[][6] = {
+        {"/map", "1"},
+        {"/map", "7", "/width", "640"},
+        {"/region0", "0000030000000001", "/region1", "0000030000000002"},
+        {"/map", "1", "/regionSetGroup", "1", "/regionSet", "0"},
+        {"/cinematic", "000000C000000002", "/map=0"},
+        {"/language", "French", "/nosound"},
+        {"/connect", "127.0.0.1", "/region0", "not a guid"},
+    };
+    int index = 0;
+    for (const auto& line : lines) {
+        cSeedBytes bytes;
+        for (const char* argument : line) {
+            if (!argument) break;
+            if (!bytes.empty()) bytes.push_back(0);
+            bytes.insert(bytes.end(), argument, argument + std::strlen(argument));
+        }
+        seeds.Add(std::to_string(index++) + "_" + std::string(line[0] + 1), bytes);
+    }
+}

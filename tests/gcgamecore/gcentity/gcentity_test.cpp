@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "ccore/cfactory.h"
+#include "eengine/eaudio/audiotestworld.h"
+#include "eengine/eaudio/eaudio.h"
 #include "eengine/eaudio/esound.h"
 #include "eengine/eworld/egeom.h"
+#include "eengine/eworld/eworld.h"
 #include "gcgamecore/gcentity/entitytestkit.h"
 #include "gcgamecore/gcentity/gcentitymotion.h"
 #include "gcgamecore/gcentity/gcentitysoundconfig.h"
@@ -155,6 +158,40 @@ TEST_F(EntityTest, CompactionRemovesEveryInactiveEntryAndHidesTheirModels) {
         EXPECT_EQ(entities[i]->GetModel().GetGeomFlags() & (eGeom::GF_VISIBLE | eGeom::GF_COLLIDABLE), 0u);
     }
     EXPECT_NE(entities[1]->GetModel().GetGeomFlags() & eGeom::GF_VISIBLE, 0u);
+}
+
+// Leaving the active list silences the entity: each channel that plays is stopped and leaves the
+// world's sounds.
+TEST_F(EntityTest, RemovalStopsEverySoundChannelThatPlays) {
+    cAudioTestWorld audio;
+    eWorld scene;
+    eSoundDataMap* hum = audio.Voiced("Hum", 1200, true);
+    gcEntityTemplate* entityTemplate = MakeTemplate();
+    for (int i = 0; i < 2; ++i) {
+        auto* config = New<gcEntitySoundConfig>(entityTemplate);
+        config->m_hSound = cHandleT<eSoundData>(hum);
+        entityTemplate->m_SoundConfigs.Add(config);
+    }
+    gcEntity* entity = MakeEntity(entityTemplate);
+    entity->Activate(true);
+    for (int i = 0; i < 2; ++i) {
+        entity->GetSoundChannel(i)->SetWorld(&scene);
+        ASSERT_TRUE(entity->GetSoundChannel(i)->SetSoundFlags(eSound::SF_ACTIVE, 0));
+    }
+    eAudio::Update(cTime(10), 0, nullptr, &scene);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(entity->GetSoundChannel(i)->IsPlaying());
+
+    entity->Activate(false);
+    gcEntity::CompactActiveList();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        eSound* channel = entity->GetSoundChannel(i);
+        EXPECT_FALSE(channel->GetSoundFlags() & eSound::SF_ACTIVE);
+        EXPECT_FALSE(channel->IsPlaying());
+        EXPECT_EQ(channel->GetChannel(), -1);
+        channel->SetWorld(nullptr);
+    }
+    EXPECT_EQ(scene.GetSoundCount(), 0);
 }
 
 TEST_F(EntityTest, AnAttachedEntityIsActiveOnlyWithItsParent) {

@@ -8,6 +8,8 @@
 #include "ccore/crandom.h"
 #include "gcgamecore/gcentity/entitytestkit.h"
 #include "gcgamecore/gcgame/gamefixture.h"
+#include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcstreamedcinematic.h"
 
 namespace {
 
@@ -96,6 +98,39 @@ TEST_F(EntitySpawnTest, TheInitialIndexChoosesThePrimaryController) {
     gcEntity* third = Spawn(cGUID(1, 2), 2);
     EXPECT_EQ(third->GetPrimaryControllerIndex(), 2);
     EXPECT_EQ(third->GetInitialControllerIndex(), 2);
+}
+
+// Entities spawned while a full-screen cinematic plays are the cinematic's: a windowed one does
+// not count.
+TEST_F(EntitySpawnTest, ASpawnDuringAFullScreenCinematicIsMarkedAsTheCinematics) {
+    gcMap* map = Game().CreateMap(cGUID(0x5BA, 0x3A9), 0);
+    ASSERT_EQ(gcMap::Get(), map);
+    const struct {
+        uint32_t flags;
+        bool marked;
+    } cases[] = {
+        {0, false},
+        {gcMap::MF_CINEMATIC_2000, false},
+        {gcMap::MF_CINEMATIC_4000, false},
+        {gcMap::MF_CINEMATIC_2000 | gcMap::MF_CINEMATIC_4000, true},
+    };
+    uint32_t guid = 0;
+    gcEntity* marked = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        map->SetMapFlags(gcMap::MF_CINEMATIC_2000 | gcMap::MF_CINEMATIC_4000, false);
+        map->SetMapFlags(c.flags, true);
+        ASSERT_EQ(gcStreamedCinematic::IsPlayingFullscreen(), c.marked);
+        gcEntity* entity = Spawn(cGUID(0xC5, ++guid));
+        ASSERT_NE(entity, nullptr);
+        EXPECT_EQ((entity->GetEntityFlags() & gcEntity::EF_CINEMATIC_SPAWN) != 0, c.marked);
+        if (c.marked) marked = entity;
+    }
+    // The mark is the spawn's: the cinematic ending leaves it.
+    map->SetMapFlags(gcMap::MF_CINEMATIC_2000 | gcMap::MF_CINEMATIC_4000, false);
+    ASSERT_NE(marked, nullptr);
+    EXPECT_TRUE(marked->GetEntityFlags() & gcEntity::EF_CINEMATIC_SPAWN);
+    gcMap::DeleteCurrent();
 }
 
 TEST_F(EntitySpawnTest, AFullActiveListOrNoBlockSpawnsNothing) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ccore/cbitstream.h"
+#include "gcgamecore/gcentity/entitytestkit.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gamefixture.h"
 #include "gcgamecore/gcgame/stateinfofixture.h"
@@ -298,6 +299,53 @@ TEST_F(StateInfoTest, EntityHandlesSystemMessages) {
     EXPECT_TRUE(entity.HandleSystemMessage(1, 3, 44, &m_params, &m_frame));
     EXPECT_EQ(Runs(), "!");
     EXPECT_FALSE(entity.HandleSystemMessage(1, 3, 45, &m_params, &m_frame));
+}
+
+// A forced change of primary controller asked for by the primary controller's own state handler
+// cannot happen under it: it is reported and left pending for the next commit.
+TEST_F(StateInfoTest, AForcedControllerChangeInsideAStateHandlerWaitsForTheCommit) {
+    auto* entityTemplate = New<gcEntityTemplate>();
+    entityTemplate->SetGUID(cGUID(0xE7717, 1));
+    ASSERT_TRUE(cManager::Add(entityTemplate));
+    for (int i = 0; i < 2; ++i)
+        entityTemplate->m_ControllerTemplates.Add(New<tEntityControllerTemplate>(entityTemplate));
+    static gcEntity* s_pEntity = nullptr;
+    static int s_nIndexInside = -1;
+    gcEntity* entity = s_pEntity = New<gcEntity>();
+    entity->SetName("Ent");
+    entity->SetTemplate(entityTemplate);
+    entity->Initialize(&m_gamePool, false);
+    entity->AddToWorld(nullptr);
+    ASSERT_EQ(entity->GetPrimaryControllerIndex(), 0);
+
+    gcStateMachine* m = Machine("M");
+    gcState* a = AddState(m, "A");
+    m->m_InitialState = a->GetRef();
+    OnState(a, Entry(5), "f");
+    m->BuildStateTable();
+    gcStateInfo& info = entity->GetPrimaryController()->GetStateInfo(gcEntityController::STATE_HIGH);
+    info.SetStateMachine(m);
+    info.SendMessage(MSG(gcStateInfo::MSG_START), m_params, m_frame);
+    tDoProbe::s_pOnRun = [] {
+        s_pEntity->SetPrimaryController(1, true);
+        s_nIndexInside = s_pEntity->GetPrimaryControllerIndex();
+    };
+    cLogCapture log;
+    info.SendMessage(Entry(5), m_params, m_frame);
+    tDoProbe::s_pOnRun = nullptr;
+    EXPECT_EQ(Runs(), "f");
+    EXPECT_EQ(s_nIndexInside, 0);
+    EXPECT_EQ(
+        log.Count("Unable to force primary controller change on entity [Ent] while in state handlers or "
+                  "during entity updates."),
+        1);
+    EXPECT_EQ(log.Count("Forcing primary controller change"), 0);
+    EXPECT_EQ(entity->GetPrimaryControllerIndex(), 0);
+    EXPECT_EQ(entity->GetPendingControllerIndex(), 1);
+    entity->CommitControllerChange();
+    EXPECT_EQ(entity->GetPrimaryControllerIndex(), 1);
+    delete entity;
+    delete entityTemplate;
 }
 
 }  // namespace

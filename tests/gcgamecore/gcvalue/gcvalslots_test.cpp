@@ -10,6 +10,7 @@
 
 #include "ccore/crandom.h"
 #include "common/logcapture.h"
+#include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
@@ -152,6 +153,36 @@ TEST_F(ValSlotsTest, NamedObjectsReadAndAssign) {
     delete constant;
     delete variable;
     delete external;
+}
+
+// A client's variables are the server's: an assignment there is dropped without a word, even one
+// through a null handle that would otherwise be reported.
+TEST_F(ValSlotsTest, AssigningAVariableOnAClientChangesNothing) {
+    struct Role {
+        Role() {
+            gcNetGame::SetRole(gcNetGame::NGF_IS_NETGAME | gcNetGame::NGF_IS_CLIENT, 1, nwConnectionHandle());
+        }
+        ~Role() { gcNetGame::SetRole(0, 0, nwConnectionHandle()); }
+    };
+    auto* variable = Make<gcValVariable>();
+    gcVariable* score = Variable("Score", 1.0f);
+    variable->m_hVariable = score;
+    auto* unset = Make<gcValVariable>();
+    cLogCapture log;
+    {
+        Role client;
+        ASSERT_TRUE(gcNetGame::IsClient());
+        variable->SetValue(7.0f);
+        unset->SetValue(7.0f);
+        EXPECT_EQ(variable->Execute(), 1.0f);
+    }
+    EXPECT_EQ(score->GetValue(), 1.0f);
+    EXPECT_TRUE(log.Lines().empty());
+    // The same assignment off the network takes.
+    variable->SetValue(7.0f);
+    EXPECT_EQ(score->GetValue(), 7.0f);
+    delete variable;
+    delete unset;
 }
 
 TEST_F(ValSlotsTest, NullHandlesReadZeroWithTheirWarnings) {

@@ -189,6 +189,10 @@ public:
     // The loader's loading-screen job: the current one when it has the GUID, else a new one in
     // "Loading/Cinematic" (the game's own screen without owner); null when invalid or unloadable.
     gcLoadingScreen* LoadLoadingScreen(const cGUID& guid);
+    // The run's start from the command line: the map ("map", "connect"; the newest profile loaded
+    // when it is not the first map), the region loader's start regions ("region0", "region1",
+    // "regionSetGroup", "regionSet"), the next map request and a pending "cinematic" start.
+    void StartFromCommandLine();
     // When a "cinematic" start is pending: clears it and plays that streamed cinematic; true.
     bool StartCommandLineCinematic();
     // The core's file-system error callback: holds the game until the file system is ready again,
@@ -295,7 +299,6 @@ public:
 
 private:
     // The run's parts (gcgameloop.cpp).
-    void StartFromCommandLine();
     void LoadNewestProfile();
     // One pass of the run: the next map loaded and run, or a network-only pass; false to end.
     bool RunPass();
