@@ -305,9 +305,10 @@ endfunction()
 # sub-lists that KG_TEST_LAYER_LISTS names; GAMECORE_LISTS: the engine's and the network's lists when
 # the binary links them, then the game-core sub-lists that KG_TEST_LAYER_LISTS names).
 # FILES dir/pattern takes the sources from elsewhere (the platform interfaces share tests/platform).
-# LAUNCHER script runs every test through the script (which exits 77 to skip).
+# LAUNCHER script runs every test through the script (which exits 77 to skip). ELSEWHERE filter: the
+# cases that tests of their own run (with what they need), left out of the per-case tests.
 function(kg_add_test_module module)
-  cmake_parse_arguments(T "" "STARTUP;LAUNCHER" "DEPS;FILES" ${ARGN})
+  cmake_parse_arguments(T "" "STARTUP;LAUNCHER;ELSEWHERE" "DEPS;FILES" ${ARGN})
   if(NOT T_FILES)
     set(T_FILES ${module}/*.cpp)
   endif()
@@ -334,7 +335,11 @@ function(kg_add_test_module module)
   if(T_LAUNCHER)
     set_property(TARGET kg_tests_${module} PROPERTY CROSSCOMPILING_EMULATOR ${T_LAUNCHER})
   endif()
-  gtest_discover_tests(kg_tests_${module} DISCOVERY_TIMEOUT 60
+  set(filter)
+  if(T_ELSEWHERE)
+    set(filter TEST_FILTER "-${T_ELSEWHERE}")
+  endif()
+  gtest_discover_tests(kg_tests_${module} DISCOVERY_TIMEOUT 60 ${filter}
     PROPERTIES ENVIRONMENT "KG_TEST_RUN=1" LABELS ${module} SKIP_RETURN_CODE 77)
   # The whole binary in one process, shuffled, under three seeds: state that one test leaves for
   # another shows where it lives. Labelled "whole", which only the test preset "whole" runs.

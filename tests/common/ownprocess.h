@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include "common/scratchdir.h"
+
 // Every failure the child recorded, its own set-up's included (which ran again before the body),
 // repeated on standard error so that the parent shows them.
 inline void cPrintChildFailures() {
@@ -24,12 +26,15 @@ inline void cPrintChildFailures() {
 template <typename F>
 void cRunInOwnProcess(F body) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    cScratchDir::cOwnProcessChild child;
     EXPECT_EXIT(
         {
             body();
             cPrintChildFailures();
             std::fflush(stdout);
             std::fflush(stderr);
+            // _exit unwinds nothing: the folders the child made would outlive it.
+            cScratchDir::RemoveAllLive();
             _exit(::testing::Test::HasFailure() ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");

@@ -1,16 +1,17 @@
 // Fuzz target: the settings' record, a profile's option data and save buffers over hostile bytes.
 // The first byte chooses the reader (fuzzsaves.h): the settings' record behind a valid object-file
-// header; the option data and then the save-game variables read from a buffer of exactly the
-// input's size into a profile of settings that list two float sets and one string set; or a save
-// buffer restored as the map update restores one: a capture of the players' fuzz map (held in
-// memory) makes buffer 0 valid, the input replaces its bytes (zero after them), and the restore reads
-// the header, the save-game variables, the object batch and the game-level state; or a profile item
-// and a slot item put in storage (in the target's scratch folder), then the device checked, the
-// profile folders and the slots listed, the profile and the slot loaded, and the slot's buffer
-// restored as a map start restores one. Invariants: no read outside the input, no crash or hang;
-// volumes read stay within 0..1; a restore ends its request, leaves the map current and the
-// restoring flag clear.
-// Runs in CI: 1000
+// header, read from memory; the option data and then the save-game variables read from a buffer of exactly
+// the input's size into a profile of settings that list two float sets and one string set; or a save buffer
+// restored as the map update restores one: a capture of the players' fuzz map (held in memory) makes buffer 0
+// valid, the input replaces its bytes (zero after them), and the restore reads the header, the save-game
+// variables, the object batch and the game-level state; or a profile item and a slot item put in storage (in
+// the target's scratch folder), then the device checked, the profile folders and the slots listed, the
+// profile and the slot loaded, and the slot's buffer restored as a map start restores one. Invariants: no
+// read outside the input, no crash or hang; volumes read stay within 0..1; a restore ends its request, leaves
+// the map current and the restoring flag clear. Runs in CI: 1000
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -53,9 +54,29 @@ namespace {
 
 void Quiet(uint32_t, int, const char*) {}
 
-const std::string& ScratchPath() {
-    static const std::string s_path = FuzzScratchPath("saves");
-    return s_path;
+// The settings' record is read from memory: a file of the process's own that lives only in memory,
+// opened by its /proc name, so the disk is never touched for it.
+struct MemoryInput {
+    MemoryInput()
+        : fd(memfd_create("kg_fuzz_saves_settings", 0)), path("/proc/self/fd/" + std::to_string(fd)) {
+        if (fd < 0) std::abort();
+    }
+    // The header and the input, in place of the last input.
+    void Put(const uint8_t* data, size_t size) {
+        const uint32_t header[2] = {cFile::MAGICNUMBER_FILE,
+                                    static_cast<uint32_t>(cFile::GetTargetPlatform())};
+        if (ftruncate(fd, 0) != 0 ||
+            pwrite(fd, header, sizeof(header), 0) != static_cast<ssize_t>(sizeof(header)) ||
+            (size && pwrite(fd, data, size, sizeof(header)) != static_cast<ssize_t>(size)))
+            std::abort();
+    }
+    int fd;
+    std::string path;
+};
+
+MemoryInput& SettingsInput() {
+    static MemoryInput* s_pInput = new MemoryInput();
+    return *s_pInput;
 }
 
 // The game of the run, with the settings the readers read against.
@@ -91,7 +112,7 @@ void ReadSettings(World& world) {
     auto* settings = static_cast<gcGameSettings*>(cNewObject<gcGameSettings>(&world.pool, world.game));
     if (!settings) return;
     cFile file;
-    if (!file.Open(ScratchPath().c_str())) std::abort();
+    if (!file.Open(SettingsInput().path.c_str())) std::abort();
     settings->Read(file, &world.pool);
     file.Close(false);
     delete settings;
@@ -207,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ReadFiles(world, data + 1, size - 1);
         return 0;
     }
-    if (!WriteFuzzObjectFile(ScratchPath(), data + 1, size - 1)) return 0;
+    SettingsInput().Put(data + 1, size - 1);
     ReadSettings(world);
     return 0;
 }

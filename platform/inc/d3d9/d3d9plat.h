@@ -71,6 +71,15 @@ void PlatD3D9SetFrameDump(const char* folder);
 // True once a frame of this process could not be dumped (until PlatD3D9ResetHooks).
 BOOL PlatD3D9FrameDumpFailed();
 
+// Where a device's frames go: its backend's name, whether a window on a display shows them, and
+// the folder they are dumped into as a full path (empty when they are not).
+struct PlatD3D9Output {
+    std::string backend;
+    BOOL bWindow = FALSE;
+    std::string frameDump;
+};
+PlatD3D9Output PlatD3D9GetOutput(IDirect3DDevice9* device);
+
 // The surface as A8R8G8B8 rows of the given pitch (at least width x 4); false for formats that
 // cannot be read back.
 BOOL PlatD3D9ReadSurface(IDirect3DSurface9* surface, void* pixels, INT pitch);

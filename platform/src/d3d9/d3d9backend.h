@@ -51,6 +51,8 @@ public:
     // the display's refresh or at once. Called at CreateDevice and at each Reset; a backend with no
     // display ignores it.
     virtual void ShowIn(HWND /*window*/, UINT /*width*/, UINT /*height*/, bool /*vsync*/) {}
+    // True when presented frames reach a window on a display.
+    virtual bool ShowsWindow() const { return false; }
     // The gamma ramp applied to what is shown, never to the back buffer itself.
     virtual void SetGamma(const D3DGAMMARAMP& /*ramp*/) {}
     // Brings the surface's host bytes up to date with what the backend drew.

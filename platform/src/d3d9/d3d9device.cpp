@@ -209,9 +209,13 @@ HRESULT PlatD3D9Device::Present(const RECT* source, const RECT* dest, HWND windo
     return hr;
 }
 
-void PlatD3D9Device::DumpFrame() {
+std::string PlatD3D9Device::FrameDumpFolder() const {
     PlatD3D9Settings settings = PlatD3D9CurrentSettings();
-    const std::string& folder = settings.bFrameDumpSet ? settings.frameDump : m_frameDump;
+    return settings.bFrameDumpSet ? settings.frameDump : m_frameDump;
+}
+
+void PlatD3D9Device::DumpFrame() {
+    const std::string folder = FrameDumpFolder();
     if (folder.empty() || folder == m_failedFolder) return;
     char name[32];
     if (++m_nFrame < m_nFirstDumped) return;

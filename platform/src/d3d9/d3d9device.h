@@ -19,6 +19,8 @@ public:
                           const std::string& frameDump, IDirect3DDevice9** device);
 
     PlatD3D9Core& Core() { return *m_core; }
+    // The folder presented frames are written to now; empty when none.
+    std::string FrameDumpFolder() const;
     void Lose(bool resettable);
     // Other threads draw with it from now on (true), or one fewer of them does (false).
     void Share(bool shared);

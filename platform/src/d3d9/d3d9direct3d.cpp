@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -176,6 +177,24 @@ std::string PlatD3D9GetCallLog(IDirect3DDevice9* device) {
     PlatD3D9Core& core = PlatD3D9DeviceOf(device)->Core();
     std::lock_guard<std::mutex> guard(core.mutex);
     return core.log.Text();
+}
+
+PlatD3D9Output PlatD3D9GetOutput(IDirect3DDevice9* device) {
+    PlatD3D9Output output;
+    if (!device) return output;
+    PlatD3D9Device* d = PlatD3D9DeviceOf(device);
+    {
+        std::lock_guard<std::mutex> guard(d->Core().mutex);
+        output.backend = d->Core().backend->Name();
+        output.bWindow = d->Core().backend->ShowsWindow() ? TRUE : FALSE;
+    }
+    const std::string folder = d->FrameDumpFolder();
+    if (!folder.empty()) {
+        std::error_code error;
+        const std::filesystem::path full = std::filesystem::absolute(folder, error).lexically_normal();
+        output.frameDump = error ? folder : full.string();
+    }
+    return output;
 }
 
 BOOL PlatD3D9ReadSurface(IDirect3DSurface9* surface, void* pixels, INT pitch) {

@@ -19,7 +19,8 @@ thread_local int t_nPaused = 0;  // nesting of waits inside a sleep hook and the
 // build took 3.5 s at a load average of 20); a thread that never rests only slows the run.
 constexpr auto SETTLE_LIMIT = std::chrono::seconds(60);
 
-// A pass that moves on with a thread still busy may not repeat: the log says so, once.
+// A pass that moves on with a thread still busy may not repeat: the log says so, once. Outside the
+// work lock: the line's memory comes from the pools, whose sections settle again.
 void ReportUnsettled() {
     static std::once_flag s_once;
     std::call_once(s_once, [] {
@@ -43,6 +44,7 @@ void PlatWaitForSettledThreads() {
     std::unique_lock<std::mutex> lock(s_workMutex);
     for (;;) {
         if (!s_workChanged.wait_until(lock, limit, [] { return s_nBusyThreads <= 0; })) {
+            lock.unlock();
             ReportUnsettled();
             return;
         }
@@ -52,6 +54,7 @@ void PlatWaitForSettledThreads() {
         lock.lock();
         if (!waking) return;
         if (std::chrono::steady_clock::now() >= limit) {
+            lock.unlock();
             ReportUnsettled();
             return;
         }

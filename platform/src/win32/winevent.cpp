@@ -8,6 +8,7 @@
 #include "win32/winerror.h"
 #include "winclock.h"
 #include "winobject.h"
+#include "winrawalloc.h"
 
 namespace {
 
@@ -63,10 +64,12 @@ bool Collect(DWORD count, const HANDLE* handles, std::vector<PlatObjectRef>* obj
     return true;
 }
 
-// The object lists of the waits in progress; under the wait lock. Never destroyed: threads still
-// wait while the program's statics go.
-std::vector<const std::vector<PlatObjectRef>*>& RestingWaits() {
-    static auto* s_waits = new std::vector<const std::vector<PlatObjectRef>*>;
+// The object lists of the waits in progress; under the wait lock, with memory straight from malloc
+// (winrawalloc.h). Never destroyed: threads still wait while the program's statics go.
+using RestingWaitList =
+    std::vector<const std::vector<PlatObjectRef>*, PlatRawAllocator<const std::vector<PlatObjectRef>*>>;
+RestingWaitList& RestingWaits() {
+    static auto* s_waits = new RestingWaitList;
     return *s_waits;
 }
 

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <functional>
 #include <mutex>
 #include <new>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "win32/windebug.h"
 #include "winclock.h"
+#include "winrawalloc.h"
 
 static_assert(sizeof(pthread_mutex_t) <= sizeof(CRITICAL_SECTION::storage), "the mutex fits the section");
 static_assert(alignof(pthread_mutex_t) <= alignof(CRITICAL_SECTION), "the section aligns the mutex");
@@ -35,20 +37,23 @@ struct SectionState {
     int nDepth = 0;    // enters of the holder not yet left
     int nWaiters = 0;  // threads resting until they can enter
 };
-std::mutex& s_sectionMutex = *new std::mutex;  // never destroyed: sections outlive the statics
-auto& s_sections = *new std::unordered_map<const CRITICAL_SECTION*, SectionState>;
 
-// Freeing a node goes through the global delete into the pools, whose lookup enters a section and
-// so comes back here: nodes are taken out under the lock and freed after it.
-using SectionNode = std::unordered_map<const CRITICAL_SECTION*, SectionState>::node_type;
+using SectionTable =
+    std::unordered_map<const CRITICAL_SECTION*, SectionState, std::hash<const CRITICAL_SECTION*>,
+                       std::equal_to<const CRITICAL_SECTION*>,
+                       PlatRawAllocator<std::pair<const CRITICAL_SECTION* const, SectionState>>>;
+
+// Its entries come straight from malloc (winrawalloc.h). Never destroyed: sections outlive the
+// statics.
+std::mutex& s_sectionMutex = *new std::mutex;
+SectionTable& s_sections = *new SectionTable;
 
 void NoteSection(const CRITICAL_SECTION* cs, int depth, int waiters) {
-    SectionNode unused;
     std::lock_guard<std::mutex> lock(s_sectionMutex);
     SectionState& state = s_sections[cs];
     state.nDepth += depth;
     state.nWaiters += waiters;
-    if (state.nDepth == 0 && state.nWaiters == 0) unused = s_sections.extract(cs);
+    if (state.nDepth == 0 && state.nWaiters == 0) s_sections.erase(cs);
 }
 
 void EnterStepped(CRITICAL_SECTION* cs) {
@@ -79,9 +84,8 @@ void InitializeCriticalSection(CRITICAL_SECTION* cs) {
 void DeleteCriticalSection(CRITICAL_SECTION* cs) {
     pthread_mutex_destroy(Mutex(cs));
     if (!PlatIsClockStepped()) return;
-    SectionNode unused;  // freed after the lock, as in NoteSection
     std::lock_guard<std::mutex> lock(s_sectionMutex);
-    unused = s_sections.extract(cs);
+    s_sections.erase(cs);
 }
 
 void EnterCriticalSection(CRITICAL_SECTION* cs) {

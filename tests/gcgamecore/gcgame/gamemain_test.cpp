@@ -222,11 +222,6 @@ TEST_F(GameMainTest, AFailedDeviceEndsTheProgramWithItsMessageAndCode1) {
 
 // One whole run in its own process: the fixture game with a probe on "OnGameStarted".
 TEST_F(GameMainTest, AWholeRunPlaysTheGameAndLeavesNothing) {
-#if defined(KG_TSAN)
-    // Its child fails under ThreadSanitizer on a loaded machine without saying why; the loader's
-    // threads are covered there by the loader's own tests.
-    GTEST_SKIP() << "a whole game run in a child process is not checked under ThreadSanitizer yet";
-#endif
     WritePack(ProbedGame());
     auto body = [&] {
         cLogCapture log;
@@ -262,9 +257,6 @@ TEST_F(GameMainTest, AWholeRunPlaysTheGameAndLeavesNothing) {
 // One whole run of a game whose first map is the fixture map, in its own process: the game and
 // map events come in order, the frame limit ends the map, and nothing is left.
 TEST_F(GameMainTest, AWholeRunPlaysTheFirstMapAndEndsIt) {
-#if defined(KG_TSAN)
-    GTEST_SKIP() << "a whole game run in a child process is not checked under ThreadSanitizer yet";
-#endif
     cGameFixture fixture = ProbedGame();
     fixture.nMaps = 1;
     fixture.bNoFirstMap = false;
@@ -334,9 +326,6 @@ TEST_F(GameMainTest, AWholeRunPlaysTheFirstMapAndEndsIt) {
 // with its cinematics, its first map started without the map's start event, and the windowed
 // package requested, loaded into slot 1 and played; the end of its cinematic quits.
 TEST_F(GameMainTest, ACommandLineCinematicLoadsAndPlaysItsPackage) {
-#if defined(KG_TSAN)
-    GTEST_SKIP() << "a whole game run in a child process is not checked under ThreadSanitizer yet";
-#endif
     cGameFixture fixture = ProbedGame();
     fixture.nMaps = 1;
     fixture.bNoFirstMap = false;
@@ -385,9 +374,6 @@ TEST_F(GameMainTest, ACommandLineCinematicLoadsAndPlaysItsPackage) {
 // The restart console operation ends the first game's run: the game loop makes a second game, whose
 // start runs the script again, and the core says it was restarted. One run in its own process.
 TEST_F(GameMainTest, ARestartRequestRunsASecondGame) {
-#if defined(KG_TSAN)
-    GTEST_SKIP() << "a whole game run in a child process is not checked under ThreadSanitizer yet";
-#endif
     WritePack(ProbedGame());
     cRunInOwnProcess([&] {
         // Each game's start: the first asks for the restart, the second sees that it was one.

@@ -414,9 +414,6 @@ void RestoreRun() {
 }
 
 TEST_F(SaveRoundTripTest, ASaveOfOneProcessIsRestoredByAnotherWithEveryValue) {
-#if defined(KG_TSAN)
-    GTEST_SKIP() << "a whole game run in a child process is not checked under ThreadSanitizer yet";
-#endif
     setenv(SHARED_DIR, m_root.c_str(), 1);
     // Each process runs on the test run's stepped clock (read as it starts): its frames follow one
     // another at once, rather than each waiting out its tick on the real clock.

@@ -116,6 +116,8 @@ public:
     static void BuildPresentParameters(D3DPRESENT_PARAMETERS* p, bool fullscreen, bool firstCreation);
     // Ends the process with the first missing capability's message; true otherwise.
     static bool CheckCaps();
+    // A run without a window logs the backend it draws with and where its frames are dumped.
+    static void ReportOutput();
     // Every render state to its default except six, sampler filters linear, stage bump values,
     // stages unbound, the alpha-blend cache false, the colour-write-alpha cache true and no fog
     // camera cached.

@@ -261,6 +261,7 @@ void eVideoPlatform::CreateDevice(D3DPRESENT_PARAMETERS* parameters) {
             Fatal(text);
         }
     }
+    ReportOutput();
     s_nVideoFlags = 0;
     if (AtLeast11(s_caps.VertexShaderVersion)) {
         s_nVideoFlags |= VIDEO_VERTEX_SHADERS;
@@ -269,6 +270,17 @@ void eVideoPlatform::CreateDevice(D3DPRESENT_PARAMETERS* parameters) {
     if (cCore::GetOption("ffp")) s_nVideoFlags = 0;
     SetDefaultRenderStates();
     if (!eVideo::CreateAll()) Fatal("Unable to initialize rendering system!");
+}
+
+void eVideoPlatform::ReportOutput() {
+    // With no window, the log is the only place a person learns where the frames went.
+    const PlatD3D9Output output = PlatD3D9GetOutput(s_pD3DDevice);
+    if (output.bWindow) return;
+    if (output.frameDump.empty())
+        cLogInfo("Drawing headless with the \"%s\" backend", output.backend.c_str());
+    else
+        cLogInfo("Drawing headless with the \"%s\" backend; frames are written to %s", output.backend.c_str(),
+                 output.frameDump.c_str());
 }
 
 bool eVideoPlatform::CheckCaps() {

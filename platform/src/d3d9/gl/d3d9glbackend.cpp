@@ -538,6 +538,8 @@ HRESULT PlatD3D9GLBackend::Present(PlatD3D9Surface* backBuffer) {
     return D3D_OK;
 }
 
+bool PlatD3D9GLBackend::ShowsWindow() const { return m_context->HasWindow(); }
+
 void PlatD3D9GLBackend::ShowIn(HWND window, UINT width, UINT height, bool vsync) {
     if (m_context->HasWindow() && OnThread("CreateDevice")) m_context->Show(window, width, height, vsync);
 }

@@ -29,6 +29,7 @@ public:
     ~PlatD3D9GLBackend() override;
 
     const char* Name() const override { return "gl"; }
+    bool ShowsWindow() const override;
     void CreateMirror(PlatD3D9Resource* resource) override;
     void DestroyMirror(PlatD3D9Resource* resource) override;
     void Upload(PlatD3D9Resource* resource, UINT offset, UINT size) override;

@@ -1,0 +1,51 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a test case runs as a test of its own and also inside a test that runs it by filter
+# (a launcher or a fixture gives it what it needs there): the copy on its own lacks that and only
+# skips, and the list of skipped tests would name a case that ran.
+# cmake -DBUILD=<build folder> -P checkcaseonce.cmake
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir "${BUILD}" --show-only=json-v1
+  OUTPUT_VARIABLE json RESULT_VARIABLE result ERROR_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "ctest --show-only failed (${result})")
+endif()
+# Brackets would group list items: a command's end is written as ")".
+string(REPLACE "[" "(" json "${json}")
+string(REPLACE "]" ")" json "${json}")
+# A test binary's name and its filter, and what follows: a one-case test goes on with more
+# arguments, a test that runs the binary by a filter ends its command there.
+string(REGEX MATCHALL "kg_tests_[a-z0-9_]+\",[ \t\r\n]*\"--gtest_filter=[^\"]*\"[ \t\r\n]*(,|[)])" runs "${json}")
+set(cases)
+set(filters)
+foreach(run ${runs})
+  string(REGEX MATCH "^(kg_tests_[a-z0-9_]+)\",[ \t\r\n]*\"--gtest_filter=([^\"]*)\"[ \t\r\n]*(,|[)])$" parts "${run}")
+  set(binary "${CMAKE_MATCH_1}")
+  set(filter "${CMAKE_MATCH_2}")
+  if(CMAKE_MATCH_3 STREQUAL ",")
+    list(APPEND cases "${binary}|${filter}")
+  elseif(NOT filter MATCHES "^-")
+    string(REPLACE ":" ";" patterns "${filter}")
+    foreach(pattern ${patterns})
+      list(APPEND filters "${binary}|${pattern}")
+    endforeach()
+  endif()
+endforeach()
+list(LENGTH cases count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no test cases found in ${BUILD}")
+endif()
+set(twice)
+foreach(entry ${filters})
+  # The filter's glob as a regular expression.
+  string(REPLACE "." "\\." regex "${entry}")
+  string(REPLACE "|" "\\|" regex "${regex}")
+  string(REPLACE "*" ".*" regex "${regex}")
+  string(REPLACE "?" "." regex "${regex}")
+  set(found ${cases})
+  list(FILTER found INCLUDE REGEX "^${regex}$")
+  list(APPEND twice ${found})
+endforeach()
+if(twice)
+  list(JOIN twice "\n  " lines)
+  message(FATAL_ERROR "Cases that run on their own and again by a filter:\n  ${lines}")
+endif()
+message("Each of ${count} cases is registered once")
