@@ -1,7 +1,7 @@
 # make run: set up, build and start the program. make test: set up, build and run every test.
 # Both install what the build needs on a fresh Debian machine first.
 
-PACKAGES := cmake ninja-build g++ lld ccache libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libglm-dev libexpat1-dev libpng-dev libsdl2-dev iproute2 nftables libopenal-dev sox libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri xvfb libx11-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libsquish-dev libccd-dev libswresample-dev libfreetype-dev fonts-dejavu-core libassimp-dev
+PACKAGES := cmake ninja-build g++ lld ccache libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libglm-dev libexpat1-dev libpng-dev libsdl2-dev iproute2 nftables libopenal-dev sox libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri xvfb libx11-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libsquish-dev libccd-dev libswresample-dev libfreetype-dev fonts-dejavu-core libassimp-dev assimp-testmodels
 JOBS ?= $(shell nproc)
 # Extra cache settings for every configuration, e.g. CMAKE_ARGS=-DKG_PCH=ON (as CI does).
 CMAKE_ARGS ?=

@@ -126,12 +126,10 @@ float OurRay(Scene& scene, const Query& q) {
     return ray.RayCast(&scene.statics->World(), nullptr) ? ray.m_result.fDistance : -1.0f;
 }
 
-// The normal of the contact goes to normal when asked for.
-float OurSphere(Scene& scene, const Query& q, bool swept, mVector3* normal = nullptr) {
+float OurSphere(Scene& scene, const Query& q, bool swept) {
     eRayCast cast(ALL, false);
     cast.Init(q.from, q.to, RADIUS, ALL, swept);
     if (!cast.SphereCast(&scene.statics->World(), nullptr)) return -1.0f;
-    if (normal) *normal = cast.m_result.vNormal;
     return cast.m_result.fDistance;
 }
 
@@ -206,30 +204,25 @@ BulletScene& GetBullet() {
     return s_scene;
 }
 
-// The first queries of a row agree when both miss or both hit within 1e-3; the count of those that
-// do not goes in the row's counters, and the row fails when more than 0.1 % of them are not
-// explained (by `explained`, given the query and both distances).
-template <class TOurs, class TTheirs, class TExplained>
+// The first queries of a row agree when both miss or both hit within 1e-3 of each other, whichever
+// is nearer; the count of those that do not goes in the row's counters, and the row fails when
+// more than 0.1 % of them disagree.
+template <class TOurs, class TTheirs>
 bool Agree(benchmark::State& state, const char* row, const std::vector<Query>& queries, TOurs ours,
-           TTheirs theirs, TExplained explained) {
-    int disagree = 0, failed = 0;
+           TTheirs theirs) {
+    int disagree = 0;
     for (int i = 0; i < CHECKED; ++i) {
         const Query& q = queries[size_t(i)];
         const float a = ours(q), b = theirs(q);
         if ((a < 0) != (b < 0) || (a >= 0 && std::fabs(a - b) > 1e-3f)) {
             ++disagree;
-            const bool known = (a < 0) == (b < 0) && explained(q, a, b);
-            std::printf("%s %d: ours %.5f, Bullet %.5f%s\n", row, i, double(a), double(b),
-                        known ? " (Bullet's stop tolerance)" : "");
-            failed += !known;
+            std::printf("%s %d: ours %.5f, Bullet %.5f\n", row, i, double(a), double(b));
         }
     }
     state.counters["disagree/1000"] = double(disagree);
-    state.counters["unexplained/1000"] = double(failed);
     if (disagree)
-        std::printf("%s: %d of the first %d queries disagree with Bullet, %d not by its tolerance\n", row,
-                    disagree, CHECKED, failed);
-    if (failed > CHECKED / 1000) {
+        std::printf("%s: %d of the first %d queries disagree with Bullet\n", row, disagree, CHECKED);
+    if (disagree > CHECKED / 1000) {
         state.SkipWithError("disagrees with Bullet");
         return false;
     }
@@ -242,22 +235,8 @@ void CheckedRays(benchmark::State& state, const char* row, const std::vector<Que
                  TTheirs theirs) {
     Scene& scene = GetScene();
     if (Agree(
-            state, row, queries, [&](const Query& q) { return OurRay(scene, q); }, theirs,
-            [](const Query&, float, float) { return false; }))
+            state, row, queries, [&](const Query& q) { return OurRay(scene, q); }, theirs))
         RunRays(state, queries);
-}
-
-// Bullet's sphere sweep (conservative advancement) stops once the sphere is within 0.001 of the
-// triangle, measured along the contact normal; along a sweep that meets the surface obliquely that
-// is more than 0.001 short. A shorter Bullet distance is its tolerance when the shortfall, taken
-// along our contact normal, is at most that 0.001.
-bool WithinBulletStop(Scene& scene, const Query& q, float ours, float theirs) {
-    mVector3 normal, direction;
-    OurSphere(scene, q, false, &normal);
-    direction.Sub(q.to, q.from);
-    direction.Normalize();
-    const float shortfall = ours - theirs, along = -normal.Dot(direction);
-    return shortfall > 0.0f && along > 0.0f && shortfall * along <= 0.001f + 1e-5f;
 }
 
 void CheckedSphereCasts(benchmark::State& state, const char* row, const std::vector<Query>& queries) {
@@ -265,10 +244,7 @@ void CheckedSphereCasts(benchmark::State& state, const char* row, const std::vec
     BulletScene& bullet = GetBullet();
     if (Agree(
             state, row, queries, [&](const Query& q) { return OurSphere(scene, q, false); },
-            [&](const Query& q) { return bullet.Sphere(q); },
-            [&](const Query& q, float ours, float theirs) {
-                return WithinBulletStop(scene, q, ours, theirs);
-            }))
+            [&](const Query& q) { return bullet.Sphere(q); }))
         RunSphereCasts(state, queries, false);
 }
 

@@ -3,7 +3,6 @@
 // names, fixed strings, GUIDs, arrays and owned objects (cNamed by id, skipped references). The
 // first input byte chooses the reads. Invariants: no read outside the file or the destination
 // buffers, names and strings stay terminated, and every object made is freed.
-// No seeds: the first byte scripts the reads, so no class's record describes the input.
 // Runs in CI: 5000
 
 #include <unistd.h>

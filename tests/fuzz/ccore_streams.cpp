@@ -3,7 +3,6 @@
 // block, into a record of arrays that already hold items: floats, arrays of 8-bit values, names
 // and 16-bit values. Invariants: no array ends up holding more items than the input had room for
 // (a refused count leaves the array as it was), and every block the reads took is freed.
-// No seeds: the record is the target's own field list, read through both streams alike.
 // Runs in CI: 15000
 
 #include <unistd.h>
@@ -16,39 +15,13 @@
 
 #include "ccore/cfile.h"
 #include "ccore/clog.h"
-#include "ccore/cname.h"
 #include "ccore/cstaticmempool.h"
-#include "ccore/cstreamops.h"
 #include "fuzzinput.h"
+#include "fuzzstreamrecord.h"
 
 namespace {
 
 void Quiet(uint32_t, int, const char*) {}
-
-struct cFuzzRecord {
-    cArray<float> floats;
-    cArray<cArray<int8_t>> nested;
-    cArray<cName> names;
-    cArray<uint16_t> shorts;
-
-    void Fill(int n) {
-        floats.SetSize(n, 2.5f);
-        nested.SetSize(n, cArray<int8_t>());
-        names.SetSize(n, cName("x"));
-        shorts.SetSize(n, 7);
-    }
-    template <class TStream>
-    void ReadFrom(TStream& stream) {
-        stream >> floats >> nested >> names >> shorts;
-    }
-    // The largest size any array may have after reading input of room units (bits or bytes).
-    bool Within(int before, uint32_t room) const {
-        const int sizes[] = {floats.GetSize(), nested.GetSize(), names.GetSize(), shorts.GetSize()};
-        for (int n : sizes)
-            if (n < 0 || (n != before && static_cast<uint32_t>(n) > room)) return false;
-        return true;
-    }
-};
 
 const std::string& ScratchPath() {
     static const std::string s_path = FuzzScratchPath("streams");
@@ -57,7 +30,7 @@ const std::string& ScratchPath() {
 
 bool WriteInput(const uint8_t* data, size_t size) { return WriteFuzzObjectFile(ScratchPath(), data, size); }
 
-void ReadBlock(cFuzzRecord& record, int before, const uint8_t* data, size_t size) {
+void ReadBlock(cFuzzStreamRecord& record, int before, const uint8_t* data, size_t size) {
     if (!WriteInput(data, size)) return;
     cFile file;
     if (!file.Open(ScratchPath().c_str())) std::abort();
@@ -69,7 +42,7 @@ void ReadBlock(cFuzzRecord& record, int before, const uint8_t* data, size_t size
     file.Close(true);
 }
 
-void ReadBits(cFuzzRecord& record, int before, const uint8_t* data, size_t size) {
+void ReadBits(cFuzzStreamRecord& record, int before, const uint8_t* data, size_t size) {
     cBitStreamReader stream(data, static_cast<int>(size));
     record.ReadFrom(stream);
     if (!record.Within(before, static_cast<uint32_t>(size) * 8)) std::abort();
@@ -83,16 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)s_bReady;
     if (size < 1 || size > 0x2000) return 0;
     const uint32_t used = s_pool.GetAllocator()->GetUsedSize();
-    void* memory = s_pool.GetAllocator()->Alloc(sizeof(cFuzzRecord), 8, "fuzz", __LINE__);
+    void* memory = s_pool.GetAllocator()->Alloc(sizeof(cFuzzStreamRecord), 8, "fuzz", __LINE__);
     if (!memory) std::abort();
-    auto* record = new (memory) cFuzzRecord();
+    auto* record = new (memory) cFuzzStreamRecord();
     const int before = (data[0] >> 1) % 4;
     record->Fill(before);
     if (data[0] & 1)
         ReadBits(*record, before, data + 1, size - 1);
     else
         ReadBlock(*record, before, data + 1, size - 1);
-    record->~cFuzzRecord();
+    record->~cFuzzStreamRecord();
     cMemFree(record);
     if (s_pool.GetAllocator()->GetUsedSize() != used) std::abort();
     return 0;

@@ -1,12 +1,18 @@
-// The seeds of the core's fuzz targets: the record kit's own record, the core config and the group
-// records of the object-reference target, each written by its class's Write.
+// The seeds of the core's fuzz targets: the record kit's own record, the core config, the group
+// records of the object-reference target, each written by its class's Write; the object-file
+// target's nests of blocks written by cWriteBlock, and the streams target's record streamed out.
 #include "fuzzseeds.h"
 
+#include <cstdio>
+#include <new>
 #include <string>
 
 #if !defined(KG_FINAL)
 #include "ccore/cbasearray.h"
+#include "ccore/cbitstream.h"
 #include "ccore/ccoreconfig.h"
+#include "ccore/cfixedstring.h"
+#include "ccore/cguid.h"
 #include "ccore/cnamed.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
@@ -14,6 +20,7 @@
 #include "ccore/objecttestclasses.h"
 #include "fuzz/fuzzcoreobjects.h"
 #include "fuzz/fuzzrecordkit.h"
+#include "fuzz/fuzzstreamrecord.h"
 
 namespace {
 
@@ -25,7 +32,87 @@ public:
     cBaseArray<cNamed> m_items{this};
 };
 
+// The nest of blocks that the object-file target reads under the op bits: three arrays with their
+// counts, a name, a fixed string (0x10), a GUID, two owned objects and one to skip, and the inner
+// nest (0x20, two deep at most); a block whose rest is skipped (0x40) holds the same.
+void WriteScriptedBlock(cFile& file, uint8_t ops, int depth) {
+    cWriteBlock block(file, 1u + (ops & 3u));
+    const uint32_t values[3] = {1, 0x87, 0xFFFFFFFFu};
+    const int16_t shorts[2] = {-2, 300};
+    const bool bools[4] = {true, false, true, true};
+    block.WriteU8(3);
+    block.WriteIntArray(3, values);
+    block.WriteU8(2);
+    block.WriteU16Array(2, shorts);
+    block.WriteU8(4);
+    block.WriteBools(4, bools);
+    block.WriteName(cName("Scripted"));
+    if (ops & 0x10) {
+        cFixedString text;
+        text.Format("a fixed string");
+        text.Write(block);
+    }
+    cGUID(0x26, depth).Write(block);
+    cNamed* slot = SeedMake<cNamed>();
+    slot->SetName("Slot");
+    cNamed* named = SeedMake<cNamed>();
+    named->SetName("Named");
+    block.WriteObjectRef(slot);
+    block.WriteObjectRef(depth ? nullptr : named);
+    block.WriteObjectRef(named);
+    if (depth < 2 && (ops & 0x20)) WriteScriptedBlock(file, static_cast<uint8_t>(ops >> 1), depth + 1);
+    block.End();
+    delete slot;
+    delete named;
+}
+
 }  // namespace
+
+// The first byte scripts the reads (the target's two blocks: its ops, then ops * 7); the rest is
+// the file behind the header, written by cWriteBlock as those reads expect it.
+FUZZ_SEEDS(ccore_objectfile) {
+    for (uint8_t ops : {0x00, 0x11, 0x32, 0x5B, 0x7E}) {
+        const cSeedBytes file = WrittenFile([ops](cFile& out) {
+            WriteScriptedBlock(out, ops, 0);
+            WriteScriptedBlock(out, static_cast<uint8_t>(ops * 7), 0);
+        });
+        char name[16];
+        std::snprintf(name, sizeof(name), "ops_%02x", ops);
+        seeds.Add(name, Join({ops}, cSeedBytes(file.begin() + 8, file.end())));
+    }
+}
+
+// The first byte's bit 0 picks the bit stream (1) or the block (0), the next bits how many items
+// the arrays already hold; the rest is the record streamed out.
+FUZZ_SEEDS(ccore_streams) {
+    // The arrays take their storage from the pool that holds the record.
+    void* memory = SeedPool().GetAllocator()->Alloc(sizeof(cFuzzStreamRecord), 8, "seeds", __LINE__);
+    if (!memory) return;
+    auto* record = new (memory) cFuzzStreamRecord();
+    record->floats.SetSize(2, 1.5f);
+    record->nested.SetSize(2, cArray<int8_t>());
+    record->nested[0].SetSize(3, int8_t(-4));
+    record->names.SetSize(2, cName("Alpha"));
+    record->names[1] = cName("Beta");
+    record->shorts.SetSize(3, uint16_t(0xFFFF));
+    const cSeedBytes file = WrittenFile([record](cFile& out) {
+        cWriteBlock block(out, 1);
+        record->WriteTo(block);
+        block.End();
+    });
+    uint8_t bits[512] = {};
+    cBitStreamWriter stream(bits, sizeof(bits));
+    record->WriteTo(stream);
+    stream.Flush();
+    for (uint8_t before : {0, 2}) {
+        seeds.Add("block_" + std::to_string(before),
+                  Join({uint8_t(before << 1)}, cSeedBytes(file.begin() + 8, file.end())));
+        seeds.Add("bits_" + std::to_string(before),
+                  Join({uint8_t(before << 1 | 1)}, cSeedBytes(bits, bits + stream.GetNumBytes())));
+    }
+    record->~cFuzzStreamRecord();
+    cMemFree(record);
+}
 
 // The first byte's low bits say which of the record and its copy start with children.
 FUZZ_SEEDS(ccore_record) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -112,6 +113,74 @@ bool Fail(std::string* error, const std::string& why) {
 
 bool Within(const aiVector3D& p, float range) {
     return std::fabs(p.x) <= range && std::fabs(p.y) <= range && std::fabs(p.z) <= range;
+}
+
+void ScaleTranslation(aiMatrix4x4& m, float scale) {
+    m.a4 *= scale;
+    m.b4 *= scale;
+    m.c4 *= scale;
+}
+
+void ScaleNodes(aiNode* node, float scale) {
+    ScaleTranslation(node->mTransformation, scale);
+    for (unsigned i = 0; i < node->mNumChildren; ++i) ScaleNodes(node->mChildren[i], scale);
+}
+
+// The whole model grown by the factor about its origin: every vertex, and the translation of every
+// node, bind matrix and position key (a uniform scale passes through the rotations unchanged).
+void ScaleScene(aiScene& scene, float scale) {
+    if (scene.mRootNode) ScaleNodes(scene.mRootNode, scale);
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+        aiMesh& mesh = *scene.mMeshes[m];
+        for (unsigned i = 0; i < mesh.mNumVertices; ++i) mesh.mVertices[i] *= scale;
+        for (unsigned b = 0; b < mesh.mNumBones; ++b) ScaleTranslation(mesh.mBones[b]->mOffsetMatrix, scale);
+    }
+    for (unsigned a = 0; a < scene.mNumAnimations; ++a)
+        for (unsigned c = 0; c < scene.mAnimations[a]->mNumChannels; ++c) {
+            aiNodeAnim& channel = *scene.mAnimations[a]->mChannels[c];
+            for (unsigned k = 0; k < channel.mNumPositionKeys; ++k) channel.mPositionKeys[k].mValue *= scale;
+        }
+}
+
+// The largest coordinate of the mesh's vertices where the packed format holds them: as the file
+// gives them when skinned, else through toModel; 0 for a mesh of no triangles, which is not drawn.
+float Reach(const aiMesh& mesh, const aiMatrix4x4& toModel) {
+    float reach = 0.0f;
+    if (!(mesh.mPrimitiveTypes & aiPrimitiveType_TRIANGLE)) return reach;
+    for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+        const aiVector3D p = mesh.mNumBones ? mesh.mVertices[v] : toModel * mesh.mVertices[v];
+        reach = std::max({reach, std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)});
+    }
+    return reach;
+}
+
+// The largest of a dynamic mesh, whose unskinned primitives ride their nodes in the model's space.
+float DynamicReach(const aiScene& scene, const aiNode* node, const aiMatrix4x4& parent) {
+    const aiMatrix4x4 toModel = parent * node->mTransformation;
+    float reach = 0.0f;
+    for (unsigned i = 0; i < node->mNumMeshes; ++i)
+        if (node->mMeshes[i] < scene.mNumMeshes)
+            reach = std::max(reach, Reach(*scene.mMeshes[node->mMeshes[i]], toModel));
+    for (unsigned i = 0; i < node->mNumChildren; ++i)
+        reach = std::max(reach, DynamicReach(scene, node->mChildren[i], toModel));
+    return reach;
+}
+
+// The largest of a static mesh, every mesh as the file gives it.
+float StaticReach(const aiScene& scene) {
+    float reach = 0.0f;
+    for (unsigned m = 0; m < scene.mNumMeshes; ++m)
+        reach = std::max(reach, Reach(*scene.mMeshes[m], aiMatrix4x4()));
+    return reach;
+}
+
+// The scale that brings reach within range, from the one given: cut to two figures, so that it fits.
+std::string FittingScale(float scale, float reach, float range) {
+    const double fit = double(scale) * range / reach,
+                 step = std::pow(10.0, std::floor(std::log10(fit)) - 1.0);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", std::floor(fit / step) * step);
+    return text;
 }
 
 // The objects of one import, written together at the end.
@@ -386,19 +455,32 @@ bool cImport::Save(const std::string& folder, std::string* error) {
 }  // namespace
 
 bool eMeshImporter::Import(const std::string& path, const std::string& folder, uint32_t first, Result* result,
-                           std::string* error) {
+                           std::string* error, float scale) {
     const std::string extension = std::filesystem::path(path).extension().string();
     const bool obj = extension == ".obj" || extension == ".OBJ";
-    if (!obj && extension != ".glb" && extension != ".GLB")
-        return Fail(error, "not a .glb or .obj file: " + path);
+    if (!obj && extension != ".glb" && extension != ".GLB" && extension != ".gltf" && extension != ".GLTF")
+        return Fail(error, "not a .glb, .gltf or .obj file: " + path);
     Assimp::Importer importer;
     // Skinned meshes keep at most four weights a vertex; OBJ files get their normals made.
     importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
     const unsigned steps = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
                            aiProcess_LimitBoneWeights | (obj ? aiProcess_GenSmoothNormals : 0u);
-    const aiScene* scene = importer.ReadFile(path, steps);
-    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE))
-        return Fail(error, std::string("cannot read ") + path + ": " + importer.GetErrorString());
+    const aiScene* read = importer.ReadFile(path, steps);
+    if (!read || !read->mRootNode || (read->mFlags & AI_SCENE_FLAGS_INCOMPLETE))
+        return Fail(error,
+                    std::string("cannot read ") + path + ": " +
+                        (*importer.GetErrorString() ? importer.GetErrorString() : "it holds no scene"));
+    // The scene is the importer's until it goes, and this import's alone.
+    aiScene* scene = const_cast<aiScene*>(read);
+    if (scale != 1.0f) ScaleScene(*scene, scale);
+    const float reach = obj ? StaticReach(*scene) : DynamicReach(*scene, scene->mRootNode, aiMatrix4x4());
+    const float range = obj ? STATIC_RANGE : DYNAMIC_RANGE;
+    if (!(reach <= range))
+        return Fail(
+            error, std::string(obj ? "a vertex lies beyond 256 units of the origin"
+                                   : "a vertex lies beyond 32 units of the model's origin") +
+                       (std::isfinite(reach) ? "; --scale " + FittingScale(scale, reach, range) + " would fit"
+                                             : ""));
     Result local;
     Result& out = result ? *result : local;
     out = Result();

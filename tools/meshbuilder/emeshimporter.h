@@ -1,5 +1,5 @@
 #pragma once
-// Imports binary glTF 2.0 and OBJ files into the engine's object files, under a folder that the
+// Imports glTF 2.0 (binary or text) and OBJ files into the engine's object files, under a folder that the
 // pack writer packs ("Meshes/<GUID>.msh", "Animations/<GUID>.anm"):
 // - glTF: one dynamic mesh of the node hierarchy, skinned from the first to the last joint (in
 //   depth-first order) with the file's inverse bind matrices; each primitive a skinned list in the
@@ -30,10 +30,11 @@ public:
 
     eMeshImporter() = delete;
 
-    // Imports the file into the folder; the objects' GUIDs start with first (the mesh at
-    // (first, 1), the animations after it). False with the reason in error when the file does not
-    // read or does not fit the engine's limits, and then nothing is written (every check comes before
-    // the first file).
+    // Imports the file, grown by scale about its origin, into the folder; the objects' GUIDs start
+    // with first (the mesh at (first, 1), the animations after it). False with the reason in error
+    // when the file does not read or does not fit the engine's limits (a model beyond the packed
+    // positions' range is told the scale that would fit), and then nothing is written (every check
+    // comes before the first file).
     static bool Import(const std::string& path, const std::string& folder, uint32_t first, Result* result,
-                       std::string* error);
+                       std::string* error, float scale = 1.0f);
 };

@@ -1,4 +1,5 @@
 // kg_meshbuilder: imports glTF and OBJ files into mesh and animation object files.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,10 +16,13 @@
 
 namespace {
 constexpr char USAGE[] =
-    "usage: kg_meshbuilder import [--guid HEX] <file.glb|file.obj> <folder>\n"
-    "Imports a binary glTF 2.0 file (a skinned mesh, its nodes and its animations at 30 frames a\n"
+    "usage: kg_meshbuilder import [--guid HEX] [--scale S] <file.glb|file.gltf|file.obj> <folder>\n"
+    "Imports a glTF 2.0 file (a skinned mesh, its nodes and its animations at 30 frames a\n"
     "second) or an OBJ file (a static mesh) into Meshes/<GUID>.msh and Animations/<GUID>.anm under\n"
-    "the folder, for the pack writer. The objects' GUIDs begin with HEX (default 4D534831).\n";
+    "the folder, for the pack writer. The objects' GUIDs begin with HEX (default 4D534831).\n"
+    "--scale S grows the model by S about its origin first (default 1): the packed positions hold\n"
+    "32 units each way for a glTF model, 256 for an OBJ one, and a model beyond that is refused\n"
+    "with the scale that would fit.\n";
 
 void Quiet(uint32_t, int level, const char* text) {
     if (level >= LOG_WARNING) std::fputs(text, stderr);
@@ -43,8 +47,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     uint32_t first = 0x4D534831u;
+    float scale = 1.0f;
     std::string input, folder;
     for (int i = 2; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--scale")) {
+            char* end = nullptr;
+            if (++i == argc || (scale = std::strtof(argv[i], &end), *end != '\0') || !std::isfinite(scale) ||
+                scale <= 0.0f) {
+                std::fputs("meshbuilder: --scale needs a value (a positive number)\n", stderr);
+                return 2;
+            }
+            continue;
+        }
         if (!std::strcmp(argv[i], "--guid")) {
             char* end = nullptr;
             if (++i == argc || (first = uint32_t(std::strtoul(argv[i], &end, 16)), *end != '\0') ||
@@ -71,7 +85,7 @@ int main(int argc, char** argv) {
     }
     eMeshImporter::Result result;
     std::string error;
-    const bool ok = eMeshImporter::Import(input, folder, first, &result, &error);
+    const bool ok = eMeshImporter::Import(input, folder, first, &result, &error, scale);
     eVideoPlatform::Shutdown();
     if (!ok) {
         std::fprintf(stderr, "meshbuilder: cannot import %s: %s\n", input.c_str(), error.c_str());

@@ -23,7 +23,11 @@ constexpr char USAGE[] =
     "[--seed S] [--reverse-storage] [--bodies] [--dump FILE]\n"
     "Steps a scene of unit boxes headless, 30 frames a second (600 frames unless --frames says), and\n"
     "prints a summary line, then one \"name value unit\" line per figure with the state's hash last.\n"
-    "--layers gives the pyramid's layers (15) or the stack's boxes (10).\n";
+    "--layers L: the pyramid's layers (15 unless given) or the stack's height in boxes (10 unless given).\n"
+    "--count N, --seed S: the swarm's boxes (2000) and its random seed (1).\n"
+    "--reverse-storage: the bodies laid out in memory in the opposite order, created in the same order.\n"
+    "--bodies: one \"body i x y z vx vy vz\" line per body before the summary.\n"
+    "--dump FILE: the broadphase's boxes and pairs written to FILE.\n";
 
 int Usage(const char* why) {
     std::fprintf(stderr, "kg_physics_scene: %s\n%s", why, USAGE);

@@ -126,15 +126,24 @@ bool SimdRayTriangles(const mRay& ray, const Source& src, int count, bool twoSid
 }
 #endif
 
+// The distance along the ray to its point nearest the centre, and the square of that point's
+// distance from the centre, from the perpendicular itself: |toCentre|^2 - c^2 would cancel for a
+// ray that passes a small ball far away.
+float NearestApproach(const mVector3& origin, const mVector3& direction, const mVector3& centre, float& dSq) {
+    mVector3 toCentre, perpendicular;
+    toCentre.Sub(centre, origin);
+    const float c = toCentre.Dot(direction);
+    perpendicular.SetAddScaled(toCentre, direction, -c);
+    dSq = perpendicular.LengthSq();
+    return c;
+}
+
 // Entry of the ray into a sphere it starts outside of: false when it points away or passes by.
 bool SphereEntry(const mVector3& origin, const mVector3& direction, const mVector3& centre, float rSq,
                  float& t) {
-    mVector3 toCentre;
-    toCentre.Sub(centre, origin);
-    const float c = toCentre.Dot(direction);
-    if (c < 0.0f) return false;
-    const float dSq = toCentre.LengthSq() - c * c;
-    if (rSq < dSq) return false;
+    float dSq;
+    const float c = NearestApproach(origin, direction, centre, dSq);
+    if (c < 0.0f || rSq < dSq) return false;
     t = c - mSqrt(rSq - dSq);
     return true;
 }
@@ -338,12 +347,10 @@ bool CapHit(const mRay& ray, const mCapsule& capsule, mRayHit& hit, mVector3& cl
     const float rSq = capsule.m_fRadius * capsule.m_fRadius;
     bool kept = false;
     for (const mVector3* end : {&capsule.m_a, &capsule.m_b}) {
-        mVector3 toEnd;
-        toEnd.Sub(*end, ray.m_origin);
-        const float a = toEnd.LengthSq(), c = toEnd.Dot(ray.m_direction);
-        const bool originInside = a < rSq;
+        const bool originInside = mVector3::DistanceSq(*end, ray.m_origin) < rSq;
+        float dSq;
+        const float c = NearestApproach(ray.m_origin, ray.m_direction, *end, dSq);
         if (c < 0.0f && !originInside) continue;
-        const float dSq = a - c * c;
         if (rSq < dSq) continue;
         const float root = mSqrt(rSq - dSq), t = originInside ? c + root : c - root;
         if (t < hit.m_fT) {

@@ -13,11 +13,20 @@ namespace {
 
 using namespace mSweepShared;
 
-// The earliest distance s in [0, length] at which a s^2 + b s + c reaches 0. The quadratics
-// are set up over the unit direction, not the whole motion, so that the solver's degenerate
-// test reads as "moving along the feature" whatever the sweep's length; no motion never hits.
-bool EarliestWithin(float a, float b, float c, float length, float& s) {
-    return length > 0.0f && SmallestNonNegativeRoot(a, b, c, s) && s <= length;
+// The earliest distance s in [0, length] at which the centre, moving along u from w (both taken
+// relative to the feature, across it), comes within r of it: the root of
+// |u|^2 s^2 + 2 (u.w) s + |w|^2 - r^2. The quadratics are set up over the unit direction, not the
+// whole motion, so that the solver's degenerate test reads as "moving along the feature" whatever
+// the sweep's length; no motion never hits. Its discriminant |u|^2 r^2 - |u x w|^2 comes from the
+// cross product, the miss distance taken directly: (u.w)^2 - |u|^2 (|w|^2 - r^2) would cancel
+// near a tangent, at whatever distance w puts the start.
+bool EarliestWithin(const mVector3& u, const mVector3& w, float r, float length, float& s) {
+    if (!(length > 0.0f)) return false;
+    mVector3 across;
+    across.Cross(u, w);
+    const float uu = u.LengthSq(), rr = r * r;
+    return SmallestNonNegativeRoot(uu, u.Dot(w), w.LengthSq() - rr, uu * rr - across.LengthSq(), s) &&
+           s <= length;
 }
 
 // Whether the points all lie beyond the radius on one side of one of two perpendicular planes
@@ -183,14 +192,14 @@ bool SweepSphereSphere(const mSphere& sphere, const mSegment& sweep, const mSphe
     d.Sub(c, o);
     const float approach = d.Dot(u);
     if (!(sweep.m_fLength > 0.0f) || approach >= 0.0f) return false;
-    const float sum = sphere.GetRadius() + other.GetRadius(), dSq = d.LengthSq();
-    if (sum * sum >= dSq) {
+    const float sum = sphere.GetRadius() + other.GetRadius();
+    if (sum * sum >= d.LengthSq()) {
         const mVector3 n = UnitFrom(c, o);
         hit.Set(c, AddScaled(o, n, other.GetRadius()), n, 0.0f, true);
         return true;
     }
     float s;
-    if (!EarliestWithin(u.LengthSq(), 2.0f * approach, dSq - sum * sum, sweep.m_fLength, s)) return false;
+    if (!EarliestWithin(u, d, sum, sweep.m_fLength, s)) return false;
     const mVector3 position = AddScaled(c, u, s), n = UnitFrom(position, o);
     hit.Set(position, AddScaled(o, n, other.GetRadius()), n, s, false);
     return true;
@@ -209,9 +218,7 @@ bool SweepSphereSegment(const mSphere& sphere, const mSegment& sweep, const mVec
     wPerp.SetAddScaled(w, e, -w.Dot(e) / ee);
     const float r = sphere.GetRadius();
     float s;
-    if (!EarliestWithin(uPerp.LengthSq(), 2.0f * uPerp.Dot(wPerp), wPerp.LengthSq() - r * r, sweep.m_fLength,
-                        s))
-        return false;
+    if (!EarliestWithin(uPerp, wPerp, r, sweep.m_fLength, s)) return false;
     const float k = AddScaled(w, u, s).Dot(e) / ee;
     if (k < 0.0f || k > 1.0f) return false;
     const mVector3 position = AddScaled(c, u, s), point = AddScaled(b, e, k);

@@ -8,7 +8,9 @@
 #include <assimp/scene.h>
 #include <assimp/Exporter.hpp>
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -123,15 +125,40 @@ protected:
         cManager::Add(object);
         return object;
     }
+    // The ribbon exported as a binary glTF file.
+    std::string RibbonFile() {
+        const std::string glb = File("ribbon.glb");
+        const std::unique_ptr<aiScene> scene = BentRibbonScene();
+        Assimp::Exporter exporter;
+        EXPECT_EQ(exporter.Export(scene.get(), "glb2", glb), AI_SUCCESS) << exporter.GetErrorString();
+        return glb;
+    }
+    // The OBJ file of a box from the origin to (side, side, side).
+    std::string BoxFile(int side) {
+        const std::string obj = File("box" + std::to_string(side) + ".obj");
+        std::ofstream out(obj);
+        out << "o Box\n";
+        for (int i = 0; i < 8; ++i)
+            out << "v " << (i & 1) * side << " " << (i >> 1 & 1) * side << " " << (i >> 2 & 1) * side << "\n";
+        const int quads[6][4] = {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5},
+                                 {3, 7, 8, 4}, {1, 5, 7, 3}, {2, 4, 8, 6}};
+        for (const auto& q : quads) out << "f " << q[0] << " " << q[1] << " " << q[2] << " " << q[3] << "\n";
+        return obj;
+    }
+    // Where Spine's +y points halfway through the bend, the mesh bound to a model.
+    mVector3 HalfBentTip(eDynamicMesh* mesh, eAnimation* bend) {
+        std::vector<eMaterial*> materials(mesh->GetNumMaterials(), m_kit->Material("skin"));
+        eDynamicModel* model = DynamicModel(mesh, materials);
+        EXPECT_GT(model->PlayAnimation(cHandleT<eAnimation>(bend), cTime()).GetTicks(), 0);
+        for (int i = 0; i < 15; ++i) model->Update(20.0f);
+        mVector3 tip;
+        tip.Transform(mVector3(0, 1, 0), model->GetNodeToWorld(mesh->GetFirstSkinNode() + 1));
+        return tip;
+    }
 };
 
 TEST_F(MeshImport, GltfBecomesASkinnedMeshAndAnAnimationThatBendsIt) {
-    const std::string glb = File("ribbon.glb");
-    {
-        const std::unique_ptr<aiScene> scene = BentRibbonScene();
-        Assimp::Exporter exporter;
-        ASSERT_EQ(exporter.Export(scene.get(), "glb2", glb), AI_SUCCESS) << exporter.GetErrorString();
-    }
+    const std::string glb = RibbonFile();
     eMeshImporter::Result result;
     std::string error;
     ASSERT_TRUE(eMeshImporter::Import(glb, Folder(), FIRST, &result, &error)) << error;
@@ -165,28 +192,14 @@ TEST_F(MeshImport, GltfBecomesASkinnedMeshAndAnAnimationThatBendsIt) {
     // Bound to a model, halfway through the animation Spine's +y has turned 45 degrees towards +z.
     eAnimation* bend = LoadBack<eAnimation>(result.animations[0]);
     EXPECT_STREQ(bend->GetName(), "Bend");
-    std::vector<eMaterial*> materials(mesh->GetNumMaterials(), m_kit->Material("skin"));
-    eDynamicModel* model = DynamicModel(mesh, materials);
-    ASSERT_GT(model->PlayAnimation(cHandleT<eAnimation>(bend), cTime()).GetTicks(), 0);
-    for (int i = 0; i < 15; ++i) model->Update(20.0f);
-    mVector3 tip;
-    tip.Transform(mVector3(0, 1, 0), model->GetNodeToWorld(hips + 1));
+    const mVector3 tip = HalfBentTip(mesh, bend);
     EXPECT_NEAR(tip.x, 0.0f, 1e-3f);
     EXPECT_NEAR(tip.y, std::sqrt(0.5f), 1e-3f);
     EXPECT_NEAR(tip.z, 1.0f + std::sqrt(0.5f), 1e-3f);
 }
 
 TEST_F(MeshImport, ObjBecomesAStaticMeshOfOneLevel) {
-    const std::string obj = File("box.obj");
-    {
-        std::ofstream out(obj);
-        out << "o Box\n";
-        for (int i = 0; i < 8; ++i)
-            out << "v " << (i & 1) << " " << (i >> 1 & 1) << " " << (i >> 2 & 1) << "\n";
-        const int quads[6][4] = {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5},
-                                 {3, 7, 8, 4}, {1, 5, 7, 3}, {2, 4, 8, 6}};
-        for (const auto& q : quads) out << "f " << q[0] << " " << q[1] << " " << q[2] << " " << q[3] << "\n";
-    }
+    const std::string obj = BoxFile(1);
     eMeshImporter::Result result;
     std::string error;
     ASSERT_TRUE(eMeshImporter::Import(obj, Folder(), FIRST, &result, &error)) << error;
@@ -204,6 +217,66 @@ TEST_F(MeshImport, ObjBecomesAStaticMeshOfOneLevel) {
     }
 }
 
+// A model beyond the packed positions' range is refused with the scale that would fit (cut to two
+// figures), writing nothing; imported at that scale its vertices, bind matrices and animated
+// positions are all grown by it.
+TEST_F(MeshImport, AModelTooLargeIsToldTheScaleThatFits) {
+    std::string error;
+    EXPECT_FALSE(eMeshImporter::Import(RibbonFile(), Folder(), FIRST, nullptr, &error, 20.0f));
+    EXPECT_EQ(error, "a vertex lies beyond 32 units of the model's origin; --scale 15 would fit");
+    const std::string box = BoxFile(600);
+    EXPECT_FALSE(eMeshImporter::Import(box, Folder(), FIRST, nullptr, &error));
+    EXPECT_EQ(error, "a vertex lies beyond 256 units of the origin; --scale 0.42 would fit");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Folder()) / "Meshes"));
+
+    eMeshImporter::Result result;
+    ASSERT_TRUE(eMeshImporter::Import(RibbonFile(), Folder(), FIRST, &result, &error, 15.0f)) << error;
+    eDynamicMesh* mesh = LoadBack<eDynamicMesh>(result.mesh);
+    ASSERT_EQ(mesh->GetNumBindMatrices(), 2);
+    EXPECT_NEAR(mesh->GetBindMatrices()[1].m_pos.z, -15.0f, 1e-5f);
+    const mVector3 tip = HalfBentTip(mesh, LoadBack<eAnimation>(result.animations[0]));
+    EXPECT_NEAR(tip.y, std::sqrt(0.5f), 1e-3f);
+    EXPECT_NEAR(tip.z, 15.0f + std::sqrt(0.5f), 1e-3f);
+
+    ASSERT_TRUE(eMeshImporter::Import(box, Folder(), FIRST + 1, &result, &error, 0.42f)) << error;
+    const eStaticMeshPCData* data = LoadBack<eStaticMesh>(result.mesh)->GetPlatformData();
+    ASSERT_NE(data, nullptr);
+    for (int i = 0; i < data->nVerts; ++i) {
+        const ePackedVertex& v = data->pPackedVerts[i];
+        for (int16_t c : {v.x, v.y, v.z})
+            EXPECT_TRUE(c == 0 || std::abs(c - 32256) <= 1) << i << ": " << c;  // 252 units
+    }
+}
+
+// Debian's sample models of the importer's library (assimp-testmodels): every glTF 2.0 and OBJ
+// file is taken or refused with its reason, and none brings the import down.
+TEST_F(MeshImport, TheSampleModelsImportOrSayWhy) {
+    const std::filesystem::path root = "/usr/share/assimp/models";
+    if (!std::filesystem::is_directory(root / "glTF2") || !std::filesystem::is_directory(root / "OBJ"))
+        GTEST_SKIP() << "assimp-testmodels is not installed";
+    int taken[2] = {0, 0}, files = 0;
+    for (const char* kind : {"glTF2", "OBJ"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / kind)) {
+            std::string extension = entry.path().extension().string();
+            for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (extension != ".glb" && extension != ".gltf" && extension != ".obj") continue;
+            const std::string folder = Folder() + "/" + std::to_string(++files);
+            std::string error;
+            eMeshImporter::Result result;
+            if (eMeshImporter::Import(entry.path().string(), folder, FIRST, &result, &error)) {
+                ++taken[extension == ".obj"];
+                EXPECT_GT(result.nTriangles, 0) << entry.path();
+                continue;
+            }
+            EXPECT_FALSE(error.empty()) << entry.path();
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder) / "Meshes")) << entry.path();
+            std::printf("refused %s: %s\n", entry.path().c_str(), error.c_str());
+        }
+    std::printf("%d files: %d glTF and %d OBJ models taken\n", files, taken[0], taken[1]);
+    EXPECT_GT(taken[0], 0);
+    EXPECT_GT(taken[1], 0);
+}
+
 TEST_F(MeshImport, FilesThatDoNotImportSayWhyAndWriteNothing) {
     const std::string garbage = File("garbage.glb"), text = File("notes.txt");
     std::ofstream(garbage) << "glTF but not really";
@@ -211,8 +284,9 @@ TEST_F(MeshImport, FilesThatDoNotImportSayWhyAndWriteNothing) {
     const struct {
         std::string path;
         const char* reason;
-    } cases[] = {
-        {text, "not a .glb or .obj file"}, {garbage, "cannot read"}, {File("missing.obj"), "cannot read"}};
+    } cases[] = {{text, "not a .glb, .gltf or .obj file"},
+                 {garbage, "cannot read"},
+                 {File("missing.obj"), "cannot read"}};
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(eMeshImporter::Import(c.path, Folder(), FIRST, nullptr, &error)) << c.path;

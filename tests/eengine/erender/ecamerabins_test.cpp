@@ -1,8 +1,8 @@
 // The draw bins: adding entries (mask, material flags, key bits, layers and counts, cameras, a full
 // list), the sort order against a brute-force stable sort, and the draw loop's state changes
 // counted on the recording device.
-#include "eengine/erender/ecamerabinsdraw.h"
 #include "eengine/eworld/ecamerabins.h"
+#include "eengine/erender/ecamerabinsdraw.h"
 
 #include <gtest/gtest.h>
 
@@ -325,8 +325,8 @@ TEST_F(CameraBinsDrawTest, CameraFogAndStencilSwitches) {
     EXPECT_EQ(eVideo::s_nStats[eVideo::STAT_DRAW_INFOS], drawInfos + 9);
     const DWORD fog[9] = {FALSE, TRUE, FALSE, FALSE, TRUE, FALSE, FALSE, FALSE, FALSE};
     // Entering layer 4 clears the stenciling target at its start and once more; layer 5 right
-    // after it skips the first clear; layer 2 resets the counter; a camera switch is no layer change.
-    const int clears[9] = {0, 0, 2, 3, 3, 5, 5, 5, 5};
+    // after it clears nothing; layer 2 resets the counter; a camera switch is no layer change.
+    const int clears[9] = {0, 0, 2, 2, 2, 4, 4, 4, 4};
     const eGeom* lastGeom[9] = {nullptr,     &m_geoms[0], &m_geoms[1], &m_geoms[2], &m_geoms[3],
                                 &m_geoms[4], nullptr,     &m_geoms[6], nullptr};
     for (int i = 0; i < 9; ++i) {

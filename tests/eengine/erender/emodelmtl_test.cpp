@@ -594,7 +594,8 @@ TEST_F(ModelMtlTest, ShadowVolumesDrawIntoTheStencilingTarget) {
     eVideoPlatform::Lock(false);
 }
 
-// A second layer of volumes, read from its record, sorts after the first.
+// A second layer of volumes, read from its record, sorts after the first and adds to the stenciling
+// target that the first began: one clear of that target for the run (its begin and its fill).
 TEST_F(ModelMtlTest, TheNextLayerOfVolumesFollowsTheFirst) {
     eShadowVolumeModelMtl* first = Make<eShadowVolumeModelMtl>();
     eShadowVolumeModelMtl* next = Make<eShadowVolumeModelMtl>();
@@ -618,7 +619,9 @@ TEST_F(ModelMtlTest, TheNextLayerOfVolumesFollowsTheFirst) {
     }
     TestDynamicGeom::s_drawn.clear();
     eVideoPlatform::BeginScene();
+    PlatD3D9ClearCallLog(m_pDevice);
     eCameraBinsDraw::Draw(bins, true);
+    EXPECT_EQ(PlatD3D9CountCalls(m_pDevice, "Clear"), 2u);
     eVideoPlatform::EndScene();
     ASSERT_EQ(TestDynamicGeom::s_drawn.size(), 3u);
     EXPECT_EQ(TestDynamicGeom::s_drawn[0].GetLayer(), 4);

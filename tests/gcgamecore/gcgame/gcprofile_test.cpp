@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -260,6 +261,56 @@ TEST_F(ProfileTest, ResetTellsTheGame) {
     EXPECT_EQ(p.GetFloatValue(Option(0)), 0.25f);
     EXPECT_EQ(p.GetOptionsChecksum(), 0u);
     EXPECT_EQ(ProbeRuns(), (std::vector<std::string>{"P1", "P0"}));
+}
+
+TEST_F(ProfileTest, TheGameFindsItsProfilesByAddress) {
+    EXPECT_EQ(Game().GetProfileIndex(&Profile(0)), 0);
+    EXPECT_EQ(Game().GetProfileIndex(&Profile(1)), 1);
+    // A profile of the same name that the game does not hold is not one of its profiles.
+    auto* stray = static_cast<gcProfile*>(cNewObject<gcProfile>(&m_gamePool, nullptr));
+    stray->SetName(Profile(0).GetName());
+    EXPECT_EQ(Game().GetProfileIndex(stray), -1);
+    EXPECT_EQ(Game().GetProfileIndex(nullptr), -1);
+    EXPECT_EQ(stray->GetIndex(), -1);
+    EXPECT_EQ(Profile(1).GetIndex(), 1);
+}
+
+// Each completed save or load replaces the time kept (the one logged); the counter moves a
+// millisecond at each read while it is stepped, not at all while it is only held.
+TEST_F(ProfileTest, TheLastSaveOrLoadTimeIsKept) {
+    gcProfile& p = Profile(0);
+    EXPECT_EQ(p.GetLastSaveLoadTime(), 0.0f);
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    auto logged = [&](const char* what) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "gcProfile: [Profile1] %s in = %5.2g", what,
+                      double(p.GetLastSaveLoadTime()));
+        return std::string(text);
+    };
+    PlatSetPerformanceCounterAutoStep(frequency.QuadPart / 1000);
+    {
+        cLogCapture log;
+        ASSERT_EQ(p.Save(false, true, false), 0);
+        EXPECT_GT(p.GetLastSaveLoadTime(), 0.0f);
+        EXPECT_TRUE(log.Contains(logged("saved").c_str()));
+    }
+    PlatSetPerformanceCounterAutoStep(0);
+    ASSERT_TRUE(p.Load(-1));
+    EXPECT_EQ(p.GetLastSaveLoadTime(), 0.0f);
+    PlatSetPerformanceCounterAutoStep(frequency.QuadPart / 1000);
+    {
+        cLogCapture log;
+        ASSERT_TRUE(p.Load(-1));
+        EXPECT_GT(p.GetLastSaveLoadTime(), 0.0f);
+        EXPECT_TRUE(log.Contains(logged("loaded").c_str()));
+    }
+    PlatSetPerformanceCounterAutoStep(0);
+    // A failed load keeps the time of the last one that completed.
+    const float kept = p.GetLastSaveLoadTime();
+    std::remove(ItemPath("Profile1", "Profile1").c_str());
+    EXPECT_FALSE(p.Load(-1));
+    EXPECT_EQ(p.GetLastSaveLoadTime(), kept);
 }
 
 }  // namespace

@@ -207,6 +207,9 @@ public:
     static bool Reload();
     // The settings part of the game; null without a game.
     static gcGameSettings* GetSettings();
+    // The position of the profile in the game's profiles (compared by address, the first match);
+    // -1 when it is not there.
+    int GetProfileIndex(const gcProfile* profile) const { return m_settings.FindProfile(profile); }
     // The entry of the system-message enumeration at index into out (and returned); empty when the
     // enumeration does not resolve or index lies outside it. While the loader reads the game
     // itself, the enumeration 00000001:00000002 of the loading screen's groups serves.

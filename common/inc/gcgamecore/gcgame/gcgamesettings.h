@@ -97,6 +97,8 @@ public:
     // -- Profiles --
     int GetNumProfiles() const { return m_profiles.GetSize(); }
     gcProfile* GetProfile(int i) const;
+    // The first position holding the profile; -1 when none does.
+    int FindProfile(const gcProfile* profile) const;
     // The profile of the current index; null outside the profiles.
     gcProfile* GetCurrentProfile() const { return GetProfile(m_nCurrentProfile); }
     int GetCurrentProfileIndex() const { return m_nCurrentProfile; }

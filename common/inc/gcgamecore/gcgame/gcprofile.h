@@ -76,7 +76,8 @@ public:
     uint32_t GetOptionsChecksum() const { return m_nOptionsChecksum; }
     // CRC-32 of the option data in a zeroed buffer of the profile buffer size.
     uint32_t ComputeChecksum() const;
-    float GetLastDuration() const { return m_fLastDuration; }
+    // Seconds that the last completed save or load took; 0.0 before either.
+    float GetLastSaveLoadTime() const { return m_fLastDuration; }
     // The time counter of player 1 (the player record of index 0) in ticks; 0 without one.
     static int32_t GetPlayerOneTime();
     // The controller of this profile's player; -1 for none.

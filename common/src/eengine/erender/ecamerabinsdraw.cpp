@@ -189,7 +189,9 @@ void eCameraBinsDraw::SwitchCamera(eCamera* camera, cTarget& selected) {
 void eCameraBinsDraw::SwitchLayer(const eDrawInfo& entry, int layer) {
     eVideoPlatform::SetFog(LayerHasFog(layer) ? entry.m_pCamera : nullptr);
     if (layer == 4 || layer == 5) {
-        eVideoPlatform::ClearStencil(s_nStencilSwitches != 0);
+        // Only the start of a run of shadow layers clears the stenciling target: a second layer
+        // adds its volumes to what the first drew there.
+        if (s_nStencilSwitches == 0) eVideoPlatform::ClearStencil(false);
         ++s_nStencilSwitches;
     } else {
         s_nStencilSwitches = 0;

@@ -234,6 +234,12 @@ gcProfile* gcGameSettings::GetProfile(int i) const {
     return i >= 0 && i < m_profiles.GetSize() ? m_profiles[i] : nullptr;
 }
 
+int gcGameSettings::FindProfile(const gcProfile* profile) const {
+    for (int i = 0; i < m_profiles.GetSize(); ++i)
+        if (m_profiles[i] == profile) return i;
+    return -1;
+}
+
 void gcGameSettings::GetItemTitle(char16_t* out, int size) const {
     if (!out || size <= 0) return;
     const gcString* title = m_title.GetItem();

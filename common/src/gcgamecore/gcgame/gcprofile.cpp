@@ -199,10 +199,7 @@ gcGameSettings* gcProfile::GetSettings() const { return DynamicCast<gcGameSettin
 
 int gcProfile::GetIndex() const {
     const gcGameSettings* settings = GetSettings();
-    if (!settings) return -1;
-    for (int i = 0; i < settings->GetNumProfiles(); ++i)
-        if (settings->GetProfile(i) == this) return i;
-    return -1;
+    return settings ? settings->FindProfile(this) : -1;
 }
 
 void gcProfile::SetDisplayNames(const char16_t* name) {

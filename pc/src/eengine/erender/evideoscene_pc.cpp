@@ -3,7 +3,10 @@
 #include <fpu_control.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cfenv>
+#include <chrono>
+#include <thread>
 
 #include "ccore/cassert.h"
 #include "ccore/ccore.h"
@@ -29,13 +32,19 @@ uint64_t IntervalTicks() {
     return ticks > 0 ? static_cast<uint64_t>(ticks) : 0;
 }
 
-// A sleep of whole milliseconds ends this long before the deadline at the latest; yielding covers
-// the rest, so that a late wake-up of the scheduler does not move the present.
+// A sleep of whole milliseconds on a held counter (which a sleep moves on) ends this long before
+// the deadline at the latest.
 constexpr double SLEEP_MARGIN_SECONDS = 0.001;
 
-// Sleeps through most of the wait on the real clock (a test's clock only moves when it yields).
-void SleepUntilNearly(uint64_t reference, uint64_t interval) {
-    if (s_pClock || s_pYield) return;
+// On the real clock a sleep ends the scheduler's granularity before the deadline: the least that
+// the sleeps so far woke late by (the timer slack every sleep has), a floor that follows a lower
+// sleep at once and a later one slowly, at most this. A sleep then never wakes later than it must
+// and seldom before the deadline; yielding covers what is left, so the processor idles through
+// nearly all of the wait.
+constexpr double MOST_MARGIN_SECONDS = 0.002;
+double s_fWakeLateSeconds = 0.00005;
+
+void SleepOnHeldCounter(uint64_t reference, uint64_t interval) {
     const uint64_t margin = static_cast<uint64_t>(cCore::SecondsToTicks(SLEEP_MARGIN_SECONDS));
     for (;;) {
         const uint64_t elapsed = Now() - reference;
@@ -45,6 +54,21 @@ void SleepUntilNearly(uint64_t reference, uint64_t interval) {
         if (milliseconds == 0) return;
         Sleep(milliseconds);
     }
+}
+
+// Sleeps through most of the wait (a test's clock only moves when it yields).
+void SleepUntilNearly(uint64_t reference, uint64_t interval) {
+    if (s_pClock || s_pYield) return;
+    if (PlatIsPerformanceCounterHeld()) return SleepOnHeldCounter(reference, interval);
+    const double margin = std::min(s_fWakeLateSeconds, MOST_MARGIN_SECONDS);
+    const uint64_t start = Now(), elapsed = start - reference;
+    if (elapsed >= interval) return;
+    const double seconds = cCore::TicksToSeconds(interval - elapsed) - margin;
+    if (seconds <= 0.0) return;
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double late = cCore::TicksToSeconds(Now() - start) - seconds;
+    const double floor = s_fWakeLateSeconds, woke = late > 0.0 ? late : 0.0;
+    s_fWakeLateSeconds = woke < floor ? woke : floor + (woke - floor) / 64.0;
 }
 
 // The traps of "fpx" are for the game's code: the device's own (a software rasteriser's compiled
