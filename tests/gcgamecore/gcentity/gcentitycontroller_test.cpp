@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
 #include "common/scratchdir.h"
+#include "eengine/eaudio/esounddatamap.h"
+#include "eengine/einput/einputjoystick.h"
 #include "eengine/emodels/eanimation.h"
 #include "gcgamecore/gcentity/entitytestkit.h"
 #include "gcgamecore/gcentity/gcentity.h"
@@ -22,8 +25,11 @@
 #include "gcgamecore/gcentity/gcentitycontroller.h"
 #include "gcgamecore/gcentity/gcentitycontrollertemplate.h"
 #include "gcgamecore/gcentity/gcentitymotion.h"
+#include "gcgamecore/gcentity/gcentityrumbleconfig.h"
+#include "gcgamecore/gcentity/gcentitysoundconfig.h"
 #include "gcgamecore/gcentity/gcentitytemplate.h"
 #include "gcgamecore/gcentity/gcpostedmessagequeue.h"
+#include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcgame/stateinfofixture.h"
 #include "gcgamecore/gcnet/gcreplication.h"
 #include "gcgamecore/gcscript/gcmessagehandler.h"
@@ -708,6 +714,170 @@ TEST_F(ControllerTest, RandIntRangeStaysInsideItsBounds) {
     cLogCapture log;
     EXPECT_EQ(gcEntity::RandIntRange(5, 3), 5);
     EXPECT_TRUE(log.Contains("RandIntRange requires low to be less than high"));
+}
+
+// -- Playback ----------------------------------------------------------------------------------------
+
+class PlaybackTest : public ControllerTest {
+protected:
+    // A configuration whose events log S, U, C and X for started, updated, completed and stopped,
+    // each followed by the tag.
+    gcEntityAnimationConfig* LoggingConfig(eAnimation* animation, char tag, int32_t flags = 0) {
+        gcEntityAnimationConfig* config = MakeConfig(animation, flags);
+        auto* events = New<gcAnimationEvents>(config);
+        Probe(events->m_OnStarted, 'S');
+        Probe(events->m_OnStarted, tag);
+        Probe(events->m_OnUpdated, 'U');
+        Probe(events->m_OnCompleted, 'C');
+        Probe(events->m_OnCompleted, tag);
+        Probe(events->m_OnStopped, 'X');
+        Probe(events->m_OnStopped, tag);
+        config->m_Events.Set(events);
+        return config;
+    }
+    static eAnimationEntry Top(eAnimation* animation, int ticks) {
+        eAnimationEntry entry;
+        entry.m_hAnimation = animation;
+        entry.SetTime(cTime(ticks));
+        return entry;
+    }
+};
+
+TEST_F(PlaybackTest, ANonLoopingConfigurationCompletesOneBlendBeforeItsEndUnlessAskedForTheEnd) {
+    gcStateMachine* low = LoggingMachine('L', {gcEntity::SM_ANIMATION_COMPLETED});
+    gcEntity* entity = MakeEntity(MakeTemplate(1, low));
+    gcStateInfo* infos[1] = {&entity->GetPrimaryController()->GetStateInfo(gcEntityController::STATE_LOW)};
+    for (bool atEnd : {false, true}) {
+        SCOPED_TRACE(atEnd ? "flag 4" : "no flag");
+        eAnimation* animation = MakeAnimation(1200, false);
+        gcEntityAnimationConfig* current =
+            LoggingConfig(animation, 'a', atEnd ? gcEntityAnimationConfig::EACF_COMPLETE_AT_END : 0);
+        gcEntityAnimationConfig* requested = nullptr;
+        const int end = atEnd ? 1200 : 1120;
+        ClearRuns();
+        eAnimationEntry top = Top(animation, end - 20);
+        EXPECT_TRUE(
+            entity->RunConfigurationTransition(cTime(20), current, requested, &top, nullptr, infos, 1));
+        EXPECT_EQ(Runs(), "");
+        top = Top(animation, end);
+        EXPECT_TRUE(
+            entity->RunConfigurationTransition(cTime(20), current, requested, &top, nullptr, infos, 1));
+        EXPECT_EQ(Runs(), "CaL14");
+        // A step wholly behind the end point completes nothing.
+        ClearRuns();
+        top = Top(animation, end + 20);
+        entity->RunConfigurationTransition(cTime(20), current, requested, &top, nullptr, infos, 1);
+        top = Top(animation, end + 40);
+        ClearRuns();
+        entity->RunConfigurationTransition(cTime(20), current, requested, &top, nullptr, infos, 1);
+        EXPECT_EQ(Runs(), "");
+        top = Top(animation, 0);
+        entity->RunConfigurationTransition(cTime(20), current, requested, &top, nullptr, infos, 1);
+    }
+}
+
+TEST_F(PlaybackTest, ARequestStopsTheCurrentConfigurationAndStartsItsOwn) {
+    gcEntity* entity = MakeEntity(MakeTemplate(1));
+    eAnimation* loop = MakeAnimation(1200, true);
+    gcEntityAnimationConfig* walk = LoggingConfig(loop, 'w');
+    gcEntityAnimationConfig* run = LoggingConfig(MakeAnimation(600, true), 'r');
+    gcEntityAnimationConfig* current = walk;
+    gcEntityAnimationConfig* requested = walk;
+    eAnimationEntry top = Top(loop, 100);
+    // The same looping configuration again does nothing.
+    EXPECT_TRUE(entity->RunConfigurationTransition(cTime(20), current, requested, &top, nullptr, nullptr, 0));
+    EXPECT_EQ(Runs(), "");
+    EXPECT_EQ(requested, walk);
+    requested = run;
+    EXPECT_FALSE(
+        entity->RunConfigurationTransition(cTime(20), current, requested, &top, nullptr, nullptr, 0));
+    EXPECT_EQ(Runs(), "XwSr");
+    EXPECT_EQ(current, run);
+    EXPECT_EQ(requested, nullptr);
+    // Without a request nothing changes; the update event and timed events are the other step.
+    ClearRuns();
+    EXPECT_TRUE(entity->RunConfigurationTransition(cTime(20), current, requested, &top, nullptr, nullptr, 0));
+    entity->FireAnimationEvents(current, &top, cTime(20));
+    EXPECT_EQ(Runs(), "U");
+}
+
+TEST_F(PlaybackTest, AConfigurationWithSoundsPlaysOneOnTheSlotsChannel) {
+    gcEntityTemplate* entityTemplate = MakeTemplate(1);
+    for (int i = 0; i < 3; ++i) entityTemplate->m_SoundConfigs.Add(New<gcEntitySoundConfig>(entityTemplate));
+    gcEntity* entity = MakeEntity(entityTemplate);
+    ASSERT_EQ(entity->GetNumSoundChannels(), 3);
+    gcEntityAnimationConfig* config = MakeConfig(MakeAnimation(600, true));
+    std::vector<eSoundData*> sounds;
+    for (int i = 0; i < 3; ++i) {
+        sounds.push_back(MakeObject<eSoundDataMap>("Sound"));
+        config->m_Sounds.Add(cHandleT<eSoundData>(sounds.back()));
+    }
+    config->m_SoundSlot.Set(Const(2.0f));
+    for (int i = 0; i < 10; ++i) {
+        gcEntityAnimationConfig* current = nullptr;
+        gcEntityAnimationConfig* requested = config;
+        EXPECT_FALSE(
+            entity->RunConfigurationTransition(cTime(20), current, requested, nullptr, nullptr, nullptr, 0));
+        EXPECT_EQ(entity->GetSoundCalls().nPlays, i + 1);
+        EXPECT_EQ(entity->GetSoundCalls().nChannel, 2);
+        EXPECT_NE(std::find(sounds.begin(), sounds.end(), entity->GetSoundCalls().hSound.Get()),
+                  sounds.end());
+    }
+}
+
+// -- Rumble ------------------------------------------------------------------------------------------
+
+TEST_F(ControllerTest, RumbleFallsOffWithDistanceAndTime) {
+    gcEntityTemplate* entityTemplate = MakeTemplate(1);
+    gcEntity* source = MakeEntity(entityTemplate, "Source");
+    source->Activate(true);
+    gcEntity* avatar = MakeEntity(MakeTemplate(1), "Avatar");
+    avatar->Activate(true);
+    gcPlayer* player = gcPlayer::Get(0);
+    player->SetEntity(avatar);
+    player->SetAvatarOffset(mVector3::Zero());
+    auto* rumble = New<gcEntityRumbleConfig>();
+    m_objects.push_back(rumble);
+    rumble->m_fRange = 10.0f;
+    rumble->m_fRumbleStrength = 0.8f;
+    struct Case {
+        const char* name;
+        int pad;
+        float distance;
+        float range;
+        int duration;
+        float expected;
+    };
+    const Case cases[] = {
+        {"duration 0, at the source", 1, 0.0f, 10.0f, 0, 0.8f},
+        {"duration 0, halfway", 1, 5.0f, 10.0f, 0, 0.4f},
+        {"at the range", 1, 10.0f, 10.0f, 0, 0.0f},
+        {"beyond it", 1, 20.0f, 10.0f, 0, 0.0f},
+        {"no pad", -1, 0.0f, 10.0f, 0, 0.0f},
+        {"range 0, at the source", 1, 0.0f, 0.0f, 0, 0.8f},
+        {"range 0, away", 1, 1.0f, 0.0f, 0, 0.0f},
+        {"past its duration", 1, 0.0f, 10.0f, 10, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eInputJoystick::GetState(1).m_fRumbleStrength = 0.0f;
+        rumble->m_fRange = c.range;
+        rumble->m_tDuration = cTime(c.duration);
+        mMatrix4 place = mMatrix4::Identity();
+        place[3] = mVector3(c.distance, 0.0f, 0.0f);
+        avatar->GetModel().SetLocalToWorld(place);
+        player->RespondToController(c.pad, false);
+        gcEntity::UpdateAll(cTime(20));
+        source->ApplyRumble(*rumble, *player);
+        EXPECT_NEAR(eInputJoystick::GetState(1).m_fRumbleStrength, c.expected, 1e-5f);
+    }
+    // A pad outside the four asserts and is skipped.
+    rumble->m_tDuration = cTime(0);
+    player->RespondToController(5, false);
+    EXPECT_ASSERTS(source->ApplyRumble(*rumble, *player), "nId >= 0 && nId < MAX_JOYSTICKS");
+    player->RespondToController(-1, false);
+    player->SetEntity(nullptr);
+    eInputJoystick::GetState(1).m_fRumbleStrength = 0.0f;
 }
 
 }  // namespace
