@@ -1,6 +1,7 @@
 #include "gcgamecore/gcentity/gcentitycontroller.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "ccore/cassert.h"
 #include "ccore/cbitstream.h"
@@ -20,6 +21,7 @@
 #include "gcgamecore/gcnet/gcreplication.h"
 #include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
+#include "gcgamecore/gcscript/gcstatemachine.h"
 
 cCLASS_NOCOPY(gcEntityController, "Entity Controller", 153,
               cRecord<gcEntityController, cNamed, gcEntityController::VERSION, 1>);

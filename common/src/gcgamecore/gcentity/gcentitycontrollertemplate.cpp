@@ -8,6 +8,7 @@
 #include "ccore/ctype.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcentity/gcentitycontroller.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcscript/gcstatemachine.h"
 
 // No attack set can be read yet: an empty array reads, any other count fails the block.
