@@ -32,7 +32,13 @@ public:
     }
     explicit tEntityController(cBase* owner = nullptr) : gcEntityController(owner) {}
     cType* GetType() const override { return Type(); }
-    void Move(cTime) override { Log("move"); }
+    void Move(cTime) override {
+        Log("move");
+        if (gcEntity* other = m_pActivateOnMove) {
+            m_pActivateOnMove = nullptr;
+            other->Activate(true);
+        }
+    }
     void OnActivate() override {
         Log("activate");
         gcEntityController::OnActivate();
@@ -58,6 +64,8 @@ public:
     }
     // The index OnBecomePrimary asks for; below -1 asks for nothing.
     int8_t m_nRequest = -2;
+    // Activated by the next Move.
+    gcEntity* m_pActivateOnMove = nullptr;
 
 private:
     void Log(const char* hook) { Calls().push_back(std::string(hook) + " " + GetName()); }

@@ -16,6 +16,7 @@
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
 #include "common/scratchdir.h"
+#include "eengine/eaudio/esound.h"
 #include "eengine/eaudio/esounddatamap.h"
 #include "eengine/einput/einputjoystick.h"
 #include "eengine/emodels/eanimation.h"
@@ -703,6 +704,63 @@ TEST_F(ControllerTest, TheEntityPassRunsItsStepsInOrder) {
     gcEntity::UpdateAll(cTime(20));
     EXPECT_EQ(gcEntity::GetActiveCount(), 0);
     EXPECT_ASSERTS(entity->Update(cTime(0)), "dT > 0");
+}
+
+TEST_F(ControllerTest, SoundChannelsStartWhenTheAgeCrossesTheirStart) {
+    gcEntityTemplate* entityTemplate = MakeTemplate(1);
+    for (int start : {0, 900}) {
+        auto* config = New<gcEntitySoundConfig>(entityTemplate);
+        config->m_tStartDelay = cTime(start);
+        config->m_hSound = MakeObject<eSoundDataMap>("Sound");
+        entityTemplate->m_SoundConfigs.Add(config);
+    }
+    gcEntity* entity = MakeEntity(entityTemplate);
+    entity->Activate(true);
+    auto started = [&](int channel) {
+        return (entity->GetSoundChannel(channel)->GetSoundFlags() & eSound::SF_ACTIVE) != 0;
+    };
+    gcEntity::UpdateAll(cTime(20));
+    EXPECT_TRUE(started(0));
+    EXPECT_FALSE(started(1));
+    // The age reaches 900 ticks after 45 updates; the update that passes it starts the channel.
+    for (int update = 2; update <= 45; ++update) gcEntity::UpdateAll(cTime(20));
+    EXPECT_FALSE(started(1));
+    gcEntity::UpdateAll(cTime(20));
+    EXPECT_TRUE(started(1));
+    entity->GetSoundChannel(1)->SetSoundFlags(0, eSound::SF_ACTIVE);
+    gcEntity::UpdateAll(cTime(20));
+    EXPECT_FALSE(started(1));
+}
+
+TEST_F(ControllerTest, ChildrenGoThroughTheirRootAndEntitiesStartedLateWaitAFrame) {
+    gcEntity* root = MakeEntity(MakeTemplate(1), "Root");
+    gcEntity* child = MakeEntity(MakeTemplate(1), "Child");
+    gcEntity* late = MakeEntity(MakeTemplate(1), "Late");
+    child->GetPrimaryController()->SetName("c");
+    late->GetPrimaryController()->SetName("l");
+    child->SetParent(root);
+    root->Activate(true);
+    child->Activate(true);
+    ASSERT_TRUE(child->IsActive());
+    Primary(root)->m_pActivateOnMove = late;
+    tEntityController::Calls().clear();
+    gcEntity::UpdateAll(cTime(20));
+    // The child moves once, inside its root's move; the entity activated there is not started.
+    EXPECT_EQ(tEntityController::Calls(), (std::vector<std::string>{"move 0", "activate l", "move c"}));
+    EXPECT_TRUE(child->GetEntityFlags() & gcEntity::EF_STARTED);
+    EXPECT_FALSE(child->GetEntityFlags() & gcEntity::EF_UPDATED);
+    EXPECT_FALSE(late->GetEntityFlags() & gcEntity::EF_STARTED);
+    tEntityController::Calls().clear();
+    gcEntity::UpdateAll(cTime(20));
+    EXPECT_EQ(tEntityController::Calls(), (std::vector<std::string>{"move 0", "move c", "move l"}));
+    EXPECT_TRUE(late->GetEntityFlags() & gcEntity::EF_STARTED);
+    // Under an inactive parent the child is not visited at all.
+    root->Activate(false);
+    EXPECT_FALSE(child->IsActive());
+    tEntityController::Calls().clear();
+    gcEntity::UpdateAll(cTime(20));
+    EXPECT_EQ(tEntityController::Calls(), (std::vector<std::string>{"move l"}));
+    child->Detach(true);
 }
 
 TEST_F(ControllerTest, RandIntRangeStaysInsideItsBounds) {
