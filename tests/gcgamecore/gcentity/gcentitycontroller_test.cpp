@@ -567,6 +567,45 @@ TEST_F(ControllerTest, AFullPassWritesTheStateAndEqualTurnSmoothingCostsABit) {
     EXPECT_EQ(pass(entity->GetController(0)), 1 + 1 + 1 + 1 + 1 + 2 + 3 + 11);
 }
 
+// A full pass from one entity into another of the same template: the configurations named by set
+// and entry, the requested start, the time scale and a turn smoothing that differs.
+TEST_F(ControllerTest, AFullPassCarriesTheConfigurationsBySetAndEntry) {
+    gcEntityTemplate* entityTemplate = MakeTemplate(1);
+    auto* controllerTemplate =
+        static_cast<gcEntityControllerTemplate*>(entityTemplate->m_ControllerTemplates[0]);
+    auto* set = New<gcEntityAnimationConfigSet>(controllerTemplate);
+    set->SetSize(3);
+    for (int i = 0; i < 3; ++i) {
+        auto* config = New<gcEntityAnimationConfig>(set);
+        config->m_hAnimation = MakeAnimation(600 * (i + 1), true);
+        set->m_Elements.SetAt(i, config);
+    }
+    controllerTemplate->m_AnimationConfigSets.Add(New<gcEntityAnimationConfigSet>(controllerTemplate));
+    controllerTemplate->m_AnimationConfigSets.Add(set);
+    gcEntity* from = MakeEntity(entityTemplate, "From");
+    gcEntity* to = MakeEntity(entityTemplate, "To");
+    from->GetPrimaryController()->PlayAnimation(set->GetAt(2), cTime(120), false);
+    from->GetMotion()->m_fTimeScale = 0.5f;
+    from->GetMotion()->m_turnSmoothing.z = 0.25f;
+    uint8_t buffer[128] = {};
+    cBitStreamWriter writer(buffer, sizeof(buffer));
+    gcReplication write(gcReplication::RVOP_MEMCARD_WRITE);
+    write.SetOutStream(&writer);
+    from->Replicate(write);
+    writer.GetNumBytes();
+    cBitStreamReader reader(buffer, sizeof(buffer));
+    gcReplication read(gcReplication::RVOP_MEMCARD_READ);
+    read.SetInStream(&reader);
+    to->Replicate(read);
+    EXPECT_EQ(reader.GetOffset(), writer.GetOffset());
+    gcEntityController* controller = to->GetPrimaryController();
+    EXPECT_EQ(controller->GetRequestedAnimationConfig(), set->GetAt(2));
+    EXPECT_EQ(controller->GetRequestedStartTime().GetTicks(), 120);
+    EXPECT_EQ(to->GetMotion()->m_fTimeScale, 0.5f);
+    EXPECT_EQ(to->GetMotion()->m_turnSmoothing.z, 0.25f);
+    EXPECT_EQ(to->GetMotion()->m_turnSmoothing.x, controllerTemplate->m_turnSmoothing.x);
+}
+
 // -- The primary controller of a type ----------------------------------------------------------------
 
 TEST_F(ControllerTest, GetPrimaryControllerOfATypeReportsWhatIsMissing) {
