@@ -108,6 +108,22 @@ inline bool tEntityControllerTemplate::Read(cFile& file, cMemPool* pool) {
 }
 inline void tEntityControllerTemplate::CopyFrom(const cBase* source) { Record::CopyFrom(*this, source); }
 
+// A placed entity of the template in the pool, registered and initialised; its controllers are
+// named by their slots.
+inline gcEntity* NewTestEntity(cMemPool* pool, gcEntityTemplate* entityTemplate, const char* name,
+                               const cGUID& guid) {
+    auto* entity = static_cast<gcEntity*>(cNewObject<gcEntity>(pool, nullptr));
+    entity->SetName(name);
+    entity->SetGUID(guid);
+    EXPECT_TRUE(cManager::Add(entity));
+    entity->SetTemplate(entityTemplate);
+    entity->Initialize(pool, false);
+    for (int i = 0; i < entity->GetNumControllers(); ++i)
+        if (gcEntityController* controller = entity->GetController(i))
+            controller->SetName(std::to_string(i).c_str());
+    return entity;
+}
+
 // Gives the entity the template with one test controller whose low-level machine is machine, and
 // makes that controller primary: its low-level state info is answered. The entity is initialised
 // in the pool; the caller deletes the template after the entity.
@@ -170,15 +186,7 @@ protected:
     }
     // A placed entity of the template (initialised), registered; in the world when asked.
     gcEntity* MakeEntity(gcEntityTemplate* entityTemplate, const char* name = "Ent", bool inWorld = true) {
-        auto* entity = New<gcEntity>();
-        entity->SetName(name);
-        entity->SetGUID(cGUID(0xE7718, ++m_nGuids));
-        EXPECT_TRUE(cManager::Add(entity));
-        entity->SetTemplate(entityTemplate);
-        entity->Initialize(&m_pool, false);
-        for (int i = 0; i < entity->GetNumControllers(); ++i)
-            if (gcEntityController* controller = entity->GetController(i))
-                controller->SetName(std::to_string(i).c_str());
+        gcEntity* entity = NewTestEntity(&m_pool, entityTemplate, name, cGUID(0xE7718, ++m_nGuids));
         if (inWorld) entity->AddToWorld(nullptr);
         m_entities.push_back(entity);
         return entity;

@@ -94,15 +94,7 @@ protected:
     // An initialised entity of the template in the world (which makes its default controller
     // primary); the machines' start messages are forgotten.
     gcEntity* MakeEntity(gcEntityTemplate* entityTemplate, const char* name = "Ent") {
-        auto* entity = New<gcEntity>();
-        entity->SetName(name);
-        entity->SetGUID(cGUID(0xC0C1, ++m_nGuids));
-        EXPECT_TRUE(cManager::Add(entity));
-        entity->SetTemplate(entityTemplate);
-        entity->Initialize(&m_gamePool, false);
-        for (int i = 0; i < entity->GetNumControllers(); ++i)
-            if (gcEntityController* controller = entity->GetController(i))
-                controller->SetName(std::to_string(i).c_str());
+        gcEntity* entity = NewTestEntity(&m_gamePool, entityTemplate, name, cGUID(0xC0C1, ++m_nGuids));
         {
             cLogCapture quiet;
             entity->AddToWorld(nullptr);

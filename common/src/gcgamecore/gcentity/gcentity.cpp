@@ -1173,26 +1173,18 @@ void gcEntity::FireAnimationEvents(const gcEntityAnimationConfig* config, const 
     config->RaiseTimedEvents(*resource, top->GetTime(), step, params);
 }
 
-// -- The entity pass
-// ------------------------------------------------------------------------------------------
+// -- The entity pass -------------------------------------------------------------------------------------
 
 namespace {
 
-cProfileGroup& EntityUpdateGroup() {
-    static cProfileGroup s_group("Entity_Update");
-    return s_group;
-}
-cProfileGroup& EntityMoveGroup() {
-    static cProfileGroup s_group("Entity_Move");
-    return s_group;
-}
-cProfileGroup& EntityFinalGroup() {
-    static cProfileGroup s_group("Entity_UpdateFinal");
-    return s_group;
-}
-cProfileGroup& EntityPostPhysicsGroup() {
-    static cProfileGroup s_group("Entity_PostPhysicsMove");
-    return s_group;
+// The profiler blocks of the per-entity steps.
+enum ePassStep { STEP_UPDATE, STEP_MOVE, STEP_FINAL, STEP_POSTPHYSICS };
+
+cProfileGroup& StepGroup(ePassStep step) {
+    static cProfileGroup s_groups[] = {cProfileGroup("Entity_Update"), cProfileGroup("Entity_Move"),
+                                       cProfileGroup("Entity_UpdateFinal"),
+                                       cProfileGroup("Entity_PostPhysicsMove")};
+    return s_groups[step];
 }
 
 // The scope of one entity's step, with the entity's name as its detail while the profiler runs.
@@ -1246,7 +1238,7 @@ void gcEntity::UpdateAll(cTime dt) {
         gcEntityController* primary = entity->GetPrimaryController();
         if (!primary || !primary->IsPhysicsDriven()) continue;
         {
-            EntityScope scope(EntityPostPhysicsGroup(), *entity);
+            EntityScope scope(StepGroup(STEP_POSTPHYSICS), *entity);
             primary->PostPhysicsMove(dt);
         }
         entity->UpdateFinal(dt);
@@ -1261,7 +1253,7 @@ void gcEntity::UpdateAll(cTime dt) {
 }
 
 void gcEntity::Update(cTime dt) {
-    EntityScope scope(EntityUpdateGroup(), *this);
+    EntityScope scope(StepGroup(STEP_UPDATE), *this);
     cASSERTMSG(dt.GetTicks() >= 1, "dT > 0");
     const cTime local = Scaled(dt, m_pMotion);
     CommitControllerChange();
@@ -1337,7 +1329,7 @@ void gcEntity::AttachSubGeom(int slot) {
 }
 
 void gcEntity::Move(cTime dt) {
-    EntityScope scope(EntityMoveGroup(), *this);
+    EntityScope scope(StepGroup(STEP_MOVE), *this);
     m_nFlags &= ~EF_SNAPPED;
     if (gcEntityController* primary = GetPrimaryController()) primary->Move(dt);
     ChildWalk children(*this);
@@ -1349,7 +1341,7 @@ void gcEntity::Move(cTime dt) {
 void gcEntity::UpdateFinal(cTime dt) {
     const gcEntityTemplate* entityTemplate = m_hTemplate.Get();
     if (!entityTemplate || !(m_nFlags & EF_STARTED)) return;
-    EntityScope scope(EntityFinalGroup(), *this);
+    EntityScope scope(StepGroup(STEP_FINAL), *this);
     m_nFlags &= ~EF_UPDATED;
     gcEntityController* primary = GetPrimaryController();
     if (m_pParent && primary && primary->IsPhysicsDriven()) {
