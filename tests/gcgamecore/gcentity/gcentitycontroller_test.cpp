@@ -701,7 +701,21 @@ TEST_F(ControllerTest, PostedMessagesArriveAtTheNextDispatch) {
     gcEntity::DispatchPostedMessages();
     EXPECT_EQ(Runs(), "L44");
     EXPECT_EQ(gcPostedMessageQueue::GetCount(), 0);
-    // Not locally controlled, or without a template: nothing is queued.
+    // A record whose entity was deleted meanwhile is dropped with the report.
+    gcEntity* gone = MakeEntity(MakeTemplate(1, low), "Gone");
+    gone->AddFlags(cObject::OF_NETWORKED);
+    gone->PostMessage(false, 0, Entry(44), &params, &frame);
+    entity->PostMessage(false, 0, Entry(44), &params, &frame);
+    m_entities.pop_back();
+    delete gone;
+    {
+        cLogCapture log;
+        gcEntity::DispatchPostedMessages();
+        EXPECT_EQ(log.Count("Objects for posted message ["), 1);
+        EXPECT_TRUE(log.Contains("] no longer available. Message dropped!"));
+    }
+    EXPECT_EQ(Runs(), "L44");
+    // Without a template nothing is queued.
     entity->SetTemplate(nullptr);
     entity->PostSystemMessage(false, 0, 44, &params, &frame);
     EXPECT_EQ(gcPostedMessageQueue::GetCount(), 0);
