@@ -743,6 +743,12 @@ TEST_F(ControllerTest, TheEntityPassRunsItsStepsInOrder) {
     gcEntity::UpdateAll(cTime(20));
     EXPECT_EQ(Runs(), "L12");
 
+    // The fade factor reaches the model in the final update.
+    entity->StartFadeIn(cTime(100), false);
+    gcEntity::UpdateAll(cTime(20));
+    EXPECT_GT(entity->GetFadeFactor(), 0.0f);
+    EXPECT_LT(entity->GetFadeFactor(), 1.0f);
+    EXPECT_EQ(entity->GetModel().GetFade(), entity->GetFadeFactor());
     // A deactivated entity leaves the list at the pass's end.
     entity->Activate(false);
     EXPECT_EQ(gcEntity::GetActiveCount(), 1);
