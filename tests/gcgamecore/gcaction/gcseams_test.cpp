@@ -53,7 +53,7 @@ TEST(GameCoreSeams, Entities) {
     gcEntity::DestroyAllDynamic();
     gcEntity::DestroyDynamicInPool();
     gcEntity::DestroyPoolEntities(cMemPool::GetGlobal());
-    gcEntity::TestTriggerForActiveEntities(nullptr, true);
+    gcEntity::TestTrigger(nullptr, true);
     gcEntityTemplate entityTemplate;
     entityTemplate.FindRelationship(entry, true, slot, index);
     const struct {
@@ -69,7 +69,7 @@ TEST(GameCoreSeams, Entities) {
         {"relationship", !entity.HasRelationship(entry)},
         {"search category", !entity.HasAnySearchCategory(1, &entry)},
         {"relationship objects", entity.GetRelationshipObjects(entry.GetOwner(), 2, objects) == 0},
-        {"system message", !entity.HandleSystemMessage(1, 0, 3, nullptr, nullptr)},
+        {"system message", entity.HandleSystemMessage(true, 0, 3, nullptr, nullptr) == 0.0f},
         {"locally controlled", entity.IsLocallyControlled()},
         {"control owner", entity.GetControlOwner() == 0},
         {"dynamic", !entity.IsDynamic()},

@@ -11,9 +11,11 @@
 #include "ccore/cclass.h"
 #include "ccore/cmanager.h"
 #include "ccore/cnewobject.h"
+#include "ccore/crecord.h"
 #include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
 #include "common/testtypeids.h"
+#include "gcgamecore/gcentity/gccontrollerpairt.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcentity/gcentitycontroller.h"
 #include "gcgamecore/gcentity/gcentitycontrollertemplate.h"
@@ -30,15 +32,30 @@ public:
     }
     explicit tEntityController(cBase* owner = nullptr) : gcEntityController(owner) {}
     cType* GetType() const override { return Type(); }
-    void CopyFrom(const cBase*) override {}
-
-    void OnActivate() override { Log("activate"); }
-    void OnDeactivate() override { Log("deactivate"); }
+    void Move(cTime) override {
+        Log("move");
+        if (gcEntity* other = m_pActivateOnMove) {
+            m_pActivateOnMove = nullptr;
+            other->Activate(true);
+        }
+    }
+    void OnActivate() override {
+        Log("activate");
+        gcEntityController::OnActivate();
+    }
+    void OnDeactivate() override {
+        Log("deactivate");
+        gcEntityController::OnDeactivate();
+    }
     void OnBecomePrimary() override {
         Log("become");
+        gcEntityController::OnBecomePrimary();
         if (m_nRequest >= -1 && GetEntity()) GetEntity()->SetPrimaryController(m_nRequest, false);
     }
-    void OnNoLongerPrimary() override { Log("nolonger"); }
+    void OnNoLongerPrimary() override {
+        Log("nolonger");
+        gcEntityController::OnNoLongerPrimary();
+    }
 
     // Every hook call of every test controller, "<hook> <name>".
     static std::vector<std::string>& Calls() {
@@ -47,25 +64,80 @@ public:
     }
     // The index OnBecomePrimary asks for; below -1 asks for nothing.
     int8_t m_nRequest = -2;
+    // Activated by the next Move.
+    gcEntity* m_pActivateOnMove = nullptr;
 
 private:
     void Log(const char* hook) { Calls().push_back(std::string(hook) + " " + GetName()); }
 };
 
-class tEntityControllerTemplate : public gcEntityControllerTemplate {
+// The test pair: the base template's record wrapped in a block of its own with one field.
+class tEntityControllerTemplate
+    : public gcControllerPairT<tEntityControllerTemplate, gcEntityControllerTemplate, tEntityController> {
 public:
+    static constexpr uint32_t VERSION = 2;
     static cType* Type() {
         static cType* s_pType = cRegisterClass<tEntityControllerTemplate, gcEntityControllerTemplate>(
             "tEntityControllerTemplate", "Test Entity Controller Template",
             TESTTYPE_ENTITYCONTROLLERTEMPLATE);
         return s_pType;
     }
-    explicit tEntityControllerTemplate(cBase* owner = nullptr) : gcEntityControllerTemplate(owner) {}
+    explicit tEntityControllerTemplate(cBase* owner = nullptr) : gcControllerPairT(owner) {}
     cType* GetType() const override { return Type(); }
-    void CopyFrom(const cBase*) override {}
-    const cType* GetControllerType() const override { return tEntityController::Type(); }
+#if !defined(KG_FINAL)
+    void Write(cFile& file) const override;
+#endif
+    bool Read(cFile& file, cMemPool* pool) override;
+    void CopyFrom(const cBase* source) override;
     void SetTemplateFlags(uint32_t flags) { m_nTemplateFlags = flags; }
+
+    int32_t m_nOwn = 0;
+
+private:
+    struct Record;
 };
+
+struct tEntityControllerTemplate::Record
+    : cRecord<tEntityControllerTemplate, gcEntityControllerTemplate, tEntityControllerTemplate::VERSION, 2,
+              cField<&tEntityControllerTemplate::m_nOwn>> {};
+#if !defined(KG_FINAL)
+inline void tEntityControllerTemplate::Write(cFile& file) const { Record::Write(*this, file); }
+#endif
+inline bool tEntityControllerTemplate::Read(cFile& file, cMemPool* pool) {
+    return Record::Read(*this, file, pool);
+}
+inline void tEntityControllerTemplate::CopyFrom(const cBase* source) { Record::CopyFrom(*this, source); }
+
+// A placed entity of the template in the pool, registered and initialised; its controllers are
+// named by their slots.
+inline gcEntity* NewTestEntity(cMemPool* pool, gcEntityTemplate* entityTemplate, const char* name,
+                               const cGUID& guid) {
+    auto* entity = static_cast<gcEntity*>(cNewObject<gcEntity>(pool, nullptr));
+    entity->SetName(name);
+    entity->SetGUID(guid);
+    EXPECT_TRUE(cManager::Add(entity));
+    entity->SetTemplate(entityTemplate);
+    entity->Initialize(pool, false);
+    for (int i = 0; i < entity->GetNumControllers(); ++i)
+        if (gcEntityController* controller = entity->GetController(i))
+            controller->SetName(std::to_string(i).c_str());
+    return entity;
+}
+
+// Gives the entity the template with one test controller whose low-level machine is machine, and
+// makes that controller primary: its low-level state info is answered. The entity is initialised
+// in the pool; the caller deletes the template after the entity.
+inline gcStateInfo& TakeTestController(gcEntity& entity, gcEntityTemplate& entityTemplate,
+                                       gcStateMachine* machine, cMemPool* pool) {
+    auto* controllerTemplate =
+        static_cast<tEntityControllerTemplate*>(cNewObject<tEntityControllerTemplate>(pool, &entityTemplate));
+    controllerTemplate->m_hStateMachineLow = machine;
+    entityTemplate.m_ControllerTemplates.Add(controllerTemplate);
+    entity.SetTemplate(&entityTemplate);
+    entity.Initialize(pool, false);
+    entity.SetPrimaryController(0, true);
+    return entity.GetPrimaryController()->GetStateInfo(gcEntityController::STATE_LOW);
+}
 
 class EntityTest : public ::testing::Test {
 protected:
@@ -114,15 +186,7 @@ protected:
     }
     // A placed entity of the template (initialised), registered; in the world when asked.
     gcEntity* MakeEntity(gcEntityTemplate* entityTemplate, const char* name = "Ent", bool inWorld = true) {
-        auto* entity = New<gcEntity>();
-        entity->SetName(name);
-        entity->SetGUID(cGUID(0xE7718, ++m_nGuids));
-        EXPECT_TRUE(cManager::Add(entity));
-        entity->SetTemplate(entityTemplate);
-        entity->Initialize(&m_pool, false);
-        for (int i = 0; i < entity->GetNumControllers(); ++i)
-            if (gcEntityController* controller = entity->GetController(i))
-                controller->SetName(std::to_string(i).c_str());
+        gcEntity* entity = NewTestEntity(&m_pool, entityTemplate, name, cGUID(0xE7718, ++m_nGuids));
         if (inWorld) entity->AddToWorld(nullptr);
         m_entities.push_back(entity);
         return entity;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "ccore/cguid.h"
 #include "ccore/cmanager.h"
+#include "gcgamecore/gcentity/entitytestkit.h"
 #include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcentity/gcentitytemplate.h"
 #include "gcgamecore/gcgame/gccamera.h"
 #include "gcgamecore/gcgame/stateinfofixture.h"
 #include "gcgamecore/gcscript/scripttestnodes.h"
@@ -28,14 +31,31 @@ protected:
             .Append(New<tDoParamProbe>());
         OnState(state, MSG(gcCamera::MSG_UPDATE), tag);
         machine->BuildStateTable();
-        entity.GetStateInfo().SetStateMachine(machine);
-        entity.GetStateInfo().SendMessage(MSG(gcStateInfo::MSG_START), m_params, m_frame);
+        auto* entityTemplate = New<gcEntityTemplate>();
+        entityTemplate->SetGUID(cGUID(0xCA40, guid));
+        ASSERT_TRUE(cManager::Add(entityTemplate));
+        m_templates.emplace_back(entityTemplate);
+        TakeTestController(entity, *entityTemplate, machine, &m_gamePool)
+            .SendMessage(MSG(gcStateInfo::MSG_START), m_params, m_frame);
         ClearRuns();
     }
+    void TearDown() override {
+        m_entities.clear();
+        m_templates.clear();
+        StateInfoTest::TearDown();
+    }
+    // An entity in the game's pool (its arrays must live in one), deleted before the templates.
+    gcEntity& NewEntity() {
+        m_entities.emplace_back(New<gcEntity>());
+        return *m_entities.back();
+    }
+    std::vector<std::unique_ptr<gcEntityTemplate>> m_templates;
+    std::vector<std::unique_ptr<gcEntity>> m_entities;
 };
 
 TEST_F(CameraMessagesTest, PushesAndUpdatesTellTheEntityOrTheOverrideTarget) {
-    gcEntity entity, other;
+    gcEntity& entity = NewEntity();
+    gcEntity& other = NewEntity();
     Bind(entity, 1, "Followed", "u");
     Bind(other, 2, "Override", "o");
     auto camera = std::make_unique<gcCamera>();

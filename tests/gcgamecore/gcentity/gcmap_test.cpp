@@ -31,6 +31,7 @@
 #include "eengine/eworld/eroomset.h"
 #include "eengine/eworld/eworld.h"
 #include "gamefixturewriter.h"
+#include "gcgamecore/gcentity/entitytestkit.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcentity/gcentitytemplate.h"
 #include "gcgamecore/gcgame/gamefixture.h"
@@ -1304,8 +1305,12 @@ TEST_F(MapListenerTest, ABatchLoadsThroughTheLoaderAndTellsItsListeners) {
     cGroup* entities = map.FindOwnGroup(gcEntity::Type());
     auto* listener = static_cast<gcEntity*>(
         entities->CreateObject(gcEntity::Type(), cGUID(0x33, 1), cMemPool::GetPool(entities), false, false));
-    listener->GetStateInfo().SetStateMachine(machine);
-    listener->GetStateInfo().SendMessage(MSG(gcStateInfo::MSG_START), m_params, m_frame);
+    // The template stays out of the map, whose deletions would take it.
+    auto listenerTemplate = std::unique_ptr<gcEntityTemplate>(New<gcEntityTemplate>());
+    listenerTemplate->SetGUID(cGUID(0x33, 2));
+    ASSERT_TRUE(cManager::Add(listenerTemplate.get()));
+    TakeTestController(*listener, *listenerTemplate, machine, cMemPool::GetPool(entities))
+        .SendMessage(MSG(gcStateInfo::MSG_START), m_params, m_frame);
     Log().clear();
     tDoProbe::s_pOnRun = [] {
         const gcEventParams* params = gcScriptContext::GetEventParams();

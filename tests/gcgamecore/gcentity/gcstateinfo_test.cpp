@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ccore/cbitstream.h"
 #include "gcgamecore/gcentity/entitytestkit.h"
 #include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcentity/gcentitytemplate.h"
 #include "gcgamecore/gcgame/gamefixture.h"
 #include "gcgamecore/gcgame/stateinfofixture.h"
 #include "gcgamecore/gcscript/gceventparams.h"
@@ -292,13 +294,19 @@ TEST_F(StateInfoTest, EntityHandlesSystemMessages) {
     m->m_InitialState = a->GetRef();
     OnState(a, MSG(44), "!");
     m->BuildStateTable();
-    gcEntity entity;
-    EXPECT_FALSE(entity.HandleSystemMessage(1, 3, 44, &m_params, &m_frame));
-    entity.GetStateInfo().SetStateMachine(m);
-    entity.GetStateInfo().SendMessage(MSG(4), m_params, m_frame);
-    EXPECT_TRUE(entity.HandleSystemMessage(1, 3, 44, &m_params, &m_frame));
+    auto entityTemplate = std::unique_ptr<gcEntityTemplate>(New<gcEntityTemplate>());
+    entityTemplate->SetGUID(cGUID(0xE7, 1));
+    ASSERT_TRUE(cManager::Add(entityTemplate.get()));
+    auto owned = std::unique_ptr<gcEntity>(New<gcEntity>());
+    gcEntity& entity = *owned;
+    EXPECT_EQ(entity.HandleSystemMessage(true, 0, 44, &m_params, &m_frame), 0.0f);
+    TakeTestController(entity, *entityTemplate, m, &m_gamePool).SendMessage(MSG(4), m_params, m_frame);
+    EXPECT_EQ(Runs(), "");
+    // The handler's script gives no result of its own: what comes back is 0 either way.
+    EXPECT_EQ(entity.HandleSystemMessage(true, 0, 44, &m_params, &m_frame), 0.0f);
     EXPECT_EQ(Runs(), "!");
-    EXPECT_FALSE(entity.HandleSystemMessage(1, 3, 45, &m_params, &m_frame));
+    EXPECT_EQ(entity.HandleSystemMessage(true, 0, 45, &m_params, &m_frame), 0.0f);
+    EXPECT_EQ(Runs(), "!");
 }
 
 // A forced change of primary controller asked for by the primary controller's own state handler

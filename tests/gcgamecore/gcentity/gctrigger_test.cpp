@@ -7,10 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "ccore/cmanager.h"
 #include "ccore/cwriteblock.h"
+#include "common/logcapture.h"
 #include "eengine/eworld/evolumequery.h"
 #include "eengine/eworld/eworld.h"
+#include "gcgamecore/gcentity/entitytestkit.h"
 #include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcentity/gcentitytemplate.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcscript/gamedatafixture.h"
 #include "gcgamecore/gcscript/scripttestnodes.h"
@@ -208,6 +212,73 @@ TEST_F(TriggerTest, RecordsOfVersionsThreeAndFour) {
     for (cBase* object : {static_cast<cBase*>(trigger), static_cast<cBase*>(read), static_cast<cBase*>(three),
                           static_cast<cBase*>(refused), static_cast<cBase*>(copy)})
         delete object;
+}
+
+// An entity whose controller asks for volume events tests the triggers where it becomes active,
+// moves and leaves; a trigger switched on or off tests the active entities.
+TEST_F(TriggerTest, EntitiesTestTheTriggersTheyEnterAndLeave) {
+    std::unique_ptr<gcMap> held(Make<gcMap>());
+    gcMap& map = *held;
+    auto* entityTemplate = Make<gcEntityTemplate>();
+    entityTemplate->SetGUID(cGUID(0x7E, 1));
+    ASSERT_TRUE(cManager::Add(entityTemplate));
+    auto* controllerTemplate = Make<tEntityControllerTemplate>(entityTemplate);
+    controllerTemplate->SetTemplateFlags(gcEntityControllerTemplate::CTF_VOLUME_EVENTS);
+    entityTemplate->m_ControllerTemplates.Add(controllerTemplate);
+    auto* entity = Make<gcEntity>();
+    entity->SetGUID(cGUID(0x7E, 2));
+    ASSERT_TRUE(cManager::Add(entity));
+    entity->SetTemplate(entityTemplate);
+    entity->Initialize(&m_pool, false);
+    ASSERT_TRUE(entity->GetEntityFlags() & gcEntity::EF_VOLUME_EVENTS);
+    {
+        cLogCapture quiet;
+        entity->AddToWorld(map.GetWorld());
+    }
+    auto* trigger = NewTrigger(eVolume::VOLUME_SPHERE, 0, 'a');
+    trigger->SetActive(true);
+    EXPECT_EQ(Runs(), "");
+    // Placed at a position: kind 1.
+    entity->Activate(true);
+    EXPECT_EQ(Runs(), "NI");
+    ProbeRuns().clear();
+    // A move out: kind 0.
+    entity->TestVolumes(mVector3(0, 0, 0), mVector3(5, 0, 0), gcEntity::VOLUME_MOVE, nullptr);
+    EXPECT_EQ(Runs(), "X");
+    ProbeRuns().clear();
+    entity->GetModel().SetLocalToWorld(At(0, 0, 0));
+    // Switched off, the trigger still raises its exit; never its entry or inside.
+    trigger->SetActive(false);
+    EXPECT_EQ(Runs(), "X");
+    ProbeRuns().clear();
+    entity->TestVolumes(mVector3(5, 0, 0), mVector3(0, 0, 0), gcEntity::VOLUME_MOVE, nullptr);
+    EXPECT_EQ(Runs(), "");
+    trigger->SetActive(true);
+    EXPECT_EQ(Runs(), "NI");
+    ProbeRuns().clear();
+    // A trigger of players' avatars answers only an avatar's mask.
+    trigger->SetActive(false);
+    ProbeRuns().clear();
+    trigger->m_nType = gcTrigger::TRIGGERTYPE_PLAYER;
+    trigger->SetActive(true);
+    EXPECT_EQ(Runs(), "");
+    entity->SetPlayerIndex(0);
+    entity->TestVolumes(gcEntity::VOLUME_ENTER);
+    EXPECT_EQ(Runs(), "NI");
+    entity->SetPlayerIndex(-1);
+    trigger->SetActive(false);
+    ProbeRuns().clear();
+    // Leaving the active list: kind 2.
+    trigger->m_nType = gcTrigger::TRIGGERTYPE_ENTITY;
+    trigger->SetActive(true);
+    ProbeRuns().clear();
+    entity->Destroy(cTime());
+    gcEntity::CompactActiveList();
+    EXPECT_EQ(Runs(), "X");
+    trigger->SetActive(false);
+    delete trigger;
+    delete entity;
+    delete entityTemplate;
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ TEST_F(EntityLayerTest, WithNothingInstalledTheNeutralLayerAnswersNeutrally) {
     EXPECT_EQ(layer->GetNodeObject(entity, entry), nullptr);
     EXPECT_FALSE(layer->HasAnySearchCategory(entity, 1, &entry));
     tScript script;
-    EXPECT_FALSE(layer->HandleSystemMessage(entity, 1, 0, 0, &script.params, &script.frame));
+    EXPECT_EQ(layer->HandleSystemMessage(entity, 1, 0, 0, &script.params, &script.frame), 0.0f);
     EXPECT_EQ(layer->PlaySound(entity, 3, cHandleT<eSoundData>(), 1.0f, 1.0f, cTime()), -1);
     EXPECT_EQ(layer->GetParent(entity), nullptr);
     EXPECT_EQ(layer->GetPlayer(entity), nullptr);
@@ -105,7 +105,7 @@ TEST_F(EntityLayerTest, WithNothingInstalledTheNeutralLayerAnswersNeutrally) {
     layer->DestroyPoolEntities(nullptr);
     layer->ResetPoolAll(nullptr, ~0u);
     layer->ResyncNetworkControl();
-    layer->TestTriggerForActiveEntities(nullptr, true);
+    layer->TestTrigger(nullptr, true);
     // An entity starts inactive, and nothing activated it.
     EXPECT_FALSE(entity->IsActive());
     EXPECT_EQ(entity->GetSoundCalls().nActivations, 0);

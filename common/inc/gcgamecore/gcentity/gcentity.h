@@ -46,8 +46,12 @@ class eSoundData;
 class eWorld;
 class eDynamicGeom;
 class cMemPool;
+class gcEntityAnimationConfig;
+class gcEntityAttackState;
 class gcEntityController;
 class gcEntityMotion;
+class gcEntityRumbleConfig;
+struct eAnimationEntry;
 class gcEntityTemplate;
 class gcEnumeration;
 class gcEnumerationEntry;
@@ -106,7 +110,16 @@ public:
     // System messages the entity sends itself.
     static constexpr int SM_ENTERED_WORLD = 6;
     static constexpr int SM_DESTROYED = 7;
+    static constexpr int SM_FIRST_UPDATE = 12;
+    static constexpr int SM_ANIMATION_COMPLETED = 14;
+    static constexpr int SM_ATTACK_CHAIN_ENDED = 15;
+    // Message routes: the primary controller's low- or high-level machine, or both in an order.
+    static constexpr int ROUTE_LOW = 0;
+    static constexpr int ROUTE_HIGH = 1;
+    static constexpr int ROUTE_LOW_HIGH = 2;
+    static constexpr int ROUTE_HIGH_LOW = 3;
     // Kinds of the volume test.
+    static constexpr int VOLUME_MOVE = 0;
     static constexpr int VOLUME_ENTER = 1;
     static constexpr int VOLUME_EXIT = 2;
 
@@ -226,8 +239,7 @@ public:
     // Set around the entity pass; a forced primary controller change is refused meanwhile.
     static void SetInEntityPass(bool inPass) { s_bInEntityPass = inPass; }
     static bool IsInEntityPass() { return s_bInEntityPass; }
-    // The volume and trigger test of a move at the entity's position, kind VOLUME_ENTER or
-    // VOLUME_EXIT.
+    // The volume and trigger test at the entity's position, kind VOLUME_ENTER or VOLUME_EXIT.
     void TestVolumes(int kind);
 
     // -- Destroying, fades and revival --
@@ -315,11 +327,63 @@ public:
     bool HasAllSearchCategories(int count, const EntryRef* entries) const;
     bool HasTemplateCategory(const EntryRef& entry) const;
 
-    // -- What the entity pass, messages and lookups build --
+    // -- The entity pass --
+    // Every active root entity through update, move, the physics step, the post-physics move and
+    // the final updates; then the active list is compacted. Nothing for a dt of 0.
     static void UpdateAll(cTime dt);
+    // The per-entity steps; each carries the entity's active attached children.
+    void Update(cTime dt);
+    void Move(cTime dt);
+    void UpdateFinal(cTime dt);
+    // Places the sub-geometry of the slot on its node of the model.
+    void AttachSubGeom(int slot);
+    // One rumble configuration's effect on the player's pad and camera.
+    void ApplyRumble(const gcEntityRumbleConfig& rumble, gcPlayer& player);
+    // The volume and trigger test from one position to another; kind VOLUME_MOVE, VOLUME_ENTER or
+    // VOLUME_EXIT; limited to the trigger's volume when one is given.
+    void TestVolumes(const mVector3& from, const mVector3& to, int kind, gcTrigger* trigger);
+    // Re-tests every active entity against the trigger after it was switched; stops when a handler
+    // switches it again.
+    static void TestTrigger(gcTrigger* trigger, bool activated);
+
+    // -- Messages --
+    // Delivers the message: the entity's own handlers first when asked, then the primary
+    // controller's state machines by route. An entity without a template or not controlled here
+    // takes nothing (0).
+    float HandleMessage(bool tryHandlers, int route, const gcEnumerationEntryRef& message,
+                        gcEventParams* params, gcScriptFrame* frame);
+    // The same with the game's system message of the index.
+    float HandleSystemMessage(bool tryHandlers, int route, int message, gcEventParams* params,
+                              gcScriptFrame* frame);
+    // Queues the message for the next DispatchPostedMessages.
+    void PostMessage(bool tryHandlers, int route, const gcEnumerationEntryRef& message,
+                     const gcEventParams* params, const gcScriptFrame* frame);
+    void PostSystemMessage(bool tryHandlers, int route, int message, const gcEventParams* params,
+                           const gcScriptFrame* frame);
     static void DispatchPostedMessages();
+
+    // -- Animation configurations --
+    // Switches to the requested configuration, raising the configurations' events; false exactly
+    // when it made the request current.
+    bool RunConfigurationTransition(cTime step, gcEntityAnimationConfig*& current,
+                                    gcEntityAnimationConfig*& requested, const eAnimationEntry* top,
+                                    gcEntityAttackState* attack, gcStateInfo** infos, int infoCount);
+    // The configuration's update event, then its timed events that the step passes.
+    void FireAnimationEvents(const gcEntityAnimationConfig* config, const eAnimationEntry* top, cTime step);
+    // low..high on the game's generator; low, with a report, when high is below low.
+    static int RandIntRange(int low, int high);
+
+    // The primary controller when it is a T; null, with a report, otherwise.
+    template <class T>
+    T* GetPrimaryController() const;
+
     void Replicate(gcReplication& replication);
-    static void TestTriggerForActiveEntities(gcTrigger* trigger, bool active);
+    // Clears EF_SNAP_ON_FIRST_STATE; whether it was set.
+    bool TakeSnapOnFirstState() {
+        const bool set = (m_nFlags & EF_SNAP_ON_FIRST_STATE) != 0;
+        m_nFlags &= ~EF_SNAP_ON_FIRST_STATE;
+        return set;
+    }
     // TODO(entities): entity control is resynchronised after a full-screen cinematic; counted.
     static void ResyncNetworkControl();
     static int GetResyncCount() { return s_nResyncs; }
@@ -336,11 +400,6 @@ public:
         int nActivations = 0;
     };
     const SoundCalls& GetSoundCalls() const { return m_soundCalls; }
-    // Sends the game's system message of that index to the entity's own handlers, then its primary
-    // controller's state infos (low, then high); true when one took it.
-    bool HandleSystemMessage(int a, int b, int message, gcEventParams* params, gcScriptFrame* frame);
-    // The state info of the primary controller's low-level machine, else one of the entity's own.
-    gcStateInfo& GetStateInfo();
     // TODO(entities): moves the entity at once; here its model is placed and the camera that
     // follows it snaps.
     void SnapTo(const mMatrix4& transform, bool resetVelocity);
@@ -444,8 +503,6 @@ private:
     gcEntity* m_pPrev = nullptr;
     gcReplicationGroup m_aReplication[NUM_REPLICATION_GROUPS];
 
-    // The state info that answers while the entity has no primary controller.
-    gcStateInfo m_stateInfo;
     SoundCalls m_soundCalls;
 
     static inline gcEntity* s_pWorldHead = nullptr;
@@ -457,3 +514,12 @@ private:
 };
 
 cGROUP_CLASS(gcEntityGroup, gcEntity, 141);
+
+template <class T>
+T* gcEntity::GetPrimaryController() const {
+    gcEntityController* primary = GetPrimaryController();
+    if (primary && primary->IsA(T::Type())) return static_cast<T*>(primary);
+    Report("Entity [%s] does not have a current primary controller of type: [%s]", GetName(),
+           T::Type()->GetDisplayName());
+    return nullptr;
+}

@@ -1,32 +1,85 @@
 #pragma once
 // The base of the controllers that move an entity: one per controller template of the entity's
-// template, of which one at a time is the entity's primary controller. Owned by its entity.
+// template, of which one at a time is the entity's primary controller. Owned by its entity. It
+// holds the two state machines' run states, the animation configuration that plays and the one
+// requested next, a smoothed speed scale and the controller's replication group.
 //
 // Type "gcEntityController", "Entity Controller", id 153, parent cNamed; abstract, registered
-// without a creator (each concrete controller has an id of its own).
+// without a creator (each concrete controller has an id of its own). Record, version 1 only: the
+// cNamed block.
 
 #include <cstdint>
 
 #include "ccore/cnamed.h"
+#include "ccore/ctime.h"
+#include "gcgamecore/gcnet/gcreplicationgroup.h"
 #include "gcgamecore/gcscript/gcstateinfo.h"
 
+class cBitStreamReader;
+class cBitStreamWriter;
 class gcEntity;
+class gcEntityAnimationConfig;
+class gcEntityAttackState;
 class gcEntityControllerTemplate;
+class gcReplication;
+class mMatrix4;
 
 class gcEntityController : public cNamed {
 public:
     using TypeWithoutCreator = gcEntityController;
+    static constexpr uint32_t VERSION = 1;
+    static constexpr uint32_t TYPE_ALIGN = 4;
     // m_nControllerFlags: the entity is moved by a physics controller of its model.
     static constexpr uint8_t CF_PHYSICS_DRIVEN = 0x1;
     // The low-level and the high-level state machine's run state.
     static constexpr int STATE_LOW = 0;
     static constexpr int STATE_HIGH = 1;
+    // What PlayAnimation answers for a looping animation: minus one second.
+    static constexpr int32_t LOOPING_TICKS = -600;
+    // The system messages of the hooks.
+    static constexpr int SM_BECAME_PRIMARY = 4;
+    static constexpr int SM_NO_LONGER_PRIMARY = 5;
+    static constexpr int SM_ACTIVATED = 10;
+    static constexpr int SM_DEACTIVATED = 11;
+    static constexpr int SM_NO_NAV_ROUTE = 18;
+    // The base network state's snap limits on the position error.
+    static constexpr float SNAP_ERROR_BELOW = 1.0f / 1024.0f;
+    static constexpr float SNAP_ERROR_ABOVE = 2000.0f;
+    static constexpr int INTERPOLATION_FRAMES = 3;
 
     static cType* Type();
 
     explicit gcEntityController(cBase* owner = nullptr) : cNamed(owner) {}
+    // The attack state, then both state infos.
+    ~gcEntityController() override;
 
     cType* GetType() const override;
+#if !defined(KG_FINAL)
+    void Write(cFile& file) const override;
+#endif
+    bool Read(cFile& file, cMemPool* pool) override;
+    // Binds both state infos to the template's machines, the initial primary controller's in the
+    // entity's initial states; the target angles from the entity's matrix and the turn smoothing
+    // from the template; the attack state follows the template's attack sets.
+    void Initialize(cMemPool* pool, bool callBase) override;
+    // Drops an animation configuration that lies in the pool, with a report.
+    void OnPoolReset(cMemPool* pool, uint32_t mask) override;
+
+    // The per-frame hooks of the entity pass. Update is the base's speed smoothing, state infos
+    // and navigation search timer.
+    virtual void Update(cTime dt);
+    virtual void Move(cTime dt) = 0;
+    virtual void PostPhysicsMove(cTime) {}
+    // The controller's replication group.
+    virtual void Replicate(gcReplication& replication);
+    // The base network state: position, orientation, speed factor and move direction.
+    virtual void WriteNetState(cBitStreamWriter& writer, bool full);
+    virtual void ReadNetState(cBitStreamReader& reader, bool snap);
+    virtual void OnActivate();
+    virtual void OnDeactivate();
+    virtual void OnBecomePrimary();
+    virtual void OnNoLongerPrimary();
+    virtual void OnSnapTo(const mMatrix4& transform, bool resetVelocity);
 
     // The entity that owns the controller; null when the owner is no entity.
     gcEntity* GetEntity() const;
@@ -36,16 +89,56 @@ public:
     const gcStateInfo& GetStateInfo(int level) const { return m_aStateInfo[level == STATE_HIGH ? 1 : 0]; }
     // True while either state machine's run state is inside a handler.
     bool IsInStateHandler() const;
+    bool IsPrimary() const;
+    bool IsPhysicsDriven() const { return (m_nControllerFlags & CF_PHYSICS_DRIVEN) != 0; }
+    uint8_t GetControllerFlags() const { return m_nControllerFlags; }
+    float GetSpeedScale() const { return m_fSpeedScale; }
+    uint8_t GetPlayCount() const { return m_nPlayCount; }
+    cTime GetNavSearchTimer() const { return m_tNavSearch; }
+    gcEntityAnimationConfig* GetCurrentAnimationConfig() const { return m_pCurrentConfig; }
+    gcEntityAnimationConfig* GetRequestedAnimationConfig() const { return m_pRequestedConfig; }
+    cTime GetRequestedStartTime() const { return m_tRequestedStart; }
+    gcEntityAttackState* GetAttackState() const { return m_pAttackState; }
 
-    // The entity's hooks; each does nothing here.
-    virtual void OnActivate() {}
-    virtual void OnDeactivate() {}
-    virtual void OnBecomePrimary() {}
-    virtual void OnNoLongerPrimary() {}
-    void OnPoolReset(cMemPool*, uint32_t) override {}
+    // Requests the configuration from the start time (a repeated request keeps its first start);
+    // the time left until it ends less the blend margin, never below 0, or LOOPING_TICKS for a
+    // looping one. Without a configuration or its animation: asserts, changes nothing and answers 0.
+    cTime PlayAnimation(gcEntityAnimationConfig* config, cTime start, bool resetAttack);
+    // The configuration transition and the animation events of one step.
+    void UpdateAnimation(cTime dt);
+    // Makes the model's physics controller of the type active (null: none); false, with the
+    // physics-driven flag clear, when the entity, its model template or such a controller is
+    // missing.
+    bool SelectPhysicsController(const cType* type);
+    // The attack's collision test while it strikes during a top animation.
+    void UpdateAttackTiming();
+
+    // The largest position error the base network state has seen in this process.
+    static float GetPeakDistanceError() { return s_fPeakError; }
+    static void ResetPeakDistanceError() { s_fPeakError = 0.0f; }
 
 protected:
+    // Sends the system message to the entity.
+    void SendHookMessage(int message, bool tryHandlers, int route);
+    void SetTargetAnglesFromEntity();
+    // The configuration reference of the replication: a custom animation, a set and entry, or the
+    // attack's.
+    void WriteConfigRef(cBitStreamWriter& writer, const gcEntityAnimationConfig* config) const;
+    gcEntityAnimationConfig* ReadConfigRef(cBitStreamReader& reader) const;
+
     gcEntityControllerTemplate* m_pTemplate = nullptr;
     uint8_t m_nControllerFlags = 0;
+    uint8_t m_nPlayCount = 0;
     gcStateInfo m_aStateInfo[2];
+    gcEntityAnimationConfig* m_pCurrentConfig = nullptr;
+    gcEntityAnimationConfig* m_pRequestedConfig = nullptr;
+    cTime m_tRequestedStart;
+    gcEntityAttackState* m_pAttackState = nullptr;
+    gcReplicationGroup m_Replication;
+    float m_fSpeedScale = 0.0f;
+    cTime m_tNavSearch;
+
+private:
+    struct Record;
+    static inline float s_fPeakError = 0.0f;
 };

@@ -23,7 +23,7 @@ public:
     void DestroyPoolEntities(cMemPool* pool) override;
     void ResetPoolAll(cMemPool* pool, uint32_t mask) override;
     void ResyncNetworkControl() override;
-    void TestTriggerForActiveEntities(gcTrigger* trigger, bool active) override;
+    void TestTrigger(gcTrigger* trigger, bool active) override;
 
     void AddToWorld(gcEntity* entity, eWorld* world) override;
     void Replicate(gcEntity* entity, gcReplication& replication) override;
@@ -36,8 +36,8 @@ public:
     int PlaySound(gcEntity* entity, int channel, const cHandleT<eSoundData>& sound, float volume, float pitch,
                   cTime fade) override;
     void StopSound(gcEntity* entity, int channel) override;
-    bool HandleSystemMessage(gcEntity* entity, int a, int b, int message, gcEventParams* params,
-                             gcScriptFrame* frame) override;
+    float HandleSystemMessage(gcEntity* entity, int a, int b, int message, gcEventParams* params,
+                              gcScriptFrame* frame) override;
     void SnapTo(gcEntity* entity, const mMatrix4& transform, bool resetVelocity) override;
     cObject* GetNodeObject(const gcEntity* entity, const gcEnumerationEntryRef& entry) const override;
     bool HasAnySearchCategory(const gcEntity* entity, int count,

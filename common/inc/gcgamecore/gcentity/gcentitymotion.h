@@ -21,6 +21,18 @@ class gcEvent;
 
 class gcEntityMotion {
 public:
+    // m_nFlags: navigation mode, and the navigation position is current.
+    static constexpr uint32_t MF_NAVIGATION = 0x4;
+    static constexpr uint32_t MF_NAV_POSITION_CURRENT = 0x8;
+
+    bool IsNavigating() const { return (m_nFlags & MF_NAVIGATION) != 0; }
+    // Forgets the navigation position and switches the mode.
+    void SetNavigationMode(bool on) {
+        m_navPosition = eNavPosition();
+        m_nFlags = (m_nFlags & ~(MF_NAVIGATION | MF_NAV_POSITION_CURRENT)) | (on ? MF_NAVIGATION : 0u);
+    }
+    void ClearNavPositionCurrent() { m_nFlags &= ~MF_NAV_POSITION_CURRENT; }
+
     // World velocity, units per second.
     mVector3 m_velocity = mVector3::Zero();
     // Position received from the controlling machine.

@@ -86,7 +86,7 @@ public:
     virtual void ResetPoolAll(cMemPool* pool, uint32_t mask);
     // Entity control is resynchronised after a full-screen cinematic.
     virtual void ResyncNetworkControl();
-    virtual void TestTriggerForActiveEntities(gcTrigger* trigger, bool active);
+    virtual void TestTrigger(gcTrigger* trigger, bool active);
 
     // -- One entity (never null) --
     virtual void AddToWorld(gcEntity* entity, eWorld* world);
@@ -104,9 +104,9 @@ public:
     virtual int PlaySound(gcEntity* entity, int channel, const cHandleT<eSoundData>& sound, float volume,
                           float pitch, cTime fade);
     virtual void StopSound(gcEntity* entity, int channel);
-    // True when a handler of the entity's state info took the game's system message.
-    virtual bool HandleSystemMessage(gcEntity* entity, int a, int b, int message, gcEventParams* params,
-                                     gcScriptFrame* frame);
+    // The result of the game's system message delivered to the entity (0 when nothing took it).
+    virtual float HandleSystemMessage(gcEntity* entity, int a, int b, int message, gcEventParams* params,
+                                      gcScriptFrame* frame);
     // Moves the entity at once (its velocity reset when asked).
     virtual void SnapTo(gcEntity* entity, const mMatrix4& transform, bool resetVelocity);
     // The object held under the relationship entry; null when none.

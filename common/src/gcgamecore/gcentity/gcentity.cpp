@@ -4,34 +4,54 @@
 #include <cstdio>
 #include <new>
 
+#include <cmath>
 #include "ccore/cassert.h"
 #include "ccore/cclass.h"
+#include "ccore/cdynamiccast.h"
 #include "ccore/cfactory.h"
 #include "ccore/clog.h"
 #include "ccore/cmempool.h"
+#include "ccore/cprofilegroup.h"
+#include "ccore/cprofilescope.h"
+#include "ccore/crandom.h"
 #include "ccore/crecord.h"
 #include "ccore/cstreamops.h"
+#include "ccore/cstrutil.h"
 #include "eengine/eaudio/esound.h"
 #include "eengine/eaudio/esounddata.h"
+#include "eengine/einput/einputjoystick.h"
+#include "eengine/emodels/eanimation.h"
 #include "eengine/emodels/eskin.h"
+#include "eengine/ephysics/ephysics.h"
 #include "eengine/eworld/egeom.h"
 #include "eengine/eworld/egeomtemplate.h"
+#include "eengine/eworld/evolumequery.h"
+#include "eengine/eworld/eworld.h"
+#include "gcgamecore/gcentity/gcanimationevents.h"
+#include "gcgamecore/gcentity/gcentityanimationconfig.h"
+#include "gcgamecore/gcentity/gcentityattackstate.h"
 #include "gcgamecore/gcentity/gcentitycontroller.h"
 #include "gcgamecore/gcentity/gcentitycontrollertemplate.h"
 #include "gcgamecore/gcentity/gcentitygeomconfig.h"
 #include "gcgamecore/gcentity/gcentitymotion.h"
+#include "gcgamecore/gcentity/gcentityrumbleconfig.h"
 #include "gcgamecore/gcentity/gcentitysoundconfig.h"
 #include "gcgamecore/gcentity/gcentitytemplate.h"
 #include "gcgamecore/gcentity/gcpartialentitycontroller.h"
+#include "gcgamecore/gcentity/gcpostedmessagequeue.h"
 #include "gcgamecore/gcentity/gcsubgeomcontroller.h"
+#include "gcgamecore/gcgame/gccamera.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcplayer.h"
+#include "gcgamecore/gcgame/gctrigger.h"
 #include "gcgamecore/gcgame/gcviewport.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
+#include "gcgamecore/gcscript/gcevent.h"
 #include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcfloatset.h"
+#include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
 #include "gcgamecore/gcscript/gcstatemachine.h"
 
@@ -600,9 +620,6 @@ void gcEntity::StopSoundChannels() {
         if (eSound* channel = m_SoundChannels[i]) channel->SetSoundFlags(0, eSound::SF_ACTIVE);
 }
 
-// TODO(entities): the volume and trigger test of the entity pass; nothing here.
-void gcEntity::TestVolumes(int) {}
-
 // -- Destroying and fades -------------------------------------------------------------------------------
 
 void gcEntity::Destroy(cTime fadeOut) {
@@ -988,54 +1005,473 @@ void gcEntity::MarkSpawned(int controlOwner, bool cinematicSpawn) {
     if (cinematicSpawn) m_nFlags |= EF_CINEMATIC_SPAWN;
 }
 
-// -- Messages and what later passes build
-// ----------------------------------------------------------------------
+// -- Messages --------------------------------------------------------------------------------------------
 
 bool gcEntity::SendOwnSystemMessage(int message, bool ownHandlers) {
     gcEventParams params(this);
     gcScriptFrame frame;
-    return HandleSystemMessage(ownHandlers ? 1 : 0, 2, message, &params, &frame);
+    return HandleSystemMessage(ownHandlers, ROUTE_LOW_HIGH, message, &params, &frame) != 0.0f;
 }
 
-bool gcEntity::HandleSystemMessage(int tryHandlers, int route, int message, gcEventParams* params,
-                                   gcScriptFrame* frame) {
-    if (!params || !frame) return false;
-    gcEnumerationEntryRef entry;
-    gcGame::GetSystemMessage(entry, message);
-    if (tryHandlers)
+float gcEntity::HandleMessage(bool tryHandlers, int route, const gcEnumerationEntryRef& message,
+                              gcEventParams* params, gcScriptFrame* frame) {
+    if (!params || !frame || !m_hTemplate.Get() || !IsLocallyControlled()) return 0.0f;
+    params->pParticipants[gcEventParams::INITIATOR] = this;
+    float result = 0.0f;
+    if (tryHandlers) {
+        const bool handled = params->bHandled;
+        params->bHandled = true;
         for (int i = 0; i < m_MessageHandlers.GetSize(); ++i) {
             gcMessageHandler* handler = m_MessageHandlers[i];
-            if (!handler || handler->m_Message != entry) continue;
-            float result = 0.0f;
-            if (handler->Handle(*params, *frame, result)) return true;
+            if (!handler || handler->m_Message != message) continue;
+            // The first handler of the message decides: one that declines ends the search.
+            const bool took = handler->Handle(*params, *frame, result);
+            params->bHandled = handled;
+            if (took) return result;
             break;
         }
-    gcEntityController* primary = GetPrimaryController();
-    gcStateInfo& low = primary ? primary->GetStateInfo(gcEntityController::STATE_LOW) : m_stateInfo;
-    gcStateInfo* high = primary ? &primary->GetStateInfo(gcEntityController::STATE_HIGH) : nullptr;
-    gcStateInfo* order[2] = {route == 1 || route == 3 ? high : &low, route == 3   ? &low
-                                                                     : route >= 2 ? high
-                                                                                  : nullptr};
-    bool taken = false;
-    for (gcStateInfo* info : order) {
-        if (!info || !info->GetStateMachine()) continue;
-        bool handled = false;
-        info->SendMessage(entry, *params, *frame, &handled);
-        taken = taken || handled;
+        params->bHandled = handled;
     }
-    return taken;
-}
-
-gcStateInfo& gcEntity::GetStateInfo() {
     gcEntityController* primary = GetPrimaryController();
-    return primary ? primary->GetStateInfo(gcEntityController::STATE_LOW) : m_stateInfo;
+    if (!primary) return 0.0f;
+    gcStateInfo& low = primary->GetStateInfo(gcEntityController::STATE_LOW);
+    gcStateInfo& high = primary->GetStateInfo(gcEntityController::STATE_HIGH);
+    switch (route) {
+        case ROUTE_LOW:
+            return low.SendMessage(message, *params, *frame);
+        case ROUTE_HIGH:
+            return high.SendMessage(message, *params, *frame);
+        case ROUTE_LOW_HIGH:
+            low.SendMessage(message, *params, *frame);
+            high.SendMessage(message, *params, *frame);
+            return result;
+        case ROUTE_HIGH_LOW:
+            high.SendMessage(message, *params, *frame);
+            low.SendMessage(message, *params, *frame);
+            return result;
+        default:
+            return result;
+    }
 }
 
-// TODO(entities): the entity pass, posted messages, network state and trigger tests; nothing here.
-void gcEntity::UpdateAll(cTime) {}
-void gcEntity::DispatchPostedMessages() {}
-void gcEntity::Replicate(gcReplication&) {}
-void gcEntity::TestTriggerForActiveEntities(gcTrigger*, bool) {}
+float gcEntity::HandleSystemMessage(bool tryHandlers, int route, int message, gcEventParams* params,
+                                    gcScriptFrame* frame) {
+    gcEnumerationEntryRef entry;
+    gcGame::GetSystemMessage(entry, message);
+    return HandleMessage(tryHandlers, route, entry, params, frame);
+}
+
+void gcEntity::PostMessage(bool tryHandlers, int route, const gcEnumerationEntryRef& message,
+                           const gcEventParams* params, const gcScriptFrame* frame) {
+    if (!m_hTemplate.Get() || !IsLocallyControlled()) return;
+    gcPostedMessageQueue::Post(*this, tryHandlers, route, message, params, frame);
+}
+
+void gcEntity::PostSystemMessage(bool tryHandlers, int route, int message, const gcEventParams* params,
+                                 const gcScriptFrame* frame) {
+    gcEnumerationEntryRef entry;
+    gcGame::GetSystemMessage(entry, message);
+    PostMessage(tryHandlers, route, entry, params, frame);
+}
+
+void gcEntity::DispatchPostedMessages() {
+    gcPostedMessageQueue::Dispatch([](cObject* target, bool tryHandlers, int32_t route,
+                                      const gcEnumerationEntryRef& message, gcEventParams& params,
+                                      gcScriptFrame& frame) {
+        if (gcEntity* entity = DynamicCast<gcEntity>(target))
+            entity->HandleMessage(tryHandlers, route, message, &params, &frame);
+    });
+}
+
+// -- Animation configurations -------------------------------------------------------------------------------
+
+int gcEntity::RandIntRange(int low, int high) {
+    if (high < low) {
+        Report("RandIntRange requires low to be less than high");
+        return low;
+    }
+    const int64_t span = static_cast<int64_t>(high) - low + 1;
+    const int64_t value =
+        low + static_cast<int64_t>(std::floor(cGameRandFloat() * static_cast<double>(span)));
+    return static_cast<int>(value > high ? high : value);
+}
+
+namespace {
+
+void RaiseConfigEvent(gcEntity* entity, const gcEntityAnimationConfig* config,
+                      gcEvent gcAnimationEvents::*event) {
+    gcAnimationEvents* events = config ? config->m_Events.Get() : nullptr;
+    if (!events) return;
+    gcEventParams params(entity);
+    gcScriptFrame frame;
+    (events->*event).Raise(params, frame);
+}
+
+void SendToStateInfos(gcEntity* entity, int message, gcStateInfo** infos, int count) {
+    gcEnumerationEntryRef entry;
+    gcGame::GetSystemMessage(entry, message);
+    for (int i = 0; i < count; ++i) {
+        if (!infos[i]) continue;
+        gcEventParams params(entity);
+        gcScriptFrame frame;
+        infos[i]->SendMessage(entry, params, frame);
+    }
+}
+
+}  // namespace
+
+bool gcEntity::RunConfigurationTransition(cTime step, gcEntityAnimationConfig*& current,
+                                          gcEntityAnimationConfig*& requested, const eAnimationEntry* top,
+                                          gcEntityAttackState* attack, gcStateInfo** infos, int infoCount) {
+    const eAnimation* animation = current ? current->m_hAnimation.Get() : nullptr;
+    if (animation) {
+        if (animation->m_bLooping && requested == current) return true;
+        if (!animation->m_bLooping && top && step.GetTicks() > 0) {
+            const cTime now = top->GetTime();
+            if (current->CompletesBetween(m_tAnimTime, now)) {
+                RaiseConfigEvent(this, current, &gcAnimationEvents::m_OnCompleted);
+                const bool local = IsLocallyControlled();
+                if (local) SendToStateInfos(this, SM_ANIMATION_COMPLETED, infos, infoCount);
+                if (attack && attack->HasCurrentAttack()) {
+                    requested = attack->GetNextConfig();
+                    if (local && !requested) SendToStateInfos(this, SM_ATTACK_CHAIN_ENDED, infos, infoCount);
+                }
+            }
+            m_tAnimTime = now;
+        }
+    }
+    if (!requested) return true;
+    while (requested) {
+        if (current) RaiseConfigEvent(this, current, &gcAnimationEvents::m_OnStopped);
+        current = requested;
+        requested = nullptr;
+        if (attack) attack->PromoteNext();
+        RaiseConfigEvent(this, current, &gcAnimationEvents::m_OnStarted);
+    }
+    // A script of the events may have dropped the configuration.
+    if (current && m_SoundChannels.GetSize() > 0 && current->m_Sounds.GetSize() > 0) {
+        const int pick = RandIntRange(0, current->m_Sounds.GetSize() - 1);
+        gcEventParams params(this);
+        gcScriptFrame frame;
+        float channel = 0.0f;
+        {
+            gcScriptContext context(&params, &frame, gcScriptContext::GetCurrentEvent());
+            channel = current->m_SoundSlot.GetFloat();
+        }
+        PlaySound(static_cast<int>(channel), current->m_Sounds[pick], 1.0f, 1.0f, cTime(0));
+    }
+    return false;
+}
+
+void gcEntity::FireAnimationEvents(const gcEntityAnimationConfig* config, const eAnimationEntry* top,
+                                   cTime step) {
+    if (!config) return;
+    RaiseConfigEvent(this, config, &gcAnimationEvents::m_OnUpdated);
+    const eAnimation* resource = top ? top->m_hAnimation.Get() : nullptr;
+    if (!resource || config->m_TimedEvents.GetSize() == 0) return;
+    gcEventParams params(this);
+    config->RaiseTimedEvents(*resource, top->GetTime(), step, params);
+}
+
+// -- The entity pass -------------------------------------------------------------------------------------
+
+namespace {
+
+// The profiler blocks of the per-entity steps.
+enum ePassStep { STEP_UPDATE, STEP_MOVE, STEP_FINAL, STEP_POSTPHYSICS };
+
+cProfileGroup& StepGroup(ePassStep step) {
+    static cProfileGroup s_groups[] = {cProfileGroup("Entity_Update"), cProfileGroup("Entity_Move"),
+                                       cProfileGroup("Entity_UpdateFinal"),
+                                       cProfileGroup("Entity_PostPhysicsMove")};
+    return s_groups[step];
+}
+
+// The scope of one entity's step, with the entity's name as its detail while the profiler runs.
+class EntityScope {
+public:
+    EntityScope(cProfileGroup& group, const gcEntity& entity) : m_group(&group), m_scope(&group) {
+        if (cProfiler::IsEnabled()) {
+            char name[256];
+            cStrFormatN(name, sizeof(name), "%s", entity.GetName());
+            m_pDetail = new (m_detail) cProfileScope(m_group, &entity, name);
+        }
+    }
+    ~EntityScope() {
+        if (m_pDetail) m_pDetail->~cProfileScope();
+    }
+    EntityScope(const EntityScope&) = delete;
+    EntityScope& operator=(const EntityScope&) = delete;
+
+private:
+    cProfileGroup* m_group;
+    cProfileScope m_scope;
+    alignas(cProfileScope) unsigned char m_detail[sizeof(cProfileScope)];
+    cProfileScope* m_pDetail = nullptr;
+};
+
+cTime Scaled(cTime dt, const gcEntityMotion* motion) {
+    return motion ? cTime(static_cast<int32_t>(static_cast<float>(dt.GetTicks()) * motion->m_fTimeScale))
+                  : dt;
+}
+
+}  // namespace
+
+void gcEntity::UpdateAll(cTime dt) {
+    if (dt.GetTicks() == 0) return;
+    SetInEntityPass(true);
+    for (int i = 0; i < s_nActive; ++i) {
+        gcEntity* entity = s_apActive[i];
+        if (entity->IsActive() && !entity->IsAttached()) entity->Update(dt);
+    }
+    for (int i = 0; i < s_nActive; ++i) {
+        gcEntity* entity = s_apActive[i];
+        if (!(entity->m_nFlags & EF_STARTED) || entity->IsAttached()) continue;
+        entity->Move(dt);
+        const gcEntityController* primary = entity->GetPrimaryController();
+        if (!primary || !primary->IsPhysicsDriven()) entity->UpdateFinal(dt);
+    }
+    if (ePhysics* physics = ePhysics::Get()) physics->Update(dt);
+    for (int i = 0; i < s_nActive; ++i) {
+        gcEntity* entity = s_apActive[i];
+        if (!(entity->m_nFlags & EF_STARTED) || entity->IsAttached()) continue;
+        gcEntityController* primary = entity->GetPrimaryController();
+        if (!primary || !primary->IsPhysicsDriven()) continue;
+        {
+            EntityScope scope(StepGroup(STEP_POSTPHYSICS), *entity);
+            primary->PostPhysicsMove(dt);
+        }
+        entity->UpdateFinal(dt);
+    }
+    for (int i = 0; i < s_nActive; ++i) {
+        gcEntity* entity = s_apActive[i];
+        if ((entity->m_nFlags & (EF_STARTED | EF_UPDATED)) == (EF_STARTED | EF_UPDATED))
+            entity->UpdateFinal(dt);
+    }
+    CompactActiveList();
+    SetInEntityPass(false);
+}
+
+void gcEntity::Update(cTime dt) {
+    EntityScope scope(StepGroup(STEP_UPDATE), *this);
+    cASSERTMSG(dt.GetTicks() >= 1, "dT > 0");
+    const cTime local = Scaled(dt, m_pMotion);
+    CommitControllerChange();
+    if (!IsActive()) return;
+    if (gcNetGame::IsNetGame() && !(m_nFlags & EF_CINEMATIC_SPAWN)) {
+        // TODO(network game): control returns to the server, and simulated entities send their state once.
+    }
+    if (m_nFlags & EF_JUST_INITIALIZED) {
+        SendOwnSystemMessage(SM_FIRST_UPDATE, true);
+        m_nFlags &= ~EF_JUST_INITIALIZED;
+        if (!IsActive()) return;
+    }
+    const gcEntityTemplate* entityTemplate = m_hTemplate.Get();
+    if (!(m_nFlags & EF_STARTED)) {
+        m_nFlags |= EF_STARTED;
+        m_Model.SetGeomFlags(eGeom::GF_VISIBLE | eGeom::GF_COLLIDABLE, 0);
+        for (int i = 0; entityTemplate && i < m_SoundChannels.GetSize(); ++i) {
+            const gcEntitySoundConfig* config =
+                i < entityTemplate->m_SoundConfigs.GetSize() ? entityTemplate->m_SoundConfigs[i] : nullptr;
+            if (config && m_SoundChannels[i] && config->m_tStartDelay.GetTicks() <= m_tAge.GetTicks())
+                m_SoundChannels[i]->SetSoundFlags(eSound::SF_ACTIVE, 0);
+        }
+    }
+    m_nFlags |= EF_UPDATED;
+    const int32_t previous = m_tAge.GetTicks();
+    m_tAge += dt.GetTicks();
+    for (int slot = 0; slot < m_TimeSince.GetSize(); ++slot)
+        for (int i = 0; i < m_TimeSince[slot].GetSize(); ++i) m_TimeSince[slot][i] += dt.GetTicks();
+    const auto startsNow = [previous, this](cTime start) {
+        return previous <= start.GetTicks() && start.GetTicks() < m_tAge.GetTicks();
+    };
+    for (int i = 0; entityTemplate && i < m_SubGeoms.GetSize(); ++i) {
+        const gcEntityGeomConfig* config =
+            i < entityTemplate->m_GeomConfigs.GetSize() ? entityTemplate->m_GeomConfigs[i] : nullptr;
+        if (m_SubGeoms[i] && config && startsNow(config->m_tStartDelay)) AttachSubGeom(i);
+    }
+    for (int i = 0; entityTemplate && i < m_SoundChannels.GetSize(); ++i) {
+        const gcEntitySoundConfig* config =
+            i < entityTemplate->m_SoundConfigs.GetSize() ? entityTemplate->m_SoundConfigs[i] : nullptr;
+        if (config && m_SoundChannels[i] && startsNow(config->m_tStartDelay))
+            m_SoundChannels[i]->SetSoundFlags(eSound::SF_ACTIVE, 0);
+    }
+    if (gcEntityController* primary = GetPrimaryController()) primary->Update(local);
+    for (int i = 0; i < m_PartialControllers.GetSize(); ++i)
+        if (gcPartialEntityController* partial = m_PartialControllers[i]; partial && partial->IsActive())
+            partial->Update(local);
+    ChildWalk children(*this);
+    children.Visit([dt](gcEntity& child) {
+        if (child.IsActive()) child.Update(dt);
+    });
+    UpdateFade(dt);
+}
+
+void gcEntity::AttachSubGeom(int slot) {
+    const gcEntityTemplate* entityTemplate = m_hTemplate.Get();
+    eGeom* geom = slot >= 0 && slot < m_SubGeoms.GetSize() ? m_SubGeoms[slot] : nullptr;
+    const gcEntityGeomConfig* config = entityTemplate && slot < entityTemplate->m_GeomConfigs.GetSize()
+                                           ? entityTemplate->m_GeomConfigs[slot]
+                                           : nullptr;
+    if (!geom || !config) return;
+    mMatrix4 local = mMatrix4::Identity();
+    local.SetHeadingPitchRoll(config->m_aRotation[0], config->m_aRotation[1], config->m_aRotation[2]);
+    local[3] = mVector3(config->m_aOffset[0], config->m_aOffset[1], config->m_aOffset[2]);
+    if (!(geom->GetLocalToWorld() == local)) geom->SetLocalToWorld(local);
+    if (eDynamicModel* model = DynamicCast<eDynamicModel>(geom)) model->SetSkinIndex(0, 0, 0, cTime());
+    if (entityTemplate->m_nTemplateFlags & gcEntityTemplate::ETF_WORLD_BIN)
+        geom->SetGeomFlags(eGeom::GF_WORLDBIN, 0);
+    else
+        geom->SetGeomFlags(0, eGeom::GF_WORLDBIN);
+    const char* node = config->m_NodeName.c_str();
+    if (eDynamicGeom* dynamic = DynamicCast<eDynamicGeom>(geom))
+        m_Model.AddChild(dynamic, node[0] ? m_Model.FindSubIndex(node, 0) : -1);
+}
+
+void gcEntity::Move(cTime dt) {
+    EntityScope scope(StepGroup(STEP_MOVE), *this);
+    m_nFlags &= ~EF_SNAPPED;
+    if (gcEntityController* primary = GetPrimaryController()) primary->Move(dt);
+    ChildWalk children(*this);
+    children.Visit([dt](gcEntity& child) {
+        if (child.IsActive()) child.Move(dt);
+    });
+}
+
+void gcEntity::UpdateFinal(cTime dt) {
+    const gcEntityTemplate* entityTemplate = m_hTemplate.Get();
+    if (!entityTemplate || !(m_nFlags & EF_STARTED)) return;
+    EntityScope scope(StepGroup(STEP_FINAL), *this);
+    m_nFlags &= ~EF_UPDATED;
+    gcEntityController* primary = GetPrimaryController();
+    if (m_pParent && primary && primary->IsPhysicsDriven()) {
+        mMatrix4 transform;
+        GetLocalToWorld(transform);
+        primary->OnSnapTo(transform, true);
+    }
+    const cTime local = Scaled(dt, m_pMotion);
+    const float fade = GetFadeFactor();
+    m_Model.SetFade(fade);
+    m_Model.Update(static_cast<float>(local.GetTicks()));
+    for (int i = 0; i < m_SubGeoms.GetSize(); ++i) {
+        eGeom* geom = m_SubGeoms[i];
+        const gcEntityGeomConfig* config =
+            i < entityTemplate->m_GeomConfigs.GetSize() ? entityTemplate->m_GeomConfigs[i] : nullptr;
+        if (!geom || !config || config->m_tStartDelay.GetTicks() >= m_tAge.GetTicks()) continue;
+        eDynamicGeom* dynamic = DynamicCast<eDynamicGeom>(geom);
+        if (dynamic) dynamic->SetFade(fade);
+        gcSubGeomController* controller =
+            i < m_SubGeomControllers.GetSize() ? m_SubGeomControllers[i] : nullptr;
+        if (controller)
+            controller->Update(local);
+        else if (dynamic)
+            dynamic->Update(static_cast<float>(local.GetTicks()));
+    }
+    for (int i = 0; i < m_SoundChannels.GetSize(); ++i) {
+        eSound* channel = m_SoundChannels[i];
+        if (!channel) continue;
+        mMatrix4 node;
+        m_Model.GetSubToWorld(i < m_SoundNodes.GetSize() ? m_SoundNodes[i] : -1, node);
+        channel->SetPosition(node[3]);
+        channel->Update(dt);
+    }
+    for (int i = 0; i < entityTemplate->m_RumbleConfigs.GetSize(); ++i) {
+        const gcEntityRumbleConfig* rumble = entityTemplate->m_RumbleConfigs[i];
+        if (!rumble || rumble->m_tStart.GetTicks() > m_tAge.GetTicks()) continue;
+        for (int p = 0; p < gcPlayer::MAX_PLAYERS; ++p)
+            if (gcPlayer* player = gcPlayer::Get(p); player && player->IsInUse())
+                ApplyRumble(*rumble, *player);
+    }
+    ChildWalk children(*this);
+    children.Visit([dt](gcEntity& child) {
+        if (child.IsActive()) child.UpdateFinal(dt);
+    });
+    if (primary) primary->UpdateAttackTiming();
+    for (int i = 0; i < m_PartialControllers.GetSize(); ++i)
+        if (gcPartialEntityController* partial = m_PartialControllers[i]; partial && partial->IsActive())
+            partial->UpdateFinal(local);
+}
+
+void gcEntity::ApplyRumble(const gcEntityRumbleConfig& rumble, gcPlayer& player) {
+    const int pad = player.GetControllerId();
+    if (pad < 0) return;
+    const int32_t age = m_tAge.GetTicks() - rumble.m_tStart.GetTicks();
+    const int32_t duration = rumble.m_tDuration.GetTicks();
+    if (duration != 0 && age > duration) return;
+    float strength = rumble.m_fRumbleStrength;
+    float shake = rumble.m_fShakeStrength;
+    if (duration != 0) {
+        float t = static_cast<float>(age) / static_cast<float>(duration);
+        t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
+        strength *= 1.0f - t;
+        shake *= 1.0f - t;
+    }
+    mMatrix4 transform;
+    GetLocalToWorld(transform);
+    gcCamera* camera = player.GetCamera();
+    const gcEntity* avatar = player.GetEntityHandle().Get();
+    float distance = 0.0f;
+    if (avatar && avatar->IsActive()) {
+        mMatrix4 listener;
+        avatar->GetLocalToWorld(listener);
+        mVector3 position;
+        position.Add(listener[3], player.GetAvatarOffset());
+        distance = mVector3::Distance(position, transform[3]);
+    } else if (camera) {
+        distance = mVector3::Distance(camera->GetPosition(), transform[3]);
+    }
+    // A range of 0 or less attenuates nothing at distance 0 and silences everything beyond.
+    float falloff = 0.0f;
+    if (rumble.m_fRange > 0.0f)
+        falloff = distance / rumble.m_fRange;
+    else
+        falloff = distance > 0.0f ? 1.0f : 0.0f;
+    falloff = falloff < 0.0f ? 0.0f : falloff > 1.0f ? 1.0f : falloff;
+    strength *= 1.0f - falloff;
+    shake *= 1.0f - falloff;
+    cASSERTMSG(pad >= 0 && pad < eInputJoystick::MAX_JOYSTICKS, "nId >= 0 && nId < MAX_JOYSTICKS");
+    if (pad < eInputJoystick::MAX_JOYSTICKS) eInputJoystick::AddRumble(pad, strength);
+    if (camera) camera->AddShake(shake);
+}
+
+// -- Volumes and triggers ----------------------------------------------------------------------------------
+
+void gcEntity::TestVolumes(int kind) {
+    mMatrix4 transform;
+    GetLocalToWorld(transform);
+    TestVolumes(transform[3], transform[3], kind, nullptr);
+}
+
+void gcEntity::TestVolumes(const mVector3& from, const mVector3& to, int kind, gcTrigger* trigger) {
+    if (!(m_nFlags & EF_VOLUME_EVENTS) || !IsLocallyControlled()) return;
+    eWorld* world = m_Model.GetWorld();
+    if (!world) return;
+    eVolumeQuery query;
+    query.Set(from, to, kind, IsPlayer(false) ? 6 : 2);
+    if (trigger) query.SetSingleVolume(&trigger->GetVolume());
+    world->QueryVolumes(&query, cHandleT<gcEntity>(this).GetValue());
+    // The events run scripts that may move entities and so test volumes again: they read a copy.
+    const eVolumeQuery results = query;
+    gcTrigger::RaiseQueryEvents(this, results);
+}
+
+void gcEntity::TestTrigger(gcTrigger* trigger, bool activated) {
+    if (!trigger) return;
+    for (int i = 0; i < s_nActive; ++i) {
+        gcEntity* entity = s_apActive[i];
+        if (!entity->IsActive()) continue;
+        mMatrix4 transform;
+        entity->GetLocalToWorld(transform);
+        entity->TestVolumes(transform[3], transform[3], activated ? VOLUME_ENTER : VOLUME_EXIT, trigger);
+        if (trigger->IsActive() != activated) return;
+    }
+}
+
+void gcEntity::Replicate(gcReplication& replication) {
+    for (int i = 0; i < m_Controllers.GetSize(); ++i)
+        if (gcEntityController* controller = m_Controllers[i]) controller->Replicate(replication);
+}
+
 void gcEntity::ResyncNetworkControl() { ++s_nResyncs; }
 
 int gcEntity::PlaySound(int channel, const cHandleT<eSoundData>& sound, float, float, cTime) {

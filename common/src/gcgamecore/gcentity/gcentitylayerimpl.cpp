@@ -25,8 +25,8 @@ void gcEntityLayerImpl::DestroyDynamicInPool(cMemPool* pool, uint32_t marks) {
 void gcEntityLayerImpl::DestroyPoolEntities(cMemPool* pool) { gcEntity::DestroyPoolEntities(pool); }
 void gcEntityLayerImpl::ResetPoolAll(cMemPool* pool, uint32_t mask) { gcEntity::ResetPoolAll(pool, mask); }
 void gcEntityLayerImpl::ResyncNetworkControl() { gcEntity::ResyncNetworkControl(); }
-void gcEntityLayerImpl::TestTriggerForActiveEntities(gcTrigger* trigger, bool active) {
-    gcEntity::TestTriggerForActiveEntities(trigger, active);
+void gcEntityLayerImpl::TestTrigger(gcTrigger* trigger, bool active) {
+    gcEntity::TestTrigger(trigger, active);
 }
 
 void gcEntityLayerImpl::AddToWorld(gcEntity* entity, eWorld* world) { entity->AddToWorld(world); }
@@ -46,9 +46,9 @@ int gcEntityLayerImpl::PlaySound(gcEntity* entity, int channel, const cHandleT<e
     return entity->PlaySound(channel, sound, volume, pitch, fade);
 }
 void gcEntityLayerImpl::StopSound(gcEntity* entity, int channel) { entity->StopSound(channel); }
-bool gcEntityLayerImpl::HandleSystemMessage(gcEntity* entity, int a, int b, int message,
-                                            gcEventParams* params, gcScriptFrame* frame) {
-    return entity->HandleSystemMessage(a, b, message, params, frame);
+float gcEntityLayerImpl::HandleSystemMessage(gcEntity* entity, int a, int b, int message,
+                                             gcEventParams* params, gcScriptFrame* frame) {
+    return entity->HandleSystemMessage(a != 0, b, message, params, frame);
 }
 void gcEntityLayerImpl::SnapTo(gcEntity* entity, const mMatrix4& transform, bool resetVelocity) {
     entity->SnapTo(transform, resetVelocity);

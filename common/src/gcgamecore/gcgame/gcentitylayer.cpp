@@ -39,7 +39,7 @@ void gcEntityLayer::DestroyDynamicInPool(cMemPool*, uint32_t) {}
 void gcEntityLayer::DestroyPoolEntities(cMemPool*) {}
 void gcEntityLayer::ResetPoolAll(cMemPool*, uint32_t) {}
 void gcEntityLayer::ResyncNetworkControl() {}
-void gcEntityLayer::TestTriggerForActiveEntities(gcTrigger*, bool) {}
+void gcEntityLayer::TestTrigger(gcTrigger*, bool) {}
 
 void gcEntityLayer::AddToWorld(gcEntity*, eWorld*) {}
 void gcEntityLayer::Replicate(gcEntity*, gcReplication&) {}
@@ -49,8 +49,8 @@ void gcEntityLayer::Revive(gcEntity*, bool) {}
 gcEntity* gcEntityLayer::Spawn(cObject*, const cGUID&, int, int) { return nullptr; }
 int gcEntityLayer::PlaySound(gcEntity*, int, const cHandleT<eSoundData>&, float, float, cTime) { return -1; }
 void gcEntityLayer::StopSound(gcEntity*, int) {}
-bool gcEntityLayer::HandleSystemMessage(gcEntity*, int, int, int, gcEventParams*, gcScriptFrame*) {
-    return false;
+float gcEntityLayer::HandleSystemMessage(gcEntity*, int, int, int, gcEventParams*, gcScriptFrame*) {
+    return 0.0f;
 }
 void gcEntityLayer::SnapTo(gcEntity*, const mMatrix4&, bool) {}
 cObject* gcEntityLayer::GetNodeObject(const gcEntity*, const gcEnumerationEntryRef&) const { return nullptr; }

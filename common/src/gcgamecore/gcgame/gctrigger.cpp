@@ -7,10 +7,10 @@
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
 #include "eengine/eworld/evolumequery.h"
-#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
 
 cCLASS_TYPE(gcTrigger, "Trigger", 155, cObject);
@@ -96,7 +96,7 @@ void gcTrigger::SetActive(bool bActive) {
     } else {
         m_Volume.SetVolumeFlags(0, eVolume::VF_ACTIVE);
     }
-    gcEntityLayer::Get()->TestTriggerForActiveEntities(this, bActive);
+    gcEntityLayer::Get()->TestTrigger(this, bActive);
 }
 
 bool gcTrigger::PassesCategories(const gcEntity* entity) const {
