@@ -5,21 +5,28 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "ccore/ccore.h"
+#include "ccore/ccoreconfig.h"
 #include "ccore/cfile.h"
+#include "ccore/cmanager.h"
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
 #include "common/testtypeids.h"
+#include "d3d9/d3d9plat.h"
 #include "eengine/emodels/esprite.h"
 #include "eengine/erender/espritemtl.h"
+#include "eengine/erender/evideo_pc.h"
 #include "gcgamecore/gcscript/gamedatafixture.h"
 #include "gcgamecore/gcui/gcui.h"
 #include "gcgamecore/gcui/gcuidialog.h"
 #include "gcgamecore/gcui/gcuiwidget.h"
 #include "gcgamecore/gcui/gcuiwidgetgroup.h"
 #include "support/testasserts.h"
+#include "win32/windows.h"
 
 // A widget of a fixed content size that draws its sprite (when it has one) at its content
 // rectangle; each draw is logged with the widget's name and the rectangle.
@@ -87,6 +94,23 @@ public:
     float m_fConfirm = 0.0f;
 };
 
+// A sprite material that draws nothing and logs each quad begun with it in the widgets' log: its
+// name, and the quad's centre (x, y) and alpha (z).
+class tRecordMtl : public eSpriteMtl {
+public:
+    explicit tRecordMtl(const char* name) {
+        SetName(name);
+        SetGUID(cGUID(0x3D1, reinterpret_cast<uintptr_t>(this) & 0xFFFFFFFFu));
+        cManager::Add(this);
+    }
+    void Begin(eCamera*, eWorld*) override {}
+    void End() override {}
+    void BeginSprite(eCamera*, const mMatrix4& world, const mColor&, float alpha) override {
+        tSpriteWidget::Log().push_back({GetName(), mVector4(world.m_pos.x, world.m_pos.z, alpha, 0.0f)});
+    }
+    void CopyFrom(const cBase* source) override { eSpriteMtl::CopyFrom(source); }
+};
+
 class UITest : public GameDataTest {
 protected:
     void SetUp() override {
@@ -144,4 +168,41 @@ protected:
         dialog.GetRoot().UpdateEnabled(false);
         dialog.GetRoot().SetVisible(true);
     }
+};
+
+// The interface tests that draw: the video layer started at 640 × 480 on the backend (the null
+// device unless a test asks for OpenGL), its lock held for the draws.
+class UIVideoTest : public UITest {
+protected:
+    virtual const char* Backend() const { return "null"; }
+    void SetUp() override {
+        UITest::SetUp();
+        PlatD3D9ResetHooks();
+        PlatD3D9SetBackend(Backend());
+        setenv("KG_REGISTRY_FILE", (m_dir / "registry.txt").c_str(), 1);
+        eVideoPlatform::SetMinPresentInterval(0.0);
+        cCore::SetCommandLine("/width 640 /height 480");
+        ASSERT_TRUE(m_bVideo = eVideoPlatform::Init(nullptr, DefWindowProcA));
+        eVideoPlatform::Lock(true);
+        eVideoPlatform::GetDevice()->BeginScene();
+    }
+    void TearDown() override {
+        UITest::TearDown();
+        if (m_bVideo) {
+            eVideoPlatform::GetDevice()->EndScene();
+            eVideoPlatform::Lock(false);
+            eVideoPlatform::Shutdown();
+            DestroyWindow(eVideoPlatform::GetWindow());
+            const std::string caption =
+                std::string(cConfigBase::DEFAULT_PRODUCT) + " (dtw) [" + cCore::GetBuildDate() + "] ";
+            UnregisterClassA(caption.c_str(), nullptr);
+            cCore::SetWindow(nullptr);
+            eVideoPlatform::ResetState();
+        }
+        eVideoPlatform::SetMinPresentInterval(1.0 / 29.97);
+        cCore::SetCommandLine(nullptr);
+        unsetenv("KG_REGISTRY_FILE");
+        PlatD3D9ResetHooks();
+    }
+    bool m_bVideo = false;
 };

@@ -220,6 +220,7 @@ public:
     void SetAnchor(int32_t anchor) { m_nAnchor = anchor; }
     mVector2& GetOffset() { return m_vOffset; }
     mVector2& GetSize() { return m_vSize; }
+    void SetBackground(cHandleT<eSpriteMtl> material) { m_hBackground = material; }
 
     // -- Showing and hiding (through the manager) --
     // A copy of this template in the "Dynamic Instances" pool, under the GUID (a new one when
@@ -260,9 +261,18 @@ public:
     void Layout(eCamera* camera, const mVector4& surface, uint32_t layoutFlags, mVector4& box,
                 mVector4& content);
 
+    // Not hidden, with a visible widget, a background, tiles or a frame.
+    bool IsDrawn() const;
+    // Draws the dialog into the surface rectangle: its background over the whole surface, its
+    // tiles, its frame and its widgets, with the opacity and scale of the running transition.
+    void DrawInto(eCamera* camera, const mVector4& surface, uint32_t drawFlags);
+    // Draws it alone over the full screen with a screen camera and the identity base transform.
+    void Draw(uint32_t drawFlags);
+    // The pointer position the last draw saw (the user's pad pointer, else the mouse).
+    const mVector2& GetPointer() const { return m_vPointer; }
+
     // Each frame: the transition, then the widgets.
     void Update(cTime dt);
-    void Draw(int layer);
     int GetUpdateCount() const { return m_nUpdates; }
 
     // -- Editing --
@@ -287,6 +297,8 @@ private:
     // The event on the dialog's params, with the dialog current.
     void RaiseEvent(gcEvent* event);
 
+    void DrawBackground(eCamera* camera, const mVector4& surface) const;
+    void DrawTiles(eCamera* camera, const mVector4& box, float opacity, float scale) const;
     gcUIWidget* FindWidget(uint32_t handle, int offset) const;
     // The copy that is open for a template, else the dialog itself.
     const gcUIDialog* GetInstance() const;
@@ -329,6 +341,7 @@ private:
     WidgetPair m_hFocus;
     gcUIPointer m_MousePointer;
     gcUIPointer m_PadPointers[MAX_PADS];
+    mVector2 m_vPointer{0.0f, 0.0f};
     cHandleT<eSpriteMtl> m_hBackground;
     float m_fBackgroundOpacity = 0.5f;
     uint32_t m_nSpawnSize = 0;

@@ -35,6 +35,7 @@ public:
     float GetBarSize() const { return m_fBarSize; }
     cTime GetStepTime() const { return m_tStep; }
     eSpriteMtl* GetMaterial() const;
+    cHandleT<eSpriteMtl> GetMaterialHandle() const { return m_hMaterial; }
 
 private:
     uint32_t m_nFlags = 0;

@@ -8,10 +8,14 @@
 #include "ccore/clog.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/cmempool.h"
+#include "ccore/cprofilegroup.h"
+#include "ccore/cprofilescope.h"
 #include "ccore/crecord.h"
 #include "eengine/einput/einput.h"
 #include "eengine/einput/einputjoystick.h"
 #include "eengine/einput/einputmouse.h"
+#include "eengine/emodels/esprite.h"
+#include "eengine/eworld/ecamera.h"
 #include "gcgamecore/gcui/gcuidialog.h"
 #include "gcgamecore/gcui/gcuiscope.h"
 #include "gcgamecore/gcui/gcuitextcontrol.h"
@@ -255,7 +259,93 @@ void gcUI::Update(cTime elapsed) {
     DestroyPendingDialogs();
 }
 
-void gcUI::Draw(gcCamera*) {}
+bool gcUI::Draw(eCamera* camera, const mMatrix4& surfaceTransform, float scale, const mVector4& surface) {
+    // Bucket 0 ordinary, 1 always drawn, 2 above the fade, 3 both; slot order inside each.
+    gcUIDialog* buckets[4][MAX_OPENDIALOGS];
+    int counts[4] = {};
+    const bool fading = m_ScreenFade.IsActive();
+    for (int i = 0; i <= m_nFocusedDialog; ++i) {
+        gcUIDialog* dialog = m_pOpenDialogs[i];
+        if (!dialog->IsDrawn()) continue;
+        const int bucket = (fading && dialog->HasFlags(gcUIDialog::DLGF_ABOVEFADE) ? 2 : 0) +
+                           (dialog->HasFlags(gcUIDialog::DLGF_ALWAYSDRAWN) ? 1 : 0);
+        buckets[bucket][counts[bucket]++] = dialog;
+    }
+    if (counts[0] + counts[1] + counts[2] + counts[3] == 0 && !fading && !m_Letterbox.IsActive())
+        return false;
+
+    static cProfileGroup s_profile("UIDraw");
+    cProfileScope profile(&s_profile);
+    gcUIScope scope(this);
+    const mMatrix4 saved = eSprite::s_mScreenTransform;
+    mMatrix4 transform = surfaceTransform;
+    if (scale != 1.0f) transform.ScaleRows(mVector3(scale, scale, scale));
+    eSprite::s_mScreenTransform = transform;
+    if (m_Letterbox.IsActive()) DrawLetterbox(camera, surface);
+    UpdatePointers(camera, surfaceTransform, scale);
+    for (int bucket = 0; bucket < 4; ++bucket) {
+        for (int i = 0; i < counts[bucket]; ++i) {
+            gcUIDialog* dialog = buckets[bucket][i];
+            const int slot = FindOpenDialog(dialog);
+            const bool covered = slot >= 0 && slot < m_nFocusedDialog &&
+                                 m_pOpenDialogs[slot + 1]->HasFlags(gcUIDialog::DLGF_COVERBELOW);
+            if (covered && !dialog->HasFlags(gcUIDialog::DLGF_ALWAYSDRAWN)) continue;
+            dialog->DrawInto(camera, surface, 0);
+        }
+        if (bucket == 1 && fading) DrawScreenFade(camera, surface);
+    }
+    eSprite::s_mScreenTransform = saved;
+    return true;
+}
+
+void gcUI::DrawLetterbox(eCamera* camera, const mVector4& surface) const {
+    const float size = m_Letterbox.GetBarSize();
+    const float bar = size > 0.0f ? std::min(size, surface.w) : 0.1f * surface.w;
+    // The sprite plane has y up: one bar along the bottom edge, one along the top.
+    gcUIWidget::DrawMaterial(camera, m_Letterbox.GetMaterialHandle(),
+                             mVector4(surface.x, surface.y, surface.z, bar), m_Letterbox.GetLevel());
+    gcUIWidget::DrawMaterial(camera, m_Letterbox.GetMaterialHandle(),
+                             mVector4(surface.x, surface.y + surface.w - bar, surface.z, bar),
+                             m_Letterbox.GetLevel());
+}
+
+void gcUI::DrawScreenFade(eCamera* camera, const mVector4& surface) const {
+    gcUIWidget::DrawMaterial(camera, m_ScreenFade.GetMaterialHandle(), surface, m_ScreenFade.GetLevel());
+}
+
+void gcUI::UpdatePointers(eCamera* camera, const mMatrix4& surfaceTransform, float scale) {
+    if (!IsPointerActive()) return;
+    m_vMousePointer = IsMouseInWindow() ? mVector2(float(eInputMouse::GetX()), float(eInputMouse::GetY()))
+                                        : mVector2(0.0f, 0.0f);
+    for (int pad = 0; pad < MAX_PADS; ++pad) {
+        float x = 0.0f, y = 0.0f;
+        if (HasPadPointer(pad)) eInputJoystick::GetCursorPosition(pad, &x, &y);
+        m_vPadPointer[pad].Set(x, y);
+    }
+    if (!IsInWorld() || !camera) return;
+    const auto project = [&](mVector2& position) {
+        // The quad lies in its local x-z plane: a ray through the near plane meets the plane whose
+        // normal is local y.
+        mVector3 near, origin = camera->GetCameraToWorld().m_pos;
+        camera->ScreenToWorld(position, &near);
+        mVector3 direction;
+        direction.Sub(near, origin);
+        if (direction.Normalize() <= 0.0f) return;
+        mVector3 end = origin;
+        end.AddScaled(direction, 1000000.0f);
+        mMatrix4 toLocal;
+        toLocal.SetInverseAffine(surfaceTransform);
+        mVector3 a, b;
+        a.Transform(origin, toLocal);
+        b.Transform(end, toLocal);
+        if ((a.y > 0.0f) == (b.y > 0.0f) || a.y == b.y) return;
+        const float t = a.y / (a.y - b.y);
+        const float s = scale != 0.0f ? scale : 1.0f;
+        position.Set((a.x + (b.x - a.x) * t) / s, (a.z + (b.z - a.z) * t) / s);
+    };
+    project(m_vMousePointer);
+    for (mVector2& pad : m_vPadPointer) project(pad);
+}
 
 void gcUI::ResetFades() {
     m_Letterbox.Reset();
@@ -284,7 +374,7 @@ void gcUI::ReadOpenDialogs(cBitStreamReader&) {}
 
 gcUIDialog* gcUI::AsDialog(cObject* object) const { return DynamicCast<gcUIDialog>(object); }
 void gcUI::UpdateDialog(gcUIDialog* dialog, cTime dt) const { dialog->Update(dt); }
-void gcUI::DrawDialog(gcUIDialog* dialog, int layer) const { dialog->Draw(layer); }
+void gcUI::DrawDialog(gcUIDialog* dialog, int layer) const { dialog->Draw(static_cast<uint32_t>(layer)); }
 bool gcUI::DialogPausesGame(const gcUIDialog* dialog) const { return dialog->PausesGame(); }
 bool gcUI::DialogHidesCursor(const gcUIDialog* dialog) const { return dialog->HidesCursor(); }
 

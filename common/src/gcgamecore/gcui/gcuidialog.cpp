@@ -18,6 +18,7 @@
 #include "eengine/ebase/eengineconfig.h"
 #include "eengine/emodels/esprite.h"
 #include "eengine/erender/espritemtl.h"
+#include "eengine/eworld/ecamera.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
@@ -398,7 +399,75 @@ void gcUIDialog::UpdateWidgets(cTime elapsed) {
     m_Root.Update(elapsed, frame);
     SetState(DLGS_UPDATING, false);
 }
-void gcUIDialog::Draw(int) {}
+
+// -- Drawing --
+
+bool gcUIDialog::IsDrawn() const {
+    if (HasFlags(DLGF_HIDDEN)) return false;
+    if ((HasFlags(DLGF_BACKGROUND) && m_hBackground.Get()) || (m_nTileRows && m_nTileCols)) return true;
+    if (HasFlags(DLGF_FRAME) && m_FrameSprites.GetSize()) return true;
+    for (int i = 0; i < m_nControls; ++i)
+        if (m_pControls[i] && m_pControls[i]->HasFlags(gcUIWidget::UIWF_VISIBLE)) return true;
+    return false;
+}
+
+void gcUIDialog::DrawInto(eCamera* camera, const mVector4& surface, uint32_t drawFlags) {
+    if (HasFlags(DLGF_HIDDEN)) return;
+    const float opacity = m_fOpacity * (m_nActiveTransition == TRANSITION_OPACITY ? m_fTransition : 1.0f);
+    const float scale = m_nActiveTransition == TRANSITION_SCALE ? m_fTransition : 1.0f;
+    if (!(opacity > 0.0f) || !(scale > 0.0f)) return;
+    if (m_pUI && PointerEnabled()) {
+        const int user = GetUser();
+        if (user >= 0 && user < MAX_PADS && gcUI::HasPadPointer(user))
+            m_vPointer = m_pUI->GetPadPointer(user);
+        else if (gcUI::IsMouseInWindow())
+            m_vPointer = m_pUI->GetMousePointer();
+    }
+    DrawBackground(camera, surface);
+    mVector4 box, content;
+    Layout(camera, surface, drawFlags | gcUIWidget::LAYOUT_REMEASURE, box, content);
+    DrawTiles(camera, box, opacity, scale);
+    if (HasFlags(DLGF_FRAME))
+        gcUIWidget::DrawFrame(camera, box, content, &m_FrameSprites, opacity, scale, 0.0f,
+                              HasFlags(DLGF_TILEFRAME));
+    const bool overlaps = content.x + content.z >= surface.x && surface.x + surface.z >= content.x &&
+                          content.y + content.w >= surface.y && surface.y + surface.w >= content.y;
+    if (overlaps) m_Root.Draw(camera, content, surface, opacity, scale, 0.0f, drawFlags);
+}
+
+void gcUIDialog::DrawBackground(eCamera* camera, const mVector4& surface) const {
+    if (!HasFlags(DLGF_BACKGROUND)) return;
+    const float level = m_nActiveTransition != TRANSITION_NONE ? m_fTransition : 1.0f;
+    gcUIWidget::DrawMaterial(camera, m_hBackground, surface, m_fOpacity * level * m_fBackgroundOpacity);
+}
+
+void gcUIDialog::DrawTiles(eCamera* camera, const mVector4& box, float opacity, float scale) const {
+    if (!m_nTileRows || !m_nTileCols) return;
+    const mVector2 cell(box.z / float(m_nTileCols), box.w / float(m_nTileRows));
+    // Row 0 is the top row: in the sprite plane (y up) it sits highest.
+    for (int row = 0; row < m_nTileRows; ++row)
+        for (int column = 0; column < m_nTileCols; ++column) {
+            eSprite* sprite = gcUIWidget::GetSprite(&m_TileSprites, row * m_nTileCols + column);
+            if (!sprite) continue;
+            const mVector2 position(box.x + cell.x * float(column), box.y + box.w - cell.y * float(row + 1));
+            mMatrix4 transform;
+            eSprite::BuildTransform(position, cell, 0.0f, scale, nullptr, &transform);
+            sprite->Draw(camera, transform, &cell, opacity, 1.0f);
+        }
+}
+
+void gcUIDialog::Draw(uint32_t drawFlags) {
+    static eCamera s_screen;
+    s_screen.SetViewport(nullptr, true);
+    s_screen.SetScreenOrtho(nullptr);
+    eViewport rect;
+    s_screen.GetScreenRect(&rect);
+    const mMatrix4 saved = eSprite::s_mScreenTransform;
+    eSprite::s_mScreenTransform = mMatrix4::Identity();
+    DrawInto(&s_screen, mVector4(float(rect.nX), float(rect.nY), float(rect.nWidth), float(rect.nHeight)),
+             drawFlags);
+    eSprite::s_mScreenTransform = saved;
+}
 
 // -- Layout --
 
