@@ -25,6 +25,8 @@
 #include "gcgamecore/gcui/gcuipointer.h"
 #include "gcgamecore/gcui/gcuiwidgetgroup.h"
 
+class cBitStreamReader;
+class cBitStreamWriter;
 class eCamera;
 class eSpriteMtl;
 class gcUI;
@@ -255,6 +257,16 @@ public:
     cTime GetTimeShown() const { return m_tShown; }
     // Moves the dialog to the top of its manager's focus order.
     void BringToFront();
+
+    // -- Run-time state, for save games and peers --
+    // The initiator and participant (object ids), the flags, the opacity, the nine parameters,
+    // the hide parameter, the nine variables and the time since shown.
+    void WriteState(cBitStreamWriter& stream) const;
+    // Reads it back and shows the root; a short stream changes nothing. Whether the dialog is a
+    // template stays as it is.
+    void ReadState(cBitStreamReader& stream);
+    // Reads one state record and drops it, for an entry whose dialog is missing.
+    static void SkipState(cBitStreamReader& stream);
 
     // The box and content rectangles (x, y, w, h, y up) in the surface rectangle: the root laid out,
     // the frame around it, or the box placed in the safe area; moved by a running slide.

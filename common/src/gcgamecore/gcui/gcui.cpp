@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "ccore/cassert.h"
+#include "ccore/cbitstream.h"
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/clog.h"
+#include "ccore/cmanager.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/cmempool.h"
+#include "ccore/cobjectid.h"
 #include "ccore/cprofilegroup.h"
 #include "ccore/cprofilescope.h"
 #include "ccore/crecord.h"
@@ -16,6 +19,7 @@
 #include "eengine/einput/einputmouse.h"
 #include "eengine/emodels/esprite.h"
 #include "eengine/eworld/ecamera.h"
+#include "gcgamecore/gcnet/gcreplication.h"
 #include "gcgamecore/gcui/gcuidialog.h"
 #include "gcgamecore/gcui/gcuiscope.h"
 #include "gcgamecore/gcui/gcuitextcontrol.h"
@@ -368,9 +372,86 @@ void gcUI::OnPoolReset(cMemPool* pool, uint32_t mask) {
     DestroyPendingDialogs();
 }
 
-void gcUI::Replicate(gcReplication&) {}
-void gcUI::WriteOpenDialogs(cBitStreamWriter&) const {}
-void gcUI::ReadOpenDialogs(cBitStreamReader&) {}
+// -- Persistence --
+
+namespace {
+
+gcUIDialog* ReadDialogRef(cBitStreamReader& in) {
+    cObjectId id;
+    id.ReadBits(in);
+    return in.IsUnderrun() ? nullptr : DynamicCast<gcUIDialog>(cManager::Find(id.GetValue()));
+}
+
+// Another entry follows: a 1 bit, never read past the stream's end.
+bool MoreEntries(cBitStreamReader& in) { return in.GetBitsLeft() > 0 && in.ReadBool() && !in.IsUnderrun(); }
+
+}  // namespace
+
+void gcUI::WriteOpenDialogs(cBitStreamWriter& out) const {
+    for (int i = 0; i <= m_nFocusedDialog; ++i) {
+        const gcUIDialog* dialog = m_pOpenDialogs[i];
+        if (dialog->HasFlags(gcUIDialog::DLGF_HIDDEN)) continue;
+        out.TransferBool(true);
+        cObjectId(dialog).Transfer(out);
+        dialog->WriteState(out);
+    }
+    out.TransferBool(false);
+}
+
+void gcUI::ReadOpenDialogs(cBitStreamReader& in) {
+    while (MoreEntries(in)) {
+        gcUIDialog* dialog = ReadDialogRef(in);
+        if (!dialog || in.IsUnderrun()) {
+            gcUIDialog::SkipState(in);
+            continue;
+        }
+        if (FindOpenDialog(dialog) < 0 && m_nFocusedDialog < MAX_OPENDIALOGS - 1) {
+            if (gcUI* owner = dialog->GetUI(); owner && owner != this) {
+                owner->CloseDialog(dialog);
+                owner->ForgetPending(dialog);
+            }
+            m_pOpenDialogs[++m_nFocusedDialog] = dialog;
+            dialog->SetUI(this);
+            ForgetPending(dialog);
+        } else if (FindOpenDialog(dialog) < 0) {
+            gcUIDialog::SkipState(in);
+            continue;
+        }
+        gcUIScope scope(this, dialog);
+        dialog->ReadState(in);
+    }
+}
+
+void gcUI::Replicate(gcReplication& replication) {
+    if (replication.IsWriteOp()) {
+        cBitStreamWriter* out = replication.GetOutStream();
+        if (!out) return;
+        for (int i = 0; i <= m_nFocusedDialog; ++i) {
+            const gcUIDialog* dialog = m_pOpenDialogs[i];
+            if (dialog->HasFlags(gcUIDialog::DLGF_HIDDEN) || !dialog->IsSpawned()) continue;
+            out->TransferBool(true);
+            cObjectId(DynamicCast<cObject>(dialog->GetOwner())).Transfer(*out);
+            cObjectId(dialog).Transfer(*out);
+        }
+        out->TransferBool(false);
+        return;
+    }
+    cBitStreamReader* in = replication.IsReadOp() ? replication.GetInStream() : nullptr;
+    if (!in) return;
+    CloseAllDialogs();
+    DestroyPendingDialogs();
+    // At most a full table of copies per read, however long the stream.
+    for (int spawned = 0; spawned < MAX_OPENDIALOGS && MoreEntries(*in);) {
+        gcUIDialog* source = ReadDialogRef(*in);
+        cObjectId id;
+        id.ReadBits(*in);
+        if (in->IsUnderrun()) break;
+        if (!source || !source->IsDataDialog() || source->IsSpawned() || id.GetValue() == 0 ||
+            cManager::Find(id.GetValue()))
+            continue;
+        if (source->Spawn(cGUID(id.GetValue(), 0))) ++spawned;
+    }
+}
 
 gcUIDialog* gcUI::AsDialog(cObject* object) const { return DynamicCast<gcUIDialog>(object); }
 void gcUI::UpdateDialog(gcUIDialog* dialog, cTime dt) const { dialog->Update(dt); }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include "ccore/cassert.h"
+#include "ccore/cbitstream.h"
 #include "ccore/cblockallocation.h"
 #include "ccore/cclass.h"
 #include "ccore/clog.h"
@@ -11,6 +12,7 @@
 #include "ccore/cmemallocator.h"
 #include "ccore/cmempool.h"
 #include "ccore/cnewobject.h"
+#include "ccore/cobjectid.h"
 #include "ccore/crandom.h"
 #include "ccore/crecord.h"
 #include "ccore/cstreamops.h"
@@ -670,6 +672,66 @@ void gcUIDialog::RaiseEvent(gcEvent* event) {
 
 void gcUIDialog::BringToFront() {
     if (m_pUI) m_pUI->AddDialog(this);
+}
+
+// -- Run-time state --
+
+namespace {
+
+struct tDialogState {
+    cHandle initiator, participant;
+    uint32_t flags = 0;
+    float opacity = 1.0f;
+    float params[gcUIDialog::NUM_PARAMS] = {};
+    float hide = 0.0f;
+    float vars[gcUIDialog::NUM_PARAMS] = {};
+    int32_t shown = 0;
+};
+
+void ReadDialogState(cBitStreamReader& in, tDialogState& state) {
+    state.initiator.ReadBits(in);
+    state.participant.ReadBits(in);
+    state.flags = in.ReadU(32);
+    state.opacity = in.ReadFloat();
+    for (float& p : state.params) p = in.ReadFloat();
+    state.hide = in.ReadFloat();
+    for (float& v : state.vars) v = in.ReadFloat();
+    state.shown = in.ReadS(32);
+}
+
+}  // namespace
+
+void gcUIDialog::WriteState(cBitStreamWriter& out) const {
+    m_hInitiator.Transfer(out);
+    m_hParticipant.Transfer(out);
+    out.TransferU(m_nFlags, 32);
+    out.TransferFloat(m_fOpacity);
+    for (float p : m_fParams) out.TransferFloat(p);
+    out.TransferFloat(m_fHideParam);
+    for (float v : m_fVars) out.TransferFloat(v);
+    out.TransferS(m_tShown.GetTicks(), 32);
+}
+
+void gcUIDialog::ReadState(cBitStreamReader& in) {
+    tDialogState state;
+    ReadDialogState(in, state);
+    if (in.IsUnderrun()) return;
+    m_hInitiator = state.initiator;
+    m_hParticipant = state.participant;
+    // A stream never turns a copy into a template or back.
+    m_nFlags = (state.flags & ~DLGF_TEMPLATE) | (m_nFlags & DLGF_TEMPLATE);
+    if (std::isfinite(state.opacity)) m_fOpacity = std::clamp(state.opacity, 0.0f, 1.0f);
+    std::copy(std::begin(state.params), std::end(state.params), m_fParams);
+    m_fHideParam = state.hide;
+    std::copy(std::begin(state.vars), std::end(state.vars), m_fVars);
+    m_tShown = cTime(std::max(0, state.shown));
+    m_Root.UpdateEnabled(false);
+    m_Root.SetVisible(true);
+}
+
+void gcUIDialog::SkipState(cBitStreamReader& in) {
+    tDialogState state;
+    ReadDialogState(in, state);
 }
 
 // -- Transitions --
