@@ -110,6 +110,9 @@ public:
     bool ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
                  uint32_t options) override;
     void CopyFrom(const cBase* source) override;
+    // Drops the show and hide actions and the stored events that lie in the pool, each with its
+    // log line.
+    void OnPoolReset(cMemPool* pool, uint32_t mask) override;
 
     using WidgetPair = cHandlePair<gcUIWidget>;
 

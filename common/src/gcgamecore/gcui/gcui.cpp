@@ -357,10 +357,9 @@ void gcUI::ResetFades() {
 }
 
 void gcUI::OnPoolReset(cMemPool* pool, uint32_t mask) {
-    m_Letterbox.OnPoolReset(pool);
-    m_ScreenFade.OnPoolReset(pool);
-    cMemAllocator* allocator = pool ? pool->GetAllocator() : nullptr;
-    const auto inPool = [allocator](const void* p) { return allocator && p && allocator->InRegion(p); };
+    m_Letterbox.OnPoolReset(pool, mask);
+    m_ScreenFade.OnPoolReset(pool, mask);
+    const auto inPool = [pool, mask](const void* p) { return cMemPool::Contains(p, pool, mask); };
     gcUIDialog* open[MAX_OPENDIALOGS];
     const int count = CopyOpen(m_pOpenDialogs, m_nFocusedDialog + 1, open);
     for (int i = 0; i < count; ++i) {

@@ -670,6 +670,38 @@ void gcUIDialog::RaiseEvent(gcEvent* event) {
     event->Raise(params, frame);
 }
 
+void gcUIDialog::OnPoolReset(cMemPool* pool, uint32_t mask) {
+    cObject::OnPoolReset(pool, mask);
+    const char* poolName = pool ? pool->GetName() : "???";
+    // An action is known by the object holding its settings, else by the settings themselves.
+    const auto actionIn = [&](const gcUIShowSettings* action) {
+        return action && cMemPool::Contains(action->m_pAction ? static_cast<const void*>(action->m_pAction)
+                                                              : static_cast<const void*>(action),
+                                            pool, mask);
+    };
+    if (actionIn(m_pShowAction)) {
+        cLogWarning("MemPool [%s] containing ShowDialog [%s] action is being deleted.", poolName, GetName());
+        m_pShowAction = nullptr;
+    }
+    if (actionIn(m_pHideAction)) {
+        cLogWarning("MemPool [%s] containing HideDialog [%s] action is being deleted.", poolName, GetName());
+        m_pHideAction = nullptr;
+    }
+    const struct {
+        gcEvent*& event;
+        const char* line;
+    } events[] = {
+        {m_pOnShown, "MemPool [%s] containing ShowDialog [%s] OnShown is being deleted."},
+        {m_pOnHiddenShow, "MemPool [%s] containing ShowDialog [%s] OnHidden is being deleted."},
+        {m_pOnHiddenHide, "MemPool [%s] containing HideDialog [%s] OnHidden is being deleted."},
+    };
+    for (const auto& e : events)
+        if (cMemPool::Contains(e.event, pool, mask)) {
+            cLogWarning(e.line, poolName, GetName());
+            e.event = nullptr;
+        }
+}
+
 void gcUIDialog::BringToFront() {
     if (m_pUI) m_pUI->AddDialog(this);
 }
