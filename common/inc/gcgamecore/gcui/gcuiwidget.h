@@ -20,6 +20,7 @@
 #include "ccore/chandle.h"
 #include "ccore/chandlepair.h"
 #include "ccore/cnamed.h"
+#include "ccore/ctime.h"
 #include "gcgamecore/gcscript/gcmessagehandler.h"
 #include "mmath/mvector2.h"
 #include "mmath/mvector4.h"
