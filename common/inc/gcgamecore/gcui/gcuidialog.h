@@ -226,6 +226,10 @@ public:
     mVector2& GetOffset() { return m_vOffset; }
     mVector2& GetSize() { return m_vSize; }
     void SetBackground(cHandleT<eSpriteMtl> material) { m_hBackground = material; }
+    void SetSlide(const mVector2& from, const mVector2& to) {
+        m_vSlideFrom = from;
+        m_vSlideTo = to;
+    }
 
     // -- Showing and hiding (through the manager) --
     // A copy of this template in the "Dynamic Instances" pool, under the GUID (a new one when
