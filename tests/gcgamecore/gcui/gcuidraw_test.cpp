@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "eengine/einput/einputmouse.h"
+#include "eengine/eworld/ecamera.h"
 #include "gcgamecore/gcscript/gcvalue.h"
 #include "uitestkit.h"
 
@@ -226,6 +227,37 @@ TEST_F(UIDraw, TheMouseOverAWidgetMakesItTheCandidate) {
     EXPECT_FALSE(m_ui.IsPointerActive());
     EXPECT_EQ(dialog->GetMousePointer().m_pCandidate, nullptr);
     EXPECT_FALSE(group->HasFlags(gcUIWidget::UIWF_POINTEROVER));
+}
+
+TEST_F(UIDraw, AnInWorldManagerProjectsThePointerOntoItsQuad) {
+    // The quad stands 10 ahead of a camera at the origin looking along y; it lies in its local x-z
+    // plane, facing the camera.
+    eCamera camera;
+    const eViewport viewport{0, 0, 640, 480};
+    camera.SetViewport(&viewport, false);
+    camera.SetPerspective(75.0f, 0.05f, 600.0f);
+    mMatrix4 quad = mMatrix4::Identity();
+    quad.m_pos.Set(0.0f, 10.0f, 0.0f);
+    gcUI inWorld(nullptr, gcUI::UIF_INWORLD);
+    gcUIDialog* dialog = New("Quad");
+    inWorld.OpenDialog(dialog);
+    eInputMouseState& mouse = eInputMouse::GetState();
+    mouse.m_bPresent = true;
+    mouse.m_bDragging = false;
+    mouse.m_nX = 64;
+    mouse.m_nY = 32;
+    inWorld.Update(cTime(10));
+    mVector3 near;
+    camera.ScreenToWorld(mVector2(64.0f, 32.0f), &near);
+    for (float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        inWorld.Draw(&camera, quad, scale, SURFACE);
+        EXPECT_NEAR(inWorld.GetMousePointer().x, near.x * 10.0f / near.y / scale, 1e-3f);
+        EXPECT_NEAR(inWorld.GetMousePointer().y, near.z * 10.0f / near.y / scale, 1e-3f);
+    }
+    EXPECT_GT(inWorld.GetMousePointer().x, 0.0f) << "right of the centre is right on the quad";
+    EXPECT_GT(inWorld.GetMousePointer().y, 0.0f) << "and above it is up";
+    inWorld.CloseAllDialogs();
 }
 
 }  // namespace
