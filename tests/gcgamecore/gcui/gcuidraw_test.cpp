@@ -137,12 +137,9 @@ TEST_F(UIDraw, TheBackgroundCoversTheSurfaceAndTransitionsCanHideEverything) {
     dialog = New("Scaled", gcUIDialog::DLGF_BACKGROUND);
     dialog->SetBackground(&m_background);
     dialog->SetTransition(gcUIDialog::TRANSITION_SCALE);
-    struct tTenSeconds : gcValue {
-        using gcValue::gcValue;
-        float Execute() override { return 10.0f; }
-        void CopyFrom(const cBase*) override {}
-    };
-    dialog->GetTransitionTime().Set(Make<tTenSeconds>(dialog));
+    auto* seconds = Make<tSeconds>(dialog);
+    seconds->m_fSeconds = 10.0f;
+    dialog->GetTransitionTime().Set(seconds);
     m_ui.OpenDialog(dialog);
     ASSERT_EQ(dialog->GetActiveTransition(), gcUIDialog::TRANSITION_SCALE);
     ASSERT_EQ(dialog->GetTransitionLevel(), 0.0f);

@@ -27,13 +27,6 @@ const mVector4 SURFACE(-320.0f, -240.0f, 640.0f, 480.0f);
 constexpr uint32_t FRAME_COLOURS[9] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFFFF00FFu,
                                        0xFF00FFFFu, 0xFFFF8000u, 0xFF8000FFu, 0xFF008080u};
 
-class tSeconds : public gcValue {
-public:
-    explicit tSeconds(cBase* owner = nullptr) : gcValue(owner) {}
-    float Execute() override { return 1.0f; }
-    void CopyFrom(const cBase*) override {}
-};
-
 class UIGolden : public UIVideoTest {
 protected:
     const char* Backend() const override { return "gl"; }

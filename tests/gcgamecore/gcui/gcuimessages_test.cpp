@@ -20,15 +20,6 @@ namespace {
 
 constexpr int SYSTEM_MESSAGES = 55;
 
-// The seconds of a transition.
-class tDuration : public gcValue {
-public:
-    explicit tDuration(cBase* owner = nullptr) : gcValue(owner) {}
-    float Execute() override { return m_fSeconds; }
-    void CopyFrom(const cBase*) override {}
-    float m_fSeconds = 0.5f;
-};
-
 class UIMessages : public GameTest {
 protected:
     void SetUp() override {
@@ -72,6 +63,11 @@ protected:
         }
         return dialog;
     }
+    tSeconds* HalfSecond(cBase* owner) {
+        auto* seconds = Make<tSeconds>(owner);
+        seconds->m_fSeconds = 0.5f;
+        return seconds;
+    }
     static std::string Runs() {
         std::string runs;
         for (const std::string& run : ProbeRuns()) runs += run;
@@ -103,7 +99,7 @@ TEST_F(UIMessages, AShowAndBothHidesRunTheirMessagesInOrder) {
 
     // With one: the hidden message, the show action's OnHidden, then the hide action's.
     dialog->SetTransition(gcUIDialog::TRANSITION_OPACITY);
-    dialog->GetTransitionTime().Set(Make<tDuration>(dialog));
+    dialog->GetTransitionTime().Set(HalfSecond(dialog));
     m_ui.OpenDialog(dialog, &show);
     for (int i = 0; i < 60; ++i) m_ui.Update(cTime(10));
     Runs();
@@ -119,7 +115,7 @@ TEST_F(UIMessages, AScreenFadeShowWaitsForTheCoveredScreen) {
     tRecordMtl material("Fade");
     dialog->SetTransition(gcUIDialog::TRANSITION_SCREENFADE);
     dialog->GetTransitionMaterial() = &material;
-    dialog->GetTransitionTime().Set(Make<tDuration>(dialog));
+    dialog->GetTransitionTime().Set(HalfSecond(dialog));
     m_ui.OpenDialog(dialog);
     EXPECT_EQ(Runs(), "SVF") << "the shown processing runs at the show";
     EXPECT_TRUE(dialog->HasFlags(gcUIDialog::DLGF_HIDDEN));
@@ -177,7 +173,7 @@ TEST_F(UIMessages, APoolResetDropsWhatLiesInThePoolWithItsLine) {
     gcUIDialog* dialog = NewDialog("Menu");
     gcUIDialog* other = NewDialog("Other");
     dialog->SetTransition(gcUIDialog::TRANSITION_OPACITY);
-    dialog->GetTransitionTime().Set(Make<tDuration>(dialog));
+    dialog->GetTransitionTime().Set(HalfSecond(dialog));
     auto* showAction = Keep(static_cast<gcEvent*>(cNewObject<gcEvent>(&scripts, nullptr)));
     auto* hideAction = Keep(static_cast<gcEvent*>(cNewObject<gcEvent>(&scripts, nullptr)));
     gcUIShowSettings show;

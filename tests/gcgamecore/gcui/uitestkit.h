@@ -5,28 +5,25 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "ccore/ccore.h"
-#include "ccore/ccoreconfig.h"
 #include "ccore/cfile.h"
 #include "ccore/cmanager.h"
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
 #include "common/testtypeids.h"
-#include "d3d9/d3d9plat.h"
+#include "common/testvideo.h"
 #include "eengine/emodels/esprite.h"
 #include "eengine/erender/espritemtl.h"
 #include "eengine/erender/evideo_pc.h"
 #include "gcgamecore/gcscript/gamedatafixture.h"
+#include "gcgamecore/gcscript/gcvalue.h"
 #include "gcgamecore/gcui/gcui.h"
 #include "gcgamecore/gcui/gcuidialog.h"
 #include "gcgamecore/gcui/gcuiwidget.h"
 #include "gcgamecore/gcui/gcuiwidgetgroup.h"
 #include "support/testasserts.h"
-#include "win32/windows.h"
 
 // A widget of a fixed content size that draws its sprite (when it has one) at its content
 // rectangle; each draw is logged with the widget's name and the rectangle.
@@ -92,6 +89,15 @@ public:
     mVector2 m_vSize{0.0f, 0.0f};
     cHandleT<eSprite> m_hSprite;
     float m_fConfirm = 0.0f;
+};
+
+// A duration in seconds, for transitions.
+class tSeconds : public gcValue {
+public:
+    explicit tSeconds(cBase* owner = nullptr) : gcValue(owner) {}
+    float Execute() override { return m_fSeconds; }
+    void CopyFrom(const cBase*) override {}
+    float m_fSeconds = 1.0f;
 };
 
 // A sprite material that draws nothing and logs each quad begun with it in the widgets' log: its
@@ -177,12 +183,7 @@ protected:
     virtual const char* Backend() const { return "null"; }
     void SetUp() override {
         UITest::SetUp();
-        PlatD3D9ResetHooks();
-        PlatD3D9SetBackend(Backend());
-        setenv("KG_REGISTRY_FILE", (m_dir / "registry.txt").c_str(), 1);
-        eVideoPlatform::SetMinPresentInterval(0.0);
-        cCore::SetCommandLine("/width 640 /height 480");
-        ASSERT_TRUE(m_bVideo = eVideoPlatform::Init(nullptr, DefWindowProcA));
+        ASSERT_TRUE(m_bVideo = StartTestVideo(Backend(), m_dir / "registry.txt", "/width 640 /height 480"));
         eVideoPlatform::Lock(true);
         eVideoPlatform::GetDevice()->BeginScene();
     }
@@ -191,18 +192,8 @@ protected:
         if (m_bVideo) {
             eVideoPlatform::GetDevice()->EndScene();
             eVideoPlatform::Lock(false);
-            eVideoPlatform::Shutdown();
-            DestroyWindow(eVideoPlatform::GetWindow());
-            const std::string caption =
-                std::string(cConfigBase::DEFAULT_PRODUCT) + " (dtw) [" + cCore::GetBuildDate() + "] ";
-            UnregisterClassA(caption.c_str(), nullptr);
-            cCore::SetWindow(nullptr);
-            eVideoPlatform::ResetState();
         }
-        eVideoPlatform::SetMinPresentInterval(1.0 / 29.97);
-        cCore::SetCommandLine(nullptr);
-        unsetenv("KG_REGISTRY_FILE");
-        PlatD3D9ResetHooks();
+        StopTestVideo(m_bVideo);
     }
     bool m_bVideo = false;
 };
