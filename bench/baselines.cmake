@@ -381,3 +381,18 @@ endif()
 if(TARGET bench_nwnetwork_lobby)
   target_compile_definitions(bench_nwnetwork_lobby PRIVATE "KG_NETNS_MACHINES=\"${KG_ROOT}/tests/net/netns-machines\"")
 endif()
+
+# bench_gcgamecore_ui: Dear ImGui's windows and draw lists as the baseline, when the library is
+# installed (benchmark only).
+if(TARGET bench_gcgamecore_ui)
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(KG_IMGUI QUIET IMPORTED_TARGET GLOBAL imgui)
+  endif()
+  if(KG_IMGUI_FOUND)
+    target_link_libraries(bench_gcgamecore_ui PRIVATE PkgConfig::KG_IMGUI)
+    target_compile_definitions(bench_gcgamecore_ui PRIVATE KG_BENCH_IMGUI)
+  else()
+    message(STATUS "Dear ImGui not found: bench_gcgamecore_ui runs without its ImGui baseline")
+  endif()
+endif()

@@ -41,7 +41,7 @@
 // 539        the values fuzz target's run action (tests/fuzz)
 // 485, 488, 498   the action tests' counting l-value, countdown value and string l-value (tests/gcgamecore)
 // 289, 294, 297   the entity tests' controller template, controller and factory (tests/gcgamecore)
-// 434, 447   the interface tests' sprite widget and recording widget (tests/gcgamecore)
+// 434, 447   the interface tests' sprite widget (tests/gcgamecore), the dialogs fuzz target's widget (tests/fuzz)
 // 749        the last valid id (registration edge case)
 
 enum : int {

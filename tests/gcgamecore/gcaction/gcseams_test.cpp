@@ -93,7 +93,8 @@ TEST(GameCoreSeams, Interface) {
     ui.CloseDialog(&dialog);
     ui.CloseAllDialogs();
     ui.Update(cTime(1));
-    ui.Draw(nullptr);
+    EXPECT_FALSE(ui.Draw(nullptr, mMatrix4::Identity(), 1.0f, mVector4(-320.0f, -240.0f, 640.0f, 480.0f)))
+        << "an idle manager draws nothing";
     ui.ResetFades();
     ui.DestroyPendingDialogs();
     ui.OnPoolReset(cMemPool::GetGlobal(), 0);

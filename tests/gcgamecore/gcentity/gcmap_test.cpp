@@ -18,6 +18,7 @@
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/cthread.h"
+#include "common/testvideo.h"
 #include "d3d9/d3d9plat.h"
 #include "eengine/emodels/eweathereffect.h"
 #include "eengine/emodels/eweathereffecttemplate.h"
@@ -979,28 +980,11 @@ class MapVideoTest : public MapTest {
 protected:
     void SetUp() override {
         MapTest::SetUp();
-        PlatD3D9ResetHooks();
-        PlatD3D9SetBackend("null");
-        setenv("KG_REGISTRY_FILE", (m_dir / "registry.txt").c_str(), 1);
-        eVideoPlatform::SetMinPresentInterval(0.0);
-        cCore::SetCommandLine("/width 64 /height 48");
-        ASSERT_TRUE(m_bVideo = eVideoPlatform::Init(nullptr, DefWindowProcA));
+        ASSERT_TRUE(m_bVideo = StartTestVideo("null", m_dir / "registry.txt", "/width 64 /height 48"));
     }
     void TearDown() override {
         MapTest::TearDown();
-        if (m_bVideo) {
-            eVideoPlatform::Shutdown();
-            DestroyWindow(eVideoPlatform::GetWindow());
-            const std::string caption =
-                std::string(cConfigBase::DEFAULT_PRODUCT) + " (dtw) [" + cCore::GetBuildDate() + "] ";
-            UnregisterClassA(caption.c_str(), nullptr);
-            cCore::SetWindow(nullptr);
-            eVideoPlatform::ResetState();
-        }
-        eVideoPlatform::SetMinPresentInterval(1.0 / 29.97);
-        cCore::SetCommandLine(nullptr);
-        unsetenv("KG_REGISTRY_FILE");
-        PlatD3D9ResetHooks();
+        StopTestVideo(m_bVideo);
     }
     bool m_bVideo = false;
 };

@@ -11,15 +11,6 @@
 
 namespace {
 
-// A duration in seconds.
-class tSeconds : public gcValue {
-public:
-    explicit tSeconds(cBase* owner = nullptr) : gcValue(owner) {}
-    float Execute() override { return m_fSeconds; }
-    void CopyFrom(const cBase*) override {}
-    float m_fSeconds = 1.0f;
-};
-
 class UIManager : public UITest {
 protected:
     void TearDown() override {

@@ -62,7 +62,8 @@ TEST_F(UILayer, WithoutAnInterfaceTheLayersAnswerNeutrally) {
     EXPECT_NE(&global, static_cast<gcUILayer*>(&gcUI::GetGlobal()));
     for (gcUILayer* ui : {&global, &camera->GetUI()}) {
         ui->Update(cTime(1));
-        ui->Draw(camera.get());
+        EXPECT_FALSE(
+            ui->Draw(&camera->GetView(), mMatrix4::Identity(), 1.0f, mVector4(0.0f, 0.0f, 64.0f, 64.0f)));
         ui->CloseDialog(&dialog);
         ui->CloseAllDialogs();
         ui->ResetFades();

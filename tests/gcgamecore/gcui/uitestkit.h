@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "ccore/cfile.h"
+#include "ccore/cmanager.h"
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
 #include "common/testtypeids.h"
+#include "common/testvideo.h"
 #include "eengine/emodels/esprite.h"
 #include "eengine/erender/espritemtl.h"
+#include "eengine/erender/evideo_pc.h"
 #include "gcgamecore/gcscript/gamedatafixture.h"
+#include "gcgamecore/gcscript/gcvalue.h"
 #include "gcgamecore/gcui/gcui.h"
 #include "gcgamecore/gcui/gcuidialog.h"
 #include "gcgamecore/gcui/gcuiwidget.h"
@@ -87,6 +91,32 @@ public:
     float m_fConfirm = 0.0f;
 };
 
+// A duration in seconds, for transitions.
+class tSeconds : public gcValue {
+public:
+    explicit tSeconds(cBase* owner = nullptr) : gcValue(owner) {}
+    float Execute() override { return m_fSeconds; }
+    void CopyFrom(const cBase*) override {}
+    float m_fSeconds = 1.0f;
+};
+
+// A sprite material that draws nothing and logs each quad begun with it in the widgets' log: its
+// name, and the quad's centre (x, y) and alpha (z).
+class tRecordMtl : public eSpriteMtl {
+public:
+    explicit tRecordMtl(const char* name) {
+        SetName(name);
+        SetGUID(cGUID(0x3D1, reinterpret_cast<uintptr_t>(this) & 0xFFFFFFFFu));
+        cManager::Add(this);
+    }
+    void Begin(eCamera*, eWorld*) override {}
+    void End() override {}
+    void BeginSprite(eCamera*, const mMatrix4& world, const mColor&, float alpha) override {
+        tSpriteWidget::Log().push_back({GetName(), mVector4(world.m_pos.x, world.m_pos.z, alpha, 0.0f)});
+    }
+    void CopyFrom(const cBase* source) override { eSpriteMtl::CopyFrom(source); }
+};
+
 class UITest : public GameDataTest {
 protected:
     void SetUp() override {
@@ -144,4 +174,26 @@ protected:
         dialog.GetRoot().UpdateEnabled(false);
         dialog.GetRoot().SetVisible(true);
     }
+};
+
+// The interface tests that draw: the video layer started at 640 × 480 on the backend (the null
+// device unless a test asks for OpenGL), its lock held for the draws.
+class UIVideoTest : public UITest {
+protected:
+    virtual const char* Backend() const { return "null"; }
+    void SetUp() override {
+        UITest::SetUp();
+        ASSERT_TRUE(m_bVideo = StartTestVideo(Backend(), m_dir / "registry.txt", "/width 640 /height 480"));
+        eVideoPlatform::Lock(true);
+        eVideoPlatform::GetDevice()->BeginScene();
+    }
+    void TearDown() override {
+        UITest::TearDown();
+        if (m_bVideo) {
+            eVideoPlatform::GetDevice()->EndScene();
+            eVideoPlatform::Lock(false);
+        }
+        StopTestVideo(m_bVideo);
+    }
+    bool m_bVideo = false;
 };

@@ -17,7 +17,9 @@ class cBitStreamWriter;
 class cMemPool;
 class cObject;
 class cType;
-class gcCamera;
+class eCamera;
+class mMatrix4;
+class mVector4;
 class gcReplication;
 class gcString;
 class gcStringTable;
@@ -74,7 +76,9 @@ public:
     virtual int GetNumOpenDialogs() const { return 0; }
     // Each open dialog's update, the top-most first.
     virtual void Update(cTime) {}
-    virtual void Draw(gcCamera*) {}
+    // Draws the open dialogs and the overlays with the camera into the surface rectangle (x, y, w,
+    // h), the sprites placed by the surface transform scaled by the scale; true when it drew.
+    virtual bool Draw(eCamera*, const mMatrix4&, float, const mVector4&) { return false; }
     // Both overlays back to their defaults.
     virtual void ResetFades() {}
     // Destroys the dialog copies that wait to be destroyed.

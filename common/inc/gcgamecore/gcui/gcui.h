@@ -16,13 +16,15 @@
 #include "ccore/ctime.h"
 #include "gcgamecore/gcgame/gcuilayer.h"
 #include "gcgamecore/gcui/gcuifade.h"
+#include "mmath/mmatrix4.h"
 #include "mmath/mvector2.h"
+#include "mmath/mvector4.h"
 
 class cBitStreamReader;
 class cBitStreamWriter;
 class cMemPool;
 class cObject;
-class gcCamera;
+class eCamera;
 class gcReplication;
 class gcUIDialog;
 class gcUIShowSettings;
@@ -97,16 +99,20 @@ public:
     // -- Per frame --
     // The fades, the pointer switch, each open dialog from the bottom up, then the pending copies.
     void Update(cTime elapsed) override;
-    // TODO(user interface): the drawing of the dialogs and overlays.
-    void Draw(gcCamera* camera) override;
+    // The visible dialogs in four buckets (ordinary, always drawn, above the fade, both), over the
+    // letterbox, with the screen fade after the second; false, drawing nothing, when idle.
+    bool Draw(eCamera* camera, const mMatrix4& surfaceTransform, float scale,
+              const mVector4& surface) override;
     gcUIFade& GetLetterbox() { return m_Letterbox; }
     gcUIFade& GetScreenFade() { return m_ScreenFade; }
     // Both fades back to their defaults.
     void ResetFades() override;
     // Drops what the manager holds from a pool that is being reset.
     void OnPoolReset(cMemPool* pool, uint32_t mask) override;
-    // TODO(user interface): the open dialogs' replicated state.
+    // The open, visible copies by template and object id; reading closes everything first and
+    // spawns the copies that are missing.
     void Replicate(gcReplication& replication) override;
+    // Each visible open dialog's reference and state, bottom first, then a 0 bit.
     void WriteOpenDialogs(cBitStreamWriter& stream) const override;
     void ReadOpenDialogs(cBitStreamReader& stream) override;
 
@@ -137,6 +143,11 @@ public:
 private:
     struct Record;
 
+    // The pointer positions on the surface, projected onto the quad for an in-world manager.
+    void UpdatePointers(eCamera* camera, const mMatrix4& surfaceTransform, float scale);
+    // The bars at the top and bottom edges, and the fade over the whole surface.
+    void DrawLetterbox(eCamera* camera, const mVector4& surface) const;
+    void DrawScreenFade(eCamera* camera, const mVector4& surface) const;
     // Recomputes UIF_POINTERACTIVE from the mouse and the pads.
     void UpdatePointerSwitch();
     // Polls the input devices with a zero step, so a button pressed this frame reads as released.

@@ -25,6 +25,8 @@
 #include "gcgamecore/gcui/gcuipointer.h"
 #include "gcgamecore/gcui/gcuiwidgetgroup.h"
 
+class cBitStreamReader;
+class cBitStreamWriter;
 class eCamera;
 class eSpriteMtl;
 class gcUI;
@@ -108,6 +110,9 @@ public:
     bool ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
                  uint32_t options) override;
     void CopyFrom(const cBase* source) override;
+    // Drops the show and hide actions and the stored events that lie in the pool, each with its
+    // log line.
+    void OnPoolReset(cMemPool* pool, uint32_t mask) override;
 
     using WidgetPair = cHandlePair<gcUIWidget>;
 
@@ -220,6 +225,11 @@ public:
     void SetAnchor(int32_t anchor) { m_nAnchor = anchor; }
     mVector2& GetOffset() { return m_vOffset; }
     mVector2& GetSize() { return m_vSize; }
+    void SetBackground(cHandleT<eSpriteMtl> material) { m_hBackground = material; }
+    void SetSlide(const mVector2& from, const mVector2& to) {
+        m_vSlideFrom = from;
+        m_vSlideTo = to;
+    }
 
     // -- Showing and hiding (through the manager) --
     // A copy of this template in the "Dynamic Instances" pool, under the GUID (a new one when
@@ -255,14 +265,33 @@ public:
     // Moves the dialog to the top of its manager's focus order.
     void BringToFront();
 
+    // -- Run-time state, for save games and peers --
+    // The initiator and participant (object ids), the flags, the opacity, the nine parameters,
+    // the hide parameter, the nine variables and the time since shown.
+    void WriteState(cBitStreamWriter& stream) const;
+    // Reads it back and shows the root; a short stream changes nothing. Whether the dialog is a
+    // template stays as it is.
+    void ReadState(cBitStreamReader& stream);
+    // Reads one state record and drops it, for an entry whose dialog is missing.
+    static void SkipState(cBitStreamReader& stream);
+
     // The box and content rectangles (x, y, w, h, y up) in the surface rectangle: the root laid out,
     // the frame around it, or the box placed in the safe area; moved by a running slide.
     void Layout(eCamera* camera, const mVector4& surface, uint32_t layoutFlags, mVector4& box,
                 mVector4& content);
 
+    // Not hidden, with a visible widget, a background, tiles or a frame.
+    bool IsDrawn() const;
+    // Draws the dialog into the surface rectangle: its background over the whole surface, its
+    // tiles, its frame and its widgets, with the opacity and scale of the running transition.
+    void DrawInto(eCamera* camera, const mVector4& surface, uint32_t drawFlags);
+    // Draws it alone over the full screen with a screen camera and the identity base transform.
+    void Draw(uint32_t drawFlags);
+    // The pointer position the last draw saw (the user's pad pointer, else the mouse).
+    const mVector2& GetPointer() const { return m_vPointer; }
+
     // Each frame: the transition, then the widgets.
     void Update(cTime dt);
-    void Draw(int layer);
     int GetUpdateCount() const { return m_nUpdates; }
 
     // -- Editing --
@@ -287,6 +316,8 @@ private:
     // The event on the dialog's params, with the dialog current.
     void RaiseEvent(gcEvent* event);
 
+    void DrawBackground(eCamera* camera, const mVector4& surface) const;
+    void DrawTiles(eCamera* camera, const mVector4& box, float opacity, float scale) const;
     gcUIWidget* FindWidget(uint32_t handle, int offset) const;
     // The copy that is open for a template, else the dialog itself.
     const gcUIDialog* GetInstance() const;
@@ -329,6 +360,7 @@ private:
     WidgetPair m_hFocus;
     gcUIPointer m_MousePointer;
     gcUIPointer m_PadPointers[MAX_PADS];
+    mVector2 m_vPointer{0.0f, 0.0f};
     cHandleT<eSpriteMtl> m_hBackground;
     float m_fBackgroundOpacity = 0.5f;
     uint32_t m_nSpawnSize = 0;

@@ -27,14 +27,15 @@ public:
     bool IsActive() const { return (m_nFlags & UIFADE_ACTIVE) != 0; }
     // Inactive, level 0, step time 600 ticks, no time left, no event.
     void Reset() { *this = gcUIFade(); }
-    // Drops a completion event that lies in the pool, with its log line.
-    void OnPoolReset(cMemPool* pool);
+    // Drops a completion event that lies in the pool (or carries the marks), with its log line.
+    void OnPoolReset(cMemPool* pool, uint32_t marks);
 
     uint32_t GetFlags() const { return m_nFlags; }
     float GetLevel() const { return m_fLevel; }
     float GetBarSize() const { return m_fBarSize; }
     cTime GetStepTime() const { return m_tStep; }
     eSpriteMtl* GetMaterial() const;
+    cHandleT<eSpriteMtl> GetMaterialHandle() const { return m_hMaterial; }
 
 private:
     uint32_t m_nFlags = 0;

@@ -20,6 +20,7 @@
 #include "ccore/chandle.h"
 #include "ccore/chandlepair.h"
 #include "ccore/cnamed.h"
+#include "ccore/ctime.h"
 #include "gcgamecore/gcscript/gcmessagehandler.h"
 #include "mmath/mvector2.h"
 #include "mmath/mvector4.h"
@@ -28,6 +29,7 @@ class eCamera;
 class cReadBlock;
 class cWriteBlock;
 class eSprite;
+class eSpriteMtl;
 class gcEventParams;
 class gcScriptFrame;
 class gcUIDialog;
@@ -208,6 +210,8 @@ public:
     const mVector2& GetContentSize() const { return m_vContentSize; }
     // Stores the position and makes the widget the candidate of the pointers inside the rectangle.
     void HitTest(const mVector4& rect);
+    // The lower-left corner of the rectangle the last draw tested.
+    const mVector2& GetScreenPos() const { return m_vScreenPos; }
 
     // -- Effects --
     void RunEffect(cTime elapsed);
@@ -241,6 +245,10 @@ public:
     static void DrawFrame(eCamera* camera, const mVector4& outer, const mVector4& inner,
                           const gcUISpriteArray* sprites, float opacity, float scale, float rotation,
                           bool tileEdges);
+    // One quad of the material over the rectangle (x, y, w, h, y up) at the opacity; nothing at
+    // opacity 0 or without the material.
+    static void DrawMaterial(eCamera* camera, cHandleT<eSpriteMtl> material, const mVector4& rect,
+                             float opacity);
     // The sprite of the array at the index; null when absent.
     static eSprite* GetSprite(const gcUISpriteArray* sprites, int index);
     // The rectangle projected into viewport pixels (y down), clamped into the viewport.

@@ -24,6 +24,8 @@
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcgame/gcuilayer.h"
 #include "gcgamecore/gcnet/gcreplication.h"
+#include "mmath/mmatrix4.h"
+#include "mmath/mvector4.h"
 
 namespace {
 
@@ -216,7 +218,11 @@ void gcViewport::DrawView(eCamera& screen) {
         eSunLensFlare::Draw(*sun, map->GetWorld(), &view, &screen);
     // The debug shapes submitted this frame; drawing empties the list, so the first view takes them.
     eGeomHelper::DrawAll(&view);
-    m_Camera.GetUI().Draw(&m_Camera);
+    // The viewport's dialogs fill its rectangle, centred on the origin as the screen's are.
+    const eViewport& area = view.GetViewport();
+    m_Camera.GetUI().Draw(&view, mMatrix4::Identity(), 1.0f,
+                          mVector4(-0.5f * float(area.nWidth), -0.5f * float(area.nHeight),
+                                   float(area.nWidth), float(area.nHeight)));
 }
 
 void gcViewport::DrawAll() {
@@ -228,7 +234,11 @@ void gcViewport::DrawAll() {
         if (s_pViewports[i].m_bActive) s_pViewports[i].DrawView(s_screen);
     eVideoPlatform::SetViewport(&s_screen.GetViewport());
     eVideoPlatform::SetTransforms(&s_screen);
-    gcUILayer::GetGlobal().Draw(nullptr);
+    eViewport screen;
+    s_screen.GetScreenRect(&screen);
+    gcUILayer::GetGlobal().Draw(
+        &s_screen, mMatrix4::Identity(), 1.0f,
+        mVector4(float(screen.nX), float(screen.nY), float(screen.nWidth), float(screen.nHeight)));
     UpdateCursor();
 }
 

@@ -3,15 +3,23 @@
 #include <algorithm>
 
 #include "ccore/cassert.h"
+#include "ccore/cbitstream.h"
 #include "ccore/cclass.h"
 #include "ccore/cdynamiccast.h"
 #include "ccore/clog.h"
+#include "ccore/cmanager.h"
 #include "ccore/cmemallocator.h"
 #include "ccore/cmempool.h"
+#include "ccore/cobjectid.h"
+#include "ccore/cprofilegroup.h"
+#include "ccore/cprofilescope.h"
 #include "ccore/crecord.h"
 #include "eengine/einput/einput.h"
 #include "eengine/einput/einputjoystick.h"
 #include "eengine/einput/einputmouse.h"
+#include "eengine/emodels/esprite.h"
+#include "eengine/eworld/ecamera.h"
+#include "gcgamecore/gcnet/gcreplication.h"
 #include "gcgamecore/gcui/gcuidialog.h"
 #include "gcgamecore/gcui/gcuiscope.h"
 #include "gcgamecore/gcui/gcuitextcontrol.h"
@@ -255,7 +263,93 @@ void gcUI::Update(cTime elapsed) {
     DestroyPendingDialogs();
 }
 
-void gcUI::Draw(gcCamera*) {}
+bool gcUI::Draw(eCamera* camera, const mMatrix4& surfaceTransform, float scale, const mVector4& surface) {
+    // Bucket 0 ordinary, 1 always drawn, 2 above the fade, 3 both; slot order inside each.
+    gcUIDialog* buckets[4][MAX_OPENDIALOGS];
+    int counts[4] = {};
+    const bool fading = m_ScreenFade.IsActive();
+    for (int i = 0; i <= m_nFocusedDialog; ++i) {
+        gcUIDialog* dialog = m_pOpenDialogs[i];
+        if (!dialog->IsDrawn()) continue;
+        const int bucket = (fading && dialog->HasFlags(gcUIDialog::DLGF_ABOVEFADE) ? 2 : 0) +
+                           (dialog->HasFlags(gcUIDialog::DLGF_ALWAYSDRAWN) ? 1 : 0);
+        buckets[bucket][counts[bucket]++] = dialog;
+    }
+    if (counts[0] + counts[1] + counts[2] + counts[3] == 0 && !fading && !m_Letterbox.IsActive())
+        return false;
+
+    static cProfileGroup s_profile("UIDraw");
+    cProfileScope profile(&s_profile);
+    gcUIScope scope(this);
+    const mMatrix4 saved = eSprite::s_mScreenTransform;
+    mMatrix4 transform = surfaceTransform;
+    if (scale != 1.0f) transform.ScaleRows(mVector3(scale, scale, scale));
+    eSprite::s_mScreenTransform = transform;
+    if (m_Letterbox.IsActive()) DrawLetterbox(camera, surface);
+    UpdatePointers(camera, surfaceTransform, scale);
+    for (int bucket = 0; bucket < 4; ++bucket) {
+        for (int i = 0; i < counts[bucket]; ++i) {
+            gcUIDialog* dialog = buckets[bucket][i];
+            const int slot = FindOpenDialog(dialog);
+            const bool covered = slot >= 0 && slot < m_nFocusedDialog &&
+                                 m_pOpenDialogs[slot + 1]->HasFlags(gcUIDialog::DLGF_COVERBELOW);
+            if (covered && !dialog->HasFlags(gcUIDialog::DLGF_ALWAYSDRAWN)) continue;
+            dialog->DrawInto(camera, surface, 0);
+        }
+        if (bucket == 1 && fading) DrawScreenFade(camera, surface);
+    }
+    eSprite::s_mScreenTransform = saved;
+    return true;
+}
+
+void gcUI::DrawLetterbox(eCamera* camera, const mVector4& surface) const {
+    const float size = m_Letterbox.GetBarSize();
+    const float bar = size > 0.0f ? std::min(size, surface.w) : 0.1f * surface.w;
+    // The sprite plane has y up: one bar along the bottom edge, one along the top.
+    gcUIWidget::DrawMaterial(camera, m_Letterbox.GetMaterialHandle(),
+                             mVector4(surface.x, surface.y, surface.z, bar), m_Letterbox.GetLevel());
+    gcUIWidget::DrawMaterial(camera, m_Letterbox.GetMaterialHandle(),
+                             mVector4(surface.x, surface.y + surface.w - bar, surface.z, bar),
+                             m_Letterbox.GetLevel());
+}
+
+void gcUI::DrawScreenFade(eCamera* camera, const mVector4& surface) const {
+    gcUIWidget::DrawMaterial(camera, m_ScreenFade.GetMaterialHandle(), surface, m_ScreenFade.GetLevel());
+}
+
+void gcUI::UpdatePointers(eCamera* camera, const mMatrix4& surfaceTransform, float scale) {
+    if (!IsPointerActive()) return;
+    m_vMousePointer = IsMouseInWindow() ? mVector2(float(eInputMouse::GetX()), float(eInputMouse::GetY()))
+                                        : mVector2(0.0f, 0.0f);
+    for (int pad = 0; pad < MAX_PADS; ++pad) {
+        float x = 0.0f, y = 0.0f;
+        if (HasPadPointer(pad)) eInputJoystick::GetCursorPosition(pad, &x, &y);
+        m_vPadPointer[pad].Set(x, y);
+    }
+    if (!IsInWorld() || !camera) return;
+    const auto project = [&](mVector2& position) {
+        // The quad lies in its local x-z plane: a ray through the near plane meets the plane whose
+        // normal is local y.
+        mVector3 near, origin = camera->GetCameraToWorld().m_pos;
+        camera->ScreenToWorld(position, &near);
+        mVector3 direction;
+        direction.Sub(near, origin);
+        if (direction.Normalize() <= 0.0f) return;
+        mVector3 end = origin;
+        end.AddScaled(direction, 1000000.0f);
+        mMatrix4 toLocal;
+        toLocal.SetInverseAffine(surfaceTransform);
+        mVector3 a, b;
+        a.Transform(origin, toLocal);
+        b.Transform(end, toLocal);
+        if ((a.y > 0.0f) == (b.y > 0.0f) || a.y == b.y) return;
+        const float t = a.y / (a.y - b.y);
+        const float s = scale != 0.0f ? scale : 1.0f;
+        position.Set((a.x + (b.x - a.x) * t) / s, (a.z + (b.z - a.z) * t) / s);
+    };
+    project(m_vMousePointer);
+    for (mVector2& pad : m_vPadPointer) project(pad);
+}
 
 void gcUI::ResetFades() {
     m_Letterbox.Reset();
@@ -263,10 +357,9 @@ void gcUI::ResetFades() {
 }
 
 void gcUI::OnPoolReset(cMemPool* pool, uint32_t mask) {
-    m_Letterbox.OnPoolReset(pool);
-    m_ScreenFade.OnPoolReset(pool);
-    cMemAllocator* allocator = pool ? pool->GetAllocator() : nullptr;
-    const auto inPool = [allocator](const void* p) { return allocator && p && allocator->InRegion(p); };
+    m_Letterbox.OnPoolReset(pool, mask);
+    m_ScreenFade.OnPoolReset(pool, mask);
+    const auto inPool = [pool, mask](const void* p) { return cMemPool::Contains(p, pool, mask); };
     gcUIDialog* open[MAX_OPENDIALOGS];
     const int count = CopyOpen(m_pOpenDialogs, m_nFocusedDialog + 1, open);
     for (int i = 0; i < count; ++i) {
@@ -278,13 +371,90 @@ void gcUI::OnPoolReset(cMemPool* pool, uint32_t mask) {
     DestroyPendingDialogs();
 }
 
-void gcUI::Replicate(gcReplication&) {}
-void gcUI::WriteOpenDialogs(cBitStreamWriter&) const {}
-void gcUI::ReadOpenDialogs(cBitStreamReader&) {}
+// -- Persistence --
+
+namespace {
+
+gcUIDialog* ReadDialogRef(cBitStreamReader& in) {
+    cObjectId id;
+    id.ReadBits(in);
+    return in.IsUnderrun() ? nullptr : DynamicCast<gcUIDialog>(cManager::Find(id.GetValue()));
+}
+
+// Another entry follows: a 1 bit, never read past the stream's end.
+bool MoreEntries(cBitStreamReader& in) { return in.GetBitsLeft() > 0 && in.ReadBool() && !in.IsUnderrun(); }
+
+}  // namespace
+
+void gcUI::WriteOpenDialogs(cBitStreamWriter& out) const {
+    for (int i = 0; i <= m_nFocusedDialog; ++i) {
+        const gcUIDialog* dialog = m_pOpenDialogs[i];
+        if (dialog->HasFlags(gcUIDialog::DLGF_HIDDEN)) continue;
+        out.TransferBool(true);
+        cObjectId(dialog).Transfer(out);
+        dialog->WriteState(out);
+    }
+    out.TransferBool(false);
+}
+
+void gcUI::ReadOpenDialogs(cBitStreamReader& in) {
+    while (MoreEntries(in)) {
+        gcUIDialog* dialog = ReadDialogRef(in);
+        if (!dialog || in.IsUnderrun()) {
+            gcUIDialog::SkipState(in);
+            continue;
+        }
+        if (FindOpenDialog(dialog) < 0 && m_nFocusedDialog < MAX_OPENDIALOGS - 1) {
+            if (gcUI* owner = dialog->GetUI(); owner && owner != this) {
+                owner->CloseDialog(dialog);
+                owner->ForgetPending(dialog);
+            }
+            m_pOpenDialogs[++m_nFocusedDialog] = dialog;
+            dialog->SetUI(this);
+            ForgetPending(dialog);
+        } else if (FindOpenDialog(dialog) < 0) {
+            gcUIDialog::SkipState(in);
+            continue;
+        }
+        gcUIScope scope(this, dialog);
+        dialog->ReadState(in);
+    }
+}
+
+void gcUI::Replicate(gcReplication& replication) {
+    if (replication.IsWriteOp()) {
+        cBitStreamWriter* out = replication.GetOutStream();
+        if (!out) return;
+        for (int i = 0; i <= m_nFocusedDialog; ++i) {
+            const gcUIDialog* dialog = m_pOpenDialogs[i];
+            if (dialog->HasFlags(gcUIDialog::DLGF_HIDDEN) || !dialog->IsSpawned()) continue;
+            out->TransferBool(true);
+            cObjectId(DynamicCast<cObject>(dialog->GetOwner())).Transfer(*out);
+            cObjectId(dialog).Transfer(*out);
+        }
+        out->TransferBool(false);
+        return;
+    }
+    cBitStreamReader* in = replication.IsReadOp() ? replication.GetInStream() : nullptr;
+    if (!in) return;
+    CloseAllDialogs();
+    DestroyPendingDialogs();
+    // At most a full table of copies per read, however long the stream.
+    for (int spawned = 0; spawned < MAX_OPENDIALOGS && MoreEntries(*in);) {
+        gcUIDialog* source = ReadDialogRef(*in);
+        cObjectId id;
+        id.ReadBits(*in);
+        if (in->IsUnderrun()) break;
+        if (!source || !source->IsDataDialog() || source->IsSpawned() || id.GetValue() == 0 ||
+            cManager::Find(id.GetValue()))
+            continue;
+        if (source->Spawn(cGUID(id.GetValue(), 0))) ++spawned;
+    }
+}
 
 gcUIDialog* gcUI::AsDialog(cObject* object) const { return DynamicCast<gcUIDialog>(object); }
 void gcUI::UpdateDialog(gcUIDialog* dialog, cTime dt) const { dialog->Update(dt); }
-void gcUI::DrawDialog(gcUIDialog* dialog, int layer) const { dialog->Draw(layer); }
+void gcUI::DrawDialog(gcUIDialog* dialog, int layer) const { dialog->Draw(static_cast<uint32_t>(layer)); }
 bool gcUI::DialogPausesGame(const gcUIDialog* dialog) const { return dialog->PausesGame(); }
 bool gcUI::DialogHidesCursor(const gcUIDialog* dialog) const { return dialog->HidesCursor(); }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include "ccore/cassert.h"
+#include "ccore/cbitstream.h"
 #include "ccore/cblockallocation.h"
 #include "ccore/cclass.h"
 #include "ccore/clog.h"
@@ -11,6 +12,7 @@
 #include "ccore/cmemallocator.h"
 #include "ccore/cmempool.h"
 #include "ccore/cnewobject.h"
+#include "ccore/cobjectid.h"
 #include "ccore/crandom.h"
 #include "ccore/crecord.h"
 #include "ccore/cstreamops.h"
@@ -18,6 +20,7 @@
 #include "eengine/ebase/eengineconfig.h"
 #include "eengine/emodels/esprite.h"
 #include "eengine/erender/espritemtl.h"
+#include "eengine/eworld/ecamera.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
@@ -398,7 +401,75 @@ void gcUIDialog::UpdateWidgets(cTime elapsed) {
     m_Root.Update(elapsed, frame);
     SetState(DLGS_UPDATING, false);
 }
-void gcUIDialog::Draw(int) {}
+
+// -- Drawing --
+
+bool gcUIDialog::IsDrawn() const {
+    if (HasFlags(DLGF_HIDDEN)) return false;
+    if ((HasFlags(DLGF_BACKGROUND) && m_hBackground.Get()) || (m_nTileRows && m_nTileCols)) return true;
+    if (HasFlags(DLGF_FRAME) && m_FrameSprites.GetSize()) return true;
+    for (int i = 0; i < m_nControls; ++i)
+        if (m_pControls[i] && m_pControls[i]->HasFlags(gcUIWidget::UIWF_VISIBLE)) return true;
+    return false;
+}
+
+void gcUIDialog::DrawInto(eCamera* camera, const mVector4& surface, uint32_t drawFlags) {
+    if (HasFlags(DLGF_HIDDEN)) return;
+    const float opacity = m_fOpacity * (m_nActiveTransition == TRANSITION_OPACITY ? m_fTransition : 1.0f);
+    const float scale = m_nActiveTransition == TRANSITION_SCALE ? m_fTransition : 1.0f;
+    if (!(opacity > 0.0f) || !(scale > 0.0f)) return;
+    if (m_pUI && PointerEnabled()) {
+        const int user = GetUser();
+        if (user >= 0 && user < MAX_PADS && gcUI::HasPadPointer(user))
+            m_vPointer = m_pUI->GetPadPointer(user);
+        else if (gcUI::IsMouseInWindow())
+            m_vPointer = m_pUI->GetMousePointer();
+    }
+    DrawBackground(camera, surface);
+    mVector4 box, content;
+    Layout(camera, surface, drawFlags | gcUIWidget::LAYOUT_REMEASURE, box, content);
+    DrawTiles(camera, box, opacity, scale);
+    if (HasFlags(DLGF_FRAME))
+        gcUIWidget::DrawFrame(camera, box, content, &m_FrameSprites, opacity, scale, 0.0f,
+                              HasFlags(DLGF_TILEFRAME));
+    const bool overlaps = content.x + content.z >= surface.x && surface.x + surface.z >= content.x &&
+                          content.y + content.w >= surface.y && surface.y + surface.w >= content.y;
+    if (overlaps) m_Root.Draw(camera, content, surface, opacity, scale, 0.0f, drawFlags);
+}
+
+void gcUIDialog::DrawBackground(eCamera* camera, const mVector4& surface) const {
+    if (!HasFlags(DLGF_BACKGROUND)) return;
+    const float level = m_nActiveTransition != TRANSITION_NONE ? m_fTransition : 1.0f;
+    gcUIWidget::DrawMaterial(camera, m_hBackground, surface, m_fOpacity * level * m_fBackgroundOpacity);
+}
+
+void gcUIDialog::DrawTiles(eCamera* camera, const mVector4& box, float opacity, float scale) const {
+    if (!m_nTileRows || !m_nTileCols) return;
+    const mVector2 cell(box.z / float(m_nTileCols), box.w / float(m_nTileRows));
+    // Row 0 is the top row: in the sprite plane (y up) it sits highest.
+    for (int row = 0; row < m_nTileRows; ++row)
+        for (int column = 0; column < m_nTileCols; ++column) {
+            eSprite* sprite = gcUIWidget::GetSprite(&m_TileSprites, row * m_nTileCols + column);
+            if (!sprite) continue;
+            const mVector2 position(box.x + cell.x * float(column), box.y + box.w - cell.y * float(row + 1));
+            mMatrix4 transform;
+            eSprite::BuildTransform(position, cell, 0.0f, scale, nullptr, &transform);
+            sprite->Draw(camera, transform, &cell, opacity, 1.0f);
+        }
+}
+
+void gcUIDialog::Draw(uint32_t drawFlags) {
+    static eCamera s_screen;
+    s_screen.SetViewport(nullptr, true);
+    s_screen.SetScreenOrtho(nullptr);
+    eViewport rect;
+    s_screen.GetScreenRect(&rect);
+    const mMatrix4 saved = eSprite::s_mScreenTransform;
+    eSprite::s_mScreenTransform = mMatrix4::Identity();
+    DrawInto(&s_screen, mVector4(float(rect.nX), float(rect.nY), float(rect.nWidth), float(rect.nHeight)),
+             drawFlags);
+    eSprite::s_mScreenTransform = saved;
+}
 
 // -- Layout --
 
@@ -599,8 +670,100 @@ void gcUIDialog::RaiseEvent(gcEvent* event) {
     event->Raise(params, frame);
 }
 
+void gcUIDialog::OnPoolReset(cMemPool* pool, uint32_t mask) {
+    cObject::OnPoolReset(pool, mask);
+    const char* poolName = pool ? pool->GetName() : "???";
+    // An action is known by the object holding its settings, else by the settings themselves.
+    const auto actionIn = [&](const gcUIShowSettings* action) {
+        return action && cMemPool::Contains(action->m_pAction ? static_cast<const void*>(action->m_pAction)
+                                                              : static_cast<const void*>(action),
+                                            pool, mask);
+    };
+    if (actionIn(m_pShowAction)) {
+        cLogWarning("MemPool [%s] containing ShowDialog [%s] action is being deleted.", poolName, GetName());
+        m_pShowAction = nullptr;
+    }
+    if (actionIn(m_pHideAction)) {
+        cLogWarning("MemPool [%s] containing HideDialog [%s] action is being deleted.", poolName, GetName());
+        m_pHideAction = nullptr;
+    }
+    const struct {
+        gcEvent*& event;
+        const char* line;
+    } events[] = {
+        {m_pOnShown, "MemPool [%s] containing ShowDialog [%s] OnShown is being deleted."},
+        {m_pOnHiddenShow, "MemPool [%s] containing ShowDialog [%s] OnHidden is being deleted."},
+        {m_pOnHiddenHide, "MemPool [%s] containing HideDialog [%s] OnHidden is being deleted."},
+    };
+    for (const auto& e : events)
+        if (cMemPool::Contains(e.event, pool, mask)) {
+            cLogWarning(e.line, poolName, GetName());
+            e.event = nullptr;
+        }
+}
+
 void gcUIDialog::BringToFront() {
     if (m_pUI) m_pUI->AddDialog(this);
+}
+
+// -- Run-time state --
+
+namespace {
+
+struct tDialogState {
+    cHandle initiator, participant;
+    uint32_t flags = 0;
+    float opacity = 1.0f;
+    float params[gcUIDialog::NUM_PARAMS] = {};
+    float hide = 0.0f;
+    float vars[gcUIDialog::NUM_PARAMS] = {};
+    int32_t shown = 0;
+};
+
+void ReadDialogState(cBitStreamReader& in, tDialogState& state) {
+    state.initiator.ReadBits(in);
+    state.participant.ReadBits(in);
+    state.flags = in.ReadU(32);
+    state.opacity = in.ReadFloat();
+    for (float& p : state.params) p = in.ReadFloat();
+    state.hide = in.ReadFloat();
+    for (float& v : state.vars) v = in.ReadFloat();
+    state.shown = in.ReadS(32);
+}
+
+}  // namespace
+
+void gcUIDialog::WriteState(cBitStreamWriter& out) const {
+    m_hInitiator.Transfer(out);
+    m_hParticipant.Transfer(out);
+    out.TransferU(m_nFlags, 32);
+    out.TransferFloat(m_fOpacity);
+    for (float p : m_fParams) out.TransferFloat(p);
+    out.TransferFloat(m_fHideParam);
+    for (float v : m_fVars) out.TransferFloat(v);
+    out.TransferS(m_tShown.GetTicks(), 32);
+}
+
+void gcUIDialog::ReadState(cBitStreamReader& in) {
+    tDialogState state;
+    ReadDialogState(in, state);
+    if (in.IsUnderrun()) return;
+    m_hInitiator = state.initiator;
+    m_hParticipant = state.participant;
+    // A stream never turns a copy into a template or back.
+    m_nFlags = (state.flags & ~DLGF_TEMPLATE) | (m_nFlags & DLGF_TEMPLATE);
+    if (std::isfinite(state.opacity)) m_fOpacity = std::clamp(state.opacity, 0.0f, 1.0f);
+    std::copy(std::begin(state.params), std::end(state.params), m_fParams);
+    m_fHideParam = state.hide;
+    std::copy(std::begin(state.vars), std::end(state.vars), m_fVars);
+    m_tShown = cTime(std::max(0, state.shown));
+    m_Root.UpdateEnabled(false);
+    m_Root.SetVisible(true);
+}
+
+void gcUIDialog::SkipState(cBitStreamReader& in) {
+    tDialogState state;
+    ReadDialogState(in, state);
 }
 
 // -- Transitions --

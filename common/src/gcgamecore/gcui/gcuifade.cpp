@@ -4,7 +4,6 @@
 
 #include "ccore/cassert.h"
 #include "ccore/clog.h"
-#include "ccore/cmemallocator.h"
 #include "ccore/cmempool.h"
 #include "ccore/cobject.h"
 #include "eengine/erender/espritemtl.h"
@@ -57,10 +56,10 @@ void gcUIFade::Update(cTime elapsed) {
     completion->Raise(params, frame);
 }
 
-void gcUIFade::OnPoolReset(cMemPool* pool) {
-    if (!m_pCompletion || !pool || !pool->GetAllocator() || !pool->GetAllocator()->InRegion(m_pCompletion))
-        return;
+void gcUIFade::OnPoolReset(cMemPool* pool, uint32_t marks) {
+    if (!cMemPool::Contains(m_pCompletion, pool, marks)) return;
     if (!m_pCompletion->IsEmpty())
-        cLogWarning("MemPool [%s] containing UI OnFadeCompleted is being deleted.", pool->GetName());
+        cLogWarning("MemPool [%s] containing UI OnFadeCompleted is being deleted.",
+                    pool ? pool->GetName() : "???");
     m_pCompletion = nullptr;
 }

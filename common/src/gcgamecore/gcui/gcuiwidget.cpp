@@ -531,6 +531,18 @@ void gcUIWidget::SetMargins(int left, int bottom, int right, int top) {
     InvalidateLayout();
 }
 
+void gcUIWidget::DrawMaterial(eCamera* camera, cHandleT<eSpriteMtl> material, const mVector4& rect,
+                              float opacity) {
+    if (!(opacity > 0.0f) || !material.Get()) return;
+    eSprite quad;
+    quad.m_hMaterial = material;
+    const mVector2 size(rect.z, rect.w);
+    quad.m_vSize = size;
+    mMatrix4 transform;
+    eSprite::BuildTransform(mVector2(rect.x, rect.y), size, 0.0f, 1.0f, nullptr, &transform);
+    quad.Draw(camera, transform, &size, opacity, 1.0f);
+}
+
 eSprite* gcUIWidget::GetSprite(const gcUISpriteArray* sprites, int index) {
     if (!sprites || index < 0 || index >= sprites->GetSize()) return nullptr;
     return (*sprites)[index].Get();
