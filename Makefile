@@ -9,7 +9,7 @@ CMAKE_ARGS ?=
 .PHONY: fuzz run test final bench setup tsan clean
 
 # Baseline libraries that only the benchmarks link.
-BENCH_PACKAGES := libeigen3-dev libbullet-dev libdeflate-dev librecast-dev libode-dev libnanoflann-dev libboost-dev libstb-dev libirrlicht-dev libogre-1.12-dev liblua5.4-dev
+BENCH_PACKAGES := libeigen3-dev libbullet-dev libdeflate-dev librecast-dev libode-dev libnanoflann-dev libboost-dev libstb-dev libirrlicht-dev libogre-1.12-dev liblua5.4-dev libimgui-dev
 
 setup:
 	@missing=""; for p in $(PACKAGES); do \
