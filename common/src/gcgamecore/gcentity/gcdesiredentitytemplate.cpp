@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ccore/cclass.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
 
 cCLASS_TYPE(gcDesiredEntityTemplate, "Desired EntityTemplate", 422, gcDesiredObject);
 
