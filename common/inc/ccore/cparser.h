@@ -47,8 +47,6 @@ public:
     // value; true when it was found, false at the end of the text.
     bool Value(char* buffer, int size, cLiteral terminator, const char* skip);
 
-    // Where the cursor stands.
-    const char* GetCursor() const { return m_pCursor; }
     // The character at cursor + offset, 0 outside the text; no movement.
     char Peek(int offset = 0) const { return offset == 0 ? *m_pCursor : PeekAway(offset); }
     // Moves one character on unless at the end; the character now under the cursor (0 at the end).

@@ -1,8 +1,7 @@
 #pragma once
 // The class pattern of script actions and values (its type and record half is gcRecordT). A class
-// derives from
-// gcExpressionT<Class, Base> (Base: gcAction, gcValue, gcLValue or another such class) and declares
-// only its constants, members, record, operands and evaluation:
+// derives from gcExpressionT<Class, Base> (Base: gcAction, gcValue, gcLValue or another such class)
+// and declares only its constants, members, record, operands and evaluation:
 //
 //     class gcDoFoo : public gcExpressionT<gcDoFoo, gcAction> {
 //     public:

@@ -1,5 +1,7 @@
 #include "gcgamecore/gcvalue/gcformatstring.h"
 
+#include <cstring>
+
 #include "ccore/clog.h"
 #include "ccore/cparser.h"
 #include "ccore/cwtextwriter.h"
@@ -29,6 +31,20 @@ int ParseIndex(const char* text) {
     return sign * value;
 }
 
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+// The first position from i before end that holds no blank; end when none does.
+int SkipBlanks(const char16_t* text, int i, int end) {
+    while (i < end && IsBlank(text[i])) ++i;
+    return i;
+}
+// The first position from i before end that holds a character of the set; end when none does.
+int Find(const char16_t* text, int i, int end, const char16_t* set) {
+    for (; i < end; ++i)
+        for (const char16_t* c = set; *c; ++c)
+            if (text[i] == *c) return i;
+    return end;
+}
+
 void AppendInt(cwTextWriter& out, int32_t value) {
     char16_t digits[12];
     int n = 0;
@@ -53,43 +69,64 @@ void gcFormatString::GetText(char16_t* out, int size) const {
     const char16_t* format = string ? string->GetText() : nullptr;
     if (!format) return;
 
-    // The text is scanned as it is; a narrow shadow of it, with every character from 0x80 on as a
-    // character that is no syntax, drives the parser, so that a placeholder starts only at a real
-    // "{".
-    char16_t work[WORK_SIZE];
-    char shadow[WORK_SIZE];
+    // The text is scanned as it is, up to WORK_SIZE - 1 characters: characters from 0x80 on are
+    // copied and never taken for syntax.
+    const char16_t* work = format;
     int length = 0;
-    for (; format[length] && length < WORK_SIZE - 1; ++length) {
-        work[length] = format[length];
-        shadow[length] = format[length] < 0x80 ? char(format[length]) : '?';
-    }
-    work[length] = 0;
-    shadow[length] = 0;
+    while (format[length] && length < WORK_SIZE - 1) ++length;
+    // The working text as the reports show it, made only for a report.
     char report[WORK_SIZE];
-    gcNarrowText(report, WORK_SIZE, work);
+    report[0] = 0;
+    auto reportText = [&report, work, length]() -> const char* {
+        if (!report[0]) gcNarrowText(report, length + 1, work);
+        return report;
+    };
     if (format[length])
         cLogWarning("FormatString: Format text longer than [%i] characters is cut [%s]", WORK_SIZE - 1,
-                    report);
+                    reportText());
 
-    cParser parser(shadow, false);
-    while (char c = parser.Peek()) {
-        if (c != '{') {
-            writer.Append(work[parser.GetCursor() - shadow]);
-            parser.Advance();
+    int pos = 0;
+    while (pos < length) {
+        // Plain text up to the next placeholder goes out in one copy, cut to the places left.
+        int run = pos;
+        while (run < length && work[run] != u'{') ++run;
+        if (run > pos) {
+            const int room = int(writer.GetEnd() - writer.GetCursor()) - 1;
+            const int n = run - pos < room ? run - pos : room;
+            char16_t* cursor = writer.GetCursor();
+            std::memcpy(cursor, work + pos, size_t(n) * sizeof(char16_t));
+            cursor[n] = 0;
+            writer.MoveToTerminator();
+            pos = run;
             continue;
         }
-        parser.Advance();
-        char indexText[gcFormatScan::INDEX_SIZE];
-        parser.Value(indexText, gcFormatScan::INDEX_SIZE, ":", cParser::WHITESPACE);
-        parser.SkipToCharacter(":", cParser::WHITESPACE);
+        // The placeholder: blanks, the index text up to ":" (its first 7 characters count), then
+        // past the ":", blanks, the code (the next of "i", "s" or "}"), and after a value or string
+        // code past the next "}". Positions without the character stay at the end.
+        int i = gcFormatScan::SkipBlanks(work, pos + 1, length);
+        const int colon = gcFormatScan::Find(work, i, length, u":");
+        char indexText[WORK_SIZE];
+        // Characters from 0x80 on are no digits: as "?" they make the index 0.
+        for (int k = i; k < colon; ++k) indexText[k - i] = work[k] < 0x80 ? char(work[k]) : '?';
+        indexText[colon - i] = 0;
+        if (colon - i >= gcFormatScan::INDEX_SIZE) {
+            // The parser cuts a longer index text and reports it.
+            char cut[gcFormatScan::INDEX_SIZE];
+            cParser(indexText, false).Value(cut, gcFormatScan::INDEX_SIZE, ":", nullptr);
+            std::memcpy(indexText, cut, sizeof(cut));
+        }
         const int index = gcFormatScan::ParseIndex(indexText);
-        const char code = parser.SkipToCharacter("is}", cParser::WHITESPACE);
+        i = gcFormatScan::SkipBlanks(work, colon < length ? colon + 1 : length, length);
+        const int at = gcFormatScan::Find(work, i, length, u"is}");
+        const char code = at < length ? char(work[at]) : 0;
+        pos = at < length ? at + 1 : length;
         if (code == 'i') {
             gcValue* value = index >= 0 && index < m_Values.GetSize() ? m_Values[index] : nullptr;
             if (value)
                 gcFormatScan::AppendInt(writer, gcValue::ToInt(value->Execute()));
             else
-                cLogWarning("FormatString: Value index [%i] out of range or invalid [%s]", index, report);
+                cLogWarning("FormatString: Value index [%i] out of range or invalid [%s]", index,
+                            reportText());
         } else if (code == 's') {
             const gcStringValue* text =
                 index >= 0 && index < m_Strings.GetSize() ? m_Strings[index] : nullptr;
@@ -97,13 +134,17 @@ void gcFormatString::GetText(char16_t* out, int size) const {
                 text->GetText(writer.GetCursor(), int(writer.GetEnd() - writer.GetCursor()));
                 writer.MoveToTerminator();
             } else {
-                cLogWarning("FormatString: String index [%i] out of range or invalid [%s]", index, report);
+                cLogWarning("FormatString: String index [%i] out of range or invalid [%s]", index,
+                            reportText());
             }
         } else if (code != 0) {
-            cLogWarning("FormatString: Invalid code in format string [%s]", report);
-            continue;
+            cLogWarning("FormatString: Invalid code in format string [%s]", reportText());
         }
-        if (code == 'i' || code == 's') parser.SkipToCharacter("}", cParser::WHITESPACE);
+        if (code == 'i' || code == 's') {
+            const int close =
+                gcFormatScan::Find(work, gcFormatScan::SkipBlanks(work, pos, length), length, u"}");
+            pos = close < length ? close + 1 : length;
+        }
     }
 }
 
