@@ -18,6 +18,12 @@ struct gcTableCell {
 bool gcSelectTableCell(const gcDesiredTableTemplate& table, const gcValueRef& row, const gcValueRef& column,
                        const char* prefix, gcTableCell& cell);
 
+#if !defined(KG_FINAL)
+// The selector's text, then "[", the row value's text, ", ", the column value's text and "]".
+void gcDescribeTableCell(cTextWriter& text, const gcDesiredTableTemplate& table, const gcValueRef& row,
+                         const gcValueRef& column);
+#endif
+
 // Version 1 of the records held a plain reference to the table template: read as the selector's
 // fixed object.
 void gcReadTableSelectorV1(cReadBlock& block, gcDesiredTableTemplate& table);

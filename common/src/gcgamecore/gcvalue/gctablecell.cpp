@@ -28,6 +28,18 @@ bool gcSelectTableCell(const gcDesiredTableTemplate& table, const gcValueRef& ro
     return true;
 }
 
+#if !defined(KG_FINAL)
+void gcDescribeTableCell(cTextWriter& text, const gcDesiredTableTemplate& table, const gcValueRef& row,
+                         const gcValueRef& column) {
+    table.Describe(text);
+    text.Append("[");
+    row.Describe(text);
+    text.Append(", ");
+    column.Describe(text);
+    text.Append("]");
+}
+#endif
+
 void gcReadTableSelectorV1(cReadBlock& block, gcDesiredTableTemplate& table) {
     // Read in place: the reference resolves through the pool that holds the selector.
     table.m_Helper.m_hObject = cHandleT<gcTableTemplate>();

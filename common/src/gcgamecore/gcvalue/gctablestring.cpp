@@ -38,11 +38,6 @@ void gcTableString::Assign(const gcStringValue& value) {
 
 #if !defined(KG_FINAL)
 void gcTableString::Describe(cTextWriter& text) const {
-    m_Table.Describe(text);
-    text.Append("[");
-    m_pRow.Describe(text);
-    text.Append(", ");
-    m_pColumn.Describe(text);
-    text.Append("]");
+    gcDescribeTableCell(text, m_Table, m_pRow, m_pColumn);
 }
 #endif

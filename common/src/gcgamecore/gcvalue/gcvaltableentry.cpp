@@ -22,11 +22,6 @@ void gcValTableEntry::SetValue(float x) {
 
 #if !defined(KG_FINAL)
 void gcValTableEntry::Describe(cTextWriter& text) const {
-    m_Table.Describe(text);
-    text.Append("[");
-    m_pRow.Describe(text);
-    text.Append(", ");
-    m_pColumn.Describe(text);
-    text.Append("]");
+    gcDescribeTableCell(text, m_Table, m_pRow, m_pColumn);
 }
 #endif
