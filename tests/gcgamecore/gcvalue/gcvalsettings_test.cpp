@@ -10,6 +10,7 @@
 
 #include "ccore/cmanager.h"
 #include "ccore/cnewobject.h"
+#include "ccore/cstaticmempool.h"
 #include "ccore/cstrutil.h"
 #include "common/logcapture.h"
 #include "eengine/eaudio/eaudio.h"
@@ -423,6 +424,20 @@ TEST_F(ProfileValuesTest, LoadingAndCinematicFacts) {
         cinematic->m_pSecond.Set(Number(j, cinematic));
         EXPECT_EQ(cinematic->Execute(), 0.0f) << i << " " << j;
     }
+}
+
+// Without a game there is no map list and nothing networked.
+TEST(MapLoadingValue, WithoutAGame) {
+    ASSERT_EQ(gcGame::Get(), nullptr);
+    cStaticMemPool pool("LoadingValues", 0x1000, 0);
+    auto* loading = static_cast<gcValMapLoading*>(cNewObject<gcValMapLoading>(&pool, nullptr));
+    loading->m_nQuery = gcValMapLoading::QUERY_NETWORKED;
+    EXPECT_EQ(loading->Execute(), 0.0f);
+    loading->m_nQuery = gcValMapLoading::QUERY_MAP_POSITION;
+    EXPECT_EQ(loading->Execute(), -1.0f);
+    loading->m_nQuery = gcValMapLoading::QUERY_MAP_LOADED;
+    EXPECT_EQ(loading->Execute(), 0.0f);
+    delete loading;
 }
 
 }  // namespace

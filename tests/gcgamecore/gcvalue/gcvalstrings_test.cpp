@@ -30,7 +30,14 @@
 #include "gcgamecore/gcvalue/gctablestring.h"
 #include "gcgamecore/gcvalue/gcuicontrolstring.h"
 #include "gcgamecore/gcvalue/gcuserstrings.h"
+#include "gcgamecore/gcvalue/gcvalcinematicinfo.h"
+#include "gcgamecore/gcvalue/gcvalgamesetting.h"
+#include "gcgamecore/gcvalue/gcvalmaploading.h"
+#include "gcgamecore/gcvalue/gcvalsavegame.h"
+#include "gcgamecore/gcvalue/gcvalstatstracking.h"
+#include "gcgamecore/gcvalue/gcvalstringcompare.h"
 #include "gcgamecore/gcvalue/gcvaltableentry.h"
+#include "gcgamecore/gcvalue/gcvaltableinfo.h"
 #include "nwnetwork/nwnetwork.h"
 #include "valuefamily.h"
 
@@ -391,6 +398,102 @@ TEST_F(TableCellsTest, AssignCarriesAtMost4095Characters) {
     const std::u16string long5000(5000, u'w');
     Cell<gcTableString>(1.0f, 1.0f)->Assign(*Source(long5000));
     EXPECT_EQ(Text(*Cell<gcTableString>(1.0f, 1.0f), 5000), long5000.substr(0, 4095));
+}
+
+// The editor texts of the string values and of the values that own them, one case a line.
+TEST_F(StringValuesTest, EditorTexts) {
+    struct Case {
+        cBase* value;
+        std::string expected;
+    };
+    auto number = [this](cBase* owner, float x) { return Number(x, owner); };
+    std::vector<Case> cases;
+    auto add = [&cases](cBase* value, const std::string& expected) { cases.push_back({value, expected}); };
+
+    add(Make<gcEventString>(), "EventString");
+    add(Make<gcGameStrings>(), "Game.???");
+    auto* language = Make<gcLanguageStrings>();
+    language->m_pLanguage.Set(number(language, 3.0f));
+    add(language, "LanguageName( 3.000 )");
+    auto* network = Make<gcNetworkConfigStrings>();
+    add(network, "NetworkConfig[0].???");
+    auto* user = Make<gcUserStrings>();
+    user->m_pUser.Set(number(user, 1.0f));
+    add(user, "User[1.000].???");
+    auto* player = Make<gcPlayerStrings>();
+    player->m_pNumber.Set(number(player, 1.0f));
+    add(player, "Player[1.000].???");
+    auto* profile = Make<gcProfileString>();
+    profile->m_nOption = gcProfileString::OPTION_SETTING;
+    profile->m_Entry.m_Selection.m_Fixed = Message(4);
+    add(profile, "Profile[0].???.String[Messages.E4]");
+    auto* table = Make<gcTableString>();
+    table->m_Table.m_Helper.m_hObject = Table("Scores", 2);
+    table->m_pRow.Set(number(table, 1.0f));
+    table->m_pColumn.Set(number(table, 2.0f));
+    add(table, "Scores[1.000, 2.000]");
+    auto* control = Make<gcUIControlString>();
+    add(control, "<Initiator>.Text");
+    auto* param = Make<gcUIControlString>();
+    param->m_nTarget = gcUIControlString::TARGET_PARAM;
+    param->m_nParam = 2;
+    add(param, "<Initiator>.Text[2]");
+    auto* equal = Make<gcValStringCompare>();
+    equal->m_pFirst.Set(Make<gcGameStrings>(equal));
+    add(equal, "Game.??? == <none>");
+    auto* compare = Make<gcValStringCompare>();
+    compare->m_bTestEquality = false;
+    compare->m_pFirst.Set(Make<gcGameStrings>(compare));
+    add(compare, "StringCompare( Game.???, <none> )");
+    auto* setting = Make<gcValGameSetting>();
+    setting->m_nSetting = gcValGameSetting::SETTING_VOLUME_GROUP0;
+    add(setting, "GameSetting( 0, ???[???] )");
+    auto* value = Make<gcValGameSetting>();
+    value->m_Entry.m_Selection.m_Fixed = Message(4);
+    add(value, "GameSetting( 0, ???, Messages.E4 )");
+    auto* save = Make<gcValSaveGame>();
+    save->m_nQuery = gcValSaveGame::QUERY_PROFILE_VALUE;
+    save->m_pIndex.Set(number(save, 1.0f));
+    save->m_pSecondIndex.Set(number(save, 0.0f));
+    add(save, "SaveGame( 1.000, 0.000, ??? )");
+    auto* named = Make<gcValSaveGame>();
+    named->m_nQuery = gcValSaveGame::QUERY_PROFILE_EXISTS;
+    add(named, "SaveGame( <none>, ??? )");
+    add(Make<gcValSaveGame>(), "SaveGame( 0, ??? )");
+    auto* loading = Make<gcValMapLoading>();
+    loading->m_bInitial = true;
+    add(loading, "???Initial");
+    add(Make<gcValMapLoading>(), "???");
+    auto* cinematic = Make<gcValCinematicInfo>();
+    cinematic->m_nQuery = gcValCinematicInfo::QUERY_HAS_CINEMATIC;
+    cinematic->m_pFirst.Set(number(cinematic, 1.0f));
+    cinematic->m_pSecond.Set(number(cinematic, 2.0f));
+    add(cinematic,
+        "??"
+        "?( 1.000, 2.000 )");
+    add(Make<gcValCinematicInfo>(),
+        "??"
+        "?( )");
+    auto* info = Make<gcValTableInfo>();
+    info->m_Table.m_Helper.m_hObject = Table("Scores", 2);
+    info->m_pIndex.Set(number(info, 1.0f));
+    add(info, "Scores.???[ 1.000 ]");
+    auto* stats = Make<gcValStatsTracking>();
+    add(stats, "StatsTracking.???");
+
+    for (const Case& c : cases) {
+        char text[256];
+        cTextWriter writer(text, sizeof(text));
+        if (const gcStringValue* string = DynamicCast<gcStringValue>(c.value))
+            string->Describe(writer);
+        else
+            static_cast<const gcExpression*>(c.value)->Describe(writer);
+        EXPECT_EQ(std::string(text), c.expected);
+    }
+    // GetName gives the editor text.
+    char name[64];
+    language->GetName(name, sizeof(name));
+    EXPECT_STREQ(name, "LanguageName( 3.000 )");
 }
 
 }  // namespace
