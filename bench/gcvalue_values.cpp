@@ -3,12 +3,16 @@
 // side: the value tree's Execute, the same expression as a Lua 5.4 chunk (its variables and the math
 // functions as upvalues, one lua_pcall an evaluation), and a plain tree of one virtual Eval a node.
 // No operator has two literal operands, so Lua's compiler folds nothing, and no divisor is zero.
+//
+// And a format string: "Score {0:i} of {1:i} by {0:s} in {1:s}" with two numbers and two table
+// strings into 256 characters, beside glibc's swprintf of the same text; the outputs agree.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <memory>
 #include <random>
 #include <string>
@@ -25,7 +29,14 @@ extern "C" {
 #include "ccore/cmanager.h"
 #include "ccore/cnewobject.h"
 #include "ccore/cstaticmempool.h"
+#include "gcgamecore/gcscript/gceventparams.h"
+#include "gcgamecore/gcscript/gcscriptcontext.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
+#include "gcgamecore/gcscript/gcstring.h"
+#include "gcgamecore/gcscript/gcstringtable.h"
 #include "gcgamecore/gcscript/gcvariable.h"
+#include "gcgamecore/gcvalue/gcformatstring.h"
+#include "gcgamecore/gcvalue/gcstringtablevalue.h"
 #include "gcgamecore/gcvalue/gcvalbinaryop.h"
 #include "gcgamecore/gcvalue/gcvalnumber.h"
 #include "gcgamecore/gcvalue/gcvalunaryop.h"
@@ -373,5 +384,91 @@ void BM_Expression1000_Baseline_PlainTree(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * NODES);
 }
 BENCHMARK(BM_Expression1000_Baseline_PlainTree);
+
+// ---- the format string ----
+
+constexpr float FORMAT_NUMBERS[2] = {1234.0f, -56.0f};
+const char16_t* const FORMAT_NAMES[2] = {u"Ann", u"Rome"};
+const wchar_t* const FORMAT_WNAMES[2] = {L"Ann", L"Rome"};
+
+// A string table holding the format text and the two names, registered for its handle, and the
+// format string over it; selectors resolve inside a script, so the benchmark runs inside one.
+struct bFormat {
+    gcStringTable* m_pTable = nullptr;
+    gcFormatString* m_pFormat = nullptr;
+    gcEventParams m_params;
+    gcScriptFrame m_frame;
+    bFormat() {
+        cCoreRegisterTypes();
+        m_pTable = New<gcStringTable>(nullptr);
+        m_pTable->SetGUID(cGUID(0xBE4D, 1));
+        cManager::Add(m_pTable);
+        gcStringRef refs[3];
+        const char16_t* texts[3] = {u"Score {0:i} of {1:i} by {0:s} in {1:s}", FORMAT_NAMES[0],
+                                    FORMAT_NAMES[1]};
+        for (int i = 0; i < 3; ++i) {
+            gcString* string = New<gcString>(m_pTable);
+            string->SetText(texts[i]);
+            m_pTable->AddString(string, refs[i]);
+        }
+        m_pFormat = New<gcFormatString>(nullptr);
+        m_pFormat->m_Format = refs[0];
+        for (float x : FORMAT_NUMBERS) {
+            gcValNumber* number = New<gcValNumber>(m_pFormat);
+            number->m_fValue = x;
+            m_pFormat->m_Values.Add(number);
+        }
+        for (int i = 1; i < 3; ++i) {
+            gcStringTableValue* name = New<gcStringTableValue>(m_pFormat);
+            name->m_String.m_Helper.m_String = refs[i];
+            m_pFormat->m_Strings.Add(name);
+        }
+    }
+    ~bFormat() {
+        delete m_pFormat;
+        delete m_pTable;
+    }
+};
+
+int SwprintfFormat(wchar_t* out) {
+    return std::swprintf(out, 256, L"Score %d of %d by %ls in %ls", int(FORMAT_NUMBERS[0]),
+                         int(FORMAT_NUMBERS[1]), FORMAT_WNAMES[0], FORMAT_WNAMES[1]);
+}
+
+// Character for character.
+void CheckFormatAgreement(const char16_t* ours) {
+    wchar_t theirs[256];
+    SwprintfFormat(theirs);
+    int i = 0;
+    for (; theirs[i] && ours[i]; ++i)
+        if (char32_t(theirs[i]) != char32_t(ours[i])) break;
+    if (theirs[i] != 0 || ours[i] != 0) {
+        std::fprintf(stderr, "format outputs disagree at character %d\n", i);
+        std::abort();
+    }
+}
+
+void BM_FormatString_gcFormatString(benchmark::State& state) {
+    bFormat format;
+    gcScriptContext context(&format.m_params, &format.m_frame, nullptr);
+    char16_t out[256];
+    format.m_pFormat->GetText(out, 256);
+    CheckFormatAgreement(out);
+    for (auto _ : state) {
+        format.m_pFormat->GetText(out, 256);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FormatString_gcFormatString);
+
+void BM_FormatString_Baseline_swprintf(benchmark::State& state) {
+    wchar_t out[256];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SwprintfFormat(out));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FormatString_Baseline_swprintf);
 
 }  // namespace

@@ -48,6 +48,8 @@ public:
     cRecordBytes& NoObject() { return Int(-1); }
     // A handle reference that names nothing.
     cRecordBytes& NullHandle() { return U32(0xFFFFFFFFu); }
+    // Bytes as another writer laid them (a handle reference, say).
+    cRecordBytes& Bytes(const std::vector<uint8_t>& bytes) { return Put(bytes.data(), bytes.size()); }
 
     // The bytes with the end offsets as they stand when the record begins at offset start.
     std::vector<uint8_t> At(uint32_t start) const {

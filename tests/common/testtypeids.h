@@ -38,6 +38,7 @@
 // 374        the screen-effect tests' sub-rectangle texture (tests/eengine)
 // 318, 336   the cinematic tests' event probe and channel value (tests/gcgamecore)
 // 528        the value family's counting value (tests/gcgamecore)
+// 451        the string-value tests' fixed text (tests/gcgamecore)
 // 539        the values fuzz target's run action (tests/fuzz)
 // 485, 488, 498   the action tests' counting l-value, countdown value and string l-value (tests/gcgamecore)
 // 289, 294, 297   the entity tests' controller template, controller and factory (tests/gcgamecore)
@@ -121,6 +122,7 @@ enum : int {
     TESTTYPE_OTHERREDRAWMTL = 334,
     TESTTYPE_SUBRECTTEXTURE = 374,
     TESTTYPE_VALUECOUNTER = 528,
+    TESTTYPE_STRINGTEXT = 451,
     TESTTYPE_ACTIONS_LVALUE = 485,
     TESTTYPE_ACTIONS_COUNTDOWN = 488,
     TESTTYPE_ACTIONS_STRINGLVALUE = 498,

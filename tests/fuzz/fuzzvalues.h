@@ -21,22 +21,48 @@
 #include "gcgamecore/gcscript/gcstatehandler.h"
 #include "gcgamecore/gcscript/gcstateinfo.h"
 #include "gcgamecore/gcscript/gcstatemachine.h"
+#include "gcgamecore/gcvalue/gceventstring.h"
+#include "gcgamecore/gcvalue/gcformatstring.h"
+#include "gcgamecore/gcvalue/gcgamestrings.h"
+#include "gcgamecore/gcvalue/gclanguagestrings.h"
+#include "gcgamecore/gcvalue/gcnetworkconfigstrings.h"
+#include "gcgamecore/gcvalue/gcplayerstrings.h"
+#include "gcgamecore/gcvalue/gcprofilestring.h"
+#include "gcgamecore/gcvalue/gcstatstrackingstrings.h"
+#include "gcgamecore/gcvalue/gcstringtablevalue.h"
+#include "gcgamecore/gcvalue/gctablestring.h"
+#include "gcgamecore/gcvalue/gcuicontrolstring.h"
+#include "gcgamecore/gcvalue/gcuserstrings.h"
 #include "gcgamecore/gcvalue/gcvalbinaryop.h"
+#include "gcgamecore/gcvalue/gcvalcinematicinfo.h"
 #include "gcgamecore/gcvalue/gcvalconstant.h"
 #include "gcgamecore/gcvalue/gcvalcontrollerstate.h"
 #include "gcgamecore/gcvalue/gcvalenumerationentry.h"
 #include "gcgamecore/gcvalue/gcvaleventvar.h"
 #include "gcgamecore/gcvalue/gcvalexternalvariable.h"
+#include "gcgamecore/gcvalue/gcvalgamesetting.h"
+#include "gcgamecore/gcvalue/gcvalmaploading.h"
 #include "gcgamecore/gcvalue/gcvalnumber.h"
 #include "gcgamecore/gcvalue/gcvalrandomnumber.h"
+#include "gcgamecore/gcvalue/gcvalsavegame.h"
 #include "gcgamecore/gcvalue/gcvalstatetimer.h"
+#include "gcgamecore/gcvalue/gcvalstatstracking.h"
+#include "gcgamecore/gcvalue/gcvalstringcompare.h"
+#include "gcgamecore/gcvalue/gcvalstringindex.h"
+#include "gcgamecore/gcvalue/gcvaltableentry.h"
+#include "gcgamecore/gcvalue/gcvaltableinfo.h"
 #include "gcgamecore/gcvalue/gcvaltrinaryop.h"
 #include "gcgamecore/gcvalue/gcvalunaryop.h"
 #include "gcgamecore/gcvalue/gcvalvariable.h"
 
-using cFuzzValueKinds = std::tuple<gcValNumber, gcValUnaryOp, gcValBinaryOp, gcValTrinaryOp, gcValConstant,
-                                   gcValVariable, gcValExternalVariable, gcValEventVar, gcValEnumerationEntry,
-                                   gcValRandomNumber, gcValStateTimer, gcValControllerState>;
+using cFuzzValueKinds =
+    std::tuple<gcValNumber, gcValUnaryOp, gcValBinaryOp, gcValTrinaryOp, gcValConstant, gcValVariable,
+               gcValExternalVariable, gcValEventVar, gcValEnumerationEntry, gcValRandomNumber,
+               gcValStateTimer, gcValControllerState, gcEventString, gcFormatString, gcGameStrings,
+               gcLanguageStrings, gcNetworkConfigStrings, gcProfileString, gcStatsTrackingStrings,
+               gcStringTableValue, gcTableString, gcUIControlString, gcUserStrings, gcPlayerStrings,
+               gcValTableEntry, gcValTableInfo, gcValStringCompare, gcValStringIndex, gcValStatsTracking,
+               gcValGameSetting, gcValSaveGame, gcValMapLoading, gcValCinematicInfo>;
 
 // Runs a function of the fuzz target from inside a script; a fuzz-only class on an id the registered
 // type table leaves free.

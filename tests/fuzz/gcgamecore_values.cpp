@@ -2,7 +2,9 @@
 // first byte picks the class (fuzzvalues.h, the value family's order); the rest, behind a valid
 // header, is read as its record in a pool. The value is then evaluated, assigned (l-values) and
 // described, once outside any script and once inside a dispatching state machine's handler script
-// (a script context with a frame and event params), copied into a fresh object, and both objects
+// (a script context with a frame and event params); a string value gives its text into small and
+// large buffers (guarded), its string reference, takes a text (l-values) and describes itself. It is then
+// copied into a fresh object, and both objects
 // are deleted. Invariants: no read outside the file, no crash or hang, and once both objects are
 // gone the pool holds what it held before.
 // Runs in CI: 2000
@@ -20,6 +22,7 @@
 #include "fuzzinput.h"
 #include "fuzzvalues.h"
 #include "gcgamecore/gcscript/gclvalue.h"
+#include "gcgamecore/gcscript/gcstringlvalue.h"
 
 namespace {
 
@@ -30,15 +33,41 @@ const std::string& ScratchPath() {
     return s_path;
 }
 
+// The text into buffers of 1, 2 and 256 characters, each followed by a guard word that must stay.
+void ExerciseText(const gcStringValue& value) {
+    constexpr char16_t GUARD = 0xFDFD;
+    for (int size : {1, 2, 256}) {
+        char16_t buffer[257];
+        buffer[size] = GUARD;
+        value.GetText(buffer, size);
+        if (buffer[size] != GUARD) std::abort();
+    }
+}
+
 template <class T>
 void Exercise(T& value) {
-    value.Execute();
-    if constexpr (std::is_base_of_v<gcLValue, T>) value.SetValue(1.5f);
+    if constexpr (std::is_base_of_v<gcStringValue, T>) {
+        ExerciseText(value);
+        gcStringRef ref;
+        value.GetStringRef(ref);
+        if constexpr (std::is_base_of_v<gcStringLValue, T>) {
+            value.SetText(u"fuzz");
+            value.Assign(value);
+        }
 #if !defined(KG_FINAL)
-    char line[512];
-    cTextWriter text(line, sizeof(line));
-    value.DescribeLine(text);
+        char line[512];
+        cTextWriter text(line, sizeof(line));
+        value.Describe(text);
 #endif
+    } else {
+        value.Execute();
+        if constexpr (std::is_base_of_v<gcLValue, T>) value.SetValue(1.5f);
+#if !defined(KG_FINAL)
+        char line[512];
+        cTextWriter text(line, sizeof(line));
+        value.DescribeLine(text);
+#endif
+    }
 }
 
 cFuzzDispatch& Dispatcher() {

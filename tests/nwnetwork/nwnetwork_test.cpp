@@ -36,6 +36,7 @@ class NetworkModule : public ::testing::Test {
 protected:
     void TearDown() override {
         PlatWinsockSetHostFault(PWH_NONE);
+        nwNetwork::RefreshAddresses();
         nwNetwork::SetErrorCallback(nullptr);
         nwNetwork::SetGameMode(GM_NONE);
         nwNetwork::SetLastError(0);
@@ -117,6 +118,7 @@ TEST_F(NetworkModule, SubscribersAreToldOfTheLocalAddressOnlyWhenTheNameReads) {
     nwNetwork::AddSubscriber(0, &named);
     EXPECT_EQ(named.m_items, std::vector<float>{1.0f});
     PlatWinsockSetHostFault(PWH_NO_NAME);
+    nwNetwork::RefreshAddresses();
     nwNetwork::AddSubscriber(0, &unnamed);
     EXPECT_TRUE(unnamed.m_items.empty());
     nwNetwork::AddSubscriber(0, &third);
@@ -138,19 +140,20 @@ TEST_F(NetworkModule, AddressTextNamesTheHostAndItsAddress) {
     std::string name = HostName();
     char text[300];
     PlatWinsockSetHostFault(PWH_NO_ADDRESS);
+    nwNetwork::RefreshAddresses();
     nwNetwork::GetAddressText(0, text, sizeof(text));
     EXPECT_EQ(std::string(text), name + " (127.0.0.1)");
     nwNetwork::GetAddressText(0, text, 5);
     EXPECT_EQ(std::string(text), (name + " (127.0.0.1)").substr(0, 4));
-    // Readable for the index check, then no longer.
-    PlatWinsockSetHostFault(PWH_NAME_ONCE);
-    nwNetwork::GetAddressText(0, text, sizeof(text));
-    EXPECT_STREQ(text, "localhost");
+    // A name that cannot be read: no address.
+    PlatWinsockSetHostFault(PWH_NO_NAME);
+    nwNetwork::RefreshAddresses();
     EXPECT_EQ(nwNetwork::GetAddressCount(), 0);
     EXPECT_EQ(nwNetwork::GetDefaultAddressIndex(), -1);
     nwNetwork::GetAddressText(0, text, sizeof(text));
     EXPECT_STREQ(text, "");
     PlatWinsockSetHostFault(PWH_NONE);
+    nwNetwork::RefreshAddresses();
     nwNetwork::GetAddressText(1, text, sizeof(text));
     EXPECT_STREQ(text, "");
     nwNetwork::GetAddressText(0, text, sizeof(text));
@@ -158,6 +161,19 @@ TEST_F(NetworkModule, AddressTextNamesTheHostAndItsAddress) {
     ASSERT_GT(shown.size(), name.size() + 3);
     EXPECT_EQ(shown.substr(0, name.size() + 2), name + " (");
     EXPECT_EQ(shown.back(), ')');
+}
+
+// The answers come from what was read when the network started: the resolver is not asked again.
+TEST_F(NetworkModule, AddressTextIsReadOnceAtStart) {
+    PlatWinsockSetHostFault(PWH_NONE);
+    nwNetwork::RefreshAddresses();
+    char before[300];
+    nwNetwork::GetAddressText(0, before, sizeof(before));
+    PlatWinsockSetHostFault(PWH_NO_NAME);
+    char after[300];
+    nwNetwork::GetAddressText(0, after, sizeof(after));
+    EXPECT_STREQ(after, before);
+    EXPECT_EQ(nwNetwork::GetAddressCount(), 1);
 }
 
 TEST_F(NetworkModule, SignInStateAndTheFixedPlatformAnswers) {

@@ -264,6 +264,77 @@ FUZZ_SEEDS(gcgamecore_gamedata) {
 // has a name.
 FUZZ_SEEDS(gcgamecore_objects) { AddEachKindAsMade<cFuzzGameCoreKinds>(seeds); }
 
+// The string values and the values over tables, strings and settings, as the value family's
+// table fills them.
+template <class T, class Number>
+void FillStringSeed(T& value, Number number) {
+    auto text = [&value] { return SeedMake<gcEventString>(&value); };
+    if constexpr (std::is_same_v<T, gcFormatString>) {
+        value.m_Values.Add(number(1.0f));
+        value.m_Values.Add(nullptr);
+        value.m_Strings.Add(text());
+    } else if constexpr (std::is_same_v<T, gcGameStrings>) {
+        value.m_nOption = gcGameStrings::OPTION_BUILD_INFO;
+    } else if constexpr (std::is_same_v<T, gcLanguageStrings>) {
+        value.m_pLanguage.Set(number(3.0f));
+    } else if constexpr (std::is_same_v<T, gcNetworkConfigStrings>) {
+        value.m_nOption = gcNetworkConfigStrings::OPTION_SIGN_IN;
+        value.m_pIndex.Set(number(0.0f));
+    } else if constexpr (std::is_same_v<T, gcProfileString>) {
+        value.m_pProfile.Set(number(1.0f));
+        value.m_nOption = gcProfileString::OPTION_SETTING;
+    } else if constexpr (std::is_same_v<T, gcStatsTrackingStrings>) {
+        value.m_nSide = 1;
+        value.m_pRequestId.Set(number(2.0f));
+        value.m_pPath.Set(text());
+    } else if constexpr (std::is_same_v<T, gcStringTableValue>) {
+        auto* offset = SeedMake<gcValNumber>(&value.m_String);
+        offset->m_fValue = 1.0f;
+        value.m_String.m_pOffset.Set(offset);
+    } else if constexpr (std::is_same_v<T, gcTableString> || std::is_same_v<T, gcValTableEntry>) {
+        value.m_pRow.Set(number(1.0f));
+        value.m_pColumn.Set(number(2.0f));
+    } else if constexpr (std::is_same_v<T, gcUIControlString>) {
+        value.m_Widget.m_nKind = gcDesiredUIWidgetHelper::KIND_FOCUSED;
+        value.m_nTarget = gcUIControlString::TARGET_PARAM;
+        value.m_nParam = 2;
+    } else if constexpr (std::is_same_v<T, gcUserStrings>) {
+        value.m_pUser.Set(number(1.0f));
+        value.m_nOption = 1;
+    } else if constexpr (std::is_same_v<T, gcPlayerStrings>) {
+        value.m_pNumber.Set(number(1.0f));
+        value.m_nOption = 1;
+    } else if constexpr (std::is_same_v<T, gcValTableInfo>) {
+        value.m_nQuery = gcValTableInfo::QUERY_ROWS;
+        value.m_pIndex.Set(number(1.0f));
+    } else if constexpr (std::is_same_v<T, gcValStringCompare>) {
+        value.m_pFirst.Set(SeedMake<gcGameStrings>(&value));
+        value.m_pSecond.Set(text());
+        value.m_bIgnoreCase = false;
+        value.m_bTestEquality = false;
+    } else if constexpr (std::is_same_v<T, gcValStatsTracking>) {
+        value.m_nQuery = 7;
+        value.m_pRequestId.Set(number(1.0f));
+        value.m_pField.Set(text());
+    } else if constexpr (std::is_same_v<T, gcValGameSetting>) {
+        value.m_nSetting = gcValGameSetting::SETTING_VOLUME_GROUP0;
+        value.m_pPlayer.Set(number(2.0f));
+        value.m_nFader = 1;
+    } else if constexpr (std::is_same_v<T, gcValSaveGame>) {
+        value.m_nQuery = gcValSaveGame::QUERY_PROFILE_VALUE;
+        value.m_pIndex.Set(number(1.0f));
+        value.m_pSecondIndex.Set(number(2.0f));
+        value.m_pName.Set(text());
+    } else if constexpr (std::is_same_v<T, gcValMapLoading>) {
+        value.m_nQuery = gcValMapLoading::QUERY_LOADING_REGIONS;
+        value.m_bInitial = true;
+    } else if constexpr (std::is_same_v<T, gcValCinematicInfo>) {
+        value.m_nQuery = gcValCinematicInfo::QUERY_HAS_CINEMATIC;
+        value.m_pFirst.Set(number(1.0f));
+        value.m_pSecond.Set(number(2.0f));
+    }
+}
+
 // Every field of a value class away from its default and its operands present, as the value
 // family's table fills them (handles stay null: the seeds have no game to name objects in).
 template <class T>
@@ -298,6 +369,8 @@ void FillValueSeed(T& value) {
         value.m_bInteger = true;
         value.m_pFirst.Set(number(10.0f));
         value.m_pSecond.Set(number(2.0f));
+    } else {
+        FillStringSeed(value, number);
     }
 }
 

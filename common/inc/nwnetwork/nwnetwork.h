@@ -72,12 +72,15 @@ void AddSubscriber(int list, cListSubscriber* subscriber);
 // Unlinks the subscriber; nothing for a null or unlinked one.
 void RemoveSubscriber(int list, cListSubscriber* subscriber);
 
-// Local addresses: one when the machine's name can be read, else none.
+// Reads the machine's name and address anew; Init does, and the first question before it. The
+// address answers below come from what it read.
+void RefreshAddresses();
+// Local addresses: one when the machine's name could be read, else none.
 int GetAddressCount();
 int GetDefaultAddressIndex();
 bool IsAddressIndexValid(int index);
-// "name (a.b.c.d)" for a valid index ("127.0.0.1" when the name does not resolve, "localhost"
-// when it cannot be read), cut to size; empty text for an invalid index.
+// "name (a.b.c.d)" for a valid index ("127.0.0.1" when the name did not resolve), cut to size;
+// empty text for an invalid index.
 void GetAddressText(int index, char* text, int size);
 
 // Sign-in state of the platform; signing in or out clears the last error and the account flag.

@@ -73,6 +73,7 @@ bool nwNetwork::Init() {
     int result = winsock::WSAStartup(winsock::MAKEWORD(1, 1), &data);
     s_bSocketsStarted = result == 0;
     if (!s_bSocketsStarted) cLogWarning("nwNetwork: Unable to start Windows Sockets [%d]", result);
+    RefreshAddresses();
     nwMsgDiscoverGame::ResetAnswers();
     return nwLobbyLan::Create()->Init();
 }

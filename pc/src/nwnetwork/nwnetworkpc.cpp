@@ -13,6 +13,11 @@
 namespace {
 
 bool s_bSignedIn = false;
+// The local address, read when the network starts (or at the first question before): resolving the
+// host name can take long, and interface texts ask every frame.
+bool s_bAddressesRead = false;
+int s_nAddresses = 0;
+char s_szAddress[256 + 2 + 16 + 1] = {};
 bool s_bAccountFlag = false;
 
 constexpr int MAX_URL = 2048;
@@ -33,11 +38,32 @@ bool IsSafeUrl(const char* url) {
     return true;
 }
 
+void ReadAddressesOnce() {
+    if (!s_bAddressesRead) nwNetwork::RefreshAddresses();
+}
+
 }  // namespace
 
-int nwNetwork::GetAddressCount() {
+void nwNetwork::RefreshAddresses() {
+    s_bAddressesRead = true;
+    s_nAddresses = 0;
+    s_szAddress[0] = 0;
     char name[256];
-    return winsock::gethostname(name, sizeof(name)) == 0 ? 1 : 0;
+    if (winsock::gethostname(name, sizeof(name)) != 0) return;
+    const winsock::hostent* host = winsock::gethostbyname(name);
+    const char* address = "127.0.0.1";
+    if (host && host->h_addr_list && host->h_addr_list[0]) {
+        winsock::in_addr in;
+        std::memcpy(&in, host->h_addr_list[0], sizeof(in));
+        address = winsock::inet_ntoa(in);
+    }
+    std::snprintf(s_szAddress, sizeof(s_szAddress), "%s (%s)", name, address);
+    s_nAddresses = 1;
+}
+
+int nwNetwork::GetAddressCount() {
+    ReadAddressesOnce();
+    return s_nAddresses;
 }
 
 int nwNetwork::GetDefaultAddressIndex() { return GetAddressCount() == 0 ? -1 : 0; }
@@ -49,19 +75,7 @@ void nwNetwork::GetAddressText(int index, char* text, int size) {
     if (!text || size <= 0) return;
     text[0] = 0;
     if (!IsAddressIndexValid(index)) return;
-    char name[256];
-    if (winsock::gethostname(name, sizeof(name)) != 0) {
-        cStrCopyN(text, "localhost", size);
-        return;
-    }
-    const winsock::hostent* host = winsock::gethostbyname(name);
-    const char* address = "127.0.0.1";
-    if (host && host->h_addr_list && host->h_addr_list[0]) {
-        winsock::in_addr in;
-        std::memcpy(&in, host->h_addr_list[0], sizeof(in));
-        address = winsock::inet_ntoa(in);
-    }
-    std::snprintf(text, static_cast<size_t>(size), "%s (%s)", name, address);
+    cStrCopyN(text, s_szAddress, size);
 }
 
 bool nwNetwork::IsSignedIn() { return s_bSignedIn; }

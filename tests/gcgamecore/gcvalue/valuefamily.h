@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,6 +26,9 @@
 #include "gcgamecore/gcscript/gcconstant.h"
 #include "gcgamecore/gcscript/gcexpressiont.h"
 #include "gcgamecore/gcscript/gcexternalvariable.h"
+#include "gcgamecore/gcscript/gcstring.h"
+#include "gcgamecore/gcscript/gcstringtable.h"
+#include "gcgamecore/gcscript/gctabletemplate.h"
 #include "gcgamecore/gcscript/gcvalue.h"
 #include "gcgamecore/gcscript/gcvariable.h"
 #include "gcgamecore/gcvalue/gcvalnumber.h"
@@ -91,6 +96,9 @@ public:
     static constexpr int GROUP_VARIABLES = 6;
     static constexpr int GROUP_CONSTANTS = 7;
     static constexpr int GROUP_EXTERNALVARIABLES = 14;
+    static constexpr int GROUP_STRINGTABLES = 12;
+    static constexpr int GROUP_TABLETEMPLATES = 16;
+    static constexpr uint32_t FIELD_END = 0xF1E1DE4D;
 
     // A new object of the class in the game's pool.
     cBase* NewOf(const cType* type) { return type->New(&m_gamePool, nullptr); }
@@ -116,6 +124,54 @@ public:
     }
     gcExternalVariable* ExternalVariable(const char* name, float value) {
         return Named<gcExternalVariable>(GROUP_EXTERNALVARIABLES, 0xC2, name, value);
+    }
+
+    // A string of the text in the string table of the name, each made on first use (the table with
+    // its own GUID).
+    gcStringRef String(const char* table, const char16_t* text) {
+        gcStringRef& known =
+            m_strings[std::string(table) + "." + std::to_string(std::u16string(text).size()) +
+                      std::string(text, text + std::u16string(text).size())];
+        if (known.GetOwner()) return known;
+        gcStringTable*& found = m_tables[table];
+        if (!found) found = Add<gcStringTable>(GROUP_STRINGTABLES, cGUID(0xC3, ++m_nNamed), table);
+        auto* string = Make<gcString>(found);
+        string->SetText(text);
+        gcStringRef ref;
+        found->AddString(string, ref);
+        known = ref;
+        return ref;
+    }
+    // The table template of the name (made on first use) with rows and no columns.
+    gcTableTemplate* Table(const char* name, int rows) {
+        gcTableTemplate*& table = m_templates[name];
+        if (!table) table = Add<gcTableTemplate>(GROUP_TABLETEMPLATES, cGUID(0xC4, ++m_nNamed), name);
+        table->SetNumRows(rows);
+        return table;
+    }
+    // The bytes of a field as a block holds them (a handle or string reference, say).
+    template <class T>
+    std::vector<uint8_t> FieldBytes(const T& value) {
+        {
+            cFile file;
+            EXPECT_TRUE(file.Create(Path("field.obj").c_str()));
+            cWriteBlock block(file, 1);
+            block << value;
+            block.WriteU32(FIELD_END);
+            block.End();
+            file.Close();
+        }
+        std::ifstream in(Path("field.obj"), std::ios::binary);
+        std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        // Behind the file's header and the block's: the field, the end word, padding, the end magic.
+        for (size_t end = bytes.size() >= 4 ? bytes.size() - 4 : 0; end >= 20 + 4; --end) {
+            uint32_t word;
+            std::memcpy(&word, bytes.data() + end - 4, 4);
+            if (word == FIELD_END)
+                return std::vector<uint8_t>(bytes.begin() + 20, bytes.begin() + long(end) - 4);
+        }
+        ADD_FAILURE() << "the field's end word is missing";
+        return {};
     }
 
     // Entry i of the game's message enumeration "Messages" (entries "E0"..).
@@ -198,4 +254,7 @@ private:
     std::string Path(const char* name) const { return m_dir / name; }
 
     uint32_t m_nNamed = 0;
+    std::map<std::string, gcStringTable*> m_tables;
+    std::map<std::string, gcStringRef> m_strings;
+    std::map<std::string, gcTableTemplate*> m_templates;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ccore/cobject.h"
@@ -15,15 +16,36 @@
 #include "gcgamecore/gcscript/gclvalue.h"
 #include "gcgamecore/gcscript/gcstringlvalue.h"
 #include "gcgamecore/gcscript/gcstringvalue.h"
+#include "gcgamecore/gcvalue/gceventstring.h"
+#include "gcgamecore/gcvalue/gcformatstring.h"
+#include "gcgamecore/gcvalue/gcgamestrings.h"
+#include "gcgamecore/gcvalue/gclanguagestrings.h"
+#include "gcgamecore/gcvalue/gcnetworkconfigstrings.h"
+#include "gcgamecore/gcvalue/gcplayerstrings.h"
+#include "gcgamecore/gcvalue/gcprofilestring.h"
+#include "gcgamecore/gcvalue/gcstatstrackingstrings.h"
+#include "gcgamecore/gcvalue/gcstringtablevalue.h"
+#include "gcgamecore/gcvalue/gctablestring.h"
+#include "gcgamecore/gcvalue/gcuicontrolstring.h"
+#include "gcgamecore/gcvalue/gcuserstrings.h"
 #include "gcgamecore/gcvalue/gcvalbinaryop.h"
+#include "gcgamecore/gcvalue/gcvalcinematicinfo.h"
 #include "gcgamecore/gcvalue/gcvalconstant.h"
 #include "gcgamecore/gcvalue/gcvalcontrollerstate.h"
 #include "gcgamecore/gcvalue/gcvalenumerationentry.h"
 #include "gcgamecore/gcvalue/gcvaleventvar.h"
 #include "gcgamecore/gcvalue/gcvalexternalvariable.h"
+#include "gcgamecore/gcvalue/gcvalgamesetting.h"
+#include "gcgamecore/gcvalue/gcvalmaploading.h"
 #include "gcgamecore/gcvalue/gcvalnumber.h"
 #include "gcgamecore/gcvalue/gcvalrandomnumber.h"
+#include "gcgamecore/gcvalue/gcvalsavegame.h"
 #include "gcgamecore/gcvalue/gcvalstatetimer.h"
+#include "gcgamecore/gcvalue/gcvalstatstracking.h"
+#include "gcgamecore/gcvalue/gcvalstringcompare.h"
+#include "gcgamecore/gcvalue/gcvalstringindex.h"
+#include "gcgamecore/gcvalue/gcvaltableentry.h"
+#include "gcgamecore/gcvalue/gcvaltableinfo.h"
 #include "gcgamecore/gcvalue/gcvaltrinaryop.h"
 #include "gcgamecore/gcvalue/gcvalunaryop.h"
 #include "gcgamecore/gcvalue/gcvalvariable.h"
@@ -71,6 +93,124 @@ void ExpectBinary1Empty(ValueFamilyTest& test, cBase& object) {
     op.m_nOperation = gcValBinaryOp::OP_MOD;
     op.m_pOperand1.Set(test.Number(2.0f, &op));
 }
+
+// Fills for the string values and the values over tables, strings and settings.
+template <class T>
+T& As(cBase& object) {
+    return static_cast<T&>(object);
+}
+// A string value of the class, owned by the owner.
+template <class T>
+T* StringOf(ValueFamilyTest& test, cBase* owner) {
+    return test.Make<T>(owner);
+}
+// The table template "Scores" as the selector's fixed object, row 1 and column 2.
+template <class T>
+Children FillCell(ValueFamilyTest& test, cBase& object) {
+    auto& value = As<T>(object);
+    value.m_Table.m_Helper.m_hObject = test.Table("Scores", 3);
+    value.m_pRow.Set(test.Number(1.0f, &value));
+    value.m_pColumn.Set(test.Number(2.0f, &value));
+    return Children{&value.m_Table, value.m_pRow.Get(), value.m_pColumn.Get()};
+}
+// Version 1 of a record over a table: the base blocks, the table reference, the row and column.
+template <class T, bool LVALUE>
+void LayCell1(ValueFamilyTest& test, cRecordBytes& bytes) {
+    T filled;
+    FillCell<T>(test, filled);
+    bytes.Block(1);
+    if (LVALUE && std::is_base_of_v<gcStringValue, T>)
+        bytes.Block(1).Block(1).End().End();
+    else
+        ValueFamilyTest::ValueBase(bytes, LVALUE);
+    bytes.Bytes(test.FieldBytes(filled.m_Table.m_Helper.m_hObject));
+    ValueFamilyTest::NumberRecord(bytes, 1.0f);
+    ValueFamilyTest::NumberRecord(bytes, 2.0f);
+    bytes.End();
+}
+Children FillTableInfo(ValueFamilyTest& test, cBase& object) {
+    auto& value = As<gcValTableInfo>(object);
+    value.m_Table.m_Helper.m_hObject = test.Table("Scores", 3);
+    value.m_nQuery = gcValTableInfo::QUERY_ROWS;
+    value.m_pIndex.Set(test.Number(1.0f, &value));
+    return Children{&value.m_Table, value.m_pIndex.Get()};
+}
+void LayTableInfo1(ValueFamilyTest& test, cRecordBytes& bytes) {
+    gcValTableInfo filled;
+    FillTableInfo(test, filled);
+    bytes.Block(1);
+    ValueFamilyTest::ValueBase(bytes, false);
+    bytes.Bytes(test.FieldBytes(filled.m_Table.m_Helper.m_hObject)).U32(gcValTableInfo::QUERY_ROWS);
+    ValueFamilyTest::NumberRecord(bytes, 1.0f);
+    bytes.End();
+}
+Children FillStringTableValue(ValueFamilyTest& test, cBase& object) {
+    auto& value = As<gcStringTableValue>(object);
+    value.m_String.m_Helper.m_String = test.String("Texts", u"Hello");
+    value.m_String.m_pOffset.Set(test.Number(1.0f, &value.m_String));
+    return Children{&value.m_String};
+}
+// Version 2: a string reference and the offset in a block of its own.
+void LayStringTableValue2(ValueFamilyTest& test, cRecordBytes& bytes) {
+    gcStringTableValue filled;
+    FillStringTableValue(test, filled);
+    bytes.Block(2).Block(1).End();
+    bytes.Bytes(test.FieldBytes(filled.m_String.m_Helper.m_String)).Block(1);
+    ValueFamilyTest::NumberRecord(bytes, 1.0f);
+    bytes.End().End();
+}
+Children FillStringCompare(ValueFamilyTest& test, cBase& object) {
+    auto& value = As<gcValStringCompare>(object);
+    value.m_pFirst.Set(StringOf<gcGameStrings>(test, &value));
+    value.m_pSecond.Set(StringOf<gcEventString>(test, &value));
+    value.m_bIgnoreCase = false;
+    value.m_bTestEquality = false;
+    return Children{value.m_pFirst.Get(), value.m_pSecond.Get()};
+}
+void LayStringCompare1(ValueFamilyTest&, cRecordBytes& bytes) {
+    bytes.Block(1);
+    ValueFamilyTest::ValueBase(bytes, false);
+    bytes.Object(gcGameStrings::TYPE_ID).Block(1).Block(1).End().U32(0).End();
+    bytes.Object(gcEventString::TYPE_ID).Block(1).Block(1).End().End();
+    bytes.Bool(false).End();
+}
+// Version 1 keeps test equality at its default.
+void ExpectStringCompare1(ValueFamilyTest& test, cBase& object) {
+    FillStringCompare(test, object);
+    As<gcValStringCompare>(object).m_bTestEquality = true;
+}
+Children FillGameSetting(ValueFamilyTest& test, cBase& object) {
+    auto& value = As<gcValGameSetting>(object);
+    value.m_nSetting = gcValGameSetting::SETTING_VOLUME_GROUP0;
+    value.m_pPlayer.Set(test.Number(2.0f, &value));
+    value.m_Entry.m_Selection.m_Fixed = ValueFamilyTest::Message(7);
+    value.m_nFader = 1;
+    return Children{value.m_pPlayer.Get(), &value.m_Entry};
+}
+// Version 3 lays what version 4 does: the player, the setting, the entry's own record, the fader.
+void LayGameSetting3(ValueFamilyTest& test, cRecordBytes& bytes) {
+    gcValGameSetting filled;
+    FillGameSetting(test, filled);
+    std::vector<uint8_t> written = test.Written(filled);
+    // Behind the class's header and the base blocks (three blocks of 12 bytes and their ends).
+    const size_t fields = 12 + 3 * 12 + 3 * 4;
+    bytes.Block(3);
+    ValueFamilyTest::ValueBase(bytes, true);
+    bytes.Bytes(std::vector<uint8_t>(written.begin() + long(fields), written.end() - 4)).End();
+}
+Children FillCinematicInfo(ValueFamilyTest& test, cBase& object) {
+    auto& value = As<gcValCinematicInfo>(object);
+    value.m_nQuery = gcValCinematicInfo::QUERY_HAS_CINEMATIC;
+    value.m_pFirst.Set(test.Number(1.0f, &value));
+    value.m_pSecond.Set(test.Number(2.0f, &value));
+    return Children{value.m_pFirst.Get(), value.m_pSecond.Get()};
+}
+void LayCinematicInfo1(ValueFamilyTest&, cRecordBytes& bytes) {
+    bytes.Block(1);
+    ValueFamilyTest::ValueBase(bytes, false);
+    bytes.End();
+}
+void ExpectDefaults(ValueFamilyTest&, cBase&) {}
 
 const std::vector<ValueFamilyRow>& Rows() {
     static const std::vector<ValueFamilyRow> s_rows = {
@@ -209,6 +349,217 @@ const std::vector<ValueFamilyRow>& Rows() {
          [](ValueFamilyTest&, cBase&) { return Children{}; },
          "Controller State",
          {}},
+        {"EventString",
+         &gcEventString::Type,
+         1,
+         1,
+         [](ValueFamilyTest&, cBase&) { return Children{}; },
+         "EventString",
+         {}},
+        {"FormatString",
+         &gcFormatString::Type,
+         1,
+         1,
+         [](ValueFamilyTest& test, cBase& object) {
+             auto& value = As<gcFormatString>(object);
+             value.m_Format = test.String("Texts", u"Score {0:i}");
+             value.m_Values.Add(test.Number(1.0f, &value));
+             value.m_Values.Add(nullptr);
+             value.m_Strings.Add(StringOf<gcEventString>(test, &value));
+             return Children{value.m_Format.GetOwner(), value.m_Values[0], value.m_Strings[0]};
+         },
+         "Texts.Score {0:i}",
+         {}},
+        {"GameStrings",
+         &gcGameStrings::Type,
+         1,
+         1,
+         [](ValueFamilyTest&, cBase& object) {
+             As<gcGameStrings>(object).m_nOption = gcGameStrings::OPTION_BUILD_INFO;
+             return Children{};
+         },
+         "Game.???",
+         {}},
+        {"LanguageStrings",
+         &gcLanguageStrings::Type,
+         1,
+         1,
+         [](ValueFamilyTest& test, cBase& object) {
+             auto& value = As<gcLanguageStrings>(object);
+             value.m_pLanguage.Set(test.Number(3.0f, &value));
+             return Children{value.m_pLanguage.Get()};
+         },
+         "LanguageName( 3.000 )",
+         {}},
+        {"NetworkConfigStrings",
+         &gcNetworkConfigStrings::Type,
+         10,
+         10,
+         [](ValueFamilyTest& test, cBase& object) {
+             auto& value = As<gcNetworkConfigStrings>(object);
+             value.m_nOption = gcNetworkConfigStrings::OPTION_SIGN_IN;
+             value.m_pIndex.Set(test.Number(0.0f, &value));
+             return Children{value.m_pIndex.Get()};
+         },
+         "???",
+         {}},
+        {"ProfileString",
+         &gcProfileString::Type,
+         1,
+         1,
+         [](ValueFamilyTest& test, cBase& object) {
+             auto& value = As<gcProfileString>(object);
+             value.m_pProfile.Set(test.Number(1.0f, &value));
+             value.m_nOption = gcProfileString::OPTION_SETTING;
+             value.m_Entry.m_Selection.m_Fixed = ValueFamilyTest::Message(7);
+             return Children{value.m_pProfile.Get(), &value.m_Entry};
+         },
+         "Profile[1.000].???.String[Messages.E7]",
+         {}},
+        {"StatsTrackingStrings",
+         &gcStatsTrackingStrings::Type,
+         1,
+         1,
+         [](ValueFamilyTest& test, cBase& object) {
+             auto& value = As<gcStatsTrackingStrings>(object);
+             value.m_nSide = 1;
+             value.m_pRequestId.Set(test.Number(2.0f, &value));
+             value.m_pPath.Set(StringOf<gcEventString>(test, &value));
+             return Children{value.m_pRequestId.Get(), value.m_pPath.Get()};
+         },
+         "StatsTracking.???[EventString]",
+         {}},
+        {"StringTableValue",
+         &gcStringTableValue::Type,
+         3,
+         2,
+         &FillStringTableValue,
+         "Texts.Hello + 1.000",
+         {{2, &LayStringTableValue2}}},
+        {"TableString",
+         &gcTableString::Type,
+         2,
+         1,
+         &FillCell<gcTableString>,
+         "Scores[1.000, 2.000]",
+         {{1, &LayCell1<gcTableString, true>}}},
+        {"UIControlString",
+         &gcUIControlString::Type,
+         2,
+         2,
+         [](ValueFamilyTest&, cBase& object) {
+             auto& value = As<gcUIControlString>(object);
+             value.m_Widget.m_nKind = gcDesiredUIWidgetHelper::KIND_FOCUSED;
+             value.m_nTarget = gcUIControlString::TARGET_PARAM;
+             value.m_nParam = 2;
+             return Children{};
+         },
+         "<FocusedControl>.Text[2]",
+         {}},
+        {"UserStrings",
+         &gcUserStrings::Type,
+         2,
+         2,
+         [](ValueFamilyTest& test, cBase& object) {
+             auto& value = As<gcUserStrings>(object);
+             value.m_pUser.Set(test.Number(1.0f, &value));
+             value.m_nOption = 1;
+             return Children{value.m_pUser.Get()};
+         },
+         "User[1.000].???",
+         {}},
+        {"PlayerStrings",
+         &gcPlayerStrings::Type,
+         2,
+         2,
+         [](ValueFamilyTest& test, cBase& object) {
+             auto& value = As<gcPlayerStrings>(object);
+             value.m_pNumber.Set(test.Number(1.0f, &value));
+             value.m_nOption = 1;
+             return Children{value.m_pNumber.Get()};
+         },
+         "Player[1.000].???",
+         {}},
+        {"ValTableEntry",
+         &gcValTableEntry::Type,
+         2,
+         1,
+         &FillCell<gcValTableEntry>,
+         "Scores[1.000, 2.000]",
+         {{1, &LayCell1<gcValTableEntry, true>}}},
+        {"ValTableInfo", &gcValTableInfo::Type, 2, 1, &FillTableInfo, "Scores.???", {{1, &LayTableInfo1}}},
+        {"ValStringCompare",
+         &gcValStringCompare::Type,
+         2,
+         1,
+         &FillStringCompare,
+         "StringCompare( Game.???, EventString )",
+         {{1, &LayStringCompare1, &ExpectStringCompare1}}},
+        {"ValStringIndex",
+         &gcValStringIndex::Type,
+         1,
+         1,
+         [](ValueFamilyTest& test, cBase& object) {
+             auto& value = As<gcValStringIndex>(object);
+             value.m_String = test.String("Texts", u"Hello");
+             return Children{value.m_String.GetOwner()};
+         },
+         "[Texts.Hello]",
+         {}},
+        {"ValStatsTracking",
+         &gcValStatsTracking::Type,
+         1,
+         1,
+         [](ValueFamilyTest& test, cBase& object) {
+             auto& value = As<gcValStatsTracking>(object);
+             value.m_nQuery = 7;
+             value.m_pRequestId.Set(test.Number(1.0f, &value));
+             value.m_pField.Set(StringOf<gcEventString>(test, &value));
+             return Children{value.m_pRequestId.Get(), value.m_pField.Get()};
+         },
+         "StatsTracking.???[EventString]",
+         {}},
+        {"ValGameSetting",
+         &gcValGameSetting::Type,
+         4,
+         3,
+         &FillGameSetting,
+         "GameSetting( 2.000, ???[???] )",
+         {{3, &LayGameSetting3}}},
+        {"ValSaveGame",
+         &gcValSaveGame::Type,
+         3,
+         3,
+         [](ValueFamilyTest& test, cBase& object) {
+             auto& value = As<gcValSaveGame>(object);
+             value.m_nQuery = gcValSaveGame::QUERY_PROFILE_VALUE;
+             value.m_pIndex.Set(test.Number(1.0f, &value));
+             value.m_pSecondIndex.Set(test.Number(2.0f, &value));
+             value.m_pName.Set(StringOf<gcEventString>(test, &value));
+             return Children{value.m_pIndex.Get(), value.m_pSecondIndex.Get(), value.m_pName.Get()};
+         },
+         "SaveGame( 1.000, 2.000, ??? )",
+         {}},
+        {"ValMapLoading",
+         &gcValMapLoading::Type,
+         2,
+         2,
+         [](ValueFamilyTest&, cBase& object) {
+             auto& value = As<gcValMapLoading>(object);
+             value.m_nQuery = gcValMapLoading::QUERY_LOADING_REGIONS;
+             value.m_bInitial = true;
+             return Children{};
+         },
+         "???Initial",
+         {}},
+        {"ValCinematicInfo",
+         &gcValCinematicInfo::Type,
+         2,
+         1,
+         &FillCinematicInfo,
+         "??"
+         "?( 1.000, 2.000 )",
+         {{1, &LayCinematicInfo1, &ExpectDefaults}}},
     };
     return s_rows;
 }
@@ -312,7 +663,7 @@ TEST_P(ValueFamily, OlderRecordsRead) {
         cBase* read = NewOf(Type());
         cLogCapture log;
         EXPECT_TRUE(ReadRecord(bytes, *read)) << "version " << old.m_nVersion;
-        EXPECT_TRUE(log.Lines().empty());
+        EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
         cBase* expected = NewOf(Type());
         if (old.m_pExpect)
             old.m_pExpect(*this, *expected);
@@ -385,7 +736,10 @@ TEST_P(ValueFamily, DescribesItsFields) {
     cBase* filled = Filled();
     char text[256];
     cTextWriter writer(text, sizeof(text));
-    static_cast<const gcExpression*>(filled)->Describe(writer);
+    if (const gcStringValue* string = DynamicCast<gcStringValue>(filled))
+        string->Describe(writer);
+    else
+        static_cast<const gcExpression*>(filled)->Describe(writer);
     EXPECT_STREQ(text, Row().m_sDescribe);
     delete filled;
 }

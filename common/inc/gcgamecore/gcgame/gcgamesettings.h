@@ -152,6 +152,9 @@ public:
 
     // -- Lists (gcgamesettingsfiles.cpp) --
     int GetNumStoredProfiles() const { return m_nNumStoredProfiles; }
+    // The save-game flag that the save-game operations set; true at program start.
+    static bool GetSaveGameFlag() { return s_bSaveGameFlag; }
+    static void SetSaveGameFlag(bool on) { s_bSaveGameFlag = on; }
     // The index of the stored profile written last; -1 for none.
     int GetNewestStoredProfile() const { return m_nNewestStoredProfile; }
     // Header i of the stored-profile list; null outside the listed ones.
@@ -245,6 +248,8 @@ private:
     void TrimStoredProfiles(int count);
     int32_t RefreshSlotHeader(int buffer);
     cListSubscriber*& Ring(int ring) { return m_apSubscribers[ring == RING_SLOTS ? 0 : 1]; }
+
+    static inline bool s_bSaveGameFlag = true;
 
     cBaseArray<gcFloatSet> m_optionFloatSets;
     cBaseArray<gcStringSet> m_optionStringSets;

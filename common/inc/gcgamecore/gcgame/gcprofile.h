@@ -72,7 +72,10 @@ public:
     // Default save-game variables; with notify "OnProfileReset" 1.
     void ResetSaveGameVariables(bool notify);
     // The checksum of the current options differs from the one last saved or loaded.
-    bool IsModified() const { return ComputeChecksum() != m_nOptionsChecksum; }
+    bool IsModified() const { return m_bMarkedModified || ComputeChecksum() != m_nOptionsChecksum; }
+    // Counts the profile as changed until the next save or load; the stored checksum stays, so a
+    // profile that was saved is still not new.
+    void MarkModified() { m_bMarkedModified = true; }
     uint32_t GetOptionsChecksum() const { return m_nOptionsChecksum; }
     // CRC-32 of the option data in a zeroed buffer of the profile buffer size.
     uint32_t ComputeChecksum() const;
@@ -98,6 +101,8 @@ public:
 
     const char16_t* GetDisplayName(int i) const { return i == 0 ? m_szDisplayName1 : m_szDisplayName2; }
     void SetDisplayNames(const char16_t* name);
+    // Display name i (0 or 1) alone, at most DISPLAY_NAME_SIZE - 1 characters.
+    void SetDisplayName(int i, const char16_t* name);
     const char* GetPendingName() const { return m_szPendingName; }
     // Cut to 8 characters.
     void SetPendingName(const char* name);
@@ -123,4 +128,5 @@ private:
     char m_szPendingName[PENDING_NAME_SIZE] = {};
     uint32_t m_nOptionsChecksum = 0;
     float m_fLastDuration = 0.0f;
+    bool m_bMarkedModified = false;
 };

@@ -1,7 +1,7 @@
 #pragma once
-// The class pattern of script actions and values. A class derives from
-// gcExpressionT<Class, Base> (Base: gcAction, gcValue, gcLValue or another such class) and declares
-// only its constants, members, record, operands and evaluation:
+// The class pattern of script actions and values (its type and record half is gcRecordT). A class
+// derives from gcExpressionT<Class, Base> (Base: gcAction, gcValue, gcLValue or another such class)
+// and declares only its constants, members, record, operands and evaluation:
 //
 //     class gcDoFoo : public gcExpressionT<gcDoFoo, gcAction> {
 //     public:
@@ -61,6 +61,7 @@
 #include "ccore/crecord.h"
 #include "gcgamecore/gcscript/gcexpression.h"
 #include "gcgamecore/gcscript/gcexpressionlist.h"
+#include "gcgamecore/gcscript/gcrecordt.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 
 // The node class that a single operand member holds.
@@ -248,35 +249,9 @@ template <auto Member>
 using gcActionListOnly = gcActionListsT<false, Member>;
 
 template <class Class, class Base>
-class gcExpressionT : public Base {
+class gcExpressionT : public gcRecordT<Class, Base> {
 public:
-    static constexpr bool FOREACH_FROM_RECORD = true;
-
-    using Base::Base;
-
-    // The class's record, registered on first call.
-    static cType* Type() {
-        static cType* s_pType =
-            cRegisterClass<Class, Base>(Class::TYPE_NAME, Class::DISPLAY_NAME, Class::TYPE_ID);
-        return s_pType;
-    }
-
-    cType* GetType() const override { return Type(); }
-#if !defined(KG_FINAL)
-    void Write(cFile& file) const override { Class::Record::Write(Self(), file); }
-#endif
-    bool Read(cFile& file, cMemPool* pool) override { return Class::Record::Read(Self(), file, pool); }
-    void CopyFrom(const cBase* source) override { Class::Record::CopyFrom(Self(), source); }
-    bool ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
-                 uint32_t options) override {
-        if constexpr (requires { typename Class::VisitOrder; }) {
-            return Class::VisitOrder::ForEach(Self(), mark, parent, visitor, userValue, options);
-        } else if constexpr (Class::Record::VISITS) {
-            return Class::Record::ForEach(Self(), mark, parent, visitor, userValue, options);
-        } else {
-            return Base::ForEach(mark, parent, visitor, userValue, options);
-        }
-    }
+    using gcRecordT<Class, Base>::gcRecordT;
 
 #if !defined(KG_FINAL)
     int GetNumParams() const override {

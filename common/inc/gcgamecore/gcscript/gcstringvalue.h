@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "ccore/cbase.h"
+#include "ccore/ctextwriter.h"
 #include "gcgamecore/gcscript/gcstringtable.h"
 
 class gcStringValue : public cBase {
@@ -23,7 +24,14 @@ public:
     void Write(cFile& file) const override;
 #endif
     bool Read(cFile& file, cMemPool* pool) override;
-    void CopyFrom(const cBase* source) override = 0;
+    // The base part, which has no fields: nothing to copy.
+    void CopyFrom(const cBase* source) override;
+#if !defined(KG_FINAL)
+    // The editor text, appended at the writer's cursor; the display name here.
+    virtual void Describe(cTextWriter& text) const;
+    // The editor text.
+    void GetName(char* out, int size) const override;
+#endif
 
     // The string the value names; the base names none (the reference is cleared).
     virtual void GetStringRef(gcStringRef& out) const;

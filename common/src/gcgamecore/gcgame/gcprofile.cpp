@@ -193,6 +193,7 @@ void gcProfile::CopyFrom(const cBase* source) {
     std::memcpy(m_szPendingName, other->m_szPendingName, sizeof(m_szPendingName));
     m_nOptionsChecksum = other->m_nOptionsChecksum;
     m_fLastDuration = other->m_fLastDuration;
+    m_bMarkedModified = other->m_bMarkedModified;
 }
 
 gcGameSettings* gcProfile::GetSettings() const { return DynamicCast<gcGameSettings>(GetOwner()); }
@@ -205,6 +206,10 @@ int gcProfile::GetIndex() const {
 void gcProfile::SetDisplayNames(const char16_t* name) {
     cStrCopyNW(m_szDisplayName1, name ? name : u"", DISPLAY_NAME_SIZE);
     cStrCopyNW(m_szDisplayName2, name ? name : u"", DISPLAY_NAME_SIZE);
+}
+
+void gcProfile::SetDisplayName(int i, const char16_t* name) {
+    cStrCopyNW(i == 0 ? m_szDisplayName1 : m_szDisplayName2, name ? name : u"", DISPLAY_NAME_SIZE);
 }
 
 void gcProfile::SetPendingName(const char* name) {
@@ -425,6 +430,7 @@ int32_t gcProfile::Save(bool doSpaceCheck, bool overwrite, bool reset) {
     if (eMemCardPlatform::GetStatus() == eMemCardPlatform::STATUS_OK &&
         (!settings || settings->WriteSaveFile(*this, reset))) {
         m_nOptionsChecksum = ComputeChecksum();
+        m_bMarkedModified = false;
         m_fLastDuration = static_cast<float>(cCore::TicksToSeconds(cCore::GetTicks() - start));
         cLogInfo("gcProfile: [%s] saved in = %5.2g", GetName(), m_fLastDuration);
     }
@@ -473,6 +479,7 @@ bool gcProfile::Load(int k) {
     if (!ReadOptions(stream)) cLogWarning("gcProfile: [%s] options cut short.", GetName());
     if (settings) settings->OnProfileLoaded(this);
     m_nOptionsChecksum = ComputeChecksum();
+    m_bMarkedModified = false;
     m_fLastDuration = static_cast<float>(cCore::TicksToSeconds(cCore::GetTicks() - start));
     cLogInfo("gcProfile: [%s] loaded in = %5.2g ", GetName(), m_fLastDuration);
     WaitSince(start, least);
