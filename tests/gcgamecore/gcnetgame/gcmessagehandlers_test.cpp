@@ -36,6 +36,8 @@
 #include "gcgamecore/gcnetgame/gcmsgchecksynchronization.h"
 #include "gcgamecore/gcnetgame/gcmsgconnected.h"
 #include "gcgamecore/gcnetgame/gcmsgsynchronize.h"
+#include "gcgamecore/gcnetgame/gcnetsession.h"
+#include "gcgamecore/gcscript/gcvariable.h"
 #include "nwnetwork/connectionfixture.h"
 
 namespace {
@@ -120,6 +122,37 @@ gcMsgLoadedState ClientState(bool reply, const cGUID& map, uint32_t instance) {
     state.m_map = map;
     state.m_nInstanceId = instance;
     return state;
+}
+
+TEST_F(HandlerTest, ANewClientGetsItsIdTheGameTheMapAndTheVoiceFlagInThatOrder) {
+    constexpr int VOICE_STATUS = 4;  // nwMsgVoiceUpdateStatus
+    const struct {
+        bool lockStep;
+        std::vector<int> types;
+    } rows[] = {
+        {false,
+         {gcMsgConnected::TYPE_ID, gcMsgUpdateGameState::TYPE_ID, gcMsgLoadMap::TYPE_ID, VOICE_STATUS}},
+        // Lock-step replicates no state.
+        {true, {gcMsgConnected::TYPE_ID, gcMsgLoadMap::TYPE_ID, VOICE_STATUS}},
+    };
+    // A game variable: the game state has something to carry.
+    int count = 0;
+    m_pGame->GetGroups(count)[6]->CreateObject(gcVariable::Type(), cGUID(0x7A, 1), &m_gamePool, false, false);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.lockStep);
+        gcNetGame::SetRole(gcNetGame::NGF_IS_NETGAME | gcNetGame::NGF_IS_SERVER |
+                               (row.lockStep ? gcNetGame::NGF_IS_LOCKSTEP : 0u),
+                           0, nwConnectionHandle());
+        gcNetSession::OnClientConnected(ServerSide()->GetHandle());
+        ASSERT_EQ(PeerReceives(), row.types);
+        gcMsgConnected connected;
+        cBitStreamReader reader(m_records[0].m_body.data(), static_cast<int>(m_records[0].m_body.size()));
+        gcMsgFieldReader fields(reader);
+        connected.Fields(fields);
+        EXPECT_EQ(connected.m_nConnectionId, 1);
+        // Nothing of the map's state goes to a client that has not reported the map.
+        EXPECT_EQ(ServerSide()->GetSendMask() & gcNetGame::SM_HAS_LOADED_MAP, 0u);
+    }
 }
 
 TEST_F(HandlerTest, ALoadedStateOfAnOldInstanceIsAnsweredWithTheMapOnly) {
