@@ -333,6 +333,9 @@ public:
     // On a client: the dynamic entities the server controls whose full state did not arrive are
     // destroyed at once.
     static void DestroyUnconfirmed();
+    // The joining connection is told of every run-time entity that is not local to a machine, and
+    // gets the simulated entities' state.
+    static void SendJoiningState(nwConnectionHandle connection);
     static int GetResyncCount() { return s_nResyncs; }
     // TODO(entities): the entity's sounds; they play nothing and record the last call.
     // PlaySound answers the channel it was given.

@@ -24,7 +24,9 @@
 #include "gcgamecore/gcentity/gcentitysoundconfig.h"
 #include "gcgamecore/gcentity/gcentitytemplate.h"
 #include "gcgamecore/gcentity/gcmsgentitydestroy.h"
+#include "gcgamecore/gcentity/gcmsgentityspawn.h"
 #include "gcgamecore/gcentity/gcmsgupdateentitystate.h"
+#include "gcgamecore/gcentity/gcmsgupdateentitystatesimulated.h"
 #include "gcgamecore/gcentity/gcpartialentitycontroller.h"
 #include "gcgamecore/gcentity/gcsubgeomcontroller.h"
 #include "gcgamecore/gcgame/gcgame.h"
@@ -878,6 +880,22 @@ void gcEntity::ClearNetConfirmed() {
     if (!gcNetGame::IsClient()) return;
     for (gcEntity* e = s_pWorldHead; e; e = e->GetNextInWorld())
         if (e->IsDynamic()) e->SetConfirmed(false);
+}
+
+void gcEntity::SendJoiningState(nwConnectionHandle connection) {
+    constexpr uint32_t MASK = gcNetGame::SM_HAS_LOADED_MAP;
+    for (gcEntity* e = s_pWorldHead; e && nwConnection::FromHandle(connection); e = e->GetNextInWorld()) {
+        if (e->IsDynamic() && !e->IsNetLocalOnly()) {
+            gcMsgEntitySpawn spawn(e);
+            gcNetGame::SendTo(nwConnection::RELIABLE_CHANNEL, spawn, MASK, connection);
+        }
+        if (e->IsNetSimulated()) {
+            gcMsgUpdateEntityStateSimulated state(e);
+            const int channel =
+                (e->m_nFlags & EF_NET_SIMULATED_RELIABLE) ? nwConnection::RELIABLE_CHANNEL : 0;
+            gcNetGame::SendTo(channel, state, MASK, connection);
+        }
+    }
 }
 
 void gcEntity::DestroyUnconfirmed() {
