@@ -7,7 +7,7 @@
 #include "nwnetwork/nwconnectionhandle.h"
 
 class gcEntity;
-class nwMsgType;
+struct nwMsgType;
 
 class gcEntityNet {
 public:
