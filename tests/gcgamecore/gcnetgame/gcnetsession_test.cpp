@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "ccore/ccalendartime.h"
 #include "ccore/ccore.h"
+#include "ccore/crandom.h"
 #include "common/logcapture.h"
 #include "gcgamecore/gcgame/gamefixture.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
@@ -112,6 +114,39 @@ TEST_F(NetSessionTest, StopKeepsTheLockStepFlag) {
     // The next start takes the flag from the configuration again.
     EXPECT_TRUE(gcNetGame::StartServer());
     EXPECT_FALSE(gcNetGame::IsLockStep());
+}
+
+TEST_F(NetSessionTest, OnlyTheServerSeedsTheLockStepGeneratorAndChecksOnceSeeded) {
+    cLogCapture log;
+    gcNetGame::SetRole(gcNetGame::NGF_IS_NETGAME | gcNetGame::NGF_IS_CLIENT | gcNetGame::NGF_IS_LOCKSTEP, 1,
+                       nwConnectionHandle());
+    cGameRandSetState(5, 9);
+    gcNetGame::Synchronize();
+    gcNetGame::CheckSynchronization();
+    uint32_t seed = 0, counter = 0;
+    cGameRandGetState(seed, counter);
+    EXPECT_EQ(seed, 5u);
+    EXPECT_EQ(counter, 9u);
+    EXPECT_FALSE(gcNetGame::IsSynchronized());
+
+    gcNetGame::SetRole(gcNetGame::NGF_IS_NETGAME | gcNetGame::NGF_IS_SERVER | gcNetGame::NGF_IS_LOCKSTEP, 0,
+                       nwConnectionHandle());
+    // Before the seed nothing is checked.
+    gcNetGame::CheckSynchronization();
+    cCalendarTime now{};
+    cCore::GetTime(&now);
+    gcNetGame::Synchronize();
+    cGameRandGetState(seed, counter);
+    EXPECT_NEAR(static_cast<double>(seed), static_cast<double>(now.m_nSeconds), 2.0);
+    EXPECT_EQ(counter, 0u);
+    EXPECT_TRUE(gcNetGame::IsSynchronized());
+    // Without a socket there is no one to check with.
+    gcNetGame::CheckSynchronization();
+    EXPECT_FALSE(log.Contains("NetGame: Checking client-server synchronization."));
+    ASSERT_FALSE(nwNetwork::CreateSocket(1, 0).IsEmpty());
+    gcNetGame::CheckSynchronization();
+    EXPECT_TRUE(log.Contains("NetGame: Checking client-server synchronization."));
+    cGameRandSetState(1, 0);
 }
 
 // What the probe on "OnConnectionError" saw.
