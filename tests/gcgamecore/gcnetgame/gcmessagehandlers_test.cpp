@@ -42,6 +42,7 @@
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcnet/gcmsgkit.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
+#include "gcgamecore/gcnet/gcreplication.h"
 #include "gcgamecore/gcnet/msgrecorder.h"
 #include "gcgamecore/gcnetgame/gcmsgchecksynchronization.h"
 #include "gcgamecore/gcnetgame/gcmsgconnected.h"
@@ -172,6 +173,41 @@ TEST_F(HandlerTest, ANewClientGetsItsIdTheGameTheMapAndTheVoiceFlagInThatOrder) 
         // Nothing of the map's state goes to a client that has not reported the map.
         EXPECT_EQ(ServerSide()->GetSendMask() & gcNetGame::SM_HAS_LOADED_MAP, 0u);
     }
+}
+
+// The bytes of a state write of the players for this process's end of the connection.
+std::vector<uint8_t> PlayerStateFor(nwConnectionHandle connection, bool full) {
+    std::vector<uint8_t> out;
+    for (int i = 0; i < gcPlayer::MAX_PLAYERS; ++i) {
+        uint8_t buffer[512] = {};
+        cBitStreamWriter stream(buffer, sizeof(buffer));
+        gcReplication replication(gcReplication::RVOP_NET_WRITE);
+        replication.InitNetWrite(&stream, connection, full, true);
+        replication.Replicate(gcPlayer::Get(i));
+        out.insert(out.end(), buffer, buffer + stream.GetNumBytes());
+    }
+    return out;
+}
+
+TEST_F(HandlerTest, TheStateHashFollowsThePlayersAndLeavesTheConnectionsAlone) {
+    const nwConnectionHandle mine = Mine()->GetHandle();
+    gcPlayer::Get(0)->SetName("Alpha");
+    const gcNetSession::StateHash first = gcNetSession::HashState();
+    EXPECT_EQ(gcNetSession::HashState().nPlayers, first.nPlayers);
+    EXPECT_EQ(first.nCount, 0);
+    // What a connection is sent next is the same with or without a hash taken in between.
+    gcPlayer::ResetReplicationForConnection(mine.GetConnectionIndex());
+    const std::vector<uint8_t> a1 = PlayerStateFor(mine, false), a2 = PlayerStateFor(mine, false);
+    gcPlayer::ResetReplicationForConnection(mine.GetConnectionIndex());
+    const std::vector<uint8_t> b1 = PlayerStateFor(mine, false);
+    gcNetSession::HashState();
+    const std::vector<uint8_t> b2 = PlayerStateFor(mine, false);
+    EXPECT_FALSE(a1.empty());
+    EXPECT_EQ(a1, b1);
+    EXPECT_EQ(a2, b2);
+    gcPlayer::Get(0)->SetName("Bravo");
+    EXPECT_NE(gcNetSession::HashState().nPlayers, first.nPlayers);
+    EXPECT_EQ(gcNetSession::HashState().nEntities, first.nEntities);
 }
 
 TEST_F(HandlerTest, ALoadedStateOfAnOldInstanceIsAnsweredWithTheMapOnly) {

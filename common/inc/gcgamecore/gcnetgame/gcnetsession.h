@@ -3,6 +3,8 @@
 // per-frame update, the connection callbacks and the lock-step checks. Its start-up routine puts
 // these behind gcNetGame's session calls. Main thread only.
 
+#include <cstdint>
+
 #include "ccore/ctime.h"
 #include "nwnetwork/nwconnectionhandle.h"
 
@@ -35,4 +37,16 @@ public:
 
     static void Synchronize();
     static void CheckSynchronization();
+
+#if !defined(KG_FINAL)
+    // What a test compares between machines: the CRC-32 of a full network write of every networked
+    // entity of the world, in network-id order, and of the eight player records. Written for no
+    // connection, so that no connection's checksums or stamps change. count: the entities hashed.
+    struct StateHash {
+        uint32_t nEntities = 0;
+        uint32_t nPlayers = 0;
+        int nCount = 0;
+    };
+    static StateHash HashState();
+#endif
 };

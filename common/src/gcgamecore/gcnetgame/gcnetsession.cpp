@@ -1,19 +1,28 @@
 #include "gcgamecore/gcnetgame/gcnetsession.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "ccore/cassert.h"
+#include "ccore/cbitstream.h"
 #include "ccore/ccalendartime.h"
 #include "ccore/ccore.h"
+#include "ccore/ccrc32.h"
 #include "ccore/cfixedstring.h"
 #include "ccore/clog.h"
+#include "ccore/cobjectid.h"
 #include "ccore/crandom.h"
 #include "ccore/cstrutil.h"
 #include "ccore/cthread.h"
 #include "eengine/einput/einputjoystick.h"
+#include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcmsgloadmap.h"
 #include "gcgamecore/gcgame/gcmsgupdategamestate.h"
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
+#include "gcgamecore/gcnet/gcreplication.h"
 #include "gcgamecore/gcnetgame/gcmsgchecksynchronization.h"
 #include "gcgamecore/gcnetgame/gcmsgconnected.h"
 #include "gcgamecore/gcnetgame/gcmsgsynchronize.h"
@@ -239,3 +248,42 @@ void gcNetSession::CheckSynchronization() {
     }
     gcNetGame::Flush();
 }
+
+#if !defined(KG_FINAL)
+namespace {
+
+// The bytes of one object's full network write, for no connection.
+template <class T>
+void AppendState(T* object, std::vector<uint8_t>& out) {
+    uint8_t buffer[nwConnection::MAX_MESSAGE_BODY] = {};
+    cBitStreamWriter stream(buffer, sizeof(buffer));
+    gcReplication replication(gcReplication::RVOP_NET_WRITE);
+    replication.InitNetWrite(&stream, nwConnectionHandle(), true, true);
+    replication.Replicate(object);
+    out.insert(out.end(), buffer, buffer + stream.GetNumBytes());
+}
+
+uint32_t Crc(const std::vector<uint8_t>& bytes) { return cCrc32(bytes.data(), bytes.size(), 0xFFFFFFFFu); }
+
+}  // namespace
+
+gcNetSession::StateHash gcNetSession::HashState() {
+    StateHash hash;
+    std::vector<std::pair<uint32_t, gcEntity*>> entities;
+    for (gcEntity* e = gcEntity::GetFirstInWorld(); e; e = e->GetNextInWorld())
+        if (e->IsNetworked()) entities.emplace_back(cObjectId(e).GetValue(), e);
+    std::sort(entities.begin(), entities.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<uint8_t> bytes;
+    for (const auto& [id, entity] : entities) {
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(id >> shift));
+        AppendState(entity, bytes);
+    }
+    hash.nEntities = Crc(bytes);
+    hash.nCount = static_cast<int>(entities.size());
+    bytes.clear();
+    for (int i = 0; i < gcPlayer::MAX_PLAYERS; ++i) AppendState(gcPlayer::Get(i), bytes);
+    hash.nPlayers = Crc(bytes);
+    return hash;
+}
+#endif
