@@ -7,6 +7,7 @@
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcentity/gcentitymsgtext.h"
 #include "gcgamecore/gcentity/gcentitynet.h"
+#include "gcgamecore/gcentity/gcentitytemplate.h"
 #include "gcgamecore/gcnet/gcreplication.h"
 
 void gcEntityStateFields::Set(gcEntity* entity, bool full) {
