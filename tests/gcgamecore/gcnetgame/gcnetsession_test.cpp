@@ -12,6 +12,7 @@
 #include "ccore/crandom.h"
 #include "common/logcapture.h"
 #include "gcgamecore/gcgame/gamefixture.h"
+#include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "nwnetwork/nwconfigbase.h"
@@ -147,6 +148,16 @@ TEST_F(NetSessionTest, OnlyTheServerSeedsTheLockStepGeneratorAndChecksOnceSeeded
     gcNetGame::CheckSynchronization();
     EXPECT_TRUE(log.Contains("NetGame: Checking client-server synchronization."));
     cGameRandSetState(1, 0);
+}
+
+TEST_F(NetSessionTest, AConnectionIsTakenWhileAPlayerRecordIsFree) {
+    gcPlayer::UnbindAll();
+    EXPECT_TRUE(gcNetSession::OnAcceptConnection());
+    for (int i = 0; i < gcPlayer::MAX_PLAYERS; ++i) gcPlayer::AssignController(i, i % 4);
+    EXPECT_FALSE(gcNetSession::OnAcceptConnection());
+    gcPlayer::Unbind(5);
+    EXPECT_TRUE(gcNetSession::OnAcceptConnection());
+    gcPlayer::UnbindAll();
 }
 
 // What the probe on "OnConnectionError" saw.
