@@ -25,6 +25,11 @@ void gcEntityStateFields::WritePayload(cBitStreamWriter& stream, nwConnectionHan
         return;
     }
     auto* entity = static_cast<gcEntity*>(object);
+    // An entity that no machine speaks for is not replicated.
+    if (entity->GetControlOwner() < 0) {
+        stream.SetUserFlag(false);
+        return;
+    }
     gcReplication replication(gcReplication::RVOP_NET_WRITE);
     replication.InitNetWrite(&stream, connection, m_bFull, true);
     entity->Replicate(replication);
