@@ -6,8 +6,7 @@
 
 namespace {
 
-// Every option that some part of the program looks up. The network session's own options are
-// taken without a warning, and say so, though nothing acts on them yet.
+// Every option that some part of the program looks up.
 const cCore::cOptionInfo s_options[] = {
     {"frames", "N", "present N frames, then end (0 to 2147483647; without it the run ends with its window)"},
     {"framedump", "FOLDER", "write every presented frame as FOLDER/frame-NNNNNN.png (the folder is made)"},
@@ -28,10 +27,10 @@ const cCore::cOptionInfo s_options[] = {
     {"regionSetGroup", "N", "the group that /regionSet counts in"},
     {"regionSet", "N", "the region set to start in, in place of /region0 and /region1"},
     {"cinematic", "GUID", "a streamed cinematic to play once the map runs, as sixteen hexadecimal digits"},
-    {"connect", "ADDRESS", "taken, not acted on: joining a network game is not built (starts on /map's map)"},
-    {"server", nullptr, "taken, not acted on: hosting a network game is not built"},
-    {"max_connections", "N", "taken, not acted on: the most players a hosted game would take"},
-    {"net_mode", "MODE", "taken, not acted on: the network mode (lan, adhoc or internet)"},
+    {"connect", "ADDRESS", "join the network game hosted at ADDRESS (a name or a.b.c.d) and run its maps"},
+    {"server", nullptr, "host a network game on the configured port"},
+    {"max_connections", "N", "the machines a hosted game takes besides its own (0 to 3; 3 otherwise)"},
+    {"net_mode", "MODE", "the network mode: lan (the default), adhoc or internet"},
     {"net_droprate", "N", "drop N percent of the messages of the network sockets the run opens, for testing"},
     {"europe", nullptr, "the European release's settings: told to the game's scripts"},
 };

@@ -60,6 +60,12 @@ std::vector<Case> Cases() {
     cWireBuilder shortBody;
     shortBody.Msg(60, {50, 0, 'a'});  // claims 50 characters, holds one
     add("body shorter than its fields", bodyShort.Tag().Data(0, 10, shortBody.Bytes()), {"a"});
+    // A peer chooses the size: bytes its message leaves unread are reported, never asserted, and
+    // the next message is read from its own start.
+    cWireBuilder bodyLong;
+    cWireBuilder longBody;
+    longBody.Msg(60, {1, 0, 'a', 'b', 'c'}).Msg(60, TestBody("after"));
+    add("body longer than its fields", bodyLong.Tag().Data(0, 11, longBody.Bytes()), {"a", "after"});
     return cases;
 }
 

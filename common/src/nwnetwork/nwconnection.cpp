@@ -554,13 +554,12 @@ bool nwConnection::ReceiveMessage(cBitStreamReader& stream, nwSocketHandle socke
     }
 #endif
 #if !defined(KG_FINAL)
-    if (nMsgSize != msgStream.NumBytesRead()) {
-        char detail[128];
-        std::snprintf(detail, sizeof(detail),
-                      "Message[%i] nMsgSize[%i] == uint( msgStream.NumBytesRead( )[%i] ),  ", nTypeId,
-                      nMsgSize, msgStream.NumBytesRead());
-        cASSERTEXPR(false, "nMsgSize == uint( msgStream.NumBytesRead( ) )", detail);
-    }
+    // A peer decides the sizes: a body its message did not read to the end is reported, not
+    // asserted, and a flood of them is logged once in every 1000.
+    static int s_nMismatches = 0;
+    if (nMsgSize != msgStream.NumBytesRead() && s_nMismatches++ % 1000 == 0)
+        cLogWarning("nwConnection: Message[%i] nMsgSize[%i] != msgStream.NumBytesRead( )[%i]", nTypeId,
+                    nMsgSize, msgStream.NumBytesRead());
 #endif
     message->~nwMsg();
     return true;

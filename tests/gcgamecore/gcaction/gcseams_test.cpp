@@ -153,7 +153,7 @@ TEST(GameCoreSeams, Network) {
         {"client", !gcNetGame::IsClient()},
         {"lock step", !gcNetGame::IsLockStep()},
         {"server loaded map", !gcNetGame::HasServerLoadedMap()},
-        {"max connections", gcNetGame::GetMaxConnections() == 0},
+        {"max connections", gcNetGame::GetMaxConnections() == 3},
         {"connections", gcNetGame::GetNumConnections() == 0},
     };
     for (const auto& a : answers) EXPECT_TRUE(a.ok) << a.what;

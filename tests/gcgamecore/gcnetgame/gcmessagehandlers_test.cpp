@@ -6,11 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "ccore/cmanager.h"
 #include "ccore/cnewobject.h"
+#include "ccore/cobjectid.h"
 #include "ccore/cstaticmempool.h"
 #include "common/logcapture.h"
 #include "common/scratchdir.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcentity/gcentitymsgtext.h"
+#include "gcgamecore/gcentity/gcentitynet.h"
+#include "gcgamecore/gcentity/gcentitytemplate.h"
+#include "gcgamecore/gcentity/gcmsgackentitystate.h"
 #include "gcgamecore/gcentity/gcmsgassignentitycontrol.h"
+#include "gcgamecore/gcentity/gcmsgentitydestroy.h"
+#include "gcgamecore/gcentity/gcmsgentityspawn.h"
+#include "gcgamecore/gcentity/gcmsgupdateentitystate.h"
 #include "gcgamecore/gcgame/gamefixture.h"
 #include "gcgamecore/gcgame/gcconfig.h"
 #include "gcgamecore/gcgame/gcconfiguration.h"
@@ -32,10 +42,13 @@
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcnet/gcmsgkit.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
+#include "gcgamecore/gcnet/gcreplication.h"
 #include "gcgamecore/gcnet/msgrecorder.h"
 #include "gcgamecore/gcnetgame/gcmsgchecksynchronization.h"
 #include "gcgamecore/gcnetgame/gcmsgconnected.h"
 #include "gcgamecore/gcnetgame/gcmsgsynchronize.h"
+#include "gcgamecore/gcnetgame/gcnetsession.h"
+#include "gcgamecore/gcscript/gcvariable.h"
 #include "nwnetwork/connectionfixture.h"
 
 namespace {
@@ -53,6 +66,7 @@ protected:
         gcStreamedCinematic::ResetSlots();
         gcConfiguration::Create(cMemPool::GetGlobal());
         GameTest::Shrink(*gcConfig::Get());
+        Configure(*gcConfig::Get());
         m_pGame = static_cast<gcGame*>(cNewObject<gcGame>(&m_gamePool, nullptr));
         m_pMap = m_pGame->CreateMap(MAP, 0);
         ASSERT_NE(m_pMap, nullptr);
@@ -78,9 +92,15 @@ protected:
         gcNetGame::SetRole(gcNetGame::NGF_IS_NETGAME | gcNetGame::NGF_IS_CLIENT, 1, m_hConnection);
     }
 
+    virtual void Configure(gcConfig&) {}
     // The bare peer sends the message; this process's end receives and handles it. On a server the
     // peer is the client socket, on a client the server socket.
     void FromPeer(nwMsg& message, bool peerIsClient = true) {
+        SendFromPeer(message, peerIsClient);
+        Deliver(peerIsClient);
+    }
+    void SendFromPeer(nwMsg& message, bool peerIsClient = true,
+                      int channel = nwConnection::RELIABLE_CHANNEL) {
         nwConnection* from = peerIsClient ? ClientSide() : ServerSide();
         ASSERT_NE(from, nullptr);
         // The peer is a bare socket, not a game: it writes whatever it likes.
@@ -88,9 +108,11 @@ protected:
         const int id = gcNetGame::GetLocalConnectionId();
         const nwConnectionHandle server = gcNetGame::GetServerConnection();
         gcNetGame::SetRole(0, 0, nwConnectionHandle());
-        from->Send(nwConnection::RELIABLE_CHANNEL, message, 0, nullptr);
+        from->Send(channel, message, 0, nullptr);
         gcNetGame::SetRole(flags, id, server);
-        from->Flush();
+    }
+    void Deliver(bool peerIsClient = true) {
+        (peerIsClient ? ClientSide() : ServerSide())->Flush();
         m_network.Advance(1);
         (peerIsClient ? Server() : Client())->Update(cTime(1));
     }
@@ -120,6 +142,72 @@ gcMsgLoadedState ClientState(bool reply, const cGUID& map, uint32_t instance) {
     state.m_map = map;
     state.m_nInstanceId = instance;
     return state;
+}
+
+TEST_F(HandlerTest, ANewClientGetsItsIdTheGameTheMapAndTheVoiceFlagInThatOrder) {
+    constexpr int VOICE_STATUS = 4;  // nwMsgVoiceUpdateStatus
+    const struct {
+        bool lockStep;
+        std::vector<int> types;
+    } rows[] = {
+        {false,
+         {gcMsgConnected::TYPE_ID, gcMsgUpdateGameState::TYPE_ID, gcMsgLoadMap::TYPE_ID, VOICE_STATUS}},
+        // Lock-step replicates no state.
+        {true, {gcMsgConnected::TYPE_ID, gcMsgLoadMap::TYPE_ID, VOICE_STATUS}},
+    };
+    // A game variable: the game state has something to carry.
+    int count = 0;
+    m_pGame->GetGroups(count)[6]->CreateObject(gcVariable::Type(), cGUID(0x7A, 1), &m_gamePool, false, false);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.lockStep);
+        gcNetGame::SetRole(gcNetGame::NGF_IS_NETGAME | gcNetGame::NGF_IS_SERVER |
+                               (row.lockStep ? gcNetGame::NGF_IS_LOCKSTEP : 0u),
+                           0, nwConnectionHandle());
+        gcNetSession::OnClientConnected(ServerSide()->GetHandle());
+        ASSERT_EQ(PeerReceives(), row.types);
+        gcMsgConnected connected;
+        cBitStreamReader reader(m_records[0].m_body.data(), static_cast<int>(m_records[0].m_body.size()));
+        gcMsgFieldReader fields(reader);
+        connected.Fields(fields);
+        EXPECT_EQ(connected.m_nConnectionId, 1);
+        // Nothing of the map's state goes to a client that has not reported the map.
+        EXPECT_EQ(ServerSide()->GetSendMask() & gcNetGame::SM_HAS_LOADED_MAP, 0u);
+    }
+}
+
+// The bytes of a state write of the players for this process's end of the connection.
+std::vector<uint8_t> PlayerStateFor(nwConnectionHandle connection, bool full) {
+    std::vector<uint8_t> out;
+    for (int i = 0; i < gcPlayer::MAX_PLAYERS; ++i) {
+        uint8_t buffer[512] = {};
+        cBitStreamWriter stream(buffer, sizeof(buffer));
+        gcReplication replication(gcReplication::RVOP_NET_WRITE);
+        replication.InitNetWrite(&stream, connection, full, true);
+        replication.Replicate(gcPlayer::Get(i));
+        out.insert(out.end(), buffer, buffer + stream.GetNumBytes());
+    }
+    return out;
+}
+
+TEST_F(HandlerTest, TheStateHashFollowsThePlayersAndLeavesTheConnectionsAlone) {
+    const nwConnectionHandle mine = Mine()->GetHandle();
+    gcPlayer::Get(0)->SetName("Alpha");
+    const gcNetSession::StateHash first = gcNetSession::HashState();
+    EXPECT_EQ(gcNetSession::HashState().nPlayers, first.nPlayers);
+    EXPECT_EQ(first.nCount, 0);
+    // What a connection is sent next is the same with or without a hash taken in between.
+    gcPlayer::ResetReplicationForConnection(mine.GetConnectionIndex());
+    const std::vector<uint8_t> a1 = PlayerStateFor(mine, false), a2 = PlayerStateFor(mine, false);
+    gcPlayer::ResetReplicationForConnection(mine.GetConnectionIndex());
+    const std::vector<uint8_t> b1 = PlayerStateFor(mine, false);
+    gcNetSession::HashState();
+    const std::vector<uint8_t> b2 = PlayerStateFor(mine, false);
+    EXPECT_FALSE(a1.empty());
+    EXPECT_EQ(a1, b1);
+    EXPECT_EQ(a2, b2);
+    gcPlayer::Get(0)->SetName("Bravo");
+    EXPECT_NE(gcNetSession::HashState().nPlayers, first.nPlayers);
+    EXPECT_EQ(gcNetSession::HashState().nEntities, first.nEntities);
 }
 
 TEST_F(HandlerTest, ALoadedStateOfAnOldInstanceIsAnsweredWithTheMapOnly) {
@@ -301,6 +389,149 @@ TEST_F(HandlerTest, TheAssignedPlayerTakesItsNameAndController) {
     FromPeer(assign, false);
     EXPECT_STREQ(gcPlayer::Get(3)->GetPlayerName(), "Visitor");
     EXPECT_EQ(gcPlayer::Get(3)->GetControllerId(), 2);
+}
+
+// -- Entities ---------------------------------------------------------------------------------------
+
+// A message's fields without the entity's replication that would follow them (an entity here has
+// no state groups to send): what a hostile peer can send in any case.
+template <class M>
+struct FieldsOnly : nwMsg {
+    explicit FieldsOnly(const M& message) : m_message(message) {}
+    const nwMsgType* GetType() const override { return M::MsgType(); }
+    void Write(cBitStreamWriter& stream, nwSocketHandle, const nwAddress&, nwConnectionHandle) override {
+        gcMsgFieldWriter writer(stream);
+        m_message.Fields(writer);
+    }
+    M m_message;
+};
+
+// A started map (entity messages need a ready one) and a template to spawn from.
+class EntityHandlerTest : public HandlerTest {
+protected:
+    void Configure(gcConfig& config) override { config.m_nDynamicInstancesSize = 0x180000; }
+    void SetUp() override {
+        HandlerTest::SetUp();
+        m_pMap->SetMapFlags(gcMap::MF_STARTED, true);
+        m_pTemplate = static_cast<gcEntityTemplate*>(cNewObject<gcEntityTemplate>(&m_gamePool, nullptr));
+        m_pTemplate->SetName("Crate");
+        m_pTemplate->SetGUID(cGUID(0x5BA, 1));
+        m_pTemplate->AddFlags(cObject::OF_NETWORKED);
+        ASSERT_TRUE(cManager::Add(m_pTemplate));
+        m_pTemplate->m_nSpawnBlockSize = 0x1000;
+    }
+    void TearDown() override {
+        gcNetGame::SetRole(0, 0, nwConnectionHandle());
+        for (gcEntity* entity = gcEntity::GetFirstInWorld(); entity;) {
+            gcEntity* next = entity->GetNextInWorld();
+            if (entity->IsDynamic()) entity->Destroy(cTime());
+            entity = next;
+        }
+        gcEntity::CompactActiveList();
+        delete m_pTemplate;
+        HandlerTest::TearDown();
+    }
+    gcEntity* Spawn(uint32_t id, int owner) { return m_pTemplate->Spawn(cGUID(id, 0), -1, owner); }
+    gcMsgEntitySpawn SpawnOf(uint32_t id) const {
+        gcMsgEntitySpawn spawn;
+        spawn.m_nTemplate = cObjectId(m_pTemplate).GetValue();
+        spawn.m_nEntity = id;
+        return spawn;
+    }
+
+    gcEntityTemplate* m_pTemplate = nullptr;
+};
+
+TEST_F(EntityHandlerTest, AnUnknownSpawnIsMadeWithTheIdAndTheSendersControl) {
+    const struct {
+        bool server;
+        int owner;
+    } rows[] = {{true, 1}, {false, 0}};
+    uint32_t id = 0x7700;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.server);
+        row.server ? BeServer() : BeClient();
+        gcMsgEntitySpawn spawn = SpawnOf(++id);
+        FromPeer(spawn, row.server);
+        gcEntity* entity = gcEntityNet::FindLive(id);
+        ASSERT_NE(entity, nullptr);
+        EXPECT_EQ(entity->GetGUID(), cGUID(id, 0));
+        EXPECT_EQ(entity->GetTemplate().Get(), m_pTemplate);
+        EXPECT_EQ(entity->GetControlOwner(), row.owner);
+        // A known entity is found, not spawned again.
+        FromPeer(spawn, row.server);
+        EXPECT_EQ(entity->GetNextInWorld() ? entity->GetNextInWorld()->GetGUID() : cGUID(), cGUID());
+    }
+}
+
+TEST_F(EntityHandlerTest, AClientKeepsAtMostTheCapOfSpawnsAndIdsOfOtherObjectsAreRefused) {
+    BeServer();
+    cLogCapture log;
+    constexpr int SENT = 1000;
+    for (int i = 0; i < SENT; ++i) {
+        gcMsgEntitySpawn spawn = SpawnOf(0x10000 + i);
+        SendFromPeer(spawn, true, 0);
+        if (i % 50 == 49) Deliver();
+    }
+    EXPECT_EQ(gcEntityNet::CountSpawnsOf(0), gcEntityNet::MAX_SPAWNS_PER_CONNECTION);
+    EXPECT_TRUE(log.Contains("the connection has 256 spawned entities"));
+    // The template's own id names no entity.
+    gcMsgEntitySpawn onTemplate = SpawnOf(cObjectId(m_pTemplate).GetValue());
+    FromPeer(onTemplate);
+    EXPECT_TRUE(log.Contains("it names an object that is not an entity"));
+    EXPECT_FALSE(log.Contains("[Assert Failed!]"));
+}
+
+TEST_F(EntityHandlerTest, StateAndDestroyAreTakenOnlyFromTheController) {
+    BeServer();
+    gcEntity* other = Spawn(0x8801, 2);    // the other client's
+    gcEntity* servers = Spawn(0x8802, 0);  // the server's own
+    ASSERT_TRUE(other && servers);
+    cLogCapture log;
+    FieldsOnly<gcMsgUpdateEntityState> state(gcMsgUpdateEntityState(other, true));
+    FromPeer(state);
+    EXPECT_TRUE(
+        log.Contains("NetMsg: [gcMsgUpdateEntityState] from connection 1 refused: the connection "
+                     "does not control entity [" +
+                     std::string(other->GetName()) + "]."));
+    for (gcEntity* entity : {other, servers}) {
+        gcMsgEntityDestroy destroy(cObjectId(entity).GetValue());
+        FromPeer(destroy);
+        EXPECT_FALSE(entity->IsDestroyed());
+    }
+    EXPECT_EQ(gcNetGame::GetRefusals(0), 3);
+    // Nothing was passed on.
+    EXPECT_TRUE(PeerReceives().empty());
+}
+
+TEST_F(EntityHandlerTest, AClientsOwnEntityEndsAndAnAvatarDoesNot) {
+    BeServer();
+    gcEntity* own = Spawn(0x8901, 1);
+    gcEntity* avatar = Spawn(0x8902, 1);
+    ASSERT_TRUE(own && avatar);
+    avatar->SetPlayerIndex(0);
+    gcMsgEntityDestroy avatarGone(cObjectId(avatar).GetValue());
+    FromPeer(avatarGone);
+    EXPECT_FALSE(avatar->IsDestroyed());
+    gcMsgEntityDestroy ownGone(cObjectId(own).GetValue());
+    FromPeer(ownGone);
+    EXPECT_TRUE(own->IsDestroyed());
+    EXPECT_EQ(gcNetGame::GetRefusals(0), 0);
+}
+
+TEST_F(EntityHandlerTest, AnAcknowledgementOfAnUnknownEntityIsAnsweredWithItsDestroy) {
+    BeServer();
+    ServerSide()->SetSendMask(gcNetGame::SM_HAS_LOADED_MAP);
+    gcMsgAckEntityState unknown;
+    unknown.m_nEntity = 0x8A01;
+    FieldsOnly<gcMsgAckEntityState> ack(unknown);
+    FromPeer(ack);
+    ASSERT_EQ(PeerReceives(), std::vector<int>{gcMsgEntityDestroy::TYPE_ID});
+    gcMsgEntityDestroy answer;
+    cBitStreamReader reader(m_records[0].m_body.data(), static_cast<int>(m_records[0].m_body.size()));
+    gcMsgFieldReader fields(reader);
+    answer.Fields(fields);
+    EXPECT_EQ(answer.m_nEntity, 0x8A01u);
 }
 
 }  // namespace

@@ -185,9 +185,13 @@ struct RoundTrip {
 
 template <class M, class C>
 void Trip(M sent, C check) {
+    // The acknowledgements draw their byte select as they are written: both writes draw the same.
+    uint32_t seed = 0, counter = 0;
+    cRandGetState(seed, counter);
     const Bytes body = Body(sent);
     M read = Receive<M>(body);
     EXPECT_TRUE(read.m_bValid);
+    cRandSetState(seed, counter);
     EXPECT_EQ(Hex(Body(read)), Hex(body));
     check(sent, read);
 }

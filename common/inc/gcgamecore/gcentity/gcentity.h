@@ -294,7 +294,8 @@ public:
     // children; owners outside 0-3 are refused.
     void AssignControl(int8_t owner, const nwConnectionHandle& connection);
     void AssignControl(uint8_t owner) { AssignControl(static_cast<int8_t>(owner), nwConnectionHandle()); }
-    uint8_t GetControlOwner() const { return static_cast<uint8_t>(m_nControlOwner); }
+    // -1 for an entity that no machine controls for the others (its state is not sent).
+    int8_t GetControlOwner() const { return m_nControlOwner; }
     // Sends the message to the machine that controls the entity, skipping that connection.
     void SendToController(nwMsg& message, const nwConnectionHandle& skip);
 
@@ -386,6 +387,19 @@ public:
     }
     // TODO(entities): entity control is resynchronised after a full-screen cinematic; counted.
     static void ResyncNetworkControl();
+    // The full state arrived (EF_CONFIRMED).
+    bool IsConfirmed() const { return (m_nFlags & EF_CONFIRMED) != 0; }
+    void SetConfirmed(bool confirmed) {
+        m_nFlags = confirmed ? m_nFlags | EF_CONFIRMED : m_nFlags & ~EF_CONFIRMED;
+    }
+    // On a client: every dynamic entity forgets that its full state arrived.
+    static void ClearNetConfirmed();
+    // On a client: the dynamic entities the server controls whose full state did not arrive are
+    // destroyed at once.
+    static void DestroyUnconfirmed();
+    // The joining connection is told of every run-time entity that is not local to a machine, and
+    // gets the simulated entities' state.
+    static void SendJoiningState(nwConnectionHandle connection);
     static int GetResyncCount() { return s_nResyncs; }
     // TODO(entities): the entity's sounds; they play nothing and record the last call.
     // PlaySound answers the channel it was given.

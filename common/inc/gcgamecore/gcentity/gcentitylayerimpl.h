@@ -49,7 +49,10 @@ public:
     bool IsLocallyControlled(const gcEntity* entity) const override;
     bool IsDynamic(const gcEntity* entity) const override;
     cHandle GetTemplate(const gcEntity* entity) const override;
-    uint8_t GetControlOwner(const gcEntity* entity) const override;
-    void AssignControl(gcEntity* entity, uint8_t owner) override;
+    int8_t GetControlOwner(const gcEntity* entity) const override;
+    void AssignControl(gcEntity* entity, int8_t owner, nwConnectionHandle connection) override;
+    void SendJoiningState(nwConnectionHandle connection) override;
+    void ClearNetConfirmed() override;
+    void DestroyUnconfirmed() override;
     void SetPlayerIndex(gcEntity* entity, int32_t index) override;
 };

@@ -32,8 +32,9 @@ public:
     // Draws the byte select.
     bool BeginWrite(nwConnectionHandle connection);
     void WritePayload(cBitStreamWriter& stream, nwConnectionHandle connection);
-    // TODO(network game): the checksums checked, or the sender told of an unknown id.
-    void Handle(cBitStreamReader&, nwConnectionHandle) {}
+    // The checksums checked against the entity; a sender that names no entity is told to
+    // destroy its copy.
+    void Handle(cBitStreamReader& stream, nwConnectionHandle sender);
     // "Entity=%s".
     void Describe(char* text, int size) const override;
 

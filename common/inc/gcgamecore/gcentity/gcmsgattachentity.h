@@ -28,8 +28,9 @@ public:
         v.S("node", m_nNode, 9, true, {-1, INT32_MAX});
         v.Bool("activate", m_bActivate);
     }
-    // TODO(network game): the attachment, forwarded to the controller (the attachment tree).
-    void Handle(cBitStreamReader&, nwConnectionHandle) {}
+    // The server passes it on to the entity's controller. TODO(entities): the attachment itself
+    // waits for the attachment tree (gcEntity::AttachTo).
+    void Handle(cBitStreamReader& stream, nwConnectionHandle sender);
     // "Entity=%s/Template=%s/Parent=%s/Node=%i/Activate=%i".
     void Describe(char* text, int size) const override;
 

@@ -21,8 +21,9 @@ public:
     void Fields(V& v) {
         v.IdValue("entity", m_nEntity);
     }
-    // TODO(network game): the receiver's copy destroyed, relayed by the server (entity destroying).
-    void Handle(cBitStreamReader&, nwConnectionHandle) {}
+    // The receiver's copy destroyed; the server passes it on to the other clients. Taken only from
+    // the entity's controller, and never for a player's avatar on the server.
+    void Handle(cBitStreamReader& stream, nwConnectionHandle sender);
 
     uint32_t m_nEntity = 0;
 };

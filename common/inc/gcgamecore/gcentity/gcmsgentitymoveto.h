@@ -40,8 +40,8 @@ public:
         v.Time("lerp time", m_lerpTime, {1, INT32_MAX});
         v.Bool("no rotate", m_bNoRotate);
     }
-    // Snaps an entity this machine controls. TODO(network game): the lerp and the server's
-    // forwarding to the controller (entity movement).
+    // Snaps an entity this machine controls; the server passes it on to the entity's controller.
+    // TODO(entities): the lerp waits for the entities' movement (gcEntity::LerpTo).
     void Handle(cBitStreamReader& stream, nwConnectionHandle sender);
     void Describe(char* text, int size) const override;
 

@@ -48,8 +48,9 @@ public:
         if (m_bHasLocation) v.Transform("location", m_location);
         v.WideText("text", m_szText, TEXT_SIZE);
     }
-    // TODO(network game): passed on to the entity's controller and delivered here (entity messages).
-    void Handle(cBitStreamReader&, nwConnectionHandle) {}
+    // The server passes it on to the entity's controller; an unknown entity is reported.
+    // TODO(entities): the delivery here waits for gcEntity::HandleMessage (the controller base).
+    void Handle(cBitStreamReader& stream, nwConnectionHandle sender);
     // "Entity=%s/Template=%s/Message=%s/LoHi=%i".
     void Describe(char* text, int size) const override;
 

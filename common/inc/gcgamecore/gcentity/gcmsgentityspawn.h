@@ -25,7 +25,7 @@ public:
         v.IdValue("template", m_nTemplate);
         v.IdValue("entity", m_nEntity);
     }
-    // TODO(network game): find or spawn the entity (the entities' spawning).
+    // Finds or spawns the entity; one that is known keeps its state.
     void Handle(cBitStreamReader& stream, nwConnectionHandle sender);
     // "Entity=%s/Template=%s"; an unknown template prints empty.
     void Describe(char* text, int size) const override;

@@ -31,6 +31,9 @@ struct gcEntityStateFields {
     void WritePayload(cBitStreamWriter& stream, nwConnectionHandle connection);
     // "Entity=%s/Template=%s"; an unknown template prints "?".
     void Describe(char* text, int size) const;
+    // The state read into the receiver's copy, found or spawned: never into an entity this
+    // machine controls, and only from the machine that controls it. The entity read, or null.
+    gcEntity* ReadState(const nwMsgType* type, cBitStreamReader& stream, nwConnectionHandle sender);
 };
 
 class gcMsgUpdateEntityState : public gcMsgT<gcMsgUpdateEntityState>, public gcEntityStateFields {
@@ -49,7 +52,6 @@ public:
     void WritePayload(cBitStreamWriter& stream, nwConnectionHandle connection) {
         gcEntityStateFields::WritePayload(stream, connection);
     }
-    // TODO(network game): the entity's state read into the receiver's copy (find or spawn).
-    void Handle(cBitStreamReader&, nwConnectionHandle) {}
+    void Handle(cBitStreamReader& stream, nwConnectionHandle sender) { ReadState(MsgType(), stream, sender); }
     void Describe(char* text, int size) const override { gcEntityStateFields::Describe(text, size); }
 };

@@ -24,7 +24,7 @@ public:
     void WritePayload(cBitStreamWriter& stream, nwConnectionHandle connection) {
         gcEntityStateFields::WritePayload(stream, connection);
     }
-    // TODO(network game): read as gcMsgUpdateEntityState, then passed on by the server.
-    void Handle(cBitStreamReader&, nwConnectionHandle) {}
+    // Read as gcMsgUpdateEntityState, then passed on by the server to the other clients.
+    void Handle(cBitStreamReader& stream, nwConnectionHandle sender);
     void Describe(char* text, int size) const override { gcEntityStateFields::Describe(text, size); }
 };

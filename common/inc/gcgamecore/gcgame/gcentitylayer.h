@@ -14,6 +14,7 @@
 #include "ccore/ctime.h"
 #include "ccore/ctype.h"
 #include "gcgamecore/gcscript/gcenumerationentryref.h"
+#include "nwnetwork/nwconnectionhandle.h"
 
 class cGUID;
 class cGroup;
@@ -128,8 +129,16 @@ public:
     // The handle of the entity's template; null when none.
     virtual cHandle GetTemplate(const gcEntity* entity) const;
     // The controlling machine: 0 the server, n the client on connection n - 1.
-    virtual uint8_t GetControlOwner(const gcEntity* entity) const;
-    virtual void AssignControl(gcEntity* entity, uint8_t owner);
+    virtual int8_t GetControlOwner(const gcEntity* entity) const;
+    // A live connection, outside lock-step, is sent the entity's full state.
+    virtual void AssignControl(gcEntity* entity, int8_t owner, nwConnectionHandle connection = {});
+    // What a joining connection must know of the world: the run-time entities and the simulated
+    // ones' state.
+    virtual void SendJoiningState(nwConnectionHandle connection);
+    // On a client, for a cinematic the server plays: every dynamic entity forgets that its full
+    // state arrived; those the server controls whose full state did not arrive go.
+    virtual void ClearNetConfirmed();
+    virtual void DestroyUnconfirmed();
     // The player record the entity belongs to; -1 for none.
     virtual void SetPlayerIndex(gcEntity* entity, int32_t index);
 

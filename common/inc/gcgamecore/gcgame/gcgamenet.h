@@ -11,4 +11,6 @@ public:
     static uint32_t GetMapState();
     // The game, the map and the players forget what the connection slot was sent.
     static void ClearConnectionState(int slot);
+    // The send-mask bits of the running map's loaded regions (none past index 30).
+    static uint32_t GetLoadedRegionBits();
 };

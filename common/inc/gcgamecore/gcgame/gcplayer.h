@@ -156,6 +156,7 @@ public:
 
     // -- Join slots --
     static int GetDefaultController() { return s_nDefaultController; }
+    static void SetDefaultController(int controller) { s_nDefaultController = controller; }
     // The controller of the slot, -1 when free or outside 0..7.
     static int GetJoinSlot(int slot);
     // Puts the controller and its join value into the slot (0..7); -1 frees it.

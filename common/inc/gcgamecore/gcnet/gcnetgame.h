@@ -13,6 +13,7 @@
 class cGUID;
 class nwMsg;
 class nwMsgBuffer;
+struct nwAddress;
 
 class gcNetGame {
 public:
@@ -21,6 +22,10 @@ public:
         void (*ParseOptions)() = nullptr;
         void (*Update)(cTime dt) = nullptr;
         void (*Stop)() = nullptr;
+        bool (*StartServer)() = nullptr;
+        bool (*StartClient)(bool viaNegotiation, const nwAddress& address, const char* password) = nullptr;
+        void (*Synchronize)() = nullptr;
+        void (*CheckSynchronization)() = nullptr;
     };
     // The game's answers; a null entry answers as a game without a map.
     struct GameHooks {
@@ -28,6 +33,8 @@ public:
         uint32_t (*GetMapState)() = nullptr;
         // The connection slot forgets the replicated state it was sent.
         void (*ClearConnectionState)(int slot) = nullptr;
+        // The send-mask bits of the running map's loaded regions.
+        uint32_t (*GetLoadedRegionBits)() = nullptr;
     };
     // Installs the session's hooks (kept by pointer); null takes them away.
     static void SetSessionHooks(const SessionHooks* hooks) { s_pSession = hooks; }
@@ -80,8 +87,10 @@ public:
     // 1 on a client with a server connection; otherwise the default socket's connections that are
     // not disconnected.
     static int GetNumConnections();
-    // The connections the network game allows; 0 for none.
-    static int GetMaxConnections();
+    // The connections a server accepts (3 unless set); 0 makes a server without a socket.
+    static int GetMaxConnections() { return s_nMaxConnections; }
+    // Takes 0..NWCFG_MAX_CONNECTIONS; any other value is refused with a warning and the count kept.
+    static void SetMaxConnections(int n);
     // On a client: the server connection exists and has SM_HAS_LOADED_MAP.
     static bool HasServerLoadedMap();
     // The running map's MS_ bits, 0 without the game's hook.
@@ -93,6 +102,12 @@ public:
     // Once per frame.
     static void Update(cTime dt);
     static void Stop();
+    // False without a session or when the game cannot be hosted or joined.
+    static bool StartServer();
+    static bool StartClient(bool viaNegotiation, const nwAddress& address, const char* password);
+    // Lock-step only, on the server: the generator's seed to every client, then the checks.
+    static void Synchronize();
+    static void CheckSynchronization();
 
     // -- Sends: nothing without a socket or connection; a mask meets only peers that share a bit --
     // On the server Broadcast, on a client SendToServer, outside a network game nothing.
@@ -125,6 +140,7 @@ public:
 
 private:
     static inline uint32_t s_nFlags = 0;
+    static inline int s_nMaxConnections = 3;
     static inline int s_nLocalConnectionId = 0;
     static inline nwConnectionHandle s_hServerConnection;
     static inline const SessionHooks* s_pSession = nullptr;

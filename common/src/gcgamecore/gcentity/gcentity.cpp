@@ -11,6 +11,7 @@
 #include "ccore/cfactory.h"
 #include "ccore/clog.h"
 #include "ccore/cmempool.h"
+#include "ccore/cobjectid.h"
 #include "ccore/cprofilegroup.h"
 #include "ccore/cprofilescope.h"
 #include "ccore/crandom.h"
@@ -37,6 +38,10 @@
 #include "gcgamecore/gcentity/gcentityrumbleconfig.h"
 #include "gcgamecore/gcentity/gcentitysoundconfig.h"
 #include "gcgamecore/gcentity/gcentitytemplate.h"
+#include "gcgamecore/gcentity/gcmsgentitydestroy.h"
+#include "gcgamecore/gcentity/gcmsgentityspawn.h"
+#include "gcgamecore/gcentity/gcmsgupdateentitystate.h"
+#include "gcgamecore/gcentity/gcmsgupdateentitystatesimulated.h"
 #include "gcgamecore/gcentity/gcpartialentitycontroller.h"
 #include "gcgamecore/gcentity/gcpostedmessagequeue.h"
 #include "gcgamecore/gcentity/gcsubgeomcontroller.h"
@@ -54,6 +59,9 @@
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
 #include "gcgamecore/gcscript/gcstatemachine.h"
+#include "nwnetwork/nwconnection.h"
+#include "nwnetwork/nwnetwork.h"
+#include "nwnetwork/nwsocket.h"
 
 // The children of one entity, copied before a walk visits them, so that the walk survives changes
 // that the callees make to the ring. The copies of every walk in progress share one fixed stack
@@ -602,8 +610,12 @@ void gcEntity::RemoveActiveAt(int index) {
     entity->m_nFlags &= ~EF_IN_ACTIVELIST;
     entity->OnRemovedFromActiveList();
     if (entity->IsDestroyed() && entity->IsDynamic() && !entity->IsAttached()) {
-        // TODO(network game): a networked, locally controlled entity that no cinematic spawned tells
-        // the other machines (gcMsgEntityDestroy, reliable) before it goes.
+        // The other machines hear of the end of an entity this machine spoke for.
+        if (gcNetGame::IsNetGame() && entity->IsNetworked() && entity->IsLocallyControlled() &&
+            !(entity->m_nFlags & EF_CINEMATIC_SPAWN)) {
+            gcMsgEntityDestroy destroyed(cObjectId(entity).GetValue());
+            gcNetGame::SendToOthers(nwConnection::RELIABLE_CHANNEL, destroyed, gcNetGame::SM_HAS_LOADED_MAP);
+        }
         gcEntityTemplate::DeleteSpawned(entity);
     }
 }
@@ -855,19 +867,59 @@ void gcEntity::AssignControl(int8_t owner, const nwConnectionHandle& connection)
         return;
     }
     m_nControlOwner = owner;
-    // TODO(network game): outside lock-step, a live connection gets the entity's state
-    // (gcMsgUpdateEntityState, flag 1) on its reliable channel.
-    (void)connection;
+    if (const nwConnection* c = nwConnection::FromHandle(connection); c && !gcNetGame::IsLockStep()) {
+        cASSERTEXPR(c->GetSendMask() & gcNetGame::SM_HAS_LOADED_MAP,
+                    "hConnection->GetSendMask( ) & gcNetGame::SM_HAS_LOADED_MAP", nullptr);
+        gcMsgUpdateEntityState state(this, true);
+        gcNetGame::SendTo(nwConnection::RELIABLE_CHANNEL, state, gcNetGame::SM_HAS_LOADED_MAP, connection);
+    }
     ChildWalk children(*this);
     children.Visit([owner, &connection](gcEntity& child) { child.AssignControl(owner, connection); });
 }
 
 void gcEntity::SendToController(nwMsg& message, const nwConnectionHandle& skip) {
-    // TODO(network game): the message goes to the other machines in lock-step, for simulated
-    // entities and on a client, else to the controlling client's connection (slots 0-2) unless it
-    // is the one to skip; a single-player game has no one to send to.
-    (void)message;
-    (void)skip;
+    if (!gcNetGame::IsNetGame()) return;
+    constexpr int CHANNEL = nwConnection::RELIABLE_CHANNEL;
+    if (gcNetGame::IsLockStep() || IsNetSimulated() || gcNetGame::IsClient()) {
+        gcNetGame::SendToOthers(CHANNEL, message, gcNetGame::SM_HAS_LOADED_MAP, skip);
+        return;
+    }
+    // The server speaks for its own entities: nobody to tell.
+    if (m_nControlOwner < 1 || m_nControlOwner > NUM_REMOTE_CONNECTIONS) return;
+    const nwSocket* socket = nwSocket::FromHandle(nwNetwork::GetDefaultSocket());
+    const nwConnectionHandle controller =
+        socket ? socket->GetConnection(m_nControlOwner - 1) : nwConnectionHandle();
+    if (!controller.IsEmpty() && !(controller == skip))
+        gcNetGame::SendTo(CHANNEL, message, gcNetGame::SM_HAS_LOADED_MAP, controller);
+}
+
+void gcEntity::ClearNetConfirmed() {
+    if (!gcNetGame::IsClient()) return;
+    for (gcEntity* e = s_pWorldHead; e; e = e->GetNextInWorld())
+        if (e->IsDynamic()) e->SetConfirmed(false);
+}
+
+void gcEntity::SendJoiningState(nwConnectionHandle connection) {
+    constexpr uint32_t MASK = gcNetGame::SM_HAS_LOADED_MAP;
+    for (gcEntity* e = s_pWorldHead; e && nwConnection::FromHandle(connection); e = e->GetNextInWorld()) {
+        if (e->IsDynamic() && !e->IsNetLocalOnly()) {
+            gcMsgEntitySpawn spawn(e);
+            gcNetGame::SendTo(nwConnection::RELIABLE_CHANNEL, spawn, MASK, connection);
+        }
+        if (e->IsNetSimulated()) {
+            gcMsgUpdateEntityStateSimulated state(e);
+            const int channel =
+                (e->m_nFlags & EF_NET_SIMULATED_RELIABLE) ? nwConnection::RELIABLE_CHANNEL : 0;
+            gcNetGame::SendTo(channel, state, MASK, connection);
+        }
+    }
+}
+
+void gcEntity::DestroyUnconfirmed() {
+    if (!gcNetGame::IsClient()) return;
+    DestroyWhere([](const gcEntity& e, cMemPool*,
+                    uint32_t) { return e.IsDynamic() && e.m_nControlOwner == 0 && !e.IsConfirmed(); },
+                 nullptr, 0);
 }
 
 // -- Attachment links --------------------------------------------------------------------------------------

@@ -71,6 +71,13 @@ bool gcEntityLayerImpl::IsLocallyControlled(const gcEntity* entity) const {
 }
 bool gcEntityLayerImpl::IsDynamic(const gcEntity* entity) const { return entity->IsDynamic(); }
 cHandle gcEntityLayerImpl::GetTemplate(const gcEntity* entity) const { return entity->GetTemplate(); }
-uint8_t gcEntityLayerImpl::GetControlOwner(const gcEntity* entity) const { return entity->GetControlOwner(); }
-void gcEntityLayerImpl::AssignControl(gcEntity* entity, uint8_t owner) { entity->AssignControl(owner); }
+int8_t gcEntityLayerImpl::GetControlOwner(const gcEntity* entity) const { return entity->GetControlOwner(); }
+void gcEntityLayerImpl::AssignControl(gcEntity* entity, int8_t owner, nwConnectionHandle connection) {
+    entity->AssignControl(owner, connection);
+}
+void gcEntityLayerImpl::SendJoiningState(nwConnectionHandle connection) {
+    gcEntity::SendJoiningState(connection);
+}
+void gcEntityLayerImpl::ClearNetConfirmed() { gcEntity::ClearNetConfirmed(); }
+void gcEntityLayerImpl::DestroyUnconfirmed() { gcEntity::DestroyUnconfirmed(); }
 void gcEntityLayerImpl::SetPlayerIndex(gcEntity* entity, int32_t index) { entity->SetPlayerIndex(index); }

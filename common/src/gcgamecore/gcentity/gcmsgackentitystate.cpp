@@ -7,7 +7,11 @@
 #include "ccore/crandom.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcentity/gcentitymsgtext.h"
+#include "gcgamecore/gcentity/gcentitytemplate.h"
+#include "gcgamecore/gcentity/gcmsgentitydestroy.h"
+#include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcnet/gcreplication.h"
+#include "nwnetwork/nwconnection.h"
 
 gcMsgAckEntityState::gcMsgAckEntityState(gcEntity* entity) {
     if (!entity) return;
@@ -29,6 +33,20 @@ void gcMsgAckEntityState::WritePayload(cBitStreamWriter& stream, nwConnectionHan
     }
     gcReplication replication(gcReplication::RVOP_NET_WRITE_CRC);
     replication.InitNetWrite(&stream, connection, false, m_bLowByte);
+    entity->Replicate(replication);
+}
+
+void gcMsgAckEntityState::Handle(cBitStreamReader& stream, nwConnectionHandle sender) {
+    gcEntity* entity = gcEntityMsgText::FindEntity(m_nEntity);
+    if (!entity) {
+        gcMsgEntityDestroy gone(m_nEntity);
+        gcNetGame::SendTo(nwConnection::RELIABLE_CHANNEL, gone, gcNetGame::SM_HAS_LOADED_MAP, sender);
+        return;
+    }
+    if (!entity->GetModel().GetWorld()) return;
+    if (m_bDynamic && cObjectId(entity->GetTemplate().Get()).GetValue() != m_nTemplate) return;
+    gcReplication replication(gcReplication::RVOP_NET_READ_CRC);
+    replication.InitNetRead(&stream, sender, false, m_bLowByte);
     entity->Replicate(replication);
 }
 

@@ -4,11 +4,18 @@
 
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcentity/gcentitymsgtext.h"
+#include "gcgamecore/gcnet/gcnetgame.h"
 
 gcMsgAttachEntity::gcMsgAttachEntity(gcEntity* entity, gcEntity* parent, int node, bool activate)
     : m_nNode(node), m_bActivate(activate) {
     m_hEntity.Set(entity);
     m_hParent.Set(parent);
+}
+
+void gcMsgAttachEntity::Handle(cBitStreamReader&, nwConnectionHandle sender) {
+    auto* entity = static_cast<gcEntity*>(m_hEntity.Get());
+    if (!entity || !m_hParent.Get()) return;
+    if (gcNetGame::IsNetGame() && gcNetGame::IsServer()) entity->SendToController(*this, sender);
 }
 
 const cType* gcMsgAttachEntity::EntityType() { return gcEntity::Type(); }

@@ -5,6 +5,7 @@
 #include "ccore/cassert.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcentity/gcentitymsgtext.h"
+#include "gcgamecore/gcnet/gcnetgame.h"
 
 gcMsgEntityMoveTo::gcMsgEntityMoveTo(gcEntity* entity, const mMatrix4& transform) : m_transform(transform) {
     m_hEntity.Set(entity);
@@ -20,13 +21,14 @@ gcMsgEntityMoveTo::gcMsgEntityMoveTo(gcEntity* entity, gcEntity* target, int nod
 
 const cType* gcMsgEntityMoveTo::EntityType() { return gcEntity::Type(); }
 
-void gcMsgEntityMoveTo::Handle(cBitStreamReader&, nwConnectionHandle) {
+void gcMsgEntityMoveTo::Handle(cBitStreamReader&, nwConnectionHandle sender) {
     auto* entity = static_cast<gcEntity*>(m_hEntity.Get());
     if (!entity) {
         cREPORT("NetMsg: EntityMoveTo unable to move invalid entity.");
         return;
     }
     if (m_nKind == KIND_SNAP && entity->IsLocallyControlled()) entity->SnapTo(m_transform, true);
+    if (gcNetGame::IsNetGame() && gcNetGame::IsServer()) entity->SendToController(*this, sender);
 }
 
 void gcMsgEntityMoveTo::Describe(char* text, int size) const {

@@ -6,6 +6,7 @@
 #include "ccore/cobjectid.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcentity/gcentitymsgtext.h"
+#include "gcgamecore/gcentity/gcentitynet.h"
 #include "gcgamecore/gcentity/gcentitytemplate.h"
 
 gcMsgEntitySpawn::gcMsgEntitySpawn(gcEntity* entity) {
@@ -14,7 +15,9 @@ gcMsgEntitySpawn::gcMsgEntitySpawn(gcEntity* entity) {
     m_nTemplate = cObjectId(entity->GetTemplate().Get()).GetValue();
 }
 
-void gcMsgEntitySpawn::Handle(cBitStreamReader&, nwConnectionHandle) {}
+void gcMsgEntitySpawn::Handle(cBitStreamReader&, nwConnectionHandle sender) {
+    gcEntityNet::FindOrSpawn(m_nEntity, m_nTemplate, sender);
+}
 
 void gcMsgEntitySpawn::Describe(char* text, int size) const {
     if (!text || size <= 0) return;

@@ -6,6 +6,8 @@
 #include "ccore/cobjectid.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcentity/gcentitymsgtext.h"
+#include "gcgamecore/gcentity/gcentitynet.h"
+#include "gcgamecore/gcentity/gcentitytemplate.h"
 #include "gcgamecore/gcnet/gcreplication.h"
 
 void gcEntityStateFields::Set(gcEntity* entity, bool full) {
@@ -23,9 +25,32 @@ void gcEntityStateFields::WritePayload(cBitStreamWriter& stream, nwConnectionHan
         return;
     }
     auto* entity = static_cast<gcEntity*>(object);
+    // An entity that no machine speaks for is not replicated.
+    if (entity->GetControlOwner() < 0) {
+        stream.SetUserFlag(false);
+        return;
+    }
     gcReplication replication(gcReplication::RVOP_NET_WRITE);
     replication.InitNetWrite(&stream, connection, m_bFull, true);
     entity->Replicate(replication);
+}
+
+gcEntity* gcEntityStateFields::ReadState(const nwMsgType* type, cBitStreamReader& stream,
+                                         nwConnectionHandle sender) {
+    gcEntity* entity = gcEntityNet::FindLive(m_nEntity);
+    // A controlling machine never takes state for its own entity.
+    if (entity && entity->IsNetworked() && entity->IsLocallyControlled()) return nullptr;
+    if (entity && m_bDynamic && cObjectId(entity->GetTemplate().Get()).GetValue() != m_nTemplate)
+        return nullptr;
+    if (entity && entity->IsNetworked() && !gcEntityNet::SenderControls(type, *entity, sender))
+        return nullptr;
+    if (!entity && m_bDynamic) entity = gcEntityNet::FindOrSpawn(m_nEntity, m_nTemplate, sender);
+    if (!entity || !entity->GetModel().GetWorld()) return nullptr;
+    gcReplication replication(gcReplication::RVOP_NET_READ);
+    replication.InitNetRead(&stream, sender, m_bFull, true);
+    entity->Replicate(replication);
+    if (m_bFull) entity->SetConfirmed(true);
+    return entity;
 }
 
 void gcEntityStateFields::Describe(char* text, int size) const {

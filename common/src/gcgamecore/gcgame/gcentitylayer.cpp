@@ -64,6 +64,9 @@ void gcEntityLayer::GetLocalToWorld(const gcEntity*, mMatrix4& out) const { out 
 bool gcEntityLayer::IsLocallyControlled(const gcEntity*) const { return false; }
 bool gcEntityLayer::IsDynamic(const gcEntity*) const { return false; }
 cHandle gcEntityLayer::GetTemplate(const gcEntity*) const { return cHandle(); }
-uint8_t gcEntityLayer::GetControlOwner(const gcEntity*) const { return 0; }
-void gcEntityLayer::AssignControl(gcEntity*, uint8_t) {}
+int8_t gcEntityLayer::GetControlOwner(const gcEntity*) const { return 0; }
+void gcEntityLayer::AssignControl(gcEntity*, int8_t, nwConnectionHandle) {}
+void gcEntityLayer::SendJoiningState(nwConnectionHandle) {}
+void gcEntityLayer::ClearNetConfirmed() {}
+void gcEntityLayer::DestroyUnconfirmed() {}
 void gcEntityLayer::SetPlayerIndex(gcEntity*, int32_t) {}

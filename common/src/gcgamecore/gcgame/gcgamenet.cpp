@@ -2,12 +2,14 @@
 
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcregion.h"
 #include "gcgamecore/gcgame/gcstreamedcinematic.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
 
 namespace {
 
-constinit const gcNetGame::GameHooks GAME_HOOKS = {&gcGameNet::GetMapState, &gcGameNet::ClearConnectionState};
+constinit const gcNetGame::GameHooks GAME_HOOKS = {&gcGameNet::GetMapState, &gcGameNet::ClearConnectionState,
+                                                   &gcGameNet::GetLoadedRegionBits};
 
 }  // namespace
 
@@ -24,4 +26,14 @@ uint32_t gcGameNet::GetMapState() {
 
 void gcGameNet::ClearConnectionState(int slot) {
     if (gcGame* game = gcGame::Get()) game->ResetConnectionReplication(slot);
+}
+
+uint32_t gcGameNet::GetLoadedRegionBits() {
+    const gcMap* map = gcMap::Get();
+    if (!map) return 0;
+    uint32_t bits = 0;
+    for (int slot = 0; slot < gcMap::NUM_REGION_SLOTS; ++slot)
+        if (const gcRegion* region = map->GetLoadedRegion(slot))
+            bits |= gcNetGame::RegionBit(map->GetRegionIndex(region->GetGUID()));
+    return bits;
 }

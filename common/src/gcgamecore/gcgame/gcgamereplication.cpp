@@ -157,7 +157,7 @@ void gcGame::UpdateNetworkReplication(bool full) {
     if (count == 0) return;
     if (gcNetGame::IsServer()) {
         gcMsgUpdateGameState message(full);
-        gcNetGame::SendToList(RELIABLE_CHANNEL, message, 0, count, chosen);
+        gcNetGame::SendToList(RELIABLE_CHANNEL, message, gcNetGame::SM_HAS_LOADED_MAP, count, chosen);
     }
     if (map) map->SendState(count, chosen, full);
     gcPlayer::SendPlayerStates(count, chosen, full);

@@ -16,13 +16,15 @@
 #include "eengine/eworld/ecamerabins.h"
 #include "gcgamecore/gcgame/gcbackgroundloader.h"
 #include "gcgamecore/gcgame/gcconfig.h"
-#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcgame/gcgamesettings.h"
 #include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcmsgloadedstate.h"
+#include "gcgamecore/gcgame/gcmsgloadmap.h"
 #include "gcgamecore/gcgame/gcmsgrequestloadedstate.h"
 #include "gcgamecore/gcgame/gcmsgupdatemapstate.h"
+#include "gcgamecore/gcgame/gcmsgupdateregionstate.h"
 #include "gcgamecore/gcgame/gcplayer.h"
 #include "gcgamecore/gcgame/gcregion.h"
 #include "gcgamecore/gcgame/gcrunframeloop.h"
@@ -32,6 +34,7 @@
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcnet/gcreplication.h"
 #include "gcgamecore/gcscript/gceventblocker.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
 #include "gcgamecore/gcscript/gcvariable.h"
 #include "nwnetwork/nwconnection.h"
@@ -66,7 +69,12 @@ void gcMap::EndRun() {
     gcViewport::CloseAndResetDialogs();
     RaiseEvent(&m_aEvents[EVENT_MAPENDED]);
     if (m_pGame) m_pGame->RaiseMapEnded();
-    // TODO(network game): the server sends its clients the next map (gcMsgLoadMap).
+    // The clients follow to the next map, and every peer reports its map again.
+    if (gcNetGame::IsNetGame() && gcNetGame::IsServer()) {
+        gcMsgLoadMap next = gcMsgLoadMap::FromGame();
+        gcNetGame::Broadcast(MAP_RELIABLE_CHANNEL, next, 0);
+    }
+    gcNetGame::SetSendMask(0, gcNetGame::SM_CLEAR_MASK);
     gcNetGame::ClearAllConnectionStates();
     {
         gcEventBlocker blocker;
@@ -96,8 +104,10 @@ void gcMap::Start() {
 }
 
 void gcMap::RunLobby() {
-    // TODO(network game): a client sends the server its loaded state (loaded, not started).
-    if (gcNetGame::IsServer()) {
+    if (gcNetGame::IsClient()) {
+        gcMsgLoadedState loaded(true);
+        gcNetGame::SendToServer(MAP_RELIABLE_CHANNEL, loaded, 0);
+    } else {
         gcMsgRequestLoadedState request;
         gcNetGame::Broadcast(MAP_RELIABLE_CHANNEL, request, 0);
     }
@@ -107,7 +117,13 @@ void gcMap::RunLobby() {
     gcUIFullscreenRenderLoop<gcLobbyWait> loop(&wait, nullptr);
     ::RunFrameLoop(&loop);
     SetMapFlags(MF_STARTING, false);
-    // TODO(network game): the server tells its clients that it has started (gcMsgLoadedState).
+    if (gcNetGame::IsServer()) {
+        // The run marks the map started once the start is over; its clients hear of it now.
+        gcMsgLoadedState started(false);
+        started.m_bStarted = true;
+        GetLoadedRegionGUIDs(started.m_aRegions);
+        gcNetGame::Broadcast(MAP_RELIABLE_CHANNEL, started, 0);
+    }
 }
 
 void gcMap::RaiseStartEvents(bool restoring) {
@@ -245,7 +261,13 @@ bool gcMap::SendState(int count, const nwConnectionHandle* connections, bool ful
         gcMsgUpdateMapState message(full ? 1 : 0, GetGUID());
         gcNetGame::SendToList(MAP_RELIABLE_CHANNEL, message, gcNetGame::SM_HAS_LOADED_MAP, count,
                               connections);
-        // TODO(network game): each loaded region sends its state (gcRegion::SendNetState).
+        for (gcRegion* region : m_pLoadedRegions) {
+            // Only peers that hold the region get its state; a region without a bit is not sent.
+            const uint32_t bit = region ? gcNetGame::RegionBit(GetRegionIndex(region->GetGUID())) : 0;
+            if (!bit) continue;
+            gcMsgUpdateRegionState state(region->GetGUID(), full);
+            gcNetGame::SendToList(MAP_RELIABLE_CHANNEL, state, bit, count, connections);
+        }
     }
     // TODO(entities): the entities send their state to the listed connections, in two passes.
     return true;

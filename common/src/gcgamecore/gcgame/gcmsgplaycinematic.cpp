@@ -2,6 +2,7 @@
 
 #include "ccore/clog.h"
 #include "gcgamecore/gcgame/gccinematic.h"
+#include "gcgamecore/gcgame/gcentitylayer.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcstreamedcinematic.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
@@ -24,12 +25,10 @@ void gcMsgPlayCinematic::WritePayload(cBitStreamWriter&, nwConnectionHandle conn
 
 void gcMsgPlayCinematic::Handle(cBitStreamReader&, nwConnectionHandle sender) {
     if (m_nKind != KIND_PLAY) {
-        // TODO(network game): every dynamic entity forgets that its full state arrived
-        // (gcEntity::ClearNetConfirmed).
+        gcEntityLayer::Get()->ClearNetConfirmed();
         return;
     }
-    // TODO(network game): the dynamic entities the server controls whose full state did not arrive
-    // go first (gcEntity::DestroyUnconfirmed).
+    gcEntityLayer::Get()->DestroyUnconfirmed();
     if (m_bFullscreen) ClearMask(sender);
     gcMap* map = gcMap::Get();
     if (!map || !gcMap::IsLoaded()) {

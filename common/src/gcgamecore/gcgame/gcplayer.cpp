@@ -18,6 +18,8 @@
 #include "gcgamecore/gcgame/gcmsgackplayerstate.h"
 #include "gcgamecore/gcgame/gcmsgassignplayerid.h"
 #include "gcgamecore/gcgame/gcmsgrequestplayerid.h"
+#include "gcgamecore/gcgame/gcmsgupdategamestate.h"
+#include "gcgamecore/gcgame/gcmsgupdatemapstate.h"
 #include "gcgamecore/gcgame/gcmsgupdateplayerstate.h"
 #include "gcgamecore/gcgame/gcstreamedcinematic.h"
 #include "gcgamecore/gcgame/gcviewport.h"
@@ -385,12 +387,20 @@ void gcPlayer::RunClientAssignment() {
         }
     }
     ResetReplicationForConnection(m_hConnection.GetConnectionIndex());
-    // TODO(network game): unless in lock-step, full game and map states go to the connection.
+    if (!gcNetGame::IsLockStep()) {
+        gcMsgUpdateGameState game(true);
+        gcNetGame::SendTo(CHANNEL_RELIABLE, game, gcNetGame::SM_HAS_LOADED_MAP, m_hConnection);
+        if (const gcMap* map = gcMap::Get()) {
+            gcMsgUpdateMapState state(1, map->GetGUID());
+            gcNetGame::SendTo(CHANNEL_RELIABLE, state, gcNetGame::SM_HAS_LOADED_MAP, m_hConnection);
+        }
+    }
     m_bAssigning = true;
     RaiseJoinEvents(true);
     if (gcEntity* entity = gcEntityLayer::Resolve(m_hEntity)) {
-        // TODO(network game): unless in lock-step, the spawn messages of the run-time entities.
-        entities->AssignControl(entity, static_cast<uint8_t>(m_hConnection.GetConnectionIndex() + 1));
+        if (!gcNetGame::IsLockStep()) entities->SendJoiningState(m_hConnection);
+        entities->AssignControl(entity, static_cast<int8_t>(m_hConnection.GetConnectionIndex() + 1),
+                                m_hConnection);
         gcMsgAssignPlayerId assign(m_nRemoteId, GetIndex(), entity, m_szName);
         if (nwConnection* connection = nwConnection::FromHandle(m_hConnection))
             connection->Send(CHANNEL_RELIABLE, assign, gcNetGame::SM_HAS_LOADED_MAP, nullptr);

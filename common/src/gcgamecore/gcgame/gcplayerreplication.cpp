@@ -80,7 +80,7 @@ void gcPlayer::ReadState(cBitStreamReader& in, bool netOp) {
     if (in.IsUnderrun()) return;
     if (netOp) SetName(name);
     if (entity && owner >= 0 && owner <= NWCFG_MAX_CONNECTIONS)
-        gcEntityLayer::Get()->AssignControl(entity, static_cast<uint8_t>(owner));
+        gcEntityLayer::Get()->AssignControl(entity, static_cast<int8_t>(owner));
     m_vAvatarOffset = mVector3(offset[0], offset[1], offset[2]);
     SetEntity(entity);
 }

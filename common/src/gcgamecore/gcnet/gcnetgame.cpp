@@ -1,5 +1,7 @@
 #include "gcgamecore/gcnet/gcnetgame.h"
 
+#include "ccore/cassert.h"
+#include "ccore/clog.h"
 #include "gcgamecore/gcnet/gcmsgkit.h"
 #include "nwnetwork/nwconnection.h"
 #include "nwnetwork/nwmsgbuffer.h"
@@ -36,9 +38,14 @@ int gcNetGame::GetNumConnections() {
     return n;
 }
 
-// TODO(network game): the session's connection count ("max_connections", 3 by default) replaces
-// the single-player answer.
-int gcNetGame::GetMaxConnections() { return 0; }
+void gcNetGame::SetMaxConnections(int n) {
+    if (n < 0 || n > NWCFG_MAX_CONNECTIONS) {
+        cLogWarning("NetGame: max_connections [%i] refused: a server takes 0 to %i connections.", n,
+                    NWCFG_MAX_CONNECTIONS);
+        return;
+    }
+    s_nMaxConnections = n;
+}
 
 bool gcNetGame::HasServerLoadedMap() {
     const nwConnection* c = nwConnection::FromHandle(s_hServerConnection);
@@ -55,6 +62,17 @@ void gcNetGame::Update(cTime dt) {
 }
 void gcNetGame::Stop() {
     if (s_pSession && s_pSession->Stop) s_pSession->Stop();
+}
+bool gcNetGame::StartServer() { return s_pSession && s_pSession->StartServer && s_pSession->StartServer(); }
+bool gcNetGame::StartClient(bool viaNegotiation, const nwAddress& address, const char* password) {
+    return s_pSession && s_pSession->StartClient &&
+           s_pSession->StartClient(viaNegotiation, address, password);
+}
+void gcNetGame::Synchronize() {
+    if (s_pSession && s_pSession->Synchronize) s_pSession->Synchronize();
+}
+void gcNetGame::CheckSynchronization() {
+    if (s_pSession && s_pSession->CheckSynchronization) s_pSession->CheckSynchronization();
 }
 
 // -- Sends -----------------------------------------------------------------------------------
@@ -108,7 +126,22 @@ void gcNetGame::ClearConnectionState(int slot) {
     if (s_pGame && s_pGame->ClearConnectionState) s_pGame->ClearConnectionState(slot);
 }
 
-bool gcNetGame::AreClientsReady() { return true; }
+bool gcNetGame::AreClientsReady() {
+    if (!IsNetGame() || IsClient()) return true;
+    uint32_t required = SM_HAS_LOADED_MAP;
+    if (s_pGame && s_pGame->GetLoadedRegionBits) required |= s_pGame->GetLoadedRegionBits();
+    if (s_nMaxConnections == 0) return true;
+    const nwSocket* socket = DefaultSocket();
+    cASSERTEXPR(socket != nullptr, "hSocket != NULL", nullptr);
+    if (!socket) return true;
+    for (int slot = 0; slot < socket->GetMaxConnections(); ++slot) {
+        const nwConnection* c = socket->GetConnectionAt(slot);
+        // A client that has not reported the map does not hold the server back.
+        if (!c || !(c->GetSendMask() & SM_HAS_LOADED_MAP)) continue;
+        if ((c->GetSendMask() & required) != required) return false;
+    }
+    return true;
+}
 
 void* gcNetGame::AllocMessage(int size, nwMsgBuffer& buffer) { return buffer.Alloc(size); }
 

@@ -3,11 +3,13 @@
 #include "gcgamecore/gcnetgame/gcmsgchecksynchronization.h"
 #include "gcgamecore/gcnetgame/gcmsgconnected.h"
 #include "gcgamecore/gcnetgame/gcmsgsynchronize.h"
+#include "gcgamecore/gcnetgame/gcnetsession.h"
 #include "gcgamecore/gcscript/gcstartup.h"
 
-// The session's network message types, by id. The game's and the entities' own message types
-// register with their libraries.
+// The session behind the network game's calls, then its network message types, by id. The
+// game's and the entities' own message types register with their libraries.
 constexpr cStartupFunc gcNETWORK_ROUTINES[] = {
+    +[] { gcNetSession::Install(); },
     +[] { gcMsgConnected::MsgType(); },
     +[] { gcMsgSynchronize::MsgType(); },
     +[] { gcMsgCheckSynchronization::MsgType(); },
