@@ -65,7 +65,7 @@ float ReadTimeScale(const Setting&) { return gcConfig::GetTimeScale(); }
 void SetTimeScale(const Setting&, float x) { gcConfig::SetTimeScale(x); }
 float ReadMovieVolume(const Setting&) { return eMovie::GetVolume(); }
 void SetMovieVolume(const Setting&, float x) { eMovie::SetVolume(x); }
-float ReadLength(const Setting& s) { return s.profile.GetLastDuration(); }
+float ReadLength(const Setting& s) { return s.profile.GetLastSaveLoadTime(); }
 void SetLength(const Setting&, float) { cLogWarning("Cannot set a profile operation length!"); }
 
 using Code = gcValueCode<float (*)(const Setting&), void (*)(const Setting&, float)>;
