@@ -10,6 +10,8 @@ constexpr cStartupFunc gcFLOW_ACTION_ROUTINES[] = {
     cSTARTUP_CLASS(gcDoChangeState),
     cSTARTUP_CLASS(gcDoEvaluation),
     cSTARTUP_CLASS(gcDoFunction),
+    cSTARTUP_CLASS(gcDoLoadMap),
+    cSTARTUP_CLASS(gcDoLoadRegionSet),
     cSTARTUP_CLASS(gcDoLog),
     cSTARTUP_CLASS(gcDoReturn),
     cSTARTUP_CLASS(gcDoSetEventEnumParam),
