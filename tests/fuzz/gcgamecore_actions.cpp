@@ -23,6 +23,7 @@
 #include "gcgamecore/gcaction/gcdoloadmap.h"
 #include "gcgamecore/gcaction/gcdoloadregionset.h"
 #include "gcgamecore/gcaction/gcdolog.h"
+#include "gcgamecore/gcaction/gcdoplay2dsound.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
 #include "gcgamecore/gcaction/gcdoseteventenumparam.h"
 #include "gcgamecore/gcaction/gcdoseteventobject.h"
@@ -77,7 +78,8 @@ cType* const* Classes(int& count) {
                                      gcDoTableQuery::Type(),
                                      gcDoTriggerActivate::Type(),
                                      gcDoLoadMap::Type(),
-                                     gcDoLoadRegionSet::Type()};
+                                     gcDoLoadRegionSet::Type(),
+                                     gcDoPlay2dSound::Type()};
     count = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));
     return s_types;
 }

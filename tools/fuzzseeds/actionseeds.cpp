@@ -13,6 +13,7 @@
 #include "gcgamecore/gcaction/gcdoloadmap.h"
 #include "gcgamecore/gcaction/gcdoloadregionset.h"
 #include "gcgamecore/gcaction/gcdolog.h"
+#include "gcgamecore/gcaction/gcdoplay2dsound.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
 #include "gcgamecore/gcaction/gcdoseteventenumparam.h"
 #include "gcgamecore/gcaction/gcdoseteventobject.h"
@@ -150,4 +151,8 @@ FUZZ_SEEDS(gcgamecore_actions) {
     regionSet->m_preLoad.GetList().Append(SeedMake<gcDoBreak>(&regionSet->m_preLoad));
     regionSet->m_postLoad.GetList().Append(SeedMake<gcDoBreak>(&regionSet->m_postLoad));
     add(regionSet);
+    auto* sound = SeedMake<gcDoPlay2dSound>();
+    sound->m_fadeTime.Set(Range(sound));
+    sound->m_pitch.Set(Range(sound));
+    add(sound);
 }

@@ -26,6 +26,7 @@
 #include "gcgamecore/gcaction/gcdoloadmap.h"
 #include "gcgamecore/gcaction/gcdoloadregionset.h"
 #include "gcgamecore/gcaction/gcdolog.h"
+#include "gcgamecore/gcaction/gcdoplay2dsound.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
 #include "gcgamecore/gcaction/gcdoseteventenumparam.h"
 #include "gcgamecore/gcaction/gcdoseteventobject.h"
@@ -881,6 +882,45 @@ inline void tMapRows(std::vector<tActionRow>& rows) {
     rows.push_back(row);
 }
 
+// Presentation media.
+inline void tMediaRows(std::vector<tActionRow>& rows) {
+    tActionRow row = tRow<gcDoPlay2dSound>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoPlay2dSound>(o);
+            x.m_nOperation = gcDoPlay2dSound::OP_STOP_SOUND;
+            x.m_nGroup = 3;
+            x.m_sound.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+            x.m_fadeTime.Set(tConst(o, 2.0f));
+            x.m_pitch.Set(tConst(o, 12.0f));
+        },
+        "StopSound( ?\?\?, over 2 seconds )", "StopSound( ?\?\?, over 2 seconds )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoPlay2dSound>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            x.m_sound.Write(file);
+            tLayNode(block, x.m_fadeTime.Get());
+            block.WriteInt(x.m_nGroup);
+            if (version >= 9) tLayNode(block, x.m_pitch.Get());
+            block.End();
+        });
+    // Version 8 has no pitch.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t) {
+        const auto& x = tAs<gcDoPlay2dSound>(read);
+        EXPECT_EQ(x.m_nOperation, gcDoPlay2dSound::OP_STOP_SOUND);
+        EXPECT_EQ(x.m_nGroup, 3);
+        EXPECT_EQ(x.m_sound.m_Helper.m_nKind, gcDesiredObjectHelper::KIND_PARTICIPANT1);
+        EXPECT_NE(x.m_fadeTime.Get(), nullptr);
+        EXPECT_EQ(x.m_pitch.Get(), nullptr);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoPlay2dSound>(o);
+        return std::vector<const cBase*>{&x.m_sound, x.m_fadeTime.Get(), x.m_pitch.Get()};
+    };
+    rows.push_back(row);
+}
+
 // Every row of the family, in the order of the groups.
 inline const std::vector<tActionRow>& tActionRows() {
     static const std::vector<tActionRow> s_rows = [] {
@@ -891,6 +931,7 @@ inline const std::vector<tActionRow>& tActionRows() {
         tEventParamRows(rows);
         tGameDataRows(rows);
         tMapRows(rows);
+        tMediaRows(rows);
         return rows;
     }();
     return s_rows;

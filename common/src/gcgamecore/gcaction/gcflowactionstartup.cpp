@@ -13,6 +13,7 @@ constexpr cStartupFunc gcFLOW_ACTION_ROUTINES[] = {
     cSTARTUP_CLASS(gcDoLoadMap),
     cSTARTUP_CLASS(gcDoLoadRegionSet),
     cSTARTUP_CLASS(gcDoLog),
+    cSTARTUP_CLASS(gcDoPlay2dSound),
     cSTARTUP_CLASS(gcDoReturn),
     cSTARTUP_CLASS(gcDoSetEventEnumParam),
     cSTARTUP_CLASS(gcDoSetEventObject),
