@@ -3,6 +3,7 @@
 // streaming a set in through the map's loader with its own two events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -14,16 +15,23 @@
 #include "ccore/cthread.h"
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
+#include "common/memtransport.h"
 #include "gcgamecore/gcaction/actionfamily.h"
 #include "gcgamecore/gcaction/gcdoloadmap.h"
 #include "gcgamecore/gcaction/gcdoloadregionset.h"
 #include "gcgamecore/gcgame/gamefixture.h"
 #include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcmsgloadregions.h"
 #include "gcgamecore/gcgame/gcregion.h"
 #include "gcgamecore/gcgame/gcregionset.h"
 #include "gcgamecore/gcgame/gcregionsetgroup.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
+#include "gcgamecore/gcnet/msgrecorder.h"
 #include "gcgamecore/gcvalue/gcvalnumber.h"
+#include "nwnetwork/nwconnection.h"
+#include "nwnetwork/nwnetwork.h"
+#include "nwnetwork/nwsocket.h"
+#include "nwnetwork/nwtransportudp.h"
 
 namespace {
 
@@ -387,6 +395,70 @@ bool Settle(Pending pending, Step step) {
     return true;
 }
 
+// The default socket listening at 127.0.0.1 on an in-memory network, with one client connected;
+// what the client receives is recorded by type, not handled.
+class cRecordingClient {
+public:
+    cRecordingClient() {
+        s_pNetwork = &m_network;
+        nwTransport::SetCreateFuncForTest(&MakeTransport);
+        nwSocket* server = nwSocket::FromHandle(nwNetwork::CreateSocket(2, PORT));
+        m_hClient = nwSocket::Create(cMemTransport::Make(m_network, 2), nwNetwork::GetGameVersion(), 1, 4096);
+        nwSocket* client = nwSocket::FromHandle(m_hClient);
+        if (!server || !client) return;
+        server->Listen("", nullptr, nullptr, nullptr);
+        m_hToServer = client->Connect(nwTransportUDP::MakeAddress(0x7F000001u, PORT), "", false, nullptr);
+        for (int i = 0; i < 200 && !ToClient(); ++i) Step();
+        EXPECT_NE(ToClient(), nullptr);
+    }
+    ~cRecordingClient() {
+        nwSocket::Destroy(m_hClient);
+        nwNetwork::DestroyDefaultSocket();
+        nwTransport::SetCreateFuncForTest(nullptr);
+        s_pNetwork = nullptr;
+    }
+    cRecordingClient(const cRecordingClient&) = delete;
+    cRecordingClient& operator=(const cRecordingClient&) = delete;
+
+    // The server's connection to the client, once it is established.
+    nwConnection* ToClient() const {
+        nwSocket* server = nwSocket::FromHandle(nwNetwork::GetDefaultSocket());
+        nwConnection* c = server ? server->GetConnectionAt(0) : nullptr;
+        return c && c->GetStatus() == nwConnection::CS_CONNECTED ? c : nullptr;
+    }
+    // Messages of the type the client has received so far.
+    int Count(int typeId) {
+        nwSocket* server = nwSocket::FromHandle(nwNetwork::GetDefaultSocket());
+        nwSocket* client = nwSocket::FromHandle(m_hClient);
+        if (!server || !client) return -1;
+        server->FlushAll();
+        m_network.Advance(1);
+        cMsgRecorder recorder;
+        client->Update(cTime(1));
+        for (int type : recorder.Types()) m_types.push_back(type);
+        return static_cast<int>(std::count(m_types.begin(), m_types.end(), typeId));
+    }
+
+private:
+    static constexpr uint16_t PORT = 9876;
+    static nwTransport* MakeTransport(int, uint16_t port) {
+        return cMemTransport::Make(*s_pNetwork, 1, port);
+    }
+    void Step() {
+        m_network.Advance(1);
+        for (nwSocketHandle h : {nwNetwork::GetDefaultSocket(), m_hClient}) {
+            nwSocket::FromHandle(h)->Update(cTime(1));
+            nwSocket::FromHandle(h)->FlushAll();
+        }
+    }
+
+    static inline cMemNetwork* s_pNetwork = nullptr;
+    cMemNetwork m_network;
+    nwSocketHandle m_hClient;
+    nwConnectionHandle m_hToServer;
+    std::vector<int> m_types;
+};
+
 class RegionSetActionTest : public MapActionTest {
 protected:
     // A running map with the sets Docks {A, B} and Hills {A, C} in the group "Harbour", the
@@ -515,6 +587,35 @@ TEST_F(RegionSetActionTest, AnActionDeletedDuringItsLoadIsNotRaised) {
     delete again;
     ASSERT_TRUE(Stream(map));
     EXPECT_TRUE(ProbeRuns().empty());
+}
+
+// The server tells the clients that have loaded the map of every pair it loads, one that names no
+// set too; a client tells no one.
+TEST_F(RegionSetActionTest, TheServerTellsTheClientsThatHaveTheMap) {
+    gcMap& map = RegionMap();
+    cRecordingClient client;
+    ASSERT_NE(client.ToClient(), nullptr);
+    gcNetGame::SetRole(gcNetGame::NGF_IS_NETGAME | gcNetGame::NGF_IS_SERVER, 0, nwConnectionHandle());
+    auto* pair = Make<gcDoLoadRegionSet>();
+    pair->m_bByIndex = true;
+    pair->m_group.Set(Number(pair, 5.0f));
+    client.ToClient()->SetSendMask(0);
+    EXPECT_EQ(pair->Execute(), 0.0f);
+    EXPECT_EQ(client.Count(gcMsgLoadRegions::TYPE_ID), 0);
+
+    client.ToClient()->SetSendMask(gcNetGame::SM_HAS_LOADED_MAP);
+    EXPECT_EQ(pair->Execute(), 0.0f);
+    EXPECT_EQ(client.Count(gcMsgLoadRegions::TYPE_ID), 1);
+    gcDoLoadRegionSet* hills = ById(HILLS_ID);
+    EXPECT_EQ(hills->Execute(), 1.0f);
+    EXPECT_EQ(client.Count(gcMsgLoadRegions::TYPE_ID), 2);
+    ASSERT_TRUE(Stream(map));
+
+    gcNetGame::SetRole(gcNetGame::NGF_IS_NETGAME | gcNetGame::NGF_IS_CLIENT, 1, nwConnectionHandle());
+    EXPECT_EQ(pair->Execute(), 0.0f);
+    EXPECT_EQ(client.Count(gcMsgLoadRegions::TYPE_ID), 2);
+    delete pair;
+    delete hills;
 }
 
 }  // namespace
