@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,7 +11,6 @@
 #include "ccore/cfile.h"
 #include "ccore/cguid.h"
 #include "ccore/cnewobject.h"
-#include "ccore/cthread.h"
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
 #include "common/memtransport.h"
@@ -25,6 +23,7 @@
 #include "gcgamecore/gcgame/gcregion.h"
 #include "gcgamecore/gcgame/gcregionset.h"
 #include "gcgamecore/gcgame/gcregionsetgroup.h"
+#include "gcgamecore/gcgame/settle.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcnet/msgrecorder.h"
 #include "gcgamecore/gcvalue/gcvalnumber.h"
@@ -382,18 +381,6 @@ const cGUID REGION_B(0x52, 2);
 const cGUID REGION_C(0x52, 3);
 constexpr int32_t DOCKS_ID = 11;
 constexpr int32_t HILLS_ID = 12;
-
-// Runs step, yielding after each, until pending() turns false; false after a minute of wall time.
-template <class Pending, class Step>
-bool Settle(Pending pending, Step step) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (pending()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        step();
-        cThread::Yield();
-    }
-    return true;
-}
 
 // The default socket listening at 127.0.0.1 on an in-memory network, with one client connected;
 // what the client receives is recorded by type, not handled.
