@@ -551,9 +551,9 @@ TEST_F(RegionSetActionTest, AnUnknownSetOrAClientOrNoMapLoadsNothing) {
     for (gcDoLoadRegionSet* action : {unknown, pair, hills}) delete action;
 }
 
-// An action that goes while its load runs takes its events out of the map's loader, which then
-// raises neither.
-TEST_F(RegionSetActionTest, AnActionDeletedDuringItsLoadIsNotRaised) {
+// An action that goes, or is copied over, while its load runs takes its events out of the map's
+// loader, which then raises neither.
+TEST_F(RegionSetActionTest, AnActionDeletedOrCopiedOverDuringItsLoadIsNotRaised) {
     gcMap& map = RegionMap();
     gcDoLoadRegionSet* hills = ById(HILLS_ID);
     ProbeRuns().clear();
@@ -574,6 +574,18 @@ TEST_F(RegionSetActionTest, AnActionDeletedDuringItsLoadIsNotRaised) {
     delete again;
     ASSERT_TRUE(Stream(map));
     EXPECT_TRUE(ProbeRuns().empty());
+
+    // A copy over the action replaces the scripts the loader would run: the loader forgets them.
+    gcDoLoadRegionSet* loading = ById(DOCKS_ID);
+    gcDoLoadRegionSet* other = ById(HILLS_ID);
+    EXPECT_EQ(loading->Execute(), 1.0f);
+    ASSERT_TRUE(map.IsLoadingRegions());
+    loading->CopyFrom(other);
+    ASSERT_TRUE(Stream(map));
+    EXPECT_TRUE(map.IsRegionSetLoaded(DOCKS_ID));
+    EXPECT_TRUE(ProbeRuns().empty());
+    delete loading;
+    delete other;
 }
 
 // The server tells the clients that have loaded the map of every pair it loads, one that names no
