@@ -22,7 +22,10 @@
 #include "gcgamecore/gcaction/gcdochangestate.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
 #include "gcgamecore/gcaction/gcdofunction.h"
+#include "gcgamecore/gcaction/gcdoloadmap.h"
+#include "gcgamecore/gcaction/gcdoloadregionset.h"
 #include "gcgamecore/gcaction/gcdolog.h"
+#include "gcgamecore/gcaction/gcdoplay2dsound.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
 #include "gcgamecore/gcaction/gcdoseteventenumparam.h"
 #include "gcgamecore/gcaction/gcdoseteventobject.h"
@@ -72,7 +75,10 @@ cType* const* Classes(int& count) {
                                      gcDoSetEventObjectArray::Type(),
                                      gcDoTimerActivate::Type(),
                                      gcDoTableQuery::Type(),
-                                     gcDoTriggerActivate::Type()};
+                                     gcDoTriggerActivate::Type(),
+                                     gcDoLoadMap::Type(),
+                                     gcDoLoadRegionSet::Type(),
+                                     gcDoPlay2dSound::Type()};
     count = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));
     return s_types;
 }
