@@ -8,9 +8,11 @@
 #include "fuzzseeds.h"
 #include "gcgamecore/gcaction/gcdobreak.h"
 #include "gcgamecore/gcaction/gcdochangestate.h"
+#include "gcgamecore/gcaction/gcdodecalspawn.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
 #include "gcgamecore/gcaction/gcdofunction.h"
 #include "gcgamecore/gcaction/gcdolog.h"
+#include "gcgamecore/gcaction/gcdoportalactivate.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
 #include "gcgamecore/gcaction/gcdoseteventenumparam.h"
 #include "gcgamecore/gcaction/gcdoseteventobject.h"
@@ -135,4 +137,11 @@ FUZZ_SEEDS(gcgamecore_actions) {
     auto* trigger = SeedMake<gcDoTriggerActivate>();
     trigger->m_bActivate = false;
     add(trigger);
+    auto* decal = SeedMake<gcDoDecalSpawn>();
+    decal->m_bRandomRotation = false;
+    decal->m_pRotation.Set(Range(decal));
+    add(decal);
+    auto* portal = SeedMake<gcDoPortalActivate>();
+    portal->m_bActivate = false;
+    add(portal);
 }
