@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ccore/cbitstream.h"
 #include "ccore/cfilesystem.h"
 #include "ccore/cgroup.h"
 #include "ccore/crandom.h"
@@ -25,14 +26,18 @@
 #include "eengine/eworld/ecamerabins.h"
 #include "eengine/eworld/eportal.h"
 #include "eengine/eworld/eroomset.h"
+#include "eengine/eworld/evolumequery.h"
 #include "eengine/eworld/eworld.h"
 #include "eengine/eworld/geomtestkit.h"
 #include "gamefixturewriter.h"
 #include "gcgamecore/gcaction/gcdodecalspawn.h"
 #include "gcgamecore/gcaction/gcdoportalactivate.h"
+#include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gamefixture.h"
 #include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gctrigger.h"
 #include "gcgamecore/gcgame/gcviewport.h"
+#include "gcgamecore/gcnet/gcreplication.h"
 #include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
@@ -393,6 +398,65 @@ TEST_F(WorldActionTest, ThePortalActionClosesAndOpensTheSideRoom) {
     EXPECT_EQ(hallDrawn(again), hallDrawn(open));
     delete close;
     delete reopen;
+}
+
+// The door in the demo's way: the Entrance trigger's enter event holds the closing action, and the
+// player's avatar walking into the trigger closes the door for the frames after it; a save capture
+// keeps the door's state, so restoring it closes the door that was opened since.
+TEST_F(WorldActionTest, TheEntranceTriggerClosesTheDoorAndASaveKeepsIt) {
+    gcMap& map = LoadMap();
+    ePortal* door = Door(map);
+    ASSERT_NE(door, nullptr);
+    cGroup* triggers = map.FindOwnGroup(gcTrigger::Type());
+    ASSERT_NE(triggers, nullptr);
+    gcTrigger* entrance = nullptr;
+    for (cObject* o = triggers->GetFirst(); o; o = triggers->GetNext(o))
+        if (std::string(o->GetName()) == kgGameFixture::MAP_TRIGGER_NAME)
+            entrance = static_cast<gcTrigger*>(o);
+    ASSERT_NE(entrance, nullptr);
+    if (!entrance->IsActive()) entrance->SetActive(true);
+    entrance->OnEnter.GetList().Append(PortalAction(door, false));
+
+    const mVector3 eye(-4.0f, 0.0f, 0.5f);
+    const TestDynamicGeom* hall = Geom(map, mVector3(0.0f, 0.0f, 0.5f), 0.3f);
+    const TestDynamicGeom* side = Geom(map, mVector3(10.0f, 0.0f, 0.5f), 0.3f);
+    ASSERT_TRUE(Drawn(map, eye).count(side));
+
+    // The avatar's move from the hall's far end onto the trigger at the origin.
+    gcEntity avatar;
+    eVolumeQuery query;
+    query.Set(mVector3(-4.5f, 0.0f, 0.5f), mVector3(0.0f, 0.0f, 0.5f), 0,
+              static_cast<int>(gcTrigger::TRIGGERTYPE_PLAYER));
+    map.GetWorld()->QueryVolumes(&query, 0);
+    ASSERT_EQ(query.GetNumEntered(), 1);
+    gcTrigger::RaiseQueryEvents(&avatar, query);
+    EXPECT_FALSE(door->IsActive());
+    std::set<const eGeom*> drawn = Drawn(map, eye);
+    EXPECT_FALSE(drawn.count(side));
+    EXPECT_TRUE(drawn.count(hall));
+
+    uint8_t buffer[4096] = {};
+    int size = 0;
+    {
+        cBitStreamWriter out(buffer, sizeof(buffer));
+        gcReplication write(gcReplication::RVOP_MEMCARD_WRITE);
+        write.SetOutStream(&out);
+        map.Replicate(write);
+        ASSERT_FALSE(out.IsOverflow());
+        size = out.GetNumBytes();
+    }
+    gcDoPortalActivate* open = PortalAction(door, true);
+    EXPECT_EQ(open->Execute(), 1.0f);
+    ASSERT_TRUE(Drawn(map, eye).count(side));
+    {
+        cBitStreamReader in(buffer, size);
+        gcReplication read(gcReplication::RVOP_MEMCARD_READ);
+        read.SetInStream(&in);
+        map.Replicate(read);
+    }
+    EXPECT_FALSE(door->IsActive());
+    EXPECT_FALSE(Drawn(map, eye).count(side));
+    delete open;
 }
 
 // A selection that finds nothing is the resolver's report; the action still answers 1.0.
