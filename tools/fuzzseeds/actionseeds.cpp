@@ -8,12 +8,14 @@
 #include "fuzzseeds.h"
 #include "gcgamecore/gcaction/gcdobreak.h"
 #include "gcgamecore/gcaction/gcdochangestate.h"
+#include "gcgamecore/gcaction/gcdodecalspawn.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
 #include "gcgamecore/gcaction/gcdofunction.h"
 #include "gcgamecore/gcaction/gcdoloadmap.h"
 #include "gcgamecore/gcaction/gcdoloadregionset.h"
 #include "gcgamecore/gcaction/gcdolog.h"
 #include "gcgamecore/gcaction/gcdoplay2dsound.h"
+#include "gcgamecore/gcaction/gcdoportalactivate.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
 #include "gcgamecore/gcaction/gcdoseteventenumparam.h"
 #include "gcgamecore/gcaction/gcdoseteventobject.h"
@@ -155,4 +157,11 @@ FUZZ_SEEDS(gcgamecore_actions) {
     sound->m_fadeTime.Set(Range(sound));
     sound->m_pitch.Set(Range(sound));
     add(sound);
+    auto* decal = SeedMake<gcDoDecalSpawn>();
+    decal->m_bRandomRotation = false;
+    decal->m_pRotation.Set(Range(decal));
+    add(decal);
+    auto* portal = SeedMake<gcDoPortalActivate>();
+    portal->m_bActivate = false;
+    add(portal);
 }

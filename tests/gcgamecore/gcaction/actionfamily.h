@@ -21,12 +21,14 @@
 #include "gcgamecore/gcaction/actiontestnodes.h"
 #include "gcgamecore/gcaction/gcdobreak.h"
 #include "gcgamecore/gcaction/gcdochangestate.h"
+#include "gcgamecore/gcaction/gcdodecalspawn.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
 #include "gcgamecore/gcaction/gcdofunction.h"
 #include "gcgamecore/gcaction/gcdoloadmap.h"
 #include "gcgamecore/gcaction/gcdoloadregionset.h"
 #include "gcgamecore/gcaction/gcdolog.h"
 #include "gcgamecore/gcaction/gcdoplay2dsound.h"
+#include "gcgamecore/gcaction/gcdoportalactivate.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
 #include "gcgamecore/gcaction/gcdoseteventenumparam.h"
 #include "gcgamecore/gcaction/gcdoseteventobject.h"
@@ -921,6 +923,53 @@ inline void tMediaRows(std::vector<tActionRow>& rows) {
     rows.push_back(row);
 }
 
+// Decals and portals.
+inline void tWorldRows(std::vector<tActionRow>& rows) {
+    tActionRow row = tRow<gcDoDecalSpawn>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoDecalSpawn>(o);
+            x.m_fSize = 0.25f;
+            x.m_bRandomRotation = false;
+            x.m_pRotation.Set(tConst(o, 30.0f));
+        },
+        "DecalSpawn( <none> )", "DecalSpawn( <none> )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoDecalSpawn>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteBool(x.m_bRandomRotation);
+            block.WriteFloat(x.m_fSize);
+            block.WriteU32(0xFFFFFFFFu);  // the null handle
+            tLayNode(block, x.m_pRotation.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        return std::vector<const cBase*>{tAs<gcDoDecalSpawn>(o).m_pRotation.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoPortalActivate>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoPortalActivate>(o);
+            x.m_portal.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+            x.m_bActivate = false;
+        },
+        "DeactivatePortal( ?\?\? )", "DeactivatePortal( ?\?\? )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoPortalActivate>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteBool(x.m_bActivate);
+            x.m_portal.Write(file);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        return std::vector<const cBase*>{&tAs<gcDoPortalActivate>(o).m_portal};
+    };
+    row.m_fOutside = 1.0f;
+    rows.push_back(row);
+}
+
 // Every row of the family, in the order of the groups.
 inline const std::vector<tActionRow>& tActionRows() {
     static const std::vector<tActionRow> s_rows = [] {
@@ -932,6 +981,7 @@ inline const std::vector<tActionRow>& tActionRows() {
         tGameDataRows(rows);
         tMapRows(rows);
         tMediaRows(rows);
+        tWorldRows(rows);
         return rows;
     }();
     return s_rows;
