@@ -20,9 +20,14 @@
 #include "fuzzvalues.h"
 #include "gcgamecore/gcaction/gcdobreak.h"
 #include "gcgamecore/gcaction/gcdochangestate.h"
+#include "gcgamecore/gcaction/gcdodecalspawn.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
 #include "gcgamecore/gcaction/gcdofunction.h"
+#include "gcgamecore/gcaction/gcdoloadmap.h"
+#include "gcgamecore/gcaction/gcdoloadregionset.h"
 #include "gcgamecore/gcaction/gcdolog.h"
+#include "gcgamecore/gcaction/gcdoplay2dsound.h"
+#include "gcgamecore/gcaction/gcdoportalactivate.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
 #include "gcgamecore/gcaction/gcdoseteventenumparam.h"
 #include "gcgamecore/gcaction/gcdoseteventobject.h"
@@ -39,6 +44,10 @@
 #include "gcgamecore/gcaction/gcdowhile.h"
 #include "gcgamecore/gcaction/gcvalcaserange.h"
 #include "gcgamecore/gcentity/gcdesiredentity.h"
+#include "gcgamecore/gcgame/gcdesiredportal.h"
+#include "gcgamecore/gcscript/gceventparams.h"
+#include "gcgamecore/gcscript/gcscriptcontext.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
 
 namespace {
 
@@ -72,7 +81,12 @@ cType* const* Classes(int& count) {
                                      gcDoSetEventObjectArray::Type(),
                                      gcDoTimerActivate::Type(),
                                      gcDoTableQuery::Type(),
-                                     gcDoTriggerActivate::Type()};
+                                     gcDoTriggerActivate::Type(),
+                                     gcDoLoadMap::Type(),
+                                     gcDoLoadRegionSet::Type(),
+                                     gcDoPlay2dSound::Type(),
+                                     gcDoDecalSpawn::Type(),
+                                     gcDoPortalActivate::Type()};
     count = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));
     return s_types;
 }
@@ -86,8 +100,8 @@ bool Ready() {
     cLogSetOutput(Quiet);
     cCoreRegisterTypes();
     // The nodes that records of these classes hold.
-    for (cType* type :
-         {gcDesiredEntity::Type(), gcDesiredEventParams::Type(), gcDesiredEnumerationEntry::Type()})
+    for (cType* type : {gcDesiredEntity::Type(), gcDesiredEventParams::Type(),
+                        gcDesiredEnumerationEntry::Type(), gcDesiredPortal::Type()})
         if (!type) std::abort();
     int count = 0;
     cType* const* types = Classes(count);

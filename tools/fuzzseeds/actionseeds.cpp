@@ -8,9 +8,14 @@
 #include "fuzzseeds.h"
 #include "gcgamecore/gcaction/gcdobreak.h"
 #include "gcgamecore/gcaction/gcdochangestate.h"
+#include "gcgamecore/gcaction/gcdodecalspawn.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
 #include "gcgamecore/gcaction/gcdofunction.h"
+#include "gcgamecore/gcaction/gcdoloadmap.h"
+#include "gcgamecore/gcaction/gcdoloadregionset.h"
 #include "gcgamecore/gcaction/gcdolog.h"
+#include "gcgamecore/gcaction/gcdoplay2dsound.h"
+#include "gcgamecore/gcaction/gcdoportalactivate.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
 #include "gcgamecore/gcaction/gcdoseteventenumparam.h"
 #include "gcgamecore/gcaction/gcdoseteventobject.h"
@@ -135,4 +140,28 @@ FUZZ_SEEDS(gcgamecore_actions) {
     auto* trigger = SeedMake<gcDoTriggerActivate>();
     trigger->m_bActivate = false;
     add(trigger);
+    auto* loadMap = SeedMake<gcDoLoadMap>();
+    loadMap->m_nOperation = gcDoLoadMap::OP_RELOAD_MAP;
+    loadMap->m_bLoadingScreenByIndex = true;
+    loadMap->m_mapIndex.Set(Range(loadMap));
+    loadMap->m_regionSetGroup.Set(Range(loadMap));
+    loadMap->m_regionSet.Set(Range(loadMap));
+    add(loadMap);
+    auto* regionSet = SeedMake<gcDoLoadRegionSet>();
+    regionSet->m_bByIndex = true;
+    regionSet->m_group.Set(Range(regionSet));
+    regionSet->m_preLoad.GetList().Append(SeedMake<gcDoBreak>(&regionSet->m_preLoad));
+    regionSet->m_postLoad.GetList().Append(SeedMake<gcDoBreak>(&regionSet->m_postLoad));
+    add(regionSet);
+    auto* sound = SeedMake<gcDoPlay2dSound>();
+    sound->m_fadeTime.Set(Range(sound));
+    sound->m_pitch.Set(Range(sound));
+    add(sound);
+    auto* decal = SeedMake<gcDoDecalSpawn>();
+    decal->m_bRandomRotation = false;
+    decal->m_pRotation.Set(Range(decal));
+    add(decal);
+    auto* portal = SeedMake<gcDoPortalActivate>();
+    portal->m_bActivate = false;
+    add(portal);
 }

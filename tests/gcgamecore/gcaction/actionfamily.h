@@ -21,9 +21,14 @@
 #include "gcgamecore/gcaction/actiontestnodes.h"
 #include "gcgamecore/gcaction/gcdobreak.h"
 #include "gcgamecore/gcaction/gcdochangestate.h"
+#include "gcgamecore/gcaction/gcdodecalspawn.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
 #include "gcgamecore/gcaction/gcdofunction.h"
+#include "gcgamecore/gcaction/gcdoloadmap.h"
+#include "gcgamecore/gcaction/gcdoloadregionset.h"
 #include "gcgamecore/gcaction/gcdolog.h"
+#include "gcgamecore/gcaction/gcdoplay2dsound.h"
+#include "gcgamecore/gcaction/gcdoportalactivate.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
 #include "gcgamecore/gcaction/gcdoseteventenumparam.h"
 #include "gcgamecore/gcaction/gcdoseteventobject.h"
@@ -43,6 +48,7 @@
 #include "gcgamecore/gcscript/gcexpression.h"
 #include "gcgamecore/gcscript/gcexpressionlist.h"
 #include "gcgamecore/gcscript/scripttestnodes.h"
+#include "gcgamecore/gcvalue/gcvalnumber.h"
 
 // What GetParam, SetParam, GetActionList and SetActionList do with an index outside the range.
 enum class tOtherIndex {
@@ -772,6 +778,198 @@ inline void tGameDataRows(std::vector<tActionRow>& rows) {
     rows.push_back(row);
 }
 
+// Map and region-set loading.
+inline void tMapRows(std::vector<tActionRow>& rows) {
+    tActionRow row = tRow<gcDoLoadMap>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoLoadMap>(o);
+            x.m_nOperation = gcDoLoadMap::OP_SET_NEXT_MAP;
+            x.m_bMapByIndex = true;
+            x.m_mapIndex.Set(tConst(o, 1.0f));
+            x.m_map = cTypedGUID<gcMap>(cGUID(1, 2));
+            x.m_bLoadingScreenByIndex = false;
+            x.m_loadingScreenIndex.Set(tConst(o, 2.0f));
+            x.m_loadingScreen = cTypedGUID<gcLoadingScreen>(cGUID(3, 4));
+            x.m_regionSetGroup.Set(tConst(o, 5.0f));
+            x.m_regionSet.Set(tConst(o, 6.0f));
+        },
+        "?\?\?( 1, 0000000300000004, 5, 6 )", "?\?\?( 1, 0000000300000004, 5, 6 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoLoadMap>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteBool(x.m_bMapByIndex);
+            tLayNode(block, x.m_mapIndex.Get());
+            block.WriteU32(x.m_map.GetFirst());
+            block.WriteU32(x.m_map.GetSecond());
+            block.WriteBool(x.m_bLoadingScreenByIndex);
+            tLayNode(block, x.m_loadingScreenIndex.Get());
+            block.WriteU32(x.m_loadingScreen.GetFirst());
+            block.WriteU32(x.m_loadingScreen.GetSecond());
+            block.WriteInt(x.m_nOperation);
+            if (version >= 8) tLayNode(block, x.m_regionSetGroup.Get());
+            if (version >= 7) tLayNode(block, x.m_regionSet.Get());
+            block.End();
+        });
+    // Versions 6 and 7 get a constant group 0 of their own; version 6 has no set.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t version) {
+        const auto& x = tAs<gcDoLoadMap>(read);
+        EXPECT_EQ(x.m_nOperation, gcDoLoadMap::OP_SET_NEXT_MAP);
+        EXPECT_EQ(x.m_loadingScreen, cGUID(3, 4));
+        const auto* group = DynamicCast<gcValNumber>(x.m_regionSetGroup.Get());
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->m_fValue, 0.0f);
+        EXPECT_EQ(group->GetOwner(), &x);
+        EXPECT_EQ(x.m_regionSet.Get() != nullptr, version >= 7);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoLoadMap>(o);
+        return std::vector<const cBase*>{x.m_mapIndex.Get(), x.m_loadingScreenIndex.Get(),
+                                         x.m_regionSetGroup.Get(), x.m_regionSet.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoLoadRegionSet>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoLoadRegionSet>(o);
+            x.m_nRegionSetId = 7;
+            x.m_group.Set(tConst(o, 1.0f));
+            x.m_set.Set(tConst(o, 2.0f));
+            tTwoProbes(x.m_preLoad, x.m_preLoad.GetList(), 'p');
+            tTwoProbes(x.m_postLoad, x.m_postLoad.GetList(), 'r');
+            x.m_bForeground = true;
+            x.m_bByIndex = true;
+        },
+        "LoadRegionSet( [?\?\?] ) // no loaded map", "LoadRegionSet( [?\?\?] ) // no loaded map",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoLoadRegionSet>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nRegionSetId);
+            if (version >= 4) {
+                tLayNode(block, x.m_group.Get());
+                tLayNode(block, x.m_set.Get());
+            }
+            x.m_preLoad.Write(file);
+            x.m_postLoad.Write(file);
+            block.WriteBool(x.m_bForeground);
+            if (version >= 5) block.WriteBool(x.m_bByIndex);
+            block.End();
+        });
+    row.m_pOwnGuids = [](const cBase& copy, const cBase& source) {
+        const auto& x = tAs<gcDoLoadRegionSet>(copy);
+        const auto& f = tAs<gcDoLoadRegionSet>(source);
+        return std::vector<std::pair<cGUID, cGUID>>{{x.m_preLoad.GetGUID(), f.m_preLoad.GetGUID()},
+                                                    {x.m_postLoad.GetGUID(), f.m_postLoad.GetGUID()}};
+    };
+    // Version 3 has no values, versions 3 and 4 no by-index byte.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t version) {
+        const auto& x = tAs<gcDoLoadRegionSet>(read);
+        EXPECT_EQ(x.m_nRegionSetId, 7);
+        EXPECT_EQ(x.m_group.Get() != nullptr, version >= 4);
+        EXPECT_EQ(x.m_set.Get() != nullptr, version >= 4);
+        EXPECT_EQ(x.m_preLoad.GetList().GetCount(), 2);
+        EXPECT_EQ(x.m_postLoad.GetList().GetCount(), 2);
+        EXPECT_TRUE(x.m_bForeground);
+        EXPECT_FALSE(x.m_bByIndex);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoLoadRegionSet>(o);
+        std::vector<const cBase*> out{x.m_group.Get(), x.m_set.Get(), &x.m_preLoad};
+        tAddList(out, x.m_preLoad.GetList());
+        out.push_back(&x.m_postLoad);
+        tAddList(out, x.m_postLoad.GetList());
+        return out;
+    };
+    rows.push_back(row);
+}
+
+// Presentation media.
+inline void tMediaRows(std::vector<tActionRow>& rows) {
+    tActionRow row = tRow<gcDoPlay2dSound>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoPlay2dSound>(o);
+            x.m_nOperation = gcDoPlay2dSound::OP_STOP_SOUND;
+            x.m_nGroup = 3;
+            x.m_sound.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+            x.m_fadeTime.Set(tConst(o, 2.0f));
+            x.m_pitch.Set(tConst(o, 12.0f));
+        },
+        "StopSound( ?\?\?, over 2 seconds )", "StopSound( ?\?\?, over 2 seconds )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoPlay2dSound>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            x.m_sound.Write(file);
+            tLayNode(block, x.m_fadeTime.Get());
+            block.WriteInt(x.m_nGroup);
+            if (version >= 9) tLayNode(block, x.m_pitch.Get());
+            block.End();
+        });
+    // Version 8 has no pitch.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t) {
+        const auto& x = tAs<gcDoPlay2dSound>(read);
+        EXPECT_EQ(x.m_nOperation, gcDoPlay2dSound::OP_STOP_SOUND);
+        EXPECT_EQ(x.m_nGroup, 3);
+        EXPECT_EQ(x.m_sound.m_Helper.m_nKind, gcDesiredObjectHelper::KIND_PARTICIPANT1);
+        EXPECT_NE(x.m_fadeTime.Get(), nullptr);
+        EXPECT_EQ(x.m_pitch.Get(), nullptr);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoPlay2dSound>(o);
+        return std::vector<const cBase*>{&x.m_sound, x.m_fadeTime.Get(), x.m_pitch.Get()};
+    };
+    rows.push_back(row);
+}
+
+// Decals and portals.
+inline void tWorldRows(std::vector<tActionRow>& rows) {
+    tActionRow row = tRow<gcDoDecalSpawn>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoDecalSpawn>(o);
+            x.m_fSize = 0.25f;
+            x.m_bRandomRotation = false;
+            x.m_pRotation.Set(tConst(o, 30.0f));
+        },
+        "DecalSpawn( <none> )", "DecalSpawn( <none> )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoDecalSpawn>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteBool(x.m_bRandomRotation);
+            block.WriteFloat(x.m_fSize);
+            block.WriteU32(0xFFFFFFFFu);  // the null handle
+            tLayNode(block, x.m_pRotation.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        return std::vector<const cBase*>{tAs<gcDoDecalSpawn>(o).m_pRotation.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoPortalActivate>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoPortalActivate>(o);
+            x.m_portal.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+            x.m_bActivate = false;
+        },
+        "DeactivatePortal( ?\?\? )", "DeactivatePortal( ?\?\? )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoPortalActivate>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteBool(x.m_bActivate);
+            x.m_portal.Write(file);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        return std::vector<const cBase*>{&tAs<gcDoPortalActivate>(o).m_portal};
+    };
+    row.m_fOutside = 1.0f;
+    rows.push_back(row);
+}
+
 // Every row of the family, in the order of the groups.
 inline const std::vector<tActionRow>& tActionRows() {
     static const std::vector<tActionRow> s_rows = [] {
@@ -781,6 +979,9 @@ inline const std::vector<tActionRow>& tActionRows() {
         tCallRows(rows);
         tEventParamRows(rows);
         tGameDataRows(rows);
+        tMapRows(rows);
+        tMediaRows(rows);
+        tWorldRows(rows);
         return rows;
     }();
     return s_rows;

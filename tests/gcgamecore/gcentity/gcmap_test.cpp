@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +44,7 @@
 #include "gcgamecore/gcgame/gctimer.h"
 #include "gcgamecore/gcgame/gctrigger.h"
 #include "gcgamecore/gcgame/gcviewport.h"
+#include "gcgamecore/gcgame/settle.h"
 #include "gcgamecore/gcgame/stateinfofixture.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcnet/gcreplication.h"
@@ -57,20 +57,6 @@
 #include "win32/windows.h"
 
 namespace {
-
-// Runs step, yielding after each, until pending() turns false, and answers whether it did within a
-// minute. The bound is wall time, not a count of steps: on a busy machine the loader thread may
-// need many more of them.
-template <class Pending, class Step>
-bool Settle(Pending pending, Step step) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (pending()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        step();
-        cThread::Yield();
-    }
-    return true;
-}
 
 const cGUID MAP(2, 1);
 const cGUID REGION_A(7, 1);

@@ -191,6 +191,8 @@ public:
     eWeatherSystem* GetWeatherSystem() const { return m_pWeatherSystem; }
     eDecalSystem* GetDecalSystem() const { return m_pDecalSystem; }
     uint32_t GetInstanceId() const { return m_nInstanceId; }
+    // The loading screen the map was loaded with (Load's); a later next-map request has its own.
+    const cGUID& GetLoadingScreen() const { return m_loadingScreen; }
 
     bool IsLoadingRegions() const { return m_nRegionsToLoad > 0; }
     bool IsStarted() const { return HasMapFlags(MF_STARTED); }
@@ -307,6 +309,9 @@ public:
     // The foreground path: the whole load within this update behind the loading dialog.
     void FinishRegionLoad(bool force, bool raiseEvents);
     void RunQueuedRegionRequest();
+    // The running and the queued region load forget the event, which is about to go (an event
+    // handed to LoadRegion is raised when the load gets that far).
+    void ForgetRegionLoadEvents(const gcEvent* event);
     // Program-wide start options of the region loader (the command line's).
     static void SetCommandLineRegions(const cGUID* pair, int group, int set);
 
@@ -351,6 +356,7 @@ public:
     uint32_t m_nStateFlags = MF_NOTHANDEDOVER;
     int32_t m_preset;
     uint32_t m_nInstanceId = 0;
+    cGUID m_loadingScreen;
     cHandleT<gcEntity> m_hMapEntity;
     cHandleT<eStaticSunLight> m_hSunLight;
     cHandleT<gcEntity> m_hBatchListener;

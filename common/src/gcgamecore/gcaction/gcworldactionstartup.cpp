@@ -2,5 +2,13 @@
 #include "ccore/cstartup.h"
 #include "gcgamecore/gcscript/gcstartup.h"
 
-// TODO(script actions): the type records and globals, in the order of their files.
-constinit const cStartupList gcStartup::WORLD_ACTIONS = {"world actions"};
+// TODO(script actions): the further type records and globals, in the order of their files.
+// One line per class, so that each group of actions adds its own lines.
+// clang-format off
+constexpr cStartupFunc gcWORLD_ACTION_ROUTINES[] = {
+    cSTARTUP_CLASS(gcDoDecalSpawn),
+    cSTARTUP_CLASS(gcDoPortalActivate),
+};
+// clang-format on
+constinit const cStartupList gcStartup::WORLD_ACTIONS =
+    cMakeStartupList("world actions", gcWORLD_ACTION_ROUTINES);

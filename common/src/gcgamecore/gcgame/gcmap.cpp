@@ -328,6 +328,7 @@ gcMap* gcMap::Load(const cGUID& guid, const cGUID& loadingScreen, uint32_t insta
     loader.ClearFrameCounter();
     if (map) {
         map->m_nInstanceId = instanceId;
+        map->m_loadingScreen = loadingScreen;
         map->SetMapFlags(MF_NOTHANDEDOVER, false);
     }
     return map;

@@ -480,6 +480,12 @@ void gcMap::RunForegroundWait() {
     ::RunFrameLoop(&loop);
 }
 
+void gcMap::ForgetRegionLoadEvents(const gcEvent* event) {
+    if (!event) return;
+    for (gcEvent** kept : {&m_pPreLoad, &m_pPostLoad, &m_queued.pPreLoad, &m_queued.pPostLoad})
+        if (*kept == event) *kept = nullptr;
+}
+
 void gcMap::RunQueuedRegionRequest() {
     if (m_queued.nGroup < 0 || m_queued.nSet < 0) return;
     const LoadRequest queued = m_queued;
