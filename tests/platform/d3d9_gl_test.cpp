@@ -986,6 +986,47 @@ TEST_F(D3D9GLTest, BuffersFilledOnALoaderThreadDrawInTheNextFrame) {
     m_pDevice->SetStreamSource(0, nullptr, 0, 0);
 }
 
+// The driver is handed what a frame wrote, not the whole dynamic buffer it wrote into: a discard
+// at the first lock of each frame, appends after it, and a texture that is uploaded once.
+TEST_F(D3D9GLTest, AFrameUploadsOnlyWhatItWrote) {
+    const UINT capacity = 4096 * sizeof(Vertex);
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(m_pDevice->CreateVertexBuffer(capacity, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, FVF,
+                                            D3DPOOL_DEFAULT, &vb, nullptr),
+              D3D_OK);
+    Keep(vb);
+    std::vector<DWORD> texels(64 * 64, 0xFF808080u);
+    IDirect3DTexture9* texture =
+        Texture(64, 64, D3DFMT_A8R8G8B8, texels.data(), static_cast<UINT>(texels.size() * 4));
+    const UINT quad = 6 * sizeof(Vertex);
+    uint64_t before = PlatD3D9GetUploadedBytes(m_pDevice);
+    for (int frame = 0; frame < 4; ++frame) {
+        Begin();
+        m_pDevice->SetTexture(0, texture);
+        m_pDevice->SetFVF(FVF);
+        m_pDevice->SetStreamSource(0, vb, 0, sizeof(Vertex));
+        const int quads = 1 + frame;
+        for (int q = 0; q < quads; ++q) {
+            void* data = nullptr;
+            ASSERT_EQ(vb->Lock(q * quad, quad, &data, q == 0 ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE),
+                      D3D_OK);
+            std::vector<Vertex> vertices = Screen(0xFF204060u);
+            std::memcpy(data, vertices.data(), quad);
+            vb->Unlock();
+            ASSERT_EQ(m_pDevice->DrawPrimitive(D3DPT_TRIANGLELIST, q * 6, 2), D3D_OK);
+        }
+        End();
+        ASSERT_EQ(m_pDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        const uint64_t after = PlatD3D9GetUploadedBytes(m_pDevice);
+        // The first frame also makes the buffer's storage whole and uploads the texture.
+        const uint64_t expected = frame == 0 ? capacity + texels.size() * 4 : uint64_t{quad} * quads;
+        EXPECT_EQ(after - before, expected) << "frame " << frame;
+        before = after;
+    }
+    m_pDevice->SetTexture(0, nullptr);
+    m_pDevice->SetStreamSource(0, nullptr, 0, 0);
+}
+
 // A tool's wrap of the entry points: every name passes through it, and a wrapped entry point is the
 // one the backend calls, until a device is made with no wrap.
 std::vector<std::string> s_wrapped;

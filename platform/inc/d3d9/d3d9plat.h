@@ -3,6 +3,7 @@
 // inject, lost devices, the call log, live objects, backends, frame dumps and surface read-back.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "d3d9/d3d9.h"
@@ -79,6 +80,9 @@ struct PlatD3D9Output {
     std::string frameDump;
 };
 PlatD3D9Output PlatD3D9GetOutput(IDirect3DDevice9* device);
+// Bytes of buffer and texture contents the device's backend has handed its driver since the
+// device was made; a frame's uploads are the difference across it. The "null" backend hands none.
+uint64_t PlatD3D9GetUploadedBytes(IDirect3DDevice9* device);
 
 // The surface as A8R8G8B8 rows of the given pitch (at least width x 4); false for formats that
 // cannot be read back.

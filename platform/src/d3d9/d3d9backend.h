@@ -3,6 +3,7 @@
 // argument first: it mirrors resources, takes the uploads of locked ranges, sees the state that
 // changed, and clears, draws, copies, presents and reads back.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ public:
     // the display's refresh or at once. Called at CreateDevice and at each Reset; a backend with no
     // display ignores it.
     virtual void ShowIn(HWND /*window*/, UINT /*width*/, UINT /*height*/, bool /*vsync*/) {}
+    // Bytes of buffer and texture contents handed to the driver so far.
+    virtual uint64_t UploadedBytes() const { return 0; }
     // True when presented frames reach a window on a display.
     virtual bool ShowsWindow() const { return false; }
     // The gamma ramp applied to what is shown, never to the back buffer itself.

@@ -179,6 +179,13 @@ std::string PlatD3D9GetCallLog(IDirect3DDevice9* device) {
     return core.log.Text();
 }
 
+uint64_t PlatD3D9GetUploadedBytes(IDirect3DDevice9* device) {
+    if (!device) return 0;
+    PlatD3D9Device* d = PlatD3D9DeviceOf(device);
+    std::lock_guard<std::mutex> guard(d->Core().mutex);
+    return d->Core().backend->UploadedBytes();
+}
+
 PlatD3D9Output PlatD3D9GetOutput(IDirect3DDevice9* device) {
     PlatD3D9Output output;
     if (!device) return output;

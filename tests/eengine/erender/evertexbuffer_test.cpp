@@ -108,6 +108,41 @@ TEST_F(VertexBuffer, LocksAppendWrapAtTheEndAndRefuseWhatCannotFit) {
     EXPECT_TRUE(LogHas("Lock(96, 96, 0x1000)"));
 }
 
+// Over the OpenGL backend: each frame hands the driver the vertices it wrote into the dynamic
+// stream, however large the stream is.
+class VertexBufferUploads : public VertexBuffer {
+protected:
+    void SetUp() override {
+        VertexBuffer::SetUp();
+        PlatD3D9SetBackend("gl");
+    }
+};
+
+TEST_F(VertexBufferUploads, AFrameUploadsTheVerticesItWrote) {
+    Start("/ffp");
+    if (PlatD3D9GetOutput(Device()).backend != "gl") GTEST_SKIP() << "no OpenGL context here";
+    const eVertexBuffer::Stream& stream = eVertexBuffer::GetStream(0);
+    // Frame 0 gives the stream its storage in the driver, whole.
+    for (int frame = 0; frame <= 3; ++frame) {
+        eVideo::EndFrame(cTime());
+        const uint64_t before = PlatD3D9GetUploadedBytes(Device());
+        ASSERT_EQ(Device()->BeginScene(), D3D_OK);
+        const int vertices = 3 * (frame + 1);
+        int32_t first = -1;
+        void* data = eVertexBuffer::Lock(0, vertices, &first);
+        ASSERT_NE(data, nullptr);
+        std::memset(data, 0, static_cast<size_t>(vertices) * stream.nStride);
+        eVertexBuffer::Unlock(0);
+        eVertexBuffer::SetStream(0);
+        eVertexBuffer::DrawTriangles(first, frame + 1, false);
+        ASSERT_EQ(Device()->EndScene(), D3D_OK);
+        if (frame > 0) {
+            EXPECT_EQ(PlatD3D9GetUploadedBytes(Device()) - before, uint64_t(vertices) * stream.nStride)
+                << "frame " << frame;
+        }
+    }
+}
+
 TEST_F(VertexBuffer, MisuseTripsItsAssertions) {
     Start();
     cLogCapture log;

@@ -343,16 +343,19 @@ GLuint PlatD3D9GLBackend::EnsureBuffer(PlatD3D9Buffer* buffer) {
         gl.GenBuffers(1, &mirror->name);
         gl.BindBuffer(GL_COPY_WRITE_BUFFER, mirror->name);
         gl.BufferData(GL_COPY_WRITE_BUFFER, buffer->Length(), buffer->Bytes(), usage);
+        m_nUploaded += buffer->Length();
     } else if (mirror->nDirtyLo < mirror->nDirtyHi) {
         UINT hi = std::min(mirror->nDirtyHi, buffer->Length());
         if (mirror->bOrphan && mirror->nDirtyLo == 0 && hi == buffer->Length()) {
             // Every byte is new: fresh storage given its contents in one call, which a driver
             // can fill in place rather than make (and clear) new storage and then copy into it.
             gl.BufferData(GL_COPY_WRITE_BUFFER, buffer->Length(), buffer->Bytes(), usage);
+            m_nUploaded += buffer->Length();
         } else {
             if (mirror->bOrphan) gl.BufferData(GL_COPY_WRITE_BUFFER, buffer->Length(), nullptr, usage);
             gl.BufferSubData(GL_COPY_WRITE_BUFFER, mirror->nDirtyLo, hi - mirror->nDirtyLo,
                              buffer->Bytes() + mirror->nDirtyLo);
+            m_nUploaded += hi - mirror->nDirtyLo;
         }
     }
     mirror->nDirtyLo = UINT_MAX;
@@ -387,6 +390,7 @@ void PlatD3D9GLBackend::UploadLevel(PlatD3D9Texture* texture, UINT level) {
     GLint index = static_cast<GLint>(level);
     if (!PlatD3D9IsBlockFormat(s->Format())) {
         gl.TexImage2D(GL_TEXTURE_2D, index, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, s->Bytes());
+        m_nUploaded += static_cast<uint64_t>(w) * h * 4;
         return;
     }
     bool dxt5 = s->Format() == D3DFMT_DXT5;
@@ -394,11 +398,13 @@ void PlatD3D9GLBackend::UploadLevel(PlatD3D9Texture* texture, UINT level) {
         GLenum format = dxt5 ? GL_COMPRESSED_RGBA_S3TC_DXT5_EXT : GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
         gl.CompressedTexImage2D(GL_TEXTURE_2D, index, format, w, h, 0, static_cast<GLsizei>(s->Size()),
                                 s->Bytes());
+        m_nUploaded += s->Size();
         return;
     }
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
     PlatD3D9DecodeDxt(s->Bytes(), s->Pitch(), s->Width(), s->Height(), dxt5, pixels.data());
     gl.TexImage2D(GL_TEXTURE_2D, index, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    m_nUploaded += pixels.size();
 }
 
 GLuint PlatD3D9GLBackend::EnsureSurface(PlatD3D9Surface* surface) {

@@ -30,6 +30,7 @@ public:
 
     const char* Name() const override { return "gl"; }
     bool ShowsWindow() const override;
+    uint64_t UploadedBytes() const override { return m_nUploaded; }
     void CreateMirror(PlatD3D9Resource* resource) override;
     void DestroyMirror(PlatD3D9Resource* resource) override;
     void Upload(PlatD3D9Resource* resource, UINT offset, UINT size) override;
@@ -108,6 +109,7 @@ private:
     std::thread::id m_owner;
     bool m_bShared = false;
     bool m_bS3tc = false;
+    uint64_t m_nUploaded = 0;
     GLuint m_vertexArray = 0;
     uint32_t m_nEnabledAttributes = 0;
 
