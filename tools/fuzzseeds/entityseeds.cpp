@@ -13,6 +13,7 @@
 #include "gcgamecore/gcentity/gcentitysoundconfig.h"
 #include "gcgamecore/gcscript/gcfloatset.h"
 
+#if !defined(KG_FINAL)
 namespace {
 
 gcEntityTemplate* MakeTemplate(cFuzzEntityWorld& world, uint32_t guid, const char* name) {
@@ -95,3 +96,4 @@ FUZZ_SEEDS(gcgamecore_entities) {
     seeds.Add("2_spawned", Join({0x7F, 0x58, 0x02, 75}, body(full)));
     seeds.Add("3_faded", Join({0xBF, 0xB0, 0x04, 150}, body(full)));
 }
+#endif
