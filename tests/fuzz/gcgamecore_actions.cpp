@@ -27,6 +27,8 @@
 #include "gcgamecore/gcaction/gcdoloadregionset.h"
 #include "gcgamecore/gcaction/gcdolog.h"
 #include "gcgamecore/gcaction/gcdoplay2dsound.h"
+#include "gcgamecore/gcaction/gcdoplaycinematic.h"
+#include "gcgamecore/gcaction/gcdoplaymovie.h"
 #include "gcgamecore/gcaction/gcdoportalactivate.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
 #include "gcgamecore/gcaction/gcdoseteventenumparam.h"
@@ -45,6 +47,7 @@
 #include "gcgamecore/gcaction/gcvalcaserange.h"
 #include "gcgamecore/gcentity/gcdesiredentity.h"
 #include "gcgamecore/gcgame/gcdesiredportal.h"
+#include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
@@ -86,7 +89,9 @@ cType* const* Classes(int& count) {
                                      gcDoLoadRegionSet::Type(),
                                      gcDoPlay2dSound::Type(),
                                      gcDoDecalSpawn::Type(),
-                                     gcDoPortalActivate::Type()};
+                                     gcDoPortalActivate::Type(),
+                                     gcDoPlayCinematic::Type(),
+                                     gcDoPlayMovie::Type()};
     count = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));
     return s_types;
 }
@@ -108,6 +113,8 @@ bool Ready() {
     for (int i = 0; i < count; ++i)
         if (!types[i]) std::abort();
     Dispatcher();
+    // A movie would hold the run until it ended.
+    gcGame::SetMoviePlayer([](const gcGame::MovieRequest&) { return int(gcGame::MOVIE_ENDED); });
     return true;
 }
 

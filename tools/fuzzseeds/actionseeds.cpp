@@ -15,6 +15,8 @@
 #include "gcgamecore/gcaction/gcdoloadregionset.h"
 #include "gcgamecore/gcaction/gcdolog.h"
 #include "gcgamecore/gcaction/gcdoplay2dsound.h"
+#include "gcgamecore/gcaction/gcdoplaycinematic.h"
+#include "gcgamecore/gcaction/gcdoplaymovie.h"
 #include "gcgamecore/gcaction/gcdoportalactivate.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
 #include "gcgamecore/gcaction/gcdoseteventenumparam.h"
@@ -164,4 +166,18 @@ FUZZ_SEEDS(gcgamecore_actions) {
     auto* portal = SeedMake<gcDoPortalActivate>();
     portal->m_bActivate = false;
     add(portal);
+    auto* cinematic = SeedMake<gcDoPlayCinematic>();
+    cinematic->m_nOperation = gcDoPlayCinematic::OP_PLAY_STREAMED_BY_INDEX;
+    cinematic->m_params.SetAt(0, Range(cinematic));
+    cinematic->m_group.Set(Range(cinematic));
+    cinematic->m_index.Set(Range(cinematic));
+    add(cinematic);
+    auto* movie = SeedMake<gcDoPlayMovie>();
+    movie->m_movieName = cName("Intro");
+    movie->m_nCinematicKind = gcDoPlayMovie::KIND_STREAMED_BY_INDEX;
+    movie->m_cinematicValue.Set(Range(movie));
+    movie->m_group.Set(Range(movie));
+    movie->m_index.Set(Range(movie));
+    movie->m_skipDelay.Set(Range(movie));
+    add(movie);
 }

@@ -28,6 +28,8 @@
 #include "gcgamecore/gcaction/gcdoloadregionset.h"
 #include "gcgamecore/gcaction/gcdolog.h"
 #include "gcgamecore/gcaction/gcdoplay2dsound.h"
+#include "gcgamecore/gcaction/gcdoplaycinematic.h"
+#include "gcgamecore/gcaction/gcdoplaymovie.h"
 #include "gcgamecore/gcaction/gcdoportalactivate.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
 #include "gcgamecore/gcaction/gcdoseteventenumparam.h"
@@ -971,6 +973,123 @@ inline void tWorldRows(std::vector<tActionRow>& rows) {
 }
 
 // Every row of the family, in the order of the groups.
+// Cinematics and movies: handles empty, a streamed cinematic by group and index, which outside
+// any map reports and starts nothing.
+inline void tCinematicRows(std::vector<tActionRow>& rows) {
+    tActionRow row = tRow<gcDoPlayCinematic>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoPlayCinematic>(o);
+            x.m_nOperation = gcDoPlayCinematic::OP_PLAY_STREAMED_BY_INDEX;
+            x.m_streamedCinematic = cTypedGUID<gcStreamedCinematic>(cGUID(1, 2));
+            x.m_pParticipant.Set(tEntityRef(o));
+            x.m_params.SetAt(0, tConst(o, 2.0f));
+            x.m_group.Set(tConst(o, 3.0f));
+            x.m_index.Set(tConst(o, 4.0f));
+        },
+        "PlayStreamedCinematic( 3, 4, 2 )", "PlayStreamedCinematic( 3, 4 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoPlayCinematic>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            block.WriteU32(0xFFFFFFFFu);                    // the null cinematic
+            if (version >= 3) block.WriteU32(0xFFFFFFFFu);  // the null external cinematic
+            block.WriteU32(x.m_streamedCinematic.GetFirst());
+            block.WriteU32(x.m_streamedCinematic.GetSecond());
+            tLayNode(block, x.m_pParticipant.Get());
+            block.WriteU32(static_cast<uint32_t>(x.m_params.GetSize()));
+            for (int i = 0; i < x.m_params.GetSize(); ++i) tLayNode(block, x.m_params[i]);
+            if (version >= 5) tLayNode(block, x.m_group.Get());
+            if (version >= 4) tLayNode(block, x.m_index.Get());
+            block.End();
+        });
+    // The index comes with version 4 and the group with 5; before, they stay empty.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t version) {
+        const auto& x = tAs<gcDoPlayCinematic>(read);
+        EXPECT_EQ(x.m_nOperation, gcDoPlayCinematic::OP_PLAY_STREAMED_BY_INDEX);
+        EXPECT_EQ(x.m_streamedCinematic, cGUID(1, 2));
+        EXPECT_NE(x.m_pParticipant.Get(), nullptr);
+        ASSERT_EQ(x.m_params.GetSize(), 1);
+        EXPECT_NE(x.m_params[0], nullptr);
+        EXPECT_EQ(x.m_index.Get() != nullptr, version >= 4);
+        EXPECT_EQ(x.m_group.Get() != nullptr, version >= 5);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoPlayCinematic>(o);
+        const auto* reference = static_cast<const gcDesiredEntity*>(x.m_pParticipant.Get());
+        return std::vector<const cBase*>{reference, &reference->m_Relation, x.m_params[0], x.m_group.Get(),
+                                         x.m_index.Get()};
+    };
+    tCallRow<gcDoPlayCinematic>(row);
+    rows.push_back(row);
+
+    row = tRow<gcDoPlayMovie>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoPlayMovie>(o);
+            x.m_movieName = cName("Intro");
+            x.m_bSkippable = false;
+            x.m_skipDelay.Set(tConst(o, 2.0f));
+            x.m_nCinematicKind = gcDoPlayMovie::KIND_STREAMED_BY_INDEX;
+            x.m_streamedCinematic = cTypedGUID<gcStreamedCinematic>(cGUID(5, 6));
+            x.m_pParticipant.Set(tEntityRef(o));
+            x.m_cinematicValue.Set(tConst(o, 1.5f));
+            x.m_group.Set(tConst(o, 3.0f));
+            x.m_index.Set(tConst(o, 4.0f));
+            auto* name = static_cast<tStringConst*>(cNewObject<tStringConst>(tPoolOf(o), &o));
+            name->m_text = u"Outro";
+            x.m_pMovieNameValue.Set(name);
+        },
+        "PlayMovie( String Const, StreamedCinematic=3, 4 )",
+        "PlayMovie( String Const, StreamedCinematic=3, 4 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoPlayMovie>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_movieName.Write(block);
+            block.WriteBool(x.m_bSkippable);
+            if (version >= 2) {
+                block.WriteInt(x.m_nCinematicKind);
+                block.WriteU32(0xFFFFFFFFu);  // the null cinematic
+                block.WriteU32(0xFFFFFFFFu);  // the null external cinematic
+                block.WriteU32(x.m_streamedCinematic.GetFirst());
+                block.WriteU32(x.m_streamedCinematic.GetSecond());
+                tLayNode(block, x.m_pParticipant.Get());
+                tLayNode(block, x.m_cinematicValue.Get());
+            }
+            if (version >= 4) tLayNode(block, x.m_group.Get());
+            if (version >= 3) {
+                tLayNode(block, x.m_index.Get());
+                tLayNode(block, x.m_pMovieNameValue.Get());
+            }
+            if (version == 5) block.WriteFloat(9.0f);  // read and dropped
+            if (version >= 7) tLayNode(block, x.m_skipDelay.Get());
+            block.End();
+        });
+    // Version 1 holds the name and the flag alone; 2 adds the cinematic; 3 the index and the name
+    // value; 4 the group; 5 a float that nothing keeps; 7 the skip delay.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t version) {
+        const auto& x = tAs<gcDoPlayMovie>(read);
+        EXPECT_STREQ(x.m_movieName.GetString(), "Intro");
+        EXPECT_FALSE(x.m_bSkippable);
+        EXPECT_EQ(x.m_nCinematicKind, version >= 2 ? gcDoPlayMovie::KIND_STREAMED_BY_INDEX : 0);
+        EXPECT_EQ(x.m_streamedCinematic.IsValid(), version >= 2);
+        EXPECT_EQ(x.m_pParticipant.Get() != nullptr, version >= 2);
+        EXPECT_EQ(x.m_cinematicValue.Get() != nullptr, version >= 2);
+        EXPECT_EQ(x.m_index.Get() != nullptr, version >= 3);
+        EXPECT_EQ(x.m_pMovieNameValue.Get() != nullptr, version >= 3);
+        EXPECT_EQ(x.m_group.Get() != nullptr, version >= 4);
+        EXPECT_EQ(x.m_skipDelay.Get(), nullptr);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoPlayMovie>(o);
+        const auto* reference = static_cast<const gcDesiredEntity*>(x.m_pParticipant.Get());
+        return std::vector<const cBase*>{
+            reference,       &reference->m_Relation,    x.m_cinematicValue.Get(), x.m_group.Get(),
+            x.m_index.Get(), x.m_pMovieNameValue.Get(), x.m_skipDelay.Get()};
+    };
+    rows.push_back(row);
+}
+
 inline const std::vector<tActionRow>& tActionRows() {
     static const std::vector<tActionRow> s_rows = [] {
         std::vector<tActionRow> rows;
@@ -982,6 +1101,7 @@ inline const std::vector<tActionRow>& tActionRows() {
         tMapRows(rows);
         tMediaRows(rows);
         tWorldRows(rows);
+        tCinematicRows(rows);
         return rows;
     }();
     return s_rows;

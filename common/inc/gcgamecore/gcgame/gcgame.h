@@ -95,11 +95,13 @@ public:
     static inline gcCinematic* const CURRENT_CINEMATIC = reinterpret_cast<gcCinematic*>(-1);
 
     // A movie to play: its name under "Movies", whether the player may skip it, the cinematic to
-    // play alongside (CURRENT_CINEMATIC, or null for none), its two spawn values and a minimum time.
+    // play alongside (CURRENT_CINEMATIC, or null for none), the initiator of its scripts, its two
+    // spawn values and a minimum time.
     struct MovieRequest {
         const char* pName = nullptr;
         bool bSkippable = true;
         gcCinematic* pCinematic = nullptr;
+        cHandle hInitiator;
         float afSpawnValues[2] = {};
         float fMinSeconds = 0.0f;
     };
@@ -203,8 +205,16 @@ public:
     // The network module's callbacks: raise "OnNetworkError" and "OnNetworkConnectionEstablished".
     static void OnNetworkError();
     static void OnNetworkConnectionEstablished();
-    // Plays a movie, with audio paused, until it ends or is skipped.
+    // Plays a movie, with audio paused, until it ends or is skipped. A name that is no movie name,
+    // and a movie asked for while one plays, are refused: MOVIE_NOTFOUND, nothing opened.
     static int PlayMovie(const MovieRequest& request);
+    // A plain file name of the movie folder: not empty, at most 255 characters, printable ASCII,
+    // no "/", "\", ":" or "..". Names from data or from a peer are tested here before any file is.
+    static bool IsMovieName(const char* name);
+    // What plays a checked request in PlayMovie's place; null (the default) plays it. For tests and
+    // fuzzing, which cannot wait in a movie.
+    using MoviePlayer = int (*)(const MovieRequest& request);
+    static void SetMoviePlayer(MoviePlayer player);
     // Deletes the game, loads or makes the configuration, and loads a new game here; its result.
     static bool Reload();
     // The settings part of the game; null without a game.
@@ -310,6 +320,8 @@ private:
     void ReportFailedMap(const cGUID& guid);
     const cObject* FindNamedMap(const cGUID& guid) const;
     // Plays until the movie ends (false) or a skip is seen (true).
+    // PlayMovie once the name and the nesting are checked.
+    static int PlayMovieNow(const MovieRequest& request);
     static bool RunMovie(eMovie& movie, gcCinematicInstance*& instance);
 
     void ReplicateTimeScale(gcReplication& replication);

@@ -82,6 +82,9 @@ public:
     // Streamed cinematic configurations, searched group by group.
     gcStreamedCinematicConfig* FindStreamedCinematicConfig(const cGUID& guid) const;
     bool FindStreamedCinematicConfigIndex(const cGUID& guid, int* group, int* entry) const;
+    // The configuration at the index of the group; null for either index out of range or an
+    // empty slot.
+    gcStreamedCinematicConfig* GetStreamedCinematicConfig(int group, int index) const;
     // The map when its own configurations hold the GUID, else the region of slot 0, then slot 1.
     static gcRegionBase* FindOwnerOfStreamedCinematic(const cGUID& guid);
     gcStreamedCinematic* CreateStreamedCinematic(const cGUID& guid);

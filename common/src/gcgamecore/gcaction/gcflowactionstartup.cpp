@@ -14,6 +14,8 @@ constexpr cStartupFunc gcFLOW_ACTION_ROUTINES[] = {
     cSTARTUP_CLASS(gcDoLoadRegionSet),
     cSTARTUP_CLASS(gcDoLog),
     cSTARTUP_CLASS(gcDoPlay2dSound),
+    cSTARTUP_CLASS(gcDoPlayCinematic),
+    cSTARTUP_CLASS(gcDoPlayMovie),
     cSTARTUP_CLASS(gcDoReturn),
     cSTARTUP_CLASS(gcDoSetEventEnumParam),
     cSTARTUP_CLASS(gcDoSetEventObject),

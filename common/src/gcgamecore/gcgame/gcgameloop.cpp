@@ -349,7 +349,46 @@ void gcGame::OnNetworkConnectionEstablished() {
 
 // -- Movies ---------------------------------------------------------------------------------------
 
+namespace {
+gcGame::MoviePlayer s_pMoviePlayer = nullptr;
+}  // namespace
+
+void gcGame::SetMoviePlayer(MoviePlayer player) { s_pMoviePlayer = player; }
+
+bool gcGame::IsMovieName(const char* name) {
+    if (!name || !name[0]) return false;
+    size_t length = 0;
+    for (const char* c = name; *c; ++c, ++length) {
+        if (length >= 255 || *c < 0x20 || *c > 0x7E || *c == '/' || *c == '\\' || *c == ':') return false;
+    }
+    return !std::strstr(name, "..");
+}
+
 int gcGame::PlayMovie(const MovieRequest& request) {
+    const char* asked = request.pName ? request.pName : "";
+    if (!IsMovieName(asked)) {
+        // Shown with what cannot be printed as "?", and cut at a line's length.
+        char shown[256];
+        size_t i = 0;
+        for (; asked[i] && i + 1 < sizeof(shown); ++i)
+            shown[i] = asked[i] >= 0x20 && asked[i] <= 0x7E ? asked[i] : '?';
+        shown[i] = '\0';
+        cLogWarning("PlayMovie: [%s] is not a movie name", shown);
+        return MOVIE_NOTFOUND;
+    }
+    // The movie's loop runs the scripts of its cinematic, which may ask for another movie.
+    static bool s_bPlaying = false;
+    if (s_bPlaying) {
+        cLogWarning("PlayMovie: [%s] not played, a movie is playing", asked);
+        return MOVIE_NOTFOUND;
+    }
+    s_bPlaying = true;
+    const int result = s_pMoviePlayer ? s_pMoviePlayer(request) : PlayMovieNow(request);
+    s_bPlaying = false;
+    return result;
+}
+
+int gcGame::PlayMovieNow(const MovieRequest& request) {
     const cTime step = cTime::GetFrameStep();
     eAudio::PauseAll();
     UpdateAudioIdle(2, step);
@@ -371,8 +410,8 @@ int gcGame::PlayMovie(const MovieRequest& request) {
     cLogInfo("PlayMovie: Playing [%s] %s", name, request.bSkippable ? "skippable" : "non-skippable");
     gcStreamedCinematic* package = current ? gcStreamedCinematic::GetCurrent() : nullptr;
     gcCinematic* cinematic = current ? (package ? &package->GetCinematic() : nullptr) : request.pCinematic;
-    gcCinematicInstance* instance = gcStreamedCinematic::Spawn(cinematic, nullptr, request.afSpawnValues[0],
-                                                               request.afSpawnValues[1] != 0.0f);
+    gcCinematicInstance* instance = gcStreamedCinematic::Spawn(
+        cinematic, request.hInitiator.Get(), request.afSpawnValues[0], request.afSpawnValues[1] != 0.0f);
     eMovie::SetFrameCallback(&DrawMovieOverlay);
     const bool skipped = RunMovie(movie, instance);
     eMovie::SetFrameCallback(nullptr);

@@ -26,8 +26,7 @@ gcMsgPlayMovie::gcMsgPlayMovie(const char* name, bool skippable, cObject* cinema
 }
 
 bool gcMsgPlayMovie::IsPlainName(const char* name) {
-    if (!name || !name[0] || std::strlen(name) >= static_cast<size_t>(NAME_SIZE)) return false;
-    return !std::strpbrk(name, "/\\:") && !std::strstr(name, "..");
+    return gcGame::IsMovieName(name) && std::strlen(name) < static_cast<size_t>(NAME_SIZE);
 }
 
 void gcMsgPlayMovie::Handle(cBitStreamReader&, nwConnectionHandle sender) {
@@ -40,6 +39,7 @@ void gcMsgPlayMovie::Handle(cBitStreamReader&, nwConnectionHandle sender) {
     request.pName = m_szName;
     request.bSkippable = m_bSkippable;
     request.pCinematic = DynamicCast<gcCinematic>(m_hCinematic.Get());
+    request.hInitiator = m_hInitiator;
     request.afSpawnValues[0] = m_fParameter;
     request.fMinSeconds = 1.5f;
     gcGame::PlayMovie(request);

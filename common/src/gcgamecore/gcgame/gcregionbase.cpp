@@ -284,6 +284,11 @@ gcStreamedCinematicConfig* gcRegionBase::FindStreamedCinematicConfig(const cGUID
                                                                   : nullptr;
 }
 
+gcStreamedCinematicConfig* gcRegionBase::GetStreamedCinematicConfig(int group, int index) const {
+    if (group < 0 || group >= m_configGroups.GetSize() || !m_configGroups[group]) return nullptr;
+    return m_configGroups[group]->GetConfig(index);
+}
+
 bool gcRegionBase::FindStreamedCinematicConfigIndex(const cGUID& guid, int* group, int* entry) const {
     *group = *entry = -1;
     for (int i = 0; i < m_configGroups.GetSize(); ++i) {
