@@ -27,6 +27,11 @@
 #include "gcgamecore/gcaction/gcdoloadregionset.h"
 #include "gcgamecore/gcaction/gcdolog.h"
 #include "gcgamecore/gcaction/gcdoplay2dsound.h"
+#include "gcgamecore/gcaction/gcdoplayerassigncontroller.h"
+#include "gcgamecore/gcaction/gcdoplayersetavataroffset.h"
+#include "gcgamecore/gcaction/gcdoplayersetentity.h"
+#include "gcgamecore/gcaction/gcdoplayersetviewport.h"
+#include "gcgamecore/gcaction/gcdoplayerwarp.h"
 #include "gcgamecore/gcaction/gcdoportalactivate.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
 #include "gcgamecore/gcaction/gcdoseteventenumparam.h"
@@ -86,7 +91,12 @@ cType* const* Classes(int& count) {
                                      gcDoLoadRegionSet::Type(),
                                      gcDoPlay2dSound::Type(),
                                      gcDoDecalSpawn::Type(),
-                                     gcDoPortalActivate::Type()};
+                                     gcDoPortalActivate::Type(),
+                                     gcDoPlayerAssignController::Type(),
+                                     gcDoPlayerSetAvatarOffset::Type(),
+                                     gcDoPlayerSetEntity::Type(),
+                                     gcDoPlayerSetViewport::Type(),
+                                     gcDoPlayerWarp::Type()};
     count = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));
     return s_types;
 }

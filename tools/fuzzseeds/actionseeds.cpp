@@ -15,6 +15,11 @@
 #include "gcgamecore/gcaction/gcdoloadregionset.h"
 #include "gcgamecore/gcaction/gcdolog.h"
 #include "gcgamecore/gcaction/gcdoplay2dsound.h"
+#include "gcgamecore/gcaction/gcdoplayerassigncontroller.h"
+#include "gcgamecore/gcaction/gcdoplayersetavataroffset.h"
+#include "gcgamecore/gcaction/gcdoplayersetentity.h"
+#include "gcgamecore/gcaction/gcdoplayersetviewport.h"
+#include "gcgamecore/gcaction/gcdoplayerwarp.h"
 #include "gcgamecore/gcaction/gcdoportalactivate.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
 #include "gcgamecore/gcaction/gcdoseteventenumparam.h"
@@ -164,4 +169,23 @@ FUZZ_SEEDS(gcgamecore_actions) {
     auto* portal = SeedMake<gcDoPortalActivate>();
     portal->m_bActivate = false;
     add(portal);
+    auto* assign = SeedMake<gcDoPlayerAssignController>();
+    assign->m_nOperation = gcDoPlayerAssignController::OP_ASSIGN;
+    assign->m_valueA.Set(Range(assign));
+    assign->m_valueB.Set(Range(assign));
+    add(assign);
+    auto* offset = SeedMake<gcDoPlayerSetAvatarOffset>();
+    offset->m_player.Set(Range(offset));
+    offset->m_offsetX.Set(Range(offset));
+    offset->m_offsetZ.Set(Range(offset));
+    add(offset);
+    auto* avatar = SeedMake<gcDoPlayerSetEntity>();
+    avatar->m_player.Set(Range(avatar));
+    avatar->m_entity.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_PARTICIPANT3;
+    add(avatar);
+    auto* viewport = SeedMake<gcDoPlayerSetViewport>();
+    viewport->m_player.Set(Range(viewport));
+    viewport->m_viewport.Set(Range(viewport));
+    add(viewport);
+    add(SeedMake<gcDoPlayerWarp>());
 }
