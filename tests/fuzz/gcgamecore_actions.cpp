@@ -21,6 +21,7 @@
 #include "gcgamecore/gcaction/gcdobreak.h"
 #include "gcgamecore/gcaction/gcdochangestate.h"
 #include "gcgamecore/gcaction/gcdodecalspawn.h"
+#include "gcgamecore/gcaction/gcdoentitysendmessage.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
 #include "gcgamecore/gcaction/gcdofunction.h"
 #include "gcgamecore/gcaction/gcdoloadmap.h"
@@ -96,7 +97,8 @@ cType* const* Classes(int& count) {
                                      gcDoPlayerSetAvatarOffset::Type(),
                                      gcDoPlayerSetEntity::Type(),
                                      gcDoPlayerSetViewport::Type(),
-                                     gcDoPlayerWarp::Type()};
+                                     gcDoPlayerWarp::Type(),
+                                     gcDoEntitySendMessage::Type()};
     count = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));
     return s_types;
 }

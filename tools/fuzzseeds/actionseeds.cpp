@@ -9,6 +9,7 @@
 #include "gcgamecore/gcaction/gcdobreak.h"
 #include "gcgamecore/gcaction/gcdochangestate.h"
 #include "gcgamecore/gcaction/gcdodecalspawn.h"
+#include "gcgamecore/gcaction/gcdoentitysendmessage.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
 #include "gcgamecore/gcaction/gcdofunction.h"
 #include "gcgamecore/gcaction/gcdoloadmap.h"
@@ -188,4 +189,9 @@ FUZZ_SEEDS(gcgamecore_actions) {
     viewport->m_viewport.Set(Range(viewport));
     add(viewport);
     add(SeedMake<gcDoPlayerWarp>());
+    auto* message = SeedMake<gcDoEntitySendMessage>();
+    FillCall(message);
+    message->m_nLevel = gcDoEntitySendMessage::LEVEL_LOW_HIGH;
+    message->m_nDelivery = gcDoEntitySendMessage::DELIVERY_POST_NET;
+    add(message);
 }

@@ -22,6 +22,7 @@
 #include "gcgamecore/gcaction/gcdobreak.h"
 #include "gcgamecore/gcaction/gcdochangestate.h"
 #include "gcgamecore/gcaction/gcdodecalspawn.h"
+#include "gcgamecore/gcaction/gcdoentitysendmessage.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
 #include "gcgamecore/gcaction/gcdofunction.h"
 #include "gcgamecore/gcaction/gcdoloadmap.h"
@@ -1081,6 +1082,53 @@ inline void tPlayerRows(std::vector<tActionRow>& rows) {
     rows.push_back(row);
 }
 
+// Entity messages: the call actions' parameters and override, a message of the frame's second
+// entry, to the high level by a net post.
+inline void tMessageRows(std::vector<tActionRow>& rows) {
+    tActionRow row = tRow<gcDoEntitySendMessage>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoEntitySendMessage>(o);
+            tFillCall<gcDoEntitySendMessage>(o);
+            x.m_entity.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_PARTICIPANT3;
+            x.m_message.m_Selection.m_nKind = gcDesiredEnumerationEntry::ENUMSEL_FRAMEENTRY2;
+            x.m_nLevel = gcDoEntitySendMessage::LEVEL_HIGH;
+            x.m_nDelivery = gcDoEntitySendMessage::DELIVERY_POST_NET;
+        },
+        "<Participant3>.PostHighLevelNetMessage( ?\?\?, Param2=9, 1, 2, 3, 4 )",
+        "<Participant3>.PostHighLevelNetMessage( ?\?\?, Param2=9 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoEntitySendMessage>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_entity.Write(file);
+            x.m_message.Write(file);
+            tLayCallTail(block, x);
+            block.WriteInt(x.m_nLevel);
+            if (version >= 7) {
+                block.WriteInt(x.m_nDelivery);
+            } else {
+                block.WriteBool(x.m_nDelivery == gcDoEntitySendMessage::DELIVERY_POST_NET);
+            }
+            block.End();
+        });
+    tCallRow<gcDoEntitySendMessage>(row);
+    // Version 6's net flag is the net post.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t) {
+        const auto& x = tAs<gcDoEntitySendMessage>(read);
+        EXPECT_EQ(x.m_nDelivery, gcDoEntitySendMessage::DELIVERY_POST_NET);
+        EXPECT_EQ(x.m_nLevel, gcDoEntitySendMessage::LEVEL_HIGH);
+        EXPECT_EQ(x.m_params.GetSize(), gcDoEntitySendMessage::MAX_PARAMS);
+        EXPECT_NE(x.m_pEventParams.Get(), nullptr);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoEntitySendMessage>(o);
+        std::vector<const cBase*> out{&x.m_entity, &x.m_entity.m_Relation, &x.m_message};
+        tAddCallVisits(out, x);
+        return out;
+    };
+    rows.push_back(row);
+}
+
 // Every row of the family, in the order of the groups.
 inline const std::vector<tActionRow>& tActionRows() {
     static const std::vector<tActionRow> s_rows = [] {
@@ -1094,6 +1142,7 @@ inline const std::vector<tActionRow>& tActionRows() {
         tMediaRows(rows);
         tWorldRows(rows);
         tPlayerRows(rows);
+        tMessageRows(rows);
         return rows;
     }();
     return s_rows;

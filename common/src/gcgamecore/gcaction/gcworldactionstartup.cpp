@@ -13,6 +13,7 @@ constexpr cStartupFunc gcWORLD_ACTION_ROUTINES[] = {
     cSTARTUP_CLASS(gcDoPlayerSetEntity),
     cSTARTUP_CLASS(gcDoPlayerSetViewport),
     cSTARTUP_CLASS(gcDoPlayerWarp),
+    cSTARTUP_CLASS(gcDoEntitySendMessage),
 };
 // clang-format on
 constinit const cStartupList gcStartup::WORLD_ACTIONS =
