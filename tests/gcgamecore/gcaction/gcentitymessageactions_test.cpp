@@ -16,11 +16,14 @@
 #include "gcgamecore/gcentity/entitytestkit.h"
 #include "gcgamecore/gcentity/gcdesiredeventparams.h"
 #include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcentity/gcmsgentitysendmessage.h"
 #include "gcgamecore/gcentity/gcpostedmessagequeue.h"
 #include "gcgamecore/gcgame/stateinfofixture.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
+#include "gcgamecore/gcnet/recordingserver.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcvalue/gcvalnumber.h"
+#include "nwnetwork/nwconnection.h"
 
 namespace {
 
@@ -62,22 +65,9 @@ protected:
         Game().m_hSystemMessages.Get()->AddFlags(cObject::OF_NETWORKED);
         m_pLow = Answering('L', 7.0f);
         m_pHigh = Answering('H', 9.0f);
-        m_pTemplate = New<gcEntityTemplate>();
-        m_pTemplate->SetName("Tmpl");
-        m_pTemplate->SetGUID(cGUID(0xC108, 2));
-        EXPECT_TRUE(cManager::Add(m_pTemplate));
-        auto* controller = New<tEntityControllerTemplate>(m_pTemplate);
-        controller->m_hStateMachineLow = m_pLow;
-        controller->m_hStateMachineHigh = m_pHigh;
-        m_pTemplate->m_ControllerTemplates.Add(controller);
-        m_pEntity = NewTestEntity(&m_gamePool, m_pTemplate, "Crate", cGUID(0xC108, 1));
-        m_pEntity->AddFlags(cObject::OF_NETWORKED);
-        {
-            cLogCapture quiet;
-            m_pEntity->AddToWorld(nullptr);
-        }
+        m_pEntity = MakeEntity("Crate", 0);
         m_running.pParticipants[gcEventParams::INITIATOR] = &Game();
-        m_running.pParticipants[1] = m_pTemplate;
+        m_running.pParticipants[1] = m_pLow;
         m_runningFrame.fParams[0] = 5.0f;
         m_pContext = new gcScriptContext(&m_running, &m_runningFrame, nullptr);
         tDoProbe::s_pOnRun = &NoteHandler;
@@ -89,16 +79,39 @@ protected:
         delete m_pContext;
         for (tSend* action : m_actions) delete action;
         gcNetGame::SetRole(0, 0, nwConnectionHandle());
-        m_pEntity->Detach(true);
-        {
+        for (gcEntity* entity : m_entities) {
+            entity->Detach(true);
             cLogCapture quiet;
-            if (m_pEntity->IsActive() || m_pEntity->IsInActiveList()) m_pEntity->Destroy(cTime());
+            if (entity->IsActive() || entity->IsInActiveList()) entity->Destroy(cTime());
         }
         gcEntity::CompactActiveList();
-        delete m_pEntity;
-        delete m_pTemplate;
+        for (gcEntity* entity : m_entities) delete entity;
+        for (gcEntityTemplate* entityTemplate : m_templates) delete entityTemplate;
         gcPostedMessageQueue::Reset();
         StateInfoTest::TearDown();
+    }
+    // A placed entity in the world on a template of the network mode whose one controller runs the
+    // two machines.
+    gcEntity* MakeEntity(const char* name, int32_t networkMode) {
+        const uint32_t serial = static_cast<uint32_t>(m_templates.size()) * 2 + 1;
+        auto* entityTemplate = New<gcEntityTemplate>();
+        entityTemplate->SetName("Tmpl");
+        entityTemplate->SetGUID(cGUID(0xC108, serial));
+        EXPECT_TRUE(cManager::Add(entityTemplate));
+        entityTemplate->m_nNetworkMode = networkMode;
+        auto* controller = New<tEntityControllerTemplate>(entityTemplate);
+        controller->m_hStateMachineLow = m_pLow;
+        controller->m_hStateMachineHigh = m_pHigh;
+        entityTemplate->m_ControllerTemplates.Add(controller);
+        m_templates.push_back(entityTemplate);
+        gcEntity* entity = NewTestEntity(&m_gamePool, entityTemplate, name, cGUID(0xC108, serial + 1));
+        entity->AddFlags(cObject::OF_NETWORKED);
+        {
+            cLogCapture quiet;
+            entity->AddToWorld(nullptr);
+        }
+        m_entities.push_back(entity);
+        return entity;
     }
     // One state whose handler of the message logs the tag and answers.
     gcStateMachine* Answering(char tag, float answer) {
@@ -124,11 +137,11 @@ protected:
         number->m_fValue = value;
         return number;
     }
-    tSend* Send(int level, int delivery) {
+    tSend* Send(int level, int delivery, gcEntity* entity = nullptr) {
         auto* action = New<tSend>();
         m_actions.push_back(action);
         action->m_entity.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_FIXED;
-        action->m_entity.m_Helper.m_hObject = m_pEntity;
+        action->m_entity.m_Helper.m_hObject = entity ? entity : m_pEntity;
         action->m_message.m_Selection.m_Fixed = Entry(MESSAGE);
         action->m_nLevel = level;
         action->m_nDelivery = delivery;
@@ -137,7 +150,8 @@ protected:
 
     gcStateMachine* m_pLow = nullptr;
     gcStateMachine* m_pHigh = nullptr;
-    gcEntityTemplate* m_pTemplate = nullptr;
+    std::vector<gcEntityTemplate*> m_templates;
+    std::vector<gcEntity*> m_entities;
     gcEntity* m_pEntity = nullptr;
     gcEventParams m_running;
     gcScriptFrame m_runningFrame;
@@ -176,7 +190,7 @@ TEST_F(SendMessageTest, TheHandlerGetsTheValuesAndTheSender) {
     EXPECT_EQ(seen.initiator, m_pEntity);
     EXPECT_EQ(seen.participant1, &Game());
     EXPECT_EQ(m_running.pParticipants[gcEventParams::INITIATOR], &Game());
-    EXPECT_EQ(m_running.pParticipants[1], m_pTemplate);
+    EXPECT_EQ(m_running.pParticipants[1], m_pLow);
     EXPECT_EQ(m_runningFrame.fParams[0], 5.0f);
 
     auto* block = New<gcDesiredEventParams>(send);
@@ -231,6 +245,43 @@ TEST_F(SendMessageTest, AnEntityOfAnotherMachineTakesNothing) {
         gcEntity::DispatchPostedMessages();
         EXPECT_EQ(Runs(), "");
     }
+}
+
+// On a client, the net post of a server entity goes to the server and the local post does
+// nothing; the client's own simulated entity is forwarded and posted; in lock-step an entity of
+// local-only network mode is not forwarded. A level outside 0..3 is never forwarded.
+TEST_F(SendMessageTest, TheNetPostGoesToTheControllingMachine) {
+    gcEntity* simulated = MakeEntity("Sim", 1);
+    gcEntity* local = MakeEntity("Local", 2);
+    cRecordingServer server;
+    const nwConnectionHandle connection = gcNetGame::GetServerConnection();
+    nwConnection::FromHandle(connection)->SetSendMask(gcNetGame::SM_HAS_LOADED_MAP);
+    gcNetGame::SetRole(gcNetGame::NGF_IS_NETGAME | gcNetGame::NGF_IS_CLIENT, 1, connection);
+    m_pEntity->AssignControl(static_cast<uint8_t>(0));
+    ASSERT_FALSE(m_pEntity->IsLocallyControlled());
+    const int type = gcMsgEntitySendMessage::TYPE_ID;
+
+    EXPECT_EQ(Send(0, tSend::DELIVERY_POST_NET)->Execute(), 0.0f);
+    EXPECT_EQ(server.Count(type), 1);
+    gcEntity::DispatchPostedMessages();
+    EXPECT_EQ(Runs(), "");
+    for (int level : {6, -1}) EXPECT_EQ(Send(level, tSend::DELIVERY_POST_NET)->Execute(), 0.0f);
+    EXPECT_EQ(Send(0, tSend::DELIVERY_POST)->Execute(), 0.0f);
+    EXPECT_EQ(Send(0, tSend::DELIVERY_SEND)->Execute(), 0.0f);
+    EXPECT_EQ(server.Count(type), 1);
+
+    EXPECT_EQ(Send(1, tSend::DELIVERY_POST_NET, simulated)->Execute(), 0.0f);
+    EXPECT_EQ(server.Count(type), 2);
+    gcEntity::DispatchPostedMessages();
+    EXPECT_EQ(Runs(), "H");
+
+    gcNetGame::SetRole(gcNetGame::NGF_IS_NETGAME | gcNetGame::NGF_IS_CLIENT | gcNetGame::NGF_IS_LOCKSTEP, 1,
+                       connection);
+    EXPECT_EQ(Send(0, tSend::DELIVERY_POST_NET, local)->Execute(), 0.0f);
+    EXPECT_EQ(server.Count(type), 2);
+    EXPECT_EQ(Send(0, tSend::DELIVERY_POST_NET)->Execute(), 0.0f);
+    EXPECT_EQ(server.Count(type), 3);
+    gcEntity::DispatchPostedMessages();
 }
 
 TEST_F(SendMessageTest, AFullQueueDropsThePost) {
