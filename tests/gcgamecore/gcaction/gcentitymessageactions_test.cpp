@@ -324,6 +324,39 @@ TEST_F(SendMessageTest, AClearVersion6FlagIsASend) {
     EXPECT_EQ(read->m_nLevel, 1);
 }
 
+// A stored array of another size reads as the four slots: missing ones empty, extra ones freed.
+TEST_F(SendMessageTest, TheParametersReadAsFourSlots) {
+    const tActionRow* row = nullptr;
+    for (const tActionRow& r : tActionRows())
+        if (std::string(r.m_sName) == tSend::TYPE_NAME) row = &r;
+    ASSERT_NE(row, nullptr);
+    cScratchDir dir;
+    for (int stored : {2, 6}) {
+        SCOPED_TRACE(stored);
+        tSend* filled = Send(0, tSend::DELIVERY_SEND);
+        filled->m_params.SetSize(stored);
+        for (int i = 0; i < stored; ++i) filled->m_params.SetAt(i, Number(filled, float(i + 1)));
+        const std::string path = dir / "slots";
+        {
+            cFile file;
+            ASSERT_TRUE(file.Create(path.c_str()));
+            row->m_pLay(file, *filled, tSend::VERSION);
+        }
+        tSend* read = Send(0, tSend::DELIVERY_SEND);
+        cFile file;
+        ASSERT_TRUE(file.Open(path.c_str()));
+        ASSERT_TRUE(read->Read(file, &m_gamePool));
+        ASSERT_EQ(read->m_params.GetSize(), tSend::MAX_PARAMS);
+        for (int i = 0; i < tSend::MAX_PARAMS; ++i) {
+            const gcValue* value = read->m_params[i];
+            EXPECT_EQ(value != nullptr, i < stored) << i;
+            if (value) {
+                EXPECT_EQ(const_cast<gcValue*>(value)->Execute(), float(i + 1)) << i;
+            }
+        }
+    }
+}
+
 TEST_F(SendMessageTest, EditorLines) {
     gcEnumeration* names = AddEnumeration(cGUID(0xE, 9), 1, "Msgs");
     const gcEnumerationEntryRef first = names->GetEntry(0);
