@@ -21,6 +21,7 @@
 #include "gcgamecore/gcaction/gcdobreak.h"
 #include "gcgamecore/gcaction/gcdochangestate.h"
 #include "gcgamecore/gcaction/gcdodecalspawn.h"
+#include "gcgamecore/gcaction/gcdoentitysendmessage.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
 #include "gcgamecore/gcaction/gcdofunction.h"
 #include "gcgamecore/gcaction/gcdoloadmap.h"
@@ -29,6 +30,11 @@
 #include "gcgamecore/gcaction/gcdoplay2dsound.h"
 #include "gcgamecore/gcaction/gcdoplaycinematic.h"
 #include "gcgamecore/gcaction/gcdoplaymovie.h"
+#include "gcgamecore/gcaction/gcdoplayerassigncontroller.h"
+#include "gcgamecore/gcaction/gcdoplayersetavataroffset.h"
+#include "gcgamecore/gcaction/gcdoplayersetentity.h"
+#include "gcgamecore/gcaction/gcdoplayersetviewport.h"
+#include "gcgamecore/gcaction/gcdoplayerwarp.h"
 #include "gcgamecore/gcaction/gcdoportalactivate.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
 #include "gcgamecore/gcaction/gcdoseteventenumparam.h"
@@ -91,7 +97,13 @@ cType* const* Classes(int& count) {
                                      gcDoDecalSpawn::Type(),
                                      gcDoPortalActivate::Type(),
                                      gcDoPlayCinematic::Type(),
-                                     gcDoPlayMovie::Type()};
+                                     gcDoPlayMovie::Type(),
+                                     gcDoPlayerAssignController::Type(),
+                                     gcDoPlayerSetAvatarOffset::Type(),
+                                     gcDoPlayerSetEntity::Type(),
+                                     gcDoPlayerSetViewport::Type(),
+                                     gcDoPlayerWarp::Type(),
+                                     gcDoEntitySendMessage::Type()};
     count = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));
     return s_types;
 }

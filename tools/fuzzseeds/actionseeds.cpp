@@ -9,6 +9,7 @@
 #include "gcgamecore/gcaction/gcdobreak.h"
 #include "gcgamecore/gcaction/gcdochangestate.h"
 #include "gcgamecore/gcaction/gcdodecalspawn.h"
+#include "gcgamecore/gcaction/gcdoentitysendmessage.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
 #include "gcgamecore/gcaction/gcdofunction.h"
 #include "gcgamecore/gcaction/gcdoloadmap.h"
@@ -17,6 +18,11 @@
 #include "gcgamecore/gcaction/gcdoplay2dsound.h"
 #include "gcgamecore/gcaction/gcdoplaycinematic.h"
 #include "gcgamecore/gcaction/gcdoplaymovie.h"
+#include "gcgamecore/gcaction/gcdoplayerassigncontroller.h"
+#include "gcgamecore/gcaction/gcdoplayersetavataroffset.h"
+#include "gcgamecore/gcaction/gcdoplayersetentity.h"
+#include "gcgamecore/gcaction/gcdoplayersetviewport.h"
+#include "gcgamecore/gcaction/gcdoplayerwarp.h"
 #include "gcgamecore/gcaction/gcdoportalactivate.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
 #include "gcgamecore/gcaction/gcdoseteventenumparam.h"
@@ -180,4 +186,28 @@ FUZZ_SEEDS(gcgamecore_actions) {
     movie->m_index.Set(Range(movie));
     movie->m_skipDelay.Set(Range(movie));
     add(movie);
+    auto* assign = SeedMake<gcDoPlayerAssignController>();
+    assign->m_nOperation = gcDoPlayerAssignController::OP_ASSIGN;
+    assign->m_valueA.Set(Range(assign));
+    assign->m_valueB.Set(Range(assign));
+    add(assign);
+    auto* offset = SeedMake<gcDoPlayerSetAvatarOffset>();
+    offset->m_player.Set(Range(offset));
+    offset->m_offsetX.Set(Range(offset));
+    offset->m_offsetZ.Set(Range(offset));
+    add(offset);
+    auto* avatar = SeedMake<gcDoPlayerSetEntity>();
+    avatar->m_player.Set(Range(avatar));
+    avatar->m_entity.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_PARTICIPANT3;
+    add(avatar);
+    auto* viewport = SeedMake<gcDoPlayerSetViewport>();
+    viewport->m_player.Set(Range(viewport));
+    viewport->m_viewport.Set(Range(viewport));
+    add(viewport);
+    add(SeedMake<gcDoPlayerWarp>());
+    auto* message = SeedMake<gcDoEntitySendMessage>();
+    FillCall(message);
+    message->m_nLevel = gcDoEntitySendMessage::LEVEL_LOW_HIGH;
+    message->m_nDelivery = gcDoEntitySendMessage::DELIVERY_POST_NET;
+    add(message);
 }

@@ -22,6 +22,7 @@
 #include "gcgamecore/gcaction/gcdobreak.h"
 #include "gcgamecore/gcaction/gcdochangestate.h"
 #include "gcgamecore/gcaction/gcdodecalspawn.h"
+#include "gcgamecore/gcaction/gcdoentitysendmessage.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
 #include "gcgamecore/gcaction/gcdofunction.h"
 #include "gcgamecore/gcaction/gcdoloadmap.h"
@@ -30,6 +31,11 @@
 #include "gcgamecore/gcaction/gcdoplay2dsound.h"
 #include "gcgamecore/gcaction/gcdoplaycinematic.h"
 #include "gcgamecore/gcaction/gcdoplaymovie.h"
+#include "gcgamecore/gcaction/gcdoplayerassigncontroller.h"
+#include "gcgamecore/gcaction/gcdoplayersetavataroffset.h"
+#include "gcgamecore/gcaction/gcdoplayersetentity.h"
+#include "gcgamecore/gcaction/gcdoplayersetviewport.h"
+#include "gcgamecore/gcaction/gcdoplayerwarp.h"
 #include "gcgamecore/gcaction/gcdoportalactivate.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
 #include "gcgamecore/gcaction/gcdoseteventenumparam.h"
@@ -972,6 +978,159 @@ inline void tWorldRows(std::vector<tActionRow>& rows) {
     rows.push_back(row);
 }
 
+// Player actions. The fillers name players and slots outside the table, so that a run outside a
+// script changes none of the game's players.
+inline void tPlayerRows(std::vector<tActionRow>& rows) {
+    tActionRow row = tRow<gcDoPlayerAssignController>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoPlayerAssignController>(o);
+            x.m_nOperation = gcDoPlayerAssignController::OP_SET_JOIN_DATA;
+            x.m_valueA.Set(tConst(o, 9.0f));
+            x.m_valueB.Set(tConst(o, 2.0f));
+        },
+        "?\?\?( 9, 2 )", "?\?\?( 9, 2 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoPlayerAssignController>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            tLayNode(block, x.m_valueA.Get());
+            tLayNode(block, x.m_valueB.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoPlayerAssignController>(o);
+        return std::vector<const cBase*>{x.m_valueA.Get(), x.m_valueB.Get()};
+    };
+    row.m_fOutside = 1.0f;
+    rows.push_back(row);
+
+    row = tRow<gcDoPlayerSetAvatarOffset>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoPlayerSetAvatarOffset>(o);
+            x.m_player.Set(tConst(o, 9.0f));
+            x.m_offsetX.Set(tConst(o, 1.0f));
+            x.m_offsetY.Set(tConst(o, 2.0f));
+            x.m_offsetZ.Set(tConst(o, 3.0f));
+        },
+        "Player[9].SetAvatarOffset( 1, 2, 3 )", "Player[9].SetAvatarOffset( 1, 2, 3 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoPlayerSetAvatarOffset>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            tLayNode(block, x.m_player.Get());
+            tLayNode(block, x.m_offsetX.Get());
+            tLayNode(block, x.m_offsetY.Get());
+            tLayNode(block, x.m_offsetZ.Get());
+            block.End();
+        });
+    // Visited in declaration order, the player last.
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoPlayerSetAvatarOffset>(o);
+        return std::vector<const cBase*>{x.m_offsetX.Get(), x.m_offsetY.Get(), x.m_offsetZ.Get(),
+                                         x.m_player.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoPlayerSetEntity>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoPlayerSetEntity>(o);
+            x.m_player.Set(tConst(o, 9.0f));
+            x.m_entity.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_PARTICIPANT3;
+        },
+        "Player[9].SetEntity( <Participant3> )", "Player[9].SetEntity( <Participant3> )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoPlayerSetEntity>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            tLayNode(block, x.m_player.Get());
+            x.m_entity.Write(file);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoPlayerSetEntity>(o);
+        return std::vector<const cBase*>{x.m_player.Get(), &x.m_entity, &x.m_entity.m_Relation};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoPlayerSetViewport>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoPlayerSetViewport>(o);
+            x.m_player.Set(tConst(o, 8.0f));
+            x.m_viewport.Set(tConst(o, 3.0f));
+        },
+        "Player[8].SetViewport( 3 )", "Player[8].SetViewport( 3 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoPlayerSetViewport>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            tLayNode(block, x.m_player.Get());
+            tLayNode(block, x.m_viewport.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoPlayerSetViewport>(o);
+        return std::vector<const cBase*>{x.m_player.Get(), x.m_viewport.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoPlayerWarp>([](cBase&) {}, "PlayerWarp( )", "PlayerWarp( )",
+                               [](cFile& file, const cBase&, uint32_t version) {
+                                   cWriteBlock block(file, version);
+                                   tLayAction(file);
+                                   block.End();
+                               });
+    row.m_fOutside = 1.0f;
+    rows.push_back(row);
+}
+
+// Entity messages: the call actions' parameters and override, a message of the frame's second
+// entry, to the high level by a net post.
+inline void tMessageRows(std::vector<tActionRow>& rows) {
+    tActionRow row = tRow<gcDoEntitySendMessage>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoEntitySendMessage>(o);
+            tFillCall<gcDoEntitySendMessage>(o);
+            x.m_entity.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_PARTICIPANT3;
+            x.m_message.m_Selection.m_nKind = gcDesiredEnumerationEntry::ENUMSEL_FRAMEENTRY2;
+            x.m_nLevel = gcDoEntitySendMessage::LEVEL_HIGH;
+            x.m_nDelivery = gcDoEntitySendMessage::DELIVERY_POST_NET;
+        },
+        "<Participant3>.PostHighLevelNetMessage( ?\?\?, Param2=9, 1, 2, 3, 4 )",
+        "<Participant3>.PostHighLevelNetMessage( ?\?\?, Param2=9 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoEntitySendMessage>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_entity.Write(file);
+            x.m_message.Write(file);
+            tLayCallTail(block, x);
+            block.WriteInt(x.m_nLevel);
+            if (version >= 7) {
+                block.WriteInt(x.m_nDelivery);
+            } else {
+                block.WriteBool(x.m_nDelivery == gcDoEntitySendMessage::DELIVERY_POST_NET);
+            }
+            block.End();
+        });
+    tCallRow<gcDoEntitySendMessage>(row);
+    // Version 6's net flag is the net post.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t) {
+        const auto& x = tAs<gcDoEntitySendMessage>(read);
+        EXPECT_EQ(x.m_nDelivery, gcDoEntitySendMessage::DELIVERY_POST_NET);
+        EXPECT_EQ(x.m_nLevel, gcDoEntitySendMessage::LEVEL_HIGH);
+        EXPECT_EQ(x.m_params.GetSize(), gcDoEntitySendMessage::MAX_PARAMS);
+        EXPECT_NE(x.m_pEventParams.Get(), nullptr);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoEntitySendMessage>(o);
+        std::vector<const cBase*> out{&x.m_entity, &x.m_entity.m_Relation, &x.m_message};
+        tAddCallVisits(out, x);
+        return out;
+    };
+    rows.push_back(row);
+}
+
 // Every row of the family, in the order of the groups.
 // Cinematics and movies: handles empty, a streamed cinematic by group and index, which outside
 // any map reports and starts nothing.
@@ -1102,6 +1261,8 @@ inline const std::vector<tActionRow>& tActionRows() {
         tMediaRows(rows);
         tWorldRows(rows);
         tCinematicRows(rows);
+        tPlayerRows(rows);
+        tMessageRows(rows);
         return rows;
     }();
     return s_rows;

@@ -192,7 +192,7 @@ TEST_F(PlayerTest, JoinAllTakesTheDefaultControllerWhenNoSlotHoldsOne) {
 
 TEST_F(PlayerTest, AJoinRaisesItsEventsInOrderWithTheIndexAndJoinValue) {
     gcEntity& entity = *MakeEntity();
-    gcPlayer::AssignController(0, 0);  // record 0 is taken: the join gets record 1
+    gcPlayer::Get(0)->RespondToController(0, false);  // record 0 is taken: the join gets record 1
     gcPlayer::Get(1)->SetEntity(&entity);
     gcPlayer::SetJoinSlot(3, 2, 0.75f);
     gcPlayer::JoinAll(true);
@@ -255,6 +255,41 @@ TEST_F(PlayerTest, FreeSlotsPreferTheGivenIndex) {
     EXPECT_EQ(gcPlayer::FindFreeSlot(8), 1);
     for (int i = 0; i < gcPlayer::MAX_PLAYERS; ++i) gcPlayer::AssignController(i, i % 4);
     EXPECT_EQ(gcPlayer::FindFreeSlot(5), -1);
+}
+
+// An assigned controller holds its player's join slot, so the next map's JoinAll joins it again;
+// the slot's join value stays, and unassigning frees both.
+TEST_F(PlayerTest, AnAssignedControllerIsJoinedAgainAtTheNextMap) {
+    gcPlayer::SetJoinData(2, 0.25f);
+    gcPlayer::AssignController(2, 3);
+    EXPECT_EQ(gcPlayer::GetJoinSlot(2), 3);
+    gcPlayer::ResetAll();
+    gcPlayer::JoinAll(false);
+    EXPECT_EQ(gcPlayer::Get(0)->GetControllerId(), 3);
+    EXPECT_EQ(gcPlayer::Get(0)->GetJoinValue(), 0.25f);
+    gcPlayer::AssignController(2, -1);
+    EXPECT_EQ(gcPlayer::GetJoinSlot(2), -1);
+}
+
+// Join data waits in a free slot and keeps a slot's controller; a slot outside the table asserts
+// and stores nothing.
+TEST_F(PlayerTest, JoinDataStaysInItsSlot) {
+    gcPlayer::SetJoinSlot(1, 2, 0.5f);
+    gcPlayer::SetJoinData(1, 4.0f);
+    gcPlayer::SetJoinData(0, 3.0f);
+    EXPECT_EQ(gcPlayer::GetJoinSlot(1), 2);
+    EXPECT_EQ(gcPlayer::GetJoinSlot(0), -1);
+    for (int slot : {-1, 8}) {
+        SCOPED_TRACE(slot);
+        EXPECT_ASSERTS(gcPlayer::SetJoinData(slot, 9.0f), "nJoinSlot >= 0 && nJoinSlot < MAX_PLAYERS");
+    }
+    gcPlayer::JoinLocalPlayer(1, false);
+    EXPECT_EQ(gcPlayer::Get(0)->GetJoinValue(), 4.0f);
+    // A pressing pad takes free slot 0 and the value waiting there.
+    eInputJoystick::GetState(3).m_buttons[30].m_bPressed = true;
+    EXPECT_EQ(gcPlayer::JoinNewController(), 0);
+    EXPECT_EQ(gcPlayer::FindByController(3), gcPlayer::Get(1));
+    EXPECT_EQ(gcPlayer::Get(1)->GetJoinValue(), 3.0f);
 }
 
 TEST_F(PlayerTest, InvalidPlayersAndAFullTableAreReported) {

@@ -86,8 +86,9 @@ public:
     static int BindDefaultController();
     // A pressing controller that no join slot holds goes into the first free slot; the slot or -1.
     static int FindNewController();
-    // Binds the player of the index to the controller; "PlayerAssignController: Invalid player Id
-    // [%i]." outside 0..7.
+    // Binds the player of the index to the controller and records it in the player's join slot, so
+    // that the next JoinAll joins it again (below 0: unbinds both); "PlayerAssignController: Invalid
+    // player Id [%i]." outside 0..7.
     static void AssignController(int player, int controllerId);
     // Binds this record to the controller (below 0: unbinds it). With notify, on the server, the
     // join events run; with an entity, "OnPlayerAssigned" follows.
@@ -161,6 +162,10 @@ public:
     static int GetJoinSlot(int slot);
     // Puts the controller and its join value into the slot (0..7); -1 frees it.
     static void SetJoinSlot(int slot, int controllerId, float joinValue);
+    // The join value of the slot alone, its controller kept: a free slot keeps it for the controller
+    // that joins there. A slot outside 0..7 asserts "nJoinSlot >= 0 && nJoinSlot < MAX_PLAYERS" and
+    // stores nothing, in every build.
+    static void SetJoinData(int slot, float value);
 
 private:
     struct Record;

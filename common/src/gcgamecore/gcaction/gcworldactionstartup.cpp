@@ -8,6 +8,12 @@
 constexpr cStartupFunc gcWORLD_ACTION_ROUTINES[] = {
     cSTARTUP_CLASS(gcDoDecalSpawn),
     cSTARTUP_CLASS(gcDoPortalActivate),
+    cSTARTUP_CLASS(gcDoPlayerAssignController),
+    cSTARTUP_CLASS(gcDoPlayerSetAvatarOffset),
+    cSTARTUP_CLASS(gcDoPlayerSetEntity),
+    cSTARTUP_CLASS(gcDoPlayerSetViewport),
+    cSTARTUP_CLASS(gcDoPlayerWarp),
+    cSTARTUP_CLASS(gcDoEntitySendMessage),
 };
 // clang-format on
 constinit const cStartupList gcStartup::WORLD_ACTIONS =

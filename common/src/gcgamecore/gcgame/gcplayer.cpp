@@ -206,6 +206,7 @@ void gcPlayer::AssignController(int player, int controllerId) {
         cLogError("PlayerAssignController: Invalid player Id [%i].", player);
         return;
     }
+    if (controllerId >= 0) s_anJoinSlots[player] = controllerId;
     record->RespondToController(controllerId, false);
 }
 
@@ -328,6 +329,13 @@ void gcPlayer::SetJoinSlot(int slot, int controllerId, float joinValue) {
     if (slot < 0 || slot >= MAX_PLAYERS) return;
     s_anJoinSlots[slot] = controllerId < 0 ? -1 : controllerId;
     s_afJoinValues[slot] = controllerId < 0 ? 0.0f : joinValue;
+}
+
+void gcPlayer::SetJoinData(int slot, float value) {
+    // The assertion is gone in Final; the bound is not.
+    const bool inRange = slot >= 0 && slot < MAX_PLAYERS;
+    cASSERTEXPR(inRange, "nJoinSlot >= 0 && nJoinSlot < MAX_PLAYERS", nullptr);
+    if (inRange) s_afJoinValues[slot] = value;
 }
 
 // -- The frame --------------------------------------------------------------------------------------
