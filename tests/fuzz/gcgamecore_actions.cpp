@@ -19,6 +19,10 @@
 #include "fuzzinput.h"
 #include "fuzzvalues.h"
 #include "gcgamecore/gcaction/gcdobreak.h"
+#include "gcgamecore/gcaction/gcdocamerafollowentity.h"
+#include "gcgamecore/gcaction/gcdocameralookfromentitynode.h"
+#include "gcgamecore/gcaction/gcdocameralookfrompoint.h"
+#include "gcgamecore/gcaction/gcdocameraop.h"
 #include "gcgamecore/gcaction/gcdochangestate.h"
 #include "gcgamecore/gcaction/gcdodecalspawn.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
@@ -86,7 +90,11 @@ cType* const* Classes(int& count) {
                                      gcDoLoadRegionSet::Type(),
                                      gcDoPlay2dSound::Type(),
                                      gcDoDecalSpawn::Type(),
-                                     gcDoPortalActivate::Type()};
+                                     gcDoPortalActivate::Type(),
+                                     gcDoCameraFollowEntity::Type(),
+                                     gcDoCameraLookFromEntityNode::Type(),
+                                     gcDoCameraLookFromPoint::Type(),
+                                     gcDoCameraOp::Type()};
     count = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));
     return s_types;
 }
