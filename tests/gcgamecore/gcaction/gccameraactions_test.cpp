@@ -6,12 +6,16 @@
 #include <cmath>
 #include <string>
 
+#include "ccore/cfile.h"
 #include "ccore/ctextwriter.h"
+#include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
+#include "common/scratchdir.h"
 #include "eengine/emodels/dynamicmodeltestkit.h"
 #include "eengine/erender/ecameraeffect.h"
 #include "eengine/eworld/ecamera.h"
 #include "eengine/eworld/epoint.h"
+#include "gcgamecore/gcaction/gcdobreak.h"
 #include "gcgamecore/gcaction/gcdocamerafollowentity.h"
 #include "gcgamecore/gcaction/gcdocameralookfromentitynode.h"
 #include "gcgamecore/gcaction/gcdocameralookfrompoint.h"
@@ -378,6 +382,38 @@ TEST_F(CameraActionTest, NoCameraIsReportedAndEveryClassAnswersZero) {
     }
     EXPECT_FALSE(Camera().IsScriptLocked());
     EXPECT_EQ(Camera().GetTopMode(), gcCameraState::MODE_POINT);
+}
+
+// The camera-mode part is a block of its own inside each derived record: one of another version
+// fails the derived record with both names; the next record reads.
+TEST_F(CameraActionTest, AModeBlockOfAnotherVersionIsRefusedNamingTheMode) {
+    cScratchDir dir;
+    const std::string path = dir / "follow";
+    auto* good = Action<gcDoCameraFollowEntity>();
+    good->m_nFollowKind = gcDoCameraFollowEntity::FOLLOW_CHASE;
+    {
+        cFile file;
+        ASSERT_TRUE(file.Create(path.c_str()));
+        cWriteBlock own(file, gcDoCameraFollowEntity::VERSION);
+        cWriteBlock mode(file, 2);
+        gcDoBreak().Write(file);  // stands for the action part
+        mode.End();
+        good->m_entity.Write(file);
+        own.WriteInt(0);
+        own.End();
+        good->Write(file);
+    }
+    auto* first = Action<gcDoCameraFollowEntity>();
+    auto* second = Action<gcDoCameraFollowEntity>();
+    cLogCapture log;
+    cFile file;
+    ASSERT_TRUE(file.Open(path.c_str()));
+    EXPECT_FALSE(first->Read(file, cMemPool::GetPool(first)));
+    EXPECT_TRUE(second->Read(file, cMemPool::GetPool(second)));
+    EXPECT_TRUE(log.Contains("Read failed for object of type: [gcDoCameraMode]. FileVersion: [2/1]"));
+    EXPECT_TRUE(log.Contains("Read failed for object of type: [gcDoCameraFollowEntity]. FileVersion: [2/1]"));
+    EXPECT_EQ(second->m_nFollowKind, gcDoCameraFollowEntity::FOLLOW_CHASE);
+    EXPECT_EQ(second->m_camera.m_nCamera, 1);
 }
 
 TEST_F(CameraActionTest, EditorTexts) {
