@@ -1005,6 +1005,12 @@ inline std::vector<const cBase*> tCameraVisits(const gcDesiredCamera& camera) {
     tAddEntity(out, camera.m_Entity);
     return out;
 }
+// What a camera mode's visit reaches before the derived fields.
+inline std::vector<const cBase*> tModeVisits(const gcDoCameraMode& mode) {
+    std::vector<const cBase*> out = tCameraVisits(mode.m_camera);
+    out.push_back(mode.m_blendTime.Get());
+    return out;
+}
 inline void tCameraRows(std::vector<tActionRow>& rows) {
     tActionRow row = tRow<gcDoCameraFollowEntity>(
         [](cBase& o) {
@@ -1032,8 +1038,7 @@ inline void tCameraRows(std::vector<tActionRow>& rows) {
     };
     row.m_pVisits = [](const cBase& o) {
         const auto& x = tAs<gcDoCameraFollowEntity>(o);
-        std::vector<const cBase*> out = tCameraVisits(x.m_camera);
-        out.push_back(x.m_blendTime.Get());
+        std::vector<const cBase*> out = tModeVisits(x);
         tAddEntity(out, x.m_entity);
         return out;
     };
@@ -1070,8 +1075,7 @@ inline void tCameraRows(std::vector<tActionRow>& rows) {
     };
     row.m_pVisits = [](const cBase& o) {
         const auto& x = tAs<gcDoCameraLookFromEntityNode>(o);
-        std::vector<const cBase*> out = tCameraVisits(x.m_camera);
-        out.push_back(x.m_blendTime.Get());
+        std::vector<const cBase*> out = tModeVisits(x);
         tAddEntity(out, x.m_entity);
         out.push_back(x.m_nodeIndex.Get());
         return out;
@@ -1097,8 +1101,7 @@ inline void tCameraRows(std::vector<tActionRow>& rows) {
         });
     row.m_pVisits = [](const cBase& o) {
         const auto& x = tAs<gcDoCameraLookFromPoint>(o);
-        std::vector<const cBase*> out = tCameraVisits(x.m_camera);
-        out.push_back(x.m_blendTime.Get());
+        std::vector<const cBase*> out = tModeVisits(x);
         out.push_back(&x.m_point);
         tAddEntity(out, x.m_target);
         return out;
