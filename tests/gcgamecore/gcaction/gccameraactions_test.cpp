@@ -15,6 +15,7 @@
 #include "eengine/erender/ecameraeffect.h"
 #include "eengine/eworld/ecamera.h"
 #include "eengine/eworld/epoint.h"
+#include "gcgamecore/gcaction/actionfamily.h"
 #include "gcgamecore/gcaction/gcdobreak.h"
 #include "gcgamecore/gcaction/gcdocamerafollowentity.h"
 #include "gcgamecore/gcaction/gcdocameralookfromentitynode.h"
@@ -97,6 +98,34 @@ TEST_F(CameraActionTest, FollowKindsOrbitChaseOrNothing) {
         EXPECT_EQ(Camera().GetTopMode(), c.mode);
         EXPECT_EQ(Camera().GetTopTarget(), c.kind < 2 ? m_pCrate : nullptr);
     }
+}
+
+// A record older than the follow kind chases; a new action orbits.
+TEST_F(CameraActionTest, AFirstVersionFollowRecordChases) {
+    const tActionRow* row = nullptr;
+    for (const tActionRow& r : tActionRows())
+        if (std::string(r.m_sName) == gcDoCameraFollowEntity::TYPE_NAME) row = &r;
+    ASSERT_NE(row, nullptr);
+    // The initiator is followed: a fixed entity's handle would need the factory that read it.
+    auto* source = Action<gcDoCameraFollowEntity>();
+    cScratchDir dir;
+    const std::string path = dir / "follow1";
+    {
+        cFile file;
+        ASSERT_TRUE(file.Create(path.c_str()));
+        row->m_pLay(file, *source, 1);
+    }
+    auto* read = Action<gcDoCameraFollowEntity>();
+    cFile file;
+    ASSERT_TRUE(file.Open(path.c_str()));
+    ASSERT_TRUE(read->Read(file, cMemPool::GetPool(read)));
+    tScript script;
+    script.params.pParticipants[0] = m_pCrate;
+    EXPECT_EQ(read->Execute(), 1.0f);
+    EXPECT_EQ(Camera().GetTopMode(), gcCameraState::MODE_CHASE);
+    EXPECT_EQ(Camera().GetTopTarget(), m_pCrate);
+    EXPECT_EQ(source->Execute(), 1.0f);
+    EXPECT_EQ(Camera().GetTopMode(), gcCameraState::MODE_ORBIT);
 }
 
 TEST_F(CameraActionTest, ABlendTimeGivesTheStatesTicksAndNoneReplacesTheStack) {
