@@ -3,8 +3,9 @@
 // described, copied into a fresh object, visited and deleted, once inside a running script (a
 // handler's, with its frame and event parameters, in a state of a dispatching state machine whose
 // parent state handles the same message: fuzzvalues.h) and once outside any.
+// The viewports' cameras exist, so camera actions act; each input starts them afresh.
 // Invariants: no read outside the file, no write outside the frame, texts stay within their
-// buffers, no hang, and every object made is freed.
+// buffers, no hang, every object made is freed, and no camera holds more than its six states.
 // Runs in CI: 2000
 
 #include <cstdint>
@@ -19,6 +20,10 @@
 #include "fuzzinput.h"
 #include "fuzzvalues.h"
 #include "gcgamecore/gcaction/gcdobreak.h"
+#include "gcgamecore/gcaction/gcdocamerafollowentity.h"
+#include "gcgamecore/gcaction/gcdocameralookfromentitynode.h"
+#include "gcgamecore/gcaction/gcdocameralookfrompoint.h"
+#include "gcgamecore/gcaction/gcdocameraop.h"
 #include "gcgamecore/gcaction/gcdochangestate.h"
 #include "gcgamecore/gcaction/gcdodecalspawn.h"
 #include "gcgamecore/gcaction/gcdoentitysendmessage.h"
@@ -52,8 +57,10 @@
 #include "gcgamecore/gcaction/gcdowhile.h"
 #include "gcgamecore/gcaction/gcvalcaserange.h"
 #include "gcgamecore/gcentity/gcdesiredentity.h"
+#include "gcgamecore/gcgame/gccamera.h"
 #include "gcgamecore/gcgame/gcdesiredportal.h"
 #include "gcgamecore/gcgame/gcgame.h"
+#include "gcgamecore/gcgame/gcviewport.h"
 #include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
@@ -103,7 +110,11 @@ cType* const* Classes(int& count) {
                                      gcDoPlayerSetEntity::Type(),
                                      gcDoPlayerSetViewport::Type(),
                                      gcDoPlayerWarp::Type(),
-                                     gcDoEntitySendMessage::Type()};
+                                     gcDoEntitySendMessage::Type(),
+                                     gcDoCameraFollowEntity::Type(),
+                                     gcDoCameraLookFromEntityNode::Type(),
+                                     gcDoCameraLookFromPoint::Type(),
+                                     gcDoCameraOp::Type()};
     count = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));
     return s_types;
 }
@@ -127,7 +138,13 @@ bool Ready() {
     Dispatcher();
     // A movie would hold the run until it ended.
     gcGame::SetMoviePlayer([](const gcGame::MovieRequest&) { return int(gcGame::MOVIE_ENDED); });
+    gcViewport::CreateAll();
     return true;
+}
+
+void CheckCameras() {
+    for (int i = 0; i < gcViewport::MAX_VIEWPORTS; ++i)
+        if (gcViewport::Get(i)->GetCamera()->GetNumStates() > gcCamera::MAX_STATES) std::abort();
 }
 
 bool CountVisit(cBase*, cBase*, uintptr_t user) {
@@ -188,8 +205,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cType* type = types[(data[0] | (data[1] << 8)) % count];
     if (!WriteFuzzObjectFile(ScratchPath(), data + HEAD, size - HEAD)) return 0;
     const uint32_t used = s_pool.GetAllocator()->GetUsedSize();
+    gcViewport::ResetAll();
     ReadAndUse(type, s_pool, true);
+    CheckCameras();
     ReadAndUse(type, s_pool, false);
+    CheckCameras();
     if (s_pool.GetAllocator()->GetUsedSize() != used) std::abort();
     return 0;
 }

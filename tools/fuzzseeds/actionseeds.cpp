@@ -7,6 +7,10 @@
 
 #include "fuzzseeds.h"
 #include "gcgamecore/gcaction/gcdobreak.h"
+#include "gcgamecore/gcaction/gcdocamerafollowentity.h"
+#include "gcgamecore/gcaction/gcdocameralookfromentitynode.h"
+#include "gcgamecore/gcaction/gcdocameralookfrompoint.h"
+#include "gcgamecore/gcaction/gcdocameraop.h"
 #include "gcgamecore/gcaction/gcdochangestate.h"
 #include "gcgamecore/gcaction/gcdodecalspawn.h"
 #include "gcgamecore/gcaction/gcdoentitysendmessage.h"
@@ -210,4 +214,22 @@ FUZZ_SEEDS(gcgamecore_actions) {
     message->m_nLevel = gcDoEntitySendMessage::LEVEL_LOW_HIGH;
     message->m_nDelivery = gcDoEntitySendMessage::DELIVERY_POST_NET;
     add(message);
+    auto* follow = SeedMake<gcDoCameraFollowEntity>();
+    follow->m_blendTime.Set(Range(follow));
+    follow->m_nFollowKind = gcDoCameraFollowEntity::FOLLOW_CHASE;
+    add(follow);
+    auto* node = SeedMake<gcDoCameraLookFromEntityNode>();
+    node->m_blendTime.Set(Range(node));
+    node->m_nodeName = cName("Head");
+    node->m_nodeIndex.Set(Range(node));
+    node->m_bNodeFlag = true;
+    add(node);
+    auto* point = SeedMake<gcDoCameraLookFromPoint>();
+    point->m_target.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_INITIATOR;
+    add(point);
+    auto* op = SeedMake<gcDoCameraOp>();
+    op->m_nOperation = gcDoCameraOp::OP_START_EFFECT;
+    op->m_valueA.Set(Range(op));
+    op->m_valueB.Set(Range(op));
+    add(op);
 }

@@ -18,6 +18,10 @@
 // The steps of a list:
 //   cField<&C::m_x>            a field in every version; cField<&C::m_x, 2> from version 2;
 //                              cField<&C::m_x, 1, 2> in versions 1 and 2 only (read, never written)
+//   cValueBlock<&C::m_p>       an owned object (an owning pointer such as a script value) held in
+//                              a version-1 block of its own; versions as for cField. A block of
+//                              another version is skipped and empties the pointer, as an owned
+//                              object of an unknown class does; the rest of the record reads
 //   cDropped<T, 1, 2>          a value of type T that versions 1 and 2 hold and nothing keeps:
 //                              read and thrown away
 //   cOnRead<&C::Fn>            after the steps before it have been read, Fn() or Fn(cReadBlock&);
@@ -147,6 +151,33 @@ struct cField : cRecordStep {
     template <class C>
     static void Visit(C& object, const cRecordVisit& visit) {
         Kind::Visit(object.*Member, visit);
+    }
+};
+
+// An owning pointer's object inside a block of BLOCK_VERSION of its own; copied and visited as
+// the plain field.
+template <auto Member, uint32_t First = 0, uint32_t Last = cRecordStep::LATEST>
+struct cValueBlock : cField<Member, First, Last> {
+    static_assert(cField<Member, First, Last>::Kind::KIND == cRecordKind::POINTER,
+                  "a value block holds an owning pointer");
+    static constexpr uint32_t BLOCK_VERSION = 1;
+
+#if !defined(KG_FINAL)
+    template <class C>
+    static void Write(const C& object, cWriteBlock& block) {
+        cWriteBlock inner(block.GetFile(), BLOCK_VERSION);
+        inner << object.*Member;
+        inner.End();
+    }
+#endif
+    template <class C>
+    static void Read(C& object, cReadBlock& block, cMemPool*) {
+        cReadBlock inner(block.GetFile(), BLOCK_VERSION, false);
+        if (inner.GetVersion() == BLOCK_VERSION)
+            inner >> object.*Member;
+        else
+            (object.*Member).Clear();
+        inner.End();
     }
 };
 

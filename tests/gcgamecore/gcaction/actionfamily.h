@@ -20,6 +20,11 @@
 #include "ccore/cwriteblock.h"
 #include "gcgamecore/gcaction/actiontestnodes.h"
 #include "gcgamecore/gcaction/gcdobreak.h"
+#include "gcgamecore/gcaction/gcdocamerafollowentity.h"
+#include "gcgamecore/gcaction/gcdocameralookfromentitynode.h"
+#include "gcgamecore/gcaction/gcdocameralookfrompoint.h"
+#include "gcgamecore/gcaction/gcdocameramode.h"
+#include "gcgamecore/gcaction/gcdocameraop.h"
 #include "gcgamecore/gcaction/gcdochangestate.h"
 #include "gcgamecore/gcaction/gcdodecalspawn.h"
 #include "gcgamecore/gcaction/gcdoentitysendmessage.h"
@@ -1126,12 +1131,187 @@ inline void tMessageRows(std::vector<tActionRow>& rows) {
         const auto& x = tAs<gcDoEntitySendMessage>(o);
         std::vector<const cBase*> out{&x.m_entity, &x.m_entity.m_Relation, &x.m_message};
         tAddCallVisits(out, x);
+// Cameras: the three camera modes and the camera operations.
+inline void tFillCameraMode(gcDoCameraMode& x) {
+    x.m_camera.m_Entity.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+    x.m_blendTime.Set(tConst(x, 0.5f));
+    x.m_bHoldCondition = true;
+}
+// The derived block's header, then the complete gcDoCameraMode block.
+inline void tLayCameraMode(cFile& file, const gcDoCameraMode& x) {
+    cWriteBlock block(file, 1);
+    tLayAction(file);
+    x.m_camera.Write(file);
+    tLayNode(block, x.m_blendTime.Get());
+    block.WriteBool(x.m_bHoldCondition);
+    block.End();
+}
+inline void tCheckCameraMode(const gcDoCameraMode& x) {
+    EXPECT_EQ(x.m_camera.m_Entity.m_Helper.m_nKind, gcDesiredObjectHelper::KIND_PARTICIPANT1);
+    EXPECT_NE(x.m_blendTime.Get(), nullptr);
+    EXPECT_TRUE(x.m_bHoldCondition);
+}
+// A desired camera or entity and what it holds, in visiting order.
+inline void tAddEntity(std::vector<const cBase*>& out, const gcDesiredEntity& entity) {
+    out.push_back(&entity);
+    out.push_back(&entity.m_Relation);
+}
+inline std::vector<const cBase*> tCameraVisits(const gcDesiredCamera& camera) {
+    std::vector<const cBase*> out{&camera};
+    tAddEntity(out, camera.m_Entity);
+    return out;
+}
+// What a camera mode's visit reaches before the derived fields.
+inline std::vector<const cBase*> tModeVisits(const gcDoCameraMode& mode) {
+    std::vector<const cBase*> out = tCameraVisits(mode.m_camera);
+    out.push_back(mode.m_blendTime.Get());
+    return out;
+}
+inline void tCameraRows(std::vector<tActionRow>& rows) {
+    tActionRow row = tRow<gcDoCameraFollowEntity>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoCameraFollowEntity>(o);
+            tFillCameraMode(x);
+            x.m_entity.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+            x.m_nFollowKind = 2;
+        },
+        "<Participant1>.Camera.FollowEntity?\?\?( <Participant1> )",
+        "<Participant1>.Camera.FollowEntity?\?\?( <Participant1> )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoCameraFollowEntity>(o);
+            cWriteBlock block(file, version);
+            tLayCameraMode(file, x);
+            x.m_entity.Write(file);
+            if (version >= 2) block.WriteInt(x.m_nFollowKind);
+            block.End();
+        });
+    // Version 1 chases.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t) {
+        const auto& x = tAs<gcDoCameraFollowEntity>(read);
+        tCheckCameraMode(x);
+        EXPECT_EQ(x.m_entity.m_Helper.m_nKind, gcDesiredObjectHelper::KIND_PARTICIPANT1);
+        EXPECT_EQ(x.m_nFollowKind, gcDoCameraFollowEntity::FOLLOW_CHASE);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoCameraFollowEntity>(o);
+        std::vector<const cBase*> out = tModeVisits(x);
+        tAddEntity(out, x.m_entity);
+        return out;
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoCameraLookFromEntityNode>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoCameraLookFromEntityNode>(o);
+            tFillCameraMode(x);
+            x.m_entity.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+            x.m_nodeName = cName("Head");
+            x.m_nodeIndex.Set(tConst(o, 2.0f));
+            x.m_bNodeFlag = true;
+        },
+        "<Participant1>.Camera.LookFromEntityNode( <Participant1>, 'Head2' )",
+        "<Participant1>.Camera.LookFromEntityNode( <Participant1>, 'Head2' )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoCameraLookFromEntityNode>(o);
+            cWriteBlock block(file, version);
+            tLayCameraMode(file, x);
+            x.m_entity.Write(file);
+            x.m_nodeName.Write(block);
+            if (version >= 2) block.WriteBool(x.m_bNodeFlag);
+            if (version >= 3) tLayNode(block, x.m_nodeIndex.Get());
+            block.End();
+        });
+    // Version 1 has neither flag nor index, version 2 no index.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t version) {
+        const auto& x = tAs<gcDoCameraLookFromEntityNode>(read);
+        tCheckCameraMode(x);
+        EXPECT_STREQ(x.m_nodeName.GetString(), "Head");
+        EXPECT_EQ(x.m_bNodeFlag, version >= 2);
+        EXPECT_EQ(x.m_nodeIndex.Get(), nullptr);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoCameraLookFromEntityNode>(o);
+        std::vector<const cBase*> out = tModeVisits(x);
+        tAddEntity(out, x.m_entity);
+        out.push_back(x.m_nodeIndex.Get());
+        return out;
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoCameraLookFromPoint>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoCameraLookFromPoint>(o);
+            tFillCameraMode(x);
+            x.m_point.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+            x.m_target.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+        },
+        "<Participant1>.Camera.LookFromPointAtEntity( ?\?\?, <Participant1> )",
+        "<Participant1>.Camera.LookFromPointAtEntity( ?\?\?, <Participant1> )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoCameraLookFromPoint>(o);
+            cWriteBlock block(file, version);
+            tLayCameraMode(file, x);
+            x.m_point.Write(file);
+            x.m_target.Write(file);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoCameraLookFromPoint>(o);
+        std::vector<const cBase*> out = tModeVisits(x);
+        out.push_back(&x.m_point);
+        tAddEntity(out, x.m_target);
+        return out;
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoCameraOp>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoCameraOp>(o);
+            x.m_camera.m_Entity.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+            x.m_nOperation = gcDoCameraOp::OP_STOP_EFFECT;
+            x.m_bHoldCondition = true;
+            x.m_valueA.Set(tConst(o, 2.0f));
+            x.m_valueB.Set(tConst(o, 3.0f));
+            x.m_mask = eCollisionMask(5);
+            x.m_color = mColor(0x008000FFu);
+            x.m_entity.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+        },
+        "<Participant1>.Camera.?\?\?( 2, 3, none )", "<Participant1>.Camera.?\?\?( 2, 3, none )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoCameraOp>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_camera.Write(file);
+            block.WriteInt(x.m_nOperation);
+            block.WriteBool(x.m_bHoldCondition);
+            tLayNode(block, x.m_valueA.Get());
+            tLayNode(block, x.m_valueB.Get());
+            block.WriteU32(x.m_mask.Get());
+            block.WriteU32(x.m_color.GetPacked());
+            block.WriteU32(0xFFFFFFFFu);  // the null handle
+            if (version >= 2) x.m_entity.Write(file);
+            block.End();
+        });
+    // Version 1 keeps the entity at the initiator.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t) {
+        const auto& x = tAs<gcDoCameraOp>(read);
+        EXPECT_EQ(x.m_nOperation, gcDoCameraOp::OP_STOP_EFFECT);
+        EXPECT_TRUE(x.m_bHoldCondition);
+        EXPECT_EQ(x.m_mask.Get(), 5u);
+        EXPECT_EQ(x.m_color.GetPacked(), 0x008000FFu);
+        EXPECT_EQ(x.m_entity.m_Helper.m_nKind, gcDesiredObjectHelper::KIND_INITIATOR);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoCameraOp>(o);
+        std::vector<const cBase*> out = tCameraVisits(x.m_camera);
+        out.push_back(x.m_valueA.Get());
+        out.push_back(x.m_valueB.Get());
+        tAddEntity(out, x.m_entity);
         return out;
     };
     rows.push_back(row);
 }
 
-// Every row of the family, in the order of the groups.
 // Cinematics and movies: handles empty, a streamed cinematic by group and index, which outside
 // any map reports and starts nothing.
 inline void tCinematicRows(std::vector<tActionRow>& rows) {
@@ -1249,6 +1429,7 @@ inline void tCinematicRows(std::vector<tActionRow>& rows) {
     rows.push_back(row);
 }
 
+// Every row of the family, in the order of the groups.
 inline const std::vector<tActionRow>& tActionRows() {
     static const std::vector<tActionRow> s_rows = [] {
         std::vector<tActionRow> rows;
@@ -1263,6 +1444,7 @@ inline const std::vector<tActionRow>& tActionRows() {
         tCinematicRows(rows);
         tPlayerRows(rows);
         tMessageRows(rows);
+        tCameraRows(rows);
         return rows;
     }();
     return s_rows;

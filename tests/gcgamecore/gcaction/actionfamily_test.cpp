@@ -61,6 +61,16 @@ bool IsAction(const cType* type) {
     return false;
 }
 
+// The blocks of the classes between the type and its family's base (gcAction or gcValue, whose
+// parent is gcExpression) that its record holds.
+size_t BlocksAboveBase(const cType* type) {
+    size_t blocks = 0;
+    for (const cType* parent = type->GetParent(); parent && parent->GetParent() != gcExpression::Type();
+         parent = parent->GetParent())
+        ++blocks;
+    return blocks;
+}
+
 bool Collect(cBase*, cBase* node, uintptr_t user) {
     reinterpret_cast<std::vector<const cBase*>*>(user)->push_back(node);
     return true;
@@ -143,12 +153,14 @@ TEST_F(ActionFamilyTest, RecordsRoundTripAsLaid) {
         SCOPED_TRACE(row.m_sName);
         gcExpression* filled = Filled(row, m_pool);
         const std::string first = Bytes(*filled, "first");
-        // Behind the file's header: the class's block, the base's block, the gcExpression block.
+        // Behind the file's header: the class's block, those of the action classes between it and
+        // its family's base, the base's block, the gcExpression block.
+        const size_t base = 12 * BlocksAboveBase(row.m_pType());
         EXPECT_EQ(WordAt(first, 16), row.m_nVersion);
-        EXPECT_EQ(WordAt(first, 28), IsAction(row.m_pType()) ? 3u : 1u);
-        EXPECT_EQ(WordAt(first, 40), 1u);
+        EXPECT_EQ(WordAt(first, base + 28), IsAction(row.m_pType()) ? 3u : 1u);
+        EXPECT_EQ(WordAt(first, base + 40), 1u);
         if (IsAction(row.m_pType())) {
-            EXPECT_EQ(first.at(48), '\0');  // the disabled byte
+            EXPECT_EQ(first.at(base + 48), '\0');  // the disabled byte
         }
         gcExpression* again = Make(row, m_pool);
         {

@@ -31,6 +31,11 @@ constexpr cStartupFunc gcFLOW_ACTION_ROUTINES[] = {
     cSTARTUP_CLASS(gcDoTriggerActivate),
     cSTARTUP_CLASS(gcDoWhile),
     cSTARTUP_CLASS(gcValCaseRange),
+    cSTARTUP_CLASS(gcDoCameraFollowEntity),
+    cSTARTUP_CLASS(gcDoCameraLookFromEntityNode),
+    cSTARTUP_CLASS(gcDoCameraLookFromPoint),
+    cSTARTUP_CLASS(gcDoCameraMode),
+    cSTARTUP_CLASS(gcDoCameraOp),
 };
 // clang-format on
 constinit const cStartupList gcStartup::FLOW_ACTIONS =
