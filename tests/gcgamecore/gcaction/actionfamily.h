@@ -1131,6 +1131,11 @@ inline void tMessageRows(std::vector<tActionRow>& rows) {
         const auto& x = tAs<gcDoEntitySendMessage>(o);
         std::vector<const cBase*> out{&x.m_entity, &x.m_entity.m_Relation, &x.m_message};
         tAddCallVisits(out, x);
+        return out;
+    };
+    rows.push_back(row);
+}
+
 // Cameras: the three camera modes and the camera operations.
 inline void tFillCameraMode(gcDoCameraMode& x) {
     x.m_camera.m_Entity.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
