@@ -47,4 +47,11 @@ void gcWidenField(char16_t* out, int size, const char (&field)[N]) {
 #if !defined(KG_FINAL)
 // The named id's text: the value's (by-name flag clear), "<none>" or the name string's.
 void gcDescribeLobbyNamed(cTextWriter& text, bool byName, const gcValueRef& value, const gcStringValue* name);
+// "[", the named id's text, "]".
+void gcDescribeLobbyBracket(cTextWriter& text, bool byName, const gcValueRef& value,
+                            const gcStringValue* name);
+// The prefix (ending in "["), the mode's name or, when it has none, the index's text, then "].???".
+void gcDescribeLobbyRecord(cTextWriter& text, const char* prefix, const char* mode, const gcValueRef& index);
+// "Current" for game mode 0, "Hosted" for 2, null for the others.
+const char* gcLobbyGameModeName(uint32_t mode);
 #endif

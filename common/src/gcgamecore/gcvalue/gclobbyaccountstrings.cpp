@@ -19,11 +19,6 @@ void gcLobbyAccountStrings::GetText(char16_t* out, int size) const {
 
 #if !defined(KG_FINAL)
 void gcLobbyAccountStrings::Describe(cTextWriter& text) const {
-    text.Append("LobbyAccount[");
-    if (m_nMode == MODE_CURRENT)
-        text.Append("Current");
-    else
-        m_pIndex.Describe(text);
-    text.Append("].???");
+    gcDescribeLobbyRecord(text, "LobbyAccount[", m_nMode == MODE_CURRENT ? "Current" : nullptr, m_pIndex);
 }
 #endif

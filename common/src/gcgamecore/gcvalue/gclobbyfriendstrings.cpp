@@ -19,8 +19,6 @@ void gcLobbyFriendStrings::GetText(char16_t* out, int size) const {
 
 #if !defined(KG_FINAL)
 void gcLobbyFriendStrings::Describe(cTextWriter& text) const {
-    text.Append("LobbyFriend[");
-    m_pIndex.Describe(text);
-    text.Append("].???");
+    gcDescribeLobbyRecord(text, "LobbyFriend[", nullptr, m_pIndex);
 }
 #endif

@@ -35,13 +35,6 @@ void gcLobbyGameStrings::SetText(const char16_t* text) {
 
 #if !defined(KG_FINAL)
 void gcLobbyGameStrings::Describe(cTextWriter& text) const {
-    text.Append("LobbyGame[");
-    if (m_nMode == MODE_CURRENT)
-        text.Append("Current");
-    else if (m_nMode == MODE_HOSTED)
-        text.Append("Hosted");
-    else
-        m_pIndex.Describe(text);
-    text.Append("].???");
+    gcDescribeLobbyRecord(text, "LobbyGame[", gcLobbyGameModeName(m_nMode), m_pIndex);
 }
 #endif

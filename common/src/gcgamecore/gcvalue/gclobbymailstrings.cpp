@@ -19,8 +19,6 @@ void gcLobbyMailStrings::GetText(char16_t* out, int size) const {
 
 #if !defined(KG_FINAL)
 void gcLobbyMailStrings::Describe(cTextWriter& text) const {
-    text.Append("LobbyMail[");
-    m_pIndex.Describe(text);
-    text.Append("].???");
+    gcDescribeLobbyRecord(text, "LobbyMail[", nullptr, m_pIndex);
 }
 #endif

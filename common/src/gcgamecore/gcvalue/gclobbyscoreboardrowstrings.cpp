@@ -17,8 +17,6 @@ void gcLobbyScoreboardRowStrings::GetText(char16_t* out, int size) const {
 
 #if !defined(KG_FINAL)
 void gcLobbyScoreboardRowStrings::Describe(cTextWriter& text) const {
-    text.Append("LobbyScoreboardRow[");
-    m_pRow.Describe(text);
-    text.Append("].???");
+    gcDescribeLobbyRecord(text, "LobbyScoreboardRow[", nullptr, m_pRow);
 }
 #endif

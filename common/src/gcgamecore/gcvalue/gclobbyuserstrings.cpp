@@ -16,8 +16,6 @@ void gcLobbyUserStrings::GetText(char16_t* out, int size) const {
 
 #if !defined(KG_FINAL)
 void gcLobbyUserStrings::Describe(cTextWriter& text) const {
-    text.Append("LobbyUser[");
-    m_pIndex.Describe(text);
-    text.Append("].???");
+    gcDescribeLobbyRecord(text, "LobbyUser[", nullptr, m_pIndex);
 }
 #endif

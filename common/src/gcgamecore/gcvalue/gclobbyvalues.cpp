@@ -80,4 +80,24 @@ void gcDescribeLobbyNamed(cTextWriter& text, bool byName, const gcValueRef& valu
     else
         value.Describe(text);
 }
+
+void gcDescribeLobbyBracket(cTextWriter& text, bool byName, const gcValueRef& value,
+                            const gcStringValue* name) {
+    text.Append("[");
+    gcDescribeLobbyNamed(text, byName, value, name);
+    text.Append("]");
+}
+
+void gcDescribeLobbyRecord(cTextWriter& text, const char* prefix, const char* mode, const gcValueRef& index) {
+    text.Append(prefix);
+    if (mode)
+        text.Append(mode);
+    else
+        index.Describe(text);
+    text.Append("].???");
+}
+
+const char* gcLobbyGameModeName(uint32_t mode) {
+    return mode == 0 ? "Current" : (mode == 2 ? "Hosted" : nullptr);
+}
 #endif

@@ -27,12 +27,9 @@ float gcValLobbyFriendInfo::Execute() {
 
 #if !defined(KG_FINAL)
 void gcValLobbyFriendInfo::Describe(cTextWriter& text) const {
-    if (m_nOption == OPTION_COUNT) {
+    if (m_nOption == OPTION_COUNT)
         text.Append("FriendInfo.???");
-        return;
-    }
-    text.Append("FriendInfo[");
-    m_pIndex.Describe(text);
-    text.Append("].???");
+    else
+        gcDescribeLobbyRecord(text, "FriendInfo[", nullptr, m_pIndex);
 }
 #endif

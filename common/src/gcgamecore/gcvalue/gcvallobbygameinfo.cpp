@@ -43,13 +43,6 @@ float gcValLobbyGameInfo::Execute() {
 
 #if !defined(KG_FINAL)
 void gcValLobbyGameInfo::Describe(cTextWriter& text) const {
-    text.Append("LobbyGameInfo[");
-    if (m_nMode == MODE_CURRENT)
-        text.Append("Current");
-    else if (m_nMode == MODE_HOSTED)
-        text.Append("Hosted");
-    else
-        m_pIndex.Describe(text);
-    text.Append("].???");
+    gcDescribeLobbyRecord(text, "LobbyGameInfo[", gcLobbyGameModeName(m_nMode), m_pIndex);
 }
 #endif

@@ -22,8 +22,6 @@ float gcValLobbyMailInfo::Execute() {
 
 #if !defined(KG_FINAL)
 void gcValLobbyMailInfo::Describe(cTextWriter& text) const {
-    text.Append("LobbyMailInfo[");
-    m_pIndex.Describe(text);
-    text.Append("].???");
+    gcDescribeLobbyRecord(text, "LobbyMailInfo[", nullptr, m_pIndex);
 }
 #endif

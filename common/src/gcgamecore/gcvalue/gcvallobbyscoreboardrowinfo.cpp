@@ -25,10 +25,7 @@ void gcValLobbyScoreboardRowInfo::Describe(cTextWriter& text) const {
     text.Append("ScoreboardRowInfo.???[");
     m_pRow.Describe(text);
     text.Append("]");
-    if (m_nOption == OPTION_COLUMN) {
-        text.Append("[");
-        gcDescribeLobbyNamed(text, m_nByName != 0, m_pColumn, m_pColumnName.Get());
-        text.Append("]");
-    }
+    if (m_nOption == OPTION_COLUMN)
+        gcDescribeLobbyBracket(text, m_nByName != 0, m_pColumn, m_pColumnName.Get());
 }
 #endif

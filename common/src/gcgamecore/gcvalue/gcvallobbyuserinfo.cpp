@@ -38,8 +38,6 @@ float gcValLobbyUserInfo::Execute() {
 
 #if !defined(KG_FINAL)
 void gcValLobbyUserInfo::Describe(cTextWriter& text) const {
-    text.Append("UserInfo[");
-    m_pIndex.Describe(text);
-    text.Append("].???");
+    gcDescribeLobbyRecord(text, "UserInfo[", nullptr, m_pIndex);
 }
 #endif
