@@ -16,6 +16,8 @@
 #include "eengine/einput/einputmouse.h"
 #include "eengine/esave/ememcardplatform.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
+#include "gcgamecore/gcnet/recordingserver.h"
+#include "nwnetwork/nwconnection.h"
 #include "nwnetwork/nwnetwork.h"
 #include "nwnetwork/nwvoice.h"
 #include "support/testasserts.h"
@@ -208,6 +210,19 @@ TEST_F(DeviceValuesTest, NetworkStateOutsideANetworkGame) {
     valid->m_pArgument.Set(Number(float(nwNetwork::GetAddressCount()), valid));
     EXPECT_EQ(valid->Execute(), 0.0f);
     delete valid;
+}
+
+// A connected server connection: its state, its smoothed round-trip time and the quality of it.
+TEST_F(DeviceValuesTest, NetworkStateReadsTheServerConnection) {
+    const cRecordingServer server;
+    const nwConnection* connection = nwConnection::FromHandle(gcNetGame::GetServerConnection());
+    ASSERT_NE(connection, nullptr);
+    EXPECT_EQ(Read<gcValNetworkState>(gcValNetworkState::QUERY_CONNECTED), 1.0f);
+    EXPECT_EQ(Read<gcValNetworkState>(gcValNetworkState::QUERY_CONNECTING), 0.0f);
+    EXPECT_EQ(Read<gcValNetworkState>(gcValNetworkState::QUERY_RTT), connection->GetRtt());
+    EXPECT_EQ(Read<gcValNetworkState>(gcValNetworkState::QUERY_QUALITY),
+              nwConnection::QualityOf(connection->GetRtt()));
+    EXPECT_EQ(Read<gcValNetworkState>(gcValNetworkState::QUERY_CONNECTIONS), 1.0f);
 }
 
 // The editor texts of queries the family's rows do not show.
