@@ -42,8 +42,8 @@
 // 539        the values fuzz target's run action (tests/fuzz)
 // 485, 488, 498   the action tests' counting l-value, countdown value and string l-value (tests/gcgamecore)
 // 289, 294, 297   the entity tests' controller template, controller and factory (tests/gcgamecore)
-// 434, 447   the interface tests' sprite widget (tests/gcgamecore), the dialogs fuzz target's widget (tests/fuzz)
-// 749        the last valid id (registration edge case)
+// 434, 447   the interface tests' sprite widget (tests/gcgamecore), the dialogs fuzz target's widget
+// (tests/fuzz) 749        the last valid id (registration edge case)
 
 enum : int {
     TESTTYPE_ROOT = 614,
@@ -131,5 +131,6 @@ enum : int {
     TESTTYPE_ENTITYFACTORY = 297,
     TESTTYPE_UISPRITEWIDGET = 434,
     TESTTYPE_UIRECORDWIDGET = 447,
+    TESTTYPE_LOBBYNAMETEXT = 622,
     TESTTYPE_LAST_VALID = 749,
 };

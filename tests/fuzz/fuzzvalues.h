@@ -25,6 +25,14 @@
 #include "gcgamecore/gcvalue/gcformatstring.h"
 #include "gcgamecore/gcvalue/gcgamestrings.h"
 #include "gcgamecore/gcvalue/gclanguagestrings.h"
+#include "gcgamecore/gcvalue/gclobbyaccountstrings.h"
+#include "gcgamecore/gcvalue/gclobbyconfigstrings.h"
+#include "gcgamecore/gcvalue/gclobbyfriendstrings.h"
+#include "gcgamecore/gcvalue/gclobbygamestrings.h"
+#include "gcgamecore/gcvalue/gclobbymailstrings.h"
+#include "gcgamecore/gcvalue/gclobbyscoreboardrowstrings.h"
+#include "gcgamecore/gcvalue/gclobbyscoreboardstrings.h"
+#include "gcgamecore/gcvalue/gclobbyuserstrings.h"
 #include "gcgamecore/gcvalue/gcnetworkconfigstrings.h"
 #include "gcgamecore/gcvalue/gcplayerstrings.h"
 #include "gcgamecore/gcvalue/gcprofilestring.h"
@@ -34,14 +42,35 @@
 #include "gcgamecore/gcvalue/gcuicontrolstring.h"
 #include "gcgamecore/gcvalue/gcuserstrings.h"
 #include "gcgamecore/gcvalue/gcvalbinaryop.h"
+#include "gcgamecore/gcvalue/gcvalcamerafollowentity3rdvariable.h"
+#include "gcgamecore/gcvalue/gcvalcameraisvalid.h"
+#include "gcgamecore/gcvalue/gcvalcameravalue.h"
+#include "gcgamecore/gcvalue/gcvalcameravariable.h"
 #include "gcgamecore/gcvalue/gcvalcinematicinfo.h"
 #include "gcgamecore/gcvalue/gcvalconstant.h"
 #include "gcgamecore/gcvalue/gcvalcontrollerstate.h"
+#include "gcgamecore/gcvalue/gcvaldrivestatus.h"
 #include "gcgamecore/gcvalue/gcvalenumerationentry.h"
 #include "gcgamecore/gcvalue/gcvaleventvar.h"
 #include "gcgamecore/gcvalue/gcvalexternalvariable.h"
 #include "gcgamecore/gcvalue/gcvalgamesetting.h"
+#include "gcgamecore/gcvalue/gcvalheadset.h"
+#include "gcgamecore/gcvalue/gcvalkeyboardstate.h"
+#include "gcgamecore/gcvalue/gcvallobbyconnectionstatus.h"
+#include "gcgamecore/gcvalue/gcvallobbyfriendinfo.h"
+#include "gcgamecore/gcvalue/gcvallobbygameinfo.h"
+#include "gcgamecore/gcvalue/gcvallobbyinfo.h"
+#include "gcgamecore/gcvalue/gcvallobbymailinfo.h"
+#include "gcgamecore/gcvalue/gcvallobbyoptions.h"
+#include "gcgamecore/gcvalue/gcvallobbyscoreboardinfo.h"
+#include "gcgamecore/gcvalue/gcvallobbyscoreboardrowinfo.h"
+#include "gcgamecore/gcvalue/gcvallobbysessionstatus.h"
+#include "gcgamecore/gcvalue/gcvallobbystatus.h"
+#include "gcgamecore/gcvalue/gcvallobbyuserinfo.h"
 #include "gcgamecore/gcvalue/gcvalmaploading.h"
+#include "gcgamecore/gcvalue/gcvalmemcardstatus.h"
+#include "gcgamecore/gcvalue/gcvalmousestate.h"
+#include "gcgamecore/gcvalue/gcvalnetworkstate.h"
 #include "gcgamecore/gcvalue/gcvalnumber.h"
 #include "gcgamecore/gcvalue/gcvalrandomnumber.h"
 #include "gcgamecore/gcvalue/gcvalsavegame.h"
@@ -62,7 +91,16 @@ using cFuzzValueKinds =
                gcLanguageStrings, gcNetworkConfigStrings, gcProfileString, gcStatsTrackingStrings,
                gcStringTableValue, gcTableString, gcUIControlString, gcUserStrings, gcPlayerStrings,
                gcValTableEntry, gcValTableInfo, gcValStringCompare, gcValStringIndex, gcValStatsTracking,
-               gcValGameSetting, gcValSaveGame, gcValMapLoading, gcValCinematicInfo>;
+               gcValGameSetting, gcValSaveGame, gcValMapLoading, gcValCinematicInfo,
+               // Devices, network state, cameras and the lobby.
+               gcValKeyboardState, gcValMouseState, gcValHeadset, gcValMemCardStatus, gcValDriveStatus,
+               gcValNetworkState, gcValCameraVariable, gcValCameraIsValid, gcValCameraValue,
+               gcValCameraFollowEntity3rdVariable, gcLobbyAccountStrings, gcLobbyConfigStrings,
+               gcLobbyFriendStrings, gcLobbyGameStrings, gcLobbyMailStrings, gcLobbyScoreboardStrings,
+               gcLobbyScoreboardRowStrings, gcLobbyUserStrings, gcValLobbyConnectionStatus,
+               gcValLobbyFriendInfo, gcValLobbyGameInfo, gcValLobbyInfo, gcValLobbyMailInfo,
+               gcValLobbyOptions, gcValLobbyScoreboardInfo, gcValLobbyScoreboardRowInfo,
+               gcValLobbySessionStatus, gcValLobbyStatus, gcValLobbyUserInfo>;
 
 // Runs a function of the fuzz target from inside a script; a fuzz-only class on an id the registered
 // type table leaves free.

@@ -1,16 +1,19 @@
 // Fuzz target: one record of a script value class, read through the object-file path. The input's
 // first byte picks the class (fuzzvalues.h, the value family's order); the rest, behind a valid
 // header, is read as its record in a pool. The value is then evaluated, assigned (l-values) and
-// described, once outside any script and once inside a dispatching state machine's handler script
-// (a script context with a frame and event params); a string value gives its text into small and
-// large buffers (guarded), its string reference, takes a text (l-values) and describes itself. It is then
-// copied into a fresh object, and both objects
-// are deleted. Invariants: no read outside the file, no crash or hang, and once both objects are
-// gone the pool holds what it held before.
+// described, with no lobby and with a lobby of hostile records, once outside any script and once
+// inside a dispatching state machine's handler script (a script context with a frame and event params); a
+// string value gives its text into small and large buffers (guarded), its string reference, takes a text
+// (l-values) and describes itself. It is then copied into a fresh object, and both objects are deleted.
+// Invariants: no read outside the file, no crash or hang, and once both objects are gone the pool holds what
+// it held before.
+//
 // Runs in CI: 2000
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -23,6 +26,14 @@
 #include "fuzzvalues.h"
 #include "gcgamecore/gcscript/gclvalue.h"
 #include "gcgamecore/gcscript/gcstringlvalue.h"
+#include "nwnetwork/nwgameinfo.h"
+#include "nwnetwork/nwilobby.h"
+#include "nwnetwork/nwlobbyaccount.h"
+#include "nwnetwork/nwlobbyfriend.h"
+#include "nwnetwork/nwlobbymail.h"
+#include "nwnetwork/nwlobbyscoreboard.h"
+#include "nwnetwork/nwlobbyuser.h"
+#include "nwnetwork/nwnetwork.h"
 
 namespace {
 
@@ -44,8 +55,69 @@ void ExerciseText(const gcStringValue& value) {
     }
 }
 
+// A lobby whose records are hostile: counts of 0xFFFFFFFF and above the record's, rows and texts
+// with every byte set and no terminator. The lobby values run once without a lobby and once with it.
+class cHostileLobby : public nwILobby {
+public:
+    cHostileLobby() : m_board(std::make_unique<nwLobbyScoreboard>()) {
+        std::memset(static_cast<void*>(m_board.get()), 0xFF, sizeof(nwLobbyScoreboard));
+        m_board->m_nRowColumns = 1000;
+        m_board->m_nValueColumns = -1;
+        m_board->m_nRows = 0x7FFFFFFF;
+    }
+    void GetPlayerName(char* out, int size) override { Fill(out, size); }
+    int GetConnectionStatus() override { return -1; }
+    int GetNumGames() override { return -1; }
+    int GetNumFriends() override { return int(0xFFFFFFFFu >> 1); }
+    int GetNumMail() override { return -1; }
+    void GetAccount(int, nwLobbyAccount& out) override { Fill(out); }
+    void GetCurrentAccount(nwLobbyAccount& out) override { Fill(out); }
+    void GetFriend(int, nwLobbyFriend& out) override { Fill(out); }
+    void GetGame(int, nwGameInfo& out) override { FillGame(out); }
+    void GetLocalGameInfo(nwGameInfo& out) override { FillGame(out); }
+    void GetScoreboardById(uint32_t, nwLobbyScoreboard& out) override { Copy(out); }
+    void GetSelectedScoreboardCopy(nwLobbyScoreboard& out) override { Copy(out); }
+    void GetScoreboardRow(int, nwLobbyScoreboardRow& out) override { Fill(out); }
+    void GetLobbyUser(int, nwLobbyUser& out) override { Fill(out); }
+    void GetMailMessage(int, nwLobbyMail& out) override { Fill(out); }
+    uint16_t UserInfo9(int) override { return 0xFFFF; }
+    uint32_t LobbyInfo14() override { return 0xFFFFFFFFu; }
+
+private:
+    static void Fill(char* out, int size) {
+        if (size > 0) std::memset(out, 0xFF, size_t(size));
+    }
+    template <class T>
+    static void Fill(T& out) {
+        std::memset(static_cast<void*>(&out), 0xFF, sizeof(T));
+    }
+    static void FillGame(nwGameInfo& out) {
+        std::memset(out.m_szName, 0xFF, sizeof(out.m_szName));
+        std::memset(out.m_szPassword, 0xFF, sizeof(out.m_szPassword));
+        out.m_nSettingA = out.m_nMaxPlayers = out.m_nPlayers = out.m_nMapIndex = -1;
+        out.m_nGameVersion = -1;
+    }
+    void Copy(nwLobbyScoreboard& out) const {
+        std::memcpy(static_cast<void*>(&out), m_board.get(), sizeof(out));
+    }
+    std::unique_ptr<nwLobbyScoreboard> m_board;
+};
+
+// Installs the hostile lobby for its lifetime.
+class cHostileLobbyScope {
+public:
+    cHostileLobbyScope() { nwNetwork::SetLobbyForTest(&Lobby()); }
+    ~cHostileLobbyScope() { nwNetwork::SetLobbyForTest(nullptr); }
+
+private:
+    static cHostileLobby& Lobby() {
+        static cHostileLobby s_lobby;
+        return s_lobby;
+    }
+};
+
 template <class T>
-void Exercise(T& value) {
+void ExerciseOnce(T& value) {
     if constexpr (std::is_base_of_v<gcStringValue, T>) {
         ExerciseText(value);
         gcStringRef ref;
@@ -68,6 +140,13 @@ void Exercise(T& value) {
         value.DescribeLine(text);
 #endif
     }
+}
+
+template <class T>
+void Exercise(T& value) {
+    ExerciseOnce(value);
+    const cHostileLobbyScope hostile;
+    ExerciseOnce(value);
 }
 
 cFuzzDispatch& Dispatcher() {

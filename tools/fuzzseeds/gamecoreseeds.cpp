@@ -335,6 +335,54 @@ void FillStringSeed(T& value, Number number) {
     }
 }
 
+// The device, camera and lobby values with their operands present.
+template <class N>
+void FillDeviceLobbySeed(gcValNetworkState& value, N number) {
+    value.m_nQuery = gcValNetworkState::QUERY_ADDRESS_VALID;
+    value.m_pArgument.Set(number(3.0f));
+}
+template <class N>
+void FillDeviceLobbySeed(gcValCameraVariable& value, N) {
+    value.m_Camera.m_nCamera = 1;
+    value.m_nVariable = 12;
+}
+template <class T, class N>
+requires(std::is_same_v<T, gcLobbyAccountStrings> || std::is_same_v<T, gcLobbyFriendStrings> ||
+         std::is_same_v<T, gcLobbyGameStrings> || std::is_same_v<T, gcLobbyMailStrings> ||
+         std::is_same_v<T, gcLobbyUserStrings> || std::is_same_v<T, gcValLobbyFriendInfo> ||
+         std::is_same_v<T, gcValLobbyGameInfo> || std::is_same_v<T, gcValLobbyMailInfo> ||
+         std::is_same_v<T, gcValLobbyUserInfo>) void FillDeviceLobbySeed(T& value, N number) {
+    value.m_nOption = 1;
+    value.m_pIndex.Set(number(1.0f));
+}
+template <class N>
+void FillDeviceLobbySeed(gcLobbyScoreboardStrings& value, N number) {
+    value.m_pScoreboard.Set(number(7.0f));
+    value.m_pRow.Set(number(2.0f));
+    value.m_pName.Set(SeedMake<gcEventString>(&value));
+}
+template <class N>
+void FillDeviceLobbySeed(gcLobbyScoreboardRowStrings& value, N number) {
+    value.m_pRow.Set(number(2.0f));
+}
+template <class N>
+void FillDeviceLobbySeed(gcValLobbyScoreboardInfo& value, N number) {
+    value.m_nOption = gcValLobbyScoreboardInfo::OPTION_COLUMN;
+    value.m_pScoreboard.Set(number(7.0f));
+    value.m_pRow.Set(number(2.0f));
+    value.m_pSecond.Set(number(4.0f));
+    value.m_pColumn.Set(number(3.0f));
+    value.m_pName.Set(SeedMake<gcEventString>(&value));
+    value.m_pColumnName.Set(SeedMake<gcEventString>(&value));
+}
+template <class N>
+void FillDeviceLobbySeed(gcValLobbyScoreboardRowInfo& value, N number) {
+    value.m_nOption = gcValLobbyScoreboardRowInfo::OPTION_COLUMN;
+    value.m_pRow.Set(number(2.0f));
+    value.m_pColumn.Set(number(3.0f));
+    value.m_pColumnName.Set(SeedMake<gcEventString>(&value));
+}
+
 // Every field of a value class away from its default and its operands present, as the value
 // family's table fills them (handles stay null: the seeds have no game to name objects in).
 template <class T>
@@ -371,6 +419,7 @@ void FillValueSeed(T& value) {
         value.m_pSecond.Set(number(2.0f));
     } else {
         FillStringSeed(value, number);
+        if constexpr (requires { FillDeviceLobbySeed(value, number); }) FillDeviceLobbySeed(value, number);
     }
 }
 

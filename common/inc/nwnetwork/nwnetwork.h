@@ -52,6 +52,8 @@ int GetGameVersion();
 uint16_t GetGamePort();
 // The lobby: the one local-network lobby from the first Init until Shutdown; null outside.
 nwILobby* GetLobby();
+// Test runs only: GetLobby answers the lobby (null: the local-network lobby again).
+void SetLobbyForTest(nwILobby* lobby);
 
 // Nothing in mode 0; otherwise the lobby, then every socket, then the voice talkers' holds while
 // the default socket listens.

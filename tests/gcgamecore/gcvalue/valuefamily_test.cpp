@@ -3,6 +3,8 @@
 
 #include "valuefamily.h"
 
+#include "devicelobbyrows.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -561,7 +563,13 @@ const std::vector<ValueFamilyRow>& Rows() {
          "?( 1.000, 2.000 )",
          {{1, &LayCinematicInfo1, &ExpectDefaults}}},
     };
-    return s_rows;
+    static const std::vector<ValueFamilyRow> s_all = [] {
+        std::vector<ValueFamilyRow> all = s_rows;
+        for (const auto& group : {tDeviceLobbyRows::Rows()})
+            all.insert(all.end(), group.begin(), group.end());
+        return all;
+    }();
+    return s_all;
 }
 
 // True when type is base or derives from it.

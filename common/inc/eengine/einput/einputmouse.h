@@ -42,6 +42,12 @@ public:
     static void ClearIdleTime() { s_state.m_idleTime = cTime(); }
 
     static bool IsDragging() { return s_state.m_bDragging; }
+    // The cursor lies in the game window, as the platform's last update saw it, and that changed
+    // in that update.
+    static bool IsInWindow() { return s_state.m_bInWindow; }
+    static bool HasInWindowChanged() { return s_state.m_bInWindowChanged; }
+    // The position lies within the virtual screen's half extents each way.
+    static bool IsWithinBounds();
     // Starts a drag box at the point.
     static void BeginDrag(float x, float y, uint32_t colour, cHandle material);
     static void SetDragEnd(float x, float y);

@@ -24,6 +24,9 @@ struct eInputMouseState {
     bool m_bPresentChanged = false;
     bool m_bMoved = false;
     bool m_bDragging = false;
+    // The cursor lies in the window's client area, and that changed in this frame.
+    bool m_bInWindow = false;
+    bool m_bInWindowChanged = false;
     int m_nHideCount = 0;
     cTime m_idleTime;
     int m_nMoveX = 0;

@@ -1,6 +1,7 @@
 #include "eengine/einput/einputmouse.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "ccore/cassert.h"
 #include "eengine/einput/einput.h"
@@ -119,4 +120,10 @@ int eInputMouse::DrawDragBox() {
     const float points[8][2] = {{sx, sy}, {sx, ey}, {sx, ey}, {ex, ey},
                                 {ex, ey}, {ex, sy}, {ex, sy}, {sx, sy}};
     return DrawLines(s_state.m_dragMaterial, s_state.m_nDragColour, points, 8);
+}
+
+bool eInputMouse::IsWithinBounds() {
+    int width = 0, height = 0;
+    eInput::GetVirtualScreenSize(&width, &height);
+    return 2 * std::abs(s_state.m_nX) <= width && 2 * std::abs(s_state.m_nY) <= height;
 }

@@ -68,6 +68,9 @@ void eInputMousePlatform::Poll() {
         return;
     }
     eInputMouseState& mouse = eInputMouse::GetState();
+    const bool inWindow = IsCursorInWindow();
+    mouse.m_bInWindowChanged = inWindow != mouse.m_bInWindow;
+    mouse.m_bInWindow = inWindow;
     eInputButton* b = mouse.m_buttons;
     for (int i = 0; i < 3; ++i) b[MOUSE_LEFT + i].m_nRaw = (state.rgbButtons[i] & 0x80) ? 255 : 0;
     b[MOUSE_ANY].m_nRaw = (b[MOUSE_LEFT].m_nRaw || b[MOUSE_RIGHT].m_nRaw || b[MOUSE_MIDDLE].m_nRaw) ? 255 : 0;

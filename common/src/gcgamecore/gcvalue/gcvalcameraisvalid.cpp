@@ -1,0 +1,3 @@
+#include "gcgamecore/gcvalue/gcvalcameraisvalid.h"
+
+cCLASS_STARTUP(gcValCameraIsValid);
