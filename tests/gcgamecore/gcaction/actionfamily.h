@@ -970,6 +970,8 @@ inline void tWorldRows(std::vector<tActionRow>& rows) {
     rows.push_back(row);
 }
 
+#include "gcgamecore/gcaction/entityactionrows.h"
+
 // Every row of the family, in the order of the groups.
 inline const std::vector<tActionRow>& tActionRows() {
     static const std::vector<tActionRow> s_rows = [] {
@@ -982,6 +984,7 @@ inline const std::vector<tActionRow>& tActionRows() {
         tMapRows(rows);
         tMediaRows(rows);
         tWorldRows(rows);
+        tEntityRows(rows);
         return rows;
     }();
     return s_rows;

@@ -8,6 +8,7 @@
 constexpr cStartupFunc gcWORLD_ACTION_ROUTINES[] = {
     cSTARTUP_CLASS(gcDoDecalSpawn),
     cSTARTUP_CLASS(gcDoPortalActivate),
+    cSTARTUP_CLASS(gcDoEntityActivate),
 };
 // clang-format on
 constinit const cStartupList gcStartup::WORLD_ACTIONS =
