@@ -9,6 +9,9 @@ constexpr cStartupFunc gcWORLD_ACTION_ROUTINES[] = {
     cSTARTUP_CLASS(gcDoDecalSpawn),
     cSTARTUP_CLASS(gcDoPortalActivate),
     cSTARTUP_CLASS(gcDoEntityActivate),
+    cSTARTUP_CLASS(gcDoEntityActivatePartialController),
+    cSTARTUP_CLASS(gcDoEntityAttach),
+    cSTARTUP_CLASS(gcDoEntitySpawn),
 };
 // clang-format on
 constinit const cStartupList gcStartup::WORLD_ACTIONS =
