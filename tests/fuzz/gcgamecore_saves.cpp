@@ -8,7 +8,8 @@
 // the target's scratch folder), then the device checked, the profile folders and the slots listed, the
 // profile and the slot loaded, and the slot's buffer restored as a map start restores one. Invariants: no
 // read outside the input, no crash or hang; volumes read stay within 0..1; a restore ends its request, leaves
-// the map current and the restoring flag clear. Runs in CI: 1000
+// the map current and the restoring flag clear.
+// Runs in CI: 1000
 
 #include <sys/mman.h>
 #include <unistd.h>
