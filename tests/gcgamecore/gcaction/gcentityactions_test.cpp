@@ -483,3 +483,90 @@ TEST_F(EntityActionTest, AttachAndDetach) {
     EXPECT_EQ(attach.Execute(), 0.0f);
     EXPECT_EQ(crate->GetParent(), nullptr);
 }
+
+namespace {
+
+std::string EntityLine(const gcExpression& node) {
+    char buffer[512] = "";
+    cTextWriter text(buffer, sizeof(buffer));
+    node.DescribeLine(text);
+    return buffer;
+}
+
+}  // namespace
+
+// The editor texts of every form, with fixed entities, a fixed template and numbers.
+TEST_F(EntityActionTest, EditorTexts) {
+    gcEntity* gun = Placed("Gun");
+    gcEntity* crate = Placed("Crate");
+    gcEntity* target = Placed("Target");
+    auto spawn = [&](int placement) -> gcDoEntitySpawn& {
+        auto& s = Spawn(placement);
+        s.m_bStoreResult = false;
+        Fix(s.m_sourceEntity, gun);
+        return s;
+    };
+    std::vector<std::pair<gcExpression*, std::string>> cases;
+    cases.push_back({&spawn(3), "SpawnEntity( Rocket from Gun )"});
+    auto& full = spawn(3);
+    full.m_bStoreResult = true;
+    Set(full.m_controllerSlot, 2.0f);
+    full.m_sourceNode = cName("Muzzle");
+    Set(full.m_sourceNodeIndex, 2.0f);
+    full.m_nTargetMode = gcDoEntitySpawn::TARGET_ENTITY;
+    Fix(full.m_targetEntity, target);
+    full.m_targetNode = cName("Head");
+    Set(full.m_fadeIn, 0.5f);
+    cases.push_back(
+        {&full,
+         "?\?\? = SpawnEntity( Rocket[Controller slot 2.000] from Gun.Muzzle2.000 to Target.Head, "
+         "over 0.500 seconds )"});
+    cases.push_back({&spawn(0), "SpawnEntity( Rocket at EventLocation )"});
+    auto& launched = spawn(0);
+    Set(launched.m_launchSpeed, 10.0f);
+    cases.push_back({&launched, "SpawnEntity( Rocket from EventLocation )"});
+    auto& on = spawn(2);
+    on.m_sourceNode = cName("Hand");
+    cases.push_back({&on, "SpawnEntity( Rocket on Gun.Hand )"});
+    auto& toNone = spawn(3);
+    toNone.m_nTargetMode = gcDoEntitySpawn::TARGET_ENTITY;
+    cases.push_back({&toNone, "SpawnEntity( Rocket from Gun to <none> )"});
+    auto& toLocation = spawn(3);
+    toLocation.m_nTargetMode = gcDoEntitySpawn::TARGET_EVENT_LOCATION;
+    cases.push_back({&toLocation, "SpawnEntity( Rocket from Gun to EventLocation )"});
+
+    auto activate = [&](int kind, uint32_t mask, int op, bool time) -> gcDoEntityActivate& {
+        auto& a = Action<gcDoEntityActivate>();
+        a.m_nTargetKind = kind;
+        a.m_mask = eCollisionMask(static_cast<int32_t>(mask));
+        a.m_nOperation = op;
+        Fix(a.m_entity, crate);
+        if (time) Set(a.m_time, 0.5f);
+        return a;
+    };
+    cases.push_back({&activate(1, 5, 0, false), "Entity?\?\?( 1, 3 )"});
+    cases.push_back({&activate(1, 5, 0, true), "Entity?\?\?( 1, 3, over 0.500 seconds )"});
+    cases.push_back({&activate(1, 0, 2, true), "Entity?\?\?( <none> over 0.500 seconds )"});
+    cases.push_back({&activate(0, 0, 1, false), "Crate.?\?\?( )"});
+    cases.push_back({&activate(0, 0, 1, true), "Crate.?\?\?( over 0.500 seconds )"});
+    cases.push_back({&activate(0, 0, 3, true), "Crate.?\?\?( )"});
+
+    auto attach = [&](int op) -> gcDoEntityAttach& {
+        auto& a = Action<gcDoEntityAttach>();
+        a.m_nOperation = op;
+        Fix(a.m_entity, crate);
+        Fix(a.m_parent, gun);
+        return a;
+    };
+    auto& hand = attach(0);
+    hand.m_node = cName("Hand");
+    Set(hand.m_nodeIndex, 1.0f);
+    cases.push_back({&hand, "Crate.AttachTo( Gun.Hand1.000 )"});
+    cases.push_back({&attach(0), "Crate.AttachTo( Gun )"});
+    auto& thrown = attach(1);
+    Set(thrown.m_detachSpeed, 3.0f);
+    cases.push_back({&thrown, "Crate.Detach( speed=3.000 )"});
+    cases.push_back({&attach(1), "Crate.Detach( )"});
+    cases.push_back({&attach(2), ""});
+    for (const auto& c : cases) EXPECT_EQ(EntityLine(*c.first), c.second);
+}
