@@ -20,6 +20,7 @@
 #include "ccore/cstaticmempool.h"
 #include "ccore/ctextwriter.h"
 #include "fuzzentityactions.h"
+#include "fuzzexpressionuse.h"
 #include "fuzzgame.h"
 #include "fuzzinput.h"
 #include "gcgamecore/gcentity/gcentity.h"
@@ -93,11 +94,6 @@ int WorldCount() {
     return n;
 }
 
-bool CountVisit(cBase*, cBase*, uintptr_t user) {
-    ++*reinterpret_cast<int*>(user);
-    return true;
-}
-
 // Runs, describes, copies and visits one action; the spawns that succeeded are counted.
 void Use(gcExpression& node, cMemPool& pool, int& spawned) {
     const int before = WorldCount();
@@ -106,16 +102,7 @@ void Use(gcExpression& node, cMemPool& pool, int& spawned) {
         if (WorldCount() != before + (result == 1.0f ? 1 : 0)) std::abort();
         spawned += result == 1.0f;
     }
-    char line[512];
-    cTextWriter text(line, sizeof(line));
-    node.DescribeLine(text);
-    auto* copy = static_cast<gcExpression*>(node.GetType()->New(&pool, nullptr));
-    if (!copy) std::abort();
-    copy->CopyFrom(&node);
-    int visited = 0;
-    copy->ForEach(0x200, nullptr, &CountVisit, reinterpret_cast<uintptr_t>(&visited), 0);
-    if (visited < 1) std::abort();
-    delete copy;
+    FuzzDescribeCopyVisit(node, pool);
 }
 
 void Run(World& world, const uint8_t* data, size_t size) {
