@@ -17,6 +17,7 @@
 #include "ccore/clog.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/ctextwriter.h"
+#include "fuzzexpressionuse.h"
 #include "fuzzinput.h"
 #include "fuzzvalues.h"
 #include "gcgamecore/gcaction/gcdobreak.h"
@@ -147,24 +148,10 @@ void CheckCameras() {
         if (gcViewport::Get(i)->GetCamera()->GetNumStates() > gcCamera::MAX_STATES) std::abort();
 }
 
-bool CountVisit(cBase*, cBase*, uintptr_t user) {
-    ++*reinterpret_cast<int*>(user);
-    return true;
-}
-
 // Runs, describes, copies and visits what was read.
 void Use(gcExpression& node, cMemPool& pool) {
     node.Execute();
-    char line[512];
-    cTextWriter text(line, sizeof(line));
-    node.DescribeLine(text);
-    auto* copy = static_cast<gcExpression*>(node.GetType()->New(&pool, nullptr));
-    if (!copy) std::abort();
-    copy->CopyFrom(&node);
-    int visited = 0;
-    copy->ForEach(0x200, nullptr, &CountVisit, reinterpret_cast<uintptr_t>(&visited), 0);
-    if (visited < 1) std::abort();
-    delete copy;
+    FuzzDescribeCopyVisit(node, pool);
 }
 
 struct cUse {

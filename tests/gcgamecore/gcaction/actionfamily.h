@@ -1433,6 +1433,7 @@ inline void tCinematicRows(std::vector<tActionRow>& rows) {
     };
     rows.push_back(row);
 }
+#include "gcgamecore/gcaction/entityactionrows.h"
 
 // Every row of the family, in the order of the groups.
 inline const std::vector<tActionRow>& tActionRows() {
@@ -1450,6 +1451,7 @@ inline const std::vector<tActionRow>& tActionRows() {
         tPlayerRows(rows);
         tMessageRows(rows);
         tCameraRows(rows);
+        tEntityRows(rows);
         return rows;
     }();
     return s_rows;

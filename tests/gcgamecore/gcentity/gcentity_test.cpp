@@ -605,3 +605,20 @@ TEST_F(EntityTest, DestroyPoolEntitiesTakesTheEntitiesOfThePoolsGroup) {
 }
 
 }  // namespace
+
+// Leaving the active list as compaction leaves it, without deleting: the list shrinks, the model
+// hides, and a second call changes nothing.
+TEST_F(EntityTest, LeavingTheActiveListKeepsTheEntity) {
+    gcEntity* entity = MakeEntity(MakeTemplate(), "Leaver");
+    entity->Activate(true);
+    ASSERT_TRUE(entity->IsInActiveList());
+    const int count = gcEntity::GetActiveCount();
+    entity->LeaveActiveList();
+    EXPECT_FALSE(entity->IsInActiveList());
+    EXPECT_EQ(gcEntity::GetActiveCount(), count - 1);
+    EXPECT_EQ(entity->GetModel().GetGeomFlags() & eGeom::GF_VISIBLE, 0u);
+    entity->LeaveActiveList();
+    EXPECT_EQ(gcEntity::GetActiveCount(), count - 1);
+    EXPECT_TRUE(entity->IsInWorldList());
+    entity->Activate(false);
+}

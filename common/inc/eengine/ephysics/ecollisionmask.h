@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "ccore/ctextwriter.h"
+
 class cWriteBlock;
 class cReadBlock;
 
@@ -27,6 +29,9 @@ public:
 
     void Write(cWriteBlock& block) const;
     void Read(cReadBlock& block);
+    // "<none>" for no category, else the 1-based numbers of the set bits, lowest first, joined by
+    // ", " (the numbers that editors show).
+    void GetText(cTextWriter& text) const;
 
 private:
     uint32_t m_nBits = 0;

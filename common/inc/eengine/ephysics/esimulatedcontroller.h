@@ -149,6 +149,9 @@ public:
     bool IsInFluid() const;
     // Puts every valid body to sleep, or wakes it.
     void SetAsleep(bool asleep);
+    // Puts each valid awake body to sleep, or wakes each valid sleeping one; a body already in the
+    // asked condition is left alone.
+    void SetSleeping(bool sleeping);
     // Every valid body has the sleeping flag.
     bool AllAsleep() const;
 

@@ -43,6 +43,9 @@ public:
     // The selection; without a relationship stepped on through the relation entry when it names
     // an enumeration, the object held there kept only when it is an entity.
     cBase* Resolve(bool bReport) const override;
+    // The selected entity when this machine controls it; null otherwise or when none resolves (the
+    // selection's own report only). Entity actions change nothing that another machine controls.
+    gcEntity* ResolveLocal(bool report) const;
     // The relationship's text, else the helper's and "[<relation entry>]" when it selects one.
     void Describe(cTextWriter& text) const override;
     // Each resolves the entity with reporting on; false or 0 without one.

@@ -231,6 +231,9 @@ public:
     void AddToActiveList();
     // Removes every inactive entry (swapping the last one in); a destroyed dynamic root is deleted.
     static void CompactActiveList();
+    // Takes the entity out of the active list as compaction does (hidden, sounds stopped, the exit
+    // test), deleting nothing; nothing when it is not listed.
+    void LeaveActiveList();
     static int GetActiveCount() { return s_nActive; }
     static gcEntity* GetActive(int i) { return i >= 0 && i < s_nActive ? s_apActive[i] : nullptr; }
     // The head of the world list and the next entity after this one; null at the end.
@@ -417,6 +420,23 @@ public:
     // TODO(entities): moves the entity at once; here its model is placed and the camera that
     // follows it snaps.
     void SnapTo(const mMatrix4& transform, bool resetVelocity);
+    // TODO(entities): the motion, attachment and aiming calls of the entity actions. Neutral here:
+    // an attach only links the parent's ring (never to the entity itself), the node transform is the
+    // local-to-world (found only for the empty name), no velocity is kept, the intercept point is
+    // the target's position, the ballistic pitch that of the straight line, and no partial
+    // controller is found.
+    void AttachToNode(gcEntity* parent, const cName& node, bool activate);
+    bool GetNodeTransform(const cName& node, bool searchChildren, mMatrix4& out) const;
+    void SetVelocity(const mVector3& velocity);
+    void GetVelocity(mVector3& out) const;
+    static void ComputeInterceptPoint(const mVector3& shooter, const mVector3& shooterVelocity,
+                                      const mVector3& target, const mVector3& targetVelocity, float speed,
+                                      mVector3& out);
+    static float ComputeBallisticDirection(const mVector3& from, const mVector3& to, float speed,
+                                           float gravityScale, bool high, bool correction);
+    gcPartialEntityController* GetPartialController(const EntryRef& entry,
+                                                    const gcPartialEntityController* after, const cType* type,
+                                                    bool report) const;
 
     // The entity recorded as this one's originator; null when none or gone.
     gcEntity* GetOriginator() const { return m_hOriginator.Get(); }
@@ -465,6 +485,7 @@ private:
     void BecomeActive();
     void BecomeInactive();
     static void RemoveActiveAt(int index);
+    static void UnlistActiveAt(int index);
     void OnRemovedFromActiveList();
     void StopSoundChannels();
     void LeaveWorldList();

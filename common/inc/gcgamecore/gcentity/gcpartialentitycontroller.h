@@ -21,6 +21,9 @@ public:
                          gcPartialEntityController*& slot);
     void OnPoolReset(cMemPool* pool, uint32_t mask) override;
     virtual bool IsActive() const;
+    // TODO(sub-geometries): switches the controller on or off with its hooks and system message;
+    // nothing here.
+    void SetActive(bool active);
     virtual void Update(cTime dt);
     virtual void UpdateFinal(cTime dt);
 };

@@ -560,6 +560,17 @@ void eSimulatedController::SetAsleep(bool asleep) {
     }
 }
 
+void eSimulatedController::SetSleeping(bool sleeping) {
+    for (int i = 0; i < m_state.GetSize(); ++i) {
+        eSimulatedState& state = m_state[i];
+        if (!state.IsValid() || state.IsAwake() != sleeping) continue;
+        if (sleeping)
+            state.Sleep();
+        else
+            state.Wake();
+    }
+}
+
 bool eSimulatedController::AllAsleep() const {
     for (int i = 0; i < m_state.GetSize(); ++i)
         if (m_state[i].IsValid() && !m_state[i].pBody->HasFlags(RBSF_SLEEPING)) return false;

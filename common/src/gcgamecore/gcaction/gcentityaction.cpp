@@ -2,7 +2,62 @@
 
 #include <cmath>
 
+#include "ccore/cgroup.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcgame/gcregion.h"
+
 float gcEntityAction::Number(const gcValueRef& value) {
     const float result = value.GetFloat();
     return std::isfinite(result) ? result : 0.0f;
+}
+
+cTime gcEntityAction::Ticks(const gcValueRef& value) {
+    const int32_t ticks = gcValue::ToTicks(value.GetFloat());
+    return cTime(ticks > 0 ? ticks : 0);
+}
+
+float gcEntityAction::Heading(float degrees) {
+    float turned = std::fmod(degrees, 360.0f);
+    if (turned <= -180.0f) turned += 360.0f;
+    if (turned > 180.0f) turned -= 360.0f;
+    return turned;
+}
+
+cName gcEntityAction::BuildNodeName(const cName& name, const gcValueRef& index) {
+    if (!index.Get()) return name;
+    cName built;
+    built.Format("%s%i", name.c_str(), gcValue::ToIndex(index.GetFloat()));
+    return built;
+}
+
+#if !defined(KG_FINAL)
+void gcEntityAction::DescribeNode(cTextWriter& text, const cName& name, const gcValueRef& index) {
+    char node[128];
+    cTextWriter nodeText(node, sizeof(node));
+    nodeText.Append(name.c_str());
+    if (index.Get()) index.Describe(nodeText);
+    if (node[0] == '\0') return;
+    text.Append(".");
+    text.Append(node);
+}
+#endif
+
+namespace {
+
+void CollectGroup(const gcRegionBase* region, std::vector<cHandleT<gcEntity>>& out) {
+    const cGroup* group = region ? region->FindOwnGroup(gcEntity::Type()) : nullptr;
+    if (!group) return;
+    for (cObject* object = group->GetFirst(); object; object = group->GetNext(object))
+        out.emplace_back(static_cast<gcEntity*>(object));
+}
+
+}  // namespace
+
+bool gcEntityAction::CollectMapEntities(std::vector<cHandleT<gcEntity>>& out) {
+    const gcMap* map = gcMap::Get();
+    if (!map) return false;
+    CollectGroup(map, out);
+    for (int slot = 0; slot < 2; ++slot) CollectGroup(map->GetLoadedRegion(slot), out);
+    return true;
 }

@@ -14,6 +14,10 @@ constexpr cStartupFunc gcWORLD_ACTION_ROUTINES[] = {
     cSTARTUP_CLASS(gcDoPlayerSetViewport),
     cSTARTUP_CLASS(gcDoPlayerWarp),
     cSTARTUP_CLASS(gcDoEntitySendMessage),
+    cSTARTUP_CLASS(gcDoEntityActivate),
+    cSTARTUP_CLASS(gcDoEntityActivatePartialController),
+    cSTARTUP_CLASS(gcDoEntityAttach),
+    cSTARTUP_CLASS(gcDoEntitySpawn),
 };
 // clang-format on
 constinit const cStartupList gcStartup::WORLD_ACTIONS =

@@ -56,6 +56,11 @@ cBase* gcDesiredEntity::Resolve(bool bReport) const {
     return held;
 }
 
+gcEntity* gcDesiredEntity::ResolveLocal(bool report) const {
+    gcEntity* entity = DynamicCast<gcEntity>(Resolve(report));
+    return entity && entity->IsLocallyControlled() ? entity : nullptr;
+}
+
 void gcDesiredEntity::Describe(cTextWriter& text) const {
     gcDesiredObjectT::Describe(text);
 #if !defined(KG_FINAL)

@@ -605,10 +605,7 @@ void gcEntity::RemoveActiveAt(int index) {
     gcEntity* entity = s_apActive[index];
     cASSERTEXPR(entity->m_nFlags & EF_IN_ACTIVELIST, "m_nFlags & EF_IN_ACTIVELIST", nullptr);
     if (entity->IsDestroyed()) entity->Detach(true);
-    s_apActive[index] = s_apActive[--s_nActive];
-    s_apActive[s_nActive] = nullptr;
-    entity->m_nFlags &= ~EF_IN_ACTIVELIST;
-    entity->OnRemovedFromActiveList();
+    UnlistActiveAt(index);
     if (entity->IsDestroyed() && entity->IsDynamic() && !entity->IsAttached()) {
         // The other machines hear of the end of an entity this machine spoke for.
         if (gcNetGame::IsNetGame() && entity->IsNetworked() && entity->IsLocallyControlled() &&
@@ -618,6 +615,23 @@ void gcEntity::RemoveActiveAt(int index) {
         }
         gcEntityTemplate::DeleteSpawned(entity);
     }
+}
+
+void gcEntity::UnlistActiveAt(int index) {
+    gcEntity* entity = s_apActive[index];
+    s_apActive[index] = s_apActive[--s_nActive];
+    s_apActive[s_nActive] = nullptr;
+    entity->m_nFlags &= ~EF_IN_ACTIVELIST;
+    entity->OnRemovedFromActiveList();
+}
+
+void gcEntity::LeaveActiveList() {
+    if (!IsInActiveList()) return;
+    for (int i = 0; i < s_nActive; ++i)
+        if (s_apActive[i] == this) {
+            UnlistActiveAt(i);
+            return;
+        }
 }
 
 void gcEntity::OnRemovedFromActiveList() {
@@ -1542,4 +1556,37 @@ void gcEntity::SnapTo(const mMatrix4& transform, bool) {
     m_Model.SetLocalToWorld(transform);
     // The camera that follows the entity jumps with it.
     if (gcViewport* viewport = gcViewport::FindByCamera(this)) viewport->GetCamera()->Snap();
+}
+
+// -- Motion, attachment and aiming (neutral) --------------------------------------------------------
+
+void gcEntity::AttachToNode(gcEntity* parent, const cName&, bool) {
+    if (parent && parent != this) SetParent(parent);
+}
+
+bool gcEntity::GetNodeTransform(const cName& node, bool, mMatrix4& out) const {
+    GetLocalToWorld(out);
+    return node.IsEmpty();
+}
+
+void gcEntity::SetVelocity(const mVector3&) {}
+
+void gcEntity::GetVelocity(mVector3& out) const { out = mVector3::Zero(); }
+
+void gcEntity::ComputeInterceptPoint(const mVector3&, const mVector3&, const mVector3& target,
+                                     const mVector3&, float, mVector3& out) {
+    out = target;
+}
+
+float gcEntity::ComputeBallisticDirection(const mVector3& from, const mVector3& to, float, float, bool,
+                                          bool) {
+    mVector3 line;
+    line.Sub(to, from);
+    if (line.Normalize() == 0.0f) return 0.0f;
+    return line.GetPitch();
+}
+
+gcPartialEntityController* gcEntity::GetPartialController(const EntryRef&, const gcPartialEntityController*,
+                                                          const cType*, bool) const {
+    return nullptr;
 }

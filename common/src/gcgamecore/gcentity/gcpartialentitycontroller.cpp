@@ -12,3 +12,5 @@ void gcPartialEntityController::OnPoolReset(cMemPool*, uint32_t) {}
 bool gcPartialEntityController::IsActive() const { return false; }
 void gcPartialEntityController::Update(cTime) {}
 void gcPartialEntityController::UpdateFinal(cTime) {}
+
+void gcPartialEntityController::SetActive(bool) {}
