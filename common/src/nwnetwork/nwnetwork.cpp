@@ -127,7 +127,12 @@ uint16_t nwNetwork::GetGamePort() {
     return config ? config->m_nGamePort : NWCFG_DEFAULT_PORT;
 }
 
-nwILobby* nwNetwork::GetLobby() { return nwLobbyLan::GetInstance(); }
+namespace {
+nwILobby* s_pTestLobby = nullptr;
+}
+
+nwILobby* nwNetwork::GetLobby() { return s_pTestLobby ? s_pTestLobby : nwLobbyLan::GetInstance(); }
+void nwNetwork::SetLobbyForTest(nwILobby* lobby) { s_pTestLobby = lobby; }
 
 int nwNetwork::GetGameVersion() {
     const nwConfigBase* config = nwConfigBase::Get();
