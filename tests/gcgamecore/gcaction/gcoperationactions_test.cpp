@@ -167,16 +167,26 @@ TEST_F(OperationActionTest, NumbersIndexesAndFlagsFromValues) {
 
 TEST_F(OperationActionTest, TextsAreCutAndNarrowedToPrintableAscii) {
     auto& owner = Make<gcDoNetworkOp>();
-    char out[8];
-    EXPECT_TRUE(gcOperation::Text(tText(owner, u"abcdefghij"), out, sizeof(out)));
-    EXPECT_STREQ(out, "abcdefg");
-    char wide[16];
-    EXPECT_FALSE(gcOperation::Text(tText(owner, u"a\u00e9 b"), wide, sizeof(wide)));
-    EXPECT_STREQ(wide, "a? b");
-    EXPECT_FALSE(gcOperation::Text(tText(owner, u"\u0122\u0168"), wide, sizeof(wide)));
-    EXPECT_STREQ(wide, "??");
-    EXPECT_TRUE(gcOperation::Text(nullptr, wide, sizeof(wide)));
-    EXPECT_STREQ(wide, "");
+    const struct {
+        const char16_t* text;
+        int size;
+        const char* out;
+        bool clean;
+    } cases[] = {{u"abcdefghij", 8, "abcdefg", true},
+                 {u"a\u00e9 b", 16, "a? b", false},
+                 {u"\u0122\u0168", 16, "??", false},
+                 {u"tab\there", 16, "tab?here", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.out);
+        tStringConst* text = tText(owner, c.text);
+        char out[16];
+        EXPECT_EQ(gcOperation::Text(text, out, c.size), c.clean);
+        EXPECT_STREQ(out, c.out);
+        delete text;
+    }
+    char out[4] = "xyz";
+    EXPECT_TRUE(gcOperation::Text(nullptr, out, sizeof(out)));
+    EXPECT_STREQ(out, "");
 }
 
 TEST_F(OperationActionTest, LeadingNumbersSaturate) {
