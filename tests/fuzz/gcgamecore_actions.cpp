@@ -4,7 +4,8 @@
 // handler's, with its frame and event parameters, in a state of a dispatching state machine whose
 // parent state handles the same message: fuzzvalues.h) and once outside any.
 // Invariants: no read outside the file, no write outside the frame, texts stay within their
-// buffers, no hang, and every object made is freed.
+// buffers, no hang, every object made is freed, and no address that the safe opener refuses ever
+// reaches the shell (which records instead of starting anything).
 // Runs in CI: 2000
 
 #include <cstdint>
@@ -20,15 +21,25 @@
 #include "fuzzvalues.h"
 #include "gcgamecore/gcaction/gcdobreak.h"
 #include "gcgamecore/gcaction/gcdochangestate.h"
+#include "gcgamecore/gcaction/gcdoconsoleop.h"
 #include "gcgamecore/gcaction/gcdodecalspawn.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
 #include "gcgamecore/gcaction/gcdofunction.h"
 #include "gcgamecore/gcaction/gcdoloadmap.h"
 #include "gcgamecore/gcaction/gcdoloadregionset.h"
+#include "gcgamecore/gcaction/gcdolobbyconfiguregame.h"
+#include "gcgamecore/gcaction/gcdolobbyfriendop.h"
+#include "gcgamecore/gcaction/gcdolobbymailop.h"
+#include "gcgamecore/gcaction/gcdolobbyop.h"
+#include "gcgamecore/gcaction/gcdolobbyscoreboardop.h"
+#include "gcgamecore/gcaction/gcdolobbyuserop.h"
 #include "gcgamecore/gcaction/gcdolog.h"
+#include "gcgamecore/gcaction/gcdonetworkop.h"
+#include "gcgamecore/gcaction/gcdoobjectload.h"
 #include "gcgamecore/gcaction/gcdoplay2dsound.h"
 #include "gcgamecore/gcaction/gcdoportalactivate.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
+#include "gcgamecore/gcaction/gcdosavegameop.h"
 #include "gcgamecore/gcaction/gcdoseteventenumparam.h"
 #include "gcgamecore/gcaction/gcdoseteventobject.h"
 #include "gcgamecore/gcaction/gcdoseteventobjectarray.h"
@@ -36,6 +47,7 @@
 #include "gcgamecore/gcaction/gcdosetvalue.h"
 #include "gcgamecore/gcaction/gcdostatefunction.h"
 #include "gcgamecore/gcaction/gcdostateparenthandler.h"
+#include "gcgamecore/gcaction/gcdostatstrackingop.h"
 #include "gcgamecore/gcaction/gcdoswitch.h"
 #include "gcgamecore/gcaction/gcdoswitchcase.h"
 #include "gcgamecore/gcaction/gcdotablequery.h"
@@ -48,6 +60,7 @@
 #include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
+#include "win32/winshell.h"
 
 namespace {
 
@@ -86,7 +99,18 @@ cType* const* Classes(int& count) {
                                      gcDoLoadRegionSet::Type(),
                                      gcDoPlay2dSound::Type(),
                                      gcDoDecalSpawn::Type(),
-                                     gcDoPortalActivate::Type()};
+                                     gcDoPortalActivate::Type(),
+                                     gcDoSaveGameOp::Type(),
+                                     gcDoObjectLoad::Type(),
+                                     gcDoLobbyOp::Type(),
+                                     gcDoLobbyConfigureGame::Type(),
+                                     gcDoLobbyFriendOp::Type(),
+                                     gcDoLobbyMailOp::Type(),
+                                     gcDoLobbyScoreboardOp::Type(),
+                                     gcDoLobbyUserOp::Type(),
+                                     gcDoNetworkOp::Type(),
+                                     gcDoConsoleOp::Type(),
+                                     gcDoStatsTrackingOp::Type()};
     count = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));
     return s_types;
 }
@@ -96,8 +120,22 @@ cFuzzDispatch& Dispatcher() {
     return s_dispatch;
 }
 
+// What the safe opener takes: an absolute http:// or https:// address of printable ASCII without
+// blanks or quotes.
+bool IsOpenable(const std::string& url) {
+    const size_t scheme = url.rfind("http://", 0) == 0 ? 7 : url.rfind("https://", 0) == 0 ? 8 : 0;
+    if (scheme == 0 || url.size() <= scheme || url[scheme] == '/' || url.size() >= 2048) return false;
+    for (char c : url)
+        if (c <= ' ' || c > '~' || c == '"' || c == '\'' || c == '`') return false;
+    return true;
+}
+
 bool Ready() {
     cLogSetOutput(Quiet);
+    // A web address never starts a browser here; what reaches the opener is checked.
+    PlatShellSetRecording(true);
+    // The console's video settings go to a registry file of the target's own.
+    setenv("KG_REGISTRY_FILE", (ScratchPath() + ".registry").c_str(), 1);
     cCoreRegisterTypes();
     // The nodes that records of these classes hold.
     for (cType* type : {gcDesiredEntity::Type(), gcDesiredEventParams::Type(),
@@ -172,5 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadAndUse(type, s_pool, true);
     ReadAndUse(type, s_pool, false);
     if (s_pool.GetAllocator()->GetUsedSize() != used) std::abort();
+    for (const std::string& url : PlatShellRecorded())
+        if (!IsOpenable(url)) std::abort();
+    PlatShellClearRecorded();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gcgamecore/gcscript/gcaction.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcscript/gcenumerationentryref.h"
 #include "gcgamecore/gcscript/gcexpressiont.h"
 #include "gcgamecore/gcscript/gcvalueref.h"
