@@ -6,6 +6,7 @@
 
 #include "ccore/cnewobject.h"
 #include "common/logcapture.h"
+#include "gcgamecore/gcaction/gcdoconsoleop.h"
 #include "gcgamecore/gcaction/gcdoobjectload.h"
 #include "gcgamecore/gcgame/gamefixture.h"
 #include "gcgamecore/gcgame/gcmap.h"
@@ -131,6 +132,41 @@ TEST_F(ObjectLoadTest, WithoutAMapNothingLoads) {
     gcTableTemplate* table = Table();
     for (int32_t op = 0; op <= 4; ++op) EXPECT_EQ(Action(op, table).Execute(), 1.0f) << op;
     EXPECT_EQ(gcMap::GetBatchCount(), 0);
+}
+
+// The console's line shows the values and references each operation uses; a reference only when
+// it names an entry.
+TEST_F(ObjectLoadTest, ConsoleLinesShowTheirArgumentsByForm) {
+    gcEnumeration* names = AddEnumeration(cGUID(0xE, 10), 3, "Modes");
+    auto* console = static_cast<gcDoConsoleOp*>(cNewObject<gcDoConsoleOp>(&m_gamePool, nullptr));
+    m_made.push_back(console);
+    Set(console->m_value0, 1.0f);
+    Set(console->m_value1, 2.0f);
+    Set(console->m_value2, 3.0f);
+    console->m_reference0 = names->GetEntry(0);
+    console->m_reference1 = names->GetEntry(1);
+    console->m_reference3 = names->GetEntry(2);
+    const struct {
+        int32_t op, form;
+        const char* line;
+    } cases[] = {
+        {38, 0, "Console.?\?\?( 1.000, 2.000, 3.000 )"},
+        {41, 0, "Console.?\?\?( 1.000, 2.000, [E0], [E1], [E2] )"},
+        {36, 0, "Console.?\?\?( [E0], [E1] )"},
+        {48, 0, "Console.?\?\?( 1.000, 2.000 )"},
+        {48, 1, "Console.?\?\?( [E0], [E1] )"},
+        {47, 1, "Console.?\?\?( [E0] )"},
+        {59, 0, "Console.?\?\?( 1.000 )"},
+        {11, 0, "Console.?\?\?( )"},
+    };
+    for (const auto& c : cases) {
+        console->m_nOperation = c.op;
+        console->m_nForm = c.form;
+        char line[128];
+        cTextWriter text(line, sizeof(line));
+        console->Describe(text);
+        EXPECT_STREQ(line, c.line) << c.op;
+    }
 }
 
 }  // namespace
