@@ -373,6 +373,27 @@ TEST_F(OperationActionTest, AJoinChecksTheGameAndThePassword) {
     join.m_pPassword.Set(tText(join, u"longpassword"));
     EXPECT_EQ(join.Execute(), 0.0f);
     EXPECT_EQ(m_lobby.m_calls, (std::vector<std::string>{"JoinGame 1", "JoinGameDone"}));
+
+    // A session starts the client at the joined game's host with the password's first 7 characters.
+    static std::string s_password;
+    static nwAddress s_host;
+    static const gcNetGame::SessionHooks hooks = [] {
+        gcNetGame::SessionHooks h;
+        h.StartClient = [](bool, const nwAddress& host, const char* password) {
+            s_password = password;
+            s_host = host;
+            return true;
+        };
+        return h;
+    }();
+    m_lobby.m_local.m_hostAddress.address[0] = 0x7F;
+    m_lobby.m_calls.clear();
+    gcNetGame::SetSessionHooks(&hooks);
+    EXPECT_EQ(join.Execute(), 1.0f);
+    gcNetGame::SetSessionHooks(nullptr);
+    EXPECT_EQ(s_password, "longpas");
+    EXPECT_EQ(s_host.address[0], 0x7F);
+    EXPECT_EQ(m_lobby.m_calls, (std::vector<std::string>{"JoinGame 1", "JoinGameDone"}));
 }
 
 TEST_F(OperationActionTest, ConfigureGameSetsOneMember) {
