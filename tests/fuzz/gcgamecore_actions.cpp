@@ -6,6 +6,8 @@
 // The viewports' cameras exist, so camera actions act; each input starts them afresh.
 // Invariants: no read outside the file, no write outside the frame, texts stay within their
 // buffers, no hang, every object made is freed, and no camera holds more than its six states.
+// buffers, no hang, every object made is freed, and no address that the safe opener refuses ever
+// reaches the shell (which records instead of starting anything).
 // Runs in CI: 2000
 
 #include <cstdint>
@@ -26,13 +28,22 @@
 #include "gcgamecore/gcaction/gcdocameralookfrompoint.h"
 #include "gcgamecore/gcaction/gcdocameraop.h"
 #include "gcgamecore/gcaction/gcdochangestate.h"
+#include "gcgamecore/gcaction/gcdoconsoleop.h"
 #include "gcgamecore/gcaction/gcdodecalspawn.h"
 #include "gcgamecore/gcaction/gcdoentitysendmessage.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
 #include "gcgamecore/gcaction/gcdofunction.h"
 #include "gcgamecore/gcaction/gcdoloadmap.h"
 #include "gcgamecore/gcaction/gcdoloadregionset.h"
+#include "gcgamecore/gcaction/gcdolobbyconfiguregame.h"
+#include "gcgamecore/gcaction/gcdolobbyfriendop.h"
+#include "gcgamecore/gcaction/gcdolobbymailop.h"
+#include "gcgamecore/gcaction/gcdolobbyop.h"
+#include "gcgamecore/gcaction/gcdolobbyscoreboardop.h"
+#include "gcgamecore/gcaction/gcdolobbyuserop.h"
 #include "gcgamecore/gcaction/gcdolog.h"
+#include "gcgamecore/gcaction/gcdonetworkop.h"
+#include "gcgamecore/gcaction/gcdoobjectload.h"
 #include "gcgamecore/gcaction/gcdoplay2dsound.h"
 #include "gcgamecore/gcaction/gcdoplaycinematic.h"
 #include "gcgamecore/gcaction/gcdoplaymovie.h"
@@ -43,6 +54,7 @@
 #include "gcgamecore/gcaction/gcdoplayerwarp.h"
 #include "gcgamecore/gcaction/gcdoportalactivate.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
+#include "gcgamecore/gcaction/gcdosavegameop.h"
 #include "gcgamecore/gcaction/gcdoseteventenumparam.h"
 #include "gcgamecore/gcaction/gcdoseteventobject.h"
 #include "gcgamecore/gcaction/gcdoseteventobjectarray.h"
@@ -50,6 +62,7 @@
 #include "gcgamecore/gcaction/gcdosetvalue.h"
 #include "gcgamecore/gcaction/gcdostatefunction.h"
 #include "gcgamecore/gcaction/gcdostateparenthandler.h"
+#include "gcgamecore/gcaction/gcdostatstrackingop.h"
 #include "gcgamecore/gcaction/gcdoswitch.h"
 #include "gcgamecore/gcaction/gcdoswitchcase.h"
 #include "gcgamecore/gcaction/gcdotablequery.h"
@@ -65,6 +78,7 @@
 #include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
+#include "win32/winshell.h"
 
 namespace {
 
@@ -115,7 +129,18 @@ cType* const* Classes(int& count) {
                                      gcDoCameraFollowEntity::Type(),
                                      gcDoCameraLookFromEntityNode::Type(),
                                      gcDoCameraLookFromPoint::Type(),
-                                     gcDoCameraOp::Type()};
+                                     gcDoCameraOp::Type(),
+                                     gcDoSaveGameOp::Type(),
+                                     gcDoObjectLoad::Type(),
+                                     gcDoLobbyOp::Type(),
+                                     gcDoLobbyConfigureGame::Type(),
+                                     gcDoLobbyFriendOp::Type(),
+                                     gcDoLobbyMailOp::Type(),
+                                     gcDoLobbyScoreboardOp::Type(),
+                                     gcDoLobbyUserOp::Type(),
+                                     gcDoNetworkOp::Type(),
+                                     gcDoConsoleOp::Type(),
+                                     gcDoStatsTrackingOp::Type()};
     count = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));
     return s_types;
 }
@@ -125,8 +150,22 @@ cFuzzDispatch& Dispatcher() {
     return s_dispatch;
 }
 
+// What the safe opener takes: an absolute http:// or https:// address of printable ASCII without
+// blanks or quotes.
+bool IsOpenable(const std::string& url) {
+    const size_t scheme = url.rfind("http://", 0) == 0 ? 7 : url.rfind("https://", 0) == 0 ? 8 : 0;
+    if (scheme == 0 || url.size() <= scheme || url[scheme] == '/' || url.size() >= 2048) return false;
+    for (char c : url)
+        if (c <= ' ' || c > '~' || c == '"' || c == '\'' || c == '`') return false;
+    return true;
+}
+
 bool Ready() {
     cLogSetOutput(Quiet);
+    // A web address never starts a browser here; what reaches the opener is checked.
+    PlatShellSetRecording(true);
+    // The console's video settings go to a registry file of the target's own.
+    setenv("KG_REGISTRY_FILE", (ScratchPath() + ".registry").c_str(), 1);
     cCoreRegisterTypes();
     // The nodes that records of these classes hold.
     for (cType* type : {gcDesiredEntity::Type(), gcDesiredEventParams::Type(),
@@ -198,5 +237,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadAndUse(type, s_pool, false);
     CheckCameras();
     if (s_pool.GetAllocator()->GetUsedSize() != used) std::abort();
+    for (const std::string& url : PlatShellRecorded())
+        if (!IsOpenable(url)) std::abort();
+    PlatShellClearRecorded();
     return 0;
 }

@@ -12,13 +12,22 @@
 #include "gcgamecore/gcaction/gcdocameralookfrompoint.h"
 #include "gcgamecore/gcaction/gcdocameraop.h"
 #include "gcgamecore/gcaction/gcdochangestate.h"
+#include "gcgamecore/gcaction/gcdoconsoleop.h"
 #include "gcgamecore/gcaction/gcdodecalspawn.h"
 #include "gcgamecore/gcaction/gcdoentitysendmessage.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
 #include "gcgamecore/gcaction/gcdofunction.h"
 #include "gcgamecore/gcaction/gcdoloadmap.h"
 #include "gcgamecore/gcaction/gcdoloadregionset.h"
+#include "gcgamecore/gcaction/gcdolobbyconfiguregame.h"
+#include "gcgamecore/gcaction/gcdolobbyfriendop.h"
+#include "gcgamecore/gcaction/gcdolobbymailop.h"
+#include "gcgamecore/gcaction/gcdolobbyop.h"
+#include "gcgamecore/gcaction/gcdolobbyscoreboardop.h"
+#include "gcgamecore/gcaction/gcdolobbyuserop.h"
 #include "gcgamecore/gcaction/gcdolog.h"
+#include "gcgamecore/gcaction/gcdonetworkop.h"
+#include "gcgamecore/gcaction/gcdoobjectload.h"
 #include "gcgamecore/gcaction/gcdoplay2dsound.h"
 #include "gcgamecore/gcaction/gcdoplaycinematic.h"
 #include "gcgamecore/gcaction/gcdoplaymovie.h"
@@ -29,6 +38,7 @@
 #include "gcgamecore/gcaction/gcdoplayerwarp.h"
 #include "gcgamecore/gcaction/gcdoportalactivate.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
+#include "gcgamecore/gcaction/gcdosavegameop.h"
 #include "gcgamecore/gcaction/gcdoseteventenumparam.h"
 #include "gcgamecore/gcaction/gcdoseteventobject.h"
 #include "gcgamecore/gcaction/gcdoseteventobjectarray.h"
@@ -36,6 +46,7 @@
 #include "gcgamecore/gcaction/gcdosetvalue.h"
 #include "gcgamecore/gcaction/gcdostatefunction.h"
 #include "gcgamecore/gcaction/gcdostateparenthandler.h"
+#include "gcgamecore/gcaction/gcdostatstrackingop.h"
 #include "gcgamecore/gcaction/gcdoswitch.h"
 #include "gcgamecore/gcaction/gcdoswitchcase.h"
 #include "gcgamecore/gcaction/gcdotablequery.h"
@@ -232,4 +243,50 @@ FUZZ_SEEDS(gcgamecore_actions) {
     op->m_valueA.Set(Range(op));
     op->m_valueB.Set(Range(op));
     add(op);
+    // The operation actions, each with every value present.
+    auto* save = SeedMake<gcDoSaveGameOp>();
+    save->m_nOperation = 6;
+    for (gcValueRef* value : {&save->m_valueA, &save->m_valueB, &save->m_valueC, &save->m_valueD})
+        value->Set(Range(save));
+    add(save);
+    auto* load = SeedMake<gcDoObjectLoad>();
+    for (gcValueRef* value : {&load->m_group, &load->m_row, &load->m_column}) value->Set(Range(load));
+    add(load);
+    auto* lobby = SeedMake<gcDoLobbyOp>();
+    lobby->m_nOperation = 5;
+    lobby->m_valueA.Set(Range(lobby));
+    lobby->m_valueB.Set(Range(lobby));
+    add(lobby);
+    auto* game = SeedMake<gcDoLobbyConfigureGame>();
+    game->m_value.Set(Range(game));
+    add(game);
+    auto* friendOp = SeedMake<gcDoLobbyFriendOp>();
+    friendOp->m_index.Set(Range(friendOp));
+    add(friendOp);
+    auto* mail = SeedMake<gcDoLobbyMailOp>();
+    mail->m_nOperation = 3;
+    mail->m_index.Set(Range(mail));
+    add(mail);
+    auto* board = SeedMake<gcDoLobbyScoreboardOp>();
+    board->m_nOperation = 4;
+    for (gcValueRef* value : {&board->m_scoreboard, &board->m_second, &board->m_valueX, &board->m_valueY})
+        value->Set(Range(board));
+    add(board);
+    auto* user = SeedMake<gcDoLobbyUserOp>();
+    user->m_index.Set(Range(user));
+    add(user);
+    auto* network = SeedMake<gcDoNetworkOp>();
+    network->m_nOperation = 14;
+    network->m_value.Set(Range(network));
+    add(network);
+    auto* console = SeedMake<gcDoConsoleOp>();
+    console->m_nOperation = 38;
+    for (gcValueRef* value : {&console->m_value0, &console->m_value1, &console->m_value2, &console->m_value3})
+        value->Set(Range(console));
+    add(console);
+    auto* stats = SeedMake<gcDoStatsTrackingOp>();
+    stats->m_nOperation = 7;
+    stats->m_value0.Set(Range(stats));
+    stats->m_value1.Set(Range(stats));
+    add(stats);
 }

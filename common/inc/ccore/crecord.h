@@ -32,6 +32,8 @@
 //                              platform block). Not in Final
 //   cOnReadFailed<&Fn>         reports a failed read in place of the kit: Fn(block, the class's
 //                              type, the oldest version), which must also skip the block
+//   cSkipRest<1, 2>            in versions 1 and 2, after the steps before it have been read, goes to
+//                              the block's stored end: bytes that no field of those versions reads
 //   cFixedSlots<&C::m_a, N>    after the steps before it have been read, sizes the counted array
 //                              m_a to exactly N slots (extra items deleted, missing slots null)
 //   cOnCopy<&C::Fn>            after the steps before it have been copied, Fn(const C& source):
@@ -232,6 +234,20 @@ struct cOnWrite : cRecordStep {
     }
 };
 #endif
+
+// Versions First to Last end here: the reader goes to the block's stored end, so that bytes no
+// field of those versions reads are passed over without the end check's report.
+template <uint32_t First, uint32_t Last>
+struct cSkipRest : cRecordStep {
+    static_assert(First <= Last, "a skip's first version comes before its last");
+    static constexpr uint32_t FIRST = First;
+    static constexpr uint32_t LAST = Last;
+
+    template <class C>
+    static void Read(C&, cReadBlock& block, cMemPool*) {
+        block.Skip();
+    }
+};
 
 // Sizes a counted array to its fixed slot count once it has been read.
 template <auto Member, int N>

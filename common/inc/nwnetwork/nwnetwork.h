@@ -15,6 +15,7 @@
 
 class cListSubscriber;
 class nwILobby;
+class nwIStatsService;
 struct cStartupList;
 
 enum nwGameMode { GM_NONE = 0, GM_INTERNET = 1, GM_LAN = 2, GM_ADHOC = 3 };
@@ -50,7 +51,8 @@ void DestroyDefaultSocket();
 int GetGameVersion();
 // The configured game port (9876 without a "Network Config").
 uint16_t GetGamePort();
-// The lobby: the one local-network lobby from the first Init until Shutdown; null outside.
+// The lobby: the one local-network lobby from the first Init until Shutdown; null outside. A test's
+// own lobby stands in for it while one is set.
 nwILobby* GetLobby();
 // Test runs only: GetLobby answers the lobby (null: the local-network lobby again).
 void SetLobbyForTest(nwILobby* lobby);
@@ -104,6 +106,8 @@ void GetPlatformTextA(char* text, int size);
 void GetPlatformTextB(char* text, int size);
 void PlatformHook0();
 void PlatformHook1(int number);
+// The online statistics service; this platform has none (null).
+nwIStatsService* GetStatsService();
 void OnNetGameStarted();
 void OnNetGameEnded();
 

@@ -112,6 +112,7 @@ void nwNetwork::GetPlatformTextA(char* text, int size) { Empty(text, size); }
 void nwNetwork::GetPlatformTextB(char* text, int size) { Empty(text, size); }
 void nwNetwork::PlatformHook0() {}
 void nwNetwork::PlatformHook1(int) {}
+nwIStatsService* nwNetwork::GetStatsService() { return nullptr; }
 void nwNetwork::OnNetGameStarted() {}
 void nwNetwork::OnNetGameEnded() {}
 

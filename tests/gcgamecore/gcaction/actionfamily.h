@@ -56,6 +56,17 @@
 #include "gcgamecore/gcaction/gcdotimeractivate.h"
 #include "gcgamecore/gcaction/gcdotriggeractivate.h"
 #include "gcgamecore/gcaction/gcdowhile.h"
+#include "gcgamecore/gcaction/gcdoconsoleop.h"
+#include "gcgamecore/gcaction/gcdolobbyconfiguregame.h"
+#include "gcgamecore/gcaction/gcdolobbyfriendop.h"
+#include "gcgamecore/gcaction/gcdolobbymailop.h"
+#include "gcgamecore/gcaction/gcdolobbyop.h"
+#include "gcgamecore/gcaction/gcdolobbyscoreboardop.h"
+#include "gcgamecore/gcaction/gcdolobbyuserop.h"
+#include "gcgamecore/gcaction/gcdonetworkop.h"
+#include "gcgamecore/gcaction/gcdoobjectload.h"
+#include "gcgamecore/gcaction/gcdosavegameop.h"
+#include "gcgamecore/gcaction/gcdostatstrackingop.h"
 #include "gcgamecore/gcaction/gcvalcaserange.h"
 #include "gcgamecore/gcentity/gcdesiredentity.h"
 #include "gcgamecore/gcscript/gcexpression.h"
@@ -1435,6 +1446,359 @@ inline void tCinematicRows(std::vector<tActionRow>& rows) {
 }
 #include "gcgamecore/gcaction/entityactionrows.h"
 
+// Save games, object loads, the lobby, the network, the console and stats tracking.
+inline tStringConst* tText(cBase& owner, const char16_t* text) {
+    auto* node = static_cast<tStringConst*>(cNewObject<tStringConst>(tPoolOf(owner), &owner));
+    node->m_text = text;
+    return node;
+}
+inline void tOperationRows(std::vector<tActionRow>& rows) {
+    tActionRow row = tRow<gcDoSaveGameOp>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoSaveGameOp>(o);
+            x.m_nOperation = 15;
+            x.m_valueA.Set(tConst(o, 1.0f));
+            x.m_valueB.Set(tConst(o, 2.0f));
+            x.m_valueC.Set(tConst(o, 3.0f));
+            x.m_valueD.Set(tConst(o, 4.0f));
+        },
+        "SaveGameOp( ?\?\?, 1 )", "SaveGameOp( ?\?\?, 1 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoSaveGameOp>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            tLayNode(block, x.m_valueB.Get());
+            tLayNode(block, x.m_valueA.Get());
+            tLayNode(block, x.m_valueC.Get());
+            if (version >= 6) tLayNode(block, x.m_valueD.Get());
+            block.End();
+        });
+    // Version 5 has no buffer value.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t) {
+        const auto& x = tAs<gcDoSaveGameOp>(read);
+        EXPECT_EQ(x.m_nOperation, 15);
+        EXPECT_NE(x.m_valueA.Get(), nullptr);
+        EXPECT_NE(x.m_valueB.Get(), nullptr);
+        EXPECT_NE(x.m_valueC.Get(), nullptr);
+        EXPECT_EQ(x.m_valueD.Get(), nullptr);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoSaveGameOp>(o);
+        return std::vector<const cBase*>{x.m_valueB.Get(), x.m_valueA.Get(), x.m_valueC.Get(),
+                                         x.m_valueD.Get()};
+    };
+    row.m_fOutside = 1.0f;
+    rows.push_back(row);
+
+    row = tRow<gcDoObjectLoad>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoObjectLoad>(o);
+            x.m_nOperation = gcDoObjectLoad::OP_END_LOAD;
+            x.m_group.Set(tConst(o, 1.0f));
+            x.m_row.Set(tConst(o, 2.0f));
+            x.m_column.Set(tConst(o, 3.0f));
+            x.m_entity.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_PARTICIPANT3;
+        },
+        "Object?\?\?( )", "Object?\?\?( )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoObjectLoad>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            block << x.m_table;
+            tLayNode(block, x.m_row.Get());
+            tLayNode(block, x.m_column.Get());
+            if (version >= 2) tLayNode(block, x.m_group.Get());
+            if (version >= 3) x.m_entity.Write(file);
+            block.End();
+        });
+    // Version 1 has no group, versions 1 and 2 no entity.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t version) {
+        const auto& x = tAs<gcDoObjectLoad>(read);
+        EXPECT_EQ(x.m_nOperation, gcDoObjectLoad::OP_END_LOAD);
+        EXPECT_NE(x.m_row.Get(), nullptr);
+        EXPECT_NE(x.m_column.Get(), nullptr);
+        EXPECT_EQ(x.m_group.Get() != nullptr, version >= 2);
+        EXPECT_NE(x.m_entity.m_Helper.m_nKind, gcDesiredEntityHelper::KIND_PARTICIPANT3);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoObjectLoad>(o);
+        return std::vector<const cBase*>{x.m_row.Get(), x.m_column.Get(), x.m_group.Get(), &x.m_entity,
+                                         &x.m_entity.m_Relation};
+    };
+    row.m_fOutside = 1.0f;
+    rows.push_back(row);
+
+    row = tRow<gcDoLobbyOp>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoLobbyOp>(o);
+            x.m_nOperation = 11;
+            x.m_valueA.Set(tConst(o, 1.0f));
+            x.m_valueB.Set(tConst(o, 2.0f));
+            x.m_pPassword.Set(tText(o, u"secret"));
+        },
+        "Lobby.?\?\?( 1, 2 )", "Lobby.?\?\?( 1, 2 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoLobbyOp>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            tLayNode(block, x.m_valueA.Get());
+            tLayNode(block, x.m_valueB.Get());
+            tLayNode(block, x.m_pPassword.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoLobbyOp>(o);
+        return std::vector<const cBase*>{x.m_valueA.Get(), x.m_valueB.Get(), x.m_pPassword.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoLobbyConfigureGame>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoLobbyConfigureGame>(o);
+            x.m_nOperation = gcDoLobbyConfigureGame::SET_MAP_INDEX;
+            x.m_value.Set(tConst(o, 4.0f));
+        },
+        "LobbyGame.Set?\?\?( 4 )", "LobbyGame.Set?\?\?( 4 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoLobbyConfigureGame>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            tLayNode(block, x.m_value.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        return std::vector<const cBase*>{tAs<gcDoLobbyConfigureGame>(o).m_value.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoLobbyFriendOp>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoLobbyFriendOp>(o);
+            x.m_nOperation = 5;
+            x.m_index.Set(tConst(o, 1.0f));
+            x.m_bFlag = true;
+        },
+        "Friend.?\?\?( 1 )", "Friend.?\?\?( 1 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoLobbyFriendOp>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            tLayNode(block, x.m_index.Get());
+            block.WriteBool(x.m_bFlag);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        return std::vector<const cBase*>{tAs<gcDoLobbyFriendOp>(o).m_index.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoLobbyMailOp>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoLobbyMailOp>(o);
+            x.m_nOperation = 3;
+            x.m_nNumber = 7;
+            x.m_index.Set(tConst(o, 1.0f));
+        },
+        "LobbyMail.?\?\?( 1, ?\?\? )", "LobbyMail.?\?\?( 1, ?\?\? )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoLobbyMailOp>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            block.WriteInt(x.m_nNumber);
+            tLayNode(block, x.m_index.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        return std::vector<const cBase*>{tAs<gcDoLobbyMailOp>(o).m_index.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoLobbyScoreboardOp>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoLobbyScoreboardOp>(o);
+            x.m_nOperation = 4;
+            x.m_nIdsAsText = 0;
+            x.m_scoreboard.Set(tConst(o, 5.0f));
+            x.m_second.Set(tConst(o, 6.0f));
+            x.m_pScoreboardText.Set(tText(o, u"12"));
+            x.m_pSecondText.Set(tText(o, u"13"));
+            x.m_valueX.Set(tConst(o, 1.0f));
+            x.m_valueY.Set(tConst(o, 2.0f));
+        },
+        "Scoreboard.?\?\?( 1, 5, 6, 2 )", "Scoreboard.?\?\?( 1, 5, 6, 2 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoLobbyScoreboardOp>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            block.WriteInt(x.m_nIdsAsText);
+            tLayNode(block, x.m_scoreboard.Get());
+            tLayNode(block, x.m_second.Get());
+            tLayNode(block, x.m_pScoreboardText.Get());
+            tLayNode(block, x.m_pSecondText.Get());
+            if (version >= 2) {
+                tLayNode(block, x.m_valueX.Get());
+                tLayNode(block, x.m_valueY.Get());
+            }
+            block.End();
+        });
+    // Version 1 has neither X nor Y.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t) {
+        const auto& x = tAs<gcDoLobbyScoreboardOp>(read);
+        EXPECT_EQ(x.m_nOperation, 4);
+        EXPECT_NE(x.m_pSecondText.Get(), nullptr);
+        EXPECT_EQ(x.m_valueX.Get(), nullptr);
+        EXPECT_EQ(x.m_valueY.Get(), nullptr);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoLobbyScoreboardOp>(o);
+        return std::vector<const cBase*>{x.m_scoreboard.Get(),  x.m_second.Get(), x.m_pScoreboardText.Get(),
+                                         x.m_pSecondText.Get(), x.m_valueX.Get(), x.m_valueY.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoLobbyUserOp>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoLobbyUserOp>(o);
+            x.m_nOperation = 0;
+            x.m_nNumber = 3;
+            x.m_index.Set(tConst(o, 1.0f));
+            x.m_bFlag = true;
+        },
+        "User.?\?\?( 1, ?\?\? )", "User.?\?\?( 1, ?\?\? )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoLobbyUserOp>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            block.WriteInt(x.m_nNumber);
+            tLayNode(block, x.m_index.Get());
+            block.WriteBool(x.m_bFlag);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        return std::vector<const cBase*>{tAs<gcDoLobbyUserOp>(o).m_index.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoNetworkOp>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoNetworkOp>(o);
+            x.m_nOperation = 2;
+            x.m_value.Set(tConst(o, 3.0f));
+            x.m_pText.Set(tText(o, u"https://x.org"));
+        },
+        "Network.?\?\?( 3 )", "Network.?\?\?( 3 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoNetworkOp>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            tLayNode(block, x.m_value.Get());
+            if (version >= 3) tLayNode(block, x.m_pText.Get());
+            block.End();
+        });
+    // Version 2 has no text.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t) {
+        const auto& x = tAs<gcDoNetworkOp>(read);
+        EXPECT_EQ(x.m_nOperation, 2);
+        EXPECT_NE(x.m_value.Get(), nullptr);
+        EXPECT_EQ(x.m_pText.Get(), nullptr);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoNetworkOp>(o);
+        return std::vector<const cBase*>{x.m_value.Get(), x.m_pText.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoConsoleOp>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoConsoleOp>(o);
+            x.m_nOperation = 38;
+            x.m_nForm = 1;
+            x.m_value0.Set(tConst(o, 1.0f));
+            x.m_value1.Set(tConst(o, 2.0f));
+            x.m_value2.Set(tConst(o, 3.0f));
+            x.m_value3.Set(tConst(o, 4.0f));
+        },
+        "Console.?\?\?( 1, 2, 3 )", "Console.?\?\?( 1, 2, 3 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoConsoleOp>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            if (version >= 2) tLayNode(block, x.m_value0.Get());
+            // Versions 3 and 6 end on bytes that nothing reads.
+            auto trailing = [&block] {
+                for (uint32_t word : {0x11111111u, 0x22222222u, 0x33333333u}) block.WriteU32(word);
+            };
+            if (version == 3) trailing();
+            if (version >= 5 && version != 3) {
+                tLayNode(block, x.m_value1.Get());
+                tLayNode(block, x.m_value2.Get());
+                tLayNode(block, x.m_value3.Get());
+            }
+            if (version == 6) trailing();
+            if (version >= 7) {
+                for (const gcEnumerationEntryRef* ref :
+                     {&x.m_reference0, &x.m_reference1, &x.m_reference2, &x.m_reference3})
+                    block << *ref;
+            }
+            if (version >= 8) block << x.m_reference4;
+            if (version >= 9) block.WriteInt(x.m_nForm);
+            block.End();
+        });
+    // Fields of later versions keep their defaults; versions 3 and 6 read without a report.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t version) {
+        const auto& x = tAs<gcDoConsoleOp>(read);
+        EXPECT_EQ(x.m_nOperation, 38);
+        EXPECT_EQ(x.m_value0.Get() != nullptr, version >= 2);
+        EXPECT_EQ(x.m_value1.Get() != nullptr, version >= 5);
+        EXPECT_EQ(x.m_value3.Get() != nullptr, version >= 5);
+        EXPECT_EQ(x.m_nForm, version >= 9 ? 1 : 0);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoConsoleOp>(o);
+        return std::vector<const cBase*>{x.m_value0.Get(), x.m_value1.Get(), x.m_value2.Get(),
+                                         x.m_value3.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoStatsTrackingOp>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoStatsTrackingOp>(o);
+            x.m_nOperation = 8;
+            x.m_value0.Set(tConst(o, 1.0f));
+            x.m_value1.Set(tConst(o, 2.0f));
+            x.m_pText0.Set(tText(o, u"a"));
+            x.m_pText1.Set(tText(o, u"b"));
+        },
+        "StatsTracking.?\?\?( 1 )", "StatsTracking.?\?\?( 1 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoStatsTrackingOp>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            tLayNode(block, x.m_value0.Get());
+            tLayNode(block, x.m_value1.Get());
+            tLayNode(block, x.m_pText0.Get());
+            tLayNode(block, x.m_pText1.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoStatsTrackingOp>(o);
+        return std::vector<const cBase*>{x.m_value0.Get(), x.m_value1.Get(), x.m_pText0.Get(),
+                                         x.m_pText1.Get()};
+    };
+    rows.push_back(row);
+}
+
 // Every row of the family, in the order of the groups.
 inline const std::vector<tActionRow>& tActionRows() {
     static const std::vector<tActionRow> s_rows = [] {
@@ -1451,6 +1815,7 @@ inline const std::vector<tActionRow>& tActionRows() {
         tPlayerRows(rows);
         tMessageRows(rows);
         tCameraRows(rows);
+        tOperationRows(rows);
         tEntityRows(rows);
         return rows;
     }();

@@ -336,6 +336,8 @@ public:
     void BeginObjectLoad(cHandleT<gcEntity> listener);
     void LoadObject(int group, const cType* type, const cGUID& guid);
     void EndObjectLoad();
+    // Deletes group 0's or 1's loaded objects, every group's for a group below 0; a group above 1
+    // is refused with a report.
     void DeleteDynamicLoadedObjects(int group, cHandleT<gcEntity> listener);
     void UpdateObjectLoad();
     bool UpdateObjectDeletion();

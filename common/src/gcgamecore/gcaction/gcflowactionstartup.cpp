@@ -36,6 +36,17 @@ constexpr cStartupFunc gcFLOW_ACTION_ROUTINES[] = {
     cSTARTUP_CLASS(gcDoCameraLookFromPoint),
     cSTARTUP_CLASS(gcDoCameraMode),
     cSTARTUP_CLASS(gcDoCameraOp),
+    cSTARTUP_CLASS(gcDoConsoleOp),
+    cSTARTUP_CLASS(gcDoLobbyConfigureGame),
+    cSTARTUP_CLASS(gcDoLobbyFriendOp),
+    cSTARTUP_CLASS(gcDoLobbyMailOp),
+    cSTARTUP_CLASS(gcDoLobbyOp),
+    cSTARTUP_CLASS(gcDoLobbyScoreboardOp),
+    cSTARTUP_CLASS(gcDoLobbyUserOp),
+    cSTARTUP_CLASS(gcDoNetworkOp),
+    cSTARTUP_CLASS(gcDoObjectLoad),
+    cSTARTUP_CLASS(gcDoSaveGameOp),
+    cSTARTUP_CLASS(gcDoStatsTrackingOp),
 };
 // clang-format on
 constinit const cStartupList gcStartup::FLOW_ACTIONS =

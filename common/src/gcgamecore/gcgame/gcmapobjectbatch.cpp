@@ -6,8 +6,8 @@
 #include "ccore/cthread.h"
 #include "ccore/ctype.h"
 #include "gcgamecore/gcgame/gcentitylayer.h"
-#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
 
 namespace {
@@ -68,6 +68,11 @@ void gcMap::EndObjectLoad() {
 }
 
 void gcMap::DeleteDynamicLoadedObjects(int group, cHandleT<gcEntity> listener) {
+    // Each group has one mark bit; a group below 0 means every group.
+    if (group > 1) {
+        cLogError("DeleteDynamicLoadedObjects: Invalid group [%i]", group);
+        return;
+    }
     if (HasMapFlags(MF_DELETEREQUESTED | MF_DELETING)) {
         cLogWarning("DeleteDynamicLoadedObjects: Already in progress. Ignoring.");
         return;

@@ -109,7 +109,8 @@ float gcConsoleOp(int code, float argument) {
             s_bConsoleFlag15 = argument != 0.0f;
             break;
         case 17:
-            cLanguage::SetLanguage(static_cast<int>(argument));
+            // NaN and values outside the range give an index that SetLanguage ignores.
+            cLanguage::SetLanguage(gcValue::ToIndex(argument));
             break;
         case 18:
             cCore::SetRestartRequested(true);
