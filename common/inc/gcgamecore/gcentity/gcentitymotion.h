@@ -10,7 +10,7 @@
 #include "ccore/ctime.h"
 #include "eengine/eworld/enavmesh.h"
 #include "eengine/eworld/enavposition.h"
-#include "eengine/eworld/epathcursor.h"
+#include "eengine/eworld/epathfollower.h"
 #include "gcgamecore/gcgame/gcentitylayer.h"
 #include "mmath/mmatrix4.h"
 #include "mmath/mvector2.h"
@@ -52,7 +52,7 @@ public:
     cHandleT<gcEntity> m_hLerpTarget;
     mMatrix4 m_lerpTransform = mMatrix4::Identity();
     cTime m_tLerpLeft;
-    ePathCursor m_pathFollower;
+    ePathFollower m_pathFollower;
     // Raised once when the path completes; it lies in the pool of whoever set it.
     gcEvent* m_pPathEndEvent = nullptr;
     eNavPosition m_navPosition;
