@@ -96,6 +96,16 @@ protected:
             }
         m_pWalk = m_models.BuildAnimation(walk, "Walk");
     }
+    // A walker at the origin playing the walk; step is its root motion over one frame.
+    gcEntity* WalkingEntity(mVector3& step) {
+        gcEntityTemplate* entityTemplate = MakeTemplate(1);
+        GiveWalkingModel(entityTemplate);
+        gcEntity* e = Walker(mVector3::Zero(), 0.0f, nullptr, nullptr, entityTemplate);
+        e->GetModel().PlayAnimation(cHandleT<eAnimation>(m_pWalk), cTime(0));
+        mQuat rotation;
+        e->GetModel().GetRootMotion(cTime(20), 0, step, rotation);
+        return e;
+    }
     void TearDownMeshes() {
         for (eNavMesh* mesh : m_meshes) mesh->SetActive(false);
         m_meshes.clear();
@@ -277,13 +287,8 @@ TEST_F(MotionTest, TheMotionRules) {
 // The root walks 0.1 along the model's forward per frame: turned to the move heading unless the
 // configuration keeps the heading, and scaled by the speed scale.
 TEST_F(MotionTest, RootMotionTurnsToTheMoveHeadingAndScalesBySpeed) {
-    gcEntityTemplate* entityTemplate = MakeTemplate(1);
-    GiveWalkingModel(entityTemplate);
-    gcEntity* e = Walker(mVector3::Zero(), 0.0f, nullptr, nullptr, entityTemplate);
-    e->GetModel().PlayAnimation(cHandleT<eAnimation>(m_pWalk), cTime(0));
     mVector3 step;
-    mQuat rotation;
-    e->GetModel().GetRootMotion(cTime(20), 0, step, rotation);
+    gcEntity* e = WalkingEntity(step);
     ASSERT_NEAR(step.y, 0.1f, 2e-3f);
     tEntityController* mover = Mover(e);
     gcEntityMotion* motion = e->GetMotion();
@@ -306,13 +311,8 @@ TEST_F(MotionTest, RootMotionTurnsToTheMoveHeadingAndScalesBySpeed) {
 // A remote entity runs its target on by three steps of root motion, then closes the gap in three
 // frames.
 TEST_F(MotionTest, ARemoteEntityExtrapolatesAndClosesTheGapInThreeFrames) {
-    gcEntityTemplate* entityTemplate = MakeTemplate(1);
-    GiveWalkingModel(entityTemplate);
-    gcEntity* e = Walker(mVector3::Zero(), 0.0f, nullptr, nullptr, entityTemplate);
-    e->GetModel().PlayAnimation(cHandleT<eAnimation>(m_pWalk), cTime(0));
     mVector3 step;
-    mQuat rotation;
-    e->GetModel().GetRootMotion(cTime(20), 0, step, rotation);
+    gcEntity* e = WalkingEntity(step);
     gcNetGame::SetRole(gcNetGame::NGF_IS_NETGAME | gcNetGame::NGF_IS_SERVER, 0, nwConnectionHandle());
     e->AssignControl(1);
     ASSERT_FALSE(e->IsLocallyControlled());

@@ -47,6 +47,10 @@ public:
     bool IsNavigating() const {
         return IsNavigationMode() && (!IsFollowingPath() || HasFlags(MF_PATH_APPROACH));
     }
+    // A time step of the entity: dt times the time scale.
+    cTime Scale(cTime dt) const {
+        return cTime(static_cast<int32_t>(static_cast<float>(dt.GetTicks()) * m_fTimeScale));
+    }
     bool IsLerping() const { return HasFlags(MF_LERP_NODE | MF_LERP_TRANSFORM); }
     // Forgets the navigation position and switches the mode.
     void SetNavigationMode(bool on) {

@@ -1387,10 +1387,7 @@ private:
     cProfileScope* m_pDetail = nullptr;
 };
 
-cTime Scaled(cTime dt, const gcEntityMotion* motion) {
-    return motion ? cTime(static_cast<int32_t>(static_cast<float>(dt.GetTicks()) * motion->m_fTimeScale))
-                  : dt;
-}
+cTime Scaled(cTime dt, const gcEntityMotion* motion) { return motion ? motion->Scale(dt) : dt; }
 
 }  // namespace
 

@@ -24,10 +24,6 @@ constexpr int ROOT_NODE = 0;
 // How much of a position's height the path's height replaces per smoothing.
 constexpr float PATH_HEIGHT_PULL = 0.15f;
 
-cTime Scaled(cTime dt, const gcEntityMotion& motion) {
-    return cTime(static_cast<int32_t>(static_cast<float>(dt.GetTicks()) * motion.m_fTimeScale));
-}
-
 // The path's height at the follower's nearest point.
 float PathHeight(const gcEntityMotion& motion, const ePath& path, gcEntity& entity) {
     mVector3 point;
@@ -46,7 +42,7 @@ void gcEntityController::MoveByAnimation(cTime dt, mMatrix4& matrix, mVector3* a
     entity->GetLocalToWorld(matrix);
     gcEntityMotion* motion = entity->GetMotion();
     if (!motion) return;
-    const cTime step = Scaled(dt, *motion);
+    const cTime step = motion->Scale(dt);
     eDynamicModel& model = entity->GetModel();
     mVector3 translation;
     mQuat rotation;
