@@ -22,7 +22,7 @@
 #include "eengine/eworld/enavmesh.h"
 #include "eengine/eworld/enavposition.h"
 #include "eengine/eworld/epath.h"
-#include "eengine/eworld/epathcursor.h"
+#include "eengine/eworld/epathfollower.h"
 #include "eengine/eworld/epoint.h"
 #include "fuzzinput.h"
 
@@ -192,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         default: {
-            ePathCursor cursor;
+            ePathFollower cursor;
             cBitStreamReader stream(body, static_cast<int>(bodySize));
             cursor.ReadBits(stream);
             break;

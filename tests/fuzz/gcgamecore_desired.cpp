@@ -68,7 +68,7 @@ struct cWorld {
         gcViewport::CreateAll();
         parent = Make<gcEntity>(pool, 1);
         entity = Make<gcEntity>(pool, 2);
-        entity->SetParent(parent);
+        entity->Attach(parent, -1, false);
         entity->SetOriginator(parent);
         entity->SetTemplate(Make<gcEntityTemplate>(pool, 3));
         gcPlayer::Get(0)->SetEntity(parent);

@@ -119,7 +119,7 @@ void Run(World& world, const uint8_t* data, size_t size) {
     gcMap* map = world.Map();
     gcEntity* gun = world.Placed(*map, "Gun", 10);
     gcEntity* crate = world.Placed(*map, "Crate", 11);
-    crate->AttachToNode(gun, cName(), true);
+    crate->AttachToNode(gun, "", true);
     world.Placed(*map, "Idle", 12)->Activate(false);
     world.Placed(*map, "Remote", 13)->AssignControl(uint8_t(0));
     if (flags & FUZZ_ENTITY_ACTIONS_CLIENT)

@@ -1,4 +1,4 @@
-// Paths, path cursors and points: the parameter queries, the records and the cursor's bit form.
+// Paths, path followers and points: the parameter queries, the records and the follower's bit form.
 #include "eengine/eworld/epath.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 #include "ccore/cbitstream.h"
 #include "common/logcapture.h"
-#include "eengine/eworld/epathcursor.h"
+#include "eengine/eworld/epathfollower.h"
 #include "eengine/eworld/epoint.h"
 #include "mmath/mmatrix4.h"
 #include "navtestworld.h"
@@ -250,44 +250,44 @@ TEST(ePointRecord, PositionRowFirstAndOnlyVersionTwo) {
     EXPECT_TRUE(log.Contains("Read failed for object of type: [ePoint]. FileVersion: [1/2]"));
 }
 
-TEST(ePathCursor, AssignAdvanceAndArrive) {
+TEST(ePathFollower, StartAdvanceAndArrive) {
     cNavTestWorld world;
     ePath* path = MakePath(world, {V(0, 0), V(10, 0)});
-    ePathCursor cursor;
-    ePathAssign assign;
+    ePathFollower cursor;
+    ePathStart assign;
     assign.m_hPath = path;
     assign.m_follower = V(2, 0.5f);
     assign.m_fStart = 0.1f;
-    cursor.Assign(assign);
+    cursor.Start(assign);
     EXPECT_FLOAT_EQ(cursor.m_fEndParam, 1.0f);
     EXPECT_FLOAT_EQ(cursor.m_fClosestParam, 0.2f);
     EXPECT_FLOAT_EQ(cursor.m_fParam, 0.1f);
-    assign.m_bStartAtClosest = true;
-    cursor.Assign(assign);  // the same path: the parameter stays
+    assign.m_bStartAtNearest = true;
+    cursor.Start(assign);  // the same path: the parameter stays
     EXPECT_FLOAT_EQ(cursor.m_fParam, 0.1f);
 
     ePathAdvance update;
     update.m_step = cTime(1);
     update.m_follower = V(2, 0.5f);
     update.m_fTolerance = 0.5f;
-    const ePathCursor before = cursor;
-    EXPECT_FALSE(cursor.Advance(update));  // speed 0: nothing
+    const ePathFollower before = cursor;
+    EXPECT_FALSE(cursor.Advance(update));  // lead 0: nothing
     EXPECT_EQ(cursor.m_fParam, before.m_fParam);
     EXPECT_EQ(cursor.m_fClosestParam, before.m_fClosestParam);
-    update.m_fSpeed = 1.0f;
+    update.m_fLead = 1.0f;
     EXPECT_FALSE(cursor.Advance(update));
     EXPECT_FLOAT_EQ(cursor.m_fParam, 0.3f);
     update.m_follower = V(9.8f, 0);
     EXPECT_TRUE(cursor.Advance(update));
-    ePathCursor empty;
+    ePathFollower empty;
     EXPECT_TRUE(empty.Advance(update));
 }
 
-TEST(ePathCursor, BitFormRoundTripsWithItsBitCount) {
+TEST(ePathFollower, BitFormRoundTripsWithItsBitCount) {
     cNavTestWorld world;
     ePath* path = MakePath(world, {V(0, 0), V(10, 0), V(10, 5)});
     path->AddFlags(cObject::OF_NETWORKED);
-    ePathCursor cursor;
+    ePathFollower cursor;
     cursor.m_hPath = path;
     cursor.m_fParam = 1.25f;
     cursor.m_fEndParam = 2.0f;
@@ -300,7 +300,7 @@ TEST(ePathCursor, BitFormRoundTripsWithItsBitCount) {
         bits = w.GetOffset();
     }
     EXPECT_EQ(bits, 32 + 3 * 21);
-    ePathCursor read;
+    ePathFollower read;
     cBitStreamReader r(buffer, sizeof(buffer));
     read.ReadBits(r);
     EXPECT_EQ(read.m_hPath.Get(), path);
@@ -324,10 +324,61 @@ TEST(ePathCursor, BitFormRoundTripsWithItsBitCount) {
     EXPECT_EQ(p, V(0, 0));
     ePathAdvance update;
     update.m_step = cTime(1);
-    update.m_fSpeed = 1.0f;
+    update.m_fLead = 1.0f;
     read.Advance(update);
     EXPECT_GE(read.m_fParam, 0.0f);
     EXPECT_LE(read.m_fParam, 2.0f);
+}
+
+// One advance on a 10-unit line whose follower stands at x, from a current parameter of 0.1.
+TEST(ePathFollower, AdvanceLeadsTheNearestPointAndCompletesAtTheEnd) {
+    struct Case {
+        const char* what;
+        float x;
+        float lead;
+        float tolerance;
+        bool completed;
+        float param;  // the current parameter after the advance
+    };
+    const Case cases[] = {
+        {"a lead within 0.00001 of 0 changes nothing", 5.0f, 0.000009f, 100.0f, false, 0.1f},
+        {"the current point leads by the lead distance", 5.0f, 2.0f, 0.5f, false, 0.7f},
+        {"a tiny lead still leads by 0.01", 5.0f, 0.001f, 0.5f, false, 0.501f},
+        {"the current point within the tolerance of the end but the nearest not", 9.0f, 0.5f, 0.6f, false,
+         0.95f},
+        {"both within the tolerance of the end", 9.8f, 0.5f, 0.45f, true, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cNavTestWorld world;
+        ePath* path = MakePath(world, {V(0, 0), V(10, 0)});
+        ePathFollower follower;
+        ePathStart start;
+        start.m_hPath = path;
+        start.m_fStart = 0.01f;
+        follower.Start(start);
+        follower.m_fParam = 0.1f;
+        ePathAdvance update;
+        update.m_step = cTime(20);
+        update.m_follower = V(c.x, 1.0f);
+        update.m_fLead = c.lead;
+        update.m_fTolerance = c.tolerance;
+        EXPECT_EQ(follower.Advance(update), c.completed);
+        EXPECT_NEAR(follower.m_fParam, c.param, 1e-5f);
+    }
+
+    // Nothing to follow completes at once: no path, or a path of no points.
+    ePathAdvance update;
+    update.m_step = cTime(20);
+    update.m_fLead = 1.0f;
+    ePathFollower none;
+    EXPECT_TRUE(none.Advance(update));
+    cNavTestWorld world;
+    ePathFollower empty;
+    ePathStart start;
+    start.m_hPath = MakePath(world, {});
+    empty.Start(start);
+    EXPECT_TRUE(empty.Advance(update));
 }
 
 }  // namespace

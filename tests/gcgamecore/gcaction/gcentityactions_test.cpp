@@ -455,7 +455,7 @@ TEST_F(EntityActionTest, AttachAndDetach) {
     gcEntity* gun = Placed("Gun");
     gcEntity* crate = Placed("Crate");
     gcEntity* lid = Placed("Lid");
-    lid->AttachToNode(crate, cName(), false);
+    lid->AttachToNode(crate, "", false);
     auto& attach = Action<gcDoEntityAttach>();
     Fix(attach.m_entity, crate);
     Fix(attach.m_parent, gun);

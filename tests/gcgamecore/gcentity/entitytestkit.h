@@ -57,6 +57,14 @@ public:
         gcEntityController::OnNoLongerPrimary();
     }
 
+    void OnSnapTo(const mMatrix4& transform, bool resetVelocity) override {
+        Log("snap");
+        gcEntityController::OnSnapTo(transform, resetVelocity);
+    }
+    // What the concrete controllers keep to themselves, for the movement tests.
+    void SetCurrentConfig(gcEntityAnimationConfig* config) { m_pCurrentConfig = config; }
+    void SetSpeedScale(float scale) { m_fSpeedScale = scale; }
+
     // Every hook call of every test controller, "<hook> <name>".
     static std::vector<std::string>& Calls() {
         static std::vector<std::string> s_calls;

@@ -198,13 +198,13 @@ TEST_F(CameraSweepTest, AZeroMaskNeverHitsAndTheEntityAndItsParentsAreLookedThro
     // through the model's spheres passes.
     gcEntity& parent = Wear(*m_world.m_pModel);
     gcEntity& child = Wear(*m_world.m_pChild);
-    child.SetParent(&parent);
+    child.Attach(&parent, -1, false);
     const mVector3 left(7.0f, 5.0f, 3.0f), right(13.0f, 5.0f, 3.0f);
     to = right;
     EXPECT_FALSE(Camera().Sweep(&child, ~0u, left, to, 0.2f, 0, nullptr));
     EXPECT_FALSE(Camera().Sweep(&parent, ~0u, left, to, 0.2f, 0, nullptr));
     // Without the parent link the model stops it.
-    child.SetParent(nullptr);
+    child.Detach(false, true);
     EXPECT_TRUE(Camera().Sweep(&child, ~0u, left, to, 0.2f, 0, nullptr));
     EXPECT_LT(to.x, 9.0f);
     delete &child;

@@ -198,7 +198,7 @@ TEST_F(EntityTest, AnAttachedEntityIsActiveOnlyWithItsParent) {
     gcEntityTemplate* entityTemplate = MakeTemplate();
     gcEntity* parent = MakeEntity(entityTemplate, "Parent");
     gcEntity* child = MakeEntity(entityTemplate, "Child");
-    child->SetParent(parent);
+    child->Attach(parent, -1, false);
     child->Activate(true);
     EXPECT_EQ(child->GetEntityFlags() & (gcEntity::EF_ACTIVE | gcEntity::EF_WANT_ACTIVE),
               gcEntity::EF_WANT_ACTIVE);
@@ -285,7 +285,7 @@ TEST_F(EntityTest, DestroyCarriesDownTheChildrenAndCompactionDetachesThem) {
     gcEntityTemplate* entityTemplate = MakeTemplate();
     gcEntity* parent = MakeEntity(entityTemplate, "Parent");
     gcEntity* child = MakeEntity(entityTemplate, "Child");
-    child->SetParent(parent);
+    child->Attach(parent, -1, false);
     parent->Activate(true);
     child->Activate(true);
     parent->Destroy(cTime());
@@ -321,7 +321,7 @@ TEST_F(EntityTest, ADeletedEntityStillListedLeavesTheListAndItsLinks) {
     doomed->SetTemplate(entityTemplate);
     doomed->Initialize(&m_pool, false);
     doomed->AddToWorld(nullptr);
-    doomed->SetParent(parent);
+    doomed->Attach(parent, -1, false);
     parent->Activate(true);
     doomed->Activate(true);
     ASSERT_EQ(gcEntity::GetActiveCount(), 2);
@@ -476,8 +476,8 @@ TEST_F(EntityTest, AssigningControlWalksTheChildrenAndRefusesStrangeOwners) {
     gcEntity* parent = MakeEntity(entityTemplate, "Parent");
     gcEntity* child = MakeEntity(entityTemplate, "Child");
     gcEntity* grandchild = MakeEntity(entityTemplate, "Grandchild");
-    child->SetParent(parent);
-    grandchild->SetParent(child);
+    child->Attach(parent, -1, false);
+    grandchild->Attach(child, -1, false);
     parent->AssignControl(3, nwConnectionHandle());
     EXPECT_EQ(grandchild->GetControlOwner(), 3);
     cLogCapture log;

@@ -281,4 +281,49 @@ TEST_F(TriggerTest, EntitiesTestTheTriggersTheyEnterAndLeave) {
     delete entityTemplate;
 }
 
+// A snap tests the trigger it leaves at the old position and the one it enters at the new; a
+// finished move tests what it crosses.
+TEST_F(TriggerTest, SnapsAndFinishedMovesTestTheirTriggers) {
+    std::unique_ptr<gcMap> held(Make<gcMap>());
+    auto* entityTemplate = Make<gcEntityTemplate>();
+    entityTemplate->SetGUID(cGUID(0x7E, 3));
+    ASSERT_TRUE(cManager::Add(entityTemplate));
+    auto* controllerTemplate = Make<tEntityControllerTemplate>(entityTemplate);
+    controllerTemplate->SetTemplateFlags(gcEntityControllerTemplate::CTF_VOLUME_EVENTS);
+    entityTemplate->m_ControllerTemplates.Add(controllerTemplate);
+    auto* entity = Make<gcEntity>();
+    entity->SetGUID(cGUID(0x7E, 4));
+    ASSERT_TRUE(cManager::Add(entity));
+    entity->SetTemplate(entityTemplate);
+    entity->Initialize(&m_pool, false);
+    {
+        cLogCapture quiet;
+        entity->AddToWorld(held->GetWorld());
+    }
+    auto* trigger = NewTrigger(eVolume::VOLUME_SPHERE, 0, 'a');
+    trigger->SetActive(true);
+    entity->Activate(true);
+    ProbeRuns().clear();
+    entity->SnapTo(At(5, 0, 0), true);
+    EXPECT_EQ(Runs(), "X");
+    ProbeRuns().clear();
+    entity->SnapTo(At(0, 0, 0), true);
+    EXPECT_EQ(Runs(), "NI");
+    ProbeRuns().clear();
+    // In the frame of a snap a move is dropped; in the next it tests what it crosses.
+    gcEntityController* mover = entity->GetPrimaryController();
+    ASSERT_NE(mover, nullptr);
+    mover->FinishMove(cTime(20), At(5, 0, 0));
+    EXPECT_EQ(Runs(), "");
+    entity->Move(cTime(20));
+    mover->FinishMove(cTime(20), At(5, 0, 0));
+    EXPECT_EQ(Runs(), "X");
+    trigger->SetActive(false);
+    entity->Destroy(cTime());
+    gcEntity::CompactActiveList();
+    delete trigger;
+    delete entity;
+    delete entityTemplate;
+}
+
 }  // namespace

@@ -15,11 +15,15 @@
 
 #include "ccore/cbitstream.h"
 #include "ccore/cmanager.h"
+#include "ccore/cnewobject.h"
 #include "ccore/creadblock.h"
 #include "ccore/cstaticmempool.h"
 #include "ccore/cwriteblock.h"
 #include "eengine/eaudio/audiotestworld.h"
+#include "eengine/eaudio/esound.h"
 #include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcentity/gcentitysoundconfig.h"
+#include "gcgamecore/gcentity/gcentitytemplate.h"
 #include "gcgamecore/gcgame/cinematicfixture.h"
 #include "gcgamecore/gcgame/gccamera.h"
 #include "gcgamecore/gcgame/gcexternalcinematic.h"
@@ -758,10 +762,23 @@ TEST_F(CinematicVoiceTest, APlainVoiceOverIsHeardFromItsStepUntilTheLinesEnd) {
 // With a speaker and the plain flag clear, the speaker plays the line on the expression's channel;
 // nothing speaks while a save game is being restored.
 TEST_F(CinematicVoiceTest, ASpeakerPlaysTheLineOnItsChannel) {
-    gcEntity speaker;
+    // A speaker with four sound channels, active so that it may stop them.
+    auto* speakerTemplate =
+        static_cast<gcEntityTemplate*>(cNewObject<gcEntityTemplate>(&m_gamePool, nullptr));
+    speakerTemplate->SetName("SpeakerTemplate");
+    speakerTemplate->SetGUID(cGUID(0xE7, 2));
+    ASSERT_TRUE(cManager::Add(speakerTemplate));
+    for (int i = 0; i < 4; ++i)
+        speakerTemplate->m_SoundConfigs.Add(
+            static_cast<gcEntitySoundConfig*>(cNewObject<gcEntitySoundConfig>(&m_gamePool, speakerTemplate)));
+    auto* speakerEntity = static_cast<gcEntity*>(cNewObject<gcEntity>(&m_gamePool, nullptr));
+    gcEntity& speaker = *speakerEntity;
     speaker.SetName("Speaker");
     speaker.SetGUID(cGUID(0xE7, 1));
     ASSERT_TRUE(cManager::Add(&speaker));
+    speaker.SetTemplate(speakerTemplate);
+    speaker.Initialize(&m_gamePool, false);
+    speaker.Activate(true);
     gcCinematic* cinematic = MakeCinematic({0});
     gcCinematicEvent* event = cinematic->GetEvent(0);
     event->m_hVoiceOver.Set(m_pVoice);
@@ -771,15 +788,19 @@ TEST_F(CinematicVoiceTest, ASpeakerPlaysTheLineOnItsChannel) {
     event->m_Channel.Set(channel);
     gcCinematicInstance* instance = gcStreamedCinematic::Spawn(cinematic, nullptr, 0.0f, true);
     Step(20);
-    EXPECT_EQ(speaker.GetSoundCalls().nPlays, 1);
-    EXPECT_EQ(speaker.GetSoundCalls().nChannel, 3);
+    ASSERT_NE(speaker.GetSoundChannel(3), nullptr);
+    EXPECT_EQ(speaker.GetSoundChannel(3)->GetSoundData(), m_pVoice);
+    EXPECT_EQ(speaker.GetSoundChannel(2)->GetSoundData(), nullptr);
     EXPECT_EQ(instance->GetSpeakerChannel(), 3);
     EXPECT_EQ(instance->GetPlainChannel(), -1);
     EXPECT_EQ(CinematicRuns()[1].initiator, &speaker);
     instance->End(false);
-    EXPECT_EQ(speaker.GetSoundCalls().nStops, 1);
-    EXPECT_EQ(speaker.GetSoundCalls().nStoppedChannel, 3);
+    EXPECT_EQ(speaker.GetSoundChannel(3)->GetSoundData(), nullptr);
     delete cinematic;
+    speaker.Destroy(cTime());
+    gcEntity::CompactActiveList();
+    delete speakerEntity;
+    delete speakerTemplate;
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(DesiredCameraTest, AnEntitysCameraByOverridePlayerThenTracking) {
     gcEntity* hero = MakePlayerEntity(0, "Hero");
     gcEntity* mount = MakeEntity("Mount");
     gcEntity* rider = MakeEntity("Rider");
-    rider->SetParent(mount);
+    rider->Attach(mount, -1, false);
     gcPlayer::Get(0)->SetViewport(0);
     // The viewport scan comes before the player, active or not.
     ViewportCamera(2)->SetOverrideTarget(hero);

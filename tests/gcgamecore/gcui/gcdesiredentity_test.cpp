@@ -169,7 +169,7 @@ TEST_F(DesiredEntityTest, RelationsWalkParentThenOriginator) {
     gcEntity* parent = MakeEntity("Parent");
     gcEntity* child = MakeEntity("Child");
     gcEntity* origin = MakeEntity("Origin");
-    child->SetParent(parent);
+    child->Attach(parent, -1, false);
     parent->SetOriginator(origin);
     tScript script;
     script.params.pParticipants[0] = child;
@@ -421,7 +421,13 @@ TEST_F(DesiredEntityTest, RandomSelectionsMatchTheOracle) {
                 gcPlayer::Get(i)->SetEntity(world.players[i]);
             }
         for (gcEntity* entity : pool) {
-            entity->SetParent(pick(0, 2) == 0 ? pool[pick(0, 11)] : nullptr);
+            gcEntity* parent = pick(0, 2) == 0 ? pool[pick(0, 11)] : nullptr;
+            // A parent inside the entity's own tree is refused, with a report.
+            cLogCapture quiet;
+            if (parent)
+                entity->Attach(parent, -1, false);
+            else
+                entity->Detach(false, true);
             entity->SetOriginator(pick(0, 2) == 0 ? pool[pick(0, 11)] : nullptr);
         }
         auto slot = [&]() -> cBase* {

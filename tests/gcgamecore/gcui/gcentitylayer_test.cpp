@@ -41,8 +41,12 @@ TEST_F(EntityLayerTest, TheEntitiesStartUpInstallsTheirLayer) {
     // The calls reach the entity.
     layer->Activate(entity, false);
     EXPECT_FALSE(entity->IsActive());
-    EXPECT_EQ(layer->PlaySound(entity, 3, cHandleT<eSoundData>(), 1.0f, 1.0f, cTime()), 3);
-    EXPECT_EQ(entity->GetSoundCalls().nPlays, 1);
+    {
+        // The entity has no sound channels: the call arrives and is refused.
+        cLogCapture log;
+        EXPECT_EQ(layer->PlaySound(entity, 3, cHandleT<eSoundData>(), 1.0f, 1.0f, cTime()), 3);
+        EXPECT_TRUE(log.Contains("on invalid channel [3]"));
+    }
     layer->AssignControl(entity, 2);
     EXPECT_EQ(layer->GetControlOwner(entity), 2);
     layer->SetPlayerIndex(entity, 1);
@@ -59,7 +63,7 @@ TEST_F(EntityLayerTest, TheEntitiesStartUpInstallsTheirLayer) {
 TEST_F(EntityLayerTest, WithNothingInstalledTheNeutralLayerAnswersNeutrally) {
     gcEntity* parent = MakeEntity("Parent");
     gcEntity* entity = MakePlayerEntity(0);
-    entity->SetParent(parent);
+    entity->Attach(parent, -1, false);
     const gcEnumerationEntryRef entry = MakeEntry();
     Relate(entity, entry);
     ASSERT_TRUE(entity->SetRelationshipObject(entry, parent));
@@ -108,8 +112,6 @@ TEST_F(EntityLayerTest, WithNothingInstalledTheNeutralLayerAnswersNeutrally) {
     layer->TestTrigger(nullptr, true);
     // An entity starts inactive, and nothing activated it.
     EXPECT_FALSE(entity->IsActive());
-    EXPECT_EQ(entity->GetSoundCalls().nActivations, 0);
-    EXPECT_EQ(entity->GetSoundCalls().nStops, 0);
     EXPECT_EQ(layer->GetControlOwner(entity), 0);
     EXPECT_EQ(entity->GetControlOwner(), 0);
     EXPECT_EQ(entity->GetPlayerIndex(), 0);

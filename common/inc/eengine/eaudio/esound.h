@@ -66,10 +66,13 @@ public:
     void SetPlayTime(cTime time) { m_time = time; }
     cTime GetPlayTime() const { return m_time; }
     void SetVolume(float volume) { m_fVolume = volume; }
+    float GetVolume() const { return m_fVolume; }
     void SetGain(float gain) { m_fGain = gain; }
     void SetFrequencyScale(float scale) { m_fFrequencyScale = scale; }
+    float GetFrequencyScale() const { return m_fFrequencyScale; }
     void SetFrequencyOffset(float offset) { m_fFrequencyOffset = offset; }
     void SetTag(int16_t tag) { m_nTag = tag; }
+    int16_t GetTag() const { return m_nTag; }
     int GetChannel() const { return m_nChannel; }
     // The audio system's: the channel the sound owns, -1 for none.
     void SetChannel(int channel) { m_nChannel = static_cast<int16_t>(channel); }

@@ -110,6 +110,8 @@ public:
     // System messages the entity sends itself.
     static constexpr int SM_ENTERED_WORLD = 6;
     static constexpr int SM_DESTROYED = 7;
+    static constexpr int SM_ATTACHED = 8;
+    static constexpr int SM_DETACHED = 9;
     static constexpr int SM_FIRST_UPDATE = 12;
     static constexpr int SM_ANIMATION_COMPLETED = 14;
     static constexpr int SM_ATTACK_CHAIN_ENDED = 15;
@@ -302,16 +304,27 @@ public:
     // Sends the message to the machine that controls the entity, skipping that connection.
     void SendToController(nwMsg& message, const nwConnectionHandle& skip);
 
-    // -- Attachment links --
+    // -- The attachment tree --
     gcEntity* GetParent() const { return m_pParent; }
     gcEntity* GetFirstChild() const { return m_pFirstChild; }
     gcEntity* GetNextSibling() const { return m_pNextSibling; }
-    // Links the entity into the parent's ring of children (null unlinks it); model and messages
-    // untouched.
-    void SetParent(gcEntity* parent);
-    // Leaves the parent (the ring, the parent link, the node and the model's parent), with the
-    // children leaving this entity too when asked.
-    void Detach(bool withChildren);
+    int GetParentNode() const { return m_nNode; }
+    // Attaches the entity as the parent's last child at the node of the parent's model (-1 its
+    // origin), then activates it when asked. Nothing for the parent and node it already has; a
+    // parent that is the entity itself or one of its descendants is refused. When the parent is
+    // controlled by another machine the attachment is asked of that machine.
+    void Attach(gcEntity* parent, int16_t node, bool activate);
+    // Attach at the named node (an empty name takes the template's attach node); a name the
+    // parent's model lacks is reported and attaches at the origin.
+    void AttachToNode(gcEntity* parent, const char* nodeName, bool activate);
+    // Leaves the parent (system message 9), and with children frees each child. Unless noNetwork,
+    // an entity a client controls only for its attachment goes back to the server.
+    void Detach(bool withChildren, bool noNetwork = false);
+    // The named node's world matrix (an empty name: the entity's own); with searchChildren the
+    // active children are asked in ring order when this model lacks it. False when not found.
+    bool GetNodeTransform(const char* nodeName, bool searchChildren, mMatrix4& out) const;
+    // The world matrix of the model's node; nodes outside the model count as -1 (the model's own).
+    void GetNodeTransform(int node, mMatrix4& out) const;
 
     // -- Relationships and categories --
     // The slot of the entry's enumeration and its index (-1 each without a template or a match),
@@ -327,6 +340,23 @@ public:
     cObject* GetNodeObject(const EntryRef& entry) const;
     // The template declares a slot for the entry's enumeration.
     bool HasRelationship(const EntryRef& entry) const;
+    bool HasRelationship(const gcEnumeration* enumeration) const;
+
+    // -- Named values --
+    // The slot of the entry's enumeration in the template's constant sets, variable sets or
+    // time-since enumerations and the entry's index; -1 each without a template or a match, which
+    // is reported when asked.
+    void FindConstant(const EntryRef& entry, bool report, int& slot, int& index) const;
+    void FindVariable(const EntryRef& entry, bool report, int& slot, int& index) const;
+    void FindTimeSince(const EntryRef& entry, bool report, int& slot, int& index) const;
+    bool HasConstant(const gcEnumeration* enumeration) const;
+    bool HasVariable(const gcEnumeration* enumeration) const;
+    bool HasTimeSince(const gcEnumeration* enumeration) const;
+    // The template's constant of the entry; 0, reported, when it has none.
+    float GetConstant(const EntryRef& entry) const;
+    // The entity's own variable and time-since slots; null outside them.
+    float* GetVariable(int slot, int index);
+    cTime* GetTimeSince(int slot, int index);
     bool HasAnySearchCategory(int count, const EntryRef* entries) const;
     bool HasAllSearchCategories(int count, const EntryRef* entries) const;
     bool HasTemplateCategory(const EntryRef& entry) const;
@@ -404,36 +434,54 @@ public:
     // gets the simulated entities' state.
     static void SendJoiningState(nwConnectionHandle connection);
     static int GetResyncCount() { return s_nResyncs; }
-    // TODO(entities): the entity's sounds; they play nothing and record the last call.
-    // PlaySound answers the channel it was given.
-    int PlaySound(int channel, const cHandleT<eSoundData>& sound, float volume, float pitch, cTime fade);
+    // -- Sound channels (the template's sound configurations) --
+    // Puts the sound on the channel (a loaded sound already there keeps its settings) and starts
+    // it once the entity has started; the pad index (0-3) is used only with useGamePad.
+    void PlaySound(int channel, const cHandleT<eSoundData>& sound, float volume, float frequency, cTime start,
+                   bool useGamePad, int16_t padIndex);
+    // Stops the channel and empties it; nothing on an inactive entity.
     void StopSound(int channel);
-    struct SoundCalls {
-        int nPlays = 0;
-        int nStops = 0;
-        int nChannel = -1;
-        int nStoppedChannel = -1;
-        cHandleT<eSoundData> hSound;
-        int nActivations = 0;
-    };
-    const SoundCalls& GetSoundCalls() const { return m_soundCalls; }
-    // TODO(entities): moves the entity at once; here its model is placed and the camera that
-    // follows it snaps.
+    void SetSoundVolume(int channel, float volume, bool smooth);
+    float GetSoundVolume(int channel) const;
+    void SetSoundFrequency(int channel, float frequency, bool smooth);
+    float GetSoundFrequency(int channel) const;
+    // Bit 0 of the channel configuration's flags; false outside the channels.
+    bool IsSoundChannelNetworked(int channel) const;
+
+    // -- Lookups --
+    // The sub-geometry controller of the slot; outside the slots null, reported.
+    gcSubGeomController* GetSubGeom(int slot) const;
+
+    // -- Movement requests --
+    // A smooth move over the time to the target's node (-1 its origin), or to the transform. An
+    // attached entity is reported and still moves; one without a motion record is reported.
+    void LerpTo(gcEntity* target, int16_t node, cTime time, bool positionOnly);
+    void LerpToTransform(const mMatrix4& transform, cTime time, bool positionOnly);
+    // Moves the entity at once (EF_SNAPPED), testing the volumes it leaves and enters; the camera
+    // that follows it jumps with it.
     void SnapTo(const mMatrix4& transform, bool resetVelocity);
-    // TODO(entities): the motion, attachment and aiming calls of the entity actions. Neutral here:
-    // an attach only links the parent's ring (never to the entity itself), the node transform is the
-    // local-to-world (found only for the empty name), no velocity is kept, the intercept point is
-    // the target's position, the ballistic pitch that of the straight line, and no partial
-    // controller is found.
-    void AttachToNode(gcEntity* parent, const cName& node, bool activate);
-    bool GetNodeTransform(const cName& node, bool searchChildren, mMatrix4& out) const;
+    // The motion record's velocity; nothing, and the zero vector, without one.
     void SetVelocity(const mVector3& velocity);
     void GetVelocity(mVector3& out) const;
+
+    // -- Aiming --
+    // The launch pitch (degrees) that reaches to from from at the speed under the map's gravity
+    // times gravityScale; the straight pitch when out of reach or at speed 0, 0 for equal points.
+    static float ComputeBallisticDirection(const mVector3& from, const mVector3& to, float speed,
+                                           float gravityScale, bool highArc, bool correct);
+    // Where a shot at the speed meets the moving target; the target's position when it cannot.
     static void ComputeInterceptPoint(const mVector3& shooter, const mVector3& shooterVelocity,
                                       const mVector3& target, const mVector3& targetVelocity, float speed,
                                       mVector3& out);
-    static float ComputeBallisticDirection(const mVector3& from, const mVector3& to, float speed,
-                                           float gravityScale, bool high, bool correction);
+    // From the position of this entity's node to the point, to the other entity's node, or to the
+    // intercept point of the target's node.
+    void GetDirectionToPoint(const char* nodeName, const mVector3& point, mVector3& out) const;
+    void GetDirectionToEntity(const char* nodeName, const gcEntity* other, const char* otherNode,
+                              mVector3& out) const;
+    void GetInterceptDirection(const char* nodeName, const gcEntity* target, const char* targetNode,
+                               float speed, mVector3& out) const;
+    // TODO(sub-geometries): no partial controller is found until partial controllers are made from
+    // their templates.
     gcPartialEntityController* GetPartialController(const EntryRef& entry,
                                                     const gcPartialEntityController* after, const cType* type,
                                                     bool report) const;
@@ -441,7 +489,7 @@ public:
     // The entity recorded as this one's originator; null when none or gone.
     gcEntity* GetOriginator() const { return m_hOriginator.Get(); }
     void SetOriginator(gcEntity* originator) { m_hOriginator = originator; }
-    // The player of this entity's index, else of the first parent with an index of 0 or more.
+    // The player of the nearest entity towards the root whose index is 0 or more; null for none.
     gcPlayer* GetPlayer() const;
     int32_t GetPlayerIndex() const { return m_nPlayer; }
     void SetPlayerIndex(int32_t index) {
@@ -492,6 +540,14 @@ private:
     void PickInitialController();
     int InitialControllerIndex() const;
     void CommitOneChange();
+    // The ring and model links only, for the destructor.
+    void Unlink();
+    void LinkAsLastChild(gcEntity* parent);
+    bool IsSelfOrAncestorOf(const gcEntity* other) const;
+    // Detach's network step: control goes back to the server.
+    void ReturnControlAfterDetach();
+    // The channel's sound of a valid channel, else reported with the format; null when reported.
+    eSound* SoundChannelOrReport(int channel, const char* format) const;
     bool SendOwnSystemMessage(int message, bool ownHandlers);
     static void DestroyWhere(bool (*test)(const gcEntity&, cMemPool*, uint32_t), cMemPool* pool,
                              uint32_t marks);
@@ -537,8 +593,6 @@ private:
     gcEntity* m_pNextInWorld = nullptr;
     gcEntity* m_pPrev = nullptr;
     gcReplicationGroup m_aReplication[NUM_REPLICATION_GROUPS];
-
-    SoundCalls m_soundCalls;
 
     static inline gcEntity* s_pWorldHead = nullptr;
     static inline gcEntity* s_apActive[MAX_ACTIVE] = {};

@@ -21,8 +21,12 @@ class gcEntity;
 class gcEntityAnimationConfig;
 class gcEntityAttackState;
 class gcEntityControllerTemplate;
+class gcEvent;
 class gcReplication;
+class ePath;
+class eNavPosition;
 class mMatrix4;
+class mVector3;
 
 class gcEntityController : public cNamed {
 public:
@@ -112,6 +116,48 @@ public:
     bool SelectPhysicsController(const cType* type);
     // The attack's collision test while it strikes during a top animation.
     void UpdateAttackTiming();
+
+    // -- Movement: the routines that the concrete controllers compose in Move and PostPhysicsMove --
+    // Ticks of a still-valid navigation position between two full searches.
+    static constexpr int32_t NAV_SEARCH_TICKS = 1200;
+    static constexpr int SM_PATH_COMPLETED = 16;
+
+    // The entity's matrix moved by the model's root motion over dt (times the time scale), turned
+    // to the move heading and scaled by the speed scale; the orientation from the animation, or
+    // from UpdateOrientation, goes into the matrix and, when given, angles.
+    void MoveByAnimation(cTime dt, mMatrix4& matrix, mVector3* angles);
+    // The orientation one smoothing step closer to the target angles (the path advances first
+    // while one is followed).
+    void UpdateOrientation(mVector3& angles, cTime dt);
+    // The entity takes the matrix (through the lerp while one runs), tests the volumes crossed,
+    // and derives its velocity; a navigating entity that leaves the meshes stops navigating and
+    // hears system message 18. Nothing after a snap in the same frame.
+    void FinishMove(cTime dt, const mMatrix4& matrix);
+    // Pulls the position's height towards the path's at the nearest point.
+    void SmoothPathHeight(mVector3& position) const;
+
+    struct PathRequest {
+        ePath* pPath = nullptr;
+        float fStart = 0.0f;  // fractions of the path's length
+        float fEnd = 1.0f;
+        bool bStartAtNearest = false;
+        bool bSnapToStart = false;
+        bool bUseBaseOffset = false;
+        bool bApproachThroughNavMesh = false;
+        bool bNeverComplete = false;
+        // Raised once when the path completes; an empty event counts as none.
+        gcEvent* pEndEvent = nullptr;
+    };
+    void FollowPath(const PathRequest& request);
+    void CancelPath();
+    // Advances the follower; completion sends system message 16, then raises the end event.
+    void UpdatePath(cTime dt);
+    // The navigation position follows the entity across its mesh, searched in full when invalid
+    // or every NAV_SEARCH_TICKS; false when the entity is off the meshes.
+    bool RefreshNavPosition();
+    void ClearNavPositionCurrent();
+    // The navigation position while it is current; null otherwise.
+    eNavPosition* GetNavPosition() const;
 
     // The largest position error the base network state has seen in this process.
     static float GetPeakDistanceError() { return s_fPeakError; }

@@ -11,7 +11,7 @@ float gcDoEntityAttach::Execute() {
     if (!entity) return 0.0f;
     if (m_nOperation == OP_ATTACH) {
         if (gcEntity* parent = m_parent.ResolveAs(true))
-            entity->AttachToNode(parent, gcEntityAction::BuildNodeName(m_node, m_nodeIndex), false);
+            entity->AttachToNode(parent, gcEntityAction::BuildNodeName(m_node, m_nodeIndex).GetString(), false);
     } else if (m_nOperation == OP_DETACH) {
         // A NaN or infinite speed would carry into the physics and the replication.
         const float speed = gcEntityAction::Number(m_detachSpeed);

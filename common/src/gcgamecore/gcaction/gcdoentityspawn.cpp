@@ -110,7 +110,7 @@ bool gcDoEntitySpawn::PlaceByMode(gcEntity& entity) const {
                 cLogWarning("gcDoEntitySpawn: Spawning entity [%s] on inactive entity [%s].",
                             entity.GetName(), source->GetName());
             entity.SetOriginator(source);
-            entity.AttachToNode(source, gcEntityAction::BuildNodeName(m_sourceNode, m_sourceNodeIndex),
+            entity.AttachToNode(source, gcEntityAction::BuildNodeName(m_sourceNode, m_sourceNodeIndex).GetString(),
                                 m_bActivate);
             return true;
         }
@@ -168,7 +168,7 @@ bool gcDoEntitySpawn::GetTargetPosition(const gcEntity& entity, const mVector3& 
                 return false;
             }
             mMatrix4 transform;
-            target->GetNodeTransform(gcEntityAction::BuildNodeName(m_targetNode, m_targetNodeIndex), false,
+            target->GetNodeTransform(gcEntityAction::BuildNodeName(m_targetNode, m_targetNodeIndex).GetString(), false,
                                      transform);
             out = transform.m_pos;
             if (m_nLeadTarget != 0) {

@@ -38,6 +38,7 @@
 #include "gcgamecore/gcentity/gcentityrumbleconfig.h"
 #include "gcgamecore/gcentity/gcentitysoundconfig.h"
 #include "gcgamecore/gcentity/gcentitytemplate.h"
+#include "gcgamecore/gcentity/gcmsgattachentity.h"
 #include "gcgamecore/gcentity/gcmsgentitydestroy.h"
 #include "gcgamecore/gcentity/gcmsgentityspawn.h"
 #include "gcgamecore/gcentity/gcmsgupdateentitystate.h"
@@ -149,7 +150,10 @@ gcEntity::~gcEntity() {
     }
     if (m_pParent || m_pFirstChild) {
         cASSERTEXPR(false, "m_pParent == NULL && m_pFirstChild == NULL", nullptr);
-        Detach(true);
+        // No scripts run from a destructor: only the links go.
+        Unlink();
+        ChildWalk children(*this);
+        children.Visit([](gcEntity& child) { child.Unlink(); });
     }
     LeaveWorldList();
     m_Controllers.RemoveAll();
@@ -938,20 +942,14 @@ void gcEntity::DestroyUnconfirmed() {
 
 // -- Attachment links --------------------------------------------------------------------------------------
 
-void gcEntity::SetParent(gcEntity* parent) {
-    if (parent == m_pParent) return;
-    if (m_pParent) {
-        if (m_pNextSibling == this) {
-            m_pParent->m_pFirstChild = nullptr;
-        } else {
-            if (m_pParent->m_pFirstChild == this) m_pParent->m_pFirstChild = m_pNextSibling;
-            m_pPrevSibling->m_pNextSibling = m_pNextSibling;
-            m_pNextSibling->m_pPrevSibling = m_pPrevSibling;
-        }
-        m_pPrevSibling = m_pNextSibling = nullptr;
-    }
+bool gcEntity::IsSelfOrAncestorOf(const gcEntity* other) const {
+    for (const gcEntity* e = other; e; e = e->m_pParent)
+        if (e == this) return true;
+    return false;
+}
+
+void gcEntity::LinkAsLastChild(gcEntity* parent) {
     m_pParent = parent;
-    if (!parent) return;
     if (gcEntity* first = parent->m_pFirstChild) {
         m_pPrevSibling = first->m_pPrevSibling;
         m_pNextSibling = first;
@@ -962,15 +960,140 @@ void gcEntity::SetParent(gcEntity* parent) {
     }
 }
 
-void gcEntity::Detach(bool withChildren) {
+void gcEntity::Unlink() {
     if (m_pParent) {
-        SetParent(nullptr);
+        if (m_pNextSibling == this) {
+            m_pParent->m_pFirstChild = nullptr;
+        } else {
+            if (m_pParent->m_pFirstChild == this) m_pParent->m_pFirstChild = m_pNextSibling;
+            m_pPrevSibling->m_pNextSibling = m_pNextSibling;
+            m_pNextSibling->m_pPrevSibling = m_pPrevSibling;
+        }
+        m_pPrevSibling = m_pNextSibling = nullptr;
+        m_pParent = nullptr;
         m_Model.DetachFromParent();
         m_nNode = -1;
     }
+}
+
+void gcEntity::Attach(gcEntity* parent, int16_t node, bool activate) {
+    cASSERTEXPR(parent != nullptr, "pParent != NULL", nullptr);
+    if (!parent) return;
+    if (parent == m_pParent && node == m_nNode) return;
+    // A parent inside the entity's own tree would make the rings and the model hierarchy cycles.
+    if (IsSelfOrAncestorOf(parent)) {
+        Report("Unable to attach entity [%s] to entity [%s]. The parent is the entity or attached to it.",
+               GetName(), parent->GetName());
+        return;
+    }
+    const bool cinematic = (gcNetGame::GetMapState() & gcNetGame::MS_FULLSCREEN_CINEMATIC) != 0;
+    if (gcNetGame::IsNetGame() && !gcNetGame::IsLockStep() && !IsPlayer(false) && !cinematic &&
+        m_nControlOwner != parent->m_nControlOwner && IsNetworked()) {
+        if (!IsLocallyControlled()) {
+            Report("Unable to attach entity [%s] to entity [%s]. Attached entity is not locally controlled.",
+                   GetName(), parent->GetName());
+            return;
+        }
+        const nwSocket* socket = nwSocket::FromHandle(nwNetwork::GetDefaultSocket());
+        if (!socket) return;
+        const int slot = gcNetGame::IsClient() ? 0 : parent->m_nControlOwner - 1;
+        const nwConnectionHandle connection = slot >= 0 ? socket->GetConnection(slot) : nwConnectionHandle();
+        AssignControl(parent->m_nControlOwner, nwConnectionHandle());
+        Detach(false, false);
+        AssignControl(parent->m_nControlOwner, connection);
+        // The parent's machine attaches the entity and replicates the attachment.
+        gcMsgAttachEntity message(this, parent, node, activate);
+        parent->SendToController(message, nwConnectionHandle());
+        LinkAsLastChild(parent);
+        return;
+    }
+    if (m_pMotion) m_pMotion->ClearLerp();
+    Detach(false, m_nControlOwner == parent->m_nControlOwner);
+    LinkAsLastChild(parent);
+    m_Model.SetLocalToWorld(mMatrix4::Identity());
+    m_nNode = node;
+    RefreshActive();
+    if (IsActive() && !m_Model.GetParent()) {
+        parent->m_Model.AddChild(&m_Model, node);
+        if (m_nFlags & EF_STARTED)
+            m_Model.UpdateHierarchy();
+        else
+            m_Model.SetGeomFlags(0, eGeom::GF_VISIBLE | eGeom::GF_COLLIDABLE);
+    }
+    InheritFade();
+    gcEventParams params(this);
+    gcScriptFrame frame;
+    HandleSystemMessage(false, ROUTE_LOW_HIGH, SM_ATTACHED, &params, &frame);
+    if (activate) Activate(true);
+}
+
+void gcEntity::AttachToNode(gcEntity* parent, const char* nodeName, bool activate) {
+    const gcEntityTemplate* entityTemplate = m_hTemplate.Get();
+    const char* name = nodeName && nodeName[0] ? nodeName
+                       : entityTemplate        ? entityTemplate->m_AttachNode.c_str()
+                                               : "";
+    int node = -1;
+    if (name[0] && parent) {
+        node = parent->m_Model.FindSubIndex(name, 0);
+        if (node < 0) {
+            Report("Node [%s] not found while attaching [%s] to [%s]", name, GetName(), parent->GetName());
+            node = -1;
+        }
+    }
+    Attach(parent, static_cast<int16_t>(node), activate);
+}
+
+void gcEntity::Detach(bool withChildren, bool noNetwork) {
+    if (gcEntity* parent = m_pParent) {
+        gcEventParams params(this, parent);
+        Unlink();
+        gcScriptFrame frame;
+        HandleSystemMessage(false, ROUTE_LOW_HIGH, SM_DETACHED, &params, &frame);
+        // A root is updated only from the active list; an inactive one would only wait there for
+        // the next compaction.
+        RefreshActive();
+        if (IsActive()) AddToActiveList();
+        InheritFade();
+        if (IsActive() && !m_pParent) TestVolumes(VOLUME_ENTER);
+        if (!noNetwork) ReturnControlAfterDetach();
+    }
     if (!withChildren) return;
     ChildWalk children(*this);
-    children.Visit([](gcEntity& child) { child.Detach(false); });
+    children.Visit([](gcEntity& child) { child.Detach(false, false); });
+}
+
+void gcEntity::ReturnControlAfterDetach() {
+    if (!gcNetGame::IsNetGame() || gcNetGame::IsLockStep()) return;
+    if (m_nFlags & (EF_CINEMATIC_SPAWN | EF_DESTROYED)) return;
+    if (!IsNetworked() || !IsLocallyControlled() || m_nControlOwner == 0 || IsPlayer(false)) return;
+    if (!(gcNetGame::GetMapState() & gcNetGame::MS_STARTED)) return;
+    cASSERTEXPR(m_pParent == nullptr, "m_pParent == NULL", nullptr);
+    CommitControllerChange();
+    AssignControl(0, gcNetGame::GetServerConnection());
+}
+
+bool gcEntity::GetNodeTransform(const char* nodeName, bool searchChildren, mMatrix4& out) const {
+    if (!nodeName || !nodeName[0]) {
+        GetLocalToWorld(out);
+        return true;
+    }
+    const int node = m_Model.FindSubIndex(nodeName, 0);
+    if (node < 0 && searchChildren) {
+        bool found = false;
+        ChildWalk children(*this);
+        children.Visit([&](gcEntity& child) {
+            if (!found && child.IsActive()) found = child.GetNodeTransform(nodeName, true, out);
+        });
+        if (found) return true;
+    }
+    GetNodeTransform(node, out);
+    return node >= 0;
+}
+
+void gcEntity::GetNodeTransform(int node, mMatrix4& out) const {
+    eDynamicModel& model = const_cast<eDynamicModel&>(m_Model);
+    // Node indexes come from scripts and peers: outside the model they name its origin.
+    model.GetSubToWorld(node >= 0 && node < model.GetNumSubIndices() ? node : -1, out);
 }
 
 // -- Relationships and categories
@@ -1022,9 +1145,11 @@ cObject* gcEntity::GetNodeObject(const EntryRef& entry) const {
     return GetRelationshipObject(slot, index);
 }
 
-bool gcEntity::HasRelationship(const EntryRef& entry) const {
+bool gcEntity::HasRelationship(const EntryRef& entry) const { return HasRelationship(entry.GetOwner()); }
+
+bool gcEntity::HasRelationship(const gcEnumeration* enumeration) const {
     const gcEntityTemplate* entityTemplate = m_hTemplate.Get();
-    return entityTemplate && entityTemplate->FindRelationshipSlot(entry.GetOwner()) >= 0;
+    return entityTemplate && entityTemplate->FindRelationshipSlot(enumeration) >= 0;
 }
 
 namespace {
@@ -1224,7 +1349,7 @@ bool gcEntity::RunConfigurationTransition(cTime step, gcEntityAnimationConfig*& 
             gcScriptContext context(&params, &frame, gcScriptContext::GetCurrentEvent());
             channel = current->m_SoundSlot.GetFloat();
         }
-        PlaySound(static_cast<int>(channel), current->m_Sounds[pick], 1.0f, 1.0f, cTime(0));
+        PlaySound(static_cast<int>(channel), current->m_Sounds[pick], 1.0f, 1.0f, cTime(0), false, -1);
     }
     return false;
 }
@@ -1276,10 +1401,7 @@ private:
     cProfileScope* m_pDetail = nullptr;
 };
 
-cTime Scaled(cTime dt, const gcEntityMotion* motion) {
-    return motion ? cTime(static_cast<int32_t>(static_cast<float>(dt.GetTicks()) * motion->m_fTimeScale))
-                  : dt;
-}
+cTime Scaled(cTime dt, const gcEntityMotion* motion) { return motion ? motion->Scale(dt) : dt; }
 
 }  // namespace
 
@@ -1540,52 +1662,7 @@ void gcEntity::Replicate(gcReplication& replication) {
 
 void gcEntity::ResyncNetworkControl() { ++s_nResyncs; }
 
-int gcEntity::PlaySound(int channel, const cHandleT<eSoundData>& sound, float, float, cTime) {
-    ++m_soundCalls.nPlays;
-    m_soundCalls.nChannel = channel;
-    m_soundCalls.hSound = sound;
-    return channel;
-}
-
-void gcEntity::StopSound(int channel) {
-    ++m_soundCalls.nStops;
-    m_soundCalls.nStoppedChannel = channel;
-}
-
-void gcEntity::SnapTo(const mMatrix4& transform, bool) {
-    m_Model.SetLocalToWorld(transform);
-    // The camera that follows the entity jumps with it.
-    if (gcViewport* viewport = gcViewport::FindByCamera(this)) viewport->GetCamera()->Snap();
-}
-
-// -- Motion, attachment and aiming (neutral) --------------------------------------------------------
-
-void gcEntity::AttachToNode(gcEntity* parent, const cName&, bool) {
-    if (parent && parent != this) SetParent(parent);
-}
-
-bool gcEntity::GetNodeTransform(const cName& node, bool, mMatrix4& out) const {
-    GetLocalToWorld(out);
-    return node.IsEmpty();
-}
-
-void gcEntity::SetVelocity(const mVector3&) {}
-
-void gcEntity::GetVelocity(mVector3& out) const { out = mVector3::Zero(); }
-
-void gcEntity::ComputeInterceptPoint(const mVector3&, const mVector3&, const mVector3& target,
-                                     const mVector3&, float, mVector3& out) {
-    out = target;
-}
-
-float gcEntity::ComputeBallisticDirection(const mVector3& from, const mVector3& to, float, float, bool,
-                                          bool) {
-    mVector3 line;
-    line.Sub(to, from);
-    if (line.Normalize() == 0.0f) return 0.0f;
-    return line.GetPitch();
-}
-
+// TODO(sub-geometries): partial controllers are not made from their templates yet.
 gcPartialEntityController* gcEntity::GetPartialController(const EntryRef&, const gcPartialEntityController*,
                                                           const cType*, bool) const {
     return nullptr;

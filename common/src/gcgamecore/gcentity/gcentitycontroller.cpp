@@ -164,7 +164,7 @@ void gcEntityController::UpdateAnimation(cTime dt) {
     eAnimationEntry* top = model.GetTopAnimation();
     if (m_pCurrentConfig && !(top && top->m_hAnimation.Get())) m_pCurrentConfig = nullptr;
     const gcEntityMotion* motion = entity->GetMotion();
-    const cTime step(static_cast<int32_t>(dt.GetTicks() * (motion ? motion->m_fTimeScale : 1.0f)));
+    const cTime step = motion ? motion->Scale(dt) : dt;
     gcStateInfo* infos[1] = {&m_aStateInfo[STATE_LOW]};
     const bool unchanged = entity->RunConfigurationTransition(step, m_pCurrentConfig, m_pRequestedConfig, top,
                                                               m_pAttackState, infos, 1);

@@ -43,7 +43,8 @@ gcEntity* gcEntityLayerImpl::Spawn(cObject* entityTemplate, const cGUID& guid, i
 }
 int gcEntityLayerImpl::PlaySound(gcEntity* entity, int channel, const cHandleT<eSoundData>& sound,
                                  float volume, float pitch, cTime fade) {
-    return entity->PlaySound(channel, sound, volume, pitch, fade);
+    entity->PlaySound(channel, sound, volume, pitch, fade, false, -1);
+    return channel;
 }
 void gcEntityLayerImpl::StopSound(gcEntity* entity, int channel) { entity->StopSound(channel); }
 float gcEntityLayerImpl::HandleSystemMessage(gcEntity* entity, int a, int b, int message,

@@ -1,6 +1,8 @@
 // The start-up sub-list of entities and controllers.
 #include "ccore/cstartup.h"
 #include "gcgamecore/gcentity/gcentitylayerimpl.h"
+#include "gcgamecore/gcentity/gcentityrelationship.h"
+#include "gcgamecore/gcentity/gcentitytemplaterelationship.h"
 #include "gcgamecore/gcentity/gcmsgackentitystate.h"
 #include "gcgamecore/gcentity/gcmsgassignentitycontrol.h"
 #include "gcgamecore/gcentity/gcmsgattachentity.h"
@@ -48,5 +50,7 @@ constexpr cStartupFunc gcENTITY_ROUTINES[] = {
     +[] { gcMsgEntitySendMessage::MsgType(); },
     +[] { gcMsgEntityMoveTo::MsgType(); },
     +[] { gcMsgAttachEntity::MsgType(); },
+    cSTARTUP_CLASS(gcEntityRelationship),
+    cSTARTUP_CLASS(gcEntityTemplateRelationship),
 };
 constinit const cStartupList gcStartup::ENTITIES = cMakeStartupList("entities", gcENTITY_ROUTINES);

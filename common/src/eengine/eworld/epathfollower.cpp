@@ -1,4 +1,4 @@
-#include "eengine/eworld/epathcursor.h"
+#include "eengine/eworld/epathfollower.h"
 
 #include <initializer_list>
 
@@ -14,27 +14,27 @@ float Closest(const ePath& path, const mVector3& follower, bool in3D) {
 
 }  // namespace
 
-void ePathCursor::Assign(const ePathAssign& request) {
+void ePathFollower::Start(const ePathStart& request) {
     const bool samePath = request.m_hPath == m_hPath;
     m_hPath = request.m_hPath;
     const ePath* path = m_hPath.Get();
     if (!path) return;
     m_fEndParam = path->GetParamAtDistance(path->GetLength() * request.m_fEnd, 0.0f, true);
     m_fClosestParam = Closest(*path, request.m_follower, request.m_b3D);
-    if (request.m_bStartAtClosest) {
+    if (request.m_bStartAtNearest) {
         if (!samePath) m_fParam = m_fClosestParam;
     } else {
         m_fParam = path->GetParamAtDistance(path->GetLength() * request.m_fStart, 0.0f, true);
     }
 }
 
-bool ePathCursor::Advance(const ePathAdvance& request) {
-    if (mAbs(request.m_fSpeed) < ePath::EPSILON) return false;
+bool ePathFollower::Advance(const ePathAdvance& request) {
+    if (mAbs(request.m_fLead) < ePath::EPSILON) return false;
     const ePath* path = m_hPath.Get();
     if (!path || path->GetNumPoints() == 0) return true;
     m_fClosestParam = Closest(*path, request.m_follower, request.m_b3D);
     if (request.m_step.GetTicks() != 0) {
-        const float lookAhead = request.m_fSpeed > 0.01f ? request.m_fSpeed : 0.01f;
+        const float lookAhead = request.m_fLead > 0.01f ? request.m_fLead : 0.01f;
         const float at = path->GetDistanceAt(m_fClosestParam);
         const bool forward = m_fClosestParam <= m_fEndParam;
         m_fParam =
@@ -45,14 +45,14 @@ bool ePathCursor::Advance(const ePathAdvance& request) {
            mAbs(path->GetDistanceAt(m_fParam) - end) <= request.m_fTolerance;
 }
 
-bool ePathCursor::WriteBits(cBitStreamWriter& stream) const {
+bool ePathFollower::WriteBits(cBitStreamWriter& stream) const {
     bool ok = m_hPath.Transfer(stream);
     for (float value : {m_fParam, m_fEndParam, m_fClosestParam})
         ok = stream.TransferQuantized(value, PARAM_INT_BITS, PARAM_FRAC_BITS, true) && ok;
     return ok;
 }
 
-void ePathCursor::ReadBits(cBitStreamReader& stream) {
+void ePathFollower::ReadBits(cBitStreamReader& stream) {
     m_hPath.ReadBits(stream);
     // Parameters beyond the path are clamped by the path's queries.
     m_fParam = stream.ReadQuantized(PARAM_INT_BITS, PARAM_FRAC_BITS, true);
