@@ -21,7 +21,7 @@ namespace {
 
 constexpr int WIDTH = 640, HEIGHT = 480;
 constexpr uint32_t CLEAR = 0xFF202020u;
-const mVector4 SURFACE(-320.0f, -240.0f, 640.0f, 480.0f);
+const mVector4 GOLDEN_SURFACE(-320.0f, -240.0f, 640.0f, 480.0f);
 
 // The nine frame colours, in reading order from the top-left.
 constexpr uint32_t FRAME_COLOURS[9] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFFFF00FFu,
@@ -96,7 +96,7 @@ protected:
         widget->m_hSprite = Sprite(argb, size, size);
         return widget;
     }
-    void Draw() { m_ui.Draw(&m_camera, mMatrix4::Identity(), 1.0f, SURFACE); }
+    void Draw() { m_ui.Draw(&m_camera, mMatrix4::Identity(), 1.0f, GOLDEN_SURFACE); }
     // The frame so far, as A8R8G8B8 rows from the top.
     std::vector<DWORD> Frame() {
         IDirect3DDevice9* device = eVideoPlatform::GetDevice();
@@ -158,7 +158,7 @@ TEST_F(UIGolden, AFramedDialogOverItsTilesAndBackground) {
     const std::vector<DWORD> frame = Frame();
 
     mVector4 box, content;
-    dialog->Layout(&m_camera, SURFACE, 0, box, content);
+    dialog->Layout(&m_camera, GOLDEN_SURFACE, 0, box, content);
     // The eight outer pieces: row 0 along the top edge, column 0 along the left, in reading order.
     const float xs[3] = {box.x + 8.0f, content.x + content.z * 0.5f, box.x + box.z - 8.0f};
     const float ys[3] = {box.y + box.w - 8.0f, content.y + content.w * 0.5f, box.y + 8.0f};
