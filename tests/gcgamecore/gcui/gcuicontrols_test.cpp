@@ -12,6 +12,8 @@
 #include "gcgamecore/gcui/gcuibutton.h"
 #include "gcgamecore/gcui/gcuicheckbox.h"
 #include "gcgamecore/gcui/gcuicontrol.h"
+#include "gcgamecore/gcui/gcuieditbox.h"
+#include "gcgamecore/gcui/gcuimarqueecontrol.h"
 #include "gcgamecore/gcui/gcuitextcontrol.h"
 #include "uitestkit.h"
 
@@ -460,6 +462,174 @@ TEST_F(UIControls, ButtonAndCheckBoxRecordsReadOnlyTheirVersionAndKeepAligned) {
         EXPECT_TRUE(read->Read(file, &m_pool)) << "the next record still reads";
         file.Close();
     }
+}
+
+// -- Edit boxes --
+
+TEST_F(UIControls, AnEditBoxRefusesAnInsertionThatDoesNotFitWhole) {
+    auto* box = InDialog<gcUIEditBox>();
+    ASSERT_TRUE(box->SetCapacity(8));
+    box->SetText(u"abcde");
+    EXPECT_EQ(box->GetCursor(), 5) << "new text puts the caret at the end";
+    EXPECT_FALSE(box->AppendText(u"xyz"));
+    EXPECT_EQ(std::u16string(box->GetText()), u"abcde");
+    EXPECT_TRUE(box->AppendText(u"xy"));
+    EXPECT_EQ(std::u16string(box->GetText()), u"abcdexy");
+    EXPECT_FALSE(box->AppendText(u"z")) << "the terminator needs its slot";
+}
+
+TEST_F(UIControls, InsertionsAndDeletionsMoveTheCaretOnlyFromBeforeIt) {
+    auto* box = InDialog<gcUIEditBox>();
+    ASSERT_TRUE(box->SetCapacity(16));
+    box->SetText(u"abcdef");
+    box->SetCursor(3);
+    EXPECT_TRUE(box->InsertText(u"XY", 1));
+    EXPECT_EQ(std::u16string(box->GetText()), u"aXYbcdef");
+    EXPECT_EQ(box->GetCursor(), 5);
+    box->SetCursor(3);
+    EXPECT_TRUE(box->InsertText(u"Z", 4));
+    EXPECT_EQ(box->GetCursor(), 3);
+    EXPECT_EQ(std::u16string(box->GetText()), u"aXYbZcdef");
+    EXPECT_EQ(box->DeleteText(10, 7), 2) << "two before the end";
+    EXPECT_EQ(std::u16string(box->GetText()), u"aXYbZcd");
+    EXPECT_EQ(box->DeleteText(3, 7), 0) << "at the end";
+    EXPECT_EQ(box->DeleteText(0, 1), 0);
+    box->SetCursor(3);
+    box->Backspace();
+    EXPECT_EQ(std::u16string(box->GetText()), u"aXbZcd");
+    EXPECT_EQ(box->GetCursor(), 2);
+    box->SetCursor(99);
+    EXPECT_EQ(box->GetCursor(), 6) << "clamped to the length";
+}
+
+TEST_F(UIControls, AnUnbufferedEditBoxTakesNoText) {
+    auto* box = InDialog<gcUIEditBox>();
+    EXPECT_FALSE(box->InsertText(u"a"));
+    EXPECT_EQ(box->DeleteText(1, 0), 0);
+    EXPECT_EQ(box->GetText(), nullptr);
+}
+
+TEST_F(UIControls, TheCaretBlinksAtItsPeriodAndNotAtPeriodZero) {
+    auto* box = InDialog<gcUIEditBox>();
+    ASSERT_TRUE(box->SetCapacity(8));
+    box->SetText(u"abc");
+    box->SetBlinkPeriod(cTime(100));
+    box->SetCursor(1);
+    ASSERT_TRUE(box->IsCaretShown());
+    cHandleT<eSprite> sprite;
+    EXPECT_EQ(box->GetCaret(sprite), 1);
+    gcScriptFrame frame;
+    box->Update(cTime(99), frame);
+    EXPECT_TRUE(box->IsCaretShown());
+    box->Update(cTime(1), frame);
+    EXPECT_FALSE(box->IsCaretShown());
+    EXPECT_EQ(box->GetCaret(sprite), -1);
+    box->Update(cTime(100), frame);
+    EXPECT_TRUE(box->IsCaretShown());
+    box->SetBlinkPeriod(cTime(0));
+    for (int i = 0; i < 5; ++i) box->Update(cTime(100), frame);
+    const bool shown = box->IsCaretShown();
+    for (int i = 0; i < 5; ++i) box->Update(cTime(100), frame);
+    EXPECT_EQ(box->IsCaretShown(), shown) << "a blink period of 0 never blinks";
+}
+
+TEST_F(UIControls, AnEditBoxRecordRoundTripsAndBoundsItsCaretSprite) {
+    auto* box = New<gcUIEditBox>();
+    box->SetCapacity(12);
+    box->SetEditFlags(0x1);
+    box->SetBlinkPeriod(cTime(300));
+    auto* read = New<gcUIEditBox>();
+    ASSERT_TRUE(Load(*read, Save(*box)));
+    EXPECT_EQ(read->GetCapacity(), 12);
+    EXPECT_EQ(read->GetEditFlags() & 0x1u, 0x1u);
+    EXPECT_EQ(read->GetBlinkPeriod().GetTicks(), 300);
+    const auto write = [&](cFile& f, uint32_t version, uint32_t sprites) {
+        cWriteBlock block(f, version);
+        box->gcUITextControl::Write(f);
+        block.WriteInt(1);
+        block << cTime(600);
+        block.WriteU32(sprites);
+        for (uint32_t i = 0; i < sprites; ++i) block << cHandleT<eSprite>();
+        block.End();
+    };
+    for (uint32_t version : {3u, 5u}) {
+        cLogCapture log;
+        EXPECT_FALSE(Load(*read, SaveRaw([&](cFile& f) { write(f, version, 1); })));
+        EXPECT_TRUE(log.Contains("Read failed for object of type: [gcUIEditBox]. FileVersion: [" +
+                                 std::to_string(version) + "/4]"));
+    }
+    const std::string path = SaveRaw([&](cFile& f) {
+        write(f, 4, 3);
+        write(f, 4, 1);
+    });
+    cFile file;
+    ASSERT_TRUE(file.Open(path.c_str()));
+    bool ok = false;
+    EXPECT_ASSERTS(ok = read->Read(file, &m_pool), "nSprites <= MAX_EDITBOXSPRITES");
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(read->Read(file, &m_pool));
+    file.Close();
+}
+
+// -- Marquees --
+
+class UIMarquee : public UIControls {
+protected:
+    gcUIMarqueeControl* Marquee(float width, float textWidth, cTime pause, int speed) {
+        auto* marquee = InDialog<gcUIMarqueeControl>();
+        marquee->SetSize(mVector2(width, 10.0f));
+        marquee->SetPause(pause);
+        marquee->SetSpeed(speed);
+        m_fTextWidth = textWidth;
+        marquee->RefreshText();
+        return marquee;
+    }
+    float m_fTextWidth = 0.0f;
+};
+
+TEST_F(UIMarquee, AShortTextScrollsInRestsScrollsOutFullyAndReEnters) {
+    // No font: the measured width is 0, so the text leaves as soon as it passes its home.
+    gcUIMarqueeControl* marquee = Marquee(100.0f, 0.0f, cTime(60), 600);
+    EXPECT_FLOAT_EQ(marquee->GetScrollOffset(), 100.0f) << "a new text starts at the right edge";
+    gcScriptFrame frame;
+    marquee->Update(cTime(60), frame);
+    EXPECT_FLOAT_EQ(marquee->GetScrollOffset(), 100.0f) << "the first pause";
+    marquee->Update(cTime(6), frame);
+    EXPECT_FLOAT_EQ(marquee->GetScrollOffset(), 94.0f);
+    marquee->Update(cTime(600), frame);
+    EXPECT_FLOAT_EQ(marquee->GetScrollOffset(), 0.0f) << "home";
+    marquee->Update(cTime(60), frame);
+    EXPECT_FLOAT_EQ(marquee->GetScrollOffset(), 0.0f) << "resting";
+    marquee->Update(cTime(1), frame);
+    EXPECT_FLOAT_EQ(marquee->GetScrollOffset(), -1.0f) << "out to the left";
+    marquee->Update(cTime(1), frame);
+    EXPECT_FLOAT_EQ(marquee->GetScrollOffset(), 100.0f) << "past its width: in again from the right";
+}
+
+TEST_F(UIMarquee, SpeedZeroNeverMovesAndPauseZeroScrollsAtOnce) {
+    gcUIMarqueeControl* still = Marquee(100.0f, 0.0f, cTime(60), 0);
+    gcScriptFrame frame;
+    for (int i = 0; i < 10; ++i) still->Update(cTime(100), frame);
+    EXPECT_FLOAT_EQ(still->GetScrollOffset(), 100.0f);
+    gcUIMarqueeControl* eager = Marquee(100.0f, 0.0f, cTime(0), 600);
+    eager->Update(cTime(0), frame);
+    EXPECT_FLOAT_EQ(eager->GetScrollOffset(), 100.0f) << "a zero step does nothing";
+    eager->Update(cTime(1), frame);
+    EXPECT_FLOAT_EQ(eager->GetScrollOffset(), 99.0f);
+    mVector2 size;
+    eager->GetContentSize(size, gcUIWidget::LAYOUT_REMEASURE | gcUIWidget::DRAW_FORCE);
+    EXPECT_FLOAT_EQ(size.x, 0.0f) << "never widens";
+    EXPECT_FALSE(eager->HasNoHandler(true));
+}
+
+TEST_F(UIMarquee, AMarqueeRecordRoundTrips) {
+    auto* marquee = New<gcUIMarqueeControl>();
+    marquee->SetPause(cTime(120));
+    marquee->SetSpeed(7);
+    auto* read = New<gcUIMarqueeControl>();
+    ASSERT_TRUE(Load(*read, Save(*marquee)));
+    EXPECT_EQ(read->GetPause().GetTicks(), 120);
+    EXPECT_EQ(read->GetSpeed(), 7);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "gcgamecore/gcui/gcuibutton.h"
 #include "gcgamecore/gcui/gcuicheckbox.h"
 #include "gcgamecore/gcui/gcuidialog.h"
+#include "gcgamecore/gcui/gcuieditbox.h"
 #include "support/testasserts.h"
 
 namespace {
@@ -525,6 +526,48 @@ TEST_F(UIFocus, ACheckBoxTellsItsHandlersOfEachChange) {
     box->SetChecked(true);
     box->SetChecked(false);
     EXPECT_EQ(Runs(), "P1P0");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UIFocus, AFocusedEditBoxTakesTypedTextButNeverTabOrBackspaceCharacters) {
+    gcUIDialog* dialog = Menu(2);
+    auto* box = Make<gcUIEditBox>(&dialog->GetRoot());
+    dialog->GetRoot().SetGridSize(3, 1);
+    box->SetFlag(gcUIWidget::UIWF_FOCUSABLE, true);
+    dialog->AddControl(box);
+    dialog->GetRoot().AddWidget(gcUIWidgetGroup::Cell{2, 0}, box);
+    ASSERT_TRUE(box->SetCapacity(8));
+    box->SetNeighbor(gcUIWidget::NEIGHBOR_UP, m_buttons[1]->GetHandle());
+    m_buttons[1]->SetNeighbor(gcUIWidget::NEIGHBOR_DOWN, box->GetHandle());
+    m_ui->OpenDialog(dialog);
+    Step();
+    ASSERT_TRUE(dialog->SetFocus(box->GetHandle()));
+    EXPECT_TRUE(box->HasFlags(gcUIWidget::UIWF_KEEPDIRECTIONS));
+    const auto tap = [&](BYTE key) {
+        Key(key, true);
+        Step();
+        Key(key, false);
+        Step();
+    };
+    tap(DIK_A);
+    tap(DIK_B);
+    tap(DIK_C);
+    EXPECT_EQ(std::u16string(box->GetText()), u"abc");
+    tap(DIK_LEFT);
+    EXPECT_EQ(box->GetCursor(), 2) << "left moves the caret, not the focus";
+    tap(DIK_BACK);
+    EXPECT_EQ(std::u16string(box->GetText()), u"ac");
+    tap(DIK_HOME);
+    EXPECT_EQ(box->GetCursor(), 0);
+    tap(DIK_END);
+    EXPECT_EQ(box->GetCursor(), 2);
+    tap(DIK_UP);
+    EXPECT_EQ(Focused(dialog), m_buttons[1]) << "up leaves the box";
+    EXPECT_FALSE(box->HasFlags(gcUIWidget::UIWF_KEEPDIRECTIONS));
+    EXPECT_EQ(std::u16string(box->GetText()), u"ac");
 }
 
 }  // namespace

@@ -11,8 +11,7 @@
 #include "ccore/creadblock.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
-
-class eSprite;
+#include "eengine/emodels/esprite.h"
 
 template <int LIMIT, const char* ASSERTION>
 class gcUISpriteSet {

@@ -4,6 +4,8 @@
 #include "gcgamecore/gcui/gcui.h"
 #include "gcgamecore/gcui/gcuibutton.h"
 #include "gcgamecore/gcui/gcuicheckbox.h"
+#include "gcgamecore/gcui/gcuieditbox.h"
+#include "gcgamecore/gcui/gcuimarqueecontrol.h"
 
 // The game's cameras and loops reach the interface through the layer that Install puts in place.
 constexpr cStartupFunc gcUI_ROUTINES[] = {
@@ -16,6 +18,8 @@ constexpr cStartupFunc gcUI_ROUTINES[] = {
     cSTARTUP_CLASS(gcUITextControl),
     cSTARTUP_CLASS(gcUIButton),
     cSTARTUP_CLASS(gcUICheckBox),
+    cSTARTUP_CLASS(gcUIEditBox),
+    cSTARTUP_CLASS(gcUIMarqueeControl),
     cSTARTUP_CLASS(gcDesiredUIDialog),
     cSTARTUP_CLASS(gcDesiredUIWidget),
 };
