@@ -571,3 +571,37 @@ TEST_F(UIFocus, AFocusedEditBoxTakesTypedTextButNeverTabOrBackspaceCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UIFocus, EnterAndLeaveSkipAWidgetAnotherPointerHoversAndAPointerFreeOne) {
+    gcUIDialog* dialog = Menu(2);
+    OnWidget(m_buttons[0], gcUIDialog::MSG_POINTERENTER, '>');
+    OnWidget(m_buttons[0], gcUIDialog::MSG_POINTERLEAVE, '<');
+    OnWidget(m_buttons[1], gcUIDialog::MSG_POINTERENTER, ')');
+    m_ui->OpenDialog(dialog);
+    Step();
+    Runs();
+    gcUIPointer& mouse = dialog->GetMousePointer();
+    // Pad 2's pointer already hovers the first button: the mouse entering it sends nothing.
+    dialog->GetPadPointer(2).m_pHovered = m_buttons[0];
+    mouse.m_pCandidate = m_buttons[0];
+    dialog->ProcessPointer(-1);
+    EXPECT_EQ(Runs(), "");
+    mouse.m_pCandidate = m_buttons[1];
+    dialog->ProcessPointer(-1);
+    EXPECT_EQ(Runs(), ")") << "no leave from a widget the pad still hovers";
+    dialog->GetPadPointer(2).m_pHovered = nullptr;
+    m_buttons[1]->SetFlag(gcUIWidget::UIWF_NOPOINTER, true);
+    mouse.m_pCandidate = m_buttons[0];
+    dialog->ProcessPointer(-1);
+    EXPECT_EQ(Runs(), ">");
+    m_buttons[0]->SetFlag(gcUIWidget::UIWF_NOPOINTER, true);
+    mouse.m_pCandidate = m_buttons[1];
+    dialog->ProcessPointer(-1);
+    EXPECT_EQ(Runs(), "") << "pointer-free widgets get neither";
+    EXPECT_ASSERTS(dialog->GetPadPointer(4),
+                   "( nControllerId >= 0 ) && ( nControllerId < eInputJoystick::MAX_JOYSTICKS )");
+}
+
+}  // namespace

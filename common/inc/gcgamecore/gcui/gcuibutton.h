@@ -6,6 +6,7 @@
 // version-1 block: the text-control record and the pressed sprites (count, written as 2, and
 // references: 0 pressed, 1 pressed and showing focus).
 
+#include "gcgamecore/gcui/gcuipointer.h"
 #include "gcgamecore/gcui/gcuitextcontrol.h"
 
 inline constexpr char gcUI_MAX_BUTTONSPRITES_TEXT[] = "nSprites <= MAX_BUTTONSPRITES";

@@ -224,10 +224,12 @@ public:
     void OnRightBumper() { DoCommand(COMMAND_RIGHTBUMPER); }
     // Lacks DLGF_NOPOINTER and is focused or lacks DLGF_POINTERFOCUSONLY.
     bool PointerEnabled() const;
-    // The mouse and the pad pointers; true for a click that confirms.
-    bool ProcessPointers();
-    // One pointer (-1 the mouse, 0..3 a pad): hover, focus, press and its messages.
-    bool ProcessPointer(int pointer);
+    // The mouse and the pad pointers; true for a click that confirms. Hovering alone for a dialog
+    // that does not take input.
+    bool ProcessPointers(bool hoverOnly = false);
+    // One pointer (-1 the mouse, 0..3 a pad): hover, then (unless hovering alone) focus, press and
+    // its messages.
+    bool ProcessPointer(int pointer, bool hoverOnly = false);
     // The pointer message on the widget (bubbling or its own handlers) or the dialog's handlers,
     // with (x, y, pointer, 0) as the frame's parameters.
     void SendPointerMessage(int pointer, int message, gcUIWidget* widget, bool bubble);

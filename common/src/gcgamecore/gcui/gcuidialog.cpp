@@ -396,7 +396,7 @@ void gcUIDialog::Update(cTime dt) {
         UpdateWidgets(dt);
     } else {
         UpdateWidgets(dt);
-        ProcessPointers();
+        ProcessPointers(true);
     }
     m_tShown += dt.GetTicks();
 }

@@ -296,20 +296,20 @@ gcUIPointer& gcUIDialog::PointerRecord(int pointer) {
     return GetPadPointer(pointer);
 }
 
-bool gcUIDialog::ProcessPointers() {
+bool gcUIDialog::ProcessPointers(bool hoverOnly) {
     if (!PointerEnabled()) return false;
     bool click = false;
-    if (gcUI::IsMouseInWindow()) click = ProcessPointer(-1);
+    if (gcUI::IsMouseInWindow()) click = ProcessPointer(-1, hoverOnly);
     if (m_nUser >= 0 && m_nUser < MAX_PADS) {
-        if (gcUI::HasPadPointer(m_nUser)) click = ProcessPointer(m_nUser) || click;
+        if (gcUI::HasPadPointer(m_nUser)) click = ProcessPointer(m_nUser, hoverOnly) || click;
     } else if (m_nUser < 0) {
         for (int pad = 0; pad < MAX_PADS; ++pad)
-            if (gcUI::HasPadPointer(pad)) click = ProcessPointer(pad) || click;
+            if (gcUI::HasPadPointer(pad)) click = ProcessPointer(pad, hoverOnly) || click;
     }
     return click;
 }
 
-bool gcUIDialog::ProcessPointer(int pointer) {
+bool gcUIDialog::ProcessPointer(int pointer, bool hoverOnly) {
     gcUIPointer& record = PointerRecord(pointer);
     if (!record.m_pHovered && !record.m_pCandidate && !record.m_pPressed) return false;
     if (record.m_pCandidate == record.m_pHovered) {
@@ -327,6 +327,7 @@ bool gcUIDialog::ProcessPointer(int pointer) {
             record.m_pCandidate = nullptr;
         }
     }
+    if (hoverOnly) return false;
     // Buttons: held, pressed, released, pressed twice; the mouse has four, a pad pointer two.
     struct {
         bool held, pressed, released, twice;
