@@ -605,3 +605,23 @@ TEST_F(UIFocus, EnterAndLeaveSkipAWidgetAnotherPointerHoversAndAPointerFreeOne) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UIFocus, CommandsOfOneFrameRunInTheTablesOrder) {
+    gcUIDialog* dialog = Menu(1);
+    OnDialog(dialog, 54, 'R');
+    OnDialog(dialog, 21, 'b');
+    OnDialog(dialog, 49, 'A');
+    OnDialog(dialog, 20, 'C');
+    m_ui->OpenDialog(dialog);
+    Step();
+    Runs();
+    for (BYTE key : {BYTE(DIK_RMENU), BYTE(DIK_A), BYTE(DIK_ESCAPE), BYTE(DIK_RETURN)}) Key(key, true);
+    Step();
+    EXPECT_EQ(Runs(), "CbAR");
+    for (BYTE key : {BYTE(DIK_RMENU), BYTE(DIK_A), BYTE(DIK_ESCAPE), BYTE(DIK_RETURN)}) Key(key, false);
+    Step();
+}
+
+}  // namespace
