@@ -369,25 +369,29 @@ TEST_F(UIFocus, NothingRunsWhileTheDialogHides) {
 }
 
 TEST_F(UIFocus, APadsHatMovesTheFocusUnlessTheDialogListensToAnotherPad) {
-    const int pad = m_input.Attach();
-    ASSERT_EQ(pad, 0);
+    const int device = m_input.Attach();
+    tInputRig::Frame();
+    // The pad's slot is the input layer's; the dialog listens to the local player's pad.
+    const int pad = eInputJoystick::FindFirstConnected();
+    ASSERT_GE(pad, 0);
+    gcGame::SetLocalPlayerId(pad);
     gcUIDialog* dialog = Menu(3);
     m_ui->OpenDialog(dialog);
     Step();
     DIJOYSTATE2 state = tInputRig::Rest();
     state.rgdwPOV[0] = 18000;
-    PlatSetJoystickState(pad, state);
+    PlatSetJoystickState(device, state);
     Step();
     EXPECT_EQ(Focused(dialog), m_buttons[1]);
-    PlatSetJoystickState(pad, tInputRig::Rest());
+    PlatSetJoystickState(device, tInputRig::Rest());
     Step();
-    gcGame::SetLocalPlayerId(1);
-    PlatSetJoystickState(pad, state);
+    gcGame::SetLocalPlayerId((pad + 1) % 4);
+    PlatSetJoystickState(device, state);
     Step();
-    EXPECT_EQ(dialog->GetUser(), 1);
-    EXPECT_EQ(Focused(dialog), m_buttons[1]) << "pad 0 is not the dialog's user";
+    EXPECT_EQ(dialog->GetUser(), (pad + 1) % 4);
+    EXPECT_EQ(Focused(dialog), m_buttons[1]) << "the pad is not the dialog's user";
     gcGame::SetLocalPlayerId(0);
-    PlatSetJoystickState(pad, tInputRig::Rest());
+    PlatSetJoystickState(device, tInputRig::Rest());
     Step();
 }
 
