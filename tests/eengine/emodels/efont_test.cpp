@@ -164,6 +164,14 @@ TEST_F(FontTest, MaskCarriageReturnsAndTabs) {
     EXPECT_EQ(LayoutOf(u"", EFDF_WRAP, 10).widths[0], 0.0f);
 }
 
+TEST_F(FontTest, LiteralTextBreaksNeitherAtSpacesNorAtLineFeeds) {
+    EXPECT_EQ(LayoutOf(u"ab\ncd ef", EFDF_WRAP, 45).nLines, 3);
+    const eFont::Layout literal = LayoutOf(u"ab\ncd ef", EFDF_LITERAL, 1000);
+    EXPECT_EQ(literal.nLines, 1);
+    EXPECT_EQ(literal.nBreaks, 0);
+    EXPECT_EQ(LayoutOf(u"a\rb", EFDF_LITERAL, 1000).nLines, 1);
+}
+
 TEST_F(FontTest, TheEllipsisCutKeepsRoomForThreeDots) {
     ASSERT_EQ(m_pFont->m_fEllipsisWidth, 4 * 2 + 3 * (1 + 1));
     eFont::Layout cut = LayoutOf(u"aaaaaaaa", EFDF_ELLIPSIS, 50);

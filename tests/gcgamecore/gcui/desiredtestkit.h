@@ -94,6 +94,10 @@ protected:
     tButton* AddButton(gcUIDialog* dialog, const char* name = "Ok") {
         tButton* button = Make<tButton>();
         button->SetName(name);
+        // Outside the dialog's tree: it can take the focus as a shown widget would.
+        button->SetFlag(
+            gcUIWidget::UIWF_FOCUSABLE | gcUIWidget::UIWF_ENABLEDINTREE | gcUIWidget::UIWF_VISIBLEINTREE,
+            true);
         dialog->AddControl(button);
         m_objects.push_back(button);
         return button;

@@ -657,20 +657,20 @@ TEST_F(CinematicVoiceTest, APlainVoiceOverSpeaksAndShowsItsLines) {
     EXPECT_EQ(started.participant2, m_pVoice);
     EXPECT_TRUE(gcUI::GetGlobal().IsDialogOpen(m_pDialog));
     EXPECT_EQ(instance->GetSubtitleControl(), m_pSubtitle);
-    EXPECT_EQ(m_pSubtitle->GetText(), m_pVoice->m_Text);
-    EXPECT_EQ(m_pSpeakerLine->GetText(), m_pVoice->m_SecondText);
+    EXPECT_EQ(m_pSubtitle->GetStringRef(), m_pVoice->m_Text);
+    EXPECT_EQ(m_pSpeakerLine->GetStringRef(), m_pVoice->m_SecondText);
 
     // The second event has no voice-over: it comes due while the line speaks and changes nothing
     // but runs its script.
     Step(60);
     EXPECT_EQ(instance->GetEndTime().GetTicks(), 920);
     EXPECT_NE(Tags().find("e1"), std::string::npos);
-    EXPECT_EQ(m_pSubtitle->GetText(), m_pVoice->m_Text);
+    EXPECT_EQ(m_pSubtitle->GetStringRef(), m_pVoice->m_Text);
     // The line ends in the step that starts at its end time: both controls are emptied.
     while (instance->GetTime().GetTicks() <= 920) Step(20);
     EXPECT_FALSE(instance->IsSpeaking());
-    EXPECT_EQ(m_pSubtitle->GetText().GetOwner(), nullptr);
-    EXPECT_EQ(m_pSpeakerLine->GetText().GetOwner(), nullptr);
+    EXPECT_EQ(m_pSubtitle->GetStringRef().GetOwner(), nullptr);
+    EXPECT_EQ(m_pSpeakerLine->GetStringRef().GetOwner(), nullptr);
     EXPECT_NE(Tags().find("VOEnded"), std::string::npos);
     while (gcCinematicInstance::GetFirst()) Step(20);
     EXPECT_FALSE(gcUI::GetGlobal().IsDialogOpen(m_pDialog));
@@ -693,8 +693,8 @@ TEST_F(CinematicVoiceTest, WithoutItsOwnWidgetALineGoesToTheGamesVoiceOverDialog
     gcCinematicInstance* instance = gcStreamedCinematic::Spawn(cinematic, nullptr, 0.0f, true);
     Step(20);
     EXPECT_EQ(instance->GetSubtitleControl(), m_pSubtitle);
-    EXPECT_EQ(m_pSubtitle->GetText(), m_pVoice->m_Text);
-    EXPECT_EQ(packageLine->GetText().GetOwner(), nullptr);
+    EXPECT_EQ(m_pSubtitle->GetStringRef(), m_pVoice->m_Text);
+    EXPECT_EQ(packageLine->GetStringRef().GetOwner(), nullptr);
     EndAll();
     delete cinematic;
 
@@ -706,7 +706,7 @@ TEST_F(CinematicVoiceTest, WithoutItsOwnWidgetALineGoesToTheGamesVoiceOverDialog
     instance = gcStreamedCinematic::Spawn(&package->GetCinematic(), nullptr, 0.0f, true);
     Step(20);
     EXPECT_EQ(instance->GetSubtitleControl(), packageLine);
-    EXPECT_EQ(packageLine->GetText(), m_pVoice->m_Text);
+    EXPECT_EQ(packageLine->GetStringRef(), m_pVoice->m_Text);
     EndAll();
     gcUI::GetGlobal().CloseDialog(second);
     delete package;

@@ -294,6 +294,8 @@ TEST_F(DesiredUITest, DataDialogsResolveThroughTheirOpenCopy) {
     gcUIDialog* copy = MakeDialog("Menu");
     tButton* copied = Make<tButton>();
     copied->SetName("Ok");
+    copied->SetFlag(
+        gcUIWidget::UIWF_FOCUSABLE | gcUIWidget::UIWF_ENABLEDINTREE | gcUIWidget::UIWF_VISIBLEINTREE, true);
     m_objects.push_back(copied);
     // The copy holds its widget at the template widget's handle and is owned by the template.
     copy->SetNumControls(data->GetNumControls());

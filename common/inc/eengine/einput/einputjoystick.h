@@ -15,6 +15,7 @@ public:
     static constexpr int MAX_JOYSTICKS = 4;
     static constexpr int32_t BATTERY_NOTICE_TICKS = 36000;
     static constexpr int32_t BATTERY_POLL_TICKS = 72000;
+    static constexpr int32_t COUNTDOWN_TICKS = 200;
 
     // The platform layer; the cursor feature starts off on the PC.
     static bool Init();
@@ -40,6 +41,12 @@ public:
     static cTime GetIdleTime(int id);
     // A negative pad clears all four.
     static void ClearIdleTime(int id);
+    // Starts the pad's countdown at COUNTDOWN_TICKS; the updates run it down to 0.
+    static void StartCountdown(int id);
+    static cTime GetCountdown(int id);
+    // The device object a logical input is read from; -1 when unbound or for a pad outside 0..3
+    // (no report).
+    static int GetBinding(int id, int button);
 
     // Rumble at full strength for the time.
     static void SetRumble(int id, cTime time);

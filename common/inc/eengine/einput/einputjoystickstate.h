@@ -55,4 +55,5 @@ struct eInputJoystickState {
     float m_fLeftSpin = 0.0f;
     float m_fRightSpin = 0.0f;
     cTime m_rumbleTimer;
+    cTime m_countdown;  // started by a script value, run down by the updates
 };

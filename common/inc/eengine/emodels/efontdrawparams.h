@@ -18,6 +18,7 @@ constexpr uint32_t EFDF_SHADOW = 0x4;      // a drop shadow 1.5 units right and 
 constexpr uint32_t EFDF_ELLIPSIS = 0x8;    // cut with three dots where the text passes m_fMaxWidth
 constexpr uint32_t EFDF_MEASURE = 0x10;    // measure into m_vSize, draw nothing
 constexpr uint32_t EFDF_MASK = 0x20;       // every character shown as '*'
+constexpr uint32_t EFDF_LITERAL = 0x40;    // spaces, tabs and line breaks drawn as characters, no breaks
 
 class eFontDrawParams {
 public:

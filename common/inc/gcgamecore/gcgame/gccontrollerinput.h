@@ -4,8 +4,9 @@
 
 class gcControllerInput {
 public:
-    // The input of that kind and item on the controller, or the sum over the four controllers for
-    // a negative index.
-    // TODO(script values): the controller inputs; until then every input reads 0.0.
-    static float Sample(int kind, int item, int controller);
+    // The answer of the query (0..15) about the pad input (0..90) on the pad, or the sum of the
+    // answers over the four pads for a negative pad (the idle time: the shortest of the four; the
+    // binding: -1). A pad above 3 is reported by the pad layer and answers 0; an input outside
+    // 0..90 answers 0.
+    static float Sample(int query, int input, int pad);
 };

@@ -158,24 +158,81 @@ public:
     gcUISpriteArray& GetFrameSprites() { return m_FrameSprites; }
     gcUISpriteArray& GetTileSprites() { return m_TileSprites; }
     gcUIPointer& GetMousePointer() { return m_MousePointer; }
-    gcUIPointer& GetPadPointer(int pad) { return m_PadPointers[pad & (MAX_PADS - 1)]; }
+    // Asserts the pad's range.
+    gcUIPointer& GetPadPointer(int pad);
     // The focused widget and the one under the mouse, in the open copy of a template.
     gcUIWidget* GetFocusedWidget() const;
     gcUIWidget* GetMouseOverWidget() const;
-    // Stores the focused widget's handle.
-    // TODO(user interface): the focus change with its messages; only the handle is stored here.
-    void SetFocus(uint32_t handle) { m_hFocus = WidgetPair(handle); }
     uint32_t GetFocusHandle() const { return m_hFocus.GetValue(); }
-    void SetInitialFocus(uint32_t handle) { m_hInitialFocus = WidgetPair(handle); }
+    uint32_t GetInitialFocusHandle() const { return m_hInitialFocus.GetValue(); }
+    void SetInitialFocusHandle(uint32_t handle) { m_hInitialFocus = WidgetPair(handle); }
 
-    // -- Input seams --
-    // TODO(user interface): the pad the dialog listens to; -1 (every pad) here.
-    int GetUser() const { return -1; }
-    // TODO(user interface): a widget's state change; nothing here.
-    void OnWidgetStateChanged(gcUIWidget*, uint32_t, uint32_t) {}
-    // Lacks DLGF_NOPOINTER.
-    // TODO(user interface): the focus rules of pointer input.
-    bool PointerEnabled() const { return !HasFlags(DLGF_NOPOINTER); }
+    // -- Focus --
+    // Focuses the widget of the handle (an empty or stale one clears the focus), with message 28
+    // and "OnUIFocusedChanged"; false for a widget that cannot take focus (nothing changes) and
+    // when the focus was only cleared.
+    bool SetFocus(uint32_t handle);
+    // Follows the neighbour links from the start (else the focused widget) in the direction to
+    // the first widget that can take focus; false at an empty link or a ring.
+    bool MoveFocus(int direction, gcUIWidget* start = nullptr);
+    // MoveFocus down, up, right and left, until one succeeds.
+    bool MoveFocusAnywhere(gcUIWidget* start = nullptr);
+    // The focused widget (m_hInitialFocus with reset or without one), else a neighbour of it.
+    bool SetInitialFocus(bool reset);
+    // The first control of the table that can take focus; the focus is cleared without one.
+    bool FocusFirst();
+    // A widget's focusable, enabled or visible state changed: the focus leaves a widget that lost
+    // it, and a dialog without focus takes its initial focus.
+    void OnWidgetStateChanged(gcUIWidget* control, uint32_t oldFlags, uint32_t newFlags);
+
+    // -- Input --
+    // Commands, in the order they run when several come in one frame.
+    enum eCommand {
+        COMMAND_CONFIRM,
+        COMMAND_BACK,
+        COMMAND_A,
+        COMMAND_B,
+        COMMAND_X,
+        COMMAND_Y,
+        COMMAND_LEFTBUMPER,
+        COMMAND_RIGHTBUMPER,
+        NUM_COMMANDS
+    };
+    // The system message of a focus change and of the pointer's enter and leave.
+    static constexpr int MSG_FOCUSCHANGED = 28;
+    static constexpr int MSG_POINTERENTER = 47;
+    static constexpr int MSG_POINTERLEAVE = 48;
+
+    // The pad the dialog reads (-1: every pad), as the last update found it.
+    int GetUser() const { return m_nUser; }
+    // The pad of the initiator's player (with DLGF_USERFROMINITIATOR), else the local player's.
+    int ComputeUser() const;
+    // 0 left, 1 right, 2 up, 3 down from the pad and the keys; -1 for none.
+    int GetDirection() const;
+    // The input of the dialog that takes input: pointers, message 27, the focused widget's input
+    // update, the commands and the direction.
+    void HandleInput(cTime elapsed);
+    // From the focused widget through its group and the dialog's handlers to the game's event.
+    void DoCommand(int command);
+    void OnConfirm() { DoCommand(COMMAND_CONFIRM); }
+    void OnBack() { DoCommand(COMMAND_BACK); }
+    void OnAButton() { DoCommand(COMMAND_A); }
+    void OnBButton() { DoCommand(COMMAND_B); }
+    void OnXButton() { DoCommand(COMMAND_X); }
+    void OnYButton() { DoCommand(COMMAND_Y); }
+    void OnLeftBumper() { DoCommand(COMMAND_LEFTBUMPER); }
+    void OnRightBumper() { DoCommand(COMMAND_RIGHTBUMPER); }
+    // Lacks DLGF_NOPOINTER and is focused or lacks DLGF_POINTERFOCUSONLY.
+    bool PointerEnabled() const;
+    // The mouse and the pad pointers; true for a click that confirms. Hovering alone for a dialog
+    // that does not take input.
+    bool ProcessPointers(bool hoverOnly = false);
+    // One pointer (-1 the mouse, 0..3 a pad): hover, then (unless hovering alone) focus, press and
+    // its messages.
+    bool ProcessPointer(int pointer, bool hoverOnly = false);
+    // The pointer message on the widget (bubbling or its own handlers) or the dialog's handlers,
+    // with (x, y, pointer, 0) as the frame's parameters.
+    void SendPointerMessage(int pointer, int message, gcUIWidget* widget, bool bubble);
 
     // -- Messages --
     // The first handler of the message that runs decides the result; 0 without one.
@@ -315,6 +372,20 @@ private:
     void UpdateWidgets(cTime elapsed);
     // The event on the dialog's params, with the dialog current.
     void RaiseEvent(gcEvent* event);
+    // The game's event of the index with the params, with the dialog current.
+    void RaiseGameEvent(int index, gcEventParams& params);
+    // Message 28 and "OnUIFocusedChanged", then the effects of both widgets.
+    void FocusChanged(gcUIWidget* focused, gcUIWidget* old);
+    // The pointer's record; the pad's accessor asserts its range.
+    gcUIPointer& PointerRecord(int pointer);
+    // True when a pointer other than this one hovers the widget.
+    bool HoveredByOther(int pointer, const gcUIWidget* widget) const;
+    // Message 48 up from the old widget to the common ancestor with the new one, which it answers.
+    gcUIWidget* Leave(int pointer, gcUIWidget* old, gcUIWidget* widget);
+    // Message 47 from below the ancestor down to the widget.
+    void Enter(int pointer, gcUIWidget* widget, gcUIWidget* ancestor);
+    // Sends the enter or leave message unless the widget is pointer-free or hovered by another.
+    void PointerCrossing(int pointer, gcUIWidget* widget, int message);
 
     void DrawBackground(eCamera* camera, const mVector4& surface) const;
     void DrawTiles(eCamera* camera, const mVector4& box, float opacity, float scale) const;
@@ -361,6 +432,7 @@ private:
     gcUIPointer m_MousePointer;
     gcUIPointer m_PadPointers[MAX_PADS];
     mVector2 m_vPointer{0.0f, 0.0f};
+    int32_t m_nUser = -1;
     cHandleT<eSpriteMtl> m_hBackground;
     float m_fBackgroundOpacity = 0.5f;
     uint32_t m_nSpawnSize = 0;

@@ -1,5 +1,6 @@
 #include "eengine/einput/einputjoystick.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ccore/cassert.h"
@@ -69,6 +70,17 @@ bool eInputJoystick::HasConnectionChanged(int id) {
 }
 bool eInputJoystick::IsBatteryLow(int id) { return IsValidId(id) && s_states[id].m_bBatteryLow; }
 bool eInputJoystick::HasCursorMoved(int id) { return IsValidId(id) && s_states[id].m_bCursorMoved; }
+
+void eInputJoystick::StartCountdown(int id) {
+    if (IsValidId(id)) s_states[id].m_countdown = cTime(COUNTDOWN_TICKS);
+}
+
+cTime eInputJoystick::GetCountdown(int id) { return IsValidId(id) ? s_states[id].m_countdown : cTime(); }
+
+int eInputJoystick::GetBinding(int id, int button) {
+    if (id < 0 || id >= MAX_JOYSTICKS) return -1;
+    return eInputJoystickPlatform::GetMappedButton(id, button);
+}
 
 bool eInputJoystick::IsBatteryNoticeDue(int id) {
     return IsValidId(id) && s_states[id].m_batteryNoticeTimer.GetTicks() == BATTERY_NOTICE_TICKS;
@@ -202,6 +214,7 @@ void eInputJoystick::UpdatePad(int id, cTime dt, bool poll, bool countIdle) {
     for (int i = 0; i < JOYBTN_COUNT && !changed; ++i)
         changed = state.m_buttons[i].m_fValue != previous.m_buttons[i].m_fValue;
     eInput::UpdateIdleTime(&state.m_idleTime, changed, dt, countIdle);
+    state.m_countdown = cTime(std::max(0, state.m_countdown.GetTicks() - dt.GetTicks()));
     UpdateRumble(id, dt);
 }
 

@@ -243,6 +243,8 @@ void eFont::ExpandText(const eFontDrawParams& params, char16_t* buffer) {
 
 void eFont::LayoutText(const char16_t* text, uint32_t flags, float limit, Layout* out) const {
     const bool mask = (flags & EFDF_MASK) != 0, wrap = (flags & EFDF_WRAP) != 0;
+    // Literal text breaks nowhere: spaces, tabs and line breaks are characters like the others.
+    const bool literal = mask || (flags & EFDF_LITERAL) != 0;
     const bool ellipsis = (flags & EFDF_ELLIPSIS) != 0;
     for (uint16_t& count : out->pageGlyphs) count = 0;
     out->nBreaks = 0;
@@ -259,8 +261,8 @@ void eFont::LayoutText(const char16_t* text, uint32_t flags, float limit, Layout
     };
     for (; text[i]; ++i) {
         const char16_t c = mask ? MASK_CHAR : text[i];
-        if (!mask && c == CARRIAGE_RETURN) continue;
-        const bool lineFeed = !mask && c == LINE_FEED, space = !mask && IsSpace(c);
+        if (!literal && c == CARRIAGE_RETURN) continue;
+        const bool lineFeed = !literal && c == LINE_FEED, space = !literal && IsSpace(c);
         if (lineFeed) {
             if (out->nLines == MAX_LINES) break;
             newLine(t, i + 1);
@@ -279,7 +281,7 @@ void eFont::LayoutText(const char16_t* text, uint32_t flags, float limit, Layout
         }
         if (out->nBreaks + 1 >= MAX_LINES) continue;  // the rest adds neither width nor breaks
         const float e = glyph->m_nAdvance + (i == s ? 0.0f : glyph->m_nXOffset);
-        if (c == HYPHEN && !mask) {
+        if (c == HYPHEN && !literal) {
             o = t + e;
             g = 0.0f;
             n = i + 1;
@@ -454,6 +456,7 @@ void eFont::DrawText(eCamera* camera, eFontDrawParams& params, const char16_t* t
 void eFont::Walk(Pass& pass, const eFontDrawParams& params, const char16_t* text, const Layout& layout,
                  const Box& box) const {
     const bool mask = (params.m_nFlags & EFDF_MASK) != 0, wrap = (params.m_nFlags & EFDF_WRAP) != 0;
+    const bool literal = mask || (params.m_nFlags & EFDF_LITERAL) != 0;
     int32_t line = 0, lineStart = 0, nextBreak = 0, i = 0;
     pass.pen.Set(box.LineX(0, layout.widths[0]), box.size.y / 2.0f - m_fLineHeight);
     auto newLine = [&](int32_t start) {
@@ -475,18 +478,18 @@ void eFont::Walk(Pass& pass, const eFontDrawParams& params, const char16_t* text
         if (nextBreak < layout.nBreaks && i == layout.breaks[nextBreak] && wrap) {
             ++nextBreak;
             // A space at the break is dropped; the line begins with what follows it.
-            if (!mask && IsSpace(text[i]) && !(text[++i] && i < layout.nEnd)) break;
+            if (!literal && IsSpace(text[i]) && !(text[++i] && i < layout.nEnd)) break;
             newLine(i);
         }
         const char16_t c = mask ? MASK_CHAR : text[i];
-        if (!mask && c == CARRIAGE_RETURN) continue;
-        if (!mask && c == LINE_FEED) {
+        if (!literal && c == CARRIAGE_RETURN) continue;
+        if (!literal && c == LINE_FEED) {
             newLine(i + 1);
             caretAt(i);
             continue;
         }
         caretAt(i);
-        DrawGlyph(pass, c, i == lineStart, mask || !IsSpace(c));
+        DrawGlyph(pass, c, i == lineStart, literal || !IsSpace(c));
     }
     caretAt(i);
 }

@@ -466,4 +466,6 @@ gcUIDialog* gcUI::GetControlDialog(const gcUITextControl* control) const {
     return control ? control->GetDialog() : nullptr;
 }
 
-void gcUI::SetControlText(gcUITextControl* control, const gcStringRef& text) const { control->SetText(text); }
+void gcUI::SetControlText(gcUITextControl* control, const gcStringRef& text) const {
+    control->SetTextString(text);
+}

@@ -385,11 +385,19 @@ bool gcUIDialog::PausesGame() const {
 void gcUIDialog::Update(cTime dt) {
     ++m_nUpdates;
     gcUIScope scope(m_pUI ? m_pUI : gcUIScope::GetUI(), this);
+    m_nUser = ComputeUser();
     UpdateTransition(dt);
     if (!m_pUI || HasState(DLGS_HIDING)) return;
-    // TODO(user interface): the input handling and the pointer processing of the dialog that
-    // takes input; here every dialog runs its widget update.
-    UpdateWidgets(dt);
+    // A dialog of another manager yields the input to a global dialog that pauses the game.
+    const gcUIDialog* global = m_pUI != &gcUI::GetGlobal() ? gcUI::GetGlobal().GetFocusedDialog() : nullptr;
+    const bool input = IsFocusedDialog() && !(global && global->HasFlags(DLGF_PAUSEGAME));
+    if (input) {
+        HandleInput(dt);
+        UpdateWidgets(dt);
+    } else {
+        UpdateWidgets(dt);
+        ProcessPointers(true);
+    }
     m_tShown += dt.GetTicks();
 }
 
@@ -601,12 +609,13 @@ bool gcUIDialog::Show(const gcUIShowSettings* action, cHandle initiator, cHandle
 }
 
 void gcUIDialog::OnShown() {
+    const bool reset = !m_pShowAction || m_pShowAction->Has(gcUIShowSettings::FLAG_RESETFOCUS);
     gcEvent* onShown = m_pOnShown;
     m_pOnShown = nullptr;
     m_tShown = cTime();
     m_Root.UpdateEnabled(false);
     m_Root.SetVisible(true);
-    // TODO(user interface): the initial focus with the reset-focus setting.
+    SetInitialFocus(reset);
     gcScriptFrame frame;
     SendDialogMessage(MSG_START, frame);
     SendDialogMessage(gcUIWidget::MSG_SHOWN, frame);

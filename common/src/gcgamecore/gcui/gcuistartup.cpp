@@ -2,8 +2,11 @@
 #include "ccore/cstartup.h"
 #include "gcgamecore/gcscript/gcstartup.h"
 #include "gcgamecore/gcui/gcui.h"
+#include "gcgamecore/gcui/gcuibutton.h"
+#include "gcgamecore/gcui/gcuicheckbox.h"
+#include "gcgamecore/gcui/gcuieditbox.h"
+#include "gcgamecore/gcui/gcuimarqueecontrol.h"
 
-// TODO(user interface): the further type records and globals, in the order of their files.
 // The game's cameras and loops reach the interface through the layer that Install puts in place.
 constexpr cStartupFunc gcUI_ROUTINES[] = {
     &gcUI::Install,
@@ -13,6 +16,10 @@ constexpr cStartupFunc gcUI_ROUTINES[] = {
     cSTARTUP_CLASS(gcUIWidgetGroup),
     cSTARTUP_CLASS(gcUIControl),
     cSTARTUP_CLASS(gcUITextControl),
+    cSTARTUP_CLASS(gcUIButton),
+    cSTARTUP_CLASS(gcUICheckBox),
+    cSTARTUP_CLASS(gcUIEditBox),
+    cSTARTUP_CLASS(gcUIMarqueeControl),
     cSTARTUP_CLASS(gcDesiredUIDialog),
     cSTARTUP_CLASS(gcDesiredUIWidget),
 };

@@ -10,6 +10,7 @@
 #include "ccore/crecordvisit.h"
 #include "ccore/cstrutil.h"
 #include "eengine/emodels/esprite.h"
+#include "eengine/erender/espritemtl.h"
 #include "eengine/eworld/ecamera.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcscript/gcenumeration.h"

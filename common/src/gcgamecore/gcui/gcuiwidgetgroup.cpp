@@ -14,6 +14,7 @@
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
 #include "eengine/ebase/eviewport.h"
+#include "eengine/emodels/esprite.h"
 #include "eengine/erender/evideo_pc.h"
 #include "gcgamecore/gcui/gcuidialog.h"
 

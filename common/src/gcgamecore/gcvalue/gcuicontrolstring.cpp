@@ -16,7 +16,7 @@ void gcUIControlString::GetText(char16_t* out, int size) const {
 void gcUIControlString::GetStringRef(gcStringRef& out) const {
     out = gcStringRef();
     if (const gcUITextControl* control = Resolve())
-        if (control->GetText().GetItem(0)) out = control->GetText();
+        if (control->GetStringRef().GetItem(0)) out = control->GetStringRef();
 }
 
 void gcUIControlString::SetText(const char16_t*) {}
