@@ -970,6 +970,140 @@ inline void tWorldRows(std::vector<tActionRow>& rows) {
     rows.push_back(row);
 }
 
+// Interface, device and viewport actions.
+#include "gcgamecore/gcaction/gcdoinputop.h"
+#include "gcgamecore/gcaction/gcdomouseop.h"
+#include "gcgamecore/gcaction/gcdouserop.h"
+#include "gcgamecore/gcaction/gcdoviewportsetconfig.h"
+
+inline void tInterfaceRows(std::vector<tActionRow>& rows) {
+    tActionRow row = tRow<gcDoInputOp>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoInputOp>(o);
+            x.m_entity.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_PARTICIPANT3;
+            x.m_nControllerSource = gcDoInputOp::SOURCE_VALUE;
+            x.m_nOperation = gcDoInputOp::OP_EXTRA5;
+            x.m_nArg1 = 1;
+            x.m_nArg2 = 1;
+            x.m_nArg3 = 2;
+            x.m_nButtonCode = 15;
+            x.m_controller.Set(tConst(o, 3.0f));
+            x.m_value1.Set(tConst(o, 5.0f));
+            x.m_value2.Set(tConst(o, 6.0f));
+            x.m_sprite.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+        },
+        "Controller[3].Input.?\?\?( 5, 6 )", "Controller[3].Input.?\?\?( 5, 6 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoInputOp>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_entity.Write(file);
+            if (version >= 5) block.WriteInt(x.m_nControllerSource);
+            for (int32_t word : {x.m_nOperation, x.m_nArg1, x.m_nArg2, x.m_nArg3, x.m_nButtonCode})
+                block.WriteInt(word);
+            if (version >= 5) tLayNode(block, x.m_controller.Get());
+            if (version >= 3) {
+                tLayNode(block, x.m_value1.Get());
+                tLayNode(block, x.m_value2.Get());
+            }
+            if (version >= 4) x.m_sprite.Write(file);
+            block.End();
+        });
+    // Before 5 no controller source (the entity's) and no controller value; values from 3, the
+    // sprite from 4.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t version) {
+        const auto& x = tAs<gcDoInputOp>(read);
+        EXPECT_EQ(x.m_entity.m_Helper.m_nKind, gcDesiredEntityHelper::KIND_PARTICIPANT3);
+        EXPECT_EQ(x.m_nControllerSource, gcDoInputOp::SOURCE_ENTITY);
+        EXPECT_EQ(x.m_nOperation, gcDoInputOp::OP_EXTRA5);
+        EXPECT_EQ(x.m_nArg3, 2);
+        EXPECT_EQ(x.m_nButtonCode, 15);
+        EXPECT_EQ(x.m_controller.Get(), nullptr);
+        EXPECT_EQ(x.m_value1.Get() != nullptr, version >= 3);
+        EXPECT_EQ(x.m_value2.Get() != nullptr, version >= 3);
+        EXPECT_EQ(x.m_sprite.m_Helper.m_nKind, version >= 4 ? gcDesiredObjectHelper::KIND_PARTICIPANT1
+                                                            : gcDesiredObjectHelper::KIND_FIXED);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoInputOp>(o);
+        return std::vector<const cBase*>{&x.m_entity,      &x.m_entity.m_Relation, x.m_controller.Get(),
+                                         x.m_value1.Get(), x.m_value2.Get(),       &x.m_sprite};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoMouseOp>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoMouseOp>(o);
+            x.m_nOperation = gcDoMouseOp::OP_SET_CURSOR;
+            x.m_color = mColor(0x80402010u);
+            x.m_sprite.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+        },
+        "Mouse.?\?\?( ?\?\? )", "Mouse.?\?\?( ?\?\? )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoMouseOp>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            block.WriteU32(x.m_color.GetPacked());
+            block.WriteU32(0xFFFFFFFFu);  // the null material
+            if (version >= 2) x.m_sprite.Write(file);
+            block.End();
+        });
+    // Version 1 has no sprite.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t) {
+        const auto& x = tAs<gcDoMouseOp>(read);
+        EXPECT_EQ(x.m_nOperation, gcDoMouseOp::OP_SET_CURSOR);
+        EXPECT_EQ(x.m_color.GetPacked(), 0x80402010u);
+        EXPECT_EQ(x.m_sprite.m_Helper.m_nKind, gcDesiredObjectHelper::KIND_FIXED);
+    };
+    row.m_pVisits = [](const cBase& o) { return std::vector<const cBase*>{&tAs<gcDoMouseOp>(o).m_sprite}; };
+    rows.push_back(row);
+
+    row = tRow<gcDoUserOp>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUserOp>(o);
+            x.m_nOperation = gcDoUserOp::OP_SET_DEFAULT_USER;
+            x.m_value.Set(tConst(o, 9.0f));
+        },
+        "User.?\?\?( 9 )", "User.?\?\?( 9 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUserOp>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            tLayNode(block, x.m_value.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        return std::vector<const cBase*>{tAs<gcDoUserOp>(o).m_value.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoViewportSetConfig>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoViewportSetConfig>(o);
+            x.m_nOperation = gcDoViewportSetConfig::OP_WORLD_OFF;
+            x.m_nLayout = 3;
+            x.m_viewport.Set(tConst(o, 7.0f));
+        },
+        "?\?\?( 7 )", "?\?\?( 7 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoViewportSetConfig>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            block.WriteInt(x.m_nLayout);
+            block.WriteU32(0xFFFFFFFFu);  // the null render target
+            tLayNode(block, x.m_viewport.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        return std::vector<const cBase*>{tAs<gcDoViewportSetConfig>(o).m_viewport.Get()};
+    };
+    row.m_fOutside = 1.0f;
+    rows.push_back(row);
+}
+
 // Every row of the family, in the order of the groups.
 inline const std::vector<tActionRow>& tActionRows() {
     static const std::vector<tActionRow> s_rows = [] {
@@ -982,6 +1116,7 @@ inline const std::vector<tActionRow>& tActionRows() {
         tMapRows(rows);
         tMediaRows(rows);
         tWorldRows(rows);
+        tInterfaceRows(rows);
         return rows;
     }();
     return s_rows;

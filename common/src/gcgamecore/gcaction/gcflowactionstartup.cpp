@@ -29,6 +29,10 @@ constexpr cStartupFunc gcFLOW_ACTION_ROUTINES[] = {
     cSTARTUP_CLASS(gcDoTriggerActivate),
     cSTARTUP_CLASS(gcDoWhile),
     cSTARTUP_CLASS(gcValCaseRange),
+    cSTARTUP_CLASS(gcDoInputOp),
+    cSTARTUP_CLASS(gcDoMouseOp),
+    cSTARTUP_CLASS(gcDoUserOp),
+    cSTARTUP_CLASS(gcDoViewportSetConfig),
 };
 // clang-format on
 constinit const cStartupList gcStartup::FLOW_ACTIONS =
