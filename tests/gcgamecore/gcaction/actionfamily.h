@@ -973,6 +973,7 @@ inline void tWorldRows(std::vector<tActionRow>& rows) {
 // Interface, device and viewport actions.
 #include "gcgamecore/gcaction/gcdoinputop.h"
 #include "gcgamecore/gcaction/gcdomouseop.h"
+#include "gcgamecore/gcaction/gcdouishowdialog.h"
 #include "gcgamecore/gcaction/gcdouserop.h"
 #include "gcgamecore/gcaction/gcdoviewportsetconfig.h"
 
@@ -1101,6 +1102,107 @@ inline void tInterfaceRows(std::vector<tActionRow>& rows) {
         return std::vector<const cBase*>{tAs<gcDoViewportSetConfig>(o).m_viewport.Get()};
     };
     row.m_fOutside = 1.0f;
+    rows.push_back(row);
+
+    row = tRow<gcDoUIShowDialog>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUIShowDialog>(o);
+            x.m_camera.m_nCamera = 3;
+            x.m_dialog.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+            x.m_nFlags = gcDoUIShowDialog::FLAG_SHOW | gcDoUIShowDialog::FLAG_EASE |
+                         gcDoUIShowDialog::FLAG_NOFOCUS | gcDoUIShowDialog::FLAG_TRANSITION;
+            x.m_nTransition = gcDoUIShowDialog::TRANSITION_MOVE;
+            x.m_transitionTime.Set(tConst(o, 2.0f));
+            x.m_vStartOffset = mVector2(1.0f, 2.0f);
+            x.m_vEndOffset = mVector2(3.0f, 4.0f);
+            x.m_param1.Set(tConst(o, 5.0f));
+            x.m_param2.Set(tConst(o, 6.0f));
+            x.m_param3.Set(tConst(o, 7.0f));
+            x.m_pParticipantA.Set(tEntityRef(o));
+            x.m_pParticipantB.Set(tEntityRef(o, gcDesiredEntityHelper::KIND_PLAYER1));
+            x.m_bStoreResult = true;
+            x.m_nResultSlot = 3;
+            for (gcScriptEventPtr* event : {&x.m_pOnShown, &x.m_pOnHidden}) {
+                auto* e = static_cast<gcEvent*>(cNewObject<gcEvent>(tPoolOf(o), &o));
+                tTwoProbes(*e, e->GetList(), event == &x.m_pOnShown ? 's' : 'h');
+                event->Set(e);
+            }
+        },
+        "?\?\? = ?\?\?.Camera.Show( ?\?\?, Trans=?\?\?, <Participant3>, <Player1>, Param1=5, Param2=6, "
+        "Param3=7, "
+        "onShown, onHidden )",
+        "?\?\? = ?\?\?.Camera.Show( ?\?\?, Trans=?\?\?, <Participant3>, <Player1>, Param1=5, Param2=6, "
+        "Param3=7, "
+        "onShown, onHidden )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUIShowDialog>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_camera.Write(file);
+            x.m_dialog.Write(file);
+            // Before 11 the kind alone meant a transition.
+            block.WriteInt(version >= 11 ? x.m_nFlags : x.m_nFlags & ~gcDoUIShowDialog::FLAG_TRANSITION);
+            block.WriteU32(x.m_nTransition);
+            tLayNode(block, x.m_transitionTime.Get());
+            block.WriteU32(0xFFFFFFFFu);  // the null material
+            for (float f : {x.m_vStartOffset.x, x.m_vStartOffset.y, x.m_vEndOffset.x, x.m_vEndOffset.y})
+                block.WriteFloat(f);
+            tLayNode(block, x.m_param1.Get());
+            tLayNode(block, x.m_param2.Get());
+            tLayNode(block, x.m_param3.Get());
+            tLayNode(block, x.m_pOnShown.Get());
+            tLayNode(block, x.m_pOnHidden.Get());
+            tLayNode(block, x.m_pParticipantA.Get());
+            if (version >= 12) tLayNode(block, x.m_pParticipantB.Get());
+            if (version >= 10) {
+                block.WriteBool(x.m_bStoreResult);
+                block.WriteInt(x.m_nResultSlot);
+            }
+            block.End();
+        });
+    row.m_pCheckOld = [](const cBase& read, const cBase& filled, uint32_t version) {
+        const auto& x = tAs<gcDoUIShowDialog>(read);
+        EXPECT_EQ(x.m_nFlags, tAs<gcDoUIShowDialog>(filled).m_nFlags);
+        EXPECT_EQ(x.m_nTransition, gcDoUIShowDialog::TRANSITION_MOVE);
+        EXPECT_EQ(x.m_vEndOffset.y, 4.0f);
+        EXPECT_NE(x.m_pParticipantA.Get(), nullptr);
+        EXPECT_EQ(x.m_pParticipantB.Get(), nullptr);
+        EXPECT_EQ(x.m_bStoreResult, version >= 10);
+        EXPECT_EQ(x.m_nResultSlot, version >= 10 ? 3 : 0);
+        ASSERT_NE(x.m_pOnShown.Get(), nullptr);
+        EXPECT_STREQ(x.m_pOnShown.Get()->GetNamePointer(), "OnShown");
+        ASSERT_NE(x.m_pOnHidden.Get(), nullptr);
+        EXPECT_STREQ(x.m_pOnHidden.Get()->GetNamePointer(), "OnHidden");
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoUIShowDialog>(o);
+        const auto* a = static_cast<const gcDesiredEntity*>(x.m_pParticipantA.Get());
+        const auto* b = static_cast<const gcDesiredEntity*>(x.m_pParticipantB.Get());
+        std::vector<const cBase*> out{&x.m_camera,
+                                      &x.m_camera.m_Entity,
+                                      &x.m_camera.m_Entity.m_Relation,
+                                      &x.m_dialog,
+                                      x.m_transitionTime.Get(),
+                                      x.m_param1.Get(),
+                                      x.m_param2.Get(),
+                                      x.m_param3.Get(),
+                                      a,
+                                      &a->m_Relation,
+                                      b,
+                                      &b->m_Relation,
+                                      x.m_pOnShown.Get()};
+        tAddList(out, x.m_pOnShown.Get()->GetList());
+        out.push_back(x.m_pOnHidden.Get());
+        tAddList(out, x.m_pOnHidden.Get()->GetList());
+        return out;
+    };
+    row.m_pOwnGuids = [](const cBase& copy, const cBase& source) {
+        const auto& x = tAs<gcDoUIShowDialog>(copy);
+        const auto& f = tAs<gcDoUIShowDialog>(source);
+        return std::vector<std::pair<cGUID, cGUID>>{
+            {x.m_pOnShown.Get()->GetGUID(), f.m_pOnShown.Get()->GetGUID()},
+            {x.m_pOnHidden.Get()->GetGUID(), f.m_pOnHidden.Get()->GetGUID()}};
+    };
     rows.push_back(row);
 }
 

@@ -31,6 +31,7 @@ constexpr cStartupFunc gcFLOW_ACTION_ROUTINES[] = {
     cSTARTUP_CLASS(gcValCaseRange),
     cSTARTUP_CLASS(gcDoInputOp),
     cSTARTUP_CLASS(gcDoMouseOp),
+    cSTARTUP_CLASS(gcDoUIShowDialog),
     cSTARTUP_CLASS(gcDoUserOp),
     cSTARTUP_CLASS(gcDoViewportSetConfig),
 };
