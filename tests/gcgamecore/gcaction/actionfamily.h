@@ -973,7 +973,17 @@ inline void tWorldRows(std::vector<tActionRow>& rows) {
 // Interface, device and viewport actions.
 #include "gcgamecore/gcaction/gcdoinputop.h"
 #include "gcgamecore/gcaction/gcdomouseop.h"
+#include "gcgamecore/gcaction/gcdouieditboxop.h"
+#include "gcgamecore/gcaction/gcdouieffect.h"
+#include "gcgamecore/gcaction/gcdouilistop.h"
+#include "gcgamecore/gcaction/gcdouisetfocus.h"
+#include "gcgamecore/gcaction/gcdouisetfont.h"
+#include "gcgamecore/gcaction/gcdouisetorigin.h"
+#include "gcgamecore/gcaction/gcdouisetsprite.h"
+#include "gcgamecore/gcaction/gcdouisetstate.h"
+#include "gcgamecore/gcaction/gcdouisettextcolor.h"
 #include "gcgamecore/gcaction/gcdouishowdialog.h"
+#include "gcgamecore/gcaction/gcdouiwidgetforeach.h"
 #include "gcgamecore/gcaction/gcdouserop.h"
 #include "gcgamecore/gcaction/gcdoviewportsetconfig.h"
 
@@ -1206,6 +1216,265 @@ inline void tInterfaceRows(std::vector<tActionRow>& rows) {
     rows.push_back(row);
 }
 
+// The widget actions: the selection of participant 3, then each class's fields.
+inline void tSelectWidget(gcDesiredUIWidgetHelper& widget) {
+    widget.m_nKind = gcDesiredUIWidgetHelper::KIND_PARTICIPANT3;
+}
+
+inline void tWidgetRows(std::vector<tActionRow>& rows) {
+    tActionRow row = tRow<gcDoUISetTextColor>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUISetTextColor>(o);
+            tSelectWidget(x.m_widget);
+            x.m_nSlot = 2;
+            x.m_color = mColor(0x80102030u);
+        },
+        "<Participant3>.SetTextColor( ?\?\?, 0x80102030 )",
+        "<Participant3>.SetTextColor( ?\?\?, 0x80102030 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUISetTextColor>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_widget.Write(block);
+            block.WriteInt(x.m_nSlot);
+            block.WriteU32(x.m_color.GetPacked());
+            block.End();
+        });
+    rows.push_back(row);
+
+    row = tRow<gcDoUISetFont>([](cBase& o) { tSelectWidget(tAs<gcDoUISetFont>(o).m_widget); },
+                              "<Participant3>.SetFont( <none> )", "<Participant3>.SetFont( <none> )",
+                              [](cFile& file, const cBase& o, uint32_t version) {
+                                  cWriteBlock block(file, version);
+                                  tLayAction(file);
+                                  tAs<gcDoUISetFont>(o).m_widget.Write(block);
+                                  block.WriteU32(0xFFFFFFFFu);  // the null font
+                                  block.End();
+                              });
+    rows.push_back(row);
+
+    row = tRow<gcDoUISetOrigin>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUISetOrigin>(o);
+            tSelectWidget(x.m_widget);
+            x.m_nOrigin = 2;
+            x.m_bDialog = true;
+        },
+        "<Participant3>.SetOrigin( ?\?\? )", "<Participant3>.SetOrigin( ?\?\? )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUISetOrigin>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_widget.Write(block);
+            block.WriteInt(x.m_nOrigin);
+            block.WriteBool(x.m_bDialog);
+            block.End();
+        });
+    row.m_fOutside = 1.0f;
+    rows.push_back(row);
+
+    row = tRow<gcDoUISetSprite>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUISetSprite>(o);
+            tSelectWidget(x.m_widget);
+            x.m_nState = 2;
+            x.m_sprite.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+            x.m_bGamerPicture = true;
+            x.m_bFlag2 = false;
+            x.m_bFlag3 = true;
+            x.m_value.Set(tConst(o, 4.0f));
+        },
+        "<Participant3>.Set?\?\?Sprite( ?\?\? )", "<Participant3>.Set?\?\?Sprite( ?\?\? )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUISetSprite>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_widget.Write(block);
+            block.WriteInt(x.m_nState);
+            x.m_sprite.Write(file);
+            if (version >= 2) {
+                block.WriteBool(x.m_bGamerPicture);
+                block.WriteBool(x.m_bFlag2);
+                block.WriteBool(x.m_bFlag3);
+                tLayNode(block, x.m_value.Get());
+            }
+            block.End();
+        });
+    // Version 1 ends after the sprite.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t) {
+        const auto& x = tAs<gcDoUISetSprite>(read);
+        EXPECT_EQ(x.m_nState, 2);
+        EXPECT_EQ(x.m_sprite.m_Helper.m_nKind, gcDesiredObjectHelper::KIND_PARTICIPANT1);
+        EXPECT_FALSE(x.m_bGamerPicture);
+        EXPECT_TRUE(x.m_bFlag2);
+        EXPECT_FALSE(x.m_bFlag3);
+        EXPECT_EQ(x.m_value.Get(), nullptr);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoUISetSprite>(o);
+        return std::vector<const cBase*>{&x.m_sprite, x.m_value.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoUISetState>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUISetState>(o);
+            tSelectWidget(x.m_widget);
+            x.m_nMask = 0x85;
+            float v = 1.0f;
+            for (gcValueRef* value :
+                 {&x.m_x, &x.m_y, &x.m_width, &x.m_height, &x.m_opacity, &x.m_enabled, &x.m_visible})
+                value->Set(tConst(o, v++));
+            x.m_nSpriteState = 1;
+            x.m_sprite.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+        },
+        "UISetStates( <Participant3>, ?\?\?, ?\?\?, ?\?\? )",
+        "UISetStates( <Participant3>, ?\?\?, ?\?\?, ?\?\? )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUISetState>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_widget.Write(block);
+            block.WriteInt(x.m_nMask);
+            for (const gcValueRef* value :
+                 {&x.m_x, &x.m_y, &x.m_width, &x.m_height, &x.m_opacity, &x.m_enabled, &x.m_visible})
+                tLayNode(block, value->Get());
+            block.WriteInt(x.m_nSpriteState);
+            x.m_sprite.Write(file);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoUISetState>(o);
+        return std::vector<const cBase*>{x.m_x.Get(),       x.m_y.Get(),       x.m_width.Get(),
+                                         x.m_height.Get(),  x.m_opacity.Get(), x.m_enabled.Get(),
+                                         x.m_visible.Get(), &x.m_sprite};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoUIEffect>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUIEffect>(o);
+            tSelectWidget(x.m_widget);
+            x.m_nOperation = gcDoUIEffect::OP_TO_END;
+            x.m_nEffect = 6;
+        },
+        "<Participant3>.?\?\?( )", "<Participant3>.?\?\?( )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUIEffect>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_widget.Write(block);
+            block.WriteInt(x.m_nEffect);
+            if (version >= 3) block.WriteInt(x.m_nOperation);
+            block.End();
+        });
+    // Version 2 has no operation.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t) {
+        const auto& x = tAs<gcDoUIEffect>(read);
+        EXPECT_EQ(x.m_nEffect, 6);
+        EXPECT_EQ(x.m_nOperation, gcDoUIEffect::OP_SET_EFFECT);
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoUISetFocus>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUISetFocus>(o);
+            tSelectWidget(x.m_widget);
+            x.m_bRaise = true;
+        },
+        "<Participant3>.SetFocus( )", "<Participant3>.SetFocus( )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUISetFocus>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_widget.Write(block);
+            if (version >= 3) block.WriteBool(x.m_bRaise);
+            block.End();
+        });
+    // Version 2 has no raise flag.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t) {
+        const auto& x = tAs<gcDoUISetFocus>(read);
+        EXPECT_EQ(x.m_widget.m_nKind, gcDesiredUIWidgetHelper::KIND_PARTICIPANT3);
+        EXPECT_FALSE(x.m_bRaise);
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoUIListOp>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUIListOp>(o);
+            tSelectWidget(x.m_widget);
+            x.m_value.Set(tConst(o, 3.0f));
+            x.m_nOperation = 4;
+        },
+        "<Participant3>.?\?\?( 3 )", "<Participant3>.?\?\?( 3 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUIListOp>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_widget.Write(block);
+            tLayNode(block, x.m_value.Get());
+            block.WriteU32(x.m_nOperation);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        return std::vector<const cBase*>{tAs<gcDoUIListOp>(o).m_value.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoUIEditBoxOp>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUIEditBoxOp>(o);
+            tSelectWidget(x.m_widget);
+            x.m_nOperation = gcDoUIEditBoxOp::OP_INSERT;
+            auto* text = static_cast<tStringConst*>(cNewObject<tStringConst>(tPoolOf(o), &o));
+            text->m_text = u"abc";
+            x.m_pText.Set(text);
+            x.m_value.Set(tConst(o, 2.0f));
+        },
+        "<Participant3>.?\?\?( abc )", "<Participant3>.?\?\?( abc )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUIEditBoxOp>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_widget.Write(block);
+            block.WriteU32(x.m_nOperation);
+            tLayNode(block, x.m_pText.Get());
+            tLayNode(block, x.m_value.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoUIEditBoxOp>(o);
+        return std::vector<const cBase*>{x.m_pText.Get(), x.m_value.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoUIWidgetForEach>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUIWidgetForEach>(o);
+            tSelectWidget(x.m_widget);
+            tTwoProbes(o, x.m_body, 'w');
+        },
+        "ForEachWidgetIn( <Participant3> )", "ForEachWidgetIn( <Participant3> )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUIWidgetForEach>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_widget.Write(block);
+            tLayList(file, x.m_body);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        std::vector<const cBase*> out;
+        tAddList(out, tAs<gcDoUIWidgetForEach>(o).m_body);
+        return out;
+    };
+    row.m_pLists = [](const cBase& o) {
+        return std::vector<const gcExpressionList*>{&tAs<gcDoUIWidgetForEach>(o).m_body};
+    };
+    row.m_eOtherList = tOtherIndex::FIRST;
+    rows.push_back(row);
+}
+
 // Every row of the family, in the order of the groups.
 inline const std::vector<tActionRow>& tActionRows() {
     static const std::vector<tActionRow> s_rows = [] {
@@ -1219,6 +1488,7 @@ inline const std::vector<tActionRow>& tActionRows() {
         tMediaRows(rows);
         tWorldRows(rows);
         tInterfaceRows(rows);
+        tWidgetRows(rows);
         return rows;
     }();
     return s_rows;
