@@ -975,12 +975,15 @@ inline void tWorldRows(std::vector<tActionRow>& rows) {
 #include "gcgamecore/gcaction/gcdomouseop.h"
 #include "gcgamecore/gcaction/gcdouieditboxop.h"
 #include "gcgamecore/gcaction/gcdouieffect.h"
+#include "gcgamecore/gcaction/gcdouifade.h"
 #include "gcgamecore/gcaction/gcdouilistop.h"
+#include "gcgamecore/gcaction/gcdouisendmessage.h"
 #include "gcgamecore/gcaction/gcdouisetfocus.h"
 #include "gcgamecore/gcaction/gcdouisetfont.h"
 #include "gcgamecore/gcaction/gcdouisetorigin.h"
 #include "gcgamecore/gcaction/gcdouisetsprite.h"
 #include "gcgamecore/gcaction/gcdouisetstate.h"
+#include "gcgamecore/gcaction/gcdouisettext.h"
 #include "gcgamecore/gcaction/gcdouisettextcolor.h"
 #include "gcgamecore/gcaction/gcdouishowdialog.h"
 #include "gcgamecore/gcaction/gcdouiwidgetforeach.h"
@@ -1472,6 +1475,145 @@ inline void tWidgetRows(std::vector<tActionRow>& rows) {
         return std::vector<const gcExpressionList*>{&tAs<gcDoUIWidgetForEach>(o).m_body};
     };
     row.m_eOtherList = tOtherIndex::FIRST;
+    rows.push_back(row);
+
+    row = tRow<gcDoUISetText>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUISetText>(o);
+            tSelectWidget(x.m_widget);
+            x.m_nSource = gcDoUISetText::SOURCE_VALUE;
+            x.m_nParamMode = 1;
+            auto* text = static_cast<tStringConst*>(cNewObject<tStringConst>(tPoolOf(o), &o));
+            text->m_text = u"hi";
+            x.m_pStringValue.Set(text);
+            x.m_pStringTable.Set(
+                static_cast<gcDesiredStringTable*>(cNewObject<gcDesiredStringTable>(tPoolOf(o), &o)));
+            x.m_number.Set(tConst(o, 2.0f));
+            x.m_nParamIndex = 3;
+        },
+        "<Participant3>[3].SetText( [hi] )", "<Participant3>[3].SetText( [hi] )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUISetText>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteU32(x.m_nSource);
+            block.WriteU32(x.m_nParamMode);
+            x.m_widget.Write(block);
+            block.WriteU32(0xFFFFFFFFu);  // no string: no table, item 0
+            block.WriteU32(0);
+            tLayNode(block, x.m_pStringValue.Get());
+            tLayNode(block, x.m_number.Get());
+            tLayNode(block, x.m_pStringTable.Get());
+            block.WriteU32(x.m_nParamIndex);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoUISetText>(o);
+        return std::vector<const cBase*>{x.m_pStringValue.Get(), x.m_number.Get(), x.m_pStringTable.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoUIFade>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUIFade>(o);
+            x.m_nFader = 1;
+            x.m_nFlags = gcDoUIFade::FLAG_RESTART;
+            x.m_camera.m_nCamera = 3;
+            x.m_time.Set(tConst(o, 2.0f));
+            x.m_amount.Set(tConst(o, 5.0f));
+            tTwoProbes(x.m_completed, x.m_completed.GetList(), 'c');
+            x.m_pParticipant.Set(tEntityRef(o));
+            x.m_params.SetAt(0, tConst(o, 8.0f));
+        },
+        "FadeOut?\?\?( <none>, over 2 seconds, onCompleted, ( 8 )",
+        "FadeOut?\?\?( <none>, over 2 seconds, onCompleted ( )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUIFade>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteU32(x.m_nFader);
+            block.WriteInt(x.m_nFlags);
+            x.m_camera.Write(file);
+            block.WriteU32(0xFFFFFFFFu);  // the null material
+            tLayNode(block, x.m_time.Get());
+            if (version >= 4) tLayNode(block, x.m_amount.Get());
+            x.m_completed.Write(file);
+            tLayNode(block, x.m_pParticipant.Get());
+            block.WriteU32(1);
+            tLayNode(block, x.m_params[0]);
+            block.End();
+        });
+    // Version 3 has no amount.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t) {
+        const auto& x = tAs<gcDoUIFade>(read);
+        EXPECT_EQ(x.m_nFader, 1u);
+        EXPECT_EQ(x.m_nFlags, gcDoUIFade::FLAG_RESTART);
+        EXPECT_NE(x.m_time.Get(), nullptr);
+        EXPECT_EQ(x.m_amount.Get(), nullptr);
+        EXPECT_EQ(x.m_completed.GetList().GetCount(), 2);
+        EXPECT_NE(x.m_pParticipant.Get(), nullptr);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoUIFade>(o);
+        const auto* participant = static_cast<const gcDesiredEntity*>(x.m_pParticipant.Get());
+        std::vector<const cBase*> out{&x.m_camera,    &x.m_camera.m_Entity, &x.m_camera.m_Entity.m_Relation,
+                                      x.m_time.Get(), x.m_amount.Get(),     &x.m_completed};
+        tAddList(out, x.m_completed.GetList());
+        out.push_back(participant);
+        out.push_back(&participant->m_Relation);
+        out.push_back(x.m_params[0]);
+        return out;
+    };
+    row.m_pParams = [](const cBase& o) {
+        return std::vector<const gcExpression*>{tAs<gcDoUIFade>(o).m_params[0]};
+    };
+    row.m_sBoundText = "( nIndex >= 0 ) && ( nIndex < MAX_PARAMS )";
+    row.m_pOwnGuids = [](const cBase& copy, const cBase& source) {
+        return std::vector<std::pair<cGUID, cGUID>>{
+            {tAs<gcDoUIFade>(copy).m_completed.GetGUID(), tAs<gcDoUIFade>(source).m_completed.GetGUID()}};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoUISendMessage>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUISendMessage>(o);
+            tSelectWidget(x.m_widget);
+            x.m_message.m_Selection.m_nKind = gcDesiredEnumerationEntry::ENUMSEL_FRAMEENTRY2;
+            for (int i = 0; i < gcDoUISendMessage::MAX_PARAMS; ++i)
+                x.m_params.SetAt(i, tConst(o, static_cast<float>(i + 1)));
+            auto* params =
+                static_cast<gcDesiredEventParams*>(cNewObject<gcDesiredEventParams>(tPoolOf(o), &o));
+            params->m_apParams[1].Set(tConst(*params, 9.0f));
+            x.m_pEventParams.Set(params);
+            x.m_bDialog = true;
+        },
+        "<Participant3>.SendMessage( ?\?\?, Param2=9, ( 1, 2, 3, 4 )",
+        "<Participant3>.SendMessage( ?\?\?, Param2=9 ( )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUISendMessage>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_widget.Write(block);
+            x.m_message.Write(file);
+            block.WriteU32(gcDoUISendMessage::MAX_PARAMS);
+            for (int i = 0; i < gcDoUISendMessage::MAX_PARAMS; ++i) tLayNode(block, x.m_params[i]);
+            tLayNode(block, x.m_pEventParams.Get());
+            block.WriteBool(x.m_bDialog);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoUISendMessage>(o);
+        std::vector<const cBase*> out{&x.m_message};
+        for (int i = 0; i < gcDoUISendMessage::MAX_PARAMS; ++i) out.push_back(x.m_params[i]);
+        out.push_back(x.m_pEventParams.Get());
+        out.push_back(x.m_pEventParams.Get()->m_apParams[1].Get());
+        return out;
+    };
+    row.m_pParams = [](const cBase& o) {
+        const auto& x = tAs<gcDoUISendMessage>(o);
+        return std::vector<const gcExpression*>{x.m_params[0], x.m_params[1], x.m_params[2], x.m_params[3]};
+    };
+    row.m_sBoundText = "( nIndex >= 0 ) && ( nIndex < MAX_PARAMS )";
     rows.push_back(row);
 }
 

@@ -75,6 +75,7 @@ void gcDoUIShowDialog::FillSettings() {
 }
 
 float gcDoUIShowDialog::Fail(const char* text) {
+    (void)text;  // without reports in Final
     cREPORT(text);
     if (m_bStoreResult && Has(FLAG_SHOW)) gcActionTemps::Store(*this, m_nResultSlot, nullptr);
     return 0.0f;
