@@ -16,8 +16,10 @@ public:
 
     explicit gcDoUIWidgetForEach(cBase* owner = nullptr) : gcUIWidgetActionT(owner) {}
 
-    // TODO(interface controls): the walk over the group's cells; until then it runs nothing and
-    // answers 0.0.
+    // The body once per widget, rows then columns, each cell's ring as it stood when the cell began
+    // (a widget that has gone since is skipped); a break or return ends the whole loop, and so does
+    // the group's dialog going or closing. The last body's result; 0.0 outside a script or with
+    // "ForEachWidget: Selects invalid widget group".
     float Execute() override;
 #if !defined(KG_FINAL)
     void Describe(cTextWriter& text) const override;
