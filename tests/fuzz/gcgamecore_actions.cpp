@@ -33,6 +33,7 @@
 #include "gcgamecore/gcaction/gcdoentitysendmessage.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
 #include "gcgamecore/gcaction/gcdofunction.h"
+#include "gcgamecore/gcaction/gcdoinputop.h"
 #include "gcgamecore/gcaction/gcdoloadmap.h"
 #include "gcgamecore/gcaction/gcdoloadregionset.h"
 #include "gcgamecore/gcaction/gcdolobbyconfiguregame.h"
@@ -44,6 +45,7 @@
 #include "gcgamecore/gcaction/gcdolog.h"
 #include "gcgamecore/gcaction/gcdonetworkop.h"
 #include "gcgamecore/gcaction/gcdoobjectload.h"
+#include "gcgamecore/gcaction/gcdomouseop.h"
 #include "gcgamecore/gcaction/gcdoplay2dsound.h"
 #include "gcgamecore/gcaction/gcdoplaycinematic.h"
 #include "gcgamecore/gcaction/gcdoplaymovie.h"
@@ -68,6 +70,22 @@
 #include "gcgamecore/gcaction/gcdotablequery.h"
 #include "gcgamecore/gcaction/gcdotimeractivate.h"
 #include "gcgamecore/gcaction/gcdotriggeractivate.h"
+#include "gcgamecore/gcaction/gcdouieditboxop.h"
+#include "gcgamecore/gcaction/gcdouieffect.h"
+#include "gcgamecore/gcaction/gcdouifade.h"
+#include "gcgamecore/gcaction/gcdouilistop.h"
+#include "gcgamecore/gcaction/gcdouisendmessage.h"
+#include "gcgamecore/gcaction/gcdouisetfocus.h"
+#include "gcgamecore/gcaction/gcdouisetfont.h"
+#include "gcgamecore/gcaction/gcdouisetorigin.h"
+#include "gcgamecore/gcaction/gcdouisetsprite.h"
+#include "gcgamecore/gcaction/gcdouisetstate.h"
+#include "gcgamecore/gcaction/gcdouisettext.h"
+#include "gcgamecore/gcaction/gcdouisettextcolor.h"
+#include "gcgamecore/gcaction/gcdouishowdialog.h"
+#include "gcgamecore/gcaction/gcdouiwidgetforeach.h"
+#include "gcgamecore/gcaction/gcdouserop.h"
+#include "gcgamecore/gcaction/gcdoviewportsetconfig.h"
 #include "gcgamecore/gcaction/gcdowhile.h"
 #include "gcgamecore/gcaction/gcvalcaserange.h"
 #include "gcgamecore/gcentity/gcdesiredentity.h"
@@ -140,7 +158,25 @@ cType* const* Classes(int& count) {
                                      gcDoLobbyUserOp::Type(),
                                      gcDoNetworkOp::Type(),
                                      gcDoConsoleOp::Type(),
-                                     gcDoStatsTrackingOp::Type()};
+                                     gcDoStatsTrackingOp::Type(),
+                                     gcDoInputOp::Type(),
+                                     gcDoMouseOp::Type(),
+                                     gcDoUserOp::Type(),
+                                     gcDoViewportSetConfig::Type(),
+                                     gcDoUIShowDialog::Type(),
+                                     gcDoUISetTextColor::Type(),
+                                     gcDoUISetFont::Type(),
+                                     gcDoUISetOrigin::Type(),
+                                     gcDoUISetSprite::Type(),
+                                     gcDoUISetState::Type(),
+                                     gcDoUIEffect::Type(),
+                                     gcDoUISetFocus::Type(),
+                                     gcDoUIListOp::Type(),
+                                     gcDoUIEditBoxOp::Type(),
+                                     gcDoUIWidgetForEach::Type(),
+                                     gcDoUISetText::Type(),
+                                     gcDoUIFade::Type(),
+                                     gcDoUISendMessage::Type()};
     count = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));
     return s_types;
 }

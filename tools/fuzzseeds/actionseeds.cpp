@@ -17,6 +17,7 @@
 #include "gcgamecore/gcaction/gcdoentitysendmessage.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
 #include "gcgamecore/gcaction/gcdofunction.h"
+#include "gcgamecore/gcaction/gcdoinputop.h"
 #include "gcgamecore/gcaction/gcdoloadmap.h"
 #include "gcgamecore/gcaction/gcdoloadregionset.h"
 #include "gcgamecore/gcaction/gcdolobbyconfiguregame.h"
@@ -28,6 +29,7 @@
 #include "gcgamecore/gcaction/gcdolog.h"
 #include "gcgamecore/gcaction/gcdonetworkop.h"
 #include "gcgamecore/gcaction/gcdoobjectload.h"
+#include "gcgamecore/gcaction/gcdomouseop.h"
 #include "gcgamecore/gcaction/gcdoplay2dsound.h"
 #include "gcgamecore/gcaction/gcdoplaycinematic.h"
 #include "gcgamecore/gcaction/gcdoplaymovie.h"
@@ -52,6 +54,22 @@
 #include "gcgamecore/gcaction/gcdotablequery.h"
 #include "gcgamecore/gcaction/gcdotimeractivate.h"
 #include "gcgamecore/gcaction/gcdotriggeractivate.h"
+#include "gcgamecore/gcaction/gcdouieditboxop.h"
+#include "gcgamecore/gcaction/gcdouieffect.h"
+#include "gcgamecore/gcaction/gcdouifade.h"
+#include "gcgamecore/gcaction/gcdouilistop.h"
+#include "gcgamecore/gcaction/gcdouisendmessage.h"
+#include "gcgamecore/gcaction/gcdouisetfocus.h"
+#include "gcgamecore/gcaction/gcdouisetfont.h"
+#include "gcgamecore/gcaction/gcdouisetorigin.h"
+#include "gcgamecore/gcaction/gcdouisetsprite.h"
+#include "gcgamecore/gcaction/gcdouisetstate.h"
+#include "gcgamecore/gcaction/gcdouisettext.h"
+#include "gcgamecore/gcaction/gcdouisettextcolor.h"
+#include "gcgamecore/gcaction/gcdouishowdialog.h"
+#include "gcgamecore/gcaction/gcdouiwidgetforeach.h"
+#include "gcgamecore/gcaction/gcdouserop.h"
+#include "gcgamecore/gcaction/gcdoviewportsetconfig.h"
 #include "gcgamecore/gcaction/gcdowhile.h"
 #include "gcgamecore/gcaction/gcvalcaserange.h"
 #include "gcgamecore/gcentity/gcdesiredentity.h"
@@ -289,4 +307,77 @@ FUZZ_SEEDS(gcgamecore_actions) {
     stats->m_value0.Set(Range(stats));
     stats->m_value1.Set(Range(stats));
     add(stats);
+    auto* input = SeedMake<gcDoInputOp>();
+    input->m_nControllerSource = gcDoInputOp::SOURCE_VALUE;
+    input->m_nOperation = gcDoInputOp::OP_POINTER_MODE;
+    input->m_controller.Set(Range(input));
+    input->m_value1.Set(Range(input));
+    input->m_value2.Set(Range(input));
+    add(input);
+    auto* mouse = SeedMake<gcDoMouseOp>();
+    mouse->m_nOperation = gcDoMouseOp::OP_SET_CURSOR;
+    add(mouse);
+    auto* user = SeedMake<gcDoUserOp>();
+    user->m_value.Set(Range(user));
+    add(user);
+    auto* viewport = SeedMake<gcDoViewportSetConfig>();
+    viewport->m_nOperation = gcDoViewportSetConfig::OP_ORTHO_ON;
+    viewport->m_viewport.Set(Range(viewport));
+    add(viewport);
+    auto* show = SeedMake<gcDoUIShowDialog>();
+    show->m_nFlags |= gcDoUIShowDialog::FLAG_TRANSITION;
+    show->m_nTransition = gcDoUIShowDialog::TRANSITION_MOVE;
+    show->m_transitionTime.Set(Range(show));
+    show->m_param1.Set(Range(show));
+    show->m_pParticipantA.Set(SeedMake<gcDesiredEntity>(show));
+    show->m_pParticipantB.Set(SeedMake<gcDesiredEntity>(show));
+    show->m_bStoreResult = true;
+    auto* shown = SeedMake<gcEvent>(show);
+    shown->GetList().Append(SeedMake<gcDoBreak>(shown));
+    show->m_pOnShown.Set(shown);
+    add(show);
+    add(SeedMake<gcDoUISetTextColor>());
+    add(SeedMake<gcDoUISetFont>());
+    add(SeedMake<gcDoUISetOrigin>());
+    auto* sprite = SeedMake<gcDoUISetSprite>();
+    sprite->m_value.Set(Range(sprite));
+    add(sprite);
+    auto* state = SeedMake<gcDoUISetState>();
+    state->m_nMask = 0xFF;
+    for (gcValueRef* value : {&state->m_x, &state->m_y, &state->m_width, &state->m_height, &state->m_opacity,
+                              &state->m_enabled, &state->m_visible})
+        value->Set(Range(state));
+    add(state);
+    auto* effect = SeedMake<gcDoUIEffect>();
+    effect->m_nOperation = gcDoUIEffect::OP_TO_END;
+    add(effect);
+    auto* focus = SeedMake<gcDoUISetFocus>();
+    focus->m_bRaise = true;
+    add(focus);
+    auto* list = SeedMake<gcDoUIListOp>();
+    list->m_value.Set(Range(list));
+    add(list);
+    auto* edit = SeedMake<gcDoUIEditBoxOp>();
+    edit->m_nOperation = gcDoUIEditBoxOp::OP_MOVE_CURSOR;
+    edit->m_value.Set(Range(edit));
+    add(edit);
+    auto* forEach = SeedMake<gcDoUIWidgetForEach>();
+    TwoBreaks(forEach, forEach->m_body);
+    add(forEach);
+    auto* text = SeedMake<gcDoUISetText>();
+    text->m_nSource = gcDoUISetText::SOURCE_TABLE;
+    text->m_pStringTable.Set(SeedMake<gcDesiredStringTable>(text));
+    text->m_number.Set(Range(text));
+    add(text);
+    auto* fade = SeedMake<gcDoUIFade>();
+    fade->m_time.Set(Range(fade));
+    fade->m_amount.Set(Range(fade));
+    fade->m_completed.GetList().Append(SeedMake<gcDoBreak>(&fade->m_completed));
+    fade->m_pParticipant.Set(SeedMake<gcDesiredEntity>(fade));
+    fade->m_params.SetAt(0, Range(fade));
+    add(fade);
+    auto* send = SeedMake<gcDoUISendMessage>();
+    for (int i = 0; i < gcDoUISendMessage::MAX_PARAMS; i += 2) send->m_params.SetAt(i, Range(send));
+    send->m_pEventParams.Set(SeedMake<gcDesiredEventParams>(send));
+    add(send);
 }

@@ -1799,6 +1799,671 @@ inline void tOperationRows(std::vector<tActionRow>& rows) {
     rows.push_back(row);
 }
 
+// Interface, device and viewport actions.
+#include "gcgamecore/gcaction/gcdoinputop.h"
+#include "gcgamecore/gcaction/gcdomouseop.h"
+#include "gcgamecore/gcaction/gcdouieditboxop.h"
+#include "gcgamecore/gcaction/gcdouieffect.h"
+#include "gcgamecore/gcaction/gcdouifade.h"
+#include "gcgamecore/gcaction/gcdouilistop.h"
+#include "gcgamecore/gcaction/gcdouisendmessage.h"
+#include "gcgamecore/gcaction/gcdouisetfocus.h"
+#include "gcgamecore/gcaction/gcdouisetfont.h"
+#include "gcgamecore/gcaction/gcdouisetorigin.h"
+#include "gcgamecore/gcaction/gcdouisetsprite.h"
+#include "gcgamecore/gcaction/gcdouisetstate.h"
+#include "gcgamecore/gcaction/gcdouisettext.h"
+#include "gcgamecore/gcaction/gcdouisettextcolor.h"
+#include "gcgamecore/gcaction/gcdouishowdialog.h"
+#include "gcgamecore/gcaction/gcdouiwidgetforeach.h"
+#include "gcgamecore/gcaction/gcdouserop.h"
+#include "gcgamecore/gcaction/gcdoviewportsetconfig.h"
+#include "gcgamecore/gcaction/gcdoinputop.h"
+#include "gcgamecore/gcaction/gcdomouseop.h"
+#include "gcgamecore/gcaction/gcdouieditboxop.h"
+#include "gcgamecore/gcaction/gcdouieffect.h"
+#include "gcgamecore/gcaction/gcdouifade.h"
+#include "gcgamecore/gcaction/gcdouilistop.h"
+#include "gcgamecore/gcaction/gcdouisendmessage.h"
+#include "gcgamecore/gcaction/gcdouisetfocus.h"
+#include "gcgamecore/gcaction/gcdouisetfont.h"
+#include "gcgamecore/gcaction/gcdouisetorigin.h"
+#include "gcgamecore/gcaction/gcdouisetsprite.h"
+#include "gcgamecore/gcaction/gcdouisetstate.h"
+#include "gcgamecore/gcaction/gcdouisettext.h"
+#include "gcgamecore/gcaction/gcdouisettextcolor.h"
+#include "gcgamecore/gcaction/gcdouishowdialog.h"
+#include "gcgamecore/gcaction/gcdouiwidgetforeach.h"
+#include "gcgamecore/gcaction/gcdouserop.h"
+#include "gcgamecore/gcaction/gcdoviewportsetconfig.h"
+
+inline void tInterfaceRows(std::vector<tActionRow>& rows) {
+    tActionRow row = tRow<gcDoInputOp>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoInputOp>(o);
+            x.m_entity.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_PARTICIPANT3;
+            x.m_nControllerSource = gcDoInputOp::SOURCE_VALUE;
+            x.m_nOperation = gcDoInputOp::OP_EXTRA5;
+            x.m_nArg1 = 1;
+            x.m_nArg2 = 1;
+            x.m_nArg3 = 2;
+            x.m_nButtonCode = 15;
+            x.m_controller.Set(tConst(o, 3.0f));
+            x.m_value1.Set(tConst(o, 5.0f));
+            x.m_value2.Set(tConst(o, 6.0f));
+            x.m_sprite.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+        },
+        "Controller[3].Input.?\?\?( 5, 6 )", "Controller[3].Input.?\?\?( 5, 6 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoInputOp>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_entity.Write(file);
+            if (version >= 5) block.WriteInt(x.m_nControllerSource);
+            for (int32_t word : {x.m_nOperation, x.m_nArg1, x.m_nArg2, x.m_nArg3, x.m_nButtonCode})
+                block.WriteInt(word);
+            if (version >= 5) tLayNode(block, x.m_controller.Get());
+            if (version >= 3) {
+                tLayNode(block, x.m_value1.Get());
+                tLayNode(block, x.m_value2.Get());
+            }
+            if (version >= 4) x.m_sprite.Write(file);
+            block.End();
+        });
+    // Before 5 no controller source (the entity's) and no controller value; values from 3, the
+    // sprite from 4.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t version) {
+        const auto& x = tAs<gcDoInputOp>(read);
+        EXPECT_EQ(x.m_entity.m_Helper.m_nKind, gcDesiredEntityHelper::KIND_PARTICIPANT3);
+        EXPECT_EQ(x.m_nControllerSource, gcDoInputOp::SOURCE_ENTITY);
+        EXPECT_EQ(x.m_nOperation, gcDoInputOp::OP_EXTRA5);
+        EXPECT_EQ(x.m_nArg3, 2);
+        EXPECT_EQ(x.m_nButtonCode, 15);
+        EXPECT_EQ(x.m_controller.Get(), nullptr);
+        EXPECT_EQ(x.m_value1.Get() != nullptr, version >= 3);
+        EXPECT_EQ(x.m_value2.Get() != nullptr, version >= 3);
+        EXPECT_EQ(x.m_sprite.m_Helper.m_nKind, version >= 4 ? gcDesiredObjectHelper::KIND_PARTICIPANT1
+                                                            : gcDesiredObjectHelper::KIND_FIXED);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoInputOp>(o);
+        return std::vector<const cBase*>{&x.m_entity,      &x.m_entity.m_Relation, x.m_controller.Get(),
+                                         x.m_value1.Get(), x.m_value2.Get(),       &x.m_sprite};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoMouseOp>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoMouseOp>(o);
+            x.m_nOperation = gcDoMouseOp::OP_SET_CURSOR;
+            x.m_color = mColor(0x80402010u);
+            x.m_sprite.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+        },
+        "Mouse.?\?\?( ?\?\? )", "Mouse.?\?\?( ?\?\? )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoMouseOp>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            block.WriteU32(x.m_color.GetPacked());
+            block.WriteU32(0xFFFFFFFFu);  // the null material
+            if (version >= 2) x.m_sprite.Write(file);
+            block.End();
+        });
+    // Version 1 has no sprite.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t) {
+        const auto& x = tAs<gcDoMouseOp>(read);
+        EXPECT_EQ(x.m_nOperation, gcDoMouseOp::OP_SET_CURSOR);
+        EXPECT_EQ(x.m_color.GetPacked(), 0x80402010u);
+        EXPECT_EQ(x.m_sprite.m_Helper.m_nKind, gcDesiredObjectHelper::KIND_FIXED);
+    };
+    row.m_pVisits = [](const cBase& o) { return std::vector<const cBase*>{&tAs<gcDoMouseOp>(o).m_sprite}; };
+    rows.push_back(row);
+
+    row = tRow<gcDoUserOp>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUserOp>(o);
+            x.m_nOperation = gcDoUserOp::OP_SET_DEFAULT_USER;
+            x.m_value.Set(tConst(o, 9.0f));
+        },
+        "User.?\?\?( 9 )", "User.?\?\?( 9 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUserOp>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            tLayNode(block, x.m_value.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        return std::vector<const cBase*>{tAs<gcDoUserOp>(o).m_value.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoViewportSetConfig>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoViewportSetConfig>(o);
+            x.m_nOperation = gcDoViewportSetConfig::OP_WORLD_OFF;
+            x.m_nLayout = 3;
+            x.m_viewport.Set(tConst(o, 7.0f));
+        },
+        "?\?\?( 7 )", "?\?\?( 7 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoViewportSetConfig>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            block.WriteInt(x.m_nLayout);
+            block.WriteU32(0xFFFFFFFFu);  // the null render target
+            tLayNode(block, x.m_viewport.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        return std::vector<const cBase*>{tAs<gcDoViewportSetConfig>(o).m_viewport.Get()};
+    };
+    row.m_fOutside = 1.0f;
+    rows.push_back(row);
+
+    row = tRow<gcDoUIShowDialog>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUIShowDialog>(o);
+            x.m_camera.m_nCamera = 3;
+            x.m_dialog.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+            x.m_nFlags = gcDoUIShowDialog::FLAG_SHOW | gcDoUIShowDialog::FLAG_EASE |
+                         gcDoUIShowDialog::FLAG_NOFOCUS | gcDoUIShowDialog::FLAG_TRANSITION;
+            x.m_nTransition = gcDoUIShowDialog::TRANSITION_MOVE;
+            x.m_transitionTime.Set(tConst(o, 2.0f));
+            x.m_vStartOffset = mVector2(1.0f, 2.0f);
+            x.m_vEndOffset = mVector2(3.0f, 4.0f);
+            x.m_param1.Set(tConst(o, 5.0f));
+            x.m_param2.Set(tConst(o, 6.0f));
+            x.m_param3.Set(tConst(o, 7.0f));
+            x.m_pParticipantA.Set(tEntityRef(o));
+            x.m_pParticipantB.Set(tEntityRef(o, gcDesiredEntityHelper::KIND_PLAYER1));
+            x.m_bStoreResult = true;
+            x.m_nResultSlot = 3;
+            for (gcScriptEventPtr* event : {&x.m_pOnShown, &x.m_pOnHidden}) {
+                auto* e = static_cast<gcEvent*>(cNewObject<gcEvent>(tPoolOf(o), &o));
+                tTwoProbes(*e, e->GetList(), event == &x.m_pOnShown ? 's' : 'h');
+                event->Set(e);
+            }
+        },
+        "?\?\? = ?\?\?.Camera.Show( ?\?\?, Trans=?\?\?, <Participant3>, <Player1>, Param1=5, Param2=6, "
+        "Param3=7, "
+        "onShown, onHidden )",
+        "?\?\? = ?\?\?.Camera.Show( ?\?\?, Trans=?\?\?, <Participant3>, <Player1>, Param1=5, Param2=6, "
+        "Param3=7, "
+        "onShown, onHidden )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUIShowDialog>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_camera.Write(file);
+            x.m_dialog.Write(file);
+            // Before 11 the kind alone meant a transition.
+            block.WriteInt(version >= 11 ? x.m_nFlags : x.m_nFlags & ~gcDoUIShowDialog::FLAG_TRANSITION);
+            block.WriteU32(x.m_nTransition);
+            tLayNode(block, x.m_transitionTime.Get());
+            block.WriteU32(0xFFFFFFFFu);  // the null material
+            for (float f : {x.m_vStartOffset.x, x.m_vStartOffset.y, x.m_vEndOffset.x, x.m_vEndOffset.y})
+                block.WriteFloat(f);
+            tLayNode(block, x.m_param1.Get());
+            tLayNode(block, x.m_param2.Get());
+            tLayNode(block, x.m_param3.Get());
+            tLayNode(block, x.m_pOnShown.Get());
+            tLayNode(block, x.m_pOnHidden.Get());
+            tLayNode(block, x.m_pParticipantA.Get());
+            if (version >= 12) tLayNode(block, x.m_pParticipantB.Get());
+            if (version >= 10) {
+                block.WriteBool(x.m_bStoreResult);
+                block.WriteInt(x.m_nResultSlot);
+            }
+            block.End();
+        });
+    row.m_pCheckOld = [](const cBase& read, const cBase& filled, uint32_t version) {
+        const auto& x = tAs<gcDoUIShowDialog>(read);
+        EXPECT_EQ(x.m_nFlags, tAs<gcDoUIShowDialog>(filled).m_nFlags);
+        EXPECT_EQ(x.m_nTransition, gcDoUIShowDialog::TRANSITION_MOVE);
+        EXPECT_EQ(x.m_vEndOffset.y, 4.0f);
+        EXPECT_NE(x.m_pParticipantA.Get(), nullptr);
+        EXPECT_EQ(x.m_pParticipantB.Get(), nullptr);
+        EXPECT_EQ(x.m_bStoreResult, version >= 10);
+        EXPECT_EQ(x.m_nResultSlot, version >= 10 ? 3 : 0);
+        ASSERT_NE(x.m_pOnShown.Get(), nullptr);
+        EXPECT_STREQ(x.m_pOnShown.Get()->GetNamePointer(), "OnShown");
+        ASSERT_NE(x.m_pOnHidden.Get(), nullptr);
+        EXPECT_STREQ(x.m_pOnHidden.Get()->GetNamePointer(), "OnHidden");
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoUIShowDialog>(o);
+        const auto* a = static_cast<const gcDesiredEntity*>(x.m_pParticipantA.Get());
+        const auto* b = static_cast<const gcDesiredEntity*>(x.m_pParticipantB.Get());
+        std::vector<const cBase*> out{&x.m_camera,
+                                      &x.m_camera.m_Entity,
+                                      &x.m_camera.m_Entity.m_Relation,
+                                      &x.m_dialog,
+                                      x.m_transitionTime.Get(),
+                                      x.m_param1.Get(),
+                                      x.m_param2.Get(),
+                                      x.m_param3.Get(),
+                                      a,
+                                      &a->m_Relation,
+                                      b,
+                                      &b->m_Relation,
+                                      x.m_pOnShown.Get()};
+        tAddList(out, x.m_pOnShown.Get()->GetList());
+        out.push_back(x.m_pOnHidden.Get());
+        tAddList(out, x.m_pOnHidden.Get()->GetList());
+        return out;
+    };
+    row.m_pOwnGuids = [](const cBase& copy, const cBase& source) {
+        const auto& x = tAs<gcDoUIShowDialog>(copy);
+        const auto& f = tAs<gcDoUIShowDialog>(source);
+        return std::vector<std::pair<cGUID, cGUID>>{
+            {x.m_pOnShown.Get()->GetGUID(), f.m_pOnShown.Get()->GetGUID()},
+            {x.m_pOnHidden.Get()->GetGUID(), f.m_pOnHidden.Get()->GetGUID()}};
+    };
+    rows.push_back(row);
+}
+
+// The widget actions: the selection of participant 3, then each class's fields.
+inline void tSelectWidget(gcDesiredUIWidgetHelper& widget) {
+    widget.m_nKind = gcDesiredUIWidgetHelper::KIND_PARTICIPANT3;
+}
+
+inline void tWidgetRows(std::vector<tActionRow>& rows) {
+    tActionRow row = tRow<gcDoUISetTextColor>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUISetTextColor>(o);
+            tSelectWidget(x.m_widget);
+            x.m_nSlot = 2;
+            x.m_color = mColor(0x80102030u);
+        },
+        "<Participant3>.SetTextColor( ?\?\?, 0x80102030 )",
+        "<Participant3>.SetTextColor( ?\?\?, 0x80102030 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUISetTextColor>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_widget.Write(block);
+            block.WriteInt(x.m_nSlot);
+            block.WriteU32(x.m_color.GetPacked());
+            block.End();
+        });
+    rows.push_back(row);
+
+    row = tRow<gcDoUISetFont>([](cBase& o) { tSelectWidget(tAs<gcDoUISetFont>(o).m_widget); },
+                              "<Participant3>.SetFont( <none> )", "<Participant3>.SetFont( <none> )",
+                              [](cFile& file, const cBase& o, uint32_t version) {
+                                  cWriteBlock block(file, version);
+                                  tLayAction(file);
+                                  tAs<gcDoUISetFont>(o).m_widget.Write(block);
+                                  block.WriteU32(0xFFFFFFFFu);  // the null font
+                                  block.End();
+                              });
+    rows.push_back(row);
+
+    row = tRow<gcDoUISetOrigin>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUISetOrigin>(o);
+            tSelectWidget(x.m_widget);
+            x.m_nOrigin = 2;
+            x.m_bDialog = true;
+        },
+        "<Participant3>.SetOrigin( ?\?\? )", "<Participant3>.SetOrigin( ?\?\? )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUISetOrigin>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_widget.Write(block);
+            block.WriteInt(x.m_nOrigin);
+            block.WriteBool(x.m_bDialog);
+            block.End();
+        });
+    row.m_fOutside = 1.0f;
+    rows.push_back(row);
+
+    row = tRow<gcDoUISetSprite>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUISetSprite>(o);
+            tSelectWidget(x.m_widget);
+            x.m_nState = 2;
+            x.m_sprite.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+            x.m_bGamerPicture = true;
+            x.m_bFlag2 = false;
+            x.m_bFlag3 = true;
+            x.m_value.Set(tConst(o, 4.0f));
+        },
+        "<Participant3>.Set?\?\?Sprite( ?\?\? )", "<Participant3>.Set?\?\?Sprite( ?\?\? )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUISetSprite>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_widget.Write(block);
+            block.WriteInt(x.m_nState);
+            x.m_sprite.Write(file);
+            if (version >= 2) {
+                block.WriteBool(x.m_bGamerPicture);
+                block.WriteBool(x.m_bFlag2);
+                block.WriteBool(x.m_bFlag3);
+                tLayNode(block, x.m_value.Get());
+            }
+            block.End();
+        });
+    // Version 1 ends after the sprite.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t) {
+        const auto& x = tAs<gcDoUISetSprite>(read);
+        EXPECT_EQ(x.m_nState, 2);
+        EXPECT_EQ(x.m_sprite.m_Helper.m_nKind, gcDesiredObjectHelper::KIND_PARTICIPANT1);
+        EXPECT_FALSE(x.m_bGamerPicture);
+        EXPECT_TRUE(x.m_bFlag2);
+        EXPECT_FALSE(x.m_bFlag3);
+        EXPECT_EQ(x.m_value.Get(), nullptr);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoUISetSprite>(o);
+        return std::vector<const cBase*>{&x.m_sprite, x.m_value.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoUISetState>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUISetState>(o);
+            tSelectWidget(x.m_widget);
+            x.m_nMask = 0x85;
+            float v = 1.0f;
+            for (gcValueRef* value :
+                 {&x.m_x, &x.m_y, &x.m_width, &x.m_height, &x.m_opacity, &x.m_enabled, &x.m_visible})
+                value->Set(tConst(o, v++));
+            x.m_nSpriteState = 1;
+            x.m_sprite.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+        },
+        "UISetStates( <Participant3>, ?\?\?, ?\?\?, ?\?\? )",
+        "UISetStates( <Participant3>, ?\?\?, ?\?\?, ?\?\? )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUISetState>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_widget.Write(block);
+            block.WriteInt(x.m_nMask);
+            for (const gcValueRef* value :
+                 {&x.m_x, &x.m_y, &x.m_width, &x.m_height, &x.m_opacity, &x.m_enabled, &x.m_visible})
+                tLayNode(block, value->Get());
+            block.WriteInt(x.m_nSpriteState);
+            x.m_sprite.Write(file);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoUISetState>(o);
+        return std::vector<const cBase*>{x.m_x.Get(),       x.m_y.Get(),       x.m_width.Get(),
+                                         x.m_height.Get(),  x.m_opacity.Get(), x.m_enabled.Get(),
+                                         x.m_visible.Get(), &x.m_sprite};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoUIEffect>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUIEffect>(o);
+            tSelectWidget(x.m_widget);
+            x.m_nOperation = gcDoUIEffect::OP_TO_END;
+            x.m_nEffect = 6;
+        },
+        "<Participant3>.?\?\?( )", "<Participant3>.?\?\?( )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUIEffect>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_widget.Write(block);
+            block.WriteInt(x.m_nEffect);
+            if (version >= 3) block.WriteInt(x.m_nOperation);
+            block.End();
+        });
+    // Version 2 has no operation.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t) {
+        const auto& x = tAs<gcDoUIEffect>(read);
+        EXPECT_EQ(x.m_nEffect, 6);
+        EXPECT_EQ(x.m_nOperation, gcDoUIEffect::OP_SET_EFFECT);
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoUISetFocus>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUISetFocus>(o);
+            tSelectWidget(x.m_widget);
+            x.m_bRaise = true;
+        },
+        "<Participant3>.SetFocus( )", "<Participant3>.SetFocus( )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUISetFocus>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_widget.Write(block);
+            if (version >= 3) block.WriteBool(x.m_bRaise);
+            block.End();
+        });
+    // Version 2 has no raise flag.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t) {
+        const auto& x = tAs<gcDoUISetFocus>(read);
+        EXPECT_EQ(x.m_widget.m_nKind, gcDesiredUIWidgetHelper::KIND_PARTICIPANT3);
+        EXPECT_FALSE(x.m_bRaise);
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoUIListOp>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUIListOp>(o);
+            tSelectWidget(x.m_widget);
+            x.m_value.Set(tConst(o, 3.0f));
+            x.m_nOperation = 4;
+        },
+        "<Participant3>.?\?\?( 3 )", "<Participant3>.?\?\?( 3 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUIListOp>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_widget.Write(block);
+            tLayNode(block, x.m_value.Get());
+            block.WriteU32(x.m_nOperation);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        return std::vector<const cBase*>{tAs<gcDoUIListOp>(o).m_value.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoUIEditBoxOp>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUIEditBoxOp>(o);
+            tSelectWidget(x.m_widget);
+            x.m_nOperation = gcDoUIEditBoxOp::OP_INSERT;
+            auto* text = static_cast<tStringConst*>(cNewObject<tStringConst>(tPoolOf(o), &o));
+            text->m_text = u"abc";
+            x.m_pText.Set(text);
+            x.m_value.Set(tConst(o, 2.0f));
+        },
+        "<Participant3>.?\?\?( abc )", "<Participant3>.?\?\?( abc )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUIEditBoxOp>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_widget.Write(block);
+            block.WriteU32(x.m_nOperation);
+            tLayNode(block, x.m_pText.Get());
+            tLayNode(block, x.m_value.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoUIEditBoxOp>(o);
+        return std::vector<const cBase*>{x.m_pText.Get(), x.m_value.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoUIWidgetForEach>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUIWidgetForEach>(o);
+            tSelectWidget(x.m_widget);
+            tTwoProbes(o, x.m_body, 'w');
+        },
+        "ForEachWidgetIn( <Participant3> )", "ForEachWidgetIn( <Participant3> )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUIWidgetForEach>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_widget.Write(block);
+            tLayList(file, x.m_body);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        std::vector<const cBase*> out;
+        tAddList(out, tAs<gcDoUIWidgetForEach>(o).m_body);
+        return out;
+    };
+    row.m_pLists = [](const cBase& o) {
+        return std::vector<const gcExpressionList*>{&tAs<gcDoUIWidgetForEach>(o).m_body};
+    };
+    row.m_eOtherList = tOtherIndex::FIRST;
+    rows.push_back(row);
+
+    row = tRow<gcDoUISetText>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUISetText>(o);
+            tSelectWidget(x.m_widget);
+            x.m_nSource = gcDoUISetText::SOURCE_VALUE;
+            x.m_nParamMode = 1;
+            auto* text = static_cast<tStringConst*>(cNewObject<tStringConst>(tPoolOf(o), &o));
+            text->m_text = u"hi";
+            x.m_pStringValue.Set(text);
+            x.m_pStringTable.Set(
+                static_cast<gcDesiredStringTable*>(cNewObject<gcDesiredStringTable>(tPoolOf(o), &o)));
+            x.m_number.Set(tConst(o, 2.0f));
+            x.m_nParamIndex = 3;
+        },
+        "<Participant3>[3].SetText( [hi] )", "<Participant3>[3].SetText( [hi] )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUISetText>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteU32(x.m_nSource);
+            block.WriteU32(x.m_nParamMode);
+            x.m_widget.Write(block);
+            block.WriteU32(0xFFFFFFFFu);  // no string: no table, item 0
+            block.WriteU32(0);
+            tLayNode(block, x.m_pStringValue.Get());
+            tLayNode(block, x.m_number.Get());
+            tLayNode(block, x.m_pStringTable.Get());
+            block.WriteU32(x.m_nParamIndex);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoUISetText>(o);
+        return std::vector<const cBase*>{x.m_pStringValue.Get(), x.m_number.Get(), x.m_pStringTable.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoUIFade>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUIFade>(o);
+            x.m_nFader = 1;
+            x.m_nFlags = gcDoUIFade::FLAG_RESTART;
+            x.m_camera.m_nCamera = 3;
+            x.m_time.Set(tConst(o, 2.0f));
+            x.m_amount.Set(tConst(o, 5.0f));
+            tTwoProbes(x.m_completed, x.m_completed.GetList(), 'c');
+            x.m_pParticipant.Set(tEntityRef(o));
+            x.m_params.SetAt(0, tConst(o, 8.0f));
+        },
+        "FadeOut?\?\?( <none>, over 2 seconds, onCompleted, ( 8 )",
+        "FadeOut?\?\?( <none>, over 2 seconds, onCompleted ( )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUIFade>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteU32(x.m_nFader);
+            block.WriteInt(x.m_nFlags);
+            x.m_camera.Write(file);
+            block.WriteU32(0xFFFFFFFFu);  // the null material
+            tLayNode(block, x.m_time.Get());
+            if (version >= 4) tLayNode(block, x.m_amount.Get());
+            x.m_completed.Write(file);
+            tLayNode(block, x.m_pParticipant.Get());
+            block.WriteU32(1);
+            tLayNode(block, x.m_params[0]);
+            block.End();
+        });
+    // Version 3 has no amount.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t) {
+        const auto& x = tAs<gcDoUIFade>(read);
+        EXPECT_EQ(x.m_nFader, 1u);
+        EXPECT_EQ(x.m_nFlags, gcDoUIFade::FLAG_RESTART);
+        EXPECT_NE(x.m_time.Get(), nullptr);
+        EXPECT_EQ(x.m_amount.Get(), nullptr);
+        EXPECT_EQ(x.m_completed.GetList().GetCount(), 2);
+        EXPECT_NE(x.m_pParticipant.Get(), nullptr);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoUIFade>(o);
+        const auto* participant = static_cast<const gcDesiredEntity*>(x.m_pParticipant.Get());
+        std::vector<const cBase*> out{&x.m_camera,    &x.m_camera.m_Entity, &x.m_camera.m_Entity.m_Relation,
+                                      x.m_time.Get(), x.m_amount.Get(),     &x.m_completed};
+        tAddList(out, x.m_completed.GetList());
+        out.push_back(participant);
+        out.push_back(&participant->m_Relation);
+        out.push_back(x.m_params[0]);
+        return out;
+    };
+    row.m_pParams = [](const cBase& o) {
+        return std::vector<const gcExpression*>{tAs<gcDoUIFade>(o).m_params[0]};
+    };
+    row.m_sBoundText = "( nIndex >= 0 ) && ( nIndex < MAX_PARAMS )";
+    row.m_pOwnGuids = [](const cBase& copy, const cBase& source) {
+        return std::vector<std::pair<cGUID, cGUID>>{
+            {tAs<gcDoUIFade>(copy).m_completed.GetGUID(), tAs<gcDoUIFade>(source).m_completed.GetGUID()}};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoUISendMessage>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoUISendMessage>(o);
+            tSelectWidget(x.m_widget);
+            x.m_message.m_Selection.m_nKind = gcDesiredEnumerationEntry::ENUMSEL_FRAMEENTRY2;
+            for (int i = 0; i < gcDoUISendMessage::MAX_PARAMS; ++i)
+                x.m_params.SetAt(i, tConst(o, static_cast<float>(i + 1)));
+            auto* params =
+                static_cast<gcDesiredEventParams*>(cNewObject<gcDesiredEventParams>(tPoolOf(o), &o));
+            params->m_apParams[1].Set(tConst(*params, 9.0f));
+            x.m_pEventParams.Set(params);
+            x.m_bDialog = true;
+        },
+        "<Participant3>.SendMessage( ?\?\?, Param2=9, ( 1, 2, 3, 4 )",
+        "<Participant3>.SendMessage( ?\?\?, Param2=9 ( )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoUISendMessage>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_widget.Write(block);
+            x.m_message.Write(file);
+            block.WriteU32(gcDoUISendMessage::MAX_PARAMS);
+            for (int i = 0; i < gcDoUISendMessage::MAX_PARAMS; ++i) tLayNode(block, x.m_params[i]);
+            tLayNode(block, x.m_pEventParams.Get());
+            block.WriteBool(x.m_bDialog);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoUISendMessage>(o);
+        std::vector<const cBase*> out{&x.m_message};
+        for (int i = 0; i < gcDoUISendMessage::MAX_PARAMS; ++i) out.push_back(x.m_params[i]);
+        out.push_back(x.m_pEventParams.Get());
+        out.push_back(x.m_pEventParams.Get()->m_apParams[1].Get());
+        return out;
+    };
+    row.m_pParams = [](const cBase& o) {
+        const auto& x = tAs<gcDoUISendMessage>(o);
+        return std::vector<const gcExpression*>{x.m_params[0], x.m_params[1], x.m_params[2], x.m_params[3]};
+    };
+    row.m_sBoundText = "( nIndex >= 0 ) && ( nIndex < MAX_PARAMS )";
+    rows.push_back(row);
+}
+
 // Every row of the family, in the order of the groups.
 inline const std::vector<tActionRow>& tActionRows() {
     static const std::vector<tActionRow> s_rows = [] {
@@ -1816,6 +2481,8 @@ inline const std::vector<tActionRow>& tActionRows() {
         tMessageRows(rows);
         tCameraRows(rows);
         tOperationRows(rows);
+        tInterfaceRows(rows);
+        tWidgetRows(rows);
         tEntityRows(rows);
         return rows;
     }();

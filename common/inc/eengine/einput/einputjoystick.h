@@ -65,6 +65,13 @@ public:
     // The pad is in cursor mode; false for a pad out of range.
     static bool HasCursor(int id);
     static void SetCursorSprite(int id, cHandle sprite);
+    // Pad operations of the input layer that this platform does not have: they take their
+    // arguments and change nothing.
+    static void ExtraOp5(int, float, float) {}
+    static void ExtraOp6(int, float, float) {}
+    static void ExtraOp7(int) {}
+    static void ExtraOp8(int) {}
+    static void ExtraOp10(int, bool) {}
     // Each connected pad in cursor mode with a resolvable sprite draws it at its cursor; the number
     // of sprites drawn.
     static int DrawCursors();

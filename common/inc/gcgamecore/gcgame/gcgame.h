@@ -228,6 +228,8 @@ public:
     static gcEnumerationEntryRef& GetSystemMessage(gcEnumerationEntryRef& out, int index);
     static int32_t GetLocalPlayerId() { return s_nLocalPlayerId; }
     static void SetLocalPlayerId(int32_t id) { s_nLocalPlayerId = id; }
+    // The sprite the mouse cursor shows by default.
+    cHandle GetCursorSprite() const { return m_hCursorSprite; }
 
     // The first map: the one a run starts with.
     const cGUID& GetMapGUID() const { return m_firstMapGUID; }

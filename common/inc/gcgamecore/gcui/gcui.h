@@ -39,7 +39,8 @@ public:
 
     static cType* Type();
 
-    explicit gcUI(cBase* owner = nullptr, uint32_t flags = 0) : cBase(owner), m_nFlags(flags) {}
+    // Every manager, the in-world ones too, is linked into one ring while it lives.
+    explicit gcUI(cBase* owner = nullptr, uint32_t flags = 0);
     // Asserts "m_nDestroyDialogs == 0".
     ~gcUI() override;
 
@@ -78,6 +79,9 @@ public:
     void CloseAllDialogs() override;
     // Destroys the spawned copies that wait in the destroy list.
     void DestroyPendingDialogs() override;
+    // The open and pending dialogs of every live manager drop what they hold of the settings (the
+    // show and hide records and the events they named), for settings that are about to go.
+    static void ForgetShowSettings(const gcUIShowSettings* settings);
 
     // -- Queries (walking from the top down) --
     // The slot of the dialog, or -1.
@@ -163,4 +167,7 @@ private:
     std::vector<gcUIDialog*> m_DestroyDialogs;
     mVector2 m_vMousePointer{0.0f, 0.0f};
     mVector2 m_vPadPointer[MAX_PADS] = {};
+    gcUI* m_pRingPrev = nullptr;
+    gcUI* m_pRingNext = nullptr;
+    static inline gcUI* s_pRing = nullptr;
 };

@@ -321,6 +321,8 @@ public:
     cTime GetTimeShown() const { return m_tShown; }
     // Moves the dialog to the top of its manager's focus order.
     void BringToFront();
+    // Drops the show and hide records that are the settings and the events the settings name.
+    void ForgetShowSettings(const gcUIShowSettings* settings);
 
     // -- Run-time state, for save games and peers --
     // The initiator and participant (object ids), the flags, the opacity, the nine parameters,

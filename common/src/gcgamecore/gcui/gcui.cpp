@@ -38,7 +38,26 @@ int CopyOpen(gcUIDialog* const* open, int count, gcUIDialog** out) {
 
 }  // namespace
 
+gcUI::gcUI(cBase* owner, uint32_t flags) : cBase(owner), m_nFlags(flags) {
+    if (s_pRing) {
+        m_pRingNext = s_pRing;
+        m_pRingPrev = s_pRing->m_pRingPrev;
+        m_pRingPrev->m_pRingNext = this;
+        s_pRing->m_pRingPrev = this;
+    } else {
+        m_pRingPrev = m_pRingNext = this;
+        s_pRing = this;
+    }
+}
+
 gcUI::~gcUI() {
+    if (m_pRingNext == this) {
+        s_pRing = nullptr;
+    } else {
+        m_pRingPrev->m_pRingNext = m_pRingNext;
+        m_pRingNext->m_pRingPrev = m_pRingPrev;
+        if (s_pRing == this) s_pRing = m_pRingNext;
+    }
     cASSERTEXPR(m_DestroyDialogs.empty(), "m_nDestroyDialogs == 0", nullptr);
     for (int i = 0; i <= m_nFocusedDialog; ++i)
         if (m_pOpenDialogs[i]->GetUI() == this) m_pOpenDialogs[i]->SetUI(nullptr);
@@ -106,6 +125,16 @@ void gcUI::CloseDialog(gcUIDialog* dialog, const gcUIShowSettings* action, const
     gcUIScope scope(this);
     gcUIDialog* open = GetDialogInstance(dialog);
     if (open) open->Hide(action, parameter, withTransition);
+}
+
+void gcUI::ForgetShowSettings(const gcUIShowSettings* settings) {
+    if (!settings || !s_pRing) return;
+    gcUI* ui = s_pRing;
+    do {
+        for (int i = 0; i <= ui->m_nFocusedDialog; ++i) ui->m_pOpenDialogs[i]->ForgetShowSettings(settings);
+        for (gcUIDialog* dialog : ui->m_DestroyDialogs) dialog->ForgetShowSettings(settings);
+        ui = ui->m_pRingNext;
+    } while (ui != s_pRing);
 }
 
 bool gcUI::AddDialog(gcUIDialog* dialog) {

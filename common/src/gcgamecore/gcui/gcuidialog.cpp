@@ -679,6 +679,13 @@ void gcUIDialog::RaiseEvent(gcEvent* event) {
     event->Raise(params, frame);
 }
 
+void gcUIDialog::ForgetShowSettings(const gcUIShowSettings* settings) {
+    if (m_pShowAction == settings) m_pShowAction = nullptr;
+    if (m_pHideAction == settings) m_pHideAction = nullptr;
+    for (gcEvent** event : {&m_pOnShown, &m_pOnHiddenShow, &m_pOnHiddenHide})
+        if (*event && (*event == settings->m_pOnShown || *event == settings->m_pOnHidden)) *event = nullptr;
+}
+
 void gcUIDialog::OnPoolReset(cMemPool* pool, uint32_t mask) {
     cObject::OnPoolReset(pool, mask);
     const char* poolName = pool ? pool->GetName() : "???";

@@ -1,0 +1,14 @@
+#include "gcgamecore/gcaction/gcdouisetfont.h"
+
+cCLASS_STARTUP(gcDoUISetFont);
+
+float gcDoUISetFont::Execute() { return 0.0f; }
+
+#if !defined(KG_FINAL)
+void gcDoUISetFont::Describe(cTextWriter& text) const {
+    DescribeWidget(text);
+    text.Append(".SetFont( ");
+    text.Append(m_hFont.GetName());
+    text.Append(" )");
+}
+#endif
