@@ -196,7 +196,7 @@ TEST_F(DeviceActionTest, TheEntitysPlayerChoosesThePad) {
     gcPlayer::Get(1)->RespondToController(1, false);
     gcEntity parent, child, loose;
     parent.SetPlayerIndex(1);
-    child.SetParent(&parent);
+    child.Attach(&parent, -1, false);
     auto* action = New<gcDoInputOp>();
     action->m_nOperation = gcDoInputOp::OP_POINTER_MODE;
     action->m_value1.Set(tConst(*action, 1.0f));
@@ -215,7 +215,7 @@ TEST_F(DeviceActionTest, TheEntitysPlayerChoosesThePad) {
     gcGame::SetLocalPlayerId(0);
     EXPECT_EQ(Run(*action), 0.0f);
     EXPECT_TRUE(eInputJoystick::HasCursor(0));
-    child.SetParent(nullptr);
+    child.Detach(false, true);
     delete action;
 }
 

@@ -15,6 +15,7 @@
 #include "gcgamecore/gcui/gcuieditbox.h"
 #include "gcgamecore/gcui/gcuimarqueecontrol.h"
 #include "gcgamecore/gcui/gcuitextcontrol.h"
+#include "gcgamecore/gcscript/gcscriptframe.h"
 #include "uitestkit.h"
 
 namespace {
