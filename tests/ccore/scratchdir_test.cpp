@@ -1,9 +1,13 @@
 // The scratch folders of the tests: a child's goes with it, and one left behind fails the test.
+#include <fcntl.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "common/ownprocess.h"
 #include "common/scratchdir.h"
@@ -54,6 +58,19 @@ TEST(ScratchDir, ADyingChildsFolderIsRemovedAfterIt) {
     }
     EXPECT_EQ(failures.size(), 0);
     EXPECT_EQ(cScratchDir::TakeLeftBehind(), std::vector<std::string>{});
+}
+
+// Process ids come round again: a folder an earlier program of this id left before this one
+// started belongs to no test here, and is neither blamed nor removed.
+TEST(ScratchDir, AFolderOlderThanTheProgramIsNotItsOwn) {
+    cScratchDir mine;  // makes sure the family's name is set
+    const std::string stale = "/tmp/kg_test_" + std::string(std::getenv("KG_TEST_SCRATCH_OWNER")) + "_stale";
+    ASSERT_EQ(mkdir(stale.c_str(), 0700), 0);
+    timespec old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, stale.c_str(), old, 0), 0);
+    EXPECT_EQ(cScratchDir::TakeLeftBehind(), std::vector<std::string>{});
+    EXPECT_EQ(access(stale.c_str(), F_OK), 0);
+    rmdir(stale.c_str());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <string>
@@ -87,7 +88,7 @@ public:
             while (const dirent* entry = readdir(dir)) {
                 const std::string path = parent + "/" + entry->d_name;
                 if (std::string(entry->d_name).compare(0, stem.size(), stem) == 0 &&
-                    !Live().paths.count(path))
+                    !Live().paths.count(path) && MadeSinceStart(path))
                     left.push_back(path);
             }
             closedir(dir);
@@ -131,6 +132,25 @@ private:
         const char* owner = std::getenv("KG_TEST_SCRATCH_OWNER");
         return owner && std::to_string(getpid()) == owner;
     }
+    // Process ids are reused: a folder that an earlier program of the same id left before this
+    // one started is not this family's (a folder's time moves with what is made in it). A second of slack
+    // covers the file system's coarse clock.
+    static const timespec& Started() {
+        static const timespec started = [] {
+            timespec now{};
+            clock_gettime(CLOCK_REALTIME, &now);
+            now.tv_sec -= 1;
+            return now;
+        }();
+        return started;
+    }
+    static bool MadeSinceStart(const std::string& path) {
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0) return false;
+        const timespec& started = Started();
+        return info.st_mtim.tv_sec > started.tv_sec ||
+               (info.st_mtim.tv_sec == started.tv_sec && info.st_mtim.tv_nsec >= started.tv_nsec);
+    }
     static void Remove(const std::string& path) {
         struct stat info;
         if (lstat(path.c_str(), &info) != 0) return;
@@ -143,6 +163,7 @@ private:
     };
     // A child that ends through exit (a death test's fatal path) takes its folders with it.
     static inline const bool s_bCheckInstalled = [] {
+        Started();
         Prefix();
         if (IsOwner())
             ::testing::UnitTest::GetInstance()->listeners().Append(new cLeftBehindCheck);
