@@ -19,6 +19,7 @@
 #include "gcgamecore/gcentity/gcmsgackentitystate.h"
 #include "gcgamecore/gcentity/gcmsgassignentitycontrol.h"
 #include "gcgamecore/gcentity/gcmsgentitydestroy.h"
+#include "gcgamecore/gcentity/gcmsgentitysendmessage.h"
 #include "gcgamecore/gcentity/gcmsgentityspawn.h"
 #include "gcgamecore/gcentity/gcmsgupdateentitystate.h"
 #include "gcgamecore/gcgame/gamefixture.h"
@@ -48,7 +49,11 @@
 #include "gcgamecore/gcnetgame/gcmsgconnected.h"
 #include "gcgamecore/gcnetgame/gcmsgsynchronize.h"
 #include "gcgamecore/gcnetgame/gcnetsession.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
+#include "gcgamecore/gcscript/gcenumerationentry.h"
+#include "gcgamecore/gcscript/gcmessagehandler.h"
 #include "gcgamecore/gcscript/gcvariable.h"
+#include "gcgamecore/gcscript/scripttestnodes.h"
 #include "nwnetwork/connectionfixture.h"
 
 namespace {
@@ -532,6 +537,153 @@ TEST_F(EntityHandlerTest, AnAcknowledgementOfAnUnknownEntityIsAnsweredWithItsDes
     gcMsgFieldReader fields(reader);
     answer.Fields(fields);
     EXPECT_EQ(answer.m_nEntity, 0x8A01u);
+}
+
+// What the entity's handler of a script message saw, run by run.
+struct tSeenMessage {
+    float params[gcScriptFrame::MAX_PARAMS];
+    gcEnumerationEntryRef entry;
+    cBase* initiator;
+    cBase* participant2;
+    bool hasLocation;
+    mVector3 location;
+    std::u16string text;
+};
+std::vector<tSeenMessage>& SeenMessages() {
+    static std::vector<tSeenMessage> s_seen;
+    return s_seen;
+}
+void SeeMessage() {
+    const gcScriptFrame& frame = *gcScriptContext::GetFrame();
+    const gcEventParams& params = *gcScriptContext::GetEventParams();
+    tSeenMessage seen{{},
+                      frame.EnumEntries[0],
+                      params.pParticipants[gcEventParams::INITIATOR],
+                      params.pParticipants[2],
+                      params.pTransform != nullptr,
+                      mVector3(0.0f, 0.0f, 0.0f),
+                      params.pString ? params.pString : u""};
+    std::copy(std::begin(frame.fParams), std::end(frame.fParams), seen.params);
+    if (params.pTransform) seen.location = params.pTransform->m_pos;
+    SeenMessages().push_back(seen);
+}
+
+// A networked enumeration of script messages, and entities whose handler of entry 1 records what
+// it is given.
+class EntityMessageTest : public EntityHandlerTest {
+protected:
+    void SetUp() override {
+        EntityHandlerTest::SetUp();
+        m_pMessages = static_cast<gcEnumeration*>(cNewObject<gcEnumeration>(&m_gamePool, nullptr));
+        m_pMessages->SetName("Messages");
+        m_pMessages->SetGUID(cGUID(0x5BA, 2));
+        m_pMessages->AddFlags(cObject::OF_NETWORKED);
+        ASSERT_TRUE(cManager::Add(m_pMessages));
+        for (int i = 0; i < 3; ++i) {
+            auto* entry =
+                static_cast<gcEnumerationEntry*>(cNewObject<gcEnumerationEntry>(&m_gamePool, m_pMessages));
+            gcEnumerationEntryRef ref;
+            m_pMessages->AddEntry(entry, ref);
+        }
+        SeenMessages().clear();
+        tDoProbe::s_pOnRun = SeeMessage;
+    }
+    void TearDown() override {
+        tDoProbe::s_pOnRun = nullptr;
+        SeenMessages().clear();
+        EntityHandlerTest::TearDown();
+        delete m_pMessages;
+    }
+    gcEntity* Listening(uint32_t id, int owner) {
+        gcEntity* entity = Spawn(id, owner);
+        if (!entity) return nullptr;
+        auto* handler = static_cast<gcMessageHandler*>(cNewObject<gcMessageHandler>(&m_gamePool, entity));
+        handler->m_Message = m_pMessages->GetEntry(1);
+        auto* script = static_cast<gcEvent*>(cNewObject<gcEvent>(&m_gamePool, handler));
+        script->GetList().Append(static_cast<tDoProbe*>(cNewObject<tDoProbe>(&m_gamePool, nullptr)));
+        handler->m_pScript.Set(script);
+        entity->GetMessageHandlers().Add(handler);
+        return entity;
+    }
+    // Message entry 1 for the entity with parameters, entry 2 as the frame's first entry, the
+    // template as participant 2, a place and a text.
+    gcMsgEntitySendMessage MessageTo(const gcEntity* entity) const {
+        gcMsgEntitySendMessage message;
+        message.m_hEntity.Set(entity);
+        message.m_nLevel = 1;
+        auto reference = [](const gcEnumerationEntryRef& entry) {
+            return gcMsgEntitySendMessage::Reference{entry.GetOwnerHandle(), entry.GetItemPair().GetValue()};
+        };
+        message.m_message = reference(m_pMessages->GetEntry(1));
+        message.m_aEntries[0] = reference(m_pMessages->GetEntry(2));
+        const float params[] = {1.5f, -2.0f, 0.0f, 4.0f};
+        std::copy(std::begin(params), std::end(params), message.m_afParams);
+        message.m_ahParticipants[2].Set(m_pTemplate);
+        message.m_bHasLocation = true;
+        message.m_location.m_pos.Set(1.0f, 2.0f, 3.0f);
+        const std::u16string text = u"Open the gate";
+        std::copy(text.begin(), text.end(), message.m_szText);
+        return message;
+    }
+
+    gcEnumeration* m_pMessages = nullptr;
+};
+
+TEST_F(EntityMessageTest, TheControllingMachinesEntityTakesTheMessage) {
+    const struct {
+        bool server;
+        int owner;
+        bool runs;
+    } rows[] = {
+        {true, 0, true},    // the server's own entity
+        {true, 1, false},   // the sending client's: passed back to nobody, not run here
+        {true, 2, false},   // another client's
+        {false, 1, true},   // the client's own, from the server
+        {false, 0, false},  // the server's, on the client
+    };
+    uint32_t id = 0x8B00;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.server << " " << row.owner);
+        row.server ? BeServer() : BeClient();
+        gcEntity* entity = Listening(++id, row.owner);
+        ASSERT_NE(entity, nullptr);
+        SeenMessages().clear();
+        cLogCapture log;
+        gcMsgEntitySendMessage message = MessageTo(entity);
+        FromPeer(message, row.server);
+        EXPECT_TRUE(PeerReceives(row.server).empty());
+        EXPECT_FALSE(log.Contains("[Assert Failed!]"));
+        if (!row.runs) {
+            EXPECT_TRUE(SeenMessages().empty());
+            continue;
+        }
+        ASSERT_EQ(SeenMessages().size(), 1u);
+        const tSeenMessage& seen = SeenMessages()[0];
+        EXPECT_EQ(std::vector<float>(seen.params, seen.params + 4),
+                  (std::vector<float>{1.5f, -2.0f, 0.0f, 4.0f}));
+        EXPECT_EQ(seen.entry, m_pMessages->GetEntry(2));
+        EXPECT_EQ(seen.initiator, entity);
+        EXPECT_EQ(seen.participant2, m_pTemplate);
+        EXPECT_TRUE(seen.hasLocation);
+        EXPECT_NEAR(seen.location.y, 2.0f, 1e-3f);
+        EXPECT_EQ(seen.text, u"Open the gate");
+    }
+}
+
+TEST_F(EntityMessageTest, AMessageForAnotherEntryOrNoEntityRunsNothing) {
+    BeServer();
+    gcEntity* entity = Listening(0x8C01, 0);
+    ASSERT_NE(entity, nullptr);
+    gcMsgEntitySendMessage other = MessageTo(entity);
+    other.m_message.m_nItem = m_pMessages->GetEntry(0).GetItemPair().GetValue();
+    FromPeer(other);
+    EXPECT_TRUE(SeenMessages().empty());
+    cLogCapture log;
+    gcMsgEntitySendMessage lost = MessageTo(nullptr);
+    FromPeer(lost);
+    EXPECT_TRUE(SeenMessages().empty());
+    EXPECT_TRUE(log.Contains("Net EntitySendMessage failed for message ["));
+    EXPECT_TRUE(log.Contains("]. Entity not found."));
 }
 
 }  // namespace

@@ -281,17 +281,125 @@ TEST_F(StringValuesTest, StringTableValueGivesTheSelectedString) {
     EXPECT_FALSE(log.Lines().empty());
 }
 
-// The widget's operations wait for text controls that keep texts: the value answers as having no
-// control's text, and assignments change nothing.
-TEST_F(StringValuesTest, ControlStringIsNeutralUntilTextControlsKeepTexts) {
-    auto* value = Make<gcUIControlString>();
-    value->m_Widget.m_nKind = gcDesiredUIWidgetHelper::KIND_NONE;
-    EXPECT_EQ(Text(*value), u"");
-    value->SetText(u"x");
-    value->Assign(*Source(u"y"));
-    gcStringRef ref = String("Texts", u"First");
+// A text control as the running script's initiator: a 12-character main text and two string
+// parameters of 6.
+class ControlStringTest : public StringValuesTest {
+protected:
+    void SetUp() override {
+        StringValuesTest::SetUp();
+        m_pControl = Make<gcUITextControl>();
+        ASSERT_TRUE(m_pControl->SetCapacity(12));
+        ASSERT_TRUE(m_pControl->SetStringParamCount(2, 6));
+        m_params.pParticipants[gcEventParams::INITIATOR] = m_pControl;
+        m_context.emplace(&m_params, &m_frame, nullptr);
+    }
+    gcUIControlString* Value(uint32_t target, uint32_t param) {
+        auto* value = Make<gcUIControlString>();
+        value->m_nTarget = target;
+        value->m_nParam = param;
+        return value;
+    }
+
+    gcUITextControl* m_pControl = nullptr;
+    gcEventParams m_params;
+    gcScriptFrame m_frame;
+    std::optional<gcScriptContext> m_context;
+};
+
+TEST_F(ControlStringTest, TextsGoToTheMainTextOrTheParameter) {
+    gcUIControlString* main = Value(gcUIControlString::TARGET_TEXT, 1);
+    gcUIControlString* param = Value(gcUIControlString::TARGET_PARAM, 1);
+    cLogCapture log;
+    main->SetText(u"Hello there, world");
+    param->SetText(u"Parameter");
+    EXPECT_EQ(std::u16string(m_pControl->GetText()), u"Hello there");
+    EXPECT_EQ(std::u16string(m_pControl->GetStringParam(1)), u"Param");
+    EXPECT_EQ(std::u16string(m_pControl->GetStringParam(0)), u"");
+    EXPECT_EQ(Text(*main), u"Hello there");
+    EXPECT_EQ(Text(*param), u"Param");
+    EXPECT_EQ(Text(*main, 4), u"Hel");
+    main->Assign(*Source(u"Assigned"));
+    param->Assign(*Source(u"Source text"));
+    EXPECT_EQ(Text(*main), u"Assigned");
+    EXPECT_EQ(Text(*param), u"Sourc");
+    // A target other than 1 is the main text.
+    EXPECT_EQ(Text(*Value(7, 1)), u"Assigned");
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(ControlStringTest, ParametersOutsideTheControlTouchNothing) {
+    m_pControl->SetText(u"Kept");
+    for (uint32_t index : {2u, 100u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+        gcUIControlString* value = Value(gcUIControlString::TARGET_PARAM, index);
+        cLogCapture log;
+        EXPECT_EQ(Text(*value), u"") << index;
+        value->SetText(u"Lost");
+        value->Assign(*Source(u"Lost"));
+        EXPECT_EQ(log.Count("Cannot change UI control text param ["), 2) << index;
+        EXPECT_EQ(std::u16string(m_pControl->GetText()), u"Kept") << index;
+    }
+}
+
+// An un-buffered control takes a table string as its reference (here from another control that
+// shows it, participant 1), and the value answers with it.
+TEST_F(ControlStringTest, AnUnbufferedControlTakesTheTableString) {
+    ASSERT_TRUE(m_pControl->SetCapacity(0));
+    const gcStringRef first = String("Texts", u"First");
+    auto* shown = Make<gcUITextControl>();
+    ASSERT_TRUE(shown->SetTextString(first));
+    m_params.pParticipants[1] = shown;
+    gcUIControlString* source = Value(gcUIControlString::TARGET_TEXT, 0);
+    source->m_Widget.m_nKind = gcDesiredUIWidgetHelper::KIND_INITIATOR + 1;
+    gcUIControlString* value = Value(gcUIControlString::TARGET_TEXT, 0);
+    value->Assign(*source);
+    EXPECT_EQ(m_pControl->GetStringRef(), first);
+    gcStringRef ref;
     value->GetStringRef(ref);
-    EXPECT_EQ(ref, gcStringRef());
+    EXPECT_EQ(ref, first);
+    EXPECT_EQ(Text(*value), u"First");
+    // Its text cannot be set: there is no buffer.
+    cLogCapture log;
+    value->SetText(u"x");
+    EXPECT_TRUE(log.Contains("Cannot change UI control text on an un-buffered control"));
+    EXPECT_EQ(Text(*value), u"First");
+}
+
+// Without a text control (no widget, the initiator not a text control, no running script) the
+// value gives the empty text and sets nothing.
+TEST_F(ControlStringTest, WithoutAControlNothingIsSet) {
+    m_pControl->SetText(u"Kept");
+    m_pControl->SetText(u"Param", 0);
+    struct Case {
+        int32_t kind;
+        cBase* initiator;
+        bool script;
+        int reports;
+    };
+    cBase* other = Make<gcValNumber>();
+    const Case cases[] = {
+        {gcDesiredUIWidgetHelper::KIND_NONE, m_pControl, true, 0},
+        {gcDesiredUIWidgetHelper::KIND_INITIATOR, other, true, 4},
+        {gcDesiredUIWidgetHelper::KIND_INITIATOR, nullptr, true, 4},
+        {gcDesiredUIWidgetHelper::KIND_INITIATOR, m_pControl, false, 4},
+    };
+    for (const Case& c : cases) {
+        m_params.pParticipants[gcEventParams::INITIATOR] = c.initiator;
+        if (!c.script) m_context.reset();
+        for (uint32_t target : {0u, 1u}) {
+            gcUIControlString* value = Value(target, 0);
+            value->m_Widget.m_nKind = c.kind;
+            cLogCapture log;
+            EXPECT_EQ(Text(*value), u"");
+            value->SetText(u"x");
+            value->Assign(*Source(u"y"));
+            gcStringRef ref = String("Texts", u"First");
+            value->GetStringRef(ref);
+            EXPECT_EQ(ref, gcStringRef());
+            EXPECT_EQ(log.Count("Action/Evaluation: Selects invalid UI Widget."), c.reports) << c.kind;
+        }
+    }
+    EXPECT_EQ(std::u16string(m_pControl->GetText()), u"Kept");
+    EXPECT_EQ(std::u16string(m_pControl->GetStringParam(0)), u"Param");
 }
 
 // A table "Cells" of 3 rows: a float column, a string-buffer column of 4100 bytes, a string-table

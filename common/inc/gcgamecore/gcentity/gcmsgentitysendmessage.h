@@ -48,8 +48,8 @@ public:
         if (m_bHasLocation) v.Transform("location", m_location);
         v.WideText("text", m_szText, TEXT_SIZE);
     }
-    // The server passes it on to the entity's controller; an unknown entity is reported.
-    // TODO(entities): the delivery here waits for gcEntity::HandleMessage (the controller base).
+    // The server passes it on to the entity's controller; then the entity takes it here, with its
+    // own handlers first, when this machine controls it. An unknown entity is reported.
     void Handle(cBitStreamReader& stream, nwConnectionHandle sender);
     // "Entity=%s/Template=%s/Message=%s/LoHi=%i".
     void Describe(char* text, int size) const override;

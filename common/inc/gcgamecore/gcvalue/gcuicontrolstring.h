@@ -17,14 +17,14 @@ public:
 
     explicit gcUIControlString(cBase* owner = nullptr) : gcStringValueT(owner) {}
 
-    // TODO(user interface): the control's text or string parameter once text controls keep texts;
-    // the empty text until then.
+    // Target 1: the string parameter (empty outside the control's parameters); else the control's
+    // text. The empty text without a control.
     void GetText(char16_t* out, int size) const override;
     // The control's own string reference; empty without a control or one.
     void GetStringRef(gcStringRef& out) const override;
-    // TODO(user interface): the control's SetText with the parameter index; nothing until then.
+    // The control's SetText with the parameter index; nothing without a control.
     void SetText(const char16_t* text) override;
-    // TODO(user interface): the control's set-text-from-string-value operation; nothing until then.
+    // The control takes the value (its table string, else its text) at the parameter index.
     void Assign(const gcStringValue& value) override;
 #if !defined(KG_FINAL)
     // "<widget>.Text", then "[index]" for target 1.
@@ -40,6 +40,9 @@ public:
 private:
     // The selected text control, reported when there is none.
     gcUITextControl* Resolve() const;
+    // The control's parameter index: -1 for the main text; an index too large for the control's
+    // int stays out of its range rather than wrapping to the main text.
+    int ParamIndex() const;
 };
 
 struct gcUIControlString::Record
