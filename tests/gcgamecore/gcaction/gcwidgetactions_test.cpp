@@ -13,6 +13,7 @@
 #include "eengine/emodels/esprite.h"
 #include "gcgamecore/gcaction/actionfamily.h"
 #include "gcgamecore/gcaction/gcdouieditboxop.h"
+#include "gcgamecore/gcaction/gcdouifade.h"
 #include "gcgamecore/gcaction/gcdouisetfocus.h"
 #include "gcgamecore/gcaction/gcdouisetfont.h"
 #include "gcgamecore/gcaction/gcdouisetorigin.h"
@@ -25,7 +26,9 @@
 #include "gcgamecore/gcscript/gcscriptframe.h"
 #include "gcgamecore/gcscript/gcstring.h"
 #include "gcgamecore/gcscript/scripttestnodes.h"
+#include "gcgamecore/gcui/gcui.h"
 #include "gcgamecore/gcui/gcuieditbox.h"
+#include "gcgamecore/gcui/gcuifade.h"
 #include "gcgamecore/gcui/gcuitextcontrol.h"
 #include "gcgamecore/gcui/uitestkit.h"
 #include "gcgamecore/gcvalue/gcvalnumber.h"
@@ -414,6 +417,38 @@ TEST_F(WidgetActionsTest, EditBoxTextOperationsNeedAText) {
     // A text control that is not an edit box is refused.
     action->m_nOperation = gcDoUIEditBoxOp::OP_BACKSPACE;
     EXPECT_EQ(Run(*action, m_pText), 0.0f);
+}
+
+TEST_F(WidgetActionsTest, FadeStartsAFaderOfTheGlobalLayer) {
+    gcUI& global = gcUI::GetGlobal();
+    global.ResetFades();
+    auto* action = Make<gcDoUIFade>();
+    m_actions.push_back(action);
+    {
+        cLogCapture log;
+        EXPECT_EQ(Run(*action, nullptr), 0.0f);
+        EXPECT_TRUE(log.Contains("UIFade: Invalid material selected for fade."));
+        EXPECT_FALSE(global.GetScreenFade().IsActive());
+    }
+    tRecordMtl material("FadeMtl");
+    action->m_hMaterial = &material;
+    action->m_time.Set(Number(action, 0.5f));
+    action->m_amount.Set(Number(action, 0.25f));
+    EXPECT_EQ(Run(*action, nullptr), 1.0f);
+    const gcUIFade& fade = global.GetScreenFade();
+    EXPECT_TRUE(fade.IsActive());
+    EXPECT_TRUE(fade.GetFlags() & gcUIFade::UIFADE_COVER);
+    EXPECT_EQ(fade.GetMaterial(), &material);
+    EXPECT_EQ(fade.GetBarSize(), 0.25f);
+    EXPECT_FALSE(global.GetLetterbox().IsActive());
+    action->m_nFader = 2;
+    EXPECT_EQ(Run(*action, nullptr), 0.0f);
+    action->m_nFader = 1;
+    action->m_nFlags = gcDoUIFade::FLAG_FULLSCREEN;
+    EXPECT_EQ(Run(*action, nullptr), 1.0f);
+    EXPECT_TRUE(global.GetLetterbox().IsActive());
+    EXPECT_FALSE(global.GetLetterbox().GetFlags() & gcUIFade::UIFADE_COVER);
+    global.ResetFades();
 }
 
 }  // namespace
