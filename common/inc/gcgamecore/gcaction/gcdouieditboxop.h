@@ -7,9 +7,9 @@
 #include "gcgamecore/gcaction/gcuiwidgetaction.h"
 #include "gcgamecore/gcscript/gcstringvalue.h"
 #include "gcgamecore/gcscript/gcvalueref.h"
-#include "gcgamecore/gcui/gcuiwidget.h"
+#include "gcgamecore/gcui/gcuieditbox.h"
 
-class gcDoUIEditBoxOp : public gcUIWidgetActionT<gcDoUIEditBoxOp, gcUIWidget> {
+class gcDoUIEditBoxOp : public gcUIWidgetActionT<gcDoUIEditBoxOp, gcUIEditBox> {
 public:
     static constexpr const char* TYPE_NAME = "gcDoUIEditBoxOp";
     static constexpr const char* DISPLAY_NAME = "UI EditBox Op";
@@ -18,8 +18,7 @@ public:
 
     explicit gcDoUIEditBoxOp(cBase* owner = nullptr) : gcUIWidgetActionT(owner) {}
 
-    // TODO(interface controls): the control operations this action calls; until then it changes
-    // nothing and answers 0.0.
+    // 0.0 without the edit box, or for 0 and 1 without a text; else 1.0.
     float Execute() override;
 #if !defined(KG_FINAL)
     void Describe(cTextWriter& text) const override;
@@ -33,6 +32,9 @@ public:
         OP_SET_CURSOR = 4,
         OP_MOVE_CURSOR = 5,
     };
+    // The text of operations 0 and 1, in 16-bit characters with the terminator.
+    static constexpr int TEXT_SIZE = 4096;
+
     uint32_t m_nOperation = OP_BACKSPACE;
     cBasePtr<gcStringValue> m_pText{this};
     gcValueRef m_value{this};

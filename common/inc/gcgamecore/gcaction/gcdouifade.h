@@ -31,7 +31,7 @@ public:
 
     explicit gcDoUIFade(cBase* owner = nullptr) : gcExpressionT(owner) { m_params.SetSize(MAX_PARAMS); }
 
-    // TODO(interface controls): the fader's start; until then it changes nothing and answers 0.0.
+    // 0.0 without a sprite material, the layer or fader 0 or 1; else the fade starts and 1.0.
     float Execute() override;
 #if !defined(KG_FINAL)
     void Describe(cTextWriter& text) const override;

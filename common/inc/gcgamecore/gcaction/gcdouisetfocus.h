@@ -15,8 +15,7 @@ public:
 
     explicit gcDoUISetFocus(cBase* owner = nullptr) : gcUIWidgetActionT(owner) {}
 
-    // TODO(interface controls): the control operations this action calls; until then it changes
-    // nothing and answers 0.0.
+    // 0.0 without the widget or its dialog; else 1.0 whatever the focus did.
     float Execute() override;
 #if !defined(KG_FINAL)
     void Describe(cTextWriter& text) const override;

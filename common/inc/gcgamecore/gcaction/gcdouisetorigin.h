@@ -15,8 +15,7 @@ public:
 
     explicit gcDoUISetOrigin(cBase* owner = nullptr) : gcUIWidgetActionT(owner) {}
 
-    // TODO(interface controls): the origin operations of widgets and dialogs; until then it changes
-    // nothing. It answers 1.0 in every case.
+    // 1.0 in every case, also when neither the widget nor the dialog resolves.
     float Execute() override;
 #if !defined(KG_FINAL)
     void Describe(cTextWriter& text) const override;

@@ -17,8 +17,7 @@ public:
 
     explicit gcDoUISetSprite(cBase* owner = nullptr) : gcUIWidgetActionT(owner) {}
 
-    // TODO(interface controls): the control operations this action calls; until then it changes
-    // nothing and answers 0.0.
+    // 0.0 without the control, without the sprite (silently) or for a state outside 0..2.
     float Execute() override;
 #if !defined(KG_FINAL)
     void Describe(cTextWriter& text) const override;

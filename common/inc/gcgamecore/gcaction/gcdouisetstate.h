@@ -18,8 +18,8 @@ public:
 
     explicit gcDoUISetState(cBase* owner = nullptr) : gcUIWidgetActionT(owner) {}
 
-    // TODO(interface controls): the control operations this action calls; until then it changes
-    // nothing and answers 0.0.
+    // 0.0 without the widget, or for a size or sprite bit on a widget that is not a control (nothing
+    // changes). Positions are clamped to what the widget stores; a NaN skips its own bit.
     float Execute() override;
 #if !defined(KG_FINAL)
     void Describe(cTextWriter& text) const override;

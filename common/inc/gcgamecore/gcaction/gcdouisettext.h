@@ -23,8 +23,8 @@ public:
 
     explicit gcDoUISetText(cBase* owner = nullptr) : gcUIWidgetActionT(owner) {}
 
-    // TODO(interface controls): the text control's setters; until then it changes nothing and
-    // answers 0.0.
+    // 0.0 without the control or, for source 2, without the table string; 1.0 otherwise, also when
+    // the control refuses the parameter index.
     float Execute() override;
 #if !defined(KG_FINAL)
     // "%s.SetText( [%s] )", with "[%i]" after the widget in parameter mode.

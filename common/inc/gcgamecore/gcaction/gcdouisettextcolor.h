@@ -16,8 +16,7 @@ public:
 
     explicit gcDoUISetTextColor(cBase* owner = nullptr) : gcUIWidgetActionT(owner) {}
 
-    // TODO(interface controls): the control operations this action calls; until then it changes
-    // nothing and answers 0.0.
+    // 0.0 without the control; else 1.0, also for a slot outside 0..3 (nothing changes).
     float Execute() override;
 #if !defined(KG_FINAL)
     void Describe(cTextWriter& text) const override;

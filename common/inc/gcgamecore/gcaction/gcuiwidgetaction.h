@@ -9,6 +9,14 @@
 #include "gcgamecore/gcui/gcdesireduiwidgethelper.h"
 #include "gcgamecore/gcui/gcuidialog.h"
 
+class eSprite;
+class gcUIControl;
+
+// The control's sprite of the state (0 enabled, 1 disabled, 2 focused) becomes the sprite (null
+// clears it), with a layout request when it changes. Another state is reported as "<who>: Invalid
+// sprite state [%i]" and changes nothing: false.
+bool gcSetControlSprite(gcUIControl& control, int32_t state, eSprite* sprite, const char* who);
+
 // A widget selection in a record: assigned when copied; the dialog of a fixed widget is visited as
 // a reference.
 template <>

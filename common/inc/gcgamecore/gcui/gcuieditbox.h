@@ -6,6 +6,8 @@
 // version-4 block: the text-control record, the edit flags (32-bit), the blink period (time) and
 // the caret sprite (count, written as 1, and reference).
 
+#include <cstdint>
+
 #include "ccore/ctime.h"
 #include "gcgamecore/gcui/gcuitextcontrol.h"
 
@@ -49,7 +51,11 @@ public:
     // -- Editing --
     // Clamped to 0..length; a change shows the caret and restarts the blink.
     void SetCursor(int index);
-    void MoveCursor(int delta) { SetCursor(m_nCaret + delta); }
+    // The sum is formed wide: a delta from a script can reach the 32-bit ends.
+    void MoveCursor(int delta) {
+        const int64_t target = static_cast<int64_t>(m_nCaret) + delta;
+        SetCursor(static_cast<int>(target < 0 ? 0 : target > GetLength() ? GetLength() : target));
+    }
     // The text at the position (below 0: the caret); refused whole when it does not fit.
     bool InsertText(const char16_t* text, int position = -1);
     bool AppendText(const char16_t* text);

@@ -2,7 +2,15 @@
 
 cCLASS_STARTUP(gcDoUISetFont);
 
-float gcDoUISetFont::Execute() { return 0.0f; }
+float gcDoUISetFont::Execute() {
+    gcUITextControl* control = ResolveWidget();
+    if (!control) return 0.0f;
+    if (control->GetFont() != m_hFont.Get()) {
+        control->SetFont(m_hFont);
+        control->InvalidateLayout();
+    }
+    return 1.0f;
+}
 
 #if !defined(KG_FINAL)
 void gcDoUISetFont::Describe(cTextWriter& text) const {

@@ -4,7 +4,12 @@
 
 cCLASS_STARTUP(gcDoUISetTextColor);
 
-float gcDoUISetTextColor::Execute() { return 0.0f; }
+float gcDoUISetTextColor::Execute() {
+    gcUITextControl* control = ResolveWidget();
+    if (!control) return 0.0f;
+    if (m_nSlot >= 0 && m_nSlot <= 3) control->SetColor(m_nSlot, m_color.GetPacked());
+    return 1.0f;
+}
 
 #if !defined(KG_FINAL)
 void gcDoUISetTextColor::Describe(cTextWriter& text) const {
