@@ -2,6 +2,7 @@
 // present, then one input holding all four entity actions, each written by its class's Write, with
 // and without an event location (fuzzentityactions.h).
 
+#if !defined(KG_FINAL)
 #include <string>
 #include <vector>
 
@@ -82,3 +83,4 @@ FUZZ_SEEDS(gcgamecore_entityactions) {
     seeds.Add("6_all_client_without_location", Input(FUZZ_ENTITY_ACTIONS_CLIENT, all));
     for (const auto& record : all) delete record.second;
 }
+#endif

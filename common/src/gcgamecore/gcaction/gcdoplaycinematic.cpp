@@ -29,6 +29,7 @@ const gcStreamedCinematicConfig* gcDoPlayCinematic::FindStreamedConfig(const cBa
     auto* owner = static_cast<gcRegionBase*>(gcStateMachine::FindOfType(action, gcRegionBase::Type()));
     if (!owner) owner = gcMap::Get();
     if (!owner) {
+        (void)noOwner;  // reports are compiled out of the final build
         cREPORT(noOwner);
         return nullptr;
     }
