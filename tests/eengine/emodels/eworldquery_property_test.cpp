@@ -1,10 +1,11 @@
 // World queries against brute force: random rays and sphere casts inside each room of the query
 // world give the same hit or miss, distance, geom and piece as testing every piece of every geom
-// with the shapes' own tests; random cull boxes and spheres give exactly the pieces whose boxes
-// (static) or bounds (dynamic) they meet.
+// with the shapes' own tests, and the distance of a double-precision solve; random cull boxes and spheres
+// give exactly the pieces whose boxes (static) or bounds (dynamic) they meet.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <set>
@@ -25,6 +26,86 @@ struct Hit {
     int triangle = -1, sub = -1;
     // Another piece hit at the same distance: which one is reported follows the walk's order.
     bool tied = false;
+};
+
+// The same first contacts solved in double precision from the pieces' world-space corners, so that
+// a loss of precision in the float routines cannot hide behind a brute force that calls them too.
+// Distances are in the segment's direction as stored (its length rounded). Triangles are one-sided (the front
+// is (b - a) x (c - a)), met only while the centre starts in front and moves towards them, through their
+// enabled edges and corners; balls are plain spheres.
+struct D3 {
+    double x = 0, y = 0, z = 0;
+};
+D3 ToD(const mVector3& v) { return {v.x, v.y, v.z}; }
+D3 operator+(D3 a, D3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+D3 operator-(D3 a, D3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+D3 operator*(D3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+double Dot(D3 a, D3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+D3 Cross(D3 a, D3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+
+constexpr double NONE = 1e300;
+// A start inside a ball, where the casts report leaving it or nothing.
+constexpr double INSIDE = -1.0;
+
+struct ExactSweep {
+    D3 start, dir;
+    double length, radius;
+    // For a ray (radius 0): how far inside its edges a face point must lie.
+    double margin;
+
+    // First touch of a point grown by the radius, solved with the stable root.
+    double Point(D3 p, double grown) const {
+        const D3 w = start - p;
+        const double a = Dot(dir, dir), b = Dot(w, dir), c = Dot(w, w) - grown * grown;
+        if (c <= 0.0) return INSIDE;
+        const double disc = b * b - a * c;
+        if (b >= 0.0 || disc < 0.0) return NONE;
+        const double t = c / (-b + std::sqrt(disc));
+        return t <= length ? t : NONE;
+    }
+    // First touch of the inside of segment a-b by the sphere.
+    double Edge(D3 a, D3 b) const {
+        const D3 e = b - a, w = start - a;
+        const double ee = Dot(e, e);
+        const D3 d = dir - e * (Dot(dir, e) / ee), q = w - e * (Dot(w, e) / ee);
+        const double A = Dot(d, d), B = Dot(q, d), C = Dot(q, q) - radius * radius;
+        if (C <= 0.0) {
+            const double along = Dot(w, e) / ee;
+            return along >= 0.0 && along <= 1.0 ? INSIDE : NONE;
+        }
+        if (A < 1e-18 || B >= 0.0) return NONE;
+        const double disc = B * B - A * C;
+        if (disc < 0.0) return NONE;
+        const double t = C / (-B + std::sqrt(disc));
+        if (t > length) return NONE;
+        const double along = Dot(start + dir * t - a, e) / ee;
+        return along >= 0.0 && along <= 1.0 ? t : NONE;
+    }
+    double Triangle(const D3 v[3], int flags) const {
+        D3 n = Cross(v[1] - v[0], v[2] - v[0]);
+        n = n * (1.0 / std::sqrt(Dot(n, n)));
+        const double approach = Dot(dir, n), height = Dot(start - v[0], n);
+        if (approach >= 0.0 || height < 0.0) return NONE;
+        double best = NONE;
+        const double t = (height - radius) / -approach;
+        if (t >= 0.0 && t <= length) {
+            const D3 p = start + dir * t;
+            bool inside = true;
+            for (int i = 0; i < 3 && inside; ++i) {
+                const D3 side = Cross(n, v[(i + 1) % 3] - v[i]);
+                inside = Dot(p - v[i], side) >= margin * std::sqrt(Dot(side, side));
+            }
+            if (inside) best = t;
+        }
+        if (radius <= 0.0) return best;
+        for (int i = 0; i < 3; ++i) {
+            const double edge = flags & (1 << i) ? Edge(v[i], v[(i + 1) % 3]) : NONE;
+            const double corner = flags & (8 << i) ? Point(v[i], radius) : NONE;
+            if (edge == INSIDE || corner == INSIDE) return INSIDE;
+            best = std::min({best, edge, corner});
+        }
+        return best;
+    }
 };
 
 class WorldQueryProperties : public ::testing::Test {
@@ -71,6 +152,82 @@ protected:
             }
         return best;
     }
+    // The nearest contact in double precision over every piece the brute force walks.
+    double Exact(const mSegment& world, double radius, double lengthPad, double margin) {
+        const ExactSweep sweep{ToD(world.m_start), ToD(world.m_direction), world.m_fLength + lengthPad,
+                               std::max(radius, 0.0), radius > 0.0 ? 0.0 : margin};
+        double best = NONE;
+        auto corners = [](const mVector3* local, const mMatrix4& frame, D3* out) {
+            for (int k = 0; k < 3; ++k) {
+                mVector3 p;
+                p.Transform(local[k], frame);
+                out[k] = ToD(p);
+            }
+        };
+        for (eStaticModel* model : {m_kit.m_pSteps, m_kit.m_pRoomFloor, m_kit.m_pFar}) {
+            const eMeshShape* mesh =
+                static_cast<eStaticModelTemplate*>(model->GetTemplate())->GetMesh()->GetCollision();
+            for (int g = 0; g < mesh->GetNumGroups(); ++g) {
+                const eMeshShape::Group* group = mesh->GetGroup(uint32_t(g));
+                const eSurface* surface = model->GetSurface(group->nSurface);
+                if (!surface || surface->IsTrigger()) continue;
+                for (int i = group->nFirst; i < group->nFirst + (group->nCount & 0x7F); ++i) {
+                    mVector3 local[3];
+                    mesh->GetTriangleVertices(i, local);
+                    D3 v[3];
+                    corners(local, model->GetLocalToWorld(), v);
+                    const double t = sweep.Triangle(v, mesh->GetTriangle(i).nFlags);
+                    if (t == INSIDE) return INSIDE;
+                    best = std::min(best, t);
+                }
+            }
+        }
+        eHeightmapShape* tiles = m_kit.m_pHeightmap->GetHeightmapTemplate()->m_pShape;
+        for (uint32_t t = 0; t < 4; ++t) {
+            mVector3 vertices[25];
+            const uint16_t* indices = nullptr;
+            const int count = tiles->GetTileTriangles(t, vertices, indices);
+            for (int i = 0; i < count; ++i) {
+                const mVector3 local[3] = {vertices[indices[3 * i]], vertices[indices[3 * i + 1]],
+                                           vertices[indices[3 * i + 2]]};
+                D3 v[3];
+                corners(local, m_kit.m_pHeightmap->GetLocalToWorld(), v);
+                const double t = sweep.Triangle(v, 0x3F);
+                if (t == INSIDE) return INSIDE;
+                best = std::min(best, t);
+            }
+        }
+        for (eDynamicModel* model : {m_kit.m_pModel, m_kit.m_pChild})
+            for (int i = 0; i < model->GetNumBodies(); ++i) {
+                eShape* shape = model->GetMesh()->GetCollider(i);
+                float ball = 0.0f;
+                if (model->GetSurface(shape->GetSurfaceIndex())->IsTrigger() || !shape->GetRadius(ball))
+                    continue;
+                mMatrix4 frame;
+                model->GetColliderTransform(i, frame);
+                const double t = sweep.Point(ToD(frame.m_pos), double(ball) + sweep.radius);
+                if (t == INSIDE) return INSIDE;
+                best = std::min(best, t);
+            }
+        return best;
+    }
+    // Hit or miss as the double solve says, where it says so beyond a tenth of a millimetre: a
+    // grazing contact, or one at the segment's very end, may go either way in float.
+    void CheckExact(const mSegment& segment, float radius, const Hit& actual, int i) {
+        constexpr double PAD = 1e-4;
+        const double exact = Exact(segment, radius, 0.0, 0.0);
+        if (exact == INSIDE) return;
+        if (actual.hit && exact != NONE) {
+            ASSERT_NEAR(actual.distance, exact, 1e-4) << i;
+            return;
+        }
+        if (actual.hit)
+            ASSERT_NE(Exact(segment, radius + PAD, PAD, -PAD), NONE)
+                << i << " hit where the double solve misses";
+        else
+            ASSERT_EQ(Exact(segment, radius - PAD, -PAD, PAD), NONE)
+                << i << " missed what the double solve hits";
+    }
     Hit Query(const mSegment& world, float radius) {
         eRayCastResult result;
         Hit hit;
@@ -102,13 +259,44 @@ protected:
             y(b.m_min.y + 0.5f, b.m_max.y - 0.5f), z(-0.5f, 8.0f);
         return mVector3(x(m_rng), y(m_rng), z(m_rng));
     }
+    // From a random point of room B past one of the balls, its centre missed by a hair less than
+    // the contact distance: the grazing contacts where cancellation in float shows.
+    mSegment Grazing(float radius) {
+        eDynamicModel* model = m_kit.m_pModel;
+        const int body = std::uniform_int_distribution<int>(0, model->GetNumBodies() - 1)(m_rng);
+        float ball = 0.0f;
+        model->GetMesh()->GetCollider(body)->GetRadius(ball);
+        mMatrix4 frame;
+        model->GetColliderTransform(body, frame);
+        const mVector3 centre = frame.m_pos;
+        mVector3 start, to;
+        do {
+            start = Inside(m_kit.RoomB());
+            to.Sub(centre, start);
+        } while (to.Length() < 4.0f);
+        mVector3 side =
+            mAbs(to.z) < 0.9f * to.Length() ? mVector3(-to.y, to.x, 0.0f) : mVector3(0.0f, -to.z, to.y);
+        side.Normalize();
+        const float miss =
+            (ball + radius) * (1.0f - std::uniform_real_distribution<float>(0.0f, 2e-4f)(m_rng));
+        mVector3 aim;
+        aim.SetAddScaled(centre, side, miss);
+        mVector3 along;
+        along.Sub(aim, start);
+        mVector3 end;
+        end.SetAddScaled(start, along, (to.Length() + 1.0f) / along.Length());
+        return mSegment(start, end);
+    }
+    // The random segments, then a quarter as many grazing ones.
     void Compare(int count, float radius) {
         int hits = 0;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count + count / 4; ++i) {
             const eRoom* room = i % 2 ? m_kit.RoomA() : m_kit.RoomB();
-            const mSegment segment(Inside(room), Inside(room));
+            const mSegment segment = i < count ? mSegment(Inside(room), Inside(room)) : Grazing(radius);
             if (segment.m_fLength < 0.01f) continue;
             const Hit expected = BruteForce(segment, radius), actual = Query(segment, radius);
+            // A start touching a piece is an overlap, which the double solve does not model.
+            if (!actual.hit || actual.distance >= 1e-3f) CheckExact(segment, radius, actual, i);
             ASSERT_EQ(actual.hit, expected.hit) << i;
             if (!expected.hit) continue;
             ++hits;
