@@ -14,6 +14,7 @@ struct cFuzzRelationshipWorld : cFuzzEntityWorld {
             templates->CreateObject(gcEntityTemplate::Type(), FUZZ_RELATIONSHIP_TEMPLATE, pool, false, true));
         entityTemplate->SetName("Linked");
         entityTemplate->m_Relationships.Add(cHandleT<gcEnumeration>(names));
+        entityTemplate->m_nTemplateFlags |= gcEntityTemplate::ETF_KEEP_DEFAULTS;
         entityTemplate->Initialize(pool, false);
         entityTemplate->m_RelationshipDefaults[0][2].Set(names);
         entity = static_cast<gcEntity*>(
