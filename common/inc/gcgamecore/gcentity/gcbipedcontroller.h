@@ -102,5 +102,8 @@ protected:
 private:
     struct Record;
     void CopyBipedFields(const gcBipedController& source);
+    // The physics controller whose airborne tests count: none while the requested (else the
+    // current) configuration switches gravity off.
+    const eBipedController* GetFallingPhysics() const;
     static inline float s_fPeakError = 0.0f;
 };

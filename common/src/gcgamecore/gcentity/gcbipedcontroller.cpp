@@ -81,17 +81,19 @@ void gcBipedController::SetOrientationFree(bool free) {
     if (eBipedController* biped = GetBipedPhysics()) biped->SetAlignToGround(free);
 }
 
-bool gcBipedController::IsAirborne() const {
+const eBipedController* gcBipedController::GetFallingPhysics() const {
     const gcEntityAnimationConfig* config = m_pRequestedConfig ? m_pRequestedConfig : m_pCurrentConfig;
-    if (config && config->HasFlags(CONFIG_NO_GRAVITY)) return false;
-    const eBipedController* biped = GetBipedPhysics();
+    if (config && config->HasFlags(CONFIG_NO_GRAVITY)) return nullptr;
+    return GetBipedPhysics();
+}
+
+bool gcBipedController::IsAirborne() const {
+    const eBipedController* biped = GetFallingPhysics();
     return biped && biped->IsFalling();
 }
 
 bool gcBipedController::IsAirborneTouching() const {
-    const gcEntityAnimationConfig* config = m_pRequestedConfig ? m_pRequestedConfig : m_pCurrentConfig;
-    if (config && config->HasFlags(CONFIG_NO_GRAVITY)) return false;
-    const eBipedController* biped = GetBipedPhysics();
+    const eBipedController* biped = GetFallingPhysics();
     return biped && biped->IsFallingInContact();
 }
 
