@@ -11,6 +11,7 @@
 #include "ccore/creadblock.h"
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
+#include "gcgamecore/gcentity/gcentitytemplate.h"
 #include "gcgamecore/gcentity/gcnpcbipedcontrollertemplate.h"
 #include "gcgamecore/gcentity/gcnpcflyingcontrollertemplate.h"
 #include "gcgamecore/gcentity/gcpcbipedcontrollertemplate.h"
@@ -31,11 +32,14 @@ public:
     explicit tVehicleController(cBase* owner = nullptr) : gcVehicleController(owner) {}
     void Move(cTime) override {}
 };
-class tVehicleTemplate : public gcVehicleControllerTemplate {
+// A template of an abstract row as a game's code might make it: it writes as its abstract class.
+template <class Abstract>
+class tAbstractTemplate : public Abstract {
 public:
-    explicit tVehicleTemplate(cBase* owner = nullptr) : gcVehicleControllerTemplate(owner) {}
+    explicit tAbstractTemplate(cBase* owner = nullptr) : Abstract(owner) {}
     const cType* GetControllerType() const override { return gcVehicleController::Type(); }
 };
+using tVehicleTemplate = tAbstractTemplate<gcVehicleControllerTemplate>;
 
 // One class's block, written and read through an object of a concrete class below it.
 struct Row {
@@ -248,6 +252,50 @@ TEST_F(ControllerRecordTest, ConcreteTemplatesMakeTheirPairAndAbstractRowsNothin
     }
     tVehicleController vehicle;
     EXPECT_TRUE(vehicle.IsPhysicsDriven());
+}
+
+// Data that lists a template of an abstract row cannot make it: that slot of the entity template
+// stays empty and the controllers after it are read.
+TEST_F(ControllerRecordTest, AnAbstractTemplateListedInDataLeavesItsSlotEmpty) {
+    const struct {
+        const char* name;
+        std::function<cBase*(cMemPool*, cBase*)> make;
+    } rows[] = {
+        {"creature",
+         [](cMemPool* p, cBase* o) {
+             return cNewObject<tAbstractTemplate<gcCreatureControllerTemplate>>(p, o);
+         }},
+        {"biped", [](cMemPool* p,
+                     cBase* o) { return cNewObject<tAbstractTemplate<gcBipedControllerTemplate>>(p, o); }},
+        {"flying", [](cMemPool* p,
+                      cBase* o) { return cNewObject<tAbstractTemplate<gcFlyingControllerTemplate>>(p, o); }},
+        {"vehicle",
+         [](cMemPool* p, cBase* o) {
+             return cNewObject<tAbstractTemplate<gcVehicleControllerTemplate>>(p, o);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* written = static_cast<gcEntityTemplate*>(cNewObject<gcEntityTemplate>(&m_pool, nullptr));
+        written->SetName("Listed");
+        auto* simple = static_cast<gcEntityControllerTemplate*>(
+            cNewObject<gcSimpleControllerTemplate>(&m_pool, written));
+        simple->m_fSpeedSmoothing = 0.75f;
+        written->m_ControllerTemplates.Add(
+            static_cast<gcEntityControllerTemplate*>(row.make(&m_pool, written)));
+        written->m_ControllerTemplates.Add(simple);
+        const std::string path = Save([&](cFile& f) { written->Write(f); });
+        auto* read = static_cast<gcEntityTemplate*>(cNewObject<gcEntityTemplate>(&m_pool, nullptr));
+        // The reader asks the registry whether the type can be made before it asks for one.
+        Restore(path, [&](cFile& f) { return read->Read(f, &m_pool); });
+        ASSERT_EQ(read->m_ControllerTemplates.GetSize(), 2);
+        EXPECT_EQ(read->m_ControllerTemplates[0], nullptr);
+        auto* after = DynamicCast<gcSimpleControllerTemplate>(read->m_ControllerTemplates[1]);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->m_fSpeedSmoothing, 0.75f);
+        delete read;
+        delete written;
+    }
 }
 
 }  // namespace
