@@ -190,6 +190,17 @@ TEST_F(BipedTest, TheAirTimeCountsUpInTheAirAndResetsOnTheFirstUpdateOnTheGround
     EXPECT_GT(airborne, FRAME);
 }
 
+// In the air the airborne test holds, until a requested configuration switches gravity off.
+TEST_F(BipedTest, TheAirborneTestIsFalseWhileTheConfigurationSwitchesGravityOff) {
+    gcEntity* entity = ActiveWalker(false, mVector3(0.0f, 0.0f, 20.0f));
+    gcBipedController* biped = Biped(entity);
+    Walk().Step(3);
+    EXPECT_TRUE(biped->IsAirborne());
+    EXPECT_FALSE(biped->IsAirborneTouching());
+    biped->PlayAnimation(MakeConfig(MakeAnimation(60, true), 0x1), cTime(0), false);
+    EXPECT_FALSE(biped->IsAirborne());
+}
+
 // -- The player's move --------------------------------------------------------------------------------
 
 // The root walks 0.1 along +y and climbs 0.05 per frame: the speed scale takes the stride, the
