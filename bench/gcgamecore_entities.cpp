@@ -2,9 +2,12 @@
 // tree), two sound channels and two variable sets of 16 values, then deleted with their spawn blocks; beside
 // a plain C++ loop that allocates objects of the same sizes with new and frees them. The spawn block's bytes
 // per entity are reported beside the time.
+// The entity pass: 1,000 active entities of the simple controller walking a looping animation's root
+// motion through gcEntity::UpdateAll, beside a plain loop that does the same per entity on plain data.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -18,8 +21,10 @@
 #include "eengine/eaudio/esound.h"
 #include "eengine/emodels/dynamicmodeltestkit.h"
 #include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcentity/gcentitymotion.h"
 #include "gcgamecore/gcentity/gcentitysoundconfig.h"
 #include "gcgamecore/gcentity/gcentitytemplate.h"
+#include "gcgamecore/gcentity/gcsimplecontrollertemplate.h"
 #include "gcgamecore/gcgame/gcconfig.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcscript/gcfloatset.h"
@@ -85,19 +90,23 @@ struct bScene {
         }
         m_pTemplate->Initialize(&m_pool, false);
 
-        // The bytes a spawn's allocations take, counted by a fill scope without a block; the template's
-        // block is that, as a data set sizes it.
+        m_nUsedBytes = SizeSpawnBlock(m_pTemplate, 1);
+    }
+    // The bytes a spawn's allocations take, counted by a fill scope without a block; the template's
+    // block is that, as a data set sizes it.
+    uint32_t SizeSpawnBlock(gcEntityTemplate* entityTemplate, uint32_t probeSerial) {
         cMemPool* dynamic = m_pGame->GetCinematicPool();
         cBlockAllocation count;
         count.BeginAlloc(dynamic, 0);
-        auto* probe = static_cast<gcEntity*>(gcEntity::Type()->New(dynamic, m_pTemplate));
-        probe->SetGUID(cGUID(0x5B000000, 1));
-        probe->SetTemplate(m_pTemplate);
+        auto* probe = static_cast<gcEntity*>(gcEntity::Type()->New(dynamic, entityTemplate));
+        probe->SetGUID(cGUID(0x5B000000, probeSerial));
+        probe->SetTemplate(entityTemplate);
         probe->Initialize(dynamic, true);
         count.End();
-        m_nUsedBytes = count.nSize;
+        const uint32_t used = count.nSize;
         delete probe;
-        m_pTemplate->m_nSpawnBlockSize = (m_nUsedBytes / CMEMALLOCATOR_HOSTFACTOR + 15) & ~15u;
+        entityTemplate->m_nSpawnBlockSize = (used / CMEMALLOCATOR_HOSTFACTOR + 15) & ~15u;
+        return used;
     }
     ~bScene() {
         for (auto it = m_owned.rbegin(); it != m_owned.rend(); ++it) delete *it;
@@ -168,5 +177,118 @@ void BM_Spawn1000_Baseline_NewDelete(benchmark::State& state) {
     state.counters["ns_per_spawn"] = NsPerSpawn();
 }
 BENCHMARK(BM_Spawn1000_Baseline_NewDelete)->Unit(benchmark::kMicrosecond);
+
+// -- The entity pass ------------------------------------------------------------------------------------
+
+constexpr int WALKERS = 1000;
+constexpr int FRAME_TICKS = 20;
+constexpr int WALK_KEYS = 11;
+// The root's step along +y per key.
+constexpr float WALK_STEP = 0.1f;
+
+// 1,000 spawned entities of a simple controller on a two-node model, active, each playing the walk.
+struct bWalkers {
+    gcEntityTemplate* m_pTemplate = nullptr;
+    eAnimation* m_pWalk = nullptr;
+    std::vector<gcEntity*> m_entities;
+    uint32_t m_nUsedBytes = 0;
+
+    bWalkers() {
+        bScene& scene = Scene();
+        eMeshBuilder builder;
+        DynamicModelTestKit::AddChain(builder, 2);
+        eDynamicModelTemplate* modelTemplate = scene.m_models.MakeTemplate(scene.m_models.BuildMesh(builder));
+        eAnimationBuilder walk(2, WALK_KEYS, cTime(FRAME_TICKS));
+        walk.SetLooping(true);
+        for (int f = 0; f < WALK_KEYS; ++f)
+            for (int n = 0; n < 2; ++n) {
+                eNodePose pose;
+                pose.translation = mVector3(0.0f, n == 0 ? WALK_STEP * float(f) : 1.0f, 0.0f);
+                walk.SetPose(f, n, pose);
+            }
+        m_pWalk = scene.m_models.BuildAnimation(walk, "Walk");
+
+        m_pTemplate = scene.Make<gcEntityTemplate>();
+        m_pTemplate->SetName("Walker");
+        Register(m_pTemplate);
+        m_pTemplate->m_hGeomTemplate = modelTemplate;
+        m_pTemplate->m_ControllerTemplates.Add(scene.Make<gcSimpleControllerTemplate>(m_pTemplate));
+        m_pTemplate->Initialize(&scene.m_pool, false);
+        m_nUsedBytes = scene.SizeSpawnBlock(m_pTemplate, 2);
+        for (int i = 0; i < WALKERS; ++i) {
+            gcEntity* entity = m_pTemplate->Spawn(cGUID(0x5D000000, uint32_t(i + 1)), -1, 0);
+            entity->GetMotion()->m_turnSmoothing = mVector3::Zero();
+            entity->Activate(true);
+            entity->GetModel().PlayAnimation(cHandleT<eAnimation>(m_pWalk), cTime(0));
+            m_entities.push_back(entity);
+        }
+    }
+    // The entities go before the game whose pool holds them: destroyed spawns are deleted by the
+    // active list's compaction.
+    ~bWalkers() {
+        for (gcEntity* entity : m_entities) entity->Destroy(cTime());
+        gcEntity::CompactActiveList();
+    }
+};
+
+void BM_EntityPass1000_gcSimpleController(benchmark::State& state) {
+    static bWalkers s_walkers;
+    for (auto _ : state) gcEntity::UpdateAll(cTime(FRAME_TICKS));
+    state.SetItemsProcessed(state.iterations() * WALKERS);
+    state.counters["bytes_per_entity"] = double(s_walkers.m_nUsedBytes);
+}
+BENCHMARK(BM_EntityPass1000_gcSimpleController)->Unit(benchmark::kMicrosecond);
+
+// The same frame on plain data: each walker's clock steps and wraps, its root key pair is sampled at
+// both ends of the step, the delta is turned to the heading and added, the velocity kept, and the two
+// node matrices and the world matrix rebuilt.
+struct bPlainWalker {
+    float time = 0.0f;
+    float heading = 0.0f;
+    mVector3 position = mVector3::Zero();
+    mVector3 velocity = mVector3::Zero();
+    mMatrix4 world = mMatrix4::Identity();
+    mMatrix4 nodes[2] = {mMatrix4::Identity(), mMatrix4::Identity()};
+};
+
+void BM_EntityPass1000_Baseline_PlainLoop(benchmark::State& state) {
+    float keys[WALK_KEYS];
+    for (int f = 0; f < WALK_KEYS; ++f) keys[f] = WALK_STEP * float(f);
+    const float length = float(WALK_KEYS - 1);
+    const float dt = float(FRAME_TICKS) / 600.0f;
+    auto sample = [&](float t) {
+        const int k = int(t);
+        const float u = t - float(k);
+        return k + 1 < WALK_KEYS ? keys[k] + (keys[k + 1] - keys[k]) * u : keys[WALK_KEYS - 1];
+    };
+    std::vector<bPlainWalker> walkers(WALKERS);
+    for (auto _ : state) {
+        for (bPlainWalker& w : walkers) {
+            float next = w.time + 1.0f;
+            float step = 0.0f;
+            if (next >= length) {
+                next -= length;
+                step = sample(length) - sample(w.time) + sample(next);
+            } else {
+                step = sample(next) - sample(w.time);
+            }
+            w.time = next;
+            const float h = w.heading * 3.14159265f / 180.0f;
+            const mVector3 delta(-std::sin(h) * step, std::cos(h) * step, 0.0f);
+            w.position.Add(w.position, delta);
+            w.velocity = delta;
+            w.velocity.Scale(1.0f / dt);
+            w.nodes[0].m_pos = mVector3(0.0f, sample(w.time), 0.0f);
+            w.nodes[1].m_pos = mVector3(0.0f, sample(w.time) + 1.0f, 0.0f);
+            w.world.SetHeadingPitchRoll(w.heading, 0.0f, 0.0f);
+            w.world.m_pos = w.position;
+            benchmark::DoNotOptimize(w.world);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * WALKERS);
+    state.counters["bytes_per_entity"] = double(sizeof(bPlainWalker));
+}
+BENCHMARK(BM_EntityPass1000_Baseline_PlainLoop)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Test helpers for the physics world: a geom in a world, a surface, and box bodies made in order.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "eengine/ebase/eengineconfig.h"
@@ -60,13 +61,15 @@ private:
     std::vector<std::unique_ptr<eRigidBodyState>> m_bodies;
 };
 
-// A physics world made from a live configuration with the given capacities.
+// A physics world made from a live configuration with the given capacities: its own, or the one
+// that already lives (a game test's).
 class PhysicsTestWorld {
 public:
     PhysicsTestWorld(int nodes = 500, int pairs = 1000, int constraints = 1000) {
-        m_config.m_nAabbTreeNodes = nodes;
-        m_config.m_nCollisionPairs = pairs;
-        m_config.m_nCollisionConstraints = constraints;
+        eConfigBase* config = eConfigBase::Instance() ? eConfigBase::Instance() : &m_config.emplace();
+        config->m_nAabbTreeNodes = nodes;
+        config->m_nCollisionPairs = pairs;
+        config->m_nCollisionConstraints = constraints;
         ePhysics::Create();
     }
     ~PhysicsTestWorld() {
@@ -86,5 +89,5 @@ public:
     PhysicsTestBodies bodies;
 
 private:
-    eConfigBase m_config;
+    std::optional<eConfigBase> m_config;
 };

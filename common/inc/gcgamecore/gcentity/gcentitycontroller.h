@@ -14,6 +14,8 @@
 #include "ccore/ctime.h"
 #include "gcgamecore/gcnet/gcreplicationgroup.h"
 #include "gcgamecore/gcscript/gcstateinfo.h"
+#include "mmath/mvector2.h"
+#include "mmath/mvector3.h"
 
 class cBitStreamReader;
 class cBitStreamWriter;
@@ -26,7 +28,6 @@ class gcReplication;
 class ePath;
 class eNavPosition;
 class mMatrix4;
-class mVector3;
 
 class gcEntityController : public cNamed {
 public:
@@ -159,6 +160,11 @@ public:
     // The navigation position while it is current; null otherwise.
     eNavPosition* GetNavPosition() const;
 
+    // The base fields of another controller (its template, flags, play count, configurations, speed
+    // scale and search timer); the concrete controllers' copies run it before their own fields. The
+    // state infos stay bound to this controller's machines.
+    void CopyControllerFields(const gcEntityController& source);
+
     // The largest position error the base network state has seen in this process.
     static float GetPeakDistanceError() { return s_fPeakError; }
     static void ResetPeakDistanceError() { s_fPeakError = 0.0f; }
@@ -167,6 +173,30 @@ protected:
     // Sends the system message to the entity.
     void SendHookMessage(int message, bool tryHandlers, int route);
     void SetTargetAnglesFromEntity();
+    // MoveByAnimation; with a vertical scale (a walker's) the speed scale takes only the horizontal
+    // part, the scale the vertical one, and a turn by the animation applies even when it is none.
+    void MoveByRootMotion(cTime dt, mMatrix4& matrix, mVector3* angles, const float* verticalScale);
+
+    // The base network state's four items as read.
+    struct NetMotion {
+        mVector3 position = mVector3::Zero();
+        mVector3 angles = mVector3::Zero();
+        float fSpeed = 0.0f;
+        mVector2 direction = mVector2(0.0f, 0.0f);
+    };
+    // The move direction keeps the motion record's when the speed factor is 0.
+    void ReadNetMotion(cBitStreamReader& reader, NetMotion& out) const;
+    // How a received state is taken: whether a pending first state snaps, the error above which
+    // it snaps, the peak error kept and the text that reports a new peak.
+    struct NetSnapRule {
+        bool bFirstStateSnaps;
+        float fSnapAbove;
+        float* pPeakError;
+        const char* peakFormat;
+    };
+    // Snaps to the received position within the rule's limits (or with snap), else interpolates
+    // over INTERPOLATION_FRAMES; the received angles become the target angles.
+    void ApplyNetMotion(const NetMotion& state, bool snap, const NetSnapRule& rule);
     // The configuration reference of the replication: a custom animation, a set and entry, or the
     // attack's.
     void WriteConfigRef(cBitStreamWriter& writer, const gcEntityAnimationConfig* config) const;

@@ -429,39 +429,62 @@ void gcEntityController::WriteNetState(cBitStreamWriter& writer, bool full) {
     writer.TransferQuantized(motion->m_moveDirection.y, ANGLE_INT_BITS, ANGLE_FRAC_BITS, true);
 }
 
-void gcEntityController::ReadNetState(cBitStreamReader& reader, bool snap) {
-    gcEntity* entity = GetEntity();
-    if (!entity) return;
-    gcEntityMotion* motion = entity->GetMotion();
-    mVector3 target;
-    for (int i = 0; i < 3; ++i) target[i] = reader.ReadQuantized(POSITION_INT_BITS, POSITION_FRAC_BITS);
-    mVector3 angles;
-    for (int i = 0; i < 3; ++i) angles[i] = reader.ReadQuantized(ANGLE_INT_BITS, ANGLE_FRAC_BITS, true);
-    const float speed = reader.ReadQuantized(SCALE_INT_BITS, SCALE_FRAC_BITS, true);
-    mVector2 direction = motion ? motion->m_moveDirection : mVector2(0.0f, 0.0f);
-    if (speed != 0.0f) {
-        direction.x = reader.ReadQuantized(ANGLE_INT_BITS, ANGLE_FRAC_BITS, true);
-        direction.y = reader.ReadQuantized(ANGLE_INT_BITS, ANGLE_FRAC_BITS, true);
+void gcEntityController::ReadNetMotion(cBitStreamReader& reader, NetMotion& out) const {
+    const gcEntity* entity = GetEntity();
+    const gcEntityMotion* motion = entity ? entity->GetMotion() : nullptr;
+    for (int i = 0; i < 3; ++i) out.position[i] = reader.ReadQuantized(POSITION_INT_BITS, POSITION_FRAC_BITS);
+    for (int i = 0; i < 3; ++i) out.angles[i] = reader.ReadQuantized(ANGLE_INT_BITS, ANGLE_FRAC_BITS, true);
+    out.fSpeed = reader.ReadQuantized(SCALE_INT_BITS, SCALE_FRAC_BITS, true);
+    out.direction = motion ? motion->m_moveDirection : mVector2(0.0f, 0.0f);
+    if (out.fSpeed != 0.0f) {
+        out.direction.x = reader.ReadQuantized(ANGLE_INT_BITS, ANGLE_FRAC_BITS, true);
+        out.direction.y = reader.ReadQuantized(ANGLE_INT_BITS, ANGLE_FRAC_BITS, true);
     }
+}
+
+void gcEntityController::ApplyNetMotion(const NetMotion& state, bool snap, const NetSnapRule& rule) {
+    gcEntity* entity = GetEntity();
+    gcEntityMotion* motion = entity ? entity->GetMotion() : nullptr;
     if (!motion) return;
-    motion->m_netTargetPosition = target;
-    motion->m_fSpeedFactor = speed;
-    motion->m_moveDirection = direction;
+    motion->m_netTargetPosition = state.position;
+    motion->m_fSpeedFactor = state.fSpeed;
+    motion->m_moveDirection = state.direction;
     mMatrix4 transform;
     entity->GetLocalToWorld(transform);
-    if (snap) transform.SetHeadingPitchRoll(angles.x, angles.y, angles.z);
-    const float error = mVector3::Distance(transform[3], target);
-    if (error > s_fPeakError) {
-        s_fPeakError = error;
-        cLogInfo("!!! New Peak Entity fDistanceError Interpolation limit: %f", static_cast<double>(error));
+    if (snap) transform.SetHeadingPitchRoll(state.angles.x, state.angles.y, state.angles.z);
+    const float error = mVector3::Distance(transform[3], state.position);
+    if (error > *rule.pPeakError) {
+        *rule.pPeakError = error;
+        cLogInfo(rule.peakFormat, static_cast<double>(error));
     }
-    const bool first = entity->TakeSnapOnFirstState();
-    if (first || snap || (error > 0.0f && error < SNAP_ERROR_BELOW) || error > SNAP_ERROR_ABOVE) {
-        transform[3] = target;
+    const bool first = rule.bFirstStateSnaps && entity->TakeSnapOnFirstState();
+    if (first || snap || (error > 0.0f && error < SNAP_ERROR_BELOW) || error > rule.fSnapAbove) {
+        transform[3] = state.position;
         entity->SnapTo(transform, snap);
         motion->m_nInterpolationSteps = 0;
     } else {
         motion->m_nInterpolationSteps = INTERPOLATION_FRAMES;
     }
-    motion->m_targetAngles = angles;
+    motion->m_targetAngles = state.angles;
+}
+
+void gcEntityController::ReadNetState(cBitStreamReader& reader, bool snap) {
+    if (!GetEntity()) return;
+    NetMotion state;
+    ReadNetMotion(reader, state);
+    ApplyNetMotion(state, snap,
+                   {true, SNAP_ERROR_ABOVE, &s_fPeakError,
+                    "!!! New Peak Entity fDistanceError Interpolation limit: %f"});
+}
+
+void gcEntityController::CopyControllerFields(const gcEntityController& source) {
+    if (&source == this) return;
+    m_pTemplate = source.m_pTemplate;
+    m_nControllerFlags = source.m_nControllerFlags;
+    m_nPlayCount = source.m_nPlayCount;
+    m_pCurrentConfig = source.m_pCurrentConfig;
+    m_pRequestedConfig = source.m_pRequestedConfig;
+    m_tRequestedStart = source.m_tRequestedStart;
+    m_fSpeedScale = source.m_fSpeedScale;
+    m_tNavSearch = source.m_tNavSearch;
 }

@@ -37,6 +37,11 @@ float PathHeight(const gcEntityMotion& motion, const ePath& path, gcEntity& enti
 // -- Root motion and orientation ------------------------------------------------------------------------
 
 void gcEntityController::MoveByAnimation(cTime dt, mMatrix4& matrix, mVector3* angles) {
+    MoveByRootMotion(dt, matrix, angles, nullptr);
+}
+
+void gcEntityController::MoveByRootMotion(cTime dt, mMatrix4& matrix, mVector3* angles,
+                                          const float* verticalScale) {
     gcEntity* entity = GetEntity();
     if (!entity) return;
     entity->GetLocalToWorld(matrix);
@@ -57,7 +62,16 @@ void gcEntityController::MoveByAnimation(cTime dt, mMatrix4& matrix, mVector3* a
         translation.x = -std::sin(h) * length;
         translation.y = std::cos(h) * length;
     }
-    if (std::fabs(m_fSpeedScale - 1.0f) > EPSILON) translation.Scale(m_fSpeedScale);
+    if (!verticalScale) {
+        if (std::fabs(m_fSpeedScale - 1.0f) > EPSILON) translation.Scale(m_fSpeedScale);
+    } else {
+        // A walker's speed scales its stride; its climb has a scale of its own.
+        if (std::fabs(m_fSpeedScale - 1.0f) > EPSILON) {
+            translation.x *= m_fSpeedScale;
+            translation.y *= m_fSpeedScale;
+        }
+        if (std::fabs(*verticalScale - 1.0f) > EPSILON) translation.z *= *verticalScale;
+    }
     mVector3 world;
     world.Rotate(translation, matrix);
 
@@ -75,7 +89,7 @@ void gcEntityController::MoveByAnimation(cTime dt, mMatrix4& matrix, mVector3* a
     mVector3 result;
     if (local && config && config->HasFlags(gcEntityAnimationConfig::EACF_ROTATE_BY_ANIMATION)) {
         matrix.GetAngles(result);
-        if (rotation != mQuat::Identity()) {
+        if (verticalScale || rotation != mQuat::Identity()) {
             mVector3 turn;
             rotation.GetHeadingPitchRoll(turn);
             result.x = mWrapHeading(result.x + turn.x);
