@@ -126,7 +126,7 @@ void CheckMaps(gcGame& game, std::vector<std::string>& problems) {
     }
 }
 
-void CheckGame(std::vector<std::string>& problems) {
+void CheckGame(std::vector<std::string>& problems, const std::function<void(gcGame& game)>& inspect) {
     cStaticMemPool pool("Game", cHostBudget(static_cast<uint32_t>(gcConfig::Get()->m_nGamePoolSize)), 0);
     auto* game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
     if (!game || !game->Load()) {
@@ -135,6 +135,7 @@ void CheckGame(std::vector<std::string>& problems) {
         return;
     }
     FindPlaceholders(*game, "game", problems);
+    if (inspect) inspect(*game);
     auto* screen =
         static_cast<gcLoadingScreen*>(cNewObject<gcLoadingScreen>(&game->GetLoadingPool(), nullptr));
     screen->SetGUID(game->m_defaultLoadingScreenGUID);
@@ -147,7 +148,8 @@ void CheckGame(std::vector<std::string>& problems) {
 
 }  // namespace
 
-bool kgDemoGame::Check(const std::string& path, std::vector<std::string>* problems) {
+bool kgDemoGame::Check(const std::string& path, std::vector<std::string>* problems,
+                       const std::function<void(gcGame& game)>& inspect) {
     std::vector<std::string> found;
     std::error_code code;
     std::filesystem::path root(path);
@@ -180,7 +182,7 @@ bool kgDemoGame::Check(const std::string& path, std::vector<std::string>* proble
         else if (!gcConfig::Load())
             found.push_back("the configuration does not read");
         else
-            CheckGame(found);
+            CheckGame(found, inspect);
         gcConfig::Unload();
     }
     cFileSystem::Shutdown();

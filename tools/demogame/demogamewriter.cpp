@@ -20,6 +20,7 @@
 #include "cpackwriter.h"
 #include "demomesh.h"
 #include "demotextures.h"
+#include "demotitle.h"
 #include "eengine/emodels/elensflare.h"
 #include "eengine/emodels/elensflaresprite.h"
 #include "eengine/emodels/emesh.h"
@@ -63,6 +64,7 @@
 #include "etexturewriter.h"
 #include "gamefixturewriter.h"
 #include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcui/gcuidialog.h"
 #include "roombuilder.h"
 
 const mBox kgDemoGame::COURTYARD(mVector3(-10.0f, -4.0f, FLOOR), mVector3(10.0f, 22.0f, 10.0f));
@@ -627,20 +629,21 @@ bool kgDemoGame::WriteFolder(const std::string& folder, std::string* error) {
                             eMesh::TYPE_DIRECTORY, eGeomTemplate::TYPE_DIRECTORY, eRoom::TYPE_DIRECTORY,
                             ePortal::TYPE_DIRECTORY, eRoomSet::TYPE_DIRECTORY, eStaticLight::TYPE_DIRECTORY,
                             eNavMesh::TYPE_DIRECTORY, ePath::TYPE_DIRECTORY, eSprite::TYPE_DIRECTORY,
-                            eLensFlare::TYPE_DIRECTORY})
+                            eLensFlare::TYPE_DIRECTORY, gcUIDialog::TYPE_DIRECTORY})
         std::filesystem::create_directories(std::filesystem::path(folder) / sub, code);
     cGameFixture fixture;
     fixture.nMaps = 2;
     fixture.bNoFirstMap = false;
     fixture.bWriteMaps = true;
     std::string failure;
+    fixture.fillGame = [&](gcGame& game, cMemPool&) { WriteTitle(game, folder, KG_DEMO_TTF, &failure); };
     int maps = 0;
     fixture.makeMap = [&](gcMap& map, cMemPool&) {
         if (maps++ != 0) return;
         cMapContent content(map, folder);
         FillFirstMap(content);
         if (content.SaveAll() && content.Error().empty()) return;
-        failure = content.Error();
+        if (failure.empty()) failure = content.Error();
     };
     const bool ok = kgGameFixture::WriteFolder(folder, fixture, error);
     std::filesystem::remove(folder + "/scratch.chunk", code);

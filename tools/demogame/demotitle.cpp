@@ -1,0 +1,148 @@
+#include "demotitle.h"
+
+#include "ccore/cgroup.h"
+#include "ccore/cmempool.h"
+#include "ccore/cnewobject.h"
+#include "eengine/emodels/efont.h"
+#include "eengine/emodels/esprite.h"
+#include "eengine/erender/estandardspritemtl.h"
+#include "eengine/erender/etexturemap.h"
+#include "efontwriter.h"
+#include "espritewriter.h"
+#include "gcgamecore/gcgame/gcgame.h"
+#include "gcgamecore/gcscript/gcstring.h"
+#include "gcgamecore/gcscript/gcstringtable.h"
+#include "gcgamecore/gcui/gcuibutton.h"
+#include "gcgamecore/gcui/gcuidialog.h"
+
+#if !defined(KG_FINAL)
+namespace {
+
+using kgDemoGame::NUM_TITLE_BUTTONS;
+
+constexpr uint32_t BUTTON_COLOUR = 0xFFD8D8D8u;
+constexpr uint32_t FOCUSED_COLOUR = 0xFFFFD040u;
+constexpr float BUTTON_SIZE[2] = {240.0f, 28.0f};
+
+// A new object of the class in the game's group for it.
+template <class T>
+T* AddToGame(gcGame& game, const cGUID& guid, const char* name) {
+    cGroup* group = game.FindGroup(T::Type());
+    auto* object =
+        group ? static_cast<T*>(group->CreateObject(T::Type(), guid, cMemPool::GetPool(group), false, false))
+              : nullptr;
+    if (object) object->SetName(name);
+    return object;
+}
+
+bool Fail(std::string* error, const char* what) {
+    if (error) *error = what;
+    return false;
+}
+
+bool Save(cObject& object, std::string* error, const char* what) {
+    object.SetDirty();
+    return object.Save() || Fail(error, what);
+}
+
+// The heading, then the buttons: refs[0] and refs[1 + i].
+gcStringTable* MakeStrings(gcGame& game, gcStringRef* refs) {
+    auto* table = AddToGame<gcStringTable>(
+        game, cGUID(kgDemoGame::TITLE_GUID_FIRST, kgDemoGame::TITLE_STRINGS), "TitleStrings");
+    if (!table) return nullptr;
+    cMemPool* pool = cMemPool::GetPool(table);
+    for (int i = 0; i <= NUM_TITLE_BUTTONS; ++i) {
+        auto* string = static_cast<gcString*>(cNewObject<gcString>(pool, table));
+        string->SetText(i == 0 ? kgDemoGame::TITLE_HEADING : kgDemoGame::TITLE_BUTTONS[i - 1]);
+        table->AddString(string, refs[i]);
+    }
+    return table;
+}
+
+template <class T>
+T* AddControl(gcUIDialog& dialog, int row, const char* name) {
+    gcUIWidgetGroup& root = dialog.GetRoot();
+    auto* control = static_cast<T*>(cNewObject<T>(cMemPool::GetPool(&dialog), &root));
+    control->SetName(name);
+    dialog.AddControl(control);
+    root.AddWidget(gcUIWidgetGroup::Cell{row, 0}, control);
+    return control;
+}
+
+void Label(gcUITextControl& control, const gcStringRef& text, eFont* font) {
+    control.SetTextString(text);
+    control.SetFont(font);
+    control.SetAlignment(5);
+    control.SetColor(gcUITextControl::COLOR_NORMAL, BUTTON_COLOUR);
+    control.SetColor(gcUITextControl::COLOR_FOCUSED, FOCUSED_COLOUR);
+    control.SetTextFlags(gcUITextControl::TF_TEXTSHADOW);
+    control.SetControlFlags(0);
+    control.SetSize(mVector2(BUTTON_SIZE[0], BUTTON_SIZE[1]));
+}
+
+// The badge, the heading and the buttons down one column; each button's up and down neighbours are
+// the buttons beside it.
+void FillDialog(gcUIDialog& dialog, const gcStringRef* refs, eFont* font, eSprite* badge) {
+    dialog.GetRoot().SetGridSize(2 + NUM_TITLE_BUTTONS, 1);
+    auto* logo = AddControl<gcUIControl>(dialog, 0, "Badge");
+    logo->SetStateSprite(gcUIControl::STATE_ENABLED, badge);
+    auto* heading = AddControl<gcUITextControl>(dialog, 1, "Heading");
+    Label(*heading, refs[0], font);
+    heading->SetMargins(0, 12, 0, 4);
+    uint32_t buttons[NUM_TITLE_BUTTONS];
+    for (int i = 0; i < NUM_TITLE_BUTTONS; ++i) {
+        auto* button = AddControl<gcUIButton>(dialog, 2 + i, "Button");
+        Label(*button, refs[1 + i], font);
+        button->SetFlag(gcUIWidget::UIWF_FOCUSABLE, true);
+        button->SetMargins(0, 2, 0, 2);
+        buttons[i] = button->GetHandle();
+    }
+    for (int i = 0; i < NUM_TITLE_BUTTONS; ++i) {
+        gcUIWidget* button = dialog.Get(buttons[i]);
+        if (i > 0) button->SetNeighbor(gcUIWidget::NEIGHBOR_UP, buttons[i - 1]);
+        if (i + 1 < NUM_TITLE_BUTTONS) button->SetNeighbor(gcUIWidget::NEIGHBOR_DOWN, buttons[i + 1]);
+    }
+    dialog.SetInitialFocusHandle(buttons[0]);
+}
+
+// The pages' and the badge's textures and materials: the game's groups list them, so that the game
+// loads them before the font and the sprite that name them.
+bool ListPages(gcGame& game, int pages) {
+    bool ok = true;
+    for (int i = 0; i < pages; ++i) {
+        const std::string page = "DemoFont_page" + std::to_string(i);
+        ok = ok &&
+             AddToGame<eTextureMap>(game, cGUID(DEMO_FONT_GUID_FIRST, PAGE_TEXTURE_GUID + uint32_t(i)),
+                                    page.c_str()) &&
+             AddToGame<eStandardSpriteMtl>(
+                 game, cGUID(DEMO_FONT_GUID_FIRST, PAGE_MATERIAL_GUID + uint32_t(i)), page.c_str());
+    }
+    return ok &&
+           AddToGame<eTextureMap>(game, cGUID(DEMO_SPRITE_GUID_FIRST, SPRITE_TEXTURE_GUID), "DemoSprite") &&
+           AddToGame<eStandardSpriteMtl>(game, cGUID(DEMO_SPRITE_GUID_FIRST, SPRITE_MATERIAL_GUID),
+                                         "DemoSprite");
+}
+
+}  // namespace
+
+bool kgDemoGame::WriteTitle(gcGame& game, const std::string& folder, const char* ttfPath,
+                            std::string* error) {
+    eBakedFont baked;
+    if (!eBakeFont(ttfPath, 16, 32, 126, &baked, error) ||
+        !eWriteFontPack(folder, baked, "DemoFont", DEMO_FONT_GUID_FIRST, error) ||
+        !eWriteSpritePack(folder, eDemoSpriteImage(), "DemoSprite", DEMO_SPRITE_GUID_FIRST, error))
+        return false;
+    // The font and the badge are the font writer's files: the game holds them by reference.
+    auto* font = AddToGame<eFont>(game, cGUID(DEMO_FONT_GUID_FIRST, FONT_GUID), "DemoFont");
+    auto* badge = AddToGame<eSprite>(game, cGUID(DEMO_SPRITE_GUID_FIRST, SPRITE_GUID), "DemoSprite");
+    if (!ListPages(game, static_cast<int>(baked.pages.size())))
+        return Fail(error, "cannot list the font's pages");
+    gcStringRef refs[1 + NUM_TITLE_BUTTONS];
+    gcStringTable* strings = MakeStrings(game, refs);
+    auto* dialog = AddToGame<gcUIDialog>(game, cGUID(TITLE_GUID_FIRST, TITLE_DIALOG), TITLE_DIALOG_NAME);
+    if (!font || !badge || !strings || !dialog) return Fail(error, "cannot make the title's objects");
+    FillDialog(*dialog, refs, font, badge);
+    return Save(*strings, error, "cannot write the title's strings") &&
+           Save(*dialog, error, "cannot write the title dialog");
+}
+#endif
