@@ -23,7 +23,7 @@ std::string Narrow(const char16_t* text) {
     return out;
 }
 
-gcUIDialog* FindTitle(gcGame& game) {
+gcUIDialog* FindTitle(cFactory& game) {
     cGroup* dialogs = game.FindGroup(gcUIDialog::Type());
     const cGUID guid(kgDemoGame::TITLE_GUID_FIRST, kgDemoGame::TITLE_DIALOG);
     for (cObject* object = dialogs ? dialogs->GetFirst() : nullptr; object; object = dialogs->GetNext(object))
@@ -42,8 +42,8 @@ struct TitleSeen {
     float fBadgeWidth = 0.0f;
 };
 
-void Inspect(gcGame& game, TitleSeen* seen) {
-    gcUIDialog* dialog = FindTitle(game);
+void Inspect(cFactory& loaded, TitleSeen* seen) {
+    gcUIDialog* dialog = loaded.GetType() == gcGame::Type() ? FindTitle(loaded) : nullptr;
     if (!dialog) return;
     seen->bFound = true;
     uint32_t handles[8];
@@ -73,8 +73,8 @@ TEST(DemoTitle, ThePacksTitleDialogReadsBackWithItsFiveButtonsInFocusOrder) {
     ASSERT_TRUE(kgDemoGame::WritePack(scratch / "data.pak", &error)) << error;
     TitleSeen seen;
     std::vector<std::string> problems;
-    EXPECT_TRUE(
-        kgDemoGame::Check(scratch / "data.pak", &problems, [&](gcGame& game) { Inspect(game, &seen); }));
+    EXPECT_TRUE(kgDemoGame::Check(scratch / "data.pak", &problems,
+                                  [&](cFactory& loaded) { Inspect(loaded, &seen); }));
     for (const std::string& problem : problems) ADD_FAILURE() << problem;
     ASSERT_TRUE(seen.bFound);
     EXPECT_EQ(seen.nButtons, kgDemoGame::NUM_TITLE_BUTTONS);

@@ -19,7 +19,7 @@
 
 #include "mmath/mbox.h"
 
-class gcGame;
+class cFactory;
 
 namespace kgDemoGame {
 
@@ -61,9 +61,9 @@ bool WritePack(const std::string& pakPath, std::string* error);
 
 // Reads the game of the data.pak at pakPath (or of the content folder) and every map it lists, as
 // the program does; each object that fails to read and each reference that does not resolve is
-// one line in problems. True when there are none. With inspect, the loaded game is handed to it
-// before its maps are read.
+// one line in problems. True when there are none. With inspect, the loaded game and then each map
+// read are handed to it before they go.
 bool Check(const std::string& path, std::vector<std::string>* problems,
-           const std::function<void(gcGame& game)>& inspect = nullptr);
+           const std::function<void(cFactory& loaded)>& inspect = nullptr);
 
 }  // namespace kgDemoGame
