@@ -22,7 +22,8 @@
 namespace {
 
 constexpr uint32_t MAX_TICK = 0x7FFFFFFFu;
-constexpr WORD SCRIPT_PAD_VENDOR = 0x1209;  // the pid.codes vendor id of open hardware
+// No known pad layout has these ids: the script's pad reads in the generic layout.
+constexpr WORD SCRIPT_PAD_VENDOR = 0x1209;
 constexpr WORD SCRIPT_PAD_PRODUCT = 0x4B47;
 constexpr DWORD POV_CENTRED = 0xFFFFFFFFu;
 constexpr const char* USAGE =
