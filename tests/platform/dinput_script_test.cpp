@@ -167,15 +167,20 @@ TEST_F(InputScriptPlay, KeyAndMouseStepsReachTheReadsOfTheirTick) {
         << s_log;
 }
 
-TEST_F(InputScriptPlay, AStepDueWhileNothingReadPlaysAtTheNextReadAndSaysSo) {
-    Start("2 press SPACE\n");
-    PlatNotifyFramePresented();
-    PlatNotifyFramePresented();
-    PlatNotifyFramePresented();
-    BYTE state[256];
-    ASSERT_EQ(m_pKeyboard->GetDeviceState(sizeof(state), state), DI_OK);
-    EXPECT_TRUE(state[DIK_SPACE]);
+// Frames drawn without a read (a loading screen): the steps wait for the next reads, one tick's
+// steps a read, so the press is still read before its release.
+TEST_F(InputScriptPlay, StepsDueWhileNothingReadPlayAtTheNextReadsOneTickEach) {
+    Start("2 press SPACE\n3 release SPACE\n");
+    for (int i = 0; i < 3; ++i) PlatNotifyFramePresented();
+    std::string seen;
+    for (int read = 0; read < 2; ++read) {
+        BYTE state[256];
+        ASSERT_EQ(m_pKeyboard->GetDeviceState(sizeof(state), state), DI_OK);
+        seen += state[DIK_SPACE] ? 'x' : '.';
+    }
+    EXPECT_EQ(seen, "x.");
     EXPECT_NE(s_log.find("\"2 press SPACE\" played at tick 4"), std::string::npos) << s_log;
+    EXPECT_NE(s_log.find("\"3 release SPACE\" played at tick 4"), std::string::npos) << s_log;
 }
 
 TEST_F(InputScriptPlay, PadStepsDriveTheScriptsOwnPad) {

@@ -9,7 +9,12 @@
 #include "eengine/erender/etexturemap.h"
 #include "efontwriter.h"
 #include "espritewriter.h"
+#include "gcgamecore/gcaction/gcdouishowdialog.h"
 #include "gcgamecore/gcgame/gcgame.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
+#include "gcgamecore/gcscript/gcenumerationentry.h"
+#include "gcgamecore/gcscript/gcevent.h"
+#include "gcgamecore/gcscript/gcmessagehandler.h"
 #include "gcgamecore/gcscript/gcstring.h"
 #include "gcgamecore/gcscript/gcstringtable.h"
 #include "gcgamecore/gcui/gcuibutton.h"
@@ -105,6 +110,47 @@ void FillDialog(gcUIDialog& dialog, const gcStringRef* refs, eFont* font, eSprit
     dialog.SetInitialFocusHandle(buttons[0]);
 }
 
+// The game's system messages, by which dialogs and widgets name what their handlers answer.
+gcEnumeration* MakeSystemMessages(gcGame& game) {
+    auto* messages = AddToGame<gcEnumeration>(
+        game, cGUID(kgDemoGame::TITLE_GUID_FIRST, kgDemoGame::TITLE_MESSAGES), "SystemMessages");
+    if (!messages) return nullptr;
+    cMemPool* pool = cMemPool::GetPool(messages);
+    for (int i = 0; i < kgDemoGame::NUM_SYSTEM_MESSAGES; ++i) {
+        auto* entry = static_cast<gcEnumerationEntry*>(cNewObject<gcEnumerationEntry>(pool, messages));
+        entry->SetName(("SystemMessage" + std::to_string(i)).c_str());
+        gcEnumerationEntryRef ref;
+        messages->AddEntry(entry, ref);
+    }
+    game.m_hSystemMessages = messages;
+    return messages;
+}
+
+// Shows the title on the whole screen with the focus, or hides it.
+gcDoUIShowDialog* ShowTitle(cMemPool* pool, cBase* owner, gcUIDialog* title, bool show) {
+    auto* action = static_cast<gcDoUIShowDialog*>(cNewObject<gcDoUIShowDialog>(pool, owner));
+    action->m_dialog.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_FIXED;
+    action->m_dialog.m_Helper.m_hObject = title;
+    action->m_nFlags =
+        show ? gcDoUIShowDialog::FLAG_SHOW | gcDoUIShowDialog::FLAG_FOCUS | gcDoUIShowDialog::FLAG_FULLSCREEN
+             : gcDoUIShowDialog::FLAG_FULLSCREEN;
+    return action;
+}
+
+// The game opens on the title; "Play" closes it, which lets the first map start.
+void WireTitle(gcGame& game, gcUIDialog& title, const gcEnumeration& messages, uint32_t play) {
+    cMemPool* pool = cMemPool::GetPool(&game);
+    game.GetEvent(gcGame::EVENT_GAMESTARTED).GetList().Append(ShowTitle(pool, nullptr, &title, true));
+    gcUIWidget* button = title.Get(play);
+    cMemPool* dialogPool = cMemPool::GetPool(&title);
+    auto* handler = static_cast<gcMessageHandler*>(cNewObject<gcMessageHandler>(dialogPool, button));
+    handler->m_Message = messages.GetEntry(gcUIWidget::MSG_CONFIRM);
+    auto* script = static_cast<gcEvent*>(cNewObject<gcEvent>(dialogPool, handler));
+    script->GetList().Append(ShowTitle(dialogPool, nullptr, &title, false));
+    handler->m_pScript.Set(script);
+    button->GetHandlers().Add(handler);
+}
+
 // The pages' and the badge's textures and materials: the game's groups list them, so that the game
 // loads them before the font and the sprite that name them.
 bool ListPages(gcGame& game, int pages) {
@@ -140,9 +186,13 @@ bool kgDemoGame::WriteTitle(gcGame& game, const std::string& folder, const char*
     gcStringRef refs[1 + NUM_TITLE_BUTTONS];
     gcStringTable* strings = MakeStrings(game, refs);
     auto* dialog = AddToGame<gcUIDialog>(game, cGUID(TITLE_GUID_FIRST, TITLE_DIALOG), TITLE_DIALOG_NAME);
-    if (!font || !badge || !strings || !dialog) return Fail(error, "cannot make the title's objects");
+    gcEnumeration* messages = MakeSystemMessages(game);
+    if (!font || !badge || !strings || !dialog || !messages)
+        return Fail(error, "cannot make the title's objects");
     FillDialog(*dialog, refs, font, badge);
+    WireTitle(game, *dialog, *messages, dialog->GetInitialFocusHandle());
     return Save(*strings, error, "cannot write the title's strings") &&
+           Save(*messages, error, "cannot write the system messages") &&
            Save(*dialog, error, "cannot write the title dialog");
 }
 #endif

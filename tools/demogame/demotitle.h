@@ -2,7 +2,9 @@
 // The demo game's title menu: a dialog of the game with the demo's badge, the game's name and a
 // column of buttons, its texts from a string table of the game and drawn with the demo's font
 // (DejaVu Sans baked by the font writer), which is written beside it with the badge's sprite.
-// Focus starts on the first button and moves up and down the column.
+// Focus starts on the first button and moves up and down the column. The game opens on it (its
+// start event shows it over the whole screen, and the first map waits while it has the focus);
+// confirming "Play" closes it.
 
 #include <cstdint>
 #include <string>
@@ -22,6 +24,9 @@ constexpr const char16_t* TITLE_HEADING = u"Kelgrin";
 constexpr uint32_t TITLE_GUID_FIRST = 0x90;
 constexpr uint32_t TITLE_DIALOG = 1;
 constexpr uint32_t TITLE_STRINGS = 2;
+// The game's system messages (TITLE_GUID_FIRST, TITLE_MESSAGES): entry n is message n.
+constexpr uint32_t TITLE_MESSAGES = 3;
+constexpr int NUM_SYSTEM_MESSAGES = 55;
 constexpr const char* TITLE_DIALOG_NAME = "Title";
 
 #if !defined(KG_FINAL)

@@ -15,6 +15,8 @@
 //
 // Tick N is the Nth frame the program draws: a step plays at the first device read after N - 1
 // frames were presented, so frame N (frame-00000N of a frame dump) is the first to show its effect.
+// A read plays the steps of one tick only: when frames went by without a read, the steps of the
+// later ticks due wait for the reads after it, so that a press is read before its release.
 // Each step played is written to the debug output with its line and the tick it played at.
 
 #include <cstdint>

@@ -289,8 +289,12 @@ void PlatInputPlayScript() {
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.nNext == s.steps.size()) return;
     const uint32_t tick = s_nScriptFrames.load(std::memory_order_relaxed) + 1;
+    // One tick's steps a read: steps of a later tick that are also due wait for the next read, so
+    // that no read takes a press and its release together.
+    const uint32_t due = s.steps[s.nNext].nTick;
+    if (due > tick) return;
     bool padChanged = false;
-    while (s.nNext < s.steps.size() && s.steps[s.nNext].nTick <= tick)
+    while (s.nNext < s.steps.size() && s.steps[s.nNext].nTick == due)
         padChanged = PlayStep(s, s.steps[s.nNext++], tick) || padChanged;
     // The pad's new state reaches SDL's copy before this read takes it.
     if (padChanged) PlatInputPumpDevices();
