@@ -9,6 +9,7 @@
 #include "eengine/erender/etexturemap.h"
 #include "efontwriter.h"
 #include "espritewriter.h"
+#include "gcgamecore/gcaction/gcdoconsoleop.h"
 #include "gcgamecore/gcaction/gcdouishowdialog.h"
 #include "gcgamecore/gcgame/gcgame.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
@@ -28,6 +29,8 @@ using kgDemoGame::NUM_TITLE_BUTTONS;
 constexpr uint32_t BUTTON_COLOUR = 0xFFD8D8D8u;
 constexpr uint32_t FOCUSED_COLOUR = 0xFFFFD040u;
 constexpr float BUTTON_SIZE[2] = {240.0f, 28.0f};
+// The console operation that ends the program.
+constexpr int32_t CONSOLE_QUIT = 0;
 
 // A new object of the class in the game's group for it.
 template <class T>
@@ -87,14 +90,14 @@ void Label(gcUITextControl& control, const gcStringRef& text, eFont* font) {
 
 // The badge, the heading and the buttons down one column; each button's up and down neighbours are
 // the buttons beside it.
-void FillDialog(gcUIDialog& dialog, const gcStringRef* refs, eFont* font, eSprite* badge) {
+void FillDialog(gcUIDialog& dialog, const gcStringRef* refs, eFont* font, eSprite* badge,
+                uint32_t buttons[NUM_TITLE_BUTTONS]) {
     dialog.GetRoot().SetGridSize(2 + NUM_TITLE_BUTTONS, 1);
     auto* logo = AddControl<gcUIControl>(dialog, 0, "Badge");
     logo->SetStateSprite(gcUIControl::STATE_ENABLED, badge);
     auto* heading = AddControl<gcUITextControl>(dialog, 1, "Heading");
     Label(*heading, refs[0], font);
     heading->SetMargins(0, 12, 0, 4);
-    uint32_t buttons[NUM_TITLE_BUTTONS];
     for (int i = 0; i < NUM_TITLE_BUTTONS; ++i) {
         auto* button = AddControl<gcUIButton>(dialog, 2 + i, "Button");
         Label(*button, refs[1 + i], font);
@@ -137,18 +140,30 @@ gcDoUIShowDialog* ShowTitle(cMemPool* pool, cBase* owner, gcUIDialog* title, boo
     return action;
 }
 
-// The game opens on the title; "Play" closes it, which lets the first map start.
-void WireTitle(gcGame& game, gcUIDialog& title, const gcEnumeration& messages, uint32_t play) {
-    cMemPool* pool = cMemPool::GetPool(&game);
-    game.GetEvent(gcGame::EVENT_GAMESTARTED).GetList().Append(ShowTitle(pool, nullptr, &title, true));
-    gcUIWidget* button = title.Get(play);
-    cMemPool* dialogPool = cMemPool::GetPool(&title);
-    auto* handler = static_cast<gcMessageHandler*>(cNewObject<gcMessageHandler>(dialogPool, button));
+// A handler of the button's confirm message that runs the action.
+void AnswerConfirm(gcUIWidget& button, const gcEnumeration& messages, gcExpression* action) {
+    cMemPool* pool = cMemPool::GetPool(&button);
+    auto* handler = static_cast<gcMessageHandler*>(cNewObject<gcMessageHandler>(pool, &button));
     handler->m_Message = messages.GetEntry(gcUIWidget::MSG_CONFIRM);
-    auto* script = static_cast<gcEvent*>(cNewObject<gcEvent>(dialogPool, handler));
-    script->GetList().Append(ShowTitle(dialogPool, nullptr, &title, false));
+    auto* script = static_cast<gcEvent*>(cNewObject<gcEvent>(pool, handler));
+    script->GetList().Append(action);
     handler->m_pScript.Set(script);
-    button->GetHandlers().Add(handler);
+    button.GetHandlers().Add(handler);
+}
+
+// The game opens on the title; "Play" closes it, which lets the first map start, and "Quit" ends
+// the program.
+void WireTitle(gcGame& game, gcUIDialog& title, const gcEnumeration& messages,
+               const uint32_t buttons[NUM_TITLE_BUTTONS]) {
+    game.GetEvent(gcGame::EVENT_GAMESTARTED)
+        .GetList()
+        .Append(ShowTitle(cMemPool::GetPool(&game), nullptr, &title, true));
+    cMemPool* pool = cMemPool::GetPool(&title);
+    AnswerConfirm(*title.Get(buttons[kgDemoGame::TITLE_PLAY]), messages,
+                  ShowTitle(pool, nullptr, &title, false));
+    auto* quit = static_cast<gcDoConsoleOp*>(cNewObject<gcDoConsoleOp>(pool, nullptr));
+    quit->m_nOperation = CONSOLE_QUIT;
+    AnswerConfirm(*title.Get(buttons[kgDemoGame::TITLE_QUIT]), messages, quit);
 }
 
 // The pages' and the badge's textures and materials: the game's groups list them, so that the game
@@ -189,8 +204,9 @@ bool kgDemoGame::WriteTitle(gcGame& game, const std::string& folder, const char*
     gcEnumeration* messages = MakeSystemMessages(game);
     if (!font || !badge || !strings || !dialog || !messages)
         return Fail(error, "cannot make the title's objects");
-    FillDialog(*dialog, refs, font, badge);
-    WireTitle(game, *dialog, *messages, dialog->GetInitialFocusHandle());
+    uint32_t buttons[NUM_TITLE_BUTTONS];
+    FillDialog(*dialog, refs, font, badge, buttons);
+    WireTitle(game, *dialog, *messages, buttons);
     return Save(*strings, error, "cannot write the title's strings") &&
            Save(*messages, error, "cannot write the system messages") &&
            Save(*dialog, error, "cannot write the title dialog");

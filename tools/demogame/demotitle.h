@@ -4,7 +4,7 @@
 // (DejaVu Sans baked by the font writer), which is written beside it with the badge's sprite.
 // Focus starts on the first button and moves up and down the column. The game opens on it (its
 // start event shows it over the whole screen, and the first map waits while it has the focus);
-// confirming "Play" closes it.
+// confirming "Play" closes it and confirming "Quit" ends the program.
 
 #include <cstdint>
 #include <string>
@@ -18,6 +18,7 @@ namespace kgDemoGame {
 constexpr const char16_t* TITLE_BUTTONS[] = {u"Play", u"Continue", u"Host a LAN game", u"Join a LAN game",
                                              u"Quit"};
 constexpr int NUM_TITLE_BUTTONS = 5;
+enum eTitleButton { TITLE_PLAY, TITLE_CONTINUE, TITLE_HOST, TITLE_JOIN, TITLE_QUIT };
 constexpr const char16_t* TITLE_HEADING = u"Kelgrin";
 // The title's own objects: the dialog (TITLE_GUID_FIRST, TITLE_DIALOG) and its string table
 // (TITLE_GUID_FIRST, TITLE_STRINGS), each in a file of its own.
