@@ -3,12 +3,16 @@ cmake_minimum_required(VERSION 3.25)
 # frames: each is taken (no "Unknown option"), nothing goes wrong ([Error], an assertion) and the run
 # ends with code 0; where a line promises something the log shows, the log shows it (an error only
 # where the demo's content cannot do what the option asks, and then that error).
-# cmake -DPROGRAM=<path> -DSCRATCH=<folder> -P kelgrin_help_test.cmake
+# cmake -DPROGRAM=<path> -DSCRATCH=<folder> [-DINPUT_SCRIPT=<file>] -P kelgrin_help_test.cmake
+# INPUT_SCRIPT: the input script each run plays (the demo's title waits for "Play").
 file(REMOVE_RECURSE "${SCRATCH}")
 file(MAKE_DIRECTORY "${SCRATCH}")
 set(ENV{KG_TEST_RUN} 1)
 set(ENV{KG_STEPPED_CLOCK} 1000000)
 set(ENV{KG_REGISTRY_FILE} "${SCRATCH}/registry.txt")
+if(DEFINED INPUT_SCRIPT)
+  set(ENV{KG_INPUT_SCRIPT} "${INPUT_SCRIPT}")
+endif()
 execute_process(COMMAND "${PROGRAM}" --help OUTPUT_VARIABLE help RESULT_VARIABLE code)
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "--help ended with ${code}")

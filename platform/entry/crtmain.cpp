@@ -2,11 +2,14 @@
 // test programs, which bring their own main, never link it.
 #include <vector>
 
+#include "dinput/dinputscript.h"
 #include "win32/winentry.h"
 #include "win32/winmodule.h"
 
 int main(int argc, char** argv) {
     PlatQuitOnSignals();
+    // A test run's input script is refused before anything starts.
+    if (!PlatStartInputScript()) return 1;
     PlatProgramStartup();
     // WinMain keeps the command line by reference for the whole run.
     static std::vector<char> s_commandLine(PlatJoinCommandLine(argc, argv, nullptr, 0) + 1);

@@ -11,6 +11,7 @@
 #include "demogamewriter.h"
 #include "eengine/emodels/emesh.h"
 #include "eengine/eworld/eroom.h"
+#include "gcgamecore/gcui/gcuidialog.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ TEST(DemoGameContent, TheCheckNamesAMissingObjectAndADamagedOne) {
     const Case cases[] = {
         {"missing mesh", eMesh::TYPE_DIRECTORY, true, "Unable to"},
         {"cut room", eRoom::TYPE_DIRECTORY, false, "Room"},
+        {"cut dialog", gcUIDialog::TYPE_DIRECTORY, false, "Unable to load Dialog: [Title]"},
     };
     // The content is written once; each case damages a copy of it.
     cScratchDir written;

@@ -107,7 +107,8 @@ void CheckPaths(const gcMap& map, std::vector<std::string>& problems) {
     }
 }
 
-void CheckMaps(gcGame& game, std::vector<std::string>& problems) {
+void CheckMaps(gcGame& game, std::vector<std::string>& problems,
+               const std::function<void(cFactory& loaded)>& inspect) {
     for (int i = 0; i < game.m_maps.GetSize(); ++i) {
         int preset = 0;
         if (!gcMap::MapFileExists(game.m_maps[i], &preset)) {
@@ -121,12 +122,13 @@ void CheckMaps(gcGame& game, std::vector<std::string>& problems) {
             map->ForEach(map->GetMark(), nullptr, nullptr, 0, 1);
             FindPlaceholders(*map, map->GetName(), problems);
             CheckPaths(*map, problems);
+            if (inspect) inspect(*map);
         }
         gcMap::Destroy(map);
     }
 }
 
-void CheckGame(std::vector<std::string>& problems) {
+void CheckGame(std::vector<std::string>& problems, const std::function<void(cFactory& loaded)>& inspect) {
     cStaticMemPool pool("Game", cHostBudget(static_cast<uint32_t>(gcConfig::Get()->m_nGamePoolSize)), 0);
     auto* game = static_cast<gcGame*>(cNewObject<gcGame>(&pool, nullptr));
     if (!game || !game->Load()) {
@@ -135,19 +137,21 @@ void CheckGame(std::vector<std::string>& problems) {
         return;
     }
     FindPlaceholders(*game, "game", problems);
+    if (inspect) inspect(*game);
     auto* screen =
         static_cast<gcLoadingScreen*>(cNewObject<gcLoadingScreen>(&game->GetLoadingPool(), nullptr));
     screen->SetGUID(game->m_defaultLoadingScreenGUID);
     if (game->m_defaultLoadingScreenGUID.IsValid() && !screen->Load())
         problems.push_back("the loading screen does not read");
     delete screen;
-    CheckMaps(*game, problems);
+    CheckMaps(*game, problems, inspect);
     delete game;
 }
 
 }  // namespace
 
-bool kgDemoGame::Check(const std::string& path, std::vector<std::string>* problems) {
+bool kgDemoGame::Check(const std::string& path, std::vector<std::string>* problems,
+                       const std::function<void(cFactory& loaded)>& inspect) {
     std::vector<std::string> found;
     std::error_code code;
     std::filesystem::path root(path);
@@ -180,7 +184,7 @@ bool kgDemoGame::Check(const std::string& path, std::vector<std::string>* proble
         else if (!gcConfig::Load())
             found.push_back("the configuration does not read");
         else
-            CheckGame(found);
+            CheckGame(found, inspect);
         gcConfig::Unload();
     }
     cFileSystem::Shutdown();

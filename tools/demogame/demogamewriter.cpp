@@ -19,10 +19,16 @@
 #include "ccore/cwriteblock.h"
 #include "cpackwriter.h"
 #include "demomesh.h"
+#include "demoplayer.h"
 #include "demotextures.h"
+#include "demotitle.h"
+#include "eengine/emodels/eanimation.h"
+#include "eengine/emodels/edynamicmesh.h"
+#include "eengine/emodels/edynamicmodeltemplate.h"
 #include "eengine/emodels/elensflare.h"
 #include "eengine/emodels/elensflaresprite.h"
 #include "eengine/emodels/emesh.h"
+#include "eengine/emodels/eskin.h"
 #include "eengine/emodels/esky.h"
 #include "eengine/emodels/esprite.h"
 #include "eengine/emodels/estaticmesh.h"
@@ -63,6 +69,7 @@
 #include "etexturewriter.h"
 #include "gamefixturewriter.h"
 #include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcui/gcuidialog.h"
 #include "roombuilder.h"
 
 const mBox kgDemoGame::COURTYARD(mVector3(-10.0f, -4.0f, FLOOR), mVector3(10.0f, 22.0f, 10.0f));
@@ -560,6 +567,37 @@ void MakeEnvironment(cMapContent& content, eModelMtlSet* materials) {
     content.Map().m_hRoomSetLink = environment->GetHandle();
 }
 
+// The player's figure: its skinned mesh in plaster, a skin of the demo's materials, its model
+// template and its idle, walk and run cycles.
+void MakePlayer(cMapContent& content, eModelMtlSet* materials) {
+    auto* mesh = content.Add<eDynamicMesh>("Player");
+    auto* skin = content.Add<eSkin>("Player");
+    auto* model = content.Add<eDynamicModelTemplate>("Player");
+    if (!mesh || !skin || !model) return;
+    eMeshBuilder builder;
+    kgDemoGame::AddPlayerSkeleton(builder);
+    builder.SetMaterials(NUM_SLOTS, kgDemoGame::PLAYER_HEIGHT);
+    std::unique_ptr<eDynamicMesh> built(builder.BuildDynamic(&content.Pool()));
+    if (!built) return content.Fail("cannot build the player's mesh");
+    mesh->CopyFrom(built.get());
+    mesh->SetName("Player");
+    if (!eMeshChunkBuilder::Attach(*mesh, kgDemoGame::PlayerChunk(SLOT_PLASTER), content.Scratch().c_str()))
+        content.Fail("cannot attach the drawing data of the player");
+    skin->m_materialSets.SetSize(1, cHandleT<eMaterialSet>(materials));
+    model->m_hMesh = mesh;
+    model->m_skins.SetSize(1, cHandleT<eSkin>(skin));
+    model->m_nPartialChannels = 1;
+    model->Initialize(&content.Pool(), false);
+    for (int gait = 0; gait < kgDemoGame::NUM_GAITS; ++gait) {
+        auto* animation = content.Add<eAnimation>(kgDemoGame::PLAYER_GAITS[gait].name);
+        std::unique_ptr<eAnimation> cycle(
+            kgDemoGame::PlayerAnimation(kgDemoGame::ePlayerGait(gait)).Build(&content.Pool()));
+        if (!animation || !cycle) return content.Fail("cannot build the player's animations");
+        animation->CopyFrom(cycle.get());
+        animation->SetName(kgDemoGame::PLAYER_GAITS[gait].name);
+    }
+}
+
 void FillFirstMap(cMapContent& content) {
     eModelMtlSet* materials = MakeMaterials(content);
     if (!materials) return content.Fail("cannot make the materials");
@@ -611,6 +649,7 @@ void FillFirstMap(cMapContent& content) {
     MakeEnvironment(content, materials);
     MakeNavMesh(content);
     MakePath(content);
+    MakePlayer(content, materials);
 }
 
 }  // namespace
@@ -627,20 +666,22 @@ bool kgDemoGame::WriteFolder(const std::string& folder, std::string* error) {
                             eMesh::TYPE_DIRECTORY, eGeomTemplate::TYPE_DIRECTORY, eRoom::TYPE_DIRECTORY,
                             ePortal::TYPE_DIRECTORY, eRoomSet::TYPE_DIRECTORY, eStaticLight::TYPE_DIRECTORY,
                             eNavMesh::TYPE_DIRECTORY, ePath::TYPE_DIRECTORY, eSprite::TYPE_DIRECTORY,
-                            eLensFlare::TYPE_DIRECTORY})
+                            eLensFlare::TYPE_DIRECTORY, gcUIDialog::TYPE_DIRECTORY, eSkin::TYPE_DIRECTORY,
+                            eAnimation::TYPE_DIRECTORY})
         std::filesystem::create_directories(std::filesystem::path(folder) / sub, code);
     cGameFixture fixture;
     fixture.nMaps = 2;
     fixture.bNoFirstMap = false;
     fixture.bWriteMaps = true;
     std::string failure;
+    fixture.fillGame = [&](gcGame& game, cMemPool&) { WriteTitle(game, folder, KG_DEMO_TTF, &failure); };
     int maps = 0;
     fixture.makeMap = [&](gcMap& map, cMemPool&) {
         if (maps++ != 0) return;
         cMapContent content(map, folder);
         FillFirstMap(content);
         if (content.SaveAll() && content.Error().empty()) return;
-        failure = content.Error();
+        if (failure.empty()) failure = content.Error();
     };
     const bool ok = kgGameFixture::WriteFolder(folder, fixture, error);
     std::filesystem::remove(folder + "/scratch.chunk", code);

@@ -15,8 +15,8 @@ namespace {
 constexpr char USAGE[] =
     "usage: kg_demogame [--pack] <output>\n"
     "       kg_demogame --check <data.pak or folder>\n"
-    "Writes the demo game (its configuration, loading screen, two maps and map 1's rooms, models,\n"
-    "materials and textures) into the output folder, or with --pack into the data.pak named by\n"
+    "Writes the demo game (its configuration, loading screen, title menu, two maps and map 1's rooms,\n"
+    "models, materials and textures) into the output folder, or with --pack into the data.pak named by\n"
     "output. --check reads the game and its maps as the program does and names every object that\n"
     "fails to read and every reference that does not resolve (exit code 1 when there is one).\n";
 

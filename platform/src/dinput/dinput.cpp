@@ -118,6 +118,7 @@ public:
     HRESULT Poll() override {
         HRESULT hr = PlatInputCall("Poll");
         if (hr != DI_OK) return hr;
+        PlatInputPlayScript();
         if (Gone()) return Lost();
         if (!m_bAcquired) return DIERR_NOTACQUIRED;
         PlatInputPumpDevices();
@@ -126,6 +127,7 @@ public:
     HRESULT GetDeviceState(DWORD size, LPVOID data) override {
         HRESULT hr = PlatInputCall("GetDeviceState");
         if (hr != DI_OK) return hr;
+        PlatInputPlayScript();
         if (!data || size != ExpectedFormat()->dwDataSize) return DIERR_INVALIDPARAM;
         if (Gone()) return Lost();
         if (!m_bAcquired) return DIERR_NOTACQUIRED;
@@ -310,6 +312,7 @@ HRESULT DirectInput8Create(HINSTANCE, DWORD version, REFGUID iid, LPVOID* out, L
     }
     // Controllers are optional: without SDL's joysticks the keyboard and the mouse still work.
     PlatInputStartSdl();
+    PlatInputAttachScriptPad();
     PlatInputPumpDevices();
     *out = static_cast<IDirectInput8*>(new DirectInput);
     return DI_OK;

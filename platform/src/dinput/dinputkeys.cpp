@@ -1,4 +1,6 @@
-// SDL scancodes (USB usage ids) to DirectInput keyboard scan codes.
+// SDL scancodes (USB usage ids) and key names to DirectInput keyboard scan codes.
+
+#include <strings.h>
 
 #include "dinputstate.h"
 
@@ -45,10 +47,43 @@ constexpr KeyPair KEYS[] = {
 };
 // clang-format on
 
+struct KeyName {
+    const char* pName;
+    BYTE dik;
+};
+
+// The DIK_ names without their prefix, as scripted input names keys.
+#define K(name) \
+    { #name, DIK_##name }
+constexpr KeyName KEY_NAMES[] = {
+    K(ESCAPE),    K(1),           K(2),        K(3),         K(4),          K(5),        K(6),
+    K(7),         K(8),           K(9),        K(0),         K(MINUS),      K(EQUALS),   K(BACK),
+    K(TAB),       K(Q),           K(W),        K(E),         K(R),          K(T),        K(Y),
+    K(U),         K(I),           K(O),        K(P),         K(LBRACKET),   K(RBRACKET), K(RETURN),
+    K(LCONTROL),  K(A),           K(S),        K(D),         K(F),          K(G),        K(H),
+    K(J),         K(K),           K(L),        K(SEMICOLON), K(APOSTROPHE), K(GRAVE),    K(LSHIFT),
+    K(BACKSLASH), K(Z),           K(X),        K(C),         K(V),          K(B),        K(N),
+    K(M),         K(COMMA),       K(PERIOD),   K(SLASH),     K(RSHIFT),     K(MULTIPLY), K(LMENU),
+    K(SPACE),     K(CAPITAL),     K(F1),       K(F2),        K(F3),         K(F4),       K(F5),
+    K(F6),        K(F7),          K(F8),       K(F9),        K(F10),        K(NUMLOCK),  K(SCROLL),
+    K(NUMPAD7),   K(NUMPAD8),     K(NUMPAD9),  K(SUBTRACT),  K(NUMPAD4),    K(NUMPAD5),  K(NUMPAD6),
+    K(ADD),       K(NUMPAD1),     K(NUMPAD2),  K(NUMPAD3),   K(NUMPAD0),    K(DECIMAL),  K(F11),
+    K(F12),       K(NUMPADENTER), K(RCONTROL), K(DIVIDE),    K(SYSRQ),      K(RMENU),    K(PAUSE),
+    K(HOME),      K(UP),          K(PRIOR),    K(LEFT),      K(RIGHT),      K(END),      K(DOWN),
+    K(NEXT),      K(INSERT),      K(DELETE),
+};
+#undef K
+
 }  // namespace
 
 BYTE PlatDikFromScancode(int scancode) {
     for (const KeyPair& k : KEYS)
         if (k.scancode == scancode) return k.dik;
+    return 0;
+}
+
+BYTE PlatDikFromName(const char* name) {
+    for (const KeyName& k : KEY_NAMES)
+        if (!strcasecmp(k.pName, name)) return k.dik;
     return 0;
 }

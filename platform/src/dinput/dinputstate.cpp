@@ -245,6 +245,8 @@ void PlatSetKeyboardReadHook(PLATKEYBOARDREADHOOK hook, void* user) {
 
 void PlatSetMouseState(const DIMOUSESTATE2& state) { State().mouse = state; }
 
+DIMOUSESTATE2& PlatInjectedMouse() { return State().mouse; }
+
 void PlatFailNextInputCall(const char* name, int count) { State().failures[name] = count; }
 
 int PlatInputCallCount(const char* name) {
@@ -253,6 +255,7 @@ int PlatInputCallCount(const char* name) {
 }
 
 void PlatResetInput() {
+    PlatInputClearScript();
     InputState& s = State();
     for (VirtualPad& p : s.pads) PlatDetachJoystick(p.nId);
     s.pads.clear();
