@@ -15,7 +15,9 @@ void gcFullscreen::Update(cTime dt, gcUIDialog* dialog) {
     const cTime scaled = gcMap::ScaleFrameTime(dt);
     gcMap::AdvanceRealClock(scaled);
     eInput::Update(dt, true, true);
-    if (gcGame* game = gcGame::Get()) game->Update(dt);
+    // While the loader reads the game itself, its events are being read on the loader's thread.
+    gcGame* game = gcGame::Get();
+    if (game && !gcBackgroundLoader::IsGameJobRunning()) game->Update(dt);
     gcNetGame::Flush();
     gcNetGame::Update(dt);
     if (dialog) {
