@@ -52,5 +52,18 @@ constexpr cStartupFunc gcENTITY_ROUTINES[] = {
     +[] { gcMsgAttachEntity::MsgType(); },
     cSTARTUP_CLASS(gcEntityRelationship),
     cSTARTUP_CLASS(gcEntityTemplateRelationship),
+    // Sub-geometry configurations and their controllers.
+    cSTARTUP_CLASS(gcEntityGeomConfig),
+    cSTARTUP_CLASS(gcDynamicModelConfig),
+    cSTARTUP_CLASS(gcGeomCurveConfig),
+    cSTARTUP_CLASS(gcGeomTrailConfig),
+    cSTARTUP_CLASS(gcParticleSystemConfig),
+    cSTARTUP_CLASS(gcShadowConfig),
+    cSTARTUP_CLASS(gcSubGeomController),
+    cSTARTUP_CLASS(gcDynamicModelController),
+    cSTARTUP_CLASS(gcGeomCurveController),
+    cSTARTUP_CLASS(gcGeomTrailController),
+    cSTARTUP_CLASS(gcParticleSystemController),
+    cSTARTUP_CLASS(gcShadowController),
 };
 constinit const cStartupList gcStartup::ENTITIES = cMakeStartupList("entities", gcENTITY_ROUTINES);
