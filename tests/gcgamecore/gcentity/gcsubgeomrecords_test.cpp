@@ -1,0 +1,220 @@
+// The records of the sub-geometry configurations and controllers and of custom animations: round
+// trips, the versions refused with the file going on, and a curve configuration byte for byte.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "ccore/cfile.h"
+#include "ccore/creadblock.h"
+#include "ccore/cstreamops.h"
+#include "ccore/cwriteblock.h"
+#include "common/logcapture.h"
+#include "gcgamecore/gcentity/gcdynamicmodelconfig.h"
+#include "gcgamecore/gcentity/gcdynamicmodelcontroller.h"
+#include "gcgamecore/gcentity/gcentitycustomanimation.h"
+#include "gcgamecore/gcentity/gcgeomcurveconfig.h"
+#include "gcgamecore/gcentity/gcgeomcurvecontroller.h"
+#include "gcgamecore/gcentity/gcgeomtrailconfig.h"
+#include "gcgamecore/gcentity/gcgeomtrailcontroller.h"
+#include "gcgamecore/gcentity/gcparticlesystemconfig.h"
+#include "gcgamecore/gcentity/gcparticlesystemcontroller.h"
+#include "gcgamecore/gcentity/gcshadowconfig.h"
+#include "gcgamecore/gcentity/gcshadowcontroller.h"
+#include "gcgamecore/gcscript/gamedatafixture.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
+#include "gcgamecore/gcscript/gcenumerationentry.h"
+
+namespace {
+
+constexpr uint32_t TRAILER = 0x5B6E0;
+
+class SubGeomRecordTest : public GameDataTest {
+protected:
+    // The object's record, then a trailer block.
+    std::string SaveObject(const cBase& object, const char* name = "object") {
+        return SaveRaw(
+            [&](cFile& file) {
+                object.Write(file);
+                WriteTrailer(file);
+            },
+            name);
+    }
+    // A block of the version holding what inner writes, then a trailer block.
+    std::string SaveBlock(uint32_t version, const std::function<void(cFile&)>& inner) {
+        return SaveRaw([&](cFile& file) {
+            cWriteBlock block(file, version);
+            inner(file);
+            block.WriteU32(1);
+            block.End();
+            WriteTrailer(file);
+        });
+    }
+    // The record's answer; the trailer must follow whatever it was.
+    bool LoadObject(cBase& object, const std::string& path) {
+        cFile file;
+        EXPECT_TRUE(file.Open(path.c_str()));
+        const bool ok = object.Read(file, &m_pool);
+        cReadBlock trailer(file, 1, true);
+        EXPECT_EQ(trailer.ReadU32(), TRAILER);
+        trailer.End();
+        file.Close();
+        return ok;
+    }
+    static std::string Bytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void WriteTrailer(cFile& file) {
+        cWriteBlock trailer(file, 1);
+        trailer.WriteU32(TRAILER);
+        trailer.End();
+    }
+    static void Fill(gcEntityGeomConfig& config) {
+        config.m_NodeName = cName("Hand");
+        config.m_tStartDelay = cTime(45);
+        for (int i = 0; i < 3; ++i) {
+            config.m_aOffset[i] = 0.5f * float(i + 1);
+            config.m_aRotation[i] = 10.0f * float(i + 1);
+        }
+        config.m_bControllable = true;
+    }
+    static void ExpectFilled(const gcEntityGeomConfig& config) {
+        EXPECT_STREQ(config.m_NodeName.c_str(), "Hand");
+        EXPECT_EQ(config.m_tStartDelay.GetTicks(), 45);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(config.m_aOffset[i], 0.5f * float(i + 1));
+            EXPECT_EQ(config.m_aRotation[i], 10.0f * float(i + 1));
+        }
+        EXPECT_TRUE(config.m_bControllable);
+    }
+};
+
+TEST_F(SubGeomRecordTest, EveryClassRoundTripsItsCurrentVersion) {
+    const std::function<cBase*()> configs[] = {
+        [this] { return Make<gcEntityGeomConfig>(); }, [this] { return Make<gcDynamicModelConfig>(); },
+        [this] { return Make<gcGeomTrailConfig>(); },  [this] { return Make<gcParticleSystemConfig>(); },
+        [this] { return Make<gcShadowConfig>(); },     [this] { return Make<gcGeomCurveConfig>(); },
+    };
+    for (const auto& make : configs) {
+        auto* source = static_cast<gcEntityGeomConfig*>(make());
+        SCOPED_TRACE(source->GetType()->GetTypeName());
+        Fill(*source);
+        auto* read = static_cast<gcEntityGeomConfig*>(make());
+        ASSERT_TRUE(LoadObject(*read, SaveObject(*source)));
+        ExpectFilled(*read);
+        auto* copy = static_cast<gcEntityGeomConfig*>(make());
+        copy->CopyFrom(read);
+        ExpectFilled(*copy);
+        delete copy;
+        delete read;
+        delete source;
+    }
+    const std::function<cBase*()> controllers[] = {
+        [this] { return Make<gcDynamicModelController>(); },
+        [this] { return Make<gcGeomCurveController>(); },
+        [this] { return Make<gcGeomTrailController>(); },
+        [this] { return Make<gcParticleSystemController>(); },
+        [this] { return Make<gcShadowController>(); },
+        [this] { return Make<gcEntityCustomAnimation>(); },
+    };
+    for (const auto& make : controllers) {
+        cBase* source = make();
+        SCOPED_TRACE(source->GetType()->GetTypeName());
+        cBase* read = make();
+        EXPECT_TRUE(LoadObject(*read, SaveObject(*source)));
+        delete read;
+        delete source;
+    }
+}
+
+TEST_F(SubGeomRecordTest, OtherVersionsAreRefusedAndTheFileGoesOn) {
+    const struct {
+        std::function<cBase*()> make;
+        uint32_t version;
+        const char* text;
+    } cases[] = {
+        {[this] { return Make<gcEntityGeomConfig>(); }, 1, "[gcEntityGeomConfig]. FileVersion: [1/2]"},
+        {[this] { return Make<gcEntityGeomConfig>(); }, 3, "[gcEntityGeomConfig]. FileVersion: [3/2]"},
+        {[this] { return Make<gcGeomCurveConfig>(); }, 3, "[gcGeomCurveConfig]. FileVersion: [3/4]"},
+        {[this] { return Make<gcGeomCurveConfig>(); }, 5, "[gcGeomCurveConfig]. FileVersion: [5/4]"},
+        {[this] { return Make<gcDynamicModelConfig>(); }, 2, "[gcDynamicModelConfig]. FileVersion: [2/1]"},
+        {[this] { return Make<gcGeomTrailConfig>(); }, 2, "[gcGeomTrailConfig]. FileVersion: [2/1]"},
+        {[this] { return Make<gcParticleSystemConfig>(); }, 0,
+         "[gcParticleSystemConfig]. FileVersion: [0/1]"},
+        {[this] { return Make<gcShadowConfig>(); }, 2, "[gcShadowConfig]. FileVersion: [2/1]"},
+        {[this] { return Make<gcDynamicModelController>(); }, 2,
+         "[gcDynamicModelController]. FileVersion: [2/1]"},
+        {[this] { return Make<gcGeomCurveController>(); }, 2, "[gcGeomCurveController]. FileVersion: [2/1]"},
+        {[this] { return Make<gcGeomTrailController>(); }, 2, "[gcGeomTrailController]. FileVersion: [2/1]"},
+        {[this] { return Make<gcParticleSystemController>(); }, 2,
+         "[gcParticleSystemController]. FileVersion: [2/1]"},
+        {[this] { return Make<gcShadowController>(); }, 2, "[gcShadowController]. FileVersion: [2/1]"},
+        {[this] { return Make<gcEntityCustomAnimation>(); }, 2,
+         "[gcEntityCustomAnimation]. FileVersion: [2/1]"},
+        {[this] { return Make<gcEntityCustomAnimationGroup>(); }, 2,
+         "[gcEntityCustomAnimationGroup]. FileVersion: [2/1]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string path = SaveBlock(c.version, [](cFile&) {});
+        cBase* object = c.make();
+        cLogCapture log;
+        EXPECT_FALSE(LoadObject(*object, path));
+        EXPECT_EQ(log.Count(std::string("Read failed for object of type: ") + c.text), 1);
+        delete object;
+    }
+    // The base controller's block inside a member's is refused with its own line, then the member's.
+    const std::string path = SaveBlock(1, [](cFile& file) {
+        cWriteBlock base(file, 2);
+        base.End();
+    });
+    auto* controller = Make<gcShadowController>();
+    cLogCapture log;
+    EXPECT_FALSE(LoadObject(*controller, path));
+    EXPECT_EQ(log.Count("Read failed for object of type: [gcSubGeomController]. FileVersion: [2/1]"), 1);
+    EXPECT_EQ(log.Count("Read failed for object of type: [gcShadowController]. FileVersion: [1/1]"), 1);
+    delete controller;
+}
+
+TEST_F(SubGeomRecordTest, ACurveConfigWithEveryPartRoundTripsByteForByte) {
+    gcEnumeration* names = MakeEnumeration(0, 0x71, "Hits");
+    gcEnumerationEntryRef entry;
+    for (int i = 0; i < 2; ++i) names->AddEntry(Make<gcEnumerationEntry>(names), entry);
+    auto* source = Make<gcGeomCurveConfig>();
+    Fill(*source);
+    source->m_bCollide = true;
+    source->m_nCollisionSteps = 3;
+    source->m_pEventParams.Set(Make<gcDesiredEventParams>(source));
+    source->m_CollisionMask = eCollisionMask(0x16);
+    source->m_bTouchSurfaces = true;
+    source->m_EnumEntry = entry;
+    const int8_t kinds[3] = {gcDesiredEntityHelper::KIND_INITIATOR, 2, gcDesiredEntityHelper::KIND_MAP};
+    for (int8_t kind : kinds) {
+        gcDesiredEntityHelper helper;
+        helper.m_nKind = kind;
+        helper.m_nRelation1 = gcDesiredEntityHelper::RELATION_PARENT;
+        source->m_IgnoreList.Add(helper);
+    }
+    const std::string first = SaveObject(*source, "first");
+    auto* read = Make<gcGeomCurveConfig>();
+    ASSERT_TRUE(LoadObject(*read, first));
+    EXPECT_EQ(Bytes(SaveObject(*read, "second")), Bytes(first));
+    ASSERT_EQ(read->m_IgnoreList.GetSize(), 3);
+    EXPECT_EQ(read->m_IgnoreList[2].m_nKind, gcDesiredEntityHelper::KIND_MAP);
+    EXPECT_NE(read->m_pEventParams.Get(), nullptr);
+    EXPECT_TRUE(read->m_EnumEntry == entry);
+    EXPECT_EQ(read->m_nCollisionSteps, 3u);
+    EXPECT_EQ(read->m_CollisionMask.Get(), 0x16u);
+    // A fresh configuration: controllable, one step, every category.
+    auto* fresh = Make<gcGeomCurveConfig>();
+    EXPECT_TRUE(fresh->m_bControllable);
+    EXPECT_EQ(fresh->m_nCollisionSteps, 1u);
+    EXPECT_EQ(fresh->m_CollisionMask.Get(), 0xFFFFFFFFu);
+    delete fresh;
+    delete read;
+    delete source;
+}
+
+}  // namespace
