@@ -8,6 +8,7 @@
 #include "gcgamecore/gcentity/gcgeomcurveconfig.h"
 #include "gcgamecore/gcgame/gcsurface.h"
 #include "gcgamecore/gcscript/gceventparams.h"
+#include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
 
 cCLASS(gcGeomCurveController, "Geom Curve Controller", 471,
@@ -33,9 +34,15 @@ void gcGeomCurveController::SetCollision(eGeomCurve& curve, const gcGeomCurveCon
     // Gathered each frame: the entities may have gone or changed since the last one.
     eGeom* ignored[gcGeomCurveConfig::MAX_IGNORED] = {};
     int count = 0;
-    for (int i = 0; i < config.m_IgnoreList.GetSize() && count < gcGeomCurveConfig::MAX_IGNORED; ++i)
-        if (gcEntity* entity = config.m_IgnoreList[i].Resolve(true))
-            ignored[count++] = entity->GetModel().GetRoot();
+    if (config.m_IgnoreList.GetSize() > 0) {
+        // No script runs in the entity pass: the selectors resolve with the owner as initiator.
+        gcEventParams params(GetEntity());
+        gcScriptFrame frame;
+        gcScriptContext context(&params, &frame, nullptr);
+        for (int i = 0; i < config.m_IgnoreList.GetSize() && count < gcGeomCurveConfig::MAX_IGNORED; ++i)
+            if (gcEntity* entity = config.m_IgnoreList[i].Resolve(true))
+                ignored[count++] = entity->GetModel().GetRoot();
+    }
     curve.SetCollision(true, static_cast<int32_t>(config.m_nCollisionSteps), count, ignored,
                        config.m_CollisionMask.Get());
 }

@@ -3,6 +3,9 @@
 #include "ccore/cbitstream.h"
 #include "ccore/cclass.h"
 #include "ccore/crecord.h"
+#include "eengine/emodels/egeomcurve.h"
+#include "eengine/emodels/egeomtrail.h"
+#include "eengine/emodels/eparticlesystem.h"
 #include "eengine/eworld/edynamicgeom.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcentity/gcentitygeomconfig.h"
@@ -15,6 +18,19 @@ namespace {
 // The fade values' encoding: 2 integer and 10 fraction bits, short form.
 constexpr int SUBGEOM_FADE_INT_BITS = 2;
 constexpr int SUBGEOM_FADE_FRAC_BITS = 10;
+
+// The geom's own update for dt. Curves, trails and particle systems read a float step as seconds
+// and the other geoms as ticks; their tick forms say what they take.
+void UpdateGeom(eDynamicGeom& geom, cTime dt) {
+    if (eGeomCurve* curve = DynamicCast<eGeomCurve>(&geom))
+        curve->Update(dt);
+    else if (eGeomTrail* trail = DynamicCast<eGeomTrail>(&geom))
+        trail->Update(dt);
+    else if (eParticleSystem* system = DynamicCast<eParticleSystem>(&geom))
+        system->Update(dt);
+    else
+        geom.Update(static_cast<float>(dt.GetTicks()));
+}
 }  // namespace
 
 void gcSubGeomController::CopyFrom(const cBase* source) {
@@ -65,8 +81,10 @@ void gcSubGeomController::SetFade(float target, cTime duration) {
 void gcSubGeomController::StepFade() {
     if (m_fFadeStep == 0.0f) return;
     m_fFade += m_fFadeStep;
-    if ((m_fFadeStep > 0.0f && m_fFadeTarget <= m_fFade) ||
-        (m_fFadeStep < 0.0f && m_fFadeTarget >= m_fFade)) {
+    // What the float sum falls short by a thousandth of a step is still this update's arrival:
+    // the fade ends after duration / frame step updates.
+    const float left = (m_fFadeTarget - m_fFade) / m_fFadeStep;
+    if (!(left > 0.001f)) {
         m_fFade = m_fFadeTarget;
         m_fFadeStep = 0.0f;
     }
@@ -74,7 +92,7 @@ void gcSubGeomController::StepFade() {
 
 void gcSubGeomController::Update(cTime dt) {
     if (!m_pGeom) return;
-    m_pGeom->Update(static_cast<float>(dt.GetTicks()));
+    UpdateGeom(*m_pGeom, dt);
     StepFade();
     m_pGeom->SetFade(m_pGeom->GetFade() * m_fFade);
 }
