@@ -7,10 +7,12 @@
 #include <iterator>
 
 #include "ccore/cfile.h"
+#include "ccore/cmanager.h"
 #include "ccore/creadblock.h"
 #include "ccore/cstreamops.h"
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
+#include "eengine/emodels/eanimation.h"
 #include "gcgamecore/gcentity/gcdynamicmodelconfig.h"
 #include "gcgamecore/gcentity/gcdynamicmodelcontroller.h"
 #include "gcgamecore/gcentity/gcentitycustomanimation.h"
@@ -25,6 +27,7 @@
 #include "gcgamecore/gcscript/gamedatafixture.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcscript/gcenumerationentry.h"
+#include "support/typetablecheck.h"
 
 namespace {
 
@@ -215,6 +218,44 @@ TEST_F(SubGeomRecordTest, ACurveConfigWithEveryPartRoundTripsByteForByte) {
     delete fresh;
     delete read;
     delete source;
+}
+
+TEST(SubGeomTypes, StartupRegistersTheRows) {
+    for (int id : {160, 225, 226, 406, 407, 469, 470, 471, 490, 491, 504, 505, 596, 597}) {
+        SCOPED_TRACE(id);
+        ASSERT_NE(cType::Get(id), nullptr);
+        EXPECT_EQ(cCompareTypeRecord(*cFindTypeRow(id), cType::Get(id)), "");
+    }
+}
+
+// The loader initialises what it read: an unnamed one takes its animation's name.
+TEST_F(SubGeomRecordTest, ACustomAnimationTakesItsAnimationsNameOnlyWhenUnnamed) {
+    auto* animation = Make<eAnimation>();
+    animation->SetName("Swing");
+    animation->SetGUID(cGUID(0xA417, 1));
+    ASSERT_TRUE(cManager::Add(animation));
+    for (const char* name : {"", "Kept"}) {
+        SCOPED_TRACE(name);
+        auto* source = Make<gcEntityCustomAnimation>();
+        source->SetName(name);
+        auto* read = Make<gcEntityCustomAnimation>();
+        ASSERT_TRUE(LoadObject(*read, SaveObject(*source)));
+        ASSERT_NE(read->GetWrapped(), nullptr);
+        EXPECT_EQ(read->GetWrapped()->GetOwner(), read);
+        read->GetWrapped()->m_hAnimation = animation;
+        read->Initialize(&m_pool, true);
+        EXPECT_STREQ(read->GetName(), name[0] ? name : "Swing");
+        delete read;
+        delete source;
+    }
+    // A refused record leaves the configuration it was made with.
+    auto* refused = Make<gcEntityCustomAnimation>();
+    gcEntityAnimationConfig* made = refused->GetWrapped();
+    cLogCapture log;
+    EXPECT_FALSE(LoadObject(*refused, SaveBlock(2, [](cFile&) {})));
+    EXPECT_EQ(refused->GetWrapped(), made);
+    delete refused;
+    delete animation;
 }
 
 }  // namespace
