@@ -418,7 +418,8 @@ TEST_F(CurveHitTest, AHitOnAGeomOfNoEntityRaisesTheSurfacesEventFirstThenOnColli
     geom->ClearWorld();
 }
 
-TEST_F(SubGeomTest, TheIgnoreListKeepsTheRootsOfTheFirstFourEntities) {
+// At most four entities are ignored, and the step count a file gives is bounded.
+TEST_F(SubGeomTest, TheCurvesCollisionSettingsAreBounded) {
     gcGeomCurveConfig* config = nullptr;
     auto* controller =
         Piece<gcGeomCurveController, gcGeomCurveConfig>(GeomTemplate<eGeomCurveTemplate>(), "Ent", &config);
@@ -440,6 +441,10 @@ TEST_F(SubGeomTest, TheIgnoreListKeepsTheRootsOfTheFirstFourEntities) {
     config->m_IgnoreList[0].m_nKind = gcDesiredEntityHelper::KIND_INITIATOR;
     controller->Update(cTime(10));
     EXPECT_EQ(geom->GetIgnoreCount(), 1);
+    config->m_nCollisionSteps = 0x7FFFFFFF;
+    for (int i = 0; i < 2; ++i) controller->Update(cTime(10));
+    EXPECT_EQ(geom->GetCollisionSamples(), int32_t(gcGeomCurveConfig::MAX_COLLISION_STEPS));
+    EXPECT_EQ(log.Count("asks for [2147483647] collision steps; [64] are used."), 1);
 }
 
 }  // namespace

@@ -39,6 +39,9 @@ public:
     static constexpr uint32_t VERSION = 4;
     // Entities of the ignore list that the curve passes through; further ones are left out.
     static constexpr int MAX_IGNORED = 4;
+    // Ray tests per segment that the curve is given at most: a count from a file must not stall
+    // the frame.
+    static constexpr uint32_t MAX_COLLISION_STEPS = 64;
 
     static cType* Type();
 

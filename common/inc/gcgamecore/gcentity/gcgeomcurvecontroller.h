@@ -54,4 +54,6 @@ private:
 
     gcSubGeomTarget m_Target;
     gcReplicationGroup m_TargetGroup;
+    // The configuration's step count was reported as too large.
+    mutable bool m_bReportedSteps = false;
 };

@@ -43,8 +43,18 @@ void gcGeomCurveController::SetCollision(eGeomCurve& curve, const gcGeomCurveCon
             if (gcEntity* entity = config.m_IgnoreList[i].Resolve(true))
                 ignored[count++] = entity->GetModel().GetRoot();
     }
-    curve.SetCollision(true, static_cast<int32_t>(config.m_nCollisionSteps), count, ignored,
-                       config.m_CollisionMask.Get());
+    uint32_t steps = config.m_nCollisionSteps;
+    if (steps > gcGeomCurveConfig::MAX_COLLISION_STEPS) {
+        if (!m_bReportedSteps) {
+            const gcEntity* entity = GetEntity();
+            gcEntity::Report("Geom curve of entity [%s] asks for [%u] collision steps; [%u] are used.",
+                             entity ? entity->GetName() : "<none>", steps,
+                             gcGeomCurveConfig::MAX_COLLISION_STEPS);
+            m_bReportedSteps = true;
+        }
+        steps = gcGeomCurveConfig::MAX_COLLISION_STEPS;
+    }
+    curve.SetCollision(true, static_cast<int32_t>(steps), count, ignored, config.m_CollisionMask.Get());
 }
 
 void gcGeomCurveController::RaiseHit(eGeomCurve& curve, const gcGeomCurveConfig& config) {
