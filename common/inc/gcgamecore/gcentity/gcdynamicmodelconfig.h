@@ -4,28 +4,19 @@
 // Type "gcDynamicModelConfig", "Model", id 225, parent gcEntityGeomConfig, made by id. Its record is a
 // version-1 block (1 only) holding the gcEntityGeomConfig block and nothing else.
 
-#include <cstdint>
-
 #include "gcgamecore/gcentity/gccontrollerpairt.h"
 #include "gcgamecore/gcentity/gcdynamicmodelcontroller.h"
 #include "gcgamecore/gcentity/gcentitygeomconfig.h"
+#include "gcgamecore/gcentity/gcsubgeommembert.h"
 
 class gcDynamicModelConfig
-    : public gcControllerPairT<gcDynamicModelConfig, gcEntityGeomConfig, gcDynamicModelController> {
+    : public gcSubGeomMemberT<
+          gcDynamicModelConfig,
+          gcControllerPairT<gcDynamicModelConfig, gcEntityGeomConfig, gcDynamicModelController>> {
 public:
-    static constexpr uint32_t VERSION = 1;
+    static constexpr const char* TYPE_NAME = "gcDynamicModelConfig";
+    static constexpr const char* DISPLAY_NAME = "Model";
+    static constexpr int TYPE_ID = 225;
 
-    static cType* Type();
-
-    explicit gcDynamicModelConfig(cBase* owner = nullptr) : gcControllerPairT(owner) {}
-
-    cType* GetType() const override;
-#if !defined(KG_FINAL)
-    void Write(cFile& file) const override;
-#endif
-    bool Read(cFile& file, cMemPool* pool) override;
-    void CopyFrom(const cBase* source) override;
-
-private:
-    struct Record;
+    using gcSubGeomMemberT::gcSubGeomMemberT;
 };

@@ -4,28 +4,18 @@
 // Type "gcGeomTrailConfig", "GeomTrail", id 597, parent gcEntityGeomConfig, made by id. Its record is a
 // version-1 block (1 only) holding the gcEntityGeomConfig block and nothing else.
 
-#include <cstdint>
-
 #include "gcgamecore/gcentity/gccontrollerpairt.h"
 #include "gcgamecore/gcentity/gcentitygeomconfig.h"
 #include "gcgamecore/gcentity/gcgeomtrailcontroller.h"
+#include "gcgamecore/gcentity/gcsubgeommembert.h"
 
 class gcGeomTrailConfig
-    : public gcControllerPairT<gcGeomTrailConfig, gcEntityGeomConfig, gcGeomTrailController> {
+    : public gcSubGeomMemberT<gcGeomTrailConfig, gcControllerPairT<gcGeomTrailConfig, gcEntityGeomConfig,
+                                                                   gcGeomTrailController>> {
 public:
-    static constexpr uint32_t VERSION = 1;
+    static constexpr const char* TYPE_NAME = "gcGeomTrailConfig";
+    static constexpr const char* DISPLAY_NAME = "GeomTrail";
+    static constexpr int TYPE_ID = 597;
 
-    static cType* Type();
-
-    explicit gcGeomTrailConfig(cBase* owner = nullptr) : gcControllerPairT(owner) {}
-
-    cType* GetType() const override;
-#if !defined(KG_FINAL)
-    void Write(cFile& file) const override;
-#endif
-    bool Read(cFile& file, cMemPool* pool) override;
-    void CopyFrom(const cBase* source) override;
-
-private:
-    struct Record;
+    using gcSubGeomMemberT::gcSubGeomMemberT;
 };

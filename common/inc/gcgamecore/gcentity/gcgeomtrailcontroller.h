@@ -4,25 +4,14 @@
 // Type "gcGeomTrailController", "GeomTrail Controller", id 596, parent gcSubGeomController, made by id. Its
 // record is a version-1 block (1 only) holding the base block.
 
-#include <cstdint>
-
 #include "gcgamecore/gcentity/gcsubgeomcontroller.h"
+#include "gcgamecore/gcentity/gcsubgeommembert.h"
 
-class gcGeomTrailController : public gcSubGeomController {
+class gcGeomTrailController : public gcSubGeomMemberT<gcGeomTrailController, gcSubGeomController> {
 public:
-    static constexpr uint32_t VERSION = 1;
+    static constexpr const char* TYPE_NAME = "gcGeomTrailController";
+    static constexpr const char* DISPLAY_NAME = "GeomTrail Controller";
+    static constexpr int TYPE_ID = 596;
 
-    static cType* Type();
-
-    explicit gcGeomTrailController(cBase* owner = nullptr) : gcSubGeomController(owner) {}
-
-    cType* GetType() const override;
-#if !defined(KG_FINAL)
-    void Write(cFile& file) const override;
-#endif
-    bool Read(cFile& file, cMemPool* pool) override;
-    void CopyFrom(const cBase* source) override;
-
-private:
-    struct Record;
+    using gcSubGeomMemberT::gcSubGeomMemberT;
 };

@@ -4,27 +4,18 @@
 // Type "gcShadowConfig", "Shadow", id 490, parent gcEntityGeomConfig, made by id. Its record is a version-1
 // block (1 only) holding the gcEntityGeomConfig block and nothing else.
 
-#include <cstdint>
-
 #include "gcgamecore/gcentity/gccontrollerpairt.h"
 #include "gcgamecore/gcentity/gcentitygeomconfig.h"
 #include "gcgamecore/gcentity/gcshadowcontroller.h"
+#include "gcgamecore/gcentity/gcsubgeommembert.h"
 
-class gcShadowConfig : public gcControllerPairT<gcShadowConfig, gcEntityGeomConfig, gcShadowController> {
+class gcShadowConfig
+    : public gcSubGeomMemberT<gcShadowConfig,
+                              gcControllerPairT<gcShadowConfig, gcEntityGeomConfig, gcShadowController>> {
 public:
-    static constexpr uint32_t VERSION = 1;
+    static constexpr const char* TYPE_NAME = "gcShadowConfig";
+    static constexpr const char* DISPLAY_NAME = "Shadow";
+    static constexpr int TYPE_ID = 490;
 
-    static cType* Type();
-
-    explicit gcShadowConfig(cBase* owner = nullptr) : gcControllerPairT(owner) {}
-
-    cType* GetType() const override;
-#if !defined(KG_FINAL)
-    void Write(cFile& file) const override;
-#endif
-    bool Read(cFile& file, cMemPool* pool) override;
-    void CopyFrom(const cBase* source) override;
-
-private:
-    struct Record;
+    using gcSubGeomMemberT::gcSubGeomMemberT;
 };

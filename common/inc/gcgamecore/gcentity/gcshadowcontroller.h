@@ -4,25 +4,14 @@
 // Type "gcShadowController", "Shadow Controller", id 491, parent gcSubGeomController, made by id. Its record
 // is a version-1 block (1 only) holding the base block.
 
-#include <cstdint>
-
 #include "gcgamecore/gcentity/gcsubgeomcontroller.h"
+#include "gcgamecore/gcentity/gcsubgeommembert.h"
 
-class gcShadowController : public gcSubGeomController {
+class gcShadowController : public gcSubGeomMemberT<gcShadowController, gcSubGeomController> {
 public:
-    static constexpr uint32_t VERSION = 1;
+    static constexpr const char* TYPE_NAME = "gcShadowController";
+    static constexpr const char* DISPLAY_NAME = "Shadow Controller";
+    static constexpr int TYPE_ID = 491;
 
-    static cType* Type();
-
-    explicit gcShadowController(cBase* owner = nullptr) : gcSubGeomController(owner) {}
-
-    cType* GetType() const override;
-#if !defined(KG_FINAL)
-    void Write(cFile& file) const override;
-#endif
-    bool Read(cFile& file, cMemPool* pool) override;
-    void CopyFrom(const cBase* source) override;
-
-private:
-    struct Record;
+    using gcSubGeomMemberT::gcSubGeomMemberT;
 };

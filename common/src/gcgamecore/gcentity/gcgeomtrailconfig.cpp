@@ -1,8 +1,5 @@
 #include "gcgamecore/gcentity/gcgeomtrailconfig.h"
 
 #include "ccore/cclass.h"
-#include "ccore/crecord.h"
 
-cCLASS(
-    gcGeomTrailConfig, "GeomTrail", 597,
-    cRecord<gcGeomTrailConfig, gcEntityGeomConfig, gcGeomTrailConfig::VERSION, gcGeomTrailConfig::VERSION>);
+cCLASS_STARTUP(gcGeomTrailConfig);

@@ -1,8 +1,5 @@
 #include "gcgamecore/gcentity/gcparticlesystemconfig.h"
 
 #include "ccore/cclass.h"
-#include "ccore/crecord.h"
 
-cCLASS(gcParticleSystemConfig, "Particle System", 505,
-       cRecord<gcParticleSystemConfig, gcEntityGeomConfig, gcParticleSystemConfig::VERSION,
-               gcParticleSystemConfig::VERSION>);
+cCLASS_STARTUP(gcParticleSystemConfig);
