@@ -258,4 +258,22 @@ TEST_F(SubGeomRecordTest, ACustomAnimationTakesItsAnimationsNameOnlyWhenUnnamed)
     delete animation;
 }
 
+// The wrapped object is copied deep: the copy's changes stay its own.
+TEST_F(SubGeomRecordTest, ACopiedCustomAnimationOwnsItsOwnConfiguration) {
+    auto* source = Make<gcEntityCustomAnimation>();
+    source->SetName("Source");
+    source->GetWrapped()->m_nFlags = 4;
+    auto* copy = Make<gcEntityCustomAnimation>();
+    copy->CopyFrom(source);
+    ASSERT_NE(copy->GetWrapped(), nullptr);
+    EXPECT_NE(copy->GetWrapped(), source->GetWrapped());
+    EXPECT_EQ(copy->GetWrapped()->GetOwner(), copy);
+    EXPECT_EQ(copy->GetWrapped()->m_nFlags, 4);
+    copy->GetWrapped()->m_nFlags = 8;
+    EXPECT_EQ(source->GetWrapped()->m_nFlags, 4);
+    delete copy;
+    EXPECT_EQ(source->GetWrapped()->m_nFlags, 4);
+    delete source;
+}
+
 }  // namespace
