@@ -303,6 +303,24 @@ TEST_F(SubGeomTest, TheAttractorFollowsANodeAtOnceAndEmissionStaysOffWhileNotEmi
     EXPECT_EQ(geom->GetState().m_nFlags & 1u, 0u);
 }
 
+// A piece's update takes the frame's ticks, whether a controller runs it or the entity does.
+TEST_F(SubGeomTest, PiecesAdvanceByTheFramesTicks) {
+    gcEntityTemplate* entityTemplate = Template();
+    AddConfig<gcParticleSystemConfig>(entityTemplate, GeomTemplate<eParticleSystemTemplate>(), true);
+    AddConfig<gcParticleSystemConfig>(entityTemplate, GeomTemplate<eParticleSystemTemplate>(), false);
+    gcEntity* entity = MakeEntity(entityTemplate);
+    entity->Activate(true);
+    ASSERT_NE(entity->GetSubGeom(0), nullptr);
+    ASSERT_EQ(entity->GetSubGeom(1), nullptr);
+    for (int i = 0; i < 3; ++i) gcEntity::UpdateAll(cTime(10));
+    const auto* controlled = static_cast<const eParticleSystem*>(entity->GetSubGeom(0)->GetGeom());
+    EXPECT_EQ(controlled->GetState().m_age.GetTicks(), 30);
+    const eDynamicGeom* plain = entity->GetModel().GetFirstChild();
+    if (plain == controlled) plain = plain->GetNextSibling();
+    ASSERT_NE(DynamicCast<eParticleSystem>(plain), nullptr);
+    EXPECT_EQ(static_cast<const eParticleSystem*>(plain)->GetState().m_age.GetTicks(), 30);
+}
+
 // The target group: the kind, the node and the entity's id; a node past 8 signed bits goes as -1
 // with one report; kinds 2 and 3 change nothing.
 TEST_F(SubGeomTest, TheTargetGroupCarriesNodesThatFitAndIgnoresUnknownKinds) {

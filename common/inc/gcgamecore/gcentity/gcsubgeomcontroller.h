@@ -46,6 +46,11 @@ public:
     static void SyncSlot(cMemPool* pool, gcEntity* entity, gcEntityGeomConfig* config, eGeom* instance,
                          gcSubGeomController*& slot);
 
+    // The piece's own update for dt, with or without a controller. Curves, trails and particle
+    // systems read a float step as seconds and the other geoms as ticks; their tick forms say
+    // what they take.
+    static void UpdateGeom(eDynamicGeom& geom, cTime dt);
+
     // Moves the fade to target over duration; under one tick it is set at once. The step is
     // counted in fixed frame steps, so the target is reached after duration / frame step updates.
     void SetFade(float target, cTime duration);

@@ -18,19 +18,6 @@ namespace {
 // The fade values' encoding: 2 integer and 10 fraction bits, short form.
 constexpr int SUBGEOM_FADE_INT_BITS = 2;
 constexpr int SUBGEOM_FADE_FRAC_BITS = 10;
-
-// The geom's own update for dt. Curves, trails and particle systems read a float step as seconds
-// and the other geoms as ticks; their tick forms say what they take.
-void UpdateGeom(eDynamicGeom& geom, cTime dt) {
-    if (eGeomCurve* curve = DynamicCast<eGeomCurve>(&geom))
-        curve->Update(dt);
-    else if (eGeomTrail* trail = DynamicCast<eGeomTrail>(&geom))
-        trail->Update(dt);
-    else if (eParticleSystem* system = DynamicCast<eParticleSystem>(&geom))
-        system->Update(dt);
-    else
-        geom.Update(static_cast<float>(dt.GetTicks()));
-}
 }  // namespace
 
 void gcSubGeomController::CopyFrom(const cBase* source) {
@@ -88,6 +75,17 @@ void gcSubGeomController::StepFade() {
         m_fFade = m_fFadeTarget;
         m_fFadeStep = 0.0f;
     }
+}
+
+void gcSubGeomController::UpdateGeom(eDynamicGeom& geom, cTime dt) {
+    if (eGeomCurve* curve = DynamicCast<eGeomCurve>(&geom))
+        curve->Update(dt);
+    else if (eGeomTrail* trail = DynamicCast<eGeomTrail>(&geom))
+        trail->Update(dt);
+    else if (eParticleSystem* system = DynamicCast<eParticleSystem>(&geom))
+        system->Update(dt);
+    else
+        geom.Update(static_cast<float>(dt.GetTicks()));
 }
 
 void gcSubGeomController::Update(cTime dt) {
