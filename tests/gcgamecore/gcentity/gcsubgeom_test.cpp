@@ -436,6 +436,52 @@ TEST_F(CurveHitTest, AHitOnAGeomOfNoEntityRaisesTheSurfacesEventFirstThenOnColli
     geom->ClearWorld();
 }
 
+// The curve runs from (6, -5, 5) through the three balls of an entity's model at (10, -5, 5).
+TEST_F(CurveHitTest, AHitOnAnEntitysModelNamesTheEntityAsParticipantOne) {
+    WorldQueryKit world;
+    gcEntityTemplate* hitTemplate = MakeTemplate(0);
+    hitTemplate->m_hGeomTemplate = cHandleT<eGeomTemplate>(world.m_pModel->GetTemplate());
+    gcEntity* hit = MakeEntity(hitTemplate, "Hit");
+    eDynamicModel& model = hit->GetModel();
+    mMatrix4 at = mMatrix4::Identity();
+    at.m_pos.Set(10, -5, 5);
+    model.SetLocalToWorld(at);
+    model.SetWorld(&world.World());
+    model.SetGeomFlags(eGeom::GF_VISIBLE | eGeom::GF_COLLIDABLE, 0);
+    eGeom::UpdateAll();
+    model.ResetBodies(true);
+    model.Update(0.0f);
+
+    gcGeomCurveConfig* config = nullptr;
+    auto* controller =
+        Piece<gcGeomCurveController, gcGeomCurveConfig>(GeomTemplate<eGeomCurveTemplate>(), "Ent", &config);
+    ASSERT_NE(controller, nullptr);
+    config->m_bCollide = true;
+    config->m_nCollisionSteps = 3;
+    Probe(config->m_OnCollide, 'c');
+    tDoProbe::s_pOnRun = &NoteRun;
+    s_participants.clear();
+    auto* geom = static_cast<eGeomCurve*>(controller->GetGeom());
+    mMatrix4 from = mMatrix4::Identity();
+    from.m_rows[0].Set(0, -1, 0);
+    from.m_rows[1].Set(1, 0, 0);
+    from.m_pos.Set(6, -5, 5);
+    geom->SetLocalToWorld(from);
+    geom->SetWorld(&world.World());
+    eGeom::UpdateAll();
+    controller->SetTargetPoint(Point(mVector3(14, -5, 5), mVector3(-1, 0, 0)));
+    controller->Update(cTime(10));
+    ASSERT_TRUE(geom->HasHit());
+    EXPECT_EQ(geom->GetHitGeom(), &model);
+    ClearRuns();
+    controller->Update(cTime(10));
+    EXPECT_EQ(ProbeRuns(), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(s_participants, "1");
+    geom->ClearWorld();
+    model.SetGeomFlags(0, eGeom::GF_VISIBLE);
+    model.ClearWorld();
+}
+
 // At most four entities are ignored, and the step count a file gives is bounded.
 TEST_F(SubGeomTest, TheCurvesCollisionSettingsAreBounded) {
     gcGeomCurveConfig* config = nullptr;
