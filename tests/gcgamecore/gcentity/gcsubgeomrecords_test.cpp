@@ -2,9 +2,11 @@
 // trips, the versions refused with the file going on, and a curve configuration byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <vector>
 
 #include "ccore/cfile.h"
 #include "ccore/cmanager.h"
@@ -13,8 +15,11 @@
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
 #include "eengine/emodels/eanimation.h"
+#include "eengine/emodels/egeomcurvetemplate.h"
+#include "eengine/erender/ematerial.h"
 #include "gcgamecore/gcentity/gcdynamicmodelconfig.h"
 #include "gcgamecore/gcentity/gcdynamicmodelcontroller.h"
+#include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcentity/gcentitycustomanimation.h"
 #include "gcgamecore/gcentity/gcgeomcurveconfig.h"
 #include "gcgamecore/gcentity/gcgeomcurvecontroller.h"
@@ -274,6 +279,55 @@ TEST_F(SubGeomRecordTest, ACopiedCustomAnimationOwnsItsOwnConfiguration) {
     delete copy;
     EXPECT_EQ(source->GetWrapped()->m_nFlags, 4);
     delete source;
+}
+
+// The configuration's name comes from its template; a visit reaches what it owns and names.
+TEST_F(SubGeomRecordTest, AConfigurationIsNamedByItsTemplateAndVisitsWhatItHolds) {
+    auto* geomTemplate = Make<eGeomCurveTemplate>();
+    geomTemplate->SetGUID(cGUID(0x5B6E7, 1));
+    ASSERT_TRUE(cManager::Add(geomTemplate));
+    auto* config = Make<gcGeomCurveConfig>();
+    const struct {
+        const char* templateName;
+        bool withTemplate;
+        bool controllable;
+        const char* text;
+    } names[] = {{"", false, false, "<none>"},
+                 {"", true, false, "( Unnamed )"},
+                 {"Lash", true, false, "Lash"},
+                 {"Lash", true, true, "Lash [Controllable]"}};
+    for (const auto& n : names) {
+        geomTemplate->SetName(n.templateName);
+        config->m_hTemplate = n.withTemplate ? geomTemplate : nullptr;
+        config->m_bControllable = n.controllable;
+        char text[64];
+        config->GetName(text, sizeof(text));
+        EXPECT_STREQ(text, n.text);
+    }
+
+    gcEnumeration* kinds = MakeEnumeration(1, 0x72, "Kinds");
+    config->m_EnumEntry = kinds->GetEntry(0);
+    config->m_pEventParams.Set(Make<gcDesiredEventParams>(config));
+    auto* fixed = Make<gcEntity>();
+    fixed->SetGUID(cGUID(0x5B6E7, 2));
+    ASSERT_TRUE(cManager::Add(fixed));
+    config->m_IgnoreList.Add(gcDesiredEntityHelper{gcDesiredEntityHelper::KIND_FIXED, 0, 0, fixed});
+    std::vector<cBase*> seen;
+    config->ForEach(
+        0, nullptr,
+        [](cBase*, cBase* object, uintptr_t user) {
+            reinterpret_cast<std::vector<cBase*>*>(user)->push_back(object);
+            return true;
+        },
+        reinterpret_cast<uintptr_t>(&seen), 0);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), config);
+    for (cBase* object :
+         std::vector<cBase*>{geomTemplate, &config->m_OnCollide, config->m_pEventParams.Get(), kinds, fixed})
+        EXPECT_NE(std::find(seen.begin(), seen.end(), object), seen.end());
+    delete config;
+    delete fixed;
+    delete geomTemplate;
 }
 
 }  // namespace
