@@ -1,12 +1,12 @@
 // Fuzz target: the sub-geometry configurations and controllers and the custom animation over
 // hostile bytes (input layout in fuzzsubgeoms.h). The record is read into a new object of the
-// class at the version the input gives. A configuration then takes the geometry template of its
-// class and goes into an entity template; a controller's class brings its configuration. An entity
-// of that template runs its passes, reads its slot's replication groups from the input's last
-// bytes, and runs its passes again. Invariants: no read outside the file, only the accepted
-// versions read, the reader ends behind the block (the trailer reads back), no fade or model scale
-// becomes NaN or infinite, and once the objects are gone the pools hold what they held before.
-// Runs in CI: 400
+// class at the version the input gives, or an entity template is read with its configurations. A
+// configuration then takes the geometry template of its class and goes into an entity template;
+// a controller's class brings its configuration. An entity of that template runs its passes,
+// reads its slots' replication groups from the input's last bytes, and runs its passes again. Invariants: no
+// read outside the file, only the accepted versions read, the reader ends behind the block (the trailer reads
+// back), no fade or model scale becomes NaN or infinite, and once the objects are gone the pools hold what
+// they held before. Runs in CI: 400
 
 #include <cmath>
 #include <cstdint>
@@ -140,6 +140,24 @@ gcEntityGeomConfig* ConfigOf(int kind, cMemPool& pool, cBase* owner) {
     }
 }
 
+// The world's geometry template for the configuration's class.
+int TemplateKind(const gcEntityGeomConfig& config) {
+    if (DynamicCast<gcGeomCurveConfig>(&config)) return FUZZ_SUBGEOM_CURVECONFIG;
+    if (DynamicCast<gcGeomTrailConfig>(&config)) return FUZZ_SUBGEOM_TRAILCONFIG;
+    if (DynamicCast<gcParticleSystemConfig>(&config)) return FUZZ_SUBGEOM_PARTICLECONFIG;
+    if (DynamicCast<gcShadowConfig>(&config)) return FUZZ_SUBGEOM_SHADOWCONFIG;
+    return FUZZ_SUBGEOM_MODELCONFIG;
+}
+
+// Every piece starts at once, on its class's geometry template.
+void PreparePieces(gcEntityTemplate& entityTemplate, eGeomTemplate* const* templates) {
+    for (int i = 0; i < entityTemplate.m_GeomConfigs.GetSize(); ++i)
+        if (gcEntityGeomConfig* config = entityTemplate.m_GeomConfigs[i]) {
+            config->m_hTemplate = cHandleT<eGeomTemplate>(templates[TemplateKind(*config)]);
+            config->m_tStartDelay = cTime(0);
+        }
+}
+
 template <class Controller>
 void ReadController(cFile& file, cMemPool& pool, uint32_t version) {
     bool ok = false;
@@ -147,8 +165,7 @@ void ReadController(cFile& file, cMemPool& pool, uint32_t version) {
     Check(!ok || version == 1);
 }
 
-// The entity of the template with the configuration in slot 0: passes, the slot's groups from the
-// bytes, passes again.
+// The entity of the template: passes, the slots' groups from the bytes, passes again.
 void RunEntity(cMemPool& pool, gcEntityTemplate& entityTemplate, int passes, const uint8_t* bytes,
                size_t size) {
     auto* entity = static_cast<gcEntity*>(cNewObject<gcEntity>(&pool, nullptr));
@@ -159,16 +176,19 @@ void RunEntity(cMemPool& pool, gcEntityTemplate& entityTemplate, int passes, con
     entity->AddToWorld(nullptr);
     entity->Activate(true);
     for (int i = 0; i < passes; ++i) gcEntity::UpdateAll(cTime(10));
-    if (gcSubGeomController* controller = entity->GetSubGeom(0)) {
-        CheckFinite(*controller);
-        cBitStreamReader reader(bytes, static_cast<int>(size));
-        gcReplication read(gcReplication::RVOP_MEMCARD_READ);
-        read.SetInStream(&reader);
-        controller->Replicate(read);
-        CheckFinite(*controller);
-        for (int i = 0; i < passes; ++i) gcEntity::UpdateAll(cTime(10));
-        CheckFinite(*controller);
-    }
+    cBitStreamReader reader(bytes, static_cast<int>(size));
+    gcReplication read(gcReplication::RVOP_MEMCARD_READ);
+    read.SetInStream(&reader);
+    const int slots = entityTemplate.m_GeomConfigs.GetSize();
+    for (int i = 0; i < slots; ++i)
+        if (gcSubGeomController* controller = entity->GetSubGeom(i)) {
+            CheckFinite(*controller);
+            controller->Replicate(read);
+            CheckFinite(*controller);
+        }
+    for (int i = 0; i < passes; ++i) gcEntity::UpdateAll(cTime(10));
+    for (int i = 0; i < slots; ++i)
+        if (const gcSubGeomController* controller = entity->GetSubGeom(i)) CheckFinite(*controller);
     entity->Destroy(cTime());
     gcEntity::CompactActiveList();
     delete entity;
@@ -186,15 +206,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* record = data + FUZZ_SUBGEOM_HEAD;
     const size_t recordSize = size - FUZZ_SUBGEOM_HEAD - tail;
     const uint32_t version = recordSize > 0 ? record[0] >> 4 : 0;
-    bool written = false;
-    const bool honest = WriteFuzzRecordFile(ScratchPath(), record, recordSize, version, TRAILER, &written);
-    Check(written);
-
     const uint32_t used = s_pool.GetAllocator()->GetUsedSize();
-    {
-        auto* entityTemplate = static_cast<gcEntityTemplate*>(cNewObject<gcEntityTemplate>(&s_pool, nullptr));
-        entityTemplate->SetGUID(cGUID(0x5B6F, 1));
-        Check(cManager::Add(entityTemplate));
+    auto* entityTemplate = static_cast<gcEntityTemplate*>(cNewObject<gcEntityTemplate>(&s_pool, nullptr));
+    entityTemplate->SetGUID(cGUID(0x5B6F, 1));
+    Check(cManager::Add(entityTemplate));
+    if (kind == FUZZ_SUBGEOM_ENTITYTEMPLATE) {
+        if (WriteFuzzObjectFile(ScratchPath(), record, recordSize)) {
+            cFile in;
+            Check(in.Open(ScratchPath().c_str()));
+            entityTemplate->Read(in, &s_pool);
+            in.Close(false);
+            PreparePieces(*entityTemplate, s_pWorld->templates);
+            RunEntity(s_pool, *entityTemplate, passes, data + size - tail, tail);
+        }
+    } else {
+        bool written = false;
+        const bool honest =
+            WriteFuzzRecordFile(ScratchPath(), record, recordSize, version, TRAILER, &written);
+        Check(written);
         cFile in;
         Check(in.Open(ScratchPath().c_str()));
         gcEntityGeomConfig* config = nullptr;
@@ -258,8 +287,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             entityTemplate->m_GeomConfigs.Add(config);
             RunEntity(s_pool, *entityTemplate, passes, data + size - tail, tail);
         }
-        delete entityTemplate;
     }
+    delete entityTemplate;
     Check(gcEntity::GetActiveCount() == 0 && !gcEntity::GetFirstInWorld());
     Check(s_pool.GetAllocator()->GetUsedSize() == used);
     return 0;

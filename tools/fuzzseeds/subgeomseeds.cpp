@@ -1,6 +1,7 @@
 // Seeds of the sub-geometry fuzz target (fuzz/fuzzsubgeoms.h): each class's record as its Write
 // makes it, followed by the replication groups that a write pass of its controller class makes
-// (a running fade, the attractor or curve target, emission off).
+// (a running fade, the attractor or curve target, emission off); and an entity template with one
+// controllable configuration of each class, followed by its controllers' groups in slot order.
 
 #include <initializer_list>
 
@@ -14,6 +15,7 @@
 #include "gcgamecore/gcentity/gcdynamicmodelconfig.h"
 #include "gcgamecore/gcentity/gcdynamicmodelcontroller.h"
 #include "gcgamecore/gcentity/gcentitycustomanimation.h"
+#include "gcgamecore/gcentity/gcentitytemplate.h"
 #include "gcgamecore/gcentity/gcgeomcurveconfig.h"
 #include "gcgamecore/gcentity/gcgeomcurvecontroller.h"
 #include "gcgamecore/gcentity/gcgeomtrailconfig.h"
@@ -27,13 +29,13 @@
 #if !defined(KG_FINAL)
 namespace {
 
-// What a save-game write pass of the controller puts on the stream.
-cSeedBytes Groups(gcSubGeomController& controller) {
-    uint8_t buffer[64] = {};
+// What a save-game write pass of the controllers puts on the stream.
+cSeedBytes Groups(std::initializer_list<gcSubGeomController*> controllers) {
+    uint8_t buffer[128] = {};
     cBitStreamWriter writer(buffer, sizeof(buffer));
     gcReplication write(gcReplication::RVOP_MEMCARD_WRITE);
     write.SetOutStream(&writer);
-    controller.Replicate(write);
+    for (gcSubGeomController* controller : controllers) controller->Replicate(write);
     return cSeedBytes(buffer, buffer + writer.GetNumBytes());
 }
 
@@ -95,12 +97,12 @@ FUZZ_SEEDS(gcgamecore_subgeoms) {
                         SeedMake<gcParticleSystemConfig>(),
                         SeedMake<gcShadowConfig>()};
     for (int i = 0; i < FUZZ_SUBGEOM_CONFIG_KINDS; ++i)
-        Add(seeds, configs[i]->GetType()->GetTypeName(), uint8_t(i), *configs[i], Groups(*controllers[i]));
+        Add(seeds, configs[i]->GetType()->GetTypeName(), uint8_t(i), *configs[i], Groups({controllers[i]}));
     for (int i = FUZZ_SUBGEOM_MODELCONFIG; i < FUZZ_SUBGEOM_CONFIG_KINDS; ++i) {
         gcSubGeomController& controller = *controllers[i];
         Add(seeds, controller.GetType()->GetTypeName(),
             uint8_t(i - FUZZ_SUBGEOM_MODELCONFIG + FUZZ_SUBGEOM_MODELCONTROLLER), controller,
-            Groups(controller));
+            Groups({&controller}));
     }
     auto* custom = SeedMake<gcEntityCustomAnimation>();
     custom->GetWrapped()->m_hAnimation = animation;
@@ -108,6 +110,21 @@ FUZZ_SEEDS(gcgamecore_subgeoms) {
     auto* named = SeedMake<gcEntityCustomAnimation>();
     named->SetName("Named");
     Add(seeds, "gcEntityCustomAnimation_named", FUZZ_SUBGEOM_CUSTOMANIMATION, *named, {});
+
+    auto* entityTemplate = SeedMake<gcEntityTemplate>();
+    entityTemplate->SetName("Pieces");
+    for (cBase* config : configs) {
+        auto* copy = static_cast<gcEntityGeomConfig*>(config->GetType()->New(&SeedPool(), entityTemplate));
+        copy->CopyFrom(config);
+        copy->m_bControllable = true;
+        entityTemplate->m_GeomConfigs.Add(copy);
+    }
+    const cSeedBytes groups = Groups({model, curve, trail, particles, shadow});
+    seeds.Add("gcEntityTemplate",
+              Join(Join({uint8_t(FUZZ_SUBGEOM_ENTITYTEMPLATE | 0x10), uint8_t(groups.size())},
+                        ObjectBody(*entityTemplate)),
+                   groups));
+    delete entityTemplate;
 
     for (cBase* object : configs) delete object;
     for (cBase* object : std::initializer_list<cBase*>{named, custom, shadow, particles, trail, curve, model,
