@@ -1,29 +1,28 @@
 #pragma once
-// A custom animation that an entity template adds to its entities. Until the entities exist only
-// its type record and the cObject part of its record are kept.
+// An animation configuration of its own file, which scripts can play on any entity; it goes on the
+// network by its handle.
+//
+// Type "gcEntityCustomAnimation", "Entity Custom Animation", id 406, parent cObject, in
+// "CustomAnimations" with extension "can", flags 5. Unnamed, it takes its animation's name.
 
 #include "ccore/cgroupt.h"
-#include "ccore/cobject.h"
+#include "gcgamecore/gcentity/gcentityanimationconfig.h"
+#include "gcgamecore/gcentity/gcentitycustomobjectt.h"
 
-class gcEntityCustomAnimation : public cObject {
+class gcEntityCustomAnimation
+    : public gcEntityCustomObjectT<gcEntityCustomAnimation, gcEntityAnimationConfig> {
 public:
+    static constexpr const char* TYPE_NAME = "gcEntityCustomAnimation";
+    static constexpr const char* DISPLAY_NAME = "Entity Custom Animation";
+    static constexpr int TYPE_ID = 406;
     static constexpr const char* TYPE_DIRECTORY = "CustomAnimations";
     static constexpr const char* TYPE_EXTENSION = "can";
     static constexpr uint32_t TYPE_FLAGS = 0x5;
 
-    // "gcEntityCustomAnimation", "Entity Custom Animation", id 406, parent cObject, in "CustomAnimations"
-    // with extension "can", flags 5.
-    static cType* Type();
+    using gcEntityCustomObjectT::gcEntityCustomObjectT;
 
-    explicit gcEntityCustomAnimation(cBase* owner = nullptr) : cObject(owner) {}
-
-    cType* GetType() const override;
-#if !defined(KG_FINAL)
-    void Write(cFile& file) const override;
-#endif
-    // TODO(entities): the record; the cObject part is read and the rest skipped.
-    bool Read(cFile& file, cMemPool* pool) override;
-    void CopyFrom(const cBase* source) override;
+    // The configuration's animation; null when it resolves to nothing.
+    static const cObject* NameSource(const gcEntityAnimationConfig& config);
 };
 
 cGROUP_CLASS(gcEntityCustomAnimationGroup, gcEntityCustomAnimation, 407);

@@ -1,6 +1,13 @@
 #pragma once
 // One sub-geometry slot of an entity template: a piece instanced from its geometry template onto a
-// node of the entity's model, started by the entity's age.
+// node of the entity's model, started by the entity's age. The generic class names no controller;
+// its members name theirs.
+//
+// Type "gcEntityGeomConfig", "Generic SubGeom", id 160, parent cBase, made by id. Its record is a
+// version-2 block (2 only): the template's reference, the node name, the start delay (u32 ticks),
+// the offset and the rotation (3 floats each) and the controllable byte.
+
+#include <cstdint>
 
 #include "ccore/cbase.h"
 #include "ccore/chandle.h"
@@ -11,7 +18,25 @@ class eGeomTemplate;
 
 class gcEntityGeomConfig : public cBase {
 public:
+    static constexpr uint32_t VERSION = 2;
+
+    static cType* Type();
+
     explicit gcEntityGeomConfig(cBase* owner = nullptr) : cBase(owner) {}
+
+    cType* GetType() const override;
+#if !defined(KG_FINAL)
+    void Write(cFile& file) const override;
+    // The template's name ("<none>", "( Unnamed )"); "%s [Controllable]" around it when
+    // controllable.
+    void GetName(char* out, int size) const override;
+#endif
+    bool Read(cFile& file, cMemPool* pool) override;
+    // Itself, then the template.
+    bool ForEach(uint32_t mark, cBase* parent, cVisitFunc visitor, uintptr_t userValue,
+                 uint32_t options) override;
+    // Every field.
+    void CopyFrom(const cBase* source) override;
 
     // The type record of the controller class that the piece gets; null for none.
     virtual const cType* GetControllerType() const;

@@ -1553,7 +1553,7 @@ void gcEntity::UpdateFinal(cTime dt) {
         if (controller)
             controller->Update(local);
         else if (dynamic)
-            dynamic->Update(static_cast<float>(local.GetTicks()));
+            gcSubGeomController::UpdateGeom(*dynamic, local);
     }
     for (int i = 0; i < m_SoundChannels.GetSize(); ++i) {
         eSound* channel = m_SoundChannels[i];

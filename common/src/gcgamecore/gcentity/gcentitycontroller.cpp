@@ -292,8 +292,7 @@ gcEntityAnimationConfig* gcEntityController::ReadConfigRef(cBitStreamReader& rea
     if (reader.ReadBool()) {
         cHandleT<gcEntityCustomAnimation> custom;
         reader >> custom;
-        // A custom animation's configuration travels with the custom animations.
-        return nullptr;
+        return custom.Get() ? custom->GetWrapped() : nullptr;
     }
     static const cBaseArray<gcEntityAnimationConfigSet> s_noSets{nullptr};
     const cBaseArray<gcEntityAnimationConfigSet>& sets =

@@ -1,15 +1,10 @@
 #include "gcgamecore/gcentity/gcentitycustomanimation.h"
 
-#include "ccore/cclass.h"
-#include "gcgamecore/gcscript/gcobjectpart.h"
+#include "eengine/emodels/eanimation.h"
 
-cCLASS_TYPE(gcEntityCustomAnimation, "Entity Custom Animation", 406, cObject);
+cCLASS_STARTUP(gcEntityCustomAnimation);
 cCLASS_STARTUP(gcEntityCustomAnimationGroup);
 
-#if !defined(KG_FINAL)
-void gcEntityCustomAnimation::Write(cFile& file) const { gcObjectPart::Write(*this, file); }
-#endif
-bool gcEntityCustomAnimation::Read(cFile& file, cMemPool* pool) {
-    return gcObjectPart::Read(*this, file, pool);
+const cObject* gcEntityCustomAnimation::NameSource(const gcEntityAnimationConfig& config) {
+    return config.m_hAnimation.Get();
 }
-void gcEntityCustomAnimation::CopyFrom(const cBase* source) { gcObjectPart::Copy(*this, source); }

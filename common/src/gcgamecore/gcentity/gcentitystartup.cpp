@@ -71,5 +71,18 @@ constexpr cStartupFunc gcENTITY_ROUTINES[] = {
     cSTARTUP_CLASS(gcNPCFlyingController),
     cSTARTUP_CLASS(gcVehicleControllerTemplate),
     cSTARTUP_CLASS(gcVehicleController),
+    // Sub-geometry configurations and their controllers.
+    cSTARTUP_CLASS(gcEntityGeomConfig),
+    cSTARTUP_CLASS(gcDynamicModelConfig),
+    cSTARTUP_CLASS(gcGeomCurveConfig),
+    cSTARTUP_CLASS(gcGeomTrailConfig),
+    cSTARTUP_CLASS(gcParticleSystemConfig),
+    cSTARTUP_CLASS(gcShadowConfig),
+    cSTARTUP_CLASS(gcSubGeomController),
+    cSTARTUP_CLASS(gcDynamicModelController),
+    cSTARTUP_CLASS(gcGeomCurveController),
+    cSTARTUP_CLASS(gcGeomTrailController),
+    cSTARTUP_CLASS(gcParticleSystemController),
+    cSTARTUP_CLASS(gcShadowController),
 };
 constinit const cStartupList gcStartup::ENTITIES = cMakeStartupList("entities", gcENTITY_ROUTINES);

@@ -1,0 +1,5 @@
+#include "gcgamecore/gcentity/gcdynamicmodelconfig.h"
+
+#include "ccore/cclass.h"
+
+cCLASS_STARTUP(gcDynamicModelConfig);

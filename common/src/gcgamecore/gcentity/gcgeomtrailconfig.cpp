@@ -1,0 +1,5 @@
+#include "gcgamecore/gcentity/gcgeomtrailconfig.h"
+
+#include "ccore/cclass.h"
+
+cCLASS_STARTUP(gcGeomTrailConfig);

@@ -1,0 +1,5 @@
+#include "gcgamecore/gcentity/gcgeomtrailcontroller.h"
+
+#include "ccore/cclass.h"
+
+cCLASS_STARTUP(gcGeomTrailController);

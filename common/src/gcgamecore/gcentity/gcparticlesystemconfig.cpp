@@ -1,0 +1,5 @@
+#include "gcgamecore/gcentity/gcparticlesystemconfig.h"
+
+#include "ccore/cclass.h"
+
+cCLASS_STARTUP(gcParticleSystemConfig);

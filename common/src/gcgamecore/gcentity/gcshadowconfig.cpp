@@ -1,0 +1,5 @@
+#include "gcgamecore/gcentity/gcshadowconfig.h"
+
+#include "ccore/cclass.h"
+
+cCLASS_STARTUP(gcShadowConfig);
