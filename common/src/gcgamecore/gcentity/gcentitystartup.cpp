@@ -52,5 +52,10 @@ constexpr cStartupFunc gcENTITY_ROUTINES[] = {
     +[] { gcMsgAttachEntity::MsgType(); },
     cSTARTUP_CLASS(gcEntityRelationship),
     cSTARTUP_CLASS(gcEntityTemplateRelationship),
+    // Projectile and rigid body controllers.
+    cSTARTUP_CLASS(gcProjectileControllerTemplate),
+    cSTARTUP_CLASS(gcProjectileController),
+    cSTARTUP_CLASS(gcRigidBodyControllerTemplate),
+    cSTARTUP_CLASS(gcRigidBodyController),
 };
 constinit const cStartupList gcStartup::ENTITIES = cMakeStartupList("entities", gcENTITY_ROUTINES);
