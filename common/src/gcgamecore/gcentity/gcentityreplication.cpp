@@ -460,7 +460,7 @@ void gcEntity::WriteSounds(cBitStreamWriter& out, bool full) const {
     for (int i = 0; i < entityTemplate->m_SoundConfigs.GetSize(); ++i) {
         if (!IsSoundChannelNetworked(i)) continue;
         const eSound* sound = GetSoundChannel(i);
-        cASSERTMSG(sound != nullptr, "m_sounds[i] != NULL");
+        cASSERTEXPR(sound != nullptr, "m_sounds[i] != NULL", nullptr);
         // A missing channel goes as a stopped one, so that both sides read the same bits.
         const bool playing = sound && sound->IsPlaying();
         out.TransferBool(playing);
@@ -571,8 +571,8 @@ bool gcEntity::ReadControllerState(cBitStreamReader& in, bool full, bool netOp) 
 
 void gcEntity::SendStateTo(nwConnectionHandle connection, bool reliable) {
     if (!nwConnection::FromHandle(connection)) return;
-    cASSERTMSG(!IsNetSimulated(), "!IsNetSimulated( )");
-    cASSERTMSG(!IsNetLocalOnly(), "!IsNetLocalOnly( )");
+    cASSERTEXPR(!IsNetSimulated(), "!IsNetSimulated( )", nullptr);
+    cASSERTEXPR(!IsNetLocalOnly(), "!IsNetLocalOnly( )", nullptr);
     if (IsNetSimulated() || IsNetLocalOnly()) return;
     if (gcNetGame::IsServer() ? m_nControlOwner == connection.GetConnectionIndex() + 1
                               : !IsLocallyControlled())
@@ -584,8 +584,8 @@ void gcEntity::SendStateTo(nwConnectionHandle connection, bool reliable) {
 
 bool gcEntity::SendSpawnOrAckTo(nwConnectionHandle connection) {
     if (!nwConnection::FromHandle(connection)) return false;
-    cASSERTMSG(!IsNetSimulated(), "!IsNetSimulated( )");
-    cASSERTMSG(!IsNetLocalOnly(), "!IsNetLocalOnly( )");
+    cASSERTEXPR(!IsNetSimulated(), "!IsNetSimulated( )", nullptr);
+    cASSERTEXPR(!IsNetLocalOnly(), "!IsNetLocalOnly( )", nullptr);
     if (IsNetSimulated() || IsNetLocalOnly()) return false;
     const bool server = gcNetGame::IsServer();
     const bool theirs =

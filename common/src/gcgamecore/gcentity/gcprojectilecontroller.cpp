@@ -80,7 +80,7 @@ void gcProjectileController::Move(cTime dt) {
     if (left > EPSILON) {
         bool sphere = pTemplate->HasFlags(gcProjectileControllerTemplate::PF_SPHERE);
         if (sphere) {
-            cASSERTMSG(pTemplate->m_fRadius > 0.0f, "pTemplate->fRadius > 0.0f");
+            cASSERTEXPR(pTemplate->m_fRadius > 0.0f, "pTemplate->fRadius > 0.0f", nullptr);
             if (!(pTemplate->m_fRadius > 0.0f)) {
                 // A sphere of no size finds nothing: the template's entities cast rays.
                 if (pTemplate->TakeRadiusReport())
