@@ -1,0 +1,277 @@
+// The entity's network state in one process: save-game passes from one entity into another of the
+// same template (variables, the core state, motion), what a reader refuses, and the clean-up of
+// dynamic entities around cinematics.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ccore/cbitstream.h"
+#include "common/logcapture.h"
+#include "gcgamecore/gcentity/entitytestkit.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcentity/gcentitymotion.h"
+#include "gcgamecore/gcentity/gcentitytemplate.h"
+#include "gcgamecore/gcnet/gcnetgame.h"
+#include "gcgamecore/gcnet/gcreplication.h"
+#include "gcgamecore/gcscript/gcfloatset.h"
+
+namespace {
+
+struct tPassResult {
+    int nWritten;
+    int nRead;
+    bool bFailed;
+};
+
+class EntityReplicationTest : public EntityTest {
+protected:
+    void TearDown() override {
+        gcNetGame::SetRole(0, 0, nwConnectionHandle());
+        EntityTest::TearDown();
+    }
+    // A template of that many test controllers with one variable set of that many entries (none
+    // for 0).
+    gcEntityTemplate* Template(int controllers, int variables) {
+        gcEntityTemplate* entityTemplate = MakeTemplate(controllers);
+        if (variables > 0) {
+            auto* set = New<gcFloatSet>(entityTemplate);
+            set->m_hNames = MakeEnumeration(variables);
+            set->Initialize(&m_pool, false);
+            for (int i = 0; i < variables; ++i) set->m_Values[i] = float(i);
+            entityTemplate->m_VariableSets.Add(set);
+        }
+        return entityTemplate;
+    }
+    // A save-game pass of one entity read into another.
+    static tPassResult Pass(gcEntity* from, gcEntity* to) {
+        uint8_t buffer[1024] = {};
+        cBitStreamWriter writer(buffer, sizeof(buffer));
+        gcReplication write(gcReplication::RVOP_MEMCARD_WRITE);
+        write.SetOutStream(&writer);
+        from->Replicate(write);
+        writer.GetNumBytes();
+        cBitStreamReader reader(buffer, sizeof(buffer));
+        gcReplication read(gcReplication::RVOP_MEMCARD_READ);
+        read.SetInStream(&reader);
+        to->Replicate(read);
+        return {static_cast<int>(writer.GetOffset()), static_cast<int>(reader.GetOffset()),
+                reader.IsUnderrun()};
+    }
+    // An entity whose handle streams resolve: its object is networked.
+    gcEntity* Networked(gcEntityTemplate* entityTemplate, const char* name) {
+        gcEntity* entity = MakeEntity(entityTemplate, name);
+        entity->AddFlags(cObject::OF_NETWORKED);
+        return entity;
+    }
+    // The names of the entities in the world, in ring order; the fixture forgets those gone.
+    std::string Survivors() {
+        std::string names;
+        for (gcEntity* e = gcEntity::GetFirstInWorld(); e; e = e->GetNextInWorld())
+            names += std::string(e->GetName()) + " ";
+        Forget();
+        return names;
+    }
+    void Forget() {
+        std::vector<gcEntity*> kept;
+        for (gcEntity* e = gcEntity::GetFirstInWorld(); e; e = e->GetNextInWorld()) kept.push_back(e);
+        std::erase_if(m_entities,
+                      [&](gcEntity* e) { return std::find(kept.begin(), kept.end(), e) == kept.end(); });
+    }
+    static float Variable(const gcEntity* entity, int i) { return (*entity->GetVariables(0))[i]; }
+    static void SetVariable(gcEntity* entity, int i, float value) {
+        const_cast<cArray<float>&>(*entity->GetVariables(0))[i] = value;
+    }
+};
+
+// A value equal to the template's costs its false bit; one that differs its bit and 32 more.
+TEST_F(EntityReplicationTest, VariablesCostOneBitPerDefaultEntry) {
+    gcEntityTemplate* three = Template(1, 3);
+    gcEntityTemplate* four = Template(1, 4);
+    gcEntity* a3 = MakeEntity(three, "A");
+    gcEntity* b3 = MakeEntity(three, "B");
+    gcEntity* a4 = MakeEntity(four, "A");
+    gcEntity* b4 = MakeEntity(four, "B");
+    const tPassResult plain = Pass(a3, b3);
+    EXPECT_EQ(plain.nRead, plain.nWritten);
+    EXPECT_EQ(Pass(a4, b4).nWritten, plain.nWritten + 1);
+    SetVariable(a3, 1, 9.5f);
+    SetVariable(b3, 2, 7.0f);
+    const tPassResult changed = Pass(a3, b3);
+    EXPECT_EQ(changed.nWritten, plain.nWritten + 32);
+    EXPECT_EQ(changed.nRead, changed.nWritten);
+    EXPECT_EQ(Variable(b3, 1), 9.5f);
+    // A false bit brings back the template's value.
+    EXPECT_EQ(Variable(b3, 2), 2.0f);
+}
+
+// An entity whose sets no longer match its template's count writes and reads none of them.
+TEST_F(EntityReplicationTest, SetsWhoseCountDiffersFromTheTemplateAreSkippedOnBothSides) {
+    gcEntityTemplate* entityTemplate = Template(1, 3);
+    gcEntity* a = MakeEntity(entityTemplate, "A");
+    gcEntity* b = MakeEntity(entityTemplate, "B");
+    const int whole = Pass(a, b).nWritten;
+    auto* extra = New<gcFloatSet>(entityTemplate);
+    extra->m_hNames = MakeEnumeration(2);
+    extra->Initialize(&m_pool, false);
+    entityTemplate->m_VariableSets.Add(extra);
+    SetVariable(a, 0, 5.0f);
+    const tPassResult skipped = Pass(a, b);
+    EXPECT_EQ(skipped.nWritten, whole - 3);
+    EXPECT_EQ(skipped.nRead, skipped.nWritten);
+    EXPECT_EQ(Variable(b, 0), 0.0f);
+}
+
+// The core state arrives in order: the first-update flag, the committed primary index, the parent
+// and its node, and the destruction with its fade.
+TEST_F(EntityReplicationTest, TheCoreStateAppliesOnTheReader) {
+    gcEntityTemplate* entityTemplate = Template(2, 0);
+    gcEntity* parent = Networked(MakeTemplate(0), "Parent");
+    gcEntity* a = MakeEntity(entityTemplate, "A");
+    gcEntity* b = MakeEntity(entityTemplate, "B");
+    {
+        cLogCapture quiet;
+        a->SetPrimaryController(1, true);
+        a->Attach(parent, -1, false);
+    }
+    a->GetMotion()->m_fAttractionFactor = 0.5f;
+    a->GetMotion()->m_fPathLead = 1.25f;
+    ASSERT_EQ(a->GetPrimaryControllerIndex(), 1);
+    ASSERT_EQ(a->GetParent(), parent);
+    ASSERT_TRUE(b->IsFirstUpdatePending());
+    a->TakeSnapOnFirstState();
+    cLogCapture quiet;
+    const tPassResult result = Pass(a, b);
+    EXPECT_EQ(result.nRead, result.nWritten);
+    EXPECT_FALSE(result.bFailed);
+    EXPECT_EQ(b->IsFirstUpdatePending(), a->IsFirstUpdatePending());
+    EXPECT_EQ(b->GetPrimaryControllerIndex(), 1);
+    EXPECT_EQ(b->GetParent(), parent);
+    EXPECT_EQ(b->GetMotion()->m_fAttractionFactor, 0.5f);
+    EXPECT_EQ(b->GetMotion()->m_fPathLead, 1.25f);
+    EXPECT_FALSE(b->IsDestroyed());
+
+    // Detached and destroyed with a fade: the reader leaves the ring and is destroyed with it.
+    a->Detach(true);
+    a->Destroy(cTime(90));
+    const tPassResult destroyed = Pass(a, b);
+    EXPECT_EQ(destroyed.nRead, destroyed.nWritten);
+    EXPECT_EQ(b->GetParent(), nullptr);
+    EXPECT_TRUE(b->IsDestroyed());
+}
+
+// A stream naming the reader itself as its parent, or a primary controller it lacks, ends the
+// entity's read: nothing of it applies and the stream is marked failed.
+TEST_F(EntityReplicationTest, ARefusedParentOrControllerIndexEndsTheRead) {
+    gcEntityTemplate* entityTemplate = Template(1, 0);
+    gcEntity* parent = Networked(entityTemplate, "Parent");
+    gcEntity* child = MakeEntity(entityTemplate, "Child");
+    {
+        cLogCapture quiet;
+        child->Attach(parent, -1, false);
+    }
+    {
+        cLogCapture log;
+        const tPassResult cyclic = Pass(child, parent);
+        EXPECT_TRUE(cyclic.bFailed);
+        EXPECT_TRUE(log.Contains("The parent is the entity or attached to it."));
+    }
+    EXPECT_EQ(parent->GetParent(), nullptr);
+    EXPECT_EQ(child->GetParent(), parent);
+
+    gcEntity* three = MakeEntity(Template(3, 0), "Three");
+    gcEntity* one = MakeEntity(Template(1, 0), "One");
+    {
+        cLogCapture quiet;
+        three->SetPrimaryController(2, true);
+    }
+    const bool wasPending = one->IsFirstUpdatePending();
+    three->TakeSnapOnFirstState();
+    cLogCapture log;
+    EXPECT_TRUE(Pass(three, one).bFailed);
+    EXPECT_TRUE(log.Contains("controller index [2/-1]"));
+    EXPECT_EQ(one->GetPrimaryControllerIndex(), 0);
+    EXPECT_EQ(one->IsFirstUpdatePending(), wasPending);
+}
+
+// -- Cinematics ----------------------------------------------------------------------------------------
+
+// Destroyed dynamic entities are deleted by the compaction that follows: they are looked up by name.
+TEST_F(EntityReplicationTest, AClientDestroysTheServersDynamicEntitiesNotConfirmedBeforeACinematic) {
+    gcEntityTemplate* entityTemplate = Template(0, 0);
+    gcEntity* confirmed = MakeEntity(entityTemplate, "Confirmed");
+    gcEntity* unconfirmed = MakeEntity(entityTemplate, "Unconfirmed");
+    gcEntity* own = MakeEntity(entityTemplate, "Own");
+    gcEntity* placed = MakeEntity(entityTemplate, "Placed");
+    gcNetGame::SetRole(gcNetGame::NGF_IS_NETGAME | gcNetGame::NGF_IS_CLIENT, 1, nwConnectionHandle());
+    confirmed->MarkSpawned(0, false);
+    unconfirmed->MarkSpawned(0, false);
+    own->MarkSpawned(1, false);
+    for (gcEntity* e : {confirmed, unconfirmed, own, placed}) e->SetConfirmed(true);
+    gcEntity::UnconfirmDynamicEntities();
+    EXPECT_FALSE(unconfirmed->IsConfirmed());
+    EXPECT_FALSE(own->IsConfirmed());
+    EXPECT_TRUE(placed->IsConfirmed());
+    confirmed->SetConfirmed(true);
+    cLogCapture quiet;
+    gcEntity::DestroyUnconfirmedDynamicEntities();
+    EXPECT_EQ(Survivors(), "Confirmed Own Placed ");
+}
+
+// Spawned during a cinematic: on a client a child survives under a locally controlled ancestor
+// that was not itself spawned then; on the server only when every ancestor is locally controlled.
+TEST_F(EntityReplicationTest, CinematicSpawnsSurviveByTheirAncestorsControl) {
+    struct Case {
+        const char* name;
+        bool client;
+        int rootOwner;
+        bool rootCinematic;
+        bool survives;
+    };
+    const Case cases[] = {
+        {"client, own root", true, 1, false, true},
+        {"client, own root spawned then", true, 1, true, false},
+        {"client, server's root", true, 0, false, false},
+        {"server, own root", false, 0, false, true},
+        {"server, client's root", false, 1, false, false},
+    };
+    gcEntityTemplate* entityTemplate = Template(0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int local = c.client ? 1 : 0;
+        gcEntity* root = MakeEntity(entityTemplate, "Root");
+        gcEntity* child = MakeEntity(entityTemplate, "Child");
+        root->MarkSpawned(c.rootOwner, c.rootCinematic);
+        child->MarkSpawned(local, true);
+        {
+            // Attached outside the network game: inside it, an attachment across machines waits
+            // for the parent's machine.
+            cLogCapture quiet;
+            child->Attach(root, -1, false);
+        }
+        ASSERT_EQ(child->GetParent(), root);
+        gcNetGame::SetRole(
+            gcNetGame::NGF_IS_NETGAME | (c.client ? gcNetGame::NGF_IS_CLIENT : gcNetGame::NGF_IS_SERVER),
+            local, nwConnectionHandle());
+        cLogCapture quiet;
+        gcEntity::ValidateCinematicSpawns();
+        EXPECT_EQ(Survivors().find("Child") != std::string::npos, c.survives);
+        if (c.survives) {
+            EXPECT_FALSE(child->GetEntityFlags() & gcEntity::EF_CINEMATIC_SPAWN);
+            child->Detach(true);
+        }
+        if (Survivors().find("Root") != std::string::npos) root->Detach(true);
+        for (gcEntity* e = gcEntity::GetFirstInWorld(); e;) {
+            gcEntity* next = e->GetNextInWorld();
+            e->Destroy(cTime());
+            e = next;
+        }
+        gcEntity::CompactActiveList();
+        Forget();
+        gcNetGame::SetRole(0, 0, nwConnectionHandle());
+    }
+}
+
+}  // namespace
