@@ -14,6 +14,8 @@
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcentity/gcentitymotion.h"
 #include "gcgamecore/gcentity/gcentitytemplate.h"
+#include "gcgamecore/gcgame/gamefixture.h"
+#include "gcgamecore/gcgame/gcconfig.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcnet/gcreplication.h"
 #include "gcgamecore/gcscript/gcfloatset.h"
@@ -272,6 +274,125 @@ TEST_F(EntityReplicationTest, CinematicSpawnsSurviveByTheirAncestorsControl) {
         Forget();
         gcNetGame::SetRole(0, 0, nwConnectionHandle());
     }
+}
+
+// -- The dynamic entity list --------------------------------------------------------------------------
+
+// Spawned entities in the game's dynamic pool, of networked templates (handles resolve only to
+// networked objects), the list written and read by save-game passes.
+class DynamicEntityListTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        gcConfig::Get()->m_nDynamicInstancesSize = 0x80000;
+        Game();
+        m_pListed = MakeTemplate(0x5BA, 0);
+        m_pUnlisted = MakeTemplate(0x5BB, gcEntityTemplate::ETF_NOT_IN_DYNAMIC_LIST);
+    }
+    void TearDown() override {
+        gcNetGame::SetRole(0, 0, nwConnectionHandle());
+        DestroyAll();
+        delete m_pUnlisted;
+        delete m_pListed;
+        GameTest::TearDown();
+    }
+    gcEntityTemplate* MakeTemplate(uint32_t guid, uint8_t flags) {
+        auto* t = static_cast<gcEntityTemplate*>(cNewObject<gcEntityTemplate>(&m_gamePool, nullptr));
+        t->SetName("Tmpl");
+        t->SetGUID(cGUID(guid, 1));
+        t->AddFlags(cObject::OF_NETWORKED);
+        t->m_nTemplateFlags = flags;
+        t->m_nSpawnBlockSize = 0x2000;
+        t->m_ControllerTemplates.Add(
+            static_cast<tEntityControllerTemplate*>(cNewObject<tEntityControllerTemplate>(&m_gamePool, t)));
+        EXPECT_TRUE(cManager::Add(t));
+        return t;
+    }
+    static void DestroyAll() {
+        for (gcEntity* entity = gcEntity::GetFirstInWorld(); entity;) {
+            gcEntity* next = entity->GetNextInWorld();
+            if (entity->IsDynamic()) entity->Destroy(cTime());
+            entity = next;
+        }
+        gcEntity::CompactActiveList();
+    }
+    static std::vector<uint8_t> Capture() {
+        std::vector<uint8_t> bytes(16384);
+        cBitStreamWriter writer(bytes.data(), static_cast<int>(bytes.size()));
+        gcReplication write(gcReplication::RVOP_MEMCARD_WRITE);
+        write.SetOutStream(&writer);
+        gcEntity::ReplicateDynamicEntities(write);
+        bytes.resize(static_cast<size_t>(writer.GetNumBytes()));
+        return bytes;
+    }
+    // The restore's answer: false when the stream failed.
+    static bool Restore(const std::vector<uint8_t>& bytes) {
+        cBitStreamReader reader(bytes.data(), static_cast<int>(bytes.size()));
+        gcReplication read(gcReplication::RVOP_MEMCARD_READ);
+        read.SetInStream(&reader);
+        gcEntity::ReplicateDynamicEntities(read);
+        return !reader.IsUnderrun();
+    }
+    static gcEntity* Find(const cGUID& guid) {
+        for (gcEntity* e = gcEntity::GetFirstInWorld(); e; e = e->GetNextInWorld())
+            if (e->GetGUID() == guid) return e;
+        return nullptr;
+    }
+
+    gcEntityTemplate* m_pListed = nullptr;
+    gcEntityTemplate* m_pUnlisted = nullptr;
+};
+
+// The capture holds this machine's dynamic entities of listed templates; the restore spawns them
+// again under their identities and template and gives them their state.
+TEST_F(DynamicEntityListTest, ACaptureAndRestoreBringsBackTheListedEntitiesWithTheirState) {
+    gcNetGame::SetRole(gcNetGame::NGF_IS_NETGAME | gcNetGame::NGF_IS_SERVER, 0, nwConnectionHandle());
+    gcEntity* a = m_pListed->Spawn(cGUID(0xD1, 1), -1, 0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(m_pListed->Spawn(cGUID(0xD1, 2), -1, 0), nullptr);
+    ASSERT_NE(m_pListed->Spawn(cGUID(0xD1, 3), -1, 2), nullptr);
+    ASSERT_NE(m_pUnlisted->Spawn(cGUID(0xD1, 4), -1, 0), nullptr);
+    a->GetMotion()->m_fAttractionFactor = 0.75f;
+    const std::vector<uint8_t> bytes = Capture();
+    DestroyAll();
+    ASSERT_EQ(gcEntity::GetFirstInWorld(), nullptr);
+    cLogCapture quiet;
+    EXPECT_TRUE(Restore(bytes));
+    gcEntity* back = Find(cGUID(0xD1, 1));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetTemplate().Get(), m_pListed);
+    EXPECT_TRUE(back->IsDynamic());
+    EXPECT_EQ(back->GetMotion()->m_fAttractionFactor, 0.75f);
+    EXPECT_NE(Find(cGUID(0xD1, 2)), nullptr);
+    EXPECT_EQ(Find(cGUID(0xD1, 3)), nullptr);
+    EXPECT_EQ(Find(cGUID(0xD1, 4)), nullptr);
+    // A second restore finds them there and spawns nothing more.
+    int before = 0;
+    for (gcEntity* e = gcEntity::GetFirstInWorld(); e; e = e->GetNextInWorld()) ++before;
+    EXPECT_TRUE(Restore(bytes));
+    int after = 0;
+    for (gcEntity* e = gcEntity::GetFirstInWorld(); e; e = e->GetNextInWorld()) ++after;
+    EXPECT_EQ(after, before);
+}
+
+// A list longer than the limit fails the pass: the entries past it are not read.
+TEST_F(DynamicEntityListTest, TheReaderStopsAtTheLimit) {
+    gcEntity* a = m_pListed->Spawn(cGUID(0xD2, 1), -1, 0);
+    ASSERT_NE(a, nullptr);
+    std::vector<uint8_t> bytes((gcEntity::MAX_DYNAMIC_ENTITIES + 2) * 13);
+    cBitStreamWriter writer(bytes.data(), static_cast<int>(bytes.size()));
+    for (int i = 0; i <= gcEntity::MAX_DYNAMIC_ENTITIES; ++i) {
+        writer.TransferBool(true);
+        writer << cHandleT<gcEntityTemplate>(m_pListed);
+        // An identity already taken: nothing is spawned for it.
+        a->GetGUID().Transfer(writer);
+    }
+    writer.TransferBool(false);
+    writer.GetNumBytes();
+    cLogCapture log;
+    EXPECT_FALSE(Restore(bytes));
+    EXPECT_TRUE(log.Contains("The dynamic entity list holds more than 2560 entries"));
+    EXPECT_EQ(a->GetNextInWorld(), nullptr);
 }
 
 }  // namespace
