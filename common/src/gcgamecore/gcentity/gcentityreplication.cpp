@@ -68,10 +68,6 @@ constexpr int SCALE_INT_BITS = 11;
 constexpr int SCALE_FRAC_BITS = 10;
 constexpr int FADE_BITS = 16;
 constexpr int TIME_BITS = 32;
-constexpr int POSITION_INT_BITS = 14;
-constexpr int POSITION_FRAC_BITS = 11;
-constexpr int ANGLE_INT_BITS = 9;
-constexpr int ANGLE_FRAC_BITS = 2;
 constexpr int VOLUME_INT_BITS = 2;
 constexpr int VOLUME_FRAC_BITS = 10;
 constexpr int PITCH_INT_BITS = 4;
@@ -135,8 +131,13 @@ const gcEnumeration* CoveredSet(const gcEnumeration* names, int size, bool full)
 // The dynamic entity list's scratch: a static, not the stack.
 gcEntity* s_apDynamic[gcEntity::MAX_DYNAMIC_ENTITIES];
 
-bool SendsEntityTraffic(const nwConnection* connection) {
-    return connection && (connection->GetSendMask() & 0x1u) != 0;
+// The connection's cursor slot when it exists and takes entity traffic (send-mask bit 0), else -1.
+int EntityTrafficSlot(nwConnectionHandle connection) {
+    const nwConnection* live = nwConnection::FromHandle(connection);
+    const int slot = connection.GetConnectionIndex();
+    if (!live || !(live->GetSendMask() & 0x1u) || slot < 0 || slot >= gcEntity::NUM_REMOTE_CONNECTIONS)
+        return -1;
+    return slot;
 }
 
 // The avatar of a player, or an entity attached under one.
@@ -534,22 +535,15 @@ void gcEntity::WriteControllerState(cBitStreamWriter& out, bool full) const {
     }
     mMatrix4 matrix;
     GetLocalToWorld(matrix);
-    for (int i = 0; i < 3; ++i) out.TransferQuantized(matrix[3][i], POSITION_INT_BITS, POSITION_FRAC_BITS);
-    mVector3 angles;
-    matrix.GetAngles(angles);
-    for (int i = 0; i < 3; ++i) out.TransferQuantized(angles[i], ANGLE_INT_BITS, ANGLE_FRAC_BITS, true);
+    gcEntityController::WritePlacement(out, matrix);
 }
 
 bool gcEntity::ReadControllerState(cBitStreamReader& in, bool full, bool netOp) {
     if (!in.ReadBool()) return true;
     const int index = in.ReadS(INDEX_BITS);
     if (index < 0) {
-        mMatrix4 matrix = mMatrix4::Identity();
-        for (int i = 0; i < 3; ++i) matrix[3][i] = in.ReadQuantized(POSITION_INT_BITS, POSITION_FRAC_BITS);
-        mVector3 angles;
-        for (int i = 0; i < 3; ++i) angles[i] = in.ReadQuantized(ANGLE_INT_BITS, ANGLE_FRAC_BITS, true);
-        if (in.IsUnderrun()) return false;
-        matrix.SetHeadingPitchRoll(angles.x, angles.y, angles.z);
+        mMatrix4 matrix;
+        if (!gcEntityController::ReadPlacement(in, matrix)) return false;
         SnapTo(matrix, true);
         return true;
     }
@@ -626,10 +620,8 @@ void gcEntity::SendAllEntitiesTo(nwConnectionHandle connection) {
 void gcEntity::SendEntityStates(int count, const nwConnectionHandle* connections, bool full) {
     for (int c = 0; c < count; ++c) {
         const nwConnectionHandle connection = connections[c];
-        const int slot = connection.GetConnectionIndex();
-        if (!SendsEntityTraffic(nwConnection::FromHandle(connection)) || slot < 0 ||
-            slot >= NUM_REMOTE_CONNECTIONS)
-            continue;
+        const int slot = EntityTrafficSlot(connection);
+        if (slot < 0) continue;
         if (full) SendAllEntitiesTo(connection);
         for (int walk = 0; walk < CURSOR_SPAWNS; ++walk) {
             gcEntity*& cursor = s_apCursors[slot][walk];
@@ -669,10 +661,8 @@ void gcEntity::SendEntityStates(int count, const nwConnectionHandle* connections
 void gcEntity::SendSpawnsAndAcks(int count, const nwConnectionHandle* connections) {
     for (int c = 0; c < count; ++c) {
         const nwConnectionHandle connection = connections[c];
-        const int slot = connection.GetConnectionIndex();
-        if (!SendsEntityTraffic(nwConnection::FromHandle(connection)) || slot < 0 ||
-            slot >= NUM_REMOTE_CONNECTIONS)
-            continue;
+        const int slot = EntityTrafficSlot(connection);
+        if (slot < 0) continue;
         if (cGameRandFloat() >= 0.5f) continue;
         gcEntity*& cursor = s_apCursors[slot][CURSOR_SPAWNS];
         if (!cursor || !cursor->IsInWorldList()) cursor = s_pWorldHead;

@@ -22,10 +22,6 @@ cCLASS(gcProjectileController, "Projectile Controller", 242,
 
 namespace {
 
-constexpr int POSITION_INT_BITS = 14;
-constexpr int POSITION_FRAC_BITS = 11;
-constexpr int ANGLE_INT_BITS = 9;
-constexpr int ANGLE_FRAC_BITS = 2;
 constexpr int VELOCITY_INT_BITS = 12;
 constexpr int VELOCITY_FRAC_BITS = 10;
 // The homing pull's vertical part is stronger.
@@ -184,10 +180,7 @@ void gcProjectileController::WriteNetState(cBitStreamWriter& writer, bool) {
     if (!entity) return;
     mMatrix4 matrix;
     entity->GetLocalToWorld(matrix);
-    for (int i = 0; i < 3; ++i) writer.TransferQuantized(matrix[3][i], POSITION_INT_BITS, POSITION_FRAC_BITS);
-    mVector3 angles;
-    matrix.GetAngles(angles);
-    for (int i = 0; i < 3; ++i) writer.TransferQuantized(angles[i], ANGLE_INT_BITS, ANGLE_FRAC_BITS, true);
+    WritePlacement(writer, matrix);
     const gcEntityMotion* motion = entity->GetMotion();
     const mVector3 velocity = motion ? motion->m_velocity : mVector3::Zero();
     for (int i = 0; i < 3; ++i)
@@ -195,11 +188,8 @@ void gcProjectileController::WriteNetState(cBitStreamWriter& writer, bool) {
 }
 
 void gcProjectileController::ReadNetState(cBitStreamReader& reader, bool) {
-    mMatrix4 matrix = mMatrix4::Identity();
-    for (int i = 0; i < 3; ++i) matrix[3][i] = reader.ReadQuantized(POSITION_INT_BITS, POSITION_FRAC_BITS);
-    mVector3 angles;
-    for (int i = 0; i < 3; ++i) angles[i] = reader.ReadQuantized(ANGLE_INT_BITS, ANGLE_FRAC_BITS, true);
-    matrix.SetHeadingPitchRoll(angles.x, angles.y, angles.z);
+    mMatrix4 matrix;
+    ReadPlacement(reader, matrix);
     mVector3 velocity;
     for (int i = 0; i < 3; ++i)
         velocity[i] = reader.ReadQuantized(VELOCITY_INT_BITS, VELOCITY_FRAC_BITS, true);
