@@ -19,6 +19,7 @@
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcnet/gcreplication.h"
 #include "gcgamecore/gcscript/gcfloatset.h"
+#include "nwnetwork/connectionfixture.h"
 
 namespace {
 
@@ -393,6 +394,128 @@ TEST_F(DynamicEntityListTest, TheReaderStopsAtTheLimit) {
     EXPECT_FALSE(Restore(bytes));
     EXPECT_TRUE(log.Contains("The dynamic entity list holds more than 2560 entries"));
     EXPECT_EQ(a->GetNextInWorld(), nullptr);
+}
+
+// -- Network passes -----------------------------------------------------------------------------------
+
+// Network passes between the two ends of a connection: entities of one template in the world, their
+// objects networked, in a pool of the fixture's own.
+class EntityNetPassTest : public cConnectionFixture {
+protected:
+    void SetUp() override {
+        cConnectionFixture::SetUp();
+        Connect();
+        gcReplication::SetCounter(10);
+        m_pTemplate = static_cast<gcEntityTemplate*>(cNewObject<gcEntityTemplate>(&m_pool, nullptr));
+        m_pTemplate->SetGUID(cGUID(0x9E7, 1));
+        ASSERT_TRUE(cManager::Add(m_pTemplate));
+        for (int i = 0; i < 2; ++i)
+            m_pTemplate->m_ControllerTemplates.Add(static_cast<tEntityControllerTemplate*>(
+                cNewObject<tEntityControllerTemplate>(&m_pool, m_pTemplate)));
+        auto* names = static_cast<gcEnumeration*>(cNewObject<gcEnumeration>(&m_pool, nullptr));
+        names->SetGUID(cGUID(0x9E7, 2));
+        EXPECT_TRUE(cManager::Add(names));
+        m_objects.push_back(names);
+        for (int i = 0; i < 2; ++i) {
+            auto* entry = static_cast<gcEnumerationEntry*>(cNewObject<gcEnumerationEntry>(&m_pool, names));
+            gcEnumerationEntryRef ref;
+            names->AddEntry(entry, ref);
+        }
+        auto* set = static_cast<gcFloatSet*>(cNewObject<gcFloatSet>(&m_pool, m_pTemplate));
+        set->m_hNames = names;
+        set->Initialize(&m_pool, false);
+        m_pTemplate->m_VariableSets.Add(set);
+        for (bool& on : m_pTemplate->m_abReplication) on = false;
+    }
+    void TearDown() override {
+        for (gcEntity* entity : m_entities) entity->Detach(true);
+        for (gcEntity* entity : m_entities) {
+            cLogCapture quiet;
+            if (entity->IsActive() || entity->IsInActiveList()) entity->Destroy(cTime());
+        }
+        gcEntity::CompactActiveList();
+        for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) delete *it;
+        for (cBase* object : m_objects) delete object;
+        delete m_pTemplate;
+        cConnectionFixture::TearDown();
+    }
+    gcEntity* Make(const char* name) {
+        gcEntity* entity = NewTestEntity(&m_pool, m_pTemplate, name, cGUID(0x9E8, ++m_nGuids));
+        entity->AddFlags(cObject::OF_NETWORKED);
+        entity->AddToWorld(nullptr);
+        m_entities.push_back(entity);
+        return entity;
+    }
+    // A network pass of the writer read into the reader; whether the reader took every bit.
+    bool Pass(gcEntity* from, gcEntity* to, bool full) {
+        gcReplication::SetCounter(static_cast<uint16_t>(gcReplication::GetCounter() + 1));
+        uint8_t buffer[512] = {};
+        cBitStreamWriter writer(buffer, sizeof(buffer));
+        gcReplication write(gcReplication::RVOP_NET_WRITE);
+        write.InitNetWrite(&writer, ServerSide()->GetHandle(), full, true);
+        from->Replicate(write);
+        writer.GetNumBytes();
+        cBitStreamReader reader(buffer, sizeof(buffer));
+        gcReplication read(gcReplication::RVOP_NET_READ);
+        read.InitNetRead(&reader, m_hConnection, full, true);
+        cLogCapture quiet;
+        to->Replicate(read);
+        return reader.GetOffset() == writer.GetOffset() && !reader.IsUnderrun();
+    }
+    static void Place(gcEntity* entity, float x) {
+        mMatrix4 m = mMatrix4::Identity();
+        m[3] = mVector3(x, 0, 0);
+        entity->GetModel().SetLocalToWorld(m);
+    }
+    static float X(const gcEntity* entity) {
+        mMatrix4 m;
+        entity->GetLocalToWorld(m);
+        return m[3].x;
+    }
+
+    cStaticMemPool m_pool{"EntityNetPass", 0x40000, 0};
+    gcEntityTemplate* m_pTemplate = nullptr;
+    std::vector<gcEntity*> m_entities;
+    std::vector<cBase*> m_objects;
+    uint32_t m_nGuids = 0;
+};
+
+// With every switch off a partial pass carries the core state (and the controllers' own groups)
+// only; a full pass carries the variables and the placement too.
+TEST_F(EntityNetPassTest, APartialPassWithTheSwitchesOffCarriesOnlyTheCoreState) {
+    gcEntity* a = Make("A");
+    gcEntity* b = Make("B");
+    {
+        cLogCapture quiet;
+        a->SetPrimaryController(1, true);
+    }
+    const_cast<cArray<float>&>(*a->GetVariables(0))[1] = 4.0f;
+    Place(a, 12.0f);
+    ASSERT_TRUE(Pass(a, b, false));
+    EXPECT_EQ(b->GetPrimaryControllerIndex(), 1);
+    EXPECT_EQ((*b->GetVariables(0))[1], 0.0f);
+    EXPECT_EQ(X(b), 0.0f);
+    // The controller-state switch adds the placement.
+    m_pTemplate->m_abReplication[0] = true;
+    ASSERT_TRUE(Pass(a, b, false));
+    EXPECT_EQ((*b->GetVariables(0))[1], 0.0f);
+    ASSERT_TRUE(Pass(a, b, true));
+    EXPECT_EQ((*b->GetVariables(0))[1], 4.0f);
+}
+
+// An attached entity sends no placement of its own: the reader hangs under the same parent.
+TEST_F(EntityNetPassTest, AnAttachedEntityIsPlacedByItsParent) {
+    gcEntity* parent = Make("Parent");
+    gcEntity* a = Make("A");
+    gcEntity* b = Make("B");
+    Place(parent, 30.0f);
+    {
+        cLogCapture quiet;
+        a->Attach(parent, -1, false);
+    }
+    Place(b, 3.0f);
+    ASSERT_TRUE(Pass(a, b, true));
+    EXPECT_EQ(b->GetParent(), parent);
 }
 
 }  // namespace
