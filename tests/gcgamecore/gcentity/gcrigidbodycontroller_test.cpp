@@ -235,4 +235,27 @@ TEST_F(RigidBodyTest, CollisionsRaiseTheTouchedSurfacesEventWithTheirMagnitudes)
     EXPECT_GT(report.fSpeed, 0.0f);
 }
 
+// The configuration's flag 1 drives the simulated controller's switch; without flags 0x10 and 0x20
+// the body keeps the simulation's velocity, with 0x10 it takes the animation's root motion (none
+// here: the body is brought to rest).
+TEST_F(RigidBodyTest, TheConfigurationDecidesWhetherTheAnimationPushesTheBody) {
+    struct Case {
+        int32_t flags;
+        bool driven;
+        float vx;
+    };
+    const Case cases[] = {{0x0, false, 1.0f}, {0x1, true, 1.0f}, {0x10, false, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        gcEntity* crate = Box(mVector3(0, 0, 3));
+        gcRigidBodyController* controller = Controller(crate);
+        controller->PlayAnimation(MakeConfig(MakeAnimation(600, true), c.flags), cTime(), false);
+        Body(crate).vLinearVelocity = mVector3(1, 0, 0);
+        controller->Move(cTime(20));
+        EXPECT_EQ(controller->GetSimulatedController()->m_bAnimationDriven, c.driven);
+        EXPECT_NEAR(Body(crate).vLinearVelocity.x, c.vx, 1e-4f);
+        EXPECT_TRUE(std::isfinite(Body(crate).vAngularVelocity.x));
+    }
+}
+
 }  // namespace
