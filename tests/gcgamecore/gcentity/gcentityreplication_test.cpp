@@ -199,6 +199,34 @@ TEST_F(EntityReplicationTest, ARefusedParentOrControllerIndexEndsTheRead) {
     EXPECT_EQ(one->IsFirstUpdatePending(), wasPending);
 }
 
+// A node the field cannot hold goes as none, reported; one the reader's parent lacks ends the read.
+TEST_F(EntityReplicationTest, AttachmentNodesAreCheckedOnBothSides) {
+    struct Case {
+        int16_t node;
+        bool failed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {300, false, "replicates attachment node [300] as none"},
+        {5, true, "received node [5] that its parent [Parent] lacks"},
+    };
+    gcEntityTemplate* entityTemplate = Template(1, 0);
+    gcEntity* parent = Networked(entityTemplate, "Parent");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        gcEntity* a = MakeEntity(entityTemplate, "A");
+        gcEntity* b = MakeEntity(entityTemplate, "B");
+        cLogCapture log;
+        a->Attach(parent, c.node, false);
+        const tPassResult result = Pass(a, b);
+        EXPECT_EQ(result.bFailed, c.failed);
+        EXPECT_TRUE(log.Contains(c.message));
+        EXPECT_EQ(b->GetParent(), c.failed ? nullptr : parent);
+        a->Detach(true);
+        b->Detach(true);
+    }
+}
+
 // -- Cinematics ----------------------------------------------------------------------------------------
 
 // Destroyed dynamic entities are deleted by the compaction that follows: they are looked up by name.
