@@ -456,13 +456,7 @@ protected:
         for (bool& on : m_pTemplate->m_abReplication) on = false;
     }
     void TearDown() override {
-        for (gcEntity* entity : m_entities) entity->Detach(true);
-        for (gcEntity* entity : m_entities) {
-            cLogCapture quiet;
-            if (entity->IsActive() || entity->IsInActiveList()) entity->Destroy(cTime());
-        }
-        gcEntity::CompactActiveList();
-        for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) delete *it;
+        DeleteTestEntities(m_entities);
         for (cBase* object : m_objects) delete object;
         delete m_pTemplate;
         cConnectionFixture::TearDown();
