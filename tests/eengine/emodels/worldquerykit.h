@@ -83,19 +83,22 @@ public:
                 builder.AddQuad(a, b, c, d, surface);
             }
     }
-    eStaticModelTemplate* StaticTemplate(eMeshShape* shape, float radius) {
+    // The kit's surface set unless another is given.
+    eStaticModelTemplate* StaticTemplate(eMeshShape* shape, float radius, eSurfaceSet* surfaces = nullptr) {
         eStaticMesh* mesh = eMeshBuilder::BuildStatic(m_kit.Pool(), {}, shape);
         mesh->m_fRadius = radius;
         m_kit.Adopt(mesh);
         m_kit.Register(mesh);
-        eStaticModelTemplate* t = eMeshBuilder::BuildStaticModel(m_kit.Pool(), mesh, nullptr, m_pSurfaceSet);
+        eStaticModelTemplate* t =
+            eMeshBuilder::BuildStaticModel(m_kit.Pool(), mesh, nullptr, surfaces ? surfaces : m_pSurfaceSet);
         m_kit.Adopt(t);
         m_kit.Register(t);
         return t;
     }
     // A collidable, visible model of the shape (the model's mesh takes it) in the world at the point.
-    eStaticModel* StaticModel(eMeshShape* shape, const mVector3& at, float radius = 8.0f) {
-        eStaticModelTemplate* t = StaticTemplate(shape, radius);
+    eStaticModel* StaticModel(eMeshShape* shape, const mVector3& at, float radius = 8.0f,
+                              eSurfaceSet* surfaces = nullptr) {
+        eStaticModelTemplate* t = StaticTemplate(shape, radius, surfaces);
         eStaticModel* model = m_kit.New<eStaticModel>();
         model->SetTemplate(t->GetHandle(), true);
         Place(model, at);

@@ -30,13 +30,7 @@ protected:
         ASSERT_EQ(gcEntity::GetActiveCount(), 0);
     }
     void TearDown() override {
-        for (gcEntity* entity : m_entities) entity->Detach(true);
-        for (gcEntity* entity : m_entities) {
-            cLogCapture quiet;
-            if (entity->IsActive() || entity->IsInActiveList()) entity->Destroy(cTime());
-        }
-        gcEntity::CompactActiveList();
-        for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it) delete *it;
+        DeleteTestEntities(m_entities);
         for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) delete *it;
         gcPostedMessageQueue::Reset();
         StateInfoTest::TearDown();

@@ -132,6 +132,17 @@ inline gcEntity* NewTestEntity(cMemPool* pool, gcEntityTemplate* entityTemplate,
     return entity;
 }
 
+// Takes the entities out of the rings and the active list and deletes them, newest first.
+inline void DeleteTestEntities(const std::vector<gcEntity*>& entities) {
+    for (gcEntity* entity : entities) entity->Detach(true);
+    for (gcEntity* entity : entities) {
+        cLogCapture quiet;
+        if (entity->IsActive() || entity->IsInActiveList()) entity->Destroy(cTime());
+    }
+    gcEntity::CompactActiveList();
+    for (auto it = entities.rbegin(); it != entities.rend(); ++it) delete *it;
+}
+
 // Gives the entity the template with one test controller whose low-level machine is machine, and
 // makes that controller primary: its low-level state info is answered. The entity is initialised
 // in the pool; the caller deletes the template after the entity.

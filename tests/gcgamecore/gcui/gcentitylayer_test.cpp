@@ -51,9 +51,6 @@ TEST_F(EntityLayerTest, TheEntitiesStartUpInstallsTheirLayer) {
     EXPECT_EQ(layer->GetControlOwner(entity), 2);
     layer->SetPlayerIndex(entity, 1);
     EXPECT_EQ(layer->GetPlayer(entity), gcPlayer::Get(1));
-    const int resyncs = gcEntity::GetResyncCount();
-    layer->ResyncNetworkControl();
-    EXPECT_EQ(gcEntity::GetResyncCount(), resyncs + 1);
     // A gone entity's handle resolves to nothing.
     Destroy(entity);
     EXPECT_EQ(gcEntityLayer::Resolve(handle), nullptr);
@@ -68,7 +65,6 @@ TEST_F(EntityLayerTest, WithNothingInstalledTheNeutralLayerAnswersNeutrally) {
     Relate(entity, entry);
     ASSERT_TRUE(entity->SetRelationshipObject(entry, parent));
     cHandleT<gcEntity> handle(entity);
-    const int resyncs = gcEntity::GetResyncCount();
 
     gcEntityLayer::Install(nullptr);
     gcEntityLayer* layer = gcEntityLayer::Get();
@@ -108,14 +104,13 @@ TEST_F(EntityLayerTest, WithNothingInstalledTheNeutralLayerAnswersNeutrally) {
     layer->DestroyDynamicInPool(nullptr, ~0u);
     layer->DestroyPoolEntities(nullptr);
     layer->ResetPoolAll(nullptr, ~0u);
-    layer->ResyncNetworkControl();
+    layer->ValidateCinematicSpawns();
     layer->TestTrigger(nullptr, true);
     // An entity starts inactive, and nothing activated it.
     EXPECT_FALSE(entity->IsActive());
     EXPECT_EQ(layer->GetControlOwner(entity), 0);
     EXPECT_EQ(entity->GetControlOwner(), 0);
     EXPECT_EQ(entity->GetPlayerIndex(), 0);
-    EXPECT_EQ(gcEntity::GetResyncCount(), resyncs);
     // The game's own queries over entities find none.
     EXPECT_EQ(gcViewport::FindEntityCamera(entity, true), nullptr);
     gcEntityLayer::Assign(handle, entity);

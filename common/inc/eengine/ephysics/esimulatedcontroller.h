@@ -165,6 +165,8 @@ public:
     void OnGeomRemoved(eGeom* geom);
 
     bool m_bNoGravity = false;
+    // Set by the game while an animation drives the bodies; the step does not read it.
+    bool m_bAnimationDriven = false;
     bool m_bAsleep = false;  // in the world's sleeping ring; kept by the world
     mVector3 m_vGravityDir;
     float m_fGravityScale = 1.0f;

@@ -45,6 +45,8 @@ class eSound;
 class eSoundData;
 class eWorld;
 class eDynamicGeom;
+class cBitStreamReader;
+class cBitStreamWriter;
 class cMemPool;
 class gcEntityAnimationConfig;
 class gcEntityAttackState;
@@ -411,6 +413,12 @@ public:
     template <class T>
     T* GetPrimaryController() const;
 
+    // -- Network state --
+    // The entity's replication groups: variables, relationships, time-since values, the core
+    // state, sub-geometries, sounds, motion and the controller state (in that order), around the
+    // controllers' own groups. Nothing without a template, nor on a network pass outside the
+    // world; script events are blocked throughout. A read that meets an index naming nothing here
+    // (controller, parent, node, skin set) ends the entity's read and leaves the stream underrun.
     void Replicate(gcReplication& replication);
     // Clears EF_SNAP_ON_FIRST_STATE; whether it was set.
     bool TakeSnapOnFirstState() {
@@ -418,22 +426,44 @@ public:
         m_nFlags &= ~EF_SNAP_ON_FIRST_STATE;
         return set;
     }
-    // TODO(entities): entity control is resynchronised after a full-screen cinematic; counted.
-    static void ResyncNetworkControl();
     // The full state arrived (EF_CONFIRMED).
     bool IsConfirmed() const { return (m_nFlags & EF_CONFIRMED) != 0; }
     void SetConfirmed(bool confirmed) {
         m_nFlags = confirmed ? m_nFlags | EF_CONFIRMED : m_nFlags & ~EF_CONFIRMED;
     }
-    // On a client: every dynamic entity forgets that its full state arrived.
-    static void ClearNetConfirmed();
-    // On a client: the dynamic entities the server controls whose full state did not arrive are
-    // destroyed at once.
-    static void DestroyUnconfirmed();
-    // The joining connection is told of every run-time entity that is not local to a machine, and
-    // gets the simulated entities' state.
-    static void SendJoiningState(nwConnectionHandle connection);
-    static int GetResyncCount() { return s_nResyncs; }
+    // A map's dynamic entity list holds at most this many entries.
+    static constexpr int MAX_DYNAMIC_ENTITIES = 2560;
+    // The walks of the state schedule (three) and of the spawn schedule, per connection.
+    static constexpr int CURSOR_SPAWNS = 3;
+    // The entity's state message to the connection, on the reliable or the unreliable channel;
+    // nothing to the client that controls it (server) or for an entity another machine controls
+    // (client).
+    void SendStateTo(nwConnectionHandle connection, bool reliable);
+    // An acknowledgement for an entity that the connection's machine controls, or now and then a
+    // spawn for a dynamic one; false when nothing went out.
+    bool SendSpawnOrAckTo(nwConnectionHandle connection);
+    // The spawns of every dynamic entity that is not local-only, the state of the avatars and what
+    // hangs under them, and the simulated entities' state.
+    static void SendAllEntitiesTo(nwConnectionHandle connection);
+    // The per-frame state schedule: three walks over the world ring per connection, each resuming
+    // where a saturated connection stopped it; with full, SendAllEntitiesTo first and no sampling.
+    static void SendEntityStates(int count, const nwConnectionHandle* connections, bool full);
+    // The per-frame spawn and acknowledgement schedule: at most two messages per connection.
+    static void SendSpawnsAndAcks(int count, const nwConnectionHandle* connections);
+    // Every entity forgets what the connection holds, so that all its groups go again.
+    static void ClearEntityChecksums(nwConnectionHandle connection);
+    // The map's dynamic entities (not those whose template has ETF_NOT_IN_DYNAMIC_LIST, nor those
+    // another machine controls): the list of templates and identities, then each entity's state.
+    // A reader spawns the ones missing. At most MAX_DYNAMIC_ENTITIES either way.
+    static void ReplicateDynamicEntities(gcReplication& replication);
+    // On a client, around a cinematic the server plays: every dynamic entity forgets that its full
+    // state arrived; then those the server controls whose full state did not arrive go.
+    static void UnconfirmDynamicEntities();
+    static void DestroyUnconfirmedDynamicEntities();
+    // After a cinematic of a network game, the entities spawned while it played survive by their
+    // ancestors' control (on a client some locally controlled ancestor spawned before it, on the
+    // server every ancestor locally controlled) and lose the mark; the others are destroyed.
+    static void ValidateCinematicSpawns();
     // -- Sound channels (the template's sound configurations) --
     // Puts the sound on the channel (a loaded sound already there keeps its settings) and starts
     // it once the entity has started; the pad index (0-3) is used only with useGamePad.
@@ -551,6 +581,13 @@ private:
     bool SendOwnSystemMessage(int message, bool ownHandlers);
     static void DestroyWhere(bool (*test)(const gcEntity&, cMemPool*, uint32_t), cMemPool* pool,
                              uint32_t marks);
+    // The network state's groups that take more than a few lines; a reader's false ends the read.
+    void WriteCoreState(cBitStreamWriter& out, bool full, bool netFull) const;
+    bool ReadCoreState(cBitStreamReader& in, bool full, bool netFull);
+    void WriteSounds(cBitStreamWriter& out, bool full) const;
+    void ReadSounds(cBitStreamReader& in, bool full);
+    void WriteControllerState(cBitStreamWriter& out, bool full) const;
+    bool ReadControllerState(cBitStreamReader& in, bool full, bool netOp);
 
     cHandleT<gcEntityTemplate> m_hTemplate;
     gcStateRef m_InitialStateLow;
@@ -599,7 +636,6 @@ private:
     static inline int s_nActive = 0;
     static inline bool s_bInEntityPass = false;
     static inline gcEntity* s_apCursors[NUM_REMOTE_CONNECTIONS][NUM_CURSORS] = {};
-    static inline int s_nResyncs = 0;
 };
 
 cGROUP_CLASS(gcEntityGroup, gcEntity, 141);

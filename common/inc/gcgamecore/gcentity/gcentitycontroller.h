@@ -80,6 +80,10 @@ public:
     // The base network state: position, orientation, speed factor and move direction.
     virtual void WriteNetState(cBitStreamWriter& writer, bool full);
     virtual void ReadNetState(cBitStreamReader& reader, bool snap);
+    // A placement on the wire: the position (14 integer, 11 fraction bits) and the matrix angles
+    // (9 and 2, short form). The reader builds the matrix; false when the stream ran out.
+    static void WritePlacement(cBitStreamWriter& writer, const mMatrix4& matrix);
+    static bool ReadPlacement(cBitStreamReader& reader, mMatrix4& matrix);
     virtual void OnActivate();
     virtual void OnDeactivate();
     virtual void OnBecomePrimary();

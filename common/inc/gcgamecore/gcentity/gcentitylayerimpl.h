@@ -22,7 +22,11 @@ public:
     void DestroyDynamicInPool(cMemPool* pool, uint32_t marks) override;
     void DestroyPoolEntities(cMemPool* pool) override;
     void ResetPoolAll(cMemPool* pool, uint32_t mask) override;
-    void ResyncNetworkControl() override;
+    void ValidateCinematicSpawns() override;
+    void ReplicateDynamicEntities(gcReplication& replication) override;
+    void SendEntityStates(int count, const nwConnectionHandle* connections, bool full) override;
+    void SendSpawnsAndAcks(int count, const nwConnectionHandle* connections) override;
+    void ClearEntityChecksums(nwConnectionHandle connection) override;
     void TestTrigger(gcTrigger* trigger, bool active) override;
 
     void AddToWorld(gcEntity* entity, eWorld* world) override;

@@ -85,8 +85,15 @@ public:
     virtual void DestroyPoolEntities(cMemPool* pool);
     // Every entity's own reset of the pool.
     virtual void ResetPoolAll(cMemPool* pool, uint32_t mask);
-    // Entity control is resynchronised after a full-screen cinematic.
-    virtual void ResyncNetworkControl();
+    // After a network game's cinematic, the entities spawned while it played are kept or destroyed.
+    virtual void ValidateCinematicSpawns();
+    // The map's dynamic entities, in its late replication.
+    virtual void ReplicateDynamicEntities(gcReplication& replication);
+    // The entities' state, then their spawns and acknowledgements, for the listed connections.
+    virtual void SendEntityStates(int count, const nwConnectionHandle* connections, bool full);
+    virtual void SendSpawnsAndAcks(int count, const nwConnectionHandle* connections);
+    // Every entity forgets what the connection holds.
+    virtual void ClearEntityChecksums(nwConnectionHandle connection);
     virtual void TestTrigger(gcTrigger* trigger, bool active);
 
     // -- One entity (never null) --

@@ -911,35 +911,6 @@ void gcEntity::SendToController(nwMsg& message, const nwConnectionHandle& skip) 
         gcNetGame::SendTo(CHANNEL, message, gcNetGame::SM_HAS_LOADED_MAP, controller);
 }
 
-void gcEntity::ClearNetConfirmed() {
-    if (!gcNetGame::IsClient()) return;
-    for (gcEntity* e = s_pWorldHead; e; e = e->GetNextInWorld())
-        if (e->IsDynamic()) e->SetConfirmed(false);
-}
-
-void gcEntity::SendJoiningState(nwConnectionHandle connection) {
-    constexpr uint32_t MASK = gcNetGame::SM_HAS_LOADED_MAP;
-    for (gcEntity* e = s_pWorldHead; e && nwConnection::FromHandle(connection); e = e->GetNextInWorld()) {
-        if (e->IsDynamic() && !e->IsNetLocalOnly()) {
-            gcMsgEntitySpawn spawn(e);
-            gcNetGame::SendTo(nwConnection::RELIABLE_CHANNEL, spawn, MASK, connection);
-        }
-        if (e->IsNetSimulated()) {
-            gcMsgUpdateEntityStateSimulated state(e);
-            const int channel =
-                (e->m_nFlags & EF_NET_SIMULATED_RELIABLE) ? nwConnection::RELIABLE_CHANNEL : 0;
-            gcNetGame::SendTo(channel, state, MASK, connection);
-        }
-    }
-}
-
-void gcEntity::DestroyUnconfirmed() {
-    if (!gcNetGame::IsClient()) return;
-    DestroyWhere([](const gcEntity& e, cMemPool*,
-                    uint32_t) { return e.IsDynamic() && e.m_nControlOwner == 0 && !e.IsConfirmed(); },
-                 nullptr, 0);
-}
-
 // -- Attachment links --------------------------------------------------------------------------------------
 
 bool gcEntity::IsSelfOrAncestorOf(const gcEntity* other) const {
@@ -1654,13 +1625,6 @@ void gcEntity::TestTrigger(gcTrigger* trigger, bool activated) {
         if (trigger->IsActive() != activated) return;
     }
 }
-
-void gcEntity::Replicate(gcReplication& replication) {
-    for (int i = 0; i < m_Controllers.GetSize(); ++i)
-        if (gcEntityController* controller = m_Controllers[i]) controller->Replicate(replication);
-}
-
-void gcEntity::ResyncNetworkControl() { ++s_nResyncs; }
 
 // TODO(sub-geometries): partial controllers are not made from their templates yet.
 gcPartialEntityController* gcEntity::GetPartialController(const EntryRef&, const gcPartialEntityController*,

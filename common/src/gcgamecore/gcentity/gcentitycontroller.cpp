@@ -410,6 +410,24 @@ void gcEntityController::Replicate(gcReplication& replication) {
 
 // -- Network state ------------------------------------------------------------------------------------
 
+void gcEntityController::WritePlacement(cBitStreamWriter& writer, const mMatrix4& matrix) {
+    for (int i = 0; i < 3; ++i) writer.TransferQuantized(matrix[3][i], POSITION_INT_BITS, POSITION_FRAC_BITS);
+    mVector3 angles;
+    matrix.GetAngles(angles);
+    for (int i = 0; i < 3; ++i) writer.TransferQuantized(angles[i], ANGLE_INT_BITS, ANGLE_FRAC_BITS, true);
+}
+
+bool gcEntityController::ReadPlacement(cBitStreamReader& reader, mMatrix4& matrix) {
+    matrix = mMatrix4::Identity();
+    mVector3 position;
+    for (int i = 0; i < 3; ++i) position[i] = reader.ReadQuantized(POSITION_INT_BITS, POSITION_FRAC_BITS);
+    mVector3 angles;
+    for (int i = 0; i < 3; ++i) angles[i] = reader.ReadQuantized(ANGLE_INT_BITS, ANGLE_FRAC_BITS, true);
+    matrix.SetHeadingPitchRoll(angles.x, angles.y, angles.z);
+    matrix[3] = position;
+    return !reader.IsUnderrun();
+}
+
 void gcEntityController::WriteNetState(cBitStreamWriter& writer, bool full) {
     gcEntity* entity = GetEntity();
     if (!entity) return;

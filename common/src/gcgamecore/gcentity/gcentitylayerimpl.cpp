@@ -24,7 +24,19 @@ void gcEntityLayerImpl::DestroyDynamicInPool(cMemPool* pool, uint32_t marks) {
 }
 void gcEntityLayerImpl::DestroyPoolEntities(cMemPool* pool) { gcEntity::DestroyPoolEntities(pool); }
 void gcEntityLayerImpl::ResetPoolAll(cMemPool* pool, uint32_t mask) { gcEntity::ResetPoolAll(pool, mask); }
-void gcEntityLayerImpl::ResyncNetworkControl() { gcEntity::ResyncNetworkControl(); }
+void gcEntityLayerImpl::ValidateCinematicSpawns() { gcEntity::ValidateCinematicSpawns(); }
+void gcEntityLayerImpl::ReplicateDynamicEntities(gcReplication& replication) {
+    gcEntity::ReplicateDynamicEntities(replication);
+}
+void gcEntityLayerImpl::SendEntityStates(int count, const nwConnectionHandle* connections, bool full) {
+    gcEntity::SendEntityStates(count, connections, full);
+}
+void gcEntityLayerImpl::SendSpawnsAndAcks(int count, const nwConnectionHandle* connections) {
+    gcEntity::SendSpawnsAndAcks(count, connections);
+}
+void gcEntityLayerImpl::ClearEntityChecksums(nwConnectionHandle connection) {
+    gcEntity::ClearEntityChecksums(connection);
+}
 void gcEntityLayerImpl::TestTrigger(gcTrigger* trigger, bool active) {
     gcEntity::TestTrigger(trigger, active);
 }
@@ -77,8 +89,8 @@ void gcEntityLayerImpl::AssignControl(gcEntity* entity, int8_t owner, nwConnecti
     entity->AssignControl(owner, connection);
 }
 void gcEntityLayerImpl::SendJoiningState(nwConnectionHandle connection) {
-    gcEntity::SendJoiningState(connection);
+    gcEntity::SendAllEntitiesTo(connection);
 }
-void gcEntityLayerImpl::ClearNetConfirmed() { gcEntity::ClearNetConfirmed(); }
-void gcEntityLayerImpl::DestroyUnconfirmed() { gcEntity::DestroyUnconfirmed(); }
+void gcEntityLayerImpl::ClearNetConfirmed() { gcEntity::UnconfirmDynamicEntities(); }
+void gcEntityLayerImpl::DestroyUnconfirmed() { gcEntity::DestroyUnconfirmedDynamicEntities(); }
 void gcEntityLayerImpl::SetPlayerIndex(gcEntity* entity, int32_t index) { entity->SetPlayerIndex(index); }

@@ -84,5 +84,10 @@ constexpr cStartupFunc gcENTITY_ROUTINES[] = {
     cSTARTUP_CLASS(gcGeomTrailController),
     cSTARTUP_CLASS(gcParticleSystemController),
     cSTARTUP_CLASS(gcShadowController),
+    // Projectile and rigid body controllers.
+    cSTARTUP_CLASS(gcProjectileControllerTemplate),
+    cSTARTUP_CLASS(gcProjectileController),
+    cSTARTUP_CLASS(gcRigidBodyControllerTemplate),
+    cSTARTUP_CLASS(gcRigidBodyController),
 };
 constinit const cStartupList gcStartup::ENTITIES = cMakeStartupList("entities", gcENTITY_ROUTINES);

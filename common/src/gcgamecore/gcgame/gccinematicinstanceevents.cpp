@@ -305,7 +305,7 @@ void gcCinematicInstance::EndStreamedPlayback() {
         gcMsgLoadedState state(true);
         if (gcNetGame::IsServer()) gcNetGame::Broadcast(CINEMATIC_CHANNEL, state, 0);
         gcNetGame::SendToServer(CINEMATIC_CHANNEL, state);
-        gcEntityLayer::Get()->ResyncNetworkControl();
+        gcEntityLayer::Get()->ValidateCinematicSpawns();
     }
     eInput::ClearIdleTime();
 }

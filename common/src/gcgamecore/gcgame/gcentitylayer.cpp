@@ -38,7 +38,11 @@ void gcEntityLayer::DestroyDynamicInPool(cMemPool*) {}
 void gcEntityLayer::DestroyDynamicInPool(cMemPool*, uint32_t) {}
 void gcEntityLayer::DestroyPoolEntities(cMemPool*) {}
 void gcEntityLayer::ResetPoolAll(cMemPool*, uint32_t) {}
-void gcEntityLayer::ResyncNetworkControl() {}
+void gcEntityLayer::ValidateCinematicSpawns() {}
+void gcEntityLayer::ReplicateDynamicEntities(gcReplication&) {}
+void gcEntityLayer::SendEntityStates(int, const nwConnectionHandle*, bool) {}
+void gcEntityLayer::SendSpawnsAndAcks(int, const nwConnectionHandle*) {}
+void gcEntityLayer::ClearEntityChecksums(nwConnectionHandle) {}
 void gcEntityLayer::TestTrigger(gcTrigger*, bool) {}
 
 void gcEntityLayer::AddToWorld(gcEntity*, eWorld*) {}

@@ -250,7 +250,7 @@ void gcMap::ReplicateLate(gcReplication& replication) {
     if (!gcStreamedCinematic::ReplicateSlots(replication))
         cLogError("Map [%s]: the streamed cinematics' slots did not replicate.", GetName());
     if (replication.IsReadOp()) gcEntityLayer::Get()->DestroyAllDynamic();
-    // TODO(entities): the entities' state.
+    gcEntityLayer::Get()->ReplicateDynamicEntities(replication);
     if (!gcStreamedCinematic::ReplicateState(replication))
         cLogError("Map [%s]: the streamed cinematics' state did not replicate.", GetName());
     gcRegionBase::ReplicateLate(replication);
@@ -269,7 +269,8 @@ bool gcMap::SendState(int count, const nwConnectionHandle* connections, bool ful
             gcNetGame::SendToList(MAP_RELIABLE_CHANNEL, state, bit, count, connections);
         }
     }
-    // TODO(entities): the entities send their state to the listed connections, in two passes.
+    gcEntityLayer::Get()->SendEntityStates(count, connections, full);
+    gcEntityLayer::Get()->SendSpawnsAndAcks(count, connections);
     return true;
 }
 
@@ -279,5 +280,5 @@ void gcMap::ResetConnectionState(nwConnectionHandle connection) {
     gcReplication replication(gcReplication::RVOP_NET_CLEAR_CRC);
     replication.SetConnection(connection.GetConnectionIndex());
     Replicate(replication);
-    // TODO(entities): the entities forget what the connection holds.
+    gcEntityLayer::Get()->ClearEntityChecksums(connection);
 }
