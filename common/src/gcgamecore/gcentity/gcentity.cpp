@@ -1324,7 +1324,7 @@ bool gcEntity::RunConfigurationTransition(cTime step, gcEntityAnimationConfig*& 
                 const bool local = IsLocallyControlled();
                 if (local) SendToStateInfos(this, SM_ANIMATION_COMPLETED, infos, infoCount);
                 if (attack && attack->HasCurrentAttack()) {
-                    requested = attack->GetNextConfig();
+                    requested = attack->NextChainedAttack();
                     if (local && !requested) SendToStateInfos(this, SM_ATTACK_CHAIN_ENDED, infos, infoCount);
                 }
             }

@@ -94,11 +94,7 @@ void gcEntityController::Initialize(cMemPool* pool, bool callBase) {
         if (gcEntityMotion* motion = entity->GetMotion(); motion && m_pTemplate)
             motion->m_turnSmoothing = m_pTemplate->m_turnSmoothing;
     }
-    // An attack state exists only while the template has attack sets; none can be read yet.
-    if (!(m_pTemplate && m_pTemplate->HasAttackSets())) {
-        delete m_pAttackState;
-        m_pAttackState = nullptr;
-    }
+    gcEntityAttackState::Sync(m_pAttackState, m_pTemplate && m_pTemplate->HasAttackSets());
 }
 
 void gcEntityController::OnPoolReset(cMemPool* pool, uint32_t mask) {
@@ -109,7 +105,7 @@ void gcEntityController::OnPoolReset(cMemPool* pool, uint32_t mask) {
                     pool ? pool->GetName() : "???", entity ? entity->GetName() : "???");
         *config = nullptr;
     }
-    if (m_pAttackState) m_pAttackState->OnPoolReset(pool, mask);
+    if (m_pAttackState) m_pAttackState->OnPoolReset(entity, pool, mask);
 }
 
 // -- Update -------------------------------------------------------------------------------------------
@@ -312,8 +308,9 @@ void gcEntityController::Replicate(gcReplication& replication) {
     if (!entity) return;
     const bool full = replication.IsFullReplication();
     gcEntityMotion* motion = entity->GetMotion();
-    static const cBaseArray<cBase> s_noAttackSets{nullptr};
-    const cBaseArray<cBase>& attackSets = m_pTemplate ? m_pTemplate->m_AttackSets : s_noAttackSets;
+    static const cBaseArray<gcEntityAttackSet> s_noAttackSets{nullptr};
+    const cBaseArray<gcEntityAttackSet>& attackSets =
+        m_pTemplate ? m_pTemplate->m_AttackSets : s_noAttackSets;
     if (replication.IsWriteOp()) {
         cBitStreamWriter* writer = replication.BeginWriteGroup(&m_Replication, 1);
         if (!writer) return;

@@ -52,5 +52,8 @@ constexpr cStartupFunc gcENTITY_ROUTINES[] = {
     +[] { gcMsgAttachEntity::MsgType(); },
     cSTARTUP_CLASS(gcEntityRelationship),
     cSTARTUP_CLASS(gcEntityTemplateRelationship),
+    cSTARTUP_CLASS(gcEntityAttackHelper),
+    cSTARTUP_CLASS(gcEntityAttack),
+    cSTARTUP_CLASS(gcEntityAttackSet),
 };
 constinit const cStartupList gcStartup::ENTITIES = cMakeStartupList("entities", gcENTITY_ROUTINES);
