@@ -15,10 +15,13 @@
 #include "gcgamecore/gcnet/gcreplicationgroup.h"
 #include "gcgamecore/gcscript/gcstateinfo.h"
 
+template <class T>
+class cBaseArray;
 class cBitStreamReader;
 class cBitStreamWriter;
 class gcEntity;
 class gcEntityAnimationConfig;
+class gcEntityAnimationConfigSet;
 class gcEntityAttackState;
 class gcEntityControllerTemplate;
 class gcEvent;
@@ -167,11 +170,20 @@ protected:
     // Sends the system message to the entity.
     void SendHookMessage(int message, bool tryHandlers, int route);
     void SetTargetAnglesFromEntity();
-    // The configuration reference of the replication: a custom animation, a set and entry, or the
-    // attack's.
+    // The configuration reference of the replication over the template's sets and the attack state.
     void WriteConfigRef(cBitStreamWriter& writer, const gcEntityAnimationConfig* config) const;
     gcEntityAnimationConfig* ReadConfigRef(cBitStreamReader& reader) const;
 
+public:
+    // The configuration reference of the replication: a custom animation, a set and entry of the
+    // sets, or the attack's current one.
+    static void WriteConfigRef(cBitStreamWriter& writer, const cBaseArray<gcEntityAnimationConfigSet>& sets,
+                               const gcEntityAttackState* attack, const gcEntityAnimationConfig* config);
+    static gcEntityAnimationConfig* ReadConfigRef(cBitStreamReader& reader,
+                                                  const cBaseArray<gcEntityAnimationConfigSet>& sets,
+                                                  const gcEntityAttackState* attack);
+
+protected:
     gcEntityControllerTemplate* m_pTemplate = nullptr;
     uint8_t m_nControllerFlags = 0;
     uint8_t m_nPlayCount = 0;

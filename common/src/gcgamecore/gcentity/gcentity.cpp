@@ -1658,12 +1658,36 @@ void gcEntity::TestTrigger(gcTrigger* trigger, bool activated) {
 void gcEntity::Replicate(gcReplication& replication) {
     for (int i = 0; i < m_Controllers.GetSize(); ++i)
         if (gcEntityController* controller = m_Controllers[i]) controller->Replicate(replication);
+    for (int i = 0; i < m_PartialControllers.GetSize(); ++i)
+        if (gcPartialEntityController* partial = m_PartialControllers[i]) partial->Replicate(replication);
 }
 
 void gcEntity::ResyncNetworkControl() { ++s_nResyncs; }
 
-// TODO(sub-geometries): partial controllers are not made from their templates yet.
-gcPartialEntityController* gcEntity::GetPartialController(const EntryRef&, const gcPartialEntityController*,
-                                                          const cType*, bool) const {
+gcPartialEntityController* gcEntity::GetPartialController(const EntryRef& entry,
+                                                          const gcPartialEntityController* after,
+                                                          const cType* type, bool report) const {
+    if (!type) type = gcPartialEntityController::Type();
+    if (entry.GetOwner()) {
+        bool skipping = after != nullptr;
+        for (int i = 0; i < m_PartialControllers.GetSize(); ++i) {
+            gcPartialEntityController* controller = m_PartialControllers[i];
+            if (skipping) {
+                skipping = controller != after;
+                continue;
+            }
+            const gcPartialEntityControllerTemplate* controllerTemplate =
+                controller ? controller->GetTemplate() : nullptr;
+            if (!controllerTemplate) continue;
+            // Entry 0 names the enumeration as a whole.
+            const bool match = entry.GetItemPair().GetValue() == 0
+                                   ? controllerTemplate->m_Name.GetOwnerHandle() == entry.GetOwnerHandle()
+                                   : controllerTemplate->m_Name == entry;
+            if (match && controller->IsA(type)) return controller;
+        }
+    }
+    if (!after && report)
+        Report("Entity [%s] does not have the specified partial controller: [%s]", GetName(),
+               entry.GetOwner() ? entry.GetOwnerHandle().GetName() : "<none>");
     return nullptr;
 }

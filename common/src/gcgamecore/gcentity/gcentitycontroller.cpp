@@ -264,6 +264,20 @@ void gcEntityController::OnSnapTo(const mMatrix4& transform, bool resetVelocity)
 
 void gcEntityController::WriteConfigRef(cBitStreamWriter& writer,
                                         const gcEntityAnimationConfig* config) const {
+    static const cBaseArray<gcEntityAnimationConfigSet> s_noSets{nullptr};
+    WriteConfigRef(writer, m_pTemplate ? m_pTemplate->m_AnimationConfigSets : s_noSets, m_pAttackState,
+                   config);
+}
+
+gcEntityAnimationConfig* gcEntityController::ReadConfigRef(cBitStreamReader& reader) const {
+    static const cBaseArray<gcEntityAnimationConfigSet> s_noSets{nullptr};
+    return ReadConfigRef(reader, m_pTemplate ? m_pTemplate->m_AnimationConfigSets : s_noSets, m_pAttackState);
+}
+
+void gcEntityController::WriteConfigRef(cBitStreamWriter& writer,
+                                        const cBaseArray<gcEntityAnimationConfigSet>& sets,
+                                        const gcEntityAttackState* attack,
+                                        const gcEntityAnimationConfig* config) {
     const gcEntityCustomAnimation* custom =
         config ? DynamicCast<gcEntityCustomAnimation>(config->GetOwner()) : nullptr;
     writer.TransferBool(custom != nullptr);
@@ -271,35 +285,35 @@ void gcEntityController::WriteConfigRef(cBitStreamWriter& writer,
         writer << cHandleT<gcEntityCustomAnimation>(const_cast<gcEntityCustomAnimation*>(custom));
         return;
     }
-    static const cBaseArray<gcEntityAnimationConfigSet> s_noSets{nullptr};
-    const cBaseArray<gcEntityAnimationConfigSet>& sets =
-        m_pTemplate ? m_pTemplate->m_AnimationConfigSets : s_noSets;
     int setIndex = -1;
     int entryIndex = -1;
     if (gcEntityAnimationConfigSet::FindIndex(sets, config, setIndex, entryIndex)) {
+        // Indexes the form cannot carry go as not found (reported), followed by the attack bit.
         gcEntityAnimationConfigSet::TransferIndex(writer, sets, config);
-        return;
+        if (setIndex < (1 << gcEntityAnimationConfigSet::SET_INDEX_BITS) &&
+            entryIndex < (1 << gcEntityAnimationConfigSet::ENTRY_INDEX_BITS))
+            return;
+    } else {
+        writer.TransferBool(false);
     }
-    writer.TransferBool(false);
-    writer.TransferBool(config && m_pAttackState && m_pAttackState->GetCurrentConfig() == config);
+    writer.TransferBool(config && attack && attack->GetCurrentConfig() == config);
 }
 
-gcEntityAnimationConfig* gcEntityController::ReadConfigRef(cBitStreamReader& reader) const {
+gcEntityAnimationConfig* gcEntityController::ReadConfigRef(cBitStreamReader& reader,
+                                                           const cBaseArray<gcEntityAnimationConfigSet>& sets,
+                                                           const gcEntityAttackState* attack) {
     if (reader.ReadBool()) {
         cHandleT<gcEntityCustomAnimation> custom;
         reader >> custom;
         // A custom animation's configuration travels with the custom animations.
         return nullptr;
     }
-    static const cBaseArray<gcEntityAnimationConfigSet> s_noSets{nullptr};
-    const cBaseArray<gcEntityAnimationConfigSet>& sets =
-        m_pTemplate ? m_pTemplate->m_AnimationConfigSets : s_noSets;
     const int mark = reader.GetOffset();
     if (reader.ReadBool()) {
         reader.SetOffset(mark);
         return gcEntityAnimationConfigSet::ReadIndex(reader, sets);
     }
-    if (reader.ReadBool()) return m_pAttackState ? m_pAttackState->GetCurrentConfig() : nullptr;
+    if (reader.ReadBool()) return attack ? attack->GetCurrentConfig() : nullptr;
     return nullptr;
 }
 
