@@ -199,9 +199,9 @@ void gcPartialBodyController::WriteBody(cBitStreamWriter& writer, bool full) con
         const ePartialChannel* channel = GetChannel();
         // Animation times differ between machines: they stay out of the group's checksum.
         const bool crc = writer.IsCRCEnabled();
-        writer.EnableCRC(false);
+        if (crc) writer.EnableCRC(false);
         writer.TransferU(TimeBits(channel ? channel->m_entries[0].GetTime() : cTime(0)), TIME_BITS, true);
-        writer.EnableCRC(crc);
+        if (crc) writer.EnableCRC(true);
         gcEntityController::WriteConfigRef(writer, sets, m_pAttackState, m_pCurrentConfig);
         writer.TransferQuantized(EncodableWeight(m_fWeight), WEIGHT_INT_BITS, WEIGHT_FRAC_BITS, true);
     }
