@@ -58,8 +58,8 @@ public:
 
     uint16_t GetTargetKind() const { return m_nTargetKind; }
     int16_t GetNode() const { return m_nNode; }
-    gcEntity* GetTargetEntity() const { return m_hTargetEntity.Get(); }
-    ePoint* GetTargetPoint() const { return m_hTargetPoint.Get(); }
+    gcEntity* GetTargetEntity() const;
+    ePoint* GetTargetPoint() const;
     // The model's state of the template's definition; null when the index names none.
     eLookAtState* GetLookAtState() const;
 

@@ -29,6 +29,10 @@ const gcLookAtControllerTemplate* gcLookAtController::GetLookAtTemplate() const 
     return DynamicCast<gcLookAtControllerTemplate>(GetTemplate());
 }
 
+gcEntity* gcLookAtController::GetTargetEntity() const { return m_hTargetEntity.Get(); }
+
+ePoint* gcLookAtController::GetTargetPoint() const { return m_hTargetPoint.Get(); }
+
 eLookAtState* gcLookAtController::GetLookAtState() const {
     const gcLookAtControllerTemplate* lookAtTemplate = GetLookAtTemplate();
     gcEntity* entity = GetEntity();
