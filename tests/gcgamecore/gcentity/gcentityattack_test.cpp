@@ -380,4 +380,28 @@ TEST_F(AttackTest, StatesGoOnTheWireBySetAndEntry) {
     }
 }
 
+// -- Copies ----------------------------------------------------------------------------------------
+
+TEST_F(AttackTest, ACopyOwnsClonesOfTheSpheresAndTheScript) {
+    gcEntityAttack* source = Attack(2, 10, 50);
+    source->m_HitSpheres[1]->m_fRadius = 0.75f;
+    source->m_bTouchSurfaces = true;
+    gcEntityAttack* copy = Attack(0, 0, 0);
+    copy->m_OnHit.GetList().Clear();
+    copy->CopyFrom(source);
+    EXPECT_EQ(copy->m_tHitEnd.GetTicks(), 50);
+    EXPECT_TRUE(copy->m_bTouchSurfaces);
+    ASSERT_EQ(copy->m_HitSpheres.GetSize(), 2);
+    EXPECT_NE(copy->m_HitSpheres[1], source->m_HitSpheres[1]);
+    EXPECT_EQ(copy->m_HitSpheres[1]->GetOwner(), copy);
+    EXPECT_EQ(copy->m_HitSpheres[1]->m_fRadius, 0.75f);
+    ASSERT_EQ(copy->m_OnHit.GetList().GetCount(), 1);
+    EXPECT_NE(copy->m_OnHit.GetList().GetFirst(), source->m_OnHit.GetList().GetFirst());
+    // The source changing afterwards leaves the copy as it was.
+    source->m_HitSpheres[1]->m_fRadius = 2.0f;
+    source->m_OnHit.GetList().Clear();
+    EXPECT_EQ(copy->m_HitSpheres[1]->m_fRadius, 0.75f);
+    EXPECT_EQ(copy->m_OnHit.GetList().GetCount(), 1);
+}
+
 }  // namespace

@@ -13,6 +13,8 @@
 #include "eengine/emodels/edynamicmodellookattemplate.h"
 #include "eengine/eworld/epoint.h"
 #include "gcgamecore/gcentity/controllertestkit.h"
+#include "gcgamecore/gcentity/gcentityattack.h"
+#include "gcgamecore/gcentity/gcentityattackstate.h"
 #include "gcgamecore/gcentity/gclookatcontroller.h"
 #include "gcgamecore/gcentity/gclookatcontrollertemplate.h"
 #include "gcgamecore/gcentity/gcpartialbodycontroller.h"
@@ -501,6 +503,34 @@ TEST_F(PartialControllerTest, PoolResetsForgetConfigurationsHeldThere) {
     EXPECT_EQ(body->GetNextConfig(), nullptr);
     EXPECT_TRUE(log.Contains("MemPool [" + std::string(m_gamePool.GetName()) +
                              "] containing Partial Animation Config for entity [Ent] is being deleted."));
+}
+
+// The attack state exists exactly while the template has attack sets; a play with the reset flag
+// clears it.
+TEST_F(PartialControllerTest, TheAttackStateFollowsTheTemplatesAttackSets) {
+    gcEntityTemplate* entityTemplate = PartialTemplate(0, 0);
+    auto* bodyTemplate = static_cast<gcPartialBodyControllerTemplate*>(entityTemplate->m_PartialTemplates[1]);
+    gcEntity* plain = Make(entityTemplate, "Plain");
+    EXPECT_EQ(Body(plain)->GetAttackState(), nullptr);
+    auto* set = New<gcEntityAttackSet>(bodyTemplate);
+    set->SetSize(1);
+    auto* attack = New<gcEntityAttack>(set);
+    attack->m_Animation.m_hAnimation = MakeAnimation(300, false);
+    set->m_Elements.SetAt(0, attack);
+    bodyTemplate->m_AttackSets.Add(set);
+    gcEntity* armed = Make(entityTemplate, "Armed");
+    gcPartialBodyController* body = Body(armed);
+    ASSERT_NE(body->GetAttackState(), nullptr);
+    gcEntityAnimationConfig* config = body->GetAttackState()->BeginAttack(attack);
+    EXPECT_EQ(config, &attack->m_Animation);
+    body->Play(config, false);
+    EXPECT_EQ(body->GetAttackState()->GetNextAttack(), attack);
+    body->Play(m_pSet->GetAt(0), true);
+    EXPECT_EQ(body->GetAttackState()->GetNextAttack(), nullptr);
+    // Without attack sets again, re-initialising drops the state.
+    bodyTemplate->m_AttackSets.RemoveAll();
+    body->Initialize(&m_gamePool, false);
+    EXPECT_EQ(body->GetAttackState(), nullptr);
 }
 
 }  // namespace
