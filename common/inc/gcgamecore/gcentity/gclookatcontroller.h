@@ -9,6 +9,7 @@
 
 #include "ccore/chandle.h"
 #include "gcgamecore/gcentity/gcpartialentitycontroller.h"
+#include "mmath/mvector3.h"
 
 class ePoint;
 struct eLookAtState;
@@ -71,6 +72,9 @@ private:
     struct Record;
     const gcLookAtControllerTemplate* GetLookAtTemplate() const;
     void ClearTargets(uint16_t kind);
+    // Explicit angles: the desired angle (x heading, y pitch of the definition's target) becomes
+    // value; the other stays, or becomes 0 after a target.
+    void SetDesiredAngle(float mVector3::*angle, float mVector3::*other, float value);
     void WriteNode(cBitStreamWriter& writer) const;
 
     cHandleT<ePoint> m_hTargetPoint;

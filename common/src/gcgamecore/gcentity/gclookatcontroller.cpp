@@ -71,25 +71,20 @@ void gcLookAtController::ClearTargets(uint16_t kind) {
     m_hTargetPoint = nullptr;
 }
 
-void gcLookAtController::SetHeading(float heading) {
+void gcLookAtController::SetDesiredAngle(float mVector3::*angle, float mVector3::*other, float value) {
     ClearTargets(KIND_ANGLES);
     eLookAtState* state = GetLookAtState();
     if (!state) return;
-    if (state->m_nFlags & eLookAtState::LF_POINT) state->m_target.y = 0.0f;
-    state->m_target.x = heading;
+    // The target's position is no angle to keep.
+    if (state->m_nFlags & eLookAtState::LF_POINT) state->m_target.*other = 0.0f;
+    state->m_target.*angle = value;
     state->m_target.z = 0.0f;
     state->m_nFlags &= static_cast<uint16_t>(~eLookAtState::LF_POINT);
 }
 
-void gcLookAtController::SetPitch(float pitch) {
-    ClearTargets(KIND_ANGLES);
-    eLookAtState* state = GetLookAtState();
-    if (!state) return;
-    if (state->m_nFlags & eLookAtState::LF_POINT) state->m_target.x = 0.0f;
-    state->m_target.y = pitch;
-    state->m_target.z = 0.0f;
-    state->m_nFlags &= static_cast<uint16_t>(~eLookAtState::LF_POINT);
-}
+void gcLookAtController::SetHeading(float heading) { SetDesiredAngle(&mVector3::x, &mVector3::y, heading); }
+
+void gcLookAtController::SetPitch(float pitch) { SetDesiredAngle(&mVector3::y, &mVector3::x, pitch); }
 
 void gcLookAtController::SetAngles(float heading, float pitch, bool snap) {
     SetHeading(heading);
