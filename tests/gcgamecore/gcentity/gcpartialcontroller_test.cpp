@@ -533,4 +533,43 @@ TEST_F(PartialControllerTest, TheAttackStateFollowsTheTemplatesAttackSets) {
     EXPECT_EQ(body->GetAttackState(), nullptr);
 }
 
+// The attack begun on the partial body becomes current with its animation's start; the update
+// records the spheres' nodes and the final update tests hits at the channel's time (a node the model
+// lacks is reported by each).
+TEST_F(PartialControllerTest, APartialBodyAttackRecordsItsSpheresAndTestsHitsAtTheChannelTime) {
+    gcEntityTemplate* entityTemplate = PartialTemplate(0, 0);
+    auto* bodyTemplate = static_cast<gcPartialBodyControllerTemplate*>(entityTemplate->m_PartialTemplates[1]);
+    auto* set = New<gcEntityAttackSet>(bodyTemplate);
+    set->SetSize(1);
+    auto* attack = New<gcEntityAttack>(set);
+    eAnimation* animation = MakeAnimation(300, false);
+    animation->m_bPartialBody = true;
+    attack->m_Animation.m_hAnimation = animation;
+    attack->m_tHitEnd = cTime(6000);
+    auto* sphere = New<gcEntityAttackHelper>(attack);
+    sphere->m_nodeName = cName("Hand");
+    attack->m_HitSpheres.Add(sphere);
+    set->m_Elements.SetAt(0, attack);
+    bodyTemplate->m_AttackSets.Add(set);
+    gcEntity* entity = Make(entityTemplate);
+    gcPartialBodyController* body = Body(entity);
+    body->SetActive(true);
+    body->Play(body->GetAttackState()->BeginAttack(attack), false);
+    const char* missing = "Entity attack node [Hand] not found on entity [Ent].";
+    cLogCapture log;
+    body->Update(cTime(20));
+    EXPECT_EQ(body->GetAttackState()->GetCurrentAttack(), attack);
+    EXPECT_EQ(body->GetCurrentConfig(), &attack->m_Animation);
+    EXPECT_EQ(log.Count(missing), 1);
+    // At time 0 the window is not open yet; one frame on it is.
+    ePartialChannel* channel = entity->GetModel().GetAnimationChannel(0);
+    ASSERT_NE(channel, nullptr);
+    channel->m_entries[0].SetTime(cTime(0));
+    body->UpdateFinal(cTime(20));
+    EXPECT_EQ(log.Count(missing), 1);
+    channel->m_entries[0].SetTime(cTime(20));
+    body->UpdateFinal(cTime(20));
+    EXPECT_EQ(log.Count(missing), 2);
+}
+
 }  // namespace
