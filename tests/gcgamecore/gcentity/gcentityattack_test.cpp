@@ -380,6 +380,38 @@ TEST_F(AttackTest, StatesGoOnTheWireBySetAndEntry) {
     }
 }
 
+// Set indexes go in 5 bits and entry indexes in 6: an attack beyond them goes as none, reported.
+TEST_F(AttackTest, AnAttackBeyondTheWiresIndexesGoesAsNone) {
+    auto* owner = New<gcPartialBodyControllerTemplate>();
+    m_objects.push_back(owner);
+    for (int i = 0; i < 33; ++i) owner->m_AttackSets.Add(New<gcEntityAttackSet>(owner));
+    gcEntityAttackSet* far = owner->m_AttackSets[32];
+    far->SetSize(1);
+    far->m_Elements.SetAt(0, Attack(0, 0, 0, far));
+    gcEntityAttackSet* near = owner->m_AttackSets[0];
+    near->SetSize(65);
+    near->m_Elements.SetAt(64, Attack(0, 0, 0, near));
+    // Where either would land if its indexes wrapped.
+    near->m_Elements.SetAt(0, Attack(0, 0, 0, near));
+    for (gcEntityAttack* attack : {far->GetAt(0), near->GetAt(64)}) {
+        gcEntityAttackState from;
+        from.BeginAttack(attack);
+        uint8_t buffer[64] = {};
+        cBitStreamWriter writer(buffer, sizeof(buffer));
+        cLogCapture log;
+        from.Write(writer, owner->m_AttackSets, false);
+        writer.GetNumBytes();
+        EXPECT_TRUE(
+            log.Contains("lies beyond the [32] sets and [64] entries that a network reference names"));
+        gcEntityAttackState to;
+        to.BeginAttack(Attack(0, 0, 0));
+        cBitStreamReader reader(buffer, sizeof(buffer));
+        to.Read(reader, owner->m_AttackSets, false);
+        EXPECT_EQ(reader.GetOffset(), writer.GetOffset());
+        EXPECT_EQ(to.GetNextAttack(), nullptr);
+    }
+}
+
 // -- Copies ----------------------------------------------------------------------------------------
 
 TEST_F(AttackTest, ACopyOwnsClonesOfTheSpheresAndTheScript) {
