@@ -94,37 +94,56 @@ protected:
         return static_cast<gcPartialBodyController*>(
             entity->GetPartialController(BODY(), nullptr, gcPartialBodyController::Type(), true));
     }
-    // One pass of the controller from into to: written for a save game, read from a save game or
-    // (net) from the network.
-    void Pass(gcPartialEntityController& from, gcPartialEntityController& to, bool net) {
+    // A server and a client connected in memory: network passes keep their bookkeeping per
+    // connection.
+    struct Link : cConnectionFixture {
+        void TestBody() override {}
+        using cConnectionFixture::Connect;
+        using cConnectionFixture::SetUp;
+        using cConnectionFixture::TearDown;
+        nwConnectionHandle ToClient() const { return ServerSide()->GetHandle(); }
+        nwConnectionHandle ToServer() const { return m_hConnection; }
+    };
+    enum class PassKind { SAVE_GAME, NET_READ_OF_A_SAVE, NET_UPDATE };
+    // One pass of the controller from into to: a save game; a save game's bytes read as a full
+    // network pass; or a network update that is not full.
+    void Pass(gcPartialEntityController& from, gcPartialEntityController& to, PassKind kind) {
         uint8_t buffer[256] = {};
         cBitStreamWriter writer(buffer, sizeof(buffer));
-        gcReplication write(gcReplication::RVOP_MEMCARD_WRITE);
-        write.SetOutStream(&writer);
-        from.Replicate(write);
-        writer.GetNumBytes();
         cBitStreamReader reader(buffer, sizeof(buffer));
-        if (net) {
-            // A network read keeps its bookkeeping per connection: it needs a live one.
-            struct Link : cConnectionFixture {
-                void TestBody() override {}
-                using cConnectionFixture::Connect;
-                using cConnectionFixture::SetUp;
-                using cConnectionFixture::TearDown;
-                nwConnectionHandle ToServer() const { return m_hConnection; }
-            } link;
-            link.SetUp();
-            link.Connect();
-            gcReplication read(gcReplication::RVOP_NET_READ);
-            read.InitNetRead(&reader, link.ToServer(), true, false);
-            to.Replicate(read);
-            link.TearDown();
-        } else {
+        if (kind == PassKind::SAVE_GAME) {
+            gcReplication write(gcReplication::RVOP_MEMCARD_WRITE);
+            write.SetOutStream(&writer);
+            from.Replicate(write);
+            writer.GetNumBytes();
             gcReplication read(gcReplication::RVOP_MEMCARD_READ);
             read.SetInStream(&reader);
             to.Replicate(read);
+            EXPECT_EQ(reader.GetOffset(), writer.GetOffset());
+            return;
         }
+        Link link;
+        link.SetUp();
+        link.Connect();
+        const bool full = kind == PassKind::NET_READ_OF_A_SAVE;
+        if (full) {
+            gcReplication write(gcReplication::RVOP_MEMCARD_WRITE);
+            write.SetOutStream(&writer);
+            from.Replicate(write);
+        } else {
+            gcReplication write(gcReplication::RVOP_NET_WRITE);
+            write.InitNetWrite(&writer, link.ToClient(), false, true);
+            from.Replicate(write);
+        }
+        writer.GetNumBytes();
+        gcReplication read(gcReplication::RVOP_NET_READ);
+        read.InitNetRead(&reader, link.ToServer(), full, true);
+        to.Replicate(read);
         EXPECT_EQ(reader.GetOffset(), writer.GetOffset());
+        link.TearDown();
+    }
+    void Pass(gcPartialEntityController& from, gcPartialEntityController& to, bool net) {
+        Pass(from, to, net ? PassKind::NET_READ_OF_A_SAVE : PassKind::SAVE_GAME);
     }
 
     // A machine whose own handlers log 'a' for message 4 (which also starts it), 'b' for 10 and
@@ -570,6 +589,34 @@ TEST_F(PartialControllerTest, APartialBodyAttackRecordsItsSpheresAndTestsHitsAtT
     channel->m_entries[0].SetTime(cTime(20));
     body->UpdateFinal(cTime(20));
     EXPECT_EQ(log.Count(missing), 2);
+}
+
+// A receiver restarts a configuration played again, though it is the same one, by the counter.
+TEST_F(PartialControllerTest, APlayOfTheSameConfigurationRestartsItOnTheReceiver) {
+    gcEntityTemplate* entityTemplate = PartialTemplate(0, 0);
+    gcEntity* from = Make(entityTemplate, "From");
+    gcEntity* to = Make(entityTemplate, "To");
+    Body(from)->SetActive(true);
+    Body(to)->SetActive(true);
+    gcEntityAnimationConfig* config = m_pSet->GetAt(0);
+    Body(from)->Play(config, false);
+    Body(from)->Update(cTime(20));
+    Pass(*Body(from), *Body(to), PassKind::NET_UPDATE);
+    EXPECT_EQ(Body(to)->GetNextConfig(), config);
+    Body(to)->Update(cTime(20));
+    ASSERT_EQ(Body(to)->GetCurrentConfig(), config);
+    // Nothing new: the receiver keeps playing.
+    gcReplication::SetCounter(static_cast<uint16_t>(gcReplication::GetCounter() + 5));
+    Body(from)->SetWeight(0.5f);
+    Pass(*Body(from), *Body(to), PassKind::NET_UPDATE);
+    EXPECT_EQ(Body(to)->GetNextConfig(), nullptr);
+    EXPECT_EQ(Body(to)->GetWeight(), 0.5f);
+    // Played again: the same configuration, the counter one on.
+    Body(from)->Play(config, false);
+    Body(from)->Update(cTime(20));
+    gcReplication::SetCounter(static_cast<uint16_t>(gcReplication::GetCounter() + 5));
+    Pass(*Body(from), *Body(to), PassKind::NET_UPDATE);
+    EXPECT_EQ(Body(to)->GetNextConfig(), config);
 }
 
 }  // namespace
