@@ -175,6 +175,9 @@ protected:
     gcEntityAnimationConfig* ReadConfigRef(cBitStreamReader& reader) const;
 
 public:
+    // An animation time in the 16 bits of the network form: longer animations stay at the end
+    // rather than wrap to their start.
+    static uint32_t TimeBits(cTime time);
     // The configuration reference of the replication: a custom animation, a set and entry of the
     // sets, or the attack's current one.
     static void WriteConfigRef(cBitStreamWriter& writer, const cBaseArray<gcEntityAnimationConfigSet>& sets,

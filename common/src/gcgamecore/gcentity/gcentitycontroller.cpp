@@ -40,15 +40,14 @@ constexpr int ANGLE_FRAC_BITS = 2;
 constexpr int PLAY_COUNT_BITS = 3;
 constexpr int TIME_BITS = 16;
 
-// A tick count in 16 bits: longer animations stay at the end rather than wrap to their start.
-uint32_t TimeBits(cTime time) {
-    const int32_t ticks = time.GetTicks();
-    return ticks <= 0 ? 0u : ticks >= 0xFFFF ? 0xFFFFu : static_cast<uint32_t>(ticks);
-}
-
 float Clamp01(float value) { return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value; }
 
 }  // namespace
+
+uint32_t gcEntityController::TimeBits(cTime time) {
+    const int32_t ticks = time.GetTicks();
+    return ticks <= 0 ? 0u : ticks >= 0xFFFF ? 0xFFFFu : static_cast<uint32_t>(ticks);
+}
 
 gcEntityController::~gcEntityController() {
     delete m_pAttackState;

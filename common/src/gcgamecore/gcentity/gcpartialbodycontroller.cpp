@@ -30,11 +30,6 @@ constexpr int TIME_BITS = 16;
 constexpr int WEIGHT_INT_BITS = 1;
 constexpr int WEIGHT_FRAC_BITS = 10;
 
-uint32_t TimeBits(cTime time) {
-    const int32_t ticks = time.GetTicks();
-    return ticks <= 0 ? 0u : ticks >= 0xFFFF ? 0xFFFFu : static_cast<uint32_t>(ticks);
-}
-
 // The weight inside what its form carries: -1 up to the last step below 1, and exactly 1 (the
 // short form's marker); anything else would arrive as another value.
 float EncodableWeight(float weight) {
@@ -94,10 +89,8 @@ cTime gcPartialBodyController::Play(gcEntityAnimationConfig* config, bool resetA
         m_pNextConfig = config;
         if (animation && !animation->m_bLooping) ++m_nPlayCount;
     }
-    if (!animation) return cTime(0);
-    if (animation->m_bLooping) return cTime(LOOPING_TICKS);
-    const int32_t left = animation->GetLength().GetTicks() - config->GetBlendOut().GetTicks();
-    return cTime(left > 0 ? left : 0);
+    if (animation && animation->m_bLooping) return cTime(LOOPING_TICKS);
+    return config->GetCompletionTime();
 }
 
 void gcPartialBodyController::StartCurrent(int slot) {
@@ -200,7 +193,8 @@ void gcPartialBodyController::WriteBody(cBitStreamWriter& writer, bool full) con
         // Animation times differ between machines: they stay out of the group's checksum.
         const bool crc = writer.IsCRCEnabled();
         if (crc) writer.EnableCRC(false);
-        writer.TransferU(TimeBits(channel ? channel->m_entries[0].GetTime() : cTime(0)), TIME_BITS, true);
+        writer.TransferU(gcEntityController::TimeBits(channel ? channel->m_entries[0].GetTime() : cTime(0)),
+                         TIME_BITS, true);
         if (crc) writer.EnableCRC(true);
         gcEntityController::WriteConfigRef(writer, sets, m_pAttackState, m_pCurrentConfig);
         writer.TransferQuantized(EncodableWeight(m_fWeight), WEIGHT_INT_BITS, WEIGHT_FRAC_BITS, true);
