@@ -260,6 +260,20 @@ TEST_F(PartialControllerTest, AnInvalidLookAtIndexReportsAndNeverTouchesTheModel
     }
 }
 
+TEST_F(PartialControllerTest, TheTemplateListsTheModelsLookAtNamesForTools) {
+    gcEntityTemplate* entityTemplate = PartialTemplate(0, 0);
+    const auto* lookAt =
+        static_cast<const gcLookAtControllerTemplate*>(entityTemplate->m_PartialTemplates[0]);
+    char first[8] = "x";
+    char* names[] = {first};
+    EXPECT_EQ(lookAt->GetLookAtNames(names, 1, sizeof(first)), 1);
+    EXPECT_STREQ(first, "Head");
+    EXPECT_EQ(lookAt->GetLookAtNames(names, 0, sizeof(first)), 1);
+    gcLookAtControllerTemplate loose;
+    EXPECT_EQ(loose.GetLookAtNames(names, 1, sizeof(first)), 0);
+    EXPECT_FALSE(loose.IsLookAtIndexValid());
+}
+
 TEST_F(PartialControllerTest, ActivationEnablesTheDefinitionAndDeactivationLetsItGo) {
     gcEntity* entity = Make(PartialTemplate(0, 0));
     gcLookAtController* lookAt = LookAt(entity);
