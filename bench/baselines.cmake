@@ -371,10 +371,10 @@ foreach(t bench_gcvalue_values bench_gcaction_actions)
 endforeach()
 
 # bench_gcgamecore_entities: the tests' dynamic-model kit and the mesh builder make the spawned
-# template's model.
+# template's model; the attacks sweep through the tests' query world, built with the room builder.
 if(TARGET bench_gcgamecore_entities)
   target_include_directories(bench_gcgamecore_entities PRIVATE ${KG_ROOT}/tests)
-  target_link_libraries(bench_gcgamecore_entities PRIVATE kg_meshbuilder)
+  target_link_libraries(bench_gcgamecore_entities PRIVATE kg_meshbuilder kg_roombuilder)
 endif()
 
 # bench_nwnetwork_lobby: runs itself under the tests' namespace script (machine 0 hosts).

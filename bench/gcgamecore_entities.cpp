@@ -18,10 +18,16 @@
 #include "ccore/cnewobject.h"
 #include "ccore/cstartup.h"
 #include "ccore/cstaticmempool.h"
+#include "common/logcapture.h"
 #include "eengine/eaudio/esound.h"
+#include "eengine/ebase/estartup.h"
 #include "eengine/emodels/dynamicmodeltestkit.h"
+#include "eengine/emodels/eraycast.h"
+#include "eengine/emodels/worldquerykit.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcentity/gcentitymotion.h"
+#include "gcgamecore/gcentity/gcentityattack.h"
+#include "gcgamecore/gcentity/gcentityattackstate.h"
 #include "gcgamecore/gcentity/gcentitysoundconfig.h"
 #include "gcgamecore/gcentity/gcentitytemplate.h"
 #include "gcgamecore/gcentity/gcsimplecontrollertemplate.h"
@@ -290,5 +296,135 @@ void BM_EntityPass1000_Baseline_PlainLoop(benchmark::State& state) {
     state.counters["bytes_per_entity"] = double(sizeof(bPlainWalker));
 }
 BENCHMARK(BM_EntityPass1000_Baseline_PlainLoop)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// -- Attacks --------------------------------------------------------------------------------------------
+// 100 attackers with 8 hit spheres each through the attack state's hit test every frame, beside the same
+// 800 sphere sweeps called directly: the layer above the sweeps (window, node positions, hit list) must
+// stay thin. The attackers float in room B of the query world, each sweeping 0.5 along x, and hit nothing
+// but their own balls, which the sweeps pass over.
+
+namespace {
+
+constexpr int ATTACKERS = 100;
+constexpr int ATTACK_SPHERES = 8;
+
+// The query world's rooms, shapes and models need the engine libraries' own lists, before the world.
+struct bEngineLists {
+    bEngineLists() {
+        Scene();
+        for (const cStartupList* list : {&eStartup::WORLD, &eStartup::PHYSICS, &eStartup::MODELS})
+            cStartup::Run(*list);
+    }
+};
+
+struct bAttackScene {
+    bEngineLists m_lists;
+    WorldQueryKit m_world;
+    std::vector<gcEntity*> m_attackers;
+    std::vector<gcEntityAttackState> m_states;
+    gcEntityAttack* m_pAttack = nullptr;
+
+    static mVector3 Start(int i) {
+        return mVector3(1.0f + float(i % 10) * 1.8f, -9.0f + float(i / 10) * 1.8f, 10.0f);
+    }
+    static mVector3 End(int i) {
+        mVector3 end = Start(i);
+        end.x += 0.5f;
+        return end;
+    }
+    static void MoveTo(gcEntity& entity, const mVector3& at) {
+        mMatrix4 m = mMatrix4::Identity();
+        m.m_pos = at;
+        entity.GetModel().SetLocalToWorld(m);
+        eGeom::UpdateAll();
+        entity.GetModel().Update(0.0f);
+    }
+
+    bAttackScene() : m_states(ATTACKERS) {
+        DynamicModelKit& kit = m_world.Kit();
+        eMeshBuilder builder;
+        builder.AddNode(-1, mMatrix4::Identity(), "Root");
+        auto* ball = static_cast<eSphereShape*>(cNewObject<eSphereShape>(kit.Pool(), nullptr));
+        ball->SetRadius(0.5f);
+        builder.AddCollider(ball, 0, "Ball", mMatrix4::Identity());
+        builder.SetMaterials(1, 2.0f);
+        eSkin* skin =
+            kit.Skin({kit.MaterialSet({kit.Material("plain")})}, {kit.SurfaceSet({m_world.Surface(0)})});
+        eDynamicModelTemplate* modelTemplate = kit.Template(kit.Mesh(builder), {skin});
+
+        m_pAttack = static_cast<gcEntityAttack*>(cNewObject<gcEntityAttack>(kit.Pool(), nullptr));
+        m_pAttack->m_tHitEnd = cTime(6000);
+        for (int s = 0; s < ATTACK_SPHERES; ++s)
+            m_pAttack->m_HitSpheres.Add(
+                static_cast<gcEntityAttackHelper*>(cNewObject<gcEntityAttackHelper>(kit.Pool(), m_pAttack)));
+        for (int i = 0; i < ATTACKERS; ++i) {
+            auto* entity = static_cast<gcEntity*>(cNewObject<gcEntity>(kit.Pool(), nullptr));
+            entity->SetGUID(cGUID(0x5C000000, uint32_t(i + 1)));
+            cManager::Add(entity);
+            eDynamicModel& model = entity->GetModel();
+            model.SetTemplate(modelTemplate->GetHandle(), true);
+            model.SetSkinIndex(0, 0, 0, cTime());
+            model.SetWorld(&m_world.World());
+            model.SetGeomFlags(eGeom::GF_VISIBLE | eGeom::GF_COLLIDABLE, 0);
+            MoveTo(*entity, Start(i));
+            model.ResetBodies(true);
+            m_states[i].BeginAttack(m_pAttack);
+            m_states[i].PromoteNext();
+            m_states[i].RecordPositions(*entity);
+            MoveTo(*entity, End(i));
+            m_attackers.push_back(entity);
+        }
+    }
+    ~bAttackScene() {
+        for (gcEntity* entity : m_attackers) {
+            entity->GetModel().ClearWorld();
+            delete entity;
+        }
+        delete m_pAttack;
+    }
+};
+
+bAttackScene& AttackScene() {
+    // The query world's own static model warns of its surface set once, while it is built.
+    static bAttackScene* s_pScene = [] {
+        cLogCapture quiet;
+        return new bAttackScene;
+    }();
+    return *s_pScene;
+}
+
+void BM_Attacks100x8_gcEntityAttackState(benchmark::State& state) {
+    bAttackScene& scene = AttackScene();
+    for (auto _ : state)
+        for (int i = 0; i < ATTACKERS; ++i) scene.m_states[i].Collide(*scene.m_attackers[i], cTime(20));
+    state.SetItemsProcessed(state.iterations() * ATTACKERS * ATTACK_SPHERES);
+}
+BENCHMARK(BM_Attacks100x8_gcEntityAttackState)->Unit(benchmark::kMicrosecond);
+
+void BM_Attacks100x8_Baseline_DirectSweeps(benchmark::State& state) {
+    bAttackScene& scene = AttackScene();
+    const uint32_t mask = scene.m_pAttack->m_CollisionMask.Get();
+    const float radius = scene.m_pAttack->m_HitSpheres[0]->m_fRadius;
+    int hits = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < ATTACKERS; ++i) {
+            eDynamicGeom* geom = scene.m_attackers[i]->GetGeom();
+            const mVector3 from = scene.m_states[i].GetRecordedPosition(0);
+            const mVector3 to = scene.m_attackers[i]->GetModel().GetLocalToWorld().m_pos;
+            for (int s = 0; s < ATTACK_SPHERES; ++s) {
+                eRayCast cast(mask);
+                cast.Init(from, to, radius, mask, false);
+                cast.AddIgnoredGeom(geom->GetRoot());
+                cast.SetQueryFlag(1);
+                hits += cast.SphereCast(geom->GetWorld(), geom->GetRoom()) ? 1 : 0;
+            }
+        }
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations() * ATTACKERS * ATTACK_SPHERES);
+}
+BENCHMARK(BM_Attacks100x8_Baseline_DirectSweeps)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST_F(ControllerTest, TheTemplateAndTheControllerRoundTripTheirVersions) {
 }
 
 // Other versions fail with the class, the stored and the oldest version, and the file goes on; a
-// speed smoothing outside 0..1 is clamped with a report; attack sets cannot be read yet.
+// speed smoothing outside 0..1 is clamped with a report; an attack-set count beyond the block fails it.
 TEST_F(ControllerTest, ReadsRefuseOtherVersionsAndClampTheSpeedSmoothing) {
     struct Case {
         const char* name;
@@ -128,7 +128,8 @@ TEST_F(ControllerTest, ReadsRefuseOtherVersionsAndClampTheSpeedSmoothing) {
     const Case cases[] = {
         {"template 5", 2, 5, 0, 0.0f, false, "[gcEntityControllerTemplate]. FileVersion: [5/6]"},
         {"template 7", 2, 7, 0, 0.0f, false, "[gcEntityControllerTemplate]. FileVersion: [7/6]"},
-        {"attack sets", 2, 6, 1, 0.0f, false, "Read failed for object of type: [gcEntityControllerTemplate]"},
+        {"attack sets", 2, 6, 1000000, 0.0f, false,
+         "Read failed for object of type: [gcEntityControllerTemplate]"},
         {"smoothing 2", 2, 6, 0, 2.0f, true, "speed smoothing [2.000000] outside 0..1"},
         {"smoothing -1", 2, 6, 0, -1.0f, true, "speed smoothing [-1.000000] outside 0..1"},
     };

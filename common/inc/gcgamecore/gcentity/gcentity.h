@@ -510,8 +510,8 @@ public:
                               mVector3& out) const;
     void GetInterceptDirection(const char* nodeName, const gcEntity* target, const char* targetNode,
                                float speed, mVector3& out) const;
-    // TODO(sub-geometries): no partial controller is found until partial controllers are made from
-    // their templates.
+    // The first partial controller after `after` whose name is the entry (entry 0: any of its
+    // enumeration) and of the type (null: any partial controller); reports a miss when asked.
     gcPartialEntityController* GetPartialController(const EntryRef& entry,
                                                     const gcPartialEntityController* after, const cType* type,
                                                     bool report) const;

@@ -17,10 +17,13 @@
 #include "mmath/mvector2.h"
 #include "mmath/mvector3.h"
 
+template <class T>
+class cBaseArray;
 class cBitStreamReader;
 class cBitStreamWriter;
 class gcEntity;
 class gcEntityAnimationConfig;
+class gcEntityAnimationConfigSet;
 class gcEntityAttackState;
 class gcEntityControllerTemplate;
 class gcEvent;
@@ -206,6 +209,19 @@ protected:
     void WriteConfigRef(cBitStreamWriter& writer, const gcEntityAnimationConfig* config) const;
     gcEntityAnimationConfig* ReadConfigRef(cBitStreamReader& reader) const;
 
+public:
+    // An animation time in the 16 bits of the network form: longer animations stay at the end
+    // rather than wrap to their start.
+    static uint32_t TimeBits(cTime time);
+    // The configuration reference of the replication: a custom animation, a set and entry of the
+    // sets, or the attack's current one.
+    static void WriteConfigRef(cBitStreamWriter& writer, const cBaseArray<gcEntityAnimationConfigSet>& sets,
+                               const gcEntityAttackState* attack, const gcEntityAnimationConfig* config);
+    static gcEntityAnimationConfig* ReadConfigRef(cBitStreamReader& reader,
+                                                  const cBaseArray<gcEntityAnimationConfigSet>& sets,
+                                                  const gcEntityAttackState* attack);
+
+protected:
     gcEntityControllerTemplate* m_pTemplate = nullptr;
     uint8_t m_nControllerFlags = 0;
     uint8_t m_nPlayCount = 0;

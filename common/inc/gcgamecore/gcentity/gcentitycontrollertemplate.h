@@ -13,6 +13,7 @@
 #include "ccore/cbasearray.h"
 #include "ccore/chandle.h"
 #include "gcgamecore/gcentity/gcentityanimationconfigset.h"
+#include "gcgamecore/gcentity/gcentityattackset.h"
 #include "mmath/mvector3.h"
 
 class gcEntity;
@@ -60,9 +61,10 @@ public:
     int FindAnimationConfigSet(const gcEnumeration* names) const;
     // The configuration of the entry in its set; null when the set or the entry is missing.
     gcEntityAnimationConfig* FindAnimationConfig(const gcEnumerationEntryRef& name) const;
-    // Attack sets come with the attacks: until then a template carries none.
+    // The first attack set keyed by the enumeration; -1 for none.
     int FindAttackSet(const gcEnumeration* names) const;
-    cBase* FindAttack(const gcEnumerationEntryRef& name) const;
+    // The attack of the entry in its set; null when the set or the entry is missing.
+    gcEntityAttack* FindAttack(const gcEnumerationEntryRef& name) const;
     bool HasAttackSets() const { return m_AttackSets.GetSize() > 0; }
 
     uint32_t GetTemplateFlags() const { return m_nTemplateFlags; }
@@ -74,8 +76,7 @@ public:
     cBaseArray<gcEntityAnimationConfigSet> m_AnimationConfigSets{this};
     cHandleT<gcStateMachine> m_hStateMachineLow;
     cHandleT<gcStateMachine> m_hStateMachineHigh;
-    // Read only while empty: files with attack sets fail until the attacks can be read.
-    cBaseArray<cBase> m_AttackSets{this};
+    cBaseArray<gcEntityAttackSet> m_AttackSets{this};
     mVector3 m_turnSmoothing = mVector3(0.85f, 0.85f, 0.85f);
     // Stored, read and copied; nothing else uses them.
     float m_fReserved0 = 0.85f;
@@ -88,7 +89,6 @@ protected:
 
 private:
     struct Record;
-    struct AttackSetsField;
     void ClampSpeedSmoothing();
     void CopyTemplateFlags(const gcEntityControllerTemplate& source);
 };

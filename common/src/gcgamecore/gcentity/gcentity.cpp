@@ -1295,7 +1295,7 @@ bool gcEntity::RunConfigurationTransition(cTime step, gcEntityAnimationConfig*& 
                 const bool local = IsLocallyControlled();
                 if (local) SendToStateInfos(this, SM_ANIMATION_COMPLETED, infos, infoCount);
                 if (attack && attack->HasCurrentAttack()) {
-                    requested = attack->GetNextConfig();
+                    requested = attack->NextChainedAttack();
                     if (local && !requested) SendToStateInfos(this, SM_ATTACK_CHAIN_ENDED, infos, infoCount);
                 }
             }
@@ -1626,8 +1626,30 @@ void gcEntity::TestTrigger(gcTrigger* trigger, bool activated) {
     }
 }
 
-// TODO(sub-geometries): partial controllers are not made from their templates yet.
-gcPartialEntityController* gcEntity::GetPartialController(const EntryRef&, const gcPartialEntityController*,
-                                                          const cType*, bool) const {
+gcPartialEntityController* gcEntity::GetPartialController(const EntryRef& entry,
+                                                          const gcPartialEntityController* after,
+                                                          const cType* type, bool report) const {
+    if (!type) type = gcPartialEntityController::Type();
+    if (entry.GetOwner()) {
+        bool skipping = after != nullptr;
+        for (int i = 0; i < m_PartialControllers.GetSize(); ++i) {
+            gcPartialEntityController* controller = m_PartialControllers[i];
+            if (skipping) {
+                skipping = controller != after;
+                continue;
+            }
+            const gcPartialEntityControllerTemplate* controllerTemplate =
+                controller ? controller->GetTemplate() : nullptr;
+            if (!controllerTemplate) continue;
+            // Entry 0 names the enumeration as a whole.
+            const bool match = entry.GetItemPair().GetValue() == 0
+                                   ? controllerTemplate->m_Name.GetOwnerHandle() == entry.GetOwnerHandle()
+                                   : controllerTemplate->m_Name == entry;
+            if (match && controller->IsA(type)) return controller;
+        }
+    }
+    if (!after && report)
+        Report("Entity [%s] does not have the specified partial controller: [%s]", GetName(),
+               entry.GetOwner() ? entry.GetOwnerHandle().GetName() : "<none>");
     return nullptr;
 }

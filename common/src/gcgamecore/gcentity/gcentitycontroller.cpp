@@ -40,15 +40,14 @@ constexpr int ANGLE_FRAC_BITS = 2;
 constexpr int PLAY_COUNT_BITS = 3;
 constexpr int TIME_BITS = 16;
 
-// A tick count in 16 bits: longer animations stay at the end rather than wrap to their start.
-uint32_t TimeBits(cTime time) {
-    const int32_t ticks = time.GetTicks();
-    return ticks <= 0 ? 0u : ticks >= 0xFFFF ? 0xFFFFu : static_cast<uint32_t>(ticks);
-}
-
 float Clamp01(float value) { return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value; }
 
 }  // namespace
+
+uint32_t gcEntityController::TimeBits(cTime time) {
+    const int32_t ticks = time.GetTicks();
+    return ticks <= 0 ? 0u : ticks >= 0xFFFF ? 0xFFFFu : static_cast<uint32_t>(ticks);
+}
 
 gcEntityController::~gcEntityController() {
     delete m_pAttackState;
@@ -94,11 +93,7 @@ void gcEntityController::Initialize(cMemPool* pool, bool callBase) {
         if (gcEntityMotion* motion = entity->GetMotion(); motion && m_pTemplate)
             motion->m_turnSmoothing = m_pTemplate->m_turnSmoothing;
     }
-    // An attack state exists only while the template has attack sets; none can be read yet.
-    if (!(m_pTemplate && m_pTemplate->HasAttackSets())) {
-        delete m_pAttackState;
-        m_pAttackState = nullptr;
-    }
+    gcEntityAttackState::Sync(m_pAttackState, m_pTemplate && m_pTemplate->HasAttackSets());
 }
 
 void gcEntityController::OnPoolReset(cMemPool* pool, uint32_t mask) {
@@ -109,7 +104,7 @@ void gcEntityController::OnPoolReset(cMemPool* pool, uint32_t mask) {
                     pool ? pool->GetName() : "???", entity ? entity->GetName() : "???");
         *config = nullptr;
     }
-    if (m_pAttackState) m_pAttackState->OnPoolReset(pool, mask);
+    if (m_pAttackState) m_pAttackState->OnPoolReset(entity, pool, mask);
 }
 
 // -- Update -------------------------------------------------------------------------------------------
@@ -268,6 +263,20 @@ void gcEntityController::OnSnapTo(const mMatrix4& transform, bool resetVelocity)
 
 void gcEntityController::WriteConfigRef(cBitStreamWriter& writer,
                                         const gcEntityAnimationConfig* config) const {
+    static const cBaseArray<gcEntityAnimationConfigSet> s_noSets{nullptr};
+    WriteConfigRef(writer, m_pTemplate ? m_pTemplate->m_AnimationConfigSets : s_noSets, m_pAttackState,
+                   config);
+}
+
+gcEntityAnimationConfig* gcEntityController::ReadConfigRef(cBitStreamReader& reader) const {
+    static const cBaseArray<gcEntityAnimationConfigSet> s_noSets{nullptr};
+    return ReadConfigRef(reader, m_pTemplate ? m_pTemplate->m_AnimationConfigSets : s_noSets, m_pAttackState);
+}
+
+void gcEntityController::WriteConfigRef(cBitStreamWriter& writer,
+                                        const cBaseArray<gcEntityAnimationConfigSet>& sets,
+                                        const gcEntityAttackState* attack,
+                                        const gcEntityAnimationConfig* config) {
     const gcEntityCustomAnimation* custom =
         config ? DynamicCast<gcEntityCustomAnimation>(config->GetOwner()) : nullptr;
     writer.TransferBool(custom != nullptr);
@@ -275,34 +284,34 @@ void gcEntityController::WriteConfigRef(cBitStreamWriter& writer,
         writer << cHandleT<gcEntityCustomAnimation>(const_cast<gcEntityCustomAnimation*>(custom));
         return;
     }
-    static const cBaseArray<gcEntityAnimationConfigSet> s_noSets{nullptr};
-    const cBaseArray<gcEntityAnimationConfigSet>& sets =
-        m_pTemplate ? m_pTemplate->m_AnimationConfigSets : s_noSets;
     int setIndex = -1;
     int entryIndex = -1;
     if (gcEntityAnimationConfigSet::FindIndex(sets, config, setIndex, entryIndex)) {
+        // Indexes the form cannot carry go as not found (reported), followed by the attack bit.
         gcEntityAnimationConfigSet::TransferIndex(writer, sets, config);
-        return;
+        if (setIndex < (1 << gcEntityAnimationConfigSet::SET_INDEX_BITS) &&
+            entryIndex < (1 << gcEntityAnimationConfigSet::ENTRY_INDEX_BITS))
+            return;
+    } else {
+        writer.TransferBool(false);
     }
-    writer.TransferBool(false);
-    writer.TransferBool(config && m_pAttackState && m_pAttackState->GetCurrentConfig() == config);
+    writer.TransferBool(config && attack && attack->GetCurrentConfig() == config);
 }
 
-gcEntityAnimationConfig* gcEntityController::ReadConfigRef(cBitStreamReader& reader) const {
+gcEntityAnimationConfig* gcEntityController::ReadConfigRef(cBitStreamReader& reader,
+                                                           const cBaseArray<gcEntityAnimationConfigSet>& sets,
+                                                           const gcEntityAttackState* attack) {
     if (reader.ReadBool()) {
         cHandleT<gcEntityCustomAnimation> custom;
         reader >> custom;
         return custom.Get() ? custom->GetWrapped() : nullptr;
     }
-    static const cBaseArray<gcEntityAnimationConfigSet> s_noSets{nullptr};
-    const cBaseArray<gcEntityAnimationConfigSet>& sets =
-        m_pTemplate ? m_pTemplate->m_AnimationConfigSets : s_noSets;
     const int mark = reader.GetOffset();
     if (reader.ReadBool()) {
         reader.SetOffset(mark);
         return gcEntityAnimationConfigSet::ReadIndex(reader, sets);
     }
-    if (reader.ReadBool()) return m_pAttackState ? m_pAttackState->GetCurrentConfig() : nullptr;
+    if (reader.ReadBool()) return attack ? attack->GetCurrentConfig() : nullptr;
     return nullptr;
 }
 
@@ -311,8 +320,9 @@ void gcEntityController::Replicate(gcReplication& replication) {
     if (!entity) return;
     const bool full = replication.IsFullReplication();
     gcEntityMotion* motion = entity->GetMotion();
-    static const cBaseArray<cBase> s_noAttackSets{nullptr};
-    const cBaseArray<cBase>& attackSets = m_pTemplate ? m_pTemplate->m_AttackSets : s_noAttackSets;
+    static const cBaseArray<gcEntityAttackSet> s_noAttackSets{nullptr};
+    const cBaseArray<gcEntityAttackSet>& attackSets =
+        m_pTemplate ? m_pTemplate->m_AttackSets : s_noAttackSets;
     if (replication.IsWriteOp()) {
         cBitStreamWriter* writer = replication.BeginWriteGroup(&m_Replication, 1);
         if (!writer) return;

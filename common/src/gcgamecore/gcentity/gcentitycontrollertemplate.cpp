@@ -11,34 +11,13 @@
 #include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcscript/gcstatemachine.h"
 
-// No attack set can be read yet: an empty array reads, any other count fails the block.
-struct gcEntityControllerTemplate::AttackSetsField : cRecordStep {
-    static constexpr bool WRITES = true;
-    static constexpr bool VISITS = true;
-#if !defined(KG_FINAL)
-    static void Write(const gcEntityControllerTemplate& object, cWriteBlock& block) {
-        block << object.m_AttackSets;
-    }
-#endif
-    static void Read(gcEntityControllerTemplate& object, cReadBlock& block, cMemPool*) {
-        object.m_AttackSets.RemoveAll();
-        if (block.ReadU32() != 0) block.FailBlock();
-    }
-    static void Copy(gcEntityControllerTemplate& to, const gcEntityControllerTemplate& from) {
-        to.m_AttackSets = from.m_AttackSets;
-    }
-    static void Visit(gcEntityControllerTemplate& object, const cRecordVisit& visit) {
-        for (int i = 0; i < object.m_AttackSets.GetSize(); ++i) visit.Child(object.m_AttackSets[i]);
-    }
-};
-
 // clang-format off
 cCLASS(gcEntityControllerTemplate, "Entity Controller Template", 154,
        cRecord<gcEntityControllerTemplate, cBase, gcEntityControllerTemplate::VERSION, 6,
                cField<&gcEntityControllerTemplate::m_AnimationConfigSets>,
                cField<&gcEntityControllerTemplate::m_hStateMachineLow>,
                cField<&gcEntityControllerTemplate::m_hStateMachineHigh>,
-               gcEntityControllerTemplate::AttackSetsField,
+               cField<&gcEntityControllerTemplate::m_AttackSets>,
                cField<&gcEntityControllerTemplate::m_turnSmoothing>,
                cField<&gcEntityControllerTemplate::m_fReserved0>, cField<&gcEntityControllerTemplate::m_fReserved1>,
                cField<&gcEntityControllerTemplate::m_fSpeedSmoothing>,
@@ -70,7 +49,7 @@ void gcEntityControllerTemplate::Initialize(cMemPool* pool, bool callBase) {
     for (int i = 0; i < m_AnimationConfigSets.GetSize(); ++i)
         if (gcEntityAnimationConfigSet* set = m_AnimationConfigSets[i]) set->Initialize(pool, true);
     for (int i = 0; i < m_AttackSets.GetSize(); ++i)
-        if (cBase* set = m_AttackSets[i]) set->Initialize(pool, true);
+        if (gcEntityAttackSet* set = m_AttackSets[i]) set->Initialize(pool, true);
 }
 
 #if !defined(KG_FINAL)
@@ -95,9 +74,13 @@ gcEntityAnimationConfig* gcEntityControllerTemplate::FindAnimationConfig(
     return gcEntityAnimationConfigSet::Find(m_AnimationConfigSets, name);
 }
 
-int gcEntityControllerTemplate::FindAttackSet(const gcEnumeration*) const { return -1; }
+int gcEntityControllerTemplate::FindAttackSet(const gcEnumeration* names) const {
+    return gcEntityAttackSet::FindSet(m_AttackSets, names);
+}
 
-cBase* gcEntityControllerTemplate::FindAttack(const gcEnumerationEntryRef&) const { return nullptr; }
+gcEntityAttack* gcEntityControllerTemplate::FindAttack(const gcEnumerationEntryRef& name) const {
+    return gcEntityAttackSet::Find(m_AttackSets, name);
+}
 
 void gcEntityControllerTemplate::CreateController(cMemPool* pool, gcEntity* entity,
                                                   gcEntityControllerTemplate* controllerTemplate,

@@ -25,6 +25,8 @@
 #include "gcgamecore/gcentity/gcmsgentityspawn.h"
 #include "gcgamecore/gcentity/gcmsgupdateentitystate.h"
 #include "gcgamecore/gcentity/gcmsgupdateentitystatesimulated.h"
+#include "gcgamecore/gcentity/gcpartialentitycontroller.h"
+#include "gcgamecore/gcentity/gcsubgeomcontroller.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcnet/gcnetgame.h"
 #include "gcgamecore/gcnet/gcreplication.h"
@@ -232,9 +234,13 @@ void gcEntity::Replicate(gcReplication& replication) {
             [&](cBitStreamReader& in) { return ReadCoreState(in, full, netFull); }))
         return;
 
-    // The parts' own groups.
+    // The parts' own groups: sub-geometry controllers, controllers, then partial controllers.
+    for (int i = 0; i < m_SubGeomControllers.GetSize(); ++i)
+        if (gcSubGeomController* controller = m_SubGeomControllers[i]) controller->Replicate(replication);
     for (int i = 0; i < m_Controllers.GetSize(); ++i)
         if (gcEntityController* controller = m_Controllers[i]) controller->Replicate(replication);
+    for (int i = 0; i < m_PartialControllers.GetSize(); ++i)
+        if (gcPartialEntityController* partial = m_PartialControllers[i]) partial->Replicate(replication);
 
     // Sub-geometries: whether each is attached to its parent geometry.
     if (full || switches[SWITCH_SUBGEOMS]) {

@@ -89,5 +89,14 @@ constexpr cStartupFunc gcENTITY_ROUTINES[] = {
     cSTARTUP_CLASS(gcProjectileController),
     cSTARTUP_CLASS(gcRigidBodyControllerTemplate),
     cSTARTUP_CLASS(gcRigidBodyController),
+    cSTARTUP_CLASS(gcEntityAttackHelper),
+    cSTARTUP_CLASS(gcEntityAttack),
+    cSTARTUP_CLASS(gcEntityAttackSet),
+    cSTARTUP_CLASS(gcPartialEntityControllerTemplate),
+    cSTARTUP_CLASS(gcPartialEntityController),
+    cSTARTUP_CLASS(gcLookAtControllerTemplate),
+    cSTARTUP_CLASS(gcLookAtController),
+    cSTARTUP_CLASS(gcPartialBodyControllerTemplate),
+    cSTARTUP_CLASS(gcPartialBodyController),
 };
 constinit const cStartupList gcStartup::ENTITIES = cMakeStartupList("entities", gcENTITY_ROUTINES);
