@@ -175,6 +175,8 @@ public:
     // Follows the neighbour links from the start (else the focused widget) in the direction to
     // the first widget that can take focus; false at an empty link or a ring.
     bool MoveFocus(int direction, gcUIWidget* start = nullptr);
+    // Message 28 and "OnUIFocusedChanged", then the effects of both widgets.
+    void FocusChanged(gcUIWidget* focused, gcUIWidget* old);
     // MoveFocus down, up, right and left, until one succeeds.
     bool MoveFocusAnywhere(gcUIWidget* start = nullptr);
     // The focused widget (m_hInitialFocus with reset or without one), else a neighbour of it.
@@ -376,8 +378,6 @@ private:
     void RaiseEvent(gcEvent* event);
     // The game's event of the index with the params, with the dialog current.
     void RaiseGameEvent(int index, gcEventParams& params);
-    // Message 28 and "OnUIFocusedChanged", then the effects of both widgets.
-    void FocusChanged(gcUIWidget* focused, gcUIWidget* old);
     // The pointer's record; the pad's accessor asserts its range.
     gcUIPointer& PointerRecord(int pointer);
     // True when a pointer other than this one hovers the widget.
