@@ -68,5 +68,9 @@ constexpr cStartupFunc gcVALUE_ROUTINES[] = {
     cSTARTUP_CLASS(gcValLobbySessionStatus),
     cSTARTUP_CLASS(gcValLobbyStatus),
     cSTARTUP_CLASS(gcValLobbyUserInfo),
+    // The interface's list subscribers.
+    cSTARTUP_CLASS(gcGenericSubscriber),
+    cSTARTUP_CLASS(gcProfileSubscriber),
+    cSTARTUP_CLASS(gcSaveGameSubscriber),
 };
 constinit const cStartupList gcStartup::VALUES = cMakeStartupList("script values", gcVALUE_ROUTINES);
