@@ -3,23 +3,10 @@
 // its own record, resolved against the class the action needs, visited through the dialog that
 // holds a fixed widget, and its text at the start of each action's line.
 
-#include "ccore/crecordmember.h"
 #include "gcgamecore/gcscript/gcaction.h"
 #include "gcgamecore/gcscript/gcexpressiont.h"
 #include "gcgamecore/gcui/gcdesireduiwidgethelper.h"
 #include "gcgamecore/gcui/gcuidialog.h"
-
-// A widget selection in a record: assigned when copied; the dialog of a fixed widget is visited as
-// a reference.
-template <>
-struct cRecordMember<gcDesiredUIWidgetHelper> {
-    static constexpr cRecordKind KIND = cRecordKind::REFERENCE;
-    static constexpr bool Visits() { return true; }
-    static void Copy(gcDesiredUIWidgetHelper& to, const gcDesiredUIWidgetHelper& from, cBase&) { to = from; }
-    static void Visit(gcDesiredUIWidgetHelper& value, const cRecordVisit& visit) {
-        visit.Reference(value.m_Widget.GetOwnerHandle());
-    }
-};
 
 template <class Class, class Required>
 class gcUIWidgetActionT : public gcExpressionT<Class, gcAction> {

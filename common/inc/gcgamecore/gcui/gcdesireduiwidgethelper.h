@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "ccore/crecordmember.h"
 #include "ccore/ctextwriter.h"
 #include "gcgamecore/gcui/gcuidialog.h"
 
@@ -70,4 +71,16 @@ public:
 private:
     // The fixed widget, in the open copy of a data dialog.
     gcUIWidget* ResolveFixed() const;
+};
+
+// A selection as a field of a record (ccore/crecord.h): assigned when copied; the dialog of a fixed
+// widget is visited as a reference.
+template <>
+struct cRecordMember<gcDesiredUIWidgetHelper> {
+    static constexpr cRecordKind KIND = cRecordKind::REFERENCE;
+    static constexpr bool Visits() { return true; }
+    static void Copy(gcDesiredUIWidgetHelper& to, const gcDesiredUIWidgetHelper& from, cBase&) { to = from; }
+    static void Visit(gcDesiredUIWidgetHelper& value, const cRecordVisit& visit) {
+        visit.Reference(value.m_Widget.GetOwnerHandle());
+    }
 };

@@ -75,7 +75,8 @@ public:
     static constexpr uint32_t DLGF_USERFROMINITIATOR = 0x200000;
     static constexpr uint32_t DEFAULT_FLAGS = DLGF_PAUSEGAME | DLGF_FULLSURFACE;
 
-    // State bits.
+    // State bits. DLGS_FIRSTINPUT: shown and not yet through its first input handling.
+    static constexpr uint32_t DLGS_FIRSTINPUT = 0x1;
     static constexpr uint32_t DLGS_SPAWNED = 0x4;
     static constexpr uint32_t DLGS_DESTROYPENDING = 0x8;
     static constexpr uint32_t DLGS_HIDING = 0x10;
@@ -318,6 +319,7 @@ public:
         if (index >= 0 && index < NUM_PARAMS) m_fVars[index] = value;
     }
     float GetHideParam() const { return m_fHideParam; }
+    void SetHideParam(float value) { m_fHideParam = value; }
     float GetOpacity() const { return m_fOpacity; }
     void SetOpacity(float opacity) { m_fOpacity = opacity; }
     cTime GetTimeShown() const { return m_tShown; }
