@@ -5,6 +5,8 @@
 #include "gcgamecore/gcui/gcuibutton.h"
 #include "gcgamecore/gcui/gcuicheckbox.h"
 #include "gcgamecore/gcui/gcuieditbox.h"
+#include "gcgamecore/gcui/gcuigeom.h"
+#include "gcgamecore/gcui/gcuigeomtemplate.h"
 #include "gcgamecore/gcui/gcuimarqueecontrol.h"
 #include "gcgamecore/gcui/gcuiwidgetlist.h"
 
@@ -24,5 +26,7 @@ constexpr cStartupFunc gcUI_ROUTINES[] = {
     cSTARTUP_CLASS(gcDesiredUIDialog),
     cSTARTUP_CLASS(gcDesiredUIWidget),
     cSTARTUP_CLASS(gcUIWidgetList),
+    cSTARTUP_CLASS(gcUIGeom),
+    cSTARTUP_CLASS(gcUIGeomTemplate),
 };
 constinit const cStartupList gcStartup::INTERFACE = cMakeStartupList("user interface", gcUI_ROUTINES);

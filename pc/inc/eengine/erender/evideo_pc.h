@@ -180,8 +180,8 @@ public:
     }
     // The colour, depth and/or stencil buffer; the stencil is left alone when the depth buffer has
     // none (the "z16" option).
-    static void Clear(bool color, bool depth, bool stencil, uint32_t colorValue, float z, uint32_t stencilValue,
-                      const eViewport* rect);
+    static void Clear(bool color, bool depth, bool stencil, uint32_t colorValue, float z,
+                      uint32_t stencilValue, const eViewport* rect);
     // Waits for the cadence, presents, resets a device that can be reset, ends the frame; once the
     // run's frame limit is reached, only asks for the quit.
     static void Present();
