@@ -55,6 +55,10 @@ private:
 
 struct gcGenericSubscriber::Record
     : cRecord<gcGenericSubscriber, cListSubscriber, gcGenericSubscriber::VERSION,
-              gcGenericSubscriber::VERSION, cOnWrite<&gcGenericSubscriber::WriteCapacity>,
+              gcGenericSubscriber::VERSION,
+#if !defined(KG_FINAL)
+              cOnWrite<&gcGenericSubscriber::WriteCapacity>,
+#endif
               cOnRead<&gcGenericSubscriber::ReadCapacity>, cOnCopy<&gcGenericSubscriber::CopyStore>,
-              cOnReadFailed<&cListSubscriber::ReadFailed>> {};
+              cOnReadFailed<&cListSubscriber::ReadFailed>> {
+};

@@ -15,7 +15,7 @@
 
 template <int RING>
 class gcSettingsSubscriberT : public gcRecordT<gcSettingsSubscriberT<RING>, cListSubscriber> {
-    using Base = gcRecordT<gcSettingsSubscriberT<RING>, cListSubscriber>;
+    using Pattern = gcRecordT<gcSettingsSubscriberT<RING>, cListSubscriber>;
 
 public:
     static_assert(RING == 0 || RING == 1, "the game settings keep two lists");
@@ -24,7 +24,7 @@ public:
     static constexpr int TYPE_ID = RING == 0 ? 437 : 495;
     static constexpr uint32_t VERSION = 1;
 
-    explicit gcSettingsSubscriberT(cBase* owner = nullptr) : Base(owner) {}
+    explicit gcSettingsSubscriberT(cBase* owner = nullptr) : Pattern(owner) {}
     // Leaves the ring, which must not keep a deleted subscriber.
     ~gcSettingsSubscriberT() override;
 
