@@ -9,6 +9,7 @@
 
 #include "gcgamecore/gcscript/gcexpressiont.h"
 #include "gcgamecore/gcui/gcdesireduiwidgethelper.h"
+#include "gcgamecore/gcui/gcuiwidget.h"
 
 template <class Class, class Base>
 class gcValUIT : public gcExpressionT<Class, Base> {
@@ -29,6 +30,22 @@ protected:
     // x moved from the current value by (1 - factor) of the way, when smoothing.
     static float Smooth(bool smooth, float factor, float x, float current) {
         return smooth ? (1.0f - factor) * x + factor * current : x;
+    }
+    // A widget property by its code (a gcValueCodeTable over gcUIWidget&): 0 without a widget or
+    // for a code outside the table.
+    template <class Codes>
+    float ReadWidgetCode(const Codes& codes, uint32_t code) const {
+        gcUIWidget* widget = Resolve<gcUIWidget>();
+        const auto* entry = codes.Find(code);
+        return widget && entry ? entry->m_pRead(*widget) : 0.0f;
+    }
+    // Assigns it to the resolved widget, smoothed from its current value when asked; nothing
+    // without a widget or entry.
+    template <class Codes>
+    static void AssignWidgetCode(gcUIWidget* widget, const Codes& codes, uint32_t code, bool smooth,
+                                 float factor, float x) {
+        const auto* entry = codes.Find(code);
+        if (widget && entry) entry->m_pAssign(*widget, Smooth(smooth, factor, x, entry->m_pRead(*widget)));
     }
 #if !defined(KG_FINAL)
     // The selection's text, then the suffix.

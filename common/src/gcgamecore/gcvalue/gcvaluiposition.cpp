@@ -68,17 +68,11 @@ constexpr gcValueCodeTable CODES(ENTRIES);
 }  // namespace gcUIPositions
 }  // namespace
 
-float gcValUIPosition::Execute() {
-    gcUIWidget* widget = Resolve<gcUIWidget>();
-    const auto* entry = gcUIPositions::CODES.Find(m_nComponent);
-    return widget && entry ? entry->m_pRead(*widget) : 0.0f;
-}
+float gcValUIPosition::Execute() { return ReadWidgetCode(gcUIPositions::CODES, m_nComponent); }
 
 void gcValUIPosition::SetValue(float value) {
-    gcUIWidget* widget = Resolve<gcUIWidget>();
-    const auto* entry = gcUIPositions::CODES.Find(m_nComponent);
-    if (!widget || !entry) return;
-    entry->m_pAssign(*widget, Smooth(m_bSmooth, m_fSmoothing, value, entry->m_pRead(*widget)));
+    AssignWidgetCode(Resolve<gcUIWidget>(), gcUIPositions::CODES, m_nComponent, m_bSmooth, m_fSmoothing,
+                     value);
 }
 
 #if !defined(KG_FINAL)

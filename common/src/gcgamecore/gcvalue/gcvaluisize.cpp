@@ -76,16 +76,10 @@ constexpr gcValueCodeTable CODES(ENTRIES);
 }  // namespace gcUISizes
 }  // namespace
 
-float gcValUISize::Execute() {
-    gcUIWidget* widget = Resolve<gcUIWidget>();
-    const auto* entry = gcUISizes::CODES.Find(m_nComponent);
-    return widget && entry ? entry->m_pRead(*widget) : 0.0f;
-}
+float gcValUISize::Execute() { return ReadWidgetCode(gcUISizes::CODES, m_nComponent); }
 
 void gcValUISize::SetValue(float value) {
     gcUIWidget* widget = Resolve<gcUIWidget>();
-    const auto* entry = gcUISizes::CODES.Find(m_nComponent);
-    if (!widget || !entry) return;
     if (m_bSmooth && m_nComponent <= 1) {
         const auto* control = DynamicCast<gcUIControl>(widget);
         if (control && control->HasControlFlags(gcUIControl::CF_USESPRITESIZE)) {
@@ -94,7 +88,7 @@ void gcValUISize::SetValue(float value) {
             return;
         }
     }
-    entry->m_pAssign(*widget, Smooth(m_bSmooth, m_fSmoothing, value, entry->m_pRead(*widget)));
+    AssignWidgetCode(widget, gcUISizes::CODES, m_nComponent, m_bSmooth, m_fSmoothing, value);
 }
 
 #if !defined(KG_FINAL)
