@@ -2,6 +2,7 @@
 // the game settings' lists, and their records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "ccore/cwriteblock.h"
 #include "common/logcapture.h"
 #include "gcgamecore/gcgame/savesfixture.h"
+#include "gcgamecore/gcui/gcuitextcontrol.h"
+#include "gcgamecore/gcui/gcuiwidgetlist.h"
 #include "gcgamecore/gcvalue/gcgenericsubscriber.h"
 #include "gcgamecore/gcvalue/gcsettingssubscriber.h"
 #include "support/testasserts.h"
@@ -188,6 +191,37 @@ TEST_F(Subscribers, ASaveGameSubscriberListsTheSlots) {
     EXPECT_EQ(s->GetItem(0), 1.0f);
     EXPECT_EQ(s->GetItem(slots), 0.0f);
     EXPECT_FALSE(s->IsGeneric());
+}
+
+TEST_F(Subscribers, AListShownJoinsItsSubscribersListAndLeavesItWhenHidden) {
+    StoreProfiles({"Alpha", "Beta", "Gamma"});
+    const int slots = Settings()->GetNumSlots();
+    struct {
+        cListSubscriber* subscriber;
+        int items;
+    } const cases[] = {{Make<gcProfileSubscriber>(), 3}, {Make<gcSaveGameSubscriber>(), slots}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subscriber->GetType()->GetTypeName());
+        m_made.erase(std::find(m_made.begin(), m_made.end(), c.subscriber));  // the list owns it
+        auto* list = Make<gcUIWidgetList>();
+        list->SetGridSize(2, 1);
+        for (int r = 0; r < 2; ++r) {
+            auto* cell = static_cast<gcUITextControl*>(cNewObject<gcUITextControl>(&m_gamePool, list));
+            list->AddWidget(gcUIWidgetGroup::Cell{r, 0}, cell);
+        }
+        list->UpdateFullCells();
+        list->SetSubscriber(c.subscriber);
+        list->SetListFlags(gcUIWidgetList::UILF_NAVIGATION);
+        list->UpdateVisible(false);  // shown: visible, no owner group
+        EXPECT_TRUE(c.subscriber->IsSubscribed());
+        EXPECT_EQ(c.subscriber->GetNumItems(), c.items);
+        EXPECT_EQ(c.subscriber->GetNumVisible(), 2) << "the window is the cell count";
+        EXPECT_TRUE(list->Select(1, false));
+        EXPECT_EQ(list->GetSelectedItem(), 2.0f) << "items are 1-based rows";
+        list->SetVisible(false);
+        EXPECT_FALSE(c.subscriber->IsSubscribed());
+        EXPECT_EQ(c.subscriber->pNext, nullptr) << "out of the settings' ring";
+    }
 }
 
 TEST(SettingsSubscribers, WithoutAGameOnlyTheBaseRuns) {
