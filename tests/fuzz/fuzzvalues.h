@@ -83,6 +83,17 @@
 #include "gcgamecore/gcvalue/gcvaltrinaryop.h"
 #include "gcgamecore/gcvalue/gcvalunaryop.h"
 #include "gcgamecore/gcvalue/gcvalvariable.h"
+// The interface values.
+#include "gcgamecore/gcvalue/gcvaluichecked.h"
+#include "gcgamecore/gcvalue/gcvaluienabled.h"
+#include "gcgamecore/gcvalue/gcvaluilistinfo.h"
+#include "gcgamecore/gcvalue/gcvaluiopacity.h"
+#include "gcgamecore/gcvalue/gcvaluiposition.h"
+#include "gcgamecore/gcvalue/gcvaluisize.h"
+#include "gcgamecore/gcvalue/gcvaluitexcoord.h"
+#include "gcgamecore/gcvalue/gcvaluitextparam.h"
+#include "gcgamecore/gcvalue/gcvaluivar.h"
+#include "gcgamecore/gcvalue/gcvaluivisible.h"
 
 using cFuzzValueKinds =
     std::tuple<gcValNumber, gcValUnaryOp, gcValBinaryOp, gcValTrinaryOp, gcValConstant, gcValVariable,
@@ -100,7 +111,10 @@ using cFuzzValueKinds =
                gcLobbyScoreboardRowStrings, gcLobbyUserStrings, gcValLobbyConnectionStatus,
                gcValLobbyFriendInfo, gcValLobbyGameInfo, gcValLobbyInfo, gcValLobbyMailInfo,
                gcValLobbyOptions, gcValLobbyScoreboardInfo, gcValLobbyScoreboardRowInfo,
-               gcValLobbySessionStatus, gcValLobbyStatus, gcValLobbyUserInfo>;
+               gcValLobbySessionStatus, gcValLobbyStatus, gcValLobbyUserInfo,
+               // The interface values.
+               gcValUIChecked, gcValUIPosition, gcValUISize, gcValUIEnabled, gcValUIVisible, gcValUIOpacity,
+               gcValUITexCoord, gcValUITextParam, gcValUIVar, gcValUIListInfo>;
 
 // Runs a function of the fuzz target from inside a script; a fuzz-only class on an id the registered
 // type table leaves free.

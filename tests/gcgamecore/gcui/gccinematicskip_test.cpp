@@ -246,12 +246,12 @@ TEST_F(FixtureCinematicTest, TheSkipKeyRunsASkippablePackageToItsEnd) {
     EXPECT_EQ(s_fVolumeAtEnd, 0.0f);
     EXPECT_FLOAT_EQ(eAudio::GetMasterVolume(), 0.75f);
     EXPECT_FALSE(m_pMap->IsStreamedCinematicActive());
-    // The skip screen when the skip begins, then at most once a second; the two cleared frames
-    // of the fresh start after it.
+    // The skip screen twice when the skip begins (both buffers), then at most once a second; the
+    // two cleared frames of the fresh start after it.
     const int skipScreens = eVideoPlatform::GetPresentCount() - presents - 2;
     EXPECT_GE(seconds, 2);
-    EXPECT_GE(skipScreens, 2);
-    EXPECT_LE(skipScreens, 1 + seconds);
+    EXPECT_GE(skipScreens, 3);
+    EXPECT_LE(skipScreens, 2 + seconds);
     EXPECT_TRUE(m_pMap->HasMapFlags(gcMap::MF_SKIPDRAW));
     PlatSetKeyState(DIK_SPACE, false);
 }

@@ -415,7 +415,6 @@ private:
     void ReplicateVariables(gcReplication& replication);
     void UpdateWorld(cTime st);
     bool IsFreeCameraHolding() const;
-    void DrawSkipDialog(gcUIDialog* dialog);
     void DrawViewportList(const int* viewports, int count, bool first, bool last);
 
     static inline gcMap* s_pMap = nullptr;

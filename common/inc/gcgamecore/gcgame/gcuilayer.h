@@ -90,6 +90,14 @@ public:
     virtual void WriteOpenDialogs(cBitStreamWriter&) const {}
     virtual void ReadOpenDialogs(cBitStreamReader&) {}
 
+    // -- The blocking screen --
+    // While the main thread works without drawing frames: the dialog (null: none) alone on the
+    // screen, presented twice at the start, once more on each redraw, and both buffers cleared at
+    // the end. Nothing for the neutral layer.
+    virtual void BeginBlockingScreen(gcUIDialog*) {}
+    virtual void RedrawBlockingScreen() {}
+    virtual void EndBlockingScreen() {}
+
     // -- One dialog --
     // The object as a dialog; null for null or another class.
     virtual gcUIDialog* AsDialog(cObject*) const { return nullptr; }

@@ -9,6 +9,7 @@
 // Type "gcUI", "UI", id 237, parent cBase. Its record is a version-1 block holding the cBase part.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ccore/cbase.h"
@@ -26,6 +27,7 @@ class cMemPool;
 class cObject;
 class eCamera;
 class gcReplication;
+class gcUIBlockingScreen;
 class gcUIDialog;
 class gcUIShowSettings;
 
@@ -143,6 +145,10 @@ public:
     gcUIDialog* GetControlDialog(const gcUITextControl* control) const override;
     void SetControlText(gcUITextControl* control,
                         const cSubHandle<gcStringTable, gcString>& text) const override;
+    // The blocking screen (gcUIBlockingScreen) for the game: a second begin ends the first.
+    void BeginBlockingScreen(gcUIDialog* dialog) override;
+    void RedrawBlockingScreen() override;
+    void EndBlockingScreen() override;
 
 private:
     struct Record;
@@ -169,5 +175,6 @@ private:
     mVector2 m_vPadPointer[MAX_PADS] = {};
     gcUI* m_pRingPrev = nullptr;
     gcUI* m_pRingNext = nullptr;
+    std::unique_ptr<gcUIBlockingScreen> m_pBlockingScreen;
     static inline gcUI* s_pRing = nullptr;
 };

@@ -75,7 +75,8 @@ public:
     static constexpr uint32_t DLGF_USERFROMINITIATOR = 0x200000;
     static constexpr uint32_t DEFAULT_FLAGS = DLGF_PAUSEGAME | DLGF_FULLSURFACE;
 
-    // State bits.
+    // State bits. DLGS_FIRSTINPUT: shown and not yet through its first input handling.
+    static constexpr uint32_t DLGS_FIRSTINPUT = 0x1;
     static constexpr uint32_t DLGS_SPAWNED = 0x4;
     static constexpr uint32_t DLGS_DESTROYPENDING = 0x8;
     static constexpr uint32_t DLGS_HIDING = 0x10;
@@ -175,6 +176,8 @@ public:
     // Follows the neighbour links from the start (else the focused widget) in the direction to
     // the first widget that can take focus; false at an empty link or a ring.
     bool MoveFocus(int direction, gcUIWidget* start = nullptr);
+    // Message 28 and "OnUIFocusedChanged", then the effects of both widgets.
+    void FocusChanged(gcUIWidget* focused, gcUIWidget* old);
     // MoveFocus down, up, right and left, until one succeeds.
     bool MoveFocusAnywhere(gcUIWidget* start = nullptr);
     // The focused widget (m_hInitialFocus with reset or without one), else a neighbour of it.
@@ -316,6 +319,7 @@ public:
         if (index >= 0 && index < NUM_PARAMS) m_fVars[index] = value;
     }
     float GetHideParam() const { return m_fHideParam; }
+    void SetHideParam(float value) { m_fHideParam = value; }
     float GetOpacity() const { return m_fOpacity; }
     void SetOpacity(float opacity) { m_fOpacity = opacity; }
     cTime GetTimeShown() const { return m_tShown; }
@@ -376,8 +380,6 @@ private:
     void RaiseEvent(gcEvent* event);
     // The game's event of the index with the params, with the dialog current.
     void RaiseGameEvent(int index, gcEventParams& params);
-    // Message 28 and "OnUIFocusedChanged", then the effects of both widgets.
-    void FocusChanged(gcUIWidget* focused, gcUIWidget* old);
     // The pointer's record; the pad's accessor asserts its range.
     gcUIPointer& PointerRecord(int pointer);
     // True when a pointer other than this one hovers the widget.

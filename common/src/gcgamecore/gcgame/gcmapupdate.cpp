@@ -197,13 +197,12 @@ void gcMap::SkipStreamedCinematic() {
     gcUILayer& ui = gcUILayer::GetGlobal();
     gcUIDialog* dialog =
         m_pGame ? ui.AsDialog(m_pGame->m_ahDialogs[gcGame::DIALOG_CINEMATICSKIP].Get()) : nullptr;
-    if (dialog) dialog = ui.OpenDialog(dialog, nullptr);
-    DrawSkipDialog(dialog);
+    ui.BeginBlockingScreen(dialog);
     while (IsStreamedCinematicActive() && cCore::PumpMessages() && Update(cTime::GetFrameStep()) &&
            !IsPaused()) {
         const int64_t now = gcFrameLoop::ReadCounter();
         if (now - last >= interval) {
-            DrawSkipDialog(dialog);
+            ui.RedrawBlockingScreen();
             last = now;
         }
         cThread::Yield();
@@ -213,18 +212,7 @@ void gcMap::SkipStreamedCinematic() {
     eInputJoystick::SetRumbleOn(true);
     // The first frame drawn after the skip is a fresh one.
     SetMapFlags(MF_SKIPDRAW, true);
-    if (dialog) ui.CloseDialog(dialog);
-    eVideo::ResetFrame();
-}
-
-// The skip dialog alone, as a whole presented frame.
-void gcMap::DrawSkipDialog(gcUIDialog* dialog) {
-    eVideoPlatform::BeginScene();
-    eVideoPlatform::SetViewport(nullptr);
-    eVideoPlatform::Clear(true, true, 0, 1.0f, nullptr);
-    if (dialog) gcUILayer::GetGlobal().DrawDialog(dialog, 0);
-    eVideoPlatform::EndScene();
-    eVideoPlatform::Present();
+    ui.EndBlockingScreen();
 }
 
 // -- Draw -----------------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "gcgamecore/gcui/gcui.h"
 
+#include "gcgamecore/gcui/gcuiblockingscreen.h"
+
 #include <algorithm>
 
 #include "ccore/cassert.h"
@@ -484,6 +486,15 @@ void gcUI::Replicate(gcReplication& replication) {
 gcUIDialog* gcUI::AsDialog(cObject* object) const { return DynamicCast<gcUIDialog>(object); }
 void gcUI::UpdateDialog(gcUIDialog* dialog, cTime dt) const { dialog->Update(dt); }
 void gcUI::DrawDialog(gcUIDialog* dialog, int layer) const { dialog->Draw(static_cast<uint32_t>(layer)); }
+void gcUI::BeginBlockingScreen(gcUIDialog* dialog) {
+    m_pBlockingScreen.reset();
+    m_pBlockingScreen = std::make_unique<gcUIBlockingScreen>(dialog);
+}
+void gcUI::RedrawBlockingScreen() {
+    if (m_pBlockingScreen) m_pBlockingScreen->Redraw();
+}
+void gcUI::EndBlockingScreen() { m_pBlockingScreen.reset(); }
+
 bool gcUI::DialogPausesGame(const gcUIDialog* dialog) const { return dialog->PausesGame(); }
 bool gcUI::DialogHidesCursor(const gcUIDialog* dialog) const { return dialog->HidesCursor(); }
 

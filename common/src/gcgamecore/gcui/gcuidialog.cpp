@@ -613,6 +613,7 @@ void gcUIDialog::OnShown() {
     gcEvent* onShown = m_pOnShown;
     m_pOnShown = nullptr;
     m_tShown = cTime();
+    SetState(DLGS_FIRSTINPUT, true);
     m_Root.UpdateEnabled(false);
     m_Root.SetVisible(true);
     SetInitialFocus(reset);

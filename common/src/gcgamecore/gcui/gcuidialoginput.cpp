@@ -144,6 +144,7 @@ int gcUIDialog::GetDirection() const {
 
 void gcUIDialog::HandleInput(cTime elapsed) {
     if (HasState(DLGS_HIDING)) return;
+    SetState(DLGS_FIRSTINPUT, false);
     const uint32_t noted = m_hFocus.GetValue();
     const bool click = ProcessPointers();
     gcScriptFrame seconds(m_tShown.GetSeconds());

@@ -5,7 +5,10 @@
 #include "gcgamecore/gcui/gcuibutton.h"
 #include "gcgamecore/gcui/gcuicheckbox.h"
 #include "gcgamecore/gcui/gcuieditbox.h"
+#include "gcgamecore/gcui/gcuigeom.h"
+#include "gcgamecore/gcui/gcuigeomtemplate.h"
 #include "gcgamecore/gcui/gcuimarqueecontrol.h"
+#include "gcgamecore/gcui/gcuiwidgetlist.h"
 
 // The game's cameras and loops reach the interface through the layer that Install puts in place.
 constexpr cStartupFunc gcUI_ROUTINES[] = {
@@ -22,5 +25,8 @@ constexpr cStartupFunc gcUI_ROUTINES[] = {
     cSTARTUP_CLASS(gcUIMarqueeControl),
     cSTARTUP_CLASS(gcDesiredUIDialog),
     cSTARTUP_CLASS(gcDesiredUIWidget),
+    cSTARTUP_CLASS(gcUIWidgetList),
+    cSTARTUP_CLASS(gcUIGeom),
+    cSTARTUP_CLASS(gcUIGeomTemplate),
 };
 constinit const cStartupList gcStartup::INTERFACE = cMakeStartupList("user interface", gcUI_ROUTINES);

@@ -68,5 +68,20 @@ constexpr cStartupFunc gcVALUE_ROUTINES[] = {
     cSTARTUP_CLASS(gcValLobbySessionStatus),
     cSTARTUP_CLASS(gcValLobbyStatus),
     cSTARTUP_CLASS(gcValLobbyUserInfo),
+    // The interface's list subscribers.
+    cSTARTUP_CLASS(gcGenericSubscriber),
+    cSTARTUP_CLASS(gcProfileSubscriber),
+    cSTARTUP_CLASS(gcSaveGameSubscriber),
+    // The interface values.
+    cSTARTUP_CLASS(gcValUIChecked),
+    cSTARTUP_CLASS(gcValUIPosition),
+    cSTARTUP_CLASS(gcValUISize),
+    cSTARTUP_CLASS(gcValUIEnabled),
+    cSTARTUP_CLASS(gcValUIVisible),
+    cSTARTUP_CLASS(gcValUIOpacity),
+    cSTARTUP_CLASS(gcValUITexCoord),
+    cSTARTUP_CLASS(gcValUITextParam),
+    cSTARTUP_CLASS(gcValUIVar),
+    cSTARTUP_CLASS(gcValUIListInfo),
 };
 constinit const cStartupList gcStartup::VALUES = cMakeStartupList("script values", gcVALUE_ROUTINES);

@@ -174,8 +174,14 @@ public:
     static void BeginScene();
     // Ends the device scene, unbinds stages 0 to 3, releases the lock, sets the FP environment.
     static void EndScene();
-    // The colour and/or depth buffer (stencil 0), in the rectangle or everywhere.
-    static void Clear(bool color, bool depth, uint32_t colorValue, float z, const eViewport* rect);
+    // The colour and/or depth buffer, in the rectangle or everywhere.
+    static void Clear(bool color, bool depth, uint32_t colorValue, float z, const eViewport* rect) {
+        Clear(color, depth, false, colorValue, z, 0, rect);
+    }
+    // The colour, depth and/or stencil buffer; the stencil is left alone when the depth buffer has
+    // none (the "z16" option).
+    static void Clear(bool color, bool depth, bool stencil, uint32_t colorValue, float z,
+                      uint32_t stencilValue, const eViewport* rect);
     // Waits for the cadence, presents, resets a device that can be reset, ends the frame; once the
     // run's frame limit is reached, only asks for the quit.
     static void Present();

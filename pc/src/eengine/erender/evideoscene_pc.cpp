@@ -134,15 +134,19 @@ void eVideoPlatform::SetFloatEnvironment() {
     _mm_setcsr((_mm_getcsr() & ~_MM_EXCEPT_MASK & ~_MM_MASK_MASK) | (_MM_MASK_MASK & ~_MM_MASK_DIV_ZERO));
 }
 
-void eVideoPlatform::Clear(bool color, bool depth, uint32_t colorValue, float z, const eViewport* rect) {
-    DWORD flags = (color ? D3DCLEAR_TARGET : 0u) | (depth ? D3DCLEAR_ZBUFFER : 0u);
+void eVideoPlatform::Clear(bool color, bool depth, bool stencil, uint32_t colorValue, float z,
+                           uint32_t stencilValue, const eViewport* rect) {
+    // A stencil clear of a depth buffer without stencil fails the whole clear.
+    const bool hasStencil = !cCore::GetOption("z16");
+    DWORD flags = (color ? D3DCLEAR_TARGET : 0u) | (depth ? D3DCLEAR_ZBUFFER : 0u) |
+                  (stencil && hasStencil ? D3DCLEAR_STENCIL : 0u);
     if (!flags) return;
     if (rect) {
         D3DRECT r{rect->nX, rect->nY, rect->nX + rect->nWidth, rect->nY + rect->nHeight};
-        GetDevice()->Clear(1, &r, flags, colorValue, z, 0);
+        GetDevice()->Clear(1, &r, flags, colorValue, z, stencilValue);
         return;
     }
-    GetDevice()->Clear(0, nullptr, flags, colorValue, z, 0);
+    GetDevice()->Clear(0, nullptr, flags, colorValue, z, stencilValue);
 }
 
 void eVideoPlatform::Present() {
