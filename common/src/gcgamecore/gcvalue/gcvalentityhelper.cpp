@@ -1,0 +1,78 @@
+#include "gcgamecore/gcvalue/gcvalentityhelper.h"
+
+#include <algorithm>
+
+#include "ccore/ctextwriter.h"
+#include "gcgamecore/gcentity/gcdesiredentity.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcscript/gcvalueref.h"
+#include "mmath/mscalar.h"
+
+namespace gcValEntityHelper {
+
+gcEntity* Resolve(const gcDesiredEntity& selection, bool report) { return selection.ResolveAs(report); }
+
+gcEntity* ResolveLocal(const gcDesiredEntity& selection) { return selection.ResolveLocal(true); }
+
+cName BuildNodeName(const cName& name, const gcValueRef& index) {
+    if (!index.Get()) return name;
+    cName built;
+    built.Format("%s%i", name.c_str(), gcValue::ToIndex(index.GetFloat()));
+    return built;
+}
+
+#if !defined(KG_FINAL)
+void DescribeNode(cTextWriter& text, const cName& name, const gcValueRef& index) {
+    char node[128];
+    cTextWriter nodeText(node, sizeof(node));
+    nodeText.Append(name.c_str());
+    if (index.Get()) index.Describe(nodeText);
+    if (node[0] == '\0') return;
+    text.Append(".");
+    text.Append(node);
+}
+#endif
+
+int FindNode(const gcEntity& entity, const char* name) {
+    return name && name[0] ? entity.GetModel().FindSubIndex(name, 0) : -1;
+}
+
+void GetNodeToWorld(const gcEntity& entity, int node, mMatrix4& out) { entity.GetNodeTransform(node, out); }
+
+bool GetNodeTransform(const gcEntity& entity, const char* name, mMatrix4& out) {
+    const int node = FindNode(entity, name);
+    GetNodeToWorld(entity, node, out);
+    return node >= 0 || !name || !name[0];
+}
+
+mVector3 GetPosition(const gcEntity& entity) {
+    mMatrix4 transform;
+    entity.GetLocalToWorld(transform);
+    return transform.m_pos;
+}
+
+float Heading(const mVector3& direction) {
+    if (direction.x == 0.0f && direction.y == 0.0f) return 0.0f;
+    float heading = mAtan2(-direction.x, direction.y);
+    if (heading <= -180.0f) heading += 360.0f;
+    return heading;
+}
+
+float Pitch(const mVector3& direction) { return mAsin(std::clamp(direction.z, -1.0f, 1.0f)); }
+
+float Heading(const mMatrix4& transform) { return Heading(transform[1]); }
+
+float Pitch(const mMatrix4& transform) { return Pitch(transform[1]); }
+
+float Roll(const mMatrix4& transform) {
+    if (mApproxEqual(mAbs(Pitch(transform)), 90.0f, 0.00001f)) return mAtan2(transform[2].x, transform[0].x);
+    return mAtan2(-transform[0].z, transform[2].z);
+}
+
+mVector3 Direction(float heading, float pitch) {
+    mVector3 direction = mVector3::Zero();
+    direction.SetHeadingPitch(heading, pitch);
+    return direction;
+}
+
+}  // namespace gcValEntityHelper
