@@ -4,6 +4,7 @@
 #include "valuefamily.h"
 
 #include "devicelobbyrows.h"
+#include "entityvaluerows.h"
 
 #include <gtest/gtest.h>
 
@@ -565,7 +566,7 @@ const std::vector<ValueFamilyRow>& Rows() {
     };
     static const std::vector<ValueFamilyRow> s_all = [] {
         std::vector<ValueFamilyRow> all = s_rows;
-        for (const auto& group : {tDeviceLobbyRows::Rows()})
+        for (const auto& group : {tDeviceLobbyRows::Rows(), tEntityValueRows::Rows()})
             all.insert(all.end(), group.begin(), group.end());
         return all;
     }();

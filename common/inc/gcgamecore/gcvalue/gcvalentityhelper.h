@@ -7,6 +7,7 @@
 #include "mmath/mmatrix4.h"
 #include "mmath/mvector3.h"
 
+class cObject;
 class gcDesiredEntity;
 class gcEntity;
 class gcValueRef;
@@ -24,6 +25,8 @@ gcEntity* ResolveLocal(const gcDesiredEntity& selection);
 // a longer text is cut to a name's length with the name-length warning.
 cName BuildNodeName(const cName& name, const gcValueRef& index);
 #if !defined(KG_FINAL)
+// An object's name in editor texts: "<none>" for none, "( Unnamed )" for a nameless one.
+const char* ObjectName(const cObject* object);
 // The node suffix of editor texts: "." then the name and the index's editor text, nothing when
 // both are empty.
 void DescribeNode(cTextWriter& text, const cName& name, const gcValueRef& index);

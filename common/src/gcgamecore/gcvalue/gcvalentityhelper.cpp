@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ccore/cobject.h"
 #include "ccore/ctextwriter.h"
 #include "gcgamecore/gcentity/gcdesiredentity.h"
 #include "gcgamecore/gcentity/gcentity.h"
@@ -22,6 +23,11 @@ cName BuildNodeName(const cName& name, const gcValueRef& index) {
 }
 
 #if !defined(KG_FINAL)
+const char* ObjectName(const cObject* object) {
+    if (!object) return "<none>";
+    return object->GetName()[0] ? object->GetName() : "( Unnamed )";
+}
+
 void DescribeNode(cTextWriter& text, const cName& name, const gcValueRef& index) {
     char node[128];
     cTextWriter nodeText(node, sizeof(node));

@@ -1,0 +1,314 @@
+#pragma once
+// The value family's rows of the entity query, object, navigation and point values.
+
+#include <vector>
+
+#include "gcgamecore/gcgame/gcdesiredpoint.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
+#include "gcgamecore/gcvalue/gcvalentityconstant.h"
+#include "gcgamecore/gcvalue/gcvalentityhasanimation.h"
+#include "gcgamecore/gcvalue/gcvalentityhasconstants.h"
+#include "gcgamecore/gcvalue/gcvalentityhastimesince.h"
+#include "gcgamecore/gcvalue/gcvalentityhasvariables.h"
+#include "gcgamecore/gcvalue/gcvalentityisactive.h"
+#include "gcgamecore/gcvalue/gcvalentityisattacking.h"
+#include "gcgamecore/gcvalue/gcvalentityisinfluid.h"
+#include "gcgamecore/gcvalue/gcvalentityislocallycontrolled.h"
+#include "gcgamecore/gcvalue/gcvalentityisvalid.h"
+#include "gcgamecore/gcvalue/gcvalentitysoundfrequency.h"
+#include "gcgamecore/gcvalue/gcvalentitytimesince.h"
+#include "gcgamecore/gcvalue/gcvalentityvariable.h"
+#include "gcgamecore/gcvalue/gcvalentityvelocity.h"
+#include "gcgamecore/gcvalue/gcvalnavmeshdirection.h"
+#include "gcgamecore/gcvalue/gcvalobjectcompare.h"
+#include "gcgamecore/gcvalue/gcvalobjecthascategory.h"
+#include "gcgamecore/gcvalue/gcvalobjecthasrelation.h"
+#include "gcgamecore/gcvalue/gcvalobjectisvalid.h"
+#include "gcgamecore/gcvalue/gcvalpointvalue.h"
+#include "valuefamily.h"
+
+namespace tEntityValueRows {
+
+using Children = std::vector<cBase*>;
+
+template <class T>
+T& Of(cBase& object) {
+    return static_cast<T&>(object);
+}
+
+// The entity selection set off its default: participant 1.
+inline void Participant(gcDesiredEntity& entity) {
+    entity.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+}
+// The entry selection fixed on entry i of the game's message enumeration.
+inline void FixEntry(gcDesiredEnumerationEntry& entry, int i) {
+    entry.m_Selection.m_nKind = gcDesiredEnumerationEntry::ENUMSEL_FIXED;
+    entry.m_Selection.m_Fixed = ValueFamilyTest::Message(i);
+}
+// An owned entity selection of the kind.
+inline gcDesiredEntity* Selection(ValueFamilyTest& test, cBase& owner, int8_t kind) {
+    auto* selection = test.Make<gcDesiredEntity>(&owner);
+    selection->m_Helper.m_nKind = kind;
+    return selection;
+}
+
+// Entity selection and entry: the five classes of that record.
+template <class T>
+Children EntityEntry(ValueFamilyTest&, cBase& object) {
+    auto& value = Of<T>(object);
+    Participant(value.m_Entity);
+    FixEntry(value.m_Entry, 2);
+    return {&value.m_Entity, &value.m_Entry};
+}
+template <class T>
+Children EntityOnly(ValueFamilyTest&, cBase& object) {
+    Participant(Of<T>(object).m_Entity);
+    return {&Of<T>(object).m_Entity};
+}
+template <class T>
+Children EntityEnumeration(ValueFamilyTest&, cBase& object) {
+    auto& value = Of<T>(object);
+    Participant(value.m_Entity);
+    value.m_hEnumeration = ValueFamilyTest::Message(1).GetOwner();
+    return {&value.m_Entity, value.m_hEnumeration.Get()};
+}
+
+inline Children FillSoundFrequency(ValueFamilyTest& test, cBase& object) {
+    auto& value = Of<gcValEntitySoundFrequency>(object);
+    Participant(value.m_Entity);
+    value.m_Channel.Set(test.Number(2.0f, &value));
+    value.m_bVolume = true;
+    value.m_bPitch = false;
+    value.m_bUpdate = false;
+    return {&value.m_Entity, value.m_Channel.Get()};
+}
+// The entity selection of participant 1: the desired-object block (no relationship), the helper's
+// (kind, two relations, no fixed entity) and an empty relation entry.
+inline void LayParticipant(cRecordBytes& bytes) {
+    bytes.Block(gcDesiredEntity::VERSION).Block(1).NoObject().End();
+    bytes.Block(2).U8(gcDesiredObjectHelper::KIND_PARTICIPANT1).U8(0).U8(0).NullHandle().End();
+    bytes.Block(gcDesiredEnumerationEntry::VERSION)
+        .Block(1)
+        .U8(gcDesiredEnumerationEntry::ENUMSEL_FIXED)
+        .U8(0);
+    bytes.NullHandle().Int(0).End().NoObject().End();
+    bytes.End();
+}
+// Versions 1 and 2: the entity and the channel, then from 2 the volume flag.
+template <uint32_t VERSION>
+void LaySoundFrequency(ValueFamilyTest&, cRecordBytes& bytes) {
+    bytes.Block(VERSION);
+    ValueFamilyTest::ValueBase(bytes, true);
+    LayParticipant(bytes);
+    ValueFamilyTest::NumberRecord(bytes, 2.0f);
+    if (VERSION >= 2) bytes.Bool(true);
+    bytes.End();
+}
+template <bool VOLUME>
+void ExpectSoundFrequency(ValueFamilyTest& test, cBase& object) {
+    FillSoundFrequency(test, object);
+    auto& value = Of<gcValEntitySoundFrequency>(object);
+    value.m_bVolume = VOLUME;
+    value.m_bPitch = true;
+    value.m_bUpdate = true;
+}
+
+inline std::vector<ValueFamilyRow> Rows() {
+    return {
+        {"ValEntityConstant",
+         &gcValEntityConstant::Type,
+         2,
+         2,
+         &EntityEntry<gcValEntityConstant>,
+         "<Participant1>.Constant[Messages.E2]",
+         {}},
+        {"ValEntityHasAnimation",
+         &gcValEntityHasAnimation::Type,
+         2,
+         2,
+         &EntityEntry<gcValEntityHasAnimation>,
+         "<Participant1>.HasAnimation[Messages.E2]",
+         {}},
+        {"ValEntityHasConstants",
+         &gcValEntityHasConstants::Type,
+         1,
+         1,
+         &EntityEnumeration<gcValEntityHasConstants>,
+         "<Participant1>.HasConstants[Messages]",
+         {}},
+        {"ValEntityHasTimeSince",
+         &gcValEntityHasTimeSince::Type,
+         2,
+         2,
+         &EntityEntry<gcValEntityHasTimeSince>,
+         "<Participant1>.HasTimeSince[Messages.E2]",
+         {}},
+        {"ValEntityHasVariables",
+         &gcValEntityHasVariables::Type,
+         1,
+         1,
+         &EntityEnumeration<gcValEntityHasVariables>,
+         "<Participant1>.HasVariables[Messages]",
+         {}},
+        {"ValEntityIsActive",
+         &gcValEntityIsActive::Type,
+         1,
+         1,
+         &EntityOnly<gcValEntityIsActive>,
+         "<Participant1>.IsActive( )",
+         {}},
+        {"ValEntityIsAttacking",
+         &gcValEntityIsAttacking::Type,
+         1,
+         1,
+         [](ValueFamilyTest& test, cBase& object) {
+             Children children = EntityEntry<gcValEntityIsAttacking>(test, object);
+             Of<gcValEntityIsAttacking>(object).m_nFlags = gcValEntityIsAttacking::FLAG_PARTIAL_BODY;
+             return children;
+         },
+         "<Participant1>.IsPartialBodyAttackActive( )",
+         {}},
+        {"ValEntityIsInFluid",
+         &gcValEntityIsInFluid::Type,
+         1,
+         1,
+         [](ValueFamilyTest& test, cBase& object) {
+             Of<gcValEntityIsInFluid>(object).m_HelperNode = cName("Feet");
+             return EntityOnly<gcValEntityIsInFluid>(test, object);
+         },
+         "<Participant1>.IsInFluid( Feet )",
+         {}},
+        {"ValEntityIsLocallyControlled",
+         &gcValEntityIsLocallyControlled::Type,
+         1,
+         1,
+         &EntityOnly<gcValEntityIsLocallyControlled>,
+         "<Participant1>.IsLocallyControlled( )",
+         {}},
+        {"ValEntityIsValid",
+         &gcValEntityIsValid::Type,
+         2,
+         2,
+         [](ValueFamilyTest&, cBase& object) {
+             auto& value = Of<gcValEntityIsValid>(object);
+             Participant(value.m_Entity);
+             value.m_bCheckTemplate = true;
+             value.m_Template.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_INITIATOR;
+             return Children{&value.m_Entity, &value.m_Template};
+         },
+         "<Participant1>.IsValidEntity( ?\?\? )",
+         {}},
+        {"ValEntitySoundFrequency",
+         &gcValEntitySoundFrequency::Type,
+         3,
+         1,
+         &FillSoundFrequency,
+         "<Participant1>.SoundVolumeOffset[2.000]",
+         {{1, &LaySoundFrequency<1>, &ExpectSoundFrequency<false>},
+          {2, &LaySoundFrequency<2>, &ExpectSoundFrequency<true>}}},
+        {"ValEntityTimeSince",
+         &gcValEntityTimeSince::Type,
+         2,
+         2,
+         &EntityEntry<gcValEntityTimeSince>,
+         "<Participant1>.TimeSince[Messages.E2]",
+         {}},
+        {"ValEntityVariable",
+         &gcValEntityVariable::Type,
+         2,
+         2,
+         &EntityEntry<gcValEntityVariable>,
+         "<Participant1>.Variable[Messages.E2]",
+         {}},
+        {"ValEntityVelocity",
+         &gcValEntityVelocity::Type,
+         1,
+         1,
+         [](ValueFamilyTest& test, cBase& object) {
+             Of<gcValEntityVelocity>(object).m_nOutput = 4;
+             return EntityOnly<gcValEntityVelocity>(test, object);
+         },
+         "<Participant1>.?\?\?",
+         {}},
+        {"ValObjectCompare",
+         &gcValObjectCompare::Type,
+         3,
+         3,
+         [](ValueFamilyTest& test, cBase& object) {
+             auto& value = Of<gcValObjectCompare>(object);
+             value.m_pFirst.Set(Selection(test, value, gcDesiredObjectHelper::KIND_PARTICIPANT1));
+             value.m_pSecond.Set(Selection(test, value, gcDesiredObjectHelper::KIND_INITIATOR));
+             return Children{value.m_pFirst.Get(), value.m_pSecond.Get()};
+         },
+         "( Entity( <Participant1> ) == Entity( <Initiator> ) )",
+         {}},
+        {"ValObjectHasCategory",
+         &gcValObjectHasCategory::Type,
+         3,
+         3,
+         [](ValueFamilyTest& test, cBase& object) {
+             auto& value = Of<gcValObjectHasCategory>(object);
+             value.m_pObject.Set(Selection(test, value, gcDesiredObjectHelper::KIND_PARTICIPANT1));
+             FixEntry(value.m_Entry, 3);
+             return Children{value.m_pObject.Get(), &value.m_Entry};
+         },
+         "<Participant1>.HasSearchCategory( Messages.E3 )",
+         {}},
+        {"ValObjectHasRelation",
+         &gcValObjectHasRelation::Type,
+         3,
+         3,
+         [](ValueFamilyTest& test, cBase& object) {
+             auto& value = Of<gcValObjectHasRelation>(object);
+             value.m_pObject.Set(Selection(test, value, gcDesiredObjectHelper::KIND_PARTICIPANT1));
+             FixEntry(value.m_Entry, 3);
+             value.m_bRequireObject = true;
+             return Children{value.m_pObject.Get(), &value.m_Entry};
+         },
+         "<Participant1>.HasValidObjectInRelation( Messages.E3 )",
+         {}},
+        {"ValObjectIsValid",
+         &gcValObjectIsValid::Type,
+         1,
+         1,
+         [](ValueFamilyTest& test, cBase& object) {
+             auto& value = Of<gcValObjectIsValid>(object);
+             value.m_pObject.Set(Selection(test, value, gcDesiredObjectHelper::KIND_PARTICIPANT1));
+             return Children{value.m_pObject.Get()};
+         },
+         "<Participant1>.IsValid( [Entity] )",
+         {}},
+        {"ValNavMeshDirection",
+         &gcValNavMeshDirection::Type,
+         10,
+         10,
+         [](ValueFamilyTest& test, cBase& object) {
+             auto& value = Of<gcValNavMeshDirection>(object);
+             Participant(value.m_Entity);
+             value.m_pTarget.Set(Selection(test, value, gcDesiredObjectHelper::KIND_INITIATOR));
+             value.m_nSteps = 7;
+             value.m_nFlags =
+                 gcValNavMeshDirection::FLAG_STORE_DISTANCE | gcValNavMeshDirection::FLAG_FROM_ABOVE;
+             value.m_TargetNode = cName("Head");
+             value.m_nTempIndex = 3;
+             return Children{&value.m_Entity, value.m_pTarget.Get()};
+         },
+         "<Participant1>.NavMeshHeading[Entity( <Initiator> )] ( node: Head )( store dist in Temp4 )",
+         {}},
+        {"ValPointValue",
+         &gcValPointValue::Type,
+         1,
+         1,
+         [](ValueFamilyTest&, cBase& object) {
+             auto& value = Of<gcValPointValue>(object);
+             value.m_nSource = gcValPointValue::SOURCE_POINT;
+             value.m_nOutput = 4;
+             value.m_Point.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+             return Children{&value.m_Point};
+         },
+         "?\?\?( ?\?\? ).?\?\?",
+         {}},
+    };
+}
+
+}  // namespace tEntityValueRows
