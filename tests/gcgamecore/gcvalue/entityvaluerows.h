@@ -36,9 +36,9 @@ T& Of(cBase& object) {
     return static_cast<T&>(object);
 }
 
-// The entity selection set off its default: participant 1.
+// The entity selection set off its default: participant 3.
 inline void Participant(gcDesiredEntity& entity) {
-    entity.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+    entity.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_PARTICIPANT3;
 }
 // The entry selection fixed on entry i of the game's message enumeration.
 inline void FixEntry(gcDesiredEnumerationEntry& entry, int i) {
@@ -82,11 +82,11 @@ inline Children FillSoundFrequency(ValueFamilyTest& test, cBase& object) {
     value.m_bUpdate = false;
     return {&value.m_Entity, value.m_Channel.Get()};
 }
-// The entity selection of participant 1: the desired-object block (no relationship), the helper's
+// The entity selection of participant 3: the desired-object block (no relationship), the helper's
 // (kind, two relations, no fixed entity) and an empty relation entry.
 inline void LayParticipant(cRecordBytes& bytes) {
     bytes.Block(gcDesiredEntity::VERSION).Block(1).NoObject().End();
-    bytes.Block(2).U8(gcDesiredObjectHelper::KIND_PARTICIPANT1).U8(0).U8(0).NullHandle().End();
+    bytes.Block(2).U8(gcDesiredEntityHelper::KIND_PARTICIPANT3).U8(0).U8(0).NullHandle().End();
     bytes.Block(gcDesiredEnumerationEntry::VERSION)
         .Block(1)
         .U8(gcDesiredEnumerationEntry::ENUMSEL_FIXED)
@@ -120,42 +120,42 @@ inline std::vector<ValueFamilyRow> Rows() {
          2,
          2,
          &EntityEntry<gcValEntityConstant>,
-         "<Participant1>.Constant[Messages.E2]",
+         "<Participant3>.Constant[Messages.E2]",
          {}},
         {"ValEntityHasAnimation",
          &gcValEntityHasAnimation::Type,
          2,
          2,
          &EntityEntry<gcValEntityHasAnimation>,
-         "<Participant1>.HasAnimation[Messages.E2]",
+         "<Participant3>.HasAnimation[Messages.E2]",
          {}},
         {"ValEntityHasConstants",
          &gcValEntityHasConstants::Type,
          1,
          1,
          &EntityEnumeration<gcValEntityHasConstants>,
-         "<Participant1>.HasConstants[Messages]",
+         "<Participant3>.HasConstants[Messages]",
          {}},
         {"ValEntityHasTimeSince",
          &gcValEntityHasTimeSince::Type,
          2,
          2,
          &EntityEntry<gcValEntityHasTimeSince>,
-         "<Participant1>.HasTimeSince[Messages.E2]",
+         "<Participant3>.HasTimeSince[Messages.E2]",
          {}},
         {"ValEntityHasVariables",
          &gcValEntityHasVariables::Type,
          1,
          1,
          &EntityEnumeration<gcValEntityHasVariables>,
-         "<Participant1>.HasVariables[Messages]",
+         "<Participant3>.HasVariables[Messages]",
          {}},
         {"ValEntityIsActive",
          &gcValEntityIsActive::Type,
          1,
          1,
          &EntityOnly<gcValEntityIsActive>,
-         "<Participant1>.IsActive( )",
+         "<Participant3>.IsActive( )",
          {}},
         {"ValEntityIsAttacking",
          &gcValEntityIsAttacking::Type,
@@ -166,7 +166,7 @@ inline std::vector<ValueFamilyRow> Rows() {
              Of<gcValEntityIsAttacking>(object).m_nFlags = gcValEntityIsAttacking::FLAG_PARTIAL_BODY;
              return children;
          },
-         "<Participant1>.IsPartialBodyAttackActive( )",
+         "<Participant3>.IsPartialBodyAttackActive( )",
          {}},
         {"ValEntityIsInFluid",
          &gcValEntityIsInFluid::Type,
@@ -176,14 +176,14 @@ inline std::vector<ValueFamilyRow> Rows() {
              Of<gcValEntityIsInFluid>(object).m_HelperNode = cName("Feet");
              return EntityOnly<gcValEntityIsInFluid>(test, object);
          },
-         "<Participant1>.IsInFluid( Feet )",
+         "<Participant3>.IsInFluid( Feet )",
          {}},
         {"ValEntityIsLocallyControlled",
          &gcValEntityIsLocallyControlled::Type,
          1,
          1,
          &EntityOnly<gcValEntityIsLocallyControlled>,
-         "<Participant1>.IsLocallyControlled( )",
+         "<Participant3>.IsLocallyControlled( )",
          {}},
         {"ValEntityIsValid",
          &gcValEntityIsValid::Type,
@@ -196,14 +196,14 @@ inline std::vector<ValueFamilyRow> Rows() {
              value.m_Template.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_INITIATOR;
              return Children{&value.m_Entity, &value.m_Template};
          },
-         "<Participant1>.IsValidEntity( ?\?\? )",
+         "<Participant3>.IsValidEntity( ?\?\? )",
          {}},
         {"ValEntitySoundFrequency",
          &gcValEntitySoundFrequency::Type,
          3,
          1,
          &FillSoundFrequency,
-         "<Participant1>.SoundVolumeOffset[2.000]",
+         "<Participant3>.SoundVolumeOffset[2.000]",
          {{1, &LaySoundFrequency<1>, &ExpectSoundFrequency<false>},
           {2, &LaySoundFrequency<2>, &ExpectSoundFrequency<true>}}},
         {"ValEntityTimeSince",
@@ -211,14 +211,14 @@ inline std::vector<ValueFamilyRow> Rows() {
          2,
          2,
          &EntityEntry<gcValEntityTimeSince>,
-         "<Participant1>.TimeSince[Messages.E2]",
+         "<Participant3>.TimeSince[Messages.E2]",
          {}},
         {"ValEntityVariable",
          &gcValEntityVariable::Type,
          2,
          2,
          &EntityEntry<gcValEntityVariable>,
-         "<Participant1>.Variable[Messages.E2]",
+         "<Participant3>.Variable[Messages.E2]",
          {}},
         {"ValEntityVelocity",
          &gcValEntityVelocity::Type,
@@ -228,7 +228,7 @@ inline std::vector<ValueFamilyRow> Rows() {
              Of<gcValEntityVelocity>(object).m_nOutput = 4;
              return EntityOnly<gcValEntityVelocity>(test, object);
          },
-         "<Participant1>.?\?\?",
+         "<Participant3>.?\?\?",
          {}},
         {"ValObjectCompare",
          &gcValObjectCompare::Type,
@@ -236,11 +236,11 @@ inline std::vector<ValueFamilyRow> Rows() {
          3,
          [](ValueFamilyTest& test, cBase& object) {
              auto& value = Of<gcValObjectCompare>(object);
-             value.m_pFirst.Set(Selection(test, value, gcDesiredObjectHelper::KIND_PARTICIPANT1));
-             value.m_pSecond.Set(Selection(test, value, gcDesiredObjectHelper::KIND_INITIATOR));
+             value.m_pFirst.Set(Selection(test, value, gcDesiredEntityHelper::KIND_PARTICIPANT3));
+             value.m_pSecond.Set(Selection(test, value, gcDesiredEntityHelper::KIND_INITIATOR));
              return Children{value.m_pFirst.Get(), value.m_pSecond.Get()};
          },
-         "( Entity( <Participant1> ) == Entity( <Initiator> ) )",
+         "( Entity( <Participant3> ) == Entity( <Initiator> ) )",
          {}},
         {"ValObjectHasCategory",
          &gcValObjectHasCategory::Type,
@@ -248,11 +248,11 @@ inline std::vector<ValueFamilyRow> Rows() {
          3,
          [](ValueFamilyTest& test, cBase& object) {
              auto& value = Of<gcValObjectHasCategory>(object);
-             value.m_pObject.Set(Selection(test, value, gcDesiredObjectHelper::KIND_PARTICIPANT1));
+             value.m_pObject.Set(Selection(test, value, gcDesiredEntityHelper::KIND_PARTICIPANT3));
              FixEntry(value.m_Entry, 3);
              return Children{value.m_pObject.Get(), &value.m_Entry};
          },
-         "<Participant1>.HasSearchCategory( Messages.E3 )",
+         "<Participant3>.HasSearchCategory( Messages.E3 )",
          {}},
         {"ValObjectHasRelation",
          &gcValObjectHasRelation::Type,
@@ -260,12 +260,12 @@ inline std::vector<ValueFamilyRow> Rows() {
          3,
          [](ValueFamilyTest& test, cBase& object) {
              auto& value = Of<gcValObjectHasRelation>(object);
-             value.m_pObject.Set(Selection(test, value, gcDesiredObjectHelper::KIND_PARTICIPANT1));
+             value.m_pObject.Set(Selection(test, value, gcDesiredEntityHelper::KIND_PARTICIPANT3));
              FixEntry(value.m_Entry, 3);
              value.m_bRequireObject = true;
              return Children{value.m_pObject.Get(), &value.m_Entry};
          },
-         "<Participant1>.HasValidObjectInRelation( Messages.E3 )",
+         "<Participant3>.HasValidObjectInRelation( Messages.E3 )",
          {}},
         {"ValObjectIsValid",
          &gcValObjectIsValid::Type,
@@ -273,10 +273,10 @@ inline std::vector<ValueFamilyRow> Rows() {
          1,
          [](ValueFamilyTest& test, cBase& object) {
              auto& value = Of<gcValObjectIsValid>(object);
-             value.m_pObject.Set(Selection(test, value, gcDesiredObjectHelper::KIND_PARTICIPANT1));
+             value.m_pObject.Set(Selection(test, value, gcDesiredEntityHelper::KIND_PARTICIPANT3));
              return Children{value.m_pObject.Get()};
          },
-         "<Participant1>.IsValid( [Entity] )",
+         "<Participant3>.IsValid( [Entity] )",
          {}},
         {"ValNavMeshDirection",
          &gcValNavMeshDirection::Type,
@@ -285,7 +285,7 @@ inline std::vector<ValueFamilyRow> Rows() {
          [](ValueFamilyTest& test, cBase& object) {
              auto& value = Of<gcValNavMeshDirection>(object);
              Participant(value.m_Entity);
-             value.m_pTarget.Set(Selection(test, value, gcDesiredObjectHelper::KIND_INITIATOR));
+             value.m_pTarget.Set(Selection(test, value, gcDesiredEntityHelper::KIND_INITIATOR));
              value.m_nSteps = 7;
              value.m_nFlags =
                  gcValNavMeshDirection::FLAG_STORE_DISTANCE | gcValNavMeshDirection::FLAG_FROM_ABOVE;
@@ -293,7 +293,7 @@ inline std::vector<ValueFamilyRow> Rows() {
              value.m_nTempIndex = 3;
              return Children{&value.m_Entity, value.m_pTarget.Get()};
          },
-         "<Participant1>.NavMeshHeading[Entity( <Initiator> )] ( node: Head )( store dist in Temp4 )",
+         "<Participant3>.NavMeshHeading[Entity( <Initiator> )] ( node: Head )( store dist in Temp4 )",
          {}},
         {"ValPointValue",
          &gcValPointValue::Type,
