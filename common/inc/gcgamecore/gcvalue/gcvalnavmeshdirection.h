@@ -32,6 +32,12 @@ public:
     void Describe(cTextWriter& text) const override;
 #endif
 
+    // The radius the route query keeps from walls for a model of the scaled radius: within
+    // [MIN_RADIUS, MAX_RADIUS], the lower bound for NaN.
+    static float RouteRadius(float scaledRadius);
+    static constexpr float MIN_RADIUS = 0.01f;
+    static constexpr float MAX_RADIUS = 0.25f;
+
     // m_nFlags.
     // The horizontal distance to the target into Temp(m_nTempIndex + 1), -1 there without a route.
     static constexpr int32_t FLAG_STORE_DISTANCE = 1;

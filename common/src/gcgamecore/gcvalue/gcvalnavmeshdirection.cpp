@@ -17,8 +17,6 @@ cCLASS_STARTUP(gcValNavMeshDirection);
 
 namespace {
 
-constexpr float MIN_RADIUS = 0.01f;
-constexpr float MAX_RADIUS = 0.25f;
 // Height from which a target is dropped onto the mesh.
 constexpr float ABOVE = 10000.0f;
 
@@ -30,6 +28,11 @@ const eNavPosition* CurrentNavPosition(const gcEntity& entity) {
 }
 
 }  // namespace
+
+float gcValNavMeshDirection::RouteRadius(float scaledRadius) {
+    // Written so that NaN fails the first test.
+    return scaledRadius > MIN_RADIUS ? std::min(scaledRadius, MAX_RADIUS) : MIN_RADIUS;
+}
 
 float gcValNavMeshDirection::Execute() {
     gcEntity* entity = gcValEntityHelper::Resolve(m_Entity);
@@ -55,9 +58,7 @@ float gcValNavMeshDirection::Execute() {
     };
 
     const eDynamicGeom* geom = entity->GetGeom();
-    // A NaN radius takes the lower bound.
-    float radius = geom ? geom->GetScaledRadius() : MIN_RADIUS;
-    radius = radius > MIN_RADIUS ? std::min(radius, MAX_RADIUS) : MIN_RADIUS;
+    const float radius = RouteRadius(geom ? geom->GetScaledRadius() : MIN_RADIUS);
 
     eNavPosition made;
     const eNavPosition* source = CurrentNavPosition(*entity);
