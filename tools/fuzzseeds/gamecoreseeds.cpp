@@ -383,6 +383,43 @@ void FillDeviceLobbySeed(gcValLobbyScoreboardRowInfo& value, N number) {
     value.m_pColumnName.Set(SeedMake<gcEventString>(&value));
 }
 
+// The entity, object, navigation and point values: participant 3 selected, flags set, operands and
+// object selections present.
+template <class T, class N>
+void FillEntityValueSeed(T& value, N number) {
+    if constexpr (requires { value.m_Entity; })
+        value.m_Entity.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_PARTICIPANT3;
+    auto selection = [&value] {
+        gcDesiredEntity* entity = SeedMake<gcDesiredEntity>(&value);
+        entity->m_Helper.m_nKind = gcDesiredEntityHelper::KIND_INITIATOR;
+        return entity;
+    };
+    if constexpr (std::is_same_v<T, gcValEntitySoundFrequency>) {
+        value.m_Channel.Set(number(1.0f));
+        value.m_bVolume = true;
+    } else if constexpr (std::is_same_v<T, gcValEntityIsAttacking>) {
+        value.m_nFlags = gcValEntityIsAttacking::FLAG_PARTIAL_BODY;
+    } else if constexpr (std::is_same_v<T, gcValEntityIsValid>) {
+        value.m_bCheckTemplate = true;
+    } else if constexpr (std::is_same_v<T, gcValEntityVelocity>) {
+        value.m_nOutput = 3;
+    } else if constexpr (std::is_same_v<T, gcValObjectCompare>) {
+        value.m_pFirst.Set(selection());
+        value.m_pSecond.Set(selection());
+    } else if constexpr (std::is_same_v<T, gcValObjectHasCategory> ||
+                         std::is_same_v<T, gcValObjectHasRelation> || std::is_same_v<T, gcValObjectIsValid>) {
+        value.m_pObject.Set(selection());
+    } else if constexpr (std::is_same_v<T, gcValNavMeshDirection>) {
+        value.m_pTarget.Set(selection());
+        value.m_nFlags =
+            gcValNavMeshDirection::FLAG_STORE_DISTANCE | gcValNavMeshDirection::FLAG_SAVE_DESTINATION;
+        value.m_nTempIndex = 3;
+    } else if constexpr (std::is_same_v<T, gcValPointValue>) {
+        value.m_nSource = gcValPointValue::SOURCE_EVENT_LOCATION;
+        value.m_nOutput = 2;
+    }
+}
+
 // Every field of a value class away from its default and its operands present, as the value
 // family's table fills them (handles stay null: the seeds have no game to name objects in).
 template <class T>
@@ -420,6 +457,7 @@ void FillValueSeed(T& value) {
     } else {
         FillStringSeed(value, number);
         if constexpr (requires { FillDeviceLobbySeed(value, number); }) FillDeviceLobbySeed(value, number);
+        FillEntityValueSeed(value, number);
     }
 }
 
