@@ -6,6 +6,8 @@
 #include "gcgamecore/gcgame/gcdesiredpoint.h"
 #include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcvalue/gcvalentityconstant.h"
+#include "gcgamecore/gcvalue/gcvalentitydirection.h"
+#include "gcgamecore/gcvalue/gcvalentitydistance.h"
 #include "gcgamecore/gcvalue/gcvalentityhasanimation.h"
 #include "gcgamecore/gcvalue/gcvalentityhasconstants.h"
 #include "gcgamecore/gcvalue/gcvalentityhastimesince.h"
@@ -15,6 +17,9 @@
 #include "gcgamecore/gcvalue/gcvalentityisinfluid.h"
 #include "gcgamecore/gcvalue/gcvalentityislocallycontrolled.h"
 #include "gcgamecore/gcvalue/gcvalentityisvalid.h"
+#include "gcgamecore/gcvalue/gcvalentitypathdirection.h"
+#include "gcgamecore/gcvalue/gcvalentitypathdistance.h"
+#include "gcgamecore/gcvalue/gcvalentityscreenvalue.h"
 #include "gcgamecore/gcvalue/gcvalentitysoundfrequency.h"
 #include "gcgamecore/gcvalue/gcvalentitytimesince.h"
 #include "gcgamecore/gcvalue/gcvalentityvariable.h"
@@ -84,15 +89,18 @@ inline Children FillSoundFrequency(ValueFamilyTest& test, cBase& object) {
 }
 // The entity selection of participant 3: the desired-object block (no relationship), the helper's
 // (kind, two relations, no fixed entity) and an empty relation entry.
-inline void LayParticipant(cRecordBytes& bytes) {
+inline void LayEntity(cRecordBytes& bytes, int8_t kind) {
     bytes.Block(gcDesiredEntity::VERSION).Block(1).NoObject().End();
-    bytes.Block(2).U8(gcDesiredEntityHelper::KIND_PARTICIPANT3).U8(0).U8(0).NullHandle().End();
+    bytes.Block(2).U8(uint8_t(kind)).U8(0).U8(0).NullHandle().End();
     bytes.Block(gcDesiredEnumerationEntry::VERSION)
         .Block(1)
         .U8(gcDesiredEnumerationEntry::ENUMSEL_FIXED)
         .U8(0);
     bytes.NullHandle().Int(0).End().NoObject().End();
     bytes.End();
+}
+inline void LayParticipant(cRecordBytes& bytes) {
+    LayEntity(bytes, gcDesiredEntityHelper::KIND_PARTICIPANT3);
 }
 // Versions 1 and 2: the entity and the channel, then from 2 the volume flag.
 template <uint32_t VERSION>
@@ -111,6 +119,71 @@ void ExpectSoundFrequency(ValueFamilyTest& test, cBase& object) {
     value.m_bVolume = VOLUME;
     value.m_bPitch = true;
     value.m_bUpdate = true;
+}
+
+// Every direction field set; from version 10 the camera, from 11 the source node index.
+template <uint32_t VERSION = gcValEntityDirection::VERSION>
+Children FillDirectionUpTo(ValueFamilyTest& test, cBase& object) {
+    auto& value = Of<gcValEntityDirection>(object);
+    value.m_nOutput = gcValEntityDirection::OUTPUT_PITCH;
+    Participant(value.m_Source);
+    value.m_TargetEntity.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_PARTICIPANT3;
+    value.m_SourceNode = cName("Muzzle");
+    value.m_TargetNode = cName("Head");
+    value.m_TargetIndex.Set(test.Number(1.0f, &value));
+    value.m_bLead = 1;
+    value.m_Speed.Set(test.Number(2.0f, &value));
+    value.m_GravityScale.Set(test.Number(3.0f, &value));
+    value.m_nTarget = gcValEntityDirection::TARGET_ENTITY;
+    value.m_bRelative = true;
+    value.m_OffsetAmount.Set(test.Number(4.0f, &value));
+    value.m_bHighArc = true;
+    value.m_bCorrection = true;
+    value.m_nOffset = gcValEntityDirection::OFFSET_CIRCLE;
+    value.m_OffsetAngle.Set(test.Number(5.0f, &value));
+    if (VERSION >= 10) value.m_TargetCamera.m_nCamera = gcDesiredCamera::CAMERA_CURRENT;
+    if (VERSION >= 11) value.m_SourceIndex.Set(test.Number(6.0f, &value));
+    return {&value.m_Source,
+            &value.m_TargetEntity,
+            value.m_TargetIndex.Get(),
+            value.m_Speed.Get(),
+            value.m_GravityScale.Get(),
+            &value.m_TargetPoint,
+            value.m_OffsetAmount.Get(),
+            value.m_OffsetAngle.Get(),
+            &value.m_TargetCamera,
+            value.m_SourceIndex.Get()};
+}
+template <uint32_t VERSION>
+void ExpectDirection(ValueFamilyTest& test, cBase& object) {
+    FillDirectionUpTo<VERSION>(test, object);
+}
+template <uint32_t VERSION>
+void LayDirection(ValueFamilyTest& test, cRecordBytes& bytes) {
+    bytes.Block(VERSION);
+    ValueFamilyTest::ValueBase(bytes, false);
+    bytes.U32(gcValEntityDirection::OUTPUT_PITCH);
+    LayParticipant(bytes);
+    LayParticipant(bytes);
+    bytes.Bytes(test.FieldBytes(cName("Muzzle"))).Bytes(test.FieldBytes(cName("Head")));
+    ValueFamilyTest::NumberRecord(bytes, 1.0f);
+    bytes.U32(1);
+    ValueFamilyTest::NumberRecord(bytes, 2.0f);
+    ValueFamilyTest::NumberRecord(bytes, 3.0f);
+    bytes.U32(gcValEntityDirection::TARGET_ENTITY);
+    // The point selection as made: fixed on nothing.
+    bytes.Block(1).Block(1).NoObject().End();
+    bytes.Block(3).U32(uint32_t(gcDesiredObjectHelper::KIND_FIXED)).NullHandle().End().End();
+    bytes.Bool(true);
+    ValueFamilyTest::NumberRecord(bytes, 4.0f);
+    bytes.Bool(true).Bool(true).U32(gcValEntityDirection::OFFSET_CIRCLE);
+    ValueFamilyTest::NumberRecord(bytes, 5.0f);
+    if (VERSION >= 10) {
+        bytes.Block(gcDesiredCamera::VERSION).U32(uint32_t(gcDesiredCamera::CAMERA_CURRENT));
+        LayEntity(bytes, gcDesiredEntityHelper::KIND_INITIATOR);
+        bytes.End();
+    }
+    bytes.End();
 }
 
 inline std::vector<ValueFamilyRow> Rows() {
@@ -307,6 +380,82 @@ inline std::vector<ValueFamilyRow> Rows() {
              return Children{&value.m_Point};
          },
          "?\?\?( ?\?\? ).?\?\?",
+         {}},
+        {"ValEntityDirection",
+         &gcValEntityDirection::Type,
+         11,
+         9,
+         &FillDirectionUpTo<>,
+         "<Participant3>.Muzzle6.000.Relative?\?\?To( <Participant3>.Head1.000 )",
+         {{9, &LayDirection<9>, &ExpectDirection<9>}, {10, &LayDirection<10>, &ExpectDirection<10>}}},
+        {"ValEntityDistance",
+         &gcValEntityDistance::Type,
+         7,
+         7,
+         [](ValueFamilyTest& test, cBase& object) {
+             auto& value = Of<gcValEntityDistance>(object);
+             Participant(value.m_Source);
+             value.m_TargetEntity.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_INITIATOR;
+             value.m_TargetPoint.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+             value.m_SourceNode = cName("Muzzle");
+             value.m_TargetNode = cName("Head");
+             value.m_nTarget = gcValEntityDistance::TARGET_ENTITY;
+             value.m_nAxis = 4;
+             value.m_bSquared = true;
+             value.m_bRelative = true;
+             value.m_SourceIndex.Set(test.Number(1.0f, &value));
+             value.m_TargetIndex.Set(test.Number(2.0f, &value));
+             return Children{&value.m_Source, &value.m_TargetEntity, &value.m_TargetPoint,
+                             value.m_SourceIndex.Get(), value.m_TargetIndex.Get()};
+         },
+         "<Participant3>.Muzzle1.000.RelativeToDistanceSquaredXY( <Initiator>.Head2.000 )",
+         {}},
+        {"ValEntityPathDirection",
+         &gcValEntityPathDirection::Type,
+         2,
+         2,
+         [](ValueFamilyTest& test, cBase& object) {
+             auto& value = Of<gcValEntityPathDirection>(object);
+             value.m_nOutput = 3;
+             value.m_nParamSource = 1;
+             value.m_nUnused = -5;
+             return EntityOnly<gcValEntityPathDirection>(test, object);
+         },
+         "<Participant3>.Path?\?\??\?\?",
+         {}},
+        {"ValEntityPathDistance",
+         &gcValEntityPathDistance::Type,
+         1,
+         1,
+         [](ValueFamilyTest& test, cBase& object) {
+             auto& value = Of<gcValEntityPathDistance>(object);
+             Participant(value.m_Entity);
+             value.m_nUnused = -5;
+             value.m_nOutput = 2;
+             value.m_nParamSource = gcValEntityPathDistance::PARAM_VALUE;
+             value.m_Param.Set(test.Number(1.5f, &value));
+             return Children{&value.m_Entity, value.m_Param.Get()};
+         },
+         "<Participant3>.Path?\?\?To?\?\?",
+         {}},
+        {"ValEntityScreenValue",
+         &gcValEntityScreenValue::Type,
+         4,
+         4,
+         [](ValueFamilyTest& test, cBase& object) {
+             auto& value = Of<gcValEntityScreenValue>(object);
+             Participant(value.m_Entity);
+             value.m_Node = cName("Head");
+             value.m_Camera.m_nCamera = 3;
+             value.m_nOutput = gcValEntityScreenValue::OUTPUT_ON_SCREEN;
+             value.m_bLead = 1;
+             value.m_Speed.Set(test.Number(1.0f, &value));
+             value.m_Unused.Set(test.Number(2.0f, &value));
+             value.m_HeightOffset.Set(test.Number(3.0f, &value));
+             return Children{&value.m_Entity, &value.m_Camera, value.m_Speed.Get(), value.m_Unused.Get(),
+                             value.m_HeightOffset.Get()};
+         },
+         "<Participant3>.Screen?\?\?",
          {}},
     };
 }

@@ -8,8 +8,10 @@
 #include "mmath/mvector3.h"
 
 class cObject;
+class ePath;
 class gcDesiredEntity;
 class gcEntity;
+class gcEntityMotion;
 class gcValueRef;
 
 namespace gcValEntityHelper {
@@ -42,6 +44,16 @@ void GetNodeToWorld(const gcEntity& entity, int node, mMatrix4& out);
 bool GetNodeTransform(const gcEntity& entity, const char* name, mMatrix4& out);
 // The translation row of the entity's local-to-world.
 mVector3 GetPosition(const gcEntity& entity);
+
+// The direction in the frame's own axes: the inverse of the frame's rotation applied to it.
+mVector3 ToFrame(const mMatrix4& frame, const mVector3& direction);
+// The location transform of the running event; null outside a script or without one.
+const mMatrix4* EventLocation();
+
+// The path the entity follows, with its motion record; null, reported, without a primary controller
+// and a motion record ("... needs to have an active primary controller in order to follow paths")
+// or without a path ("... is not currently following a path").
+const ePath* FollowedPath(const gcEntity& entity, gcEntityMotion*& motion);
 
 // atan2(-x, y) of the direction, in (-180, 180]; 0 for the zero vector.
 float Heading(const mVector3& direction);

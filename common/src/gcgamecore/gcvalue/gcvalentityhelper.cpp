@@ -4,8 +4,13 @@
 
 #include "ccore/cobject.h"
 #include "ccore/ctextwriter.h"
+#include "eengine/eworld/epath.h"
 #include "gcgamecore/gcentity/gcdesiredentity.h"
 #include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcentity/gcentitycontroller.h"
+#include "gcgamecore/gcentity/gcentitymotion.h"
+#include "gcgamecore/gcscript/gceventparams.h"
+#include "gcgamecore/gcscript/gcscriptcontext.h"
 #include "gcgamecore/gcscript/gcvalueref.h"
 #include "mmath/mscalar.h"
 
@@ -55,6 +60,27 @@ mVector3 GetPosition(const gcEntity& entity) {
     mMatrix4 transform;
     entity.GetLocalToWorld(transform);
     return transform.m_pos;
+}
+
+mVector3 ToFrame(const mMatrix4& frame, const mVector3& direction) {
+    return mVector3(direction.Dot(frame[0]), direction.Dot(frame[1]), direction.Dot(frame[2]));
+}
+
+const mMatrix4* EventLocation() {
+    const gcEventParams* params = gcScriptContext::GetEventParams();
+    return params ? params->pTransform : nullptr;
+}
+
+const ePath* FollowedPath(const gcEntity& entity, gcEntityMotion*& motion) {
+    motion = entity.GetMotion();
+    if (!entity.GetPrimaryController<gcEntityController>() || !motion) {
+        gcEntity::Report("Entity [%s] needs to have an active primary controller in order to follow paths",
+                         entity.GetName());
+        return nullptr;
+    }
+    const ePath* path = motion->m_pathFollower.m_hPath.Get();
+    if (!path) gcEntity::Report("Entity [%s] is not currently following a path", entity.GetName());
+    return path;
 }
 
 float Heading(const mVector3& direction) {

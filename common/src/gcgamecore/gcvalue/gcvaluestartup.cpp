@@ -68,7 +68,7 @@ constexpr cStartupFunc gcVALUE_ROUTINES[] = {
     cSTARTUP_CLASS(gcValLobbySessionStatus),
     cSTARTUP_CLASS(gcValLobbyStatus),
     cSTARTUP_CLASS(gcValLobbyUserInfo),
-    // Entity queries, objects, navigation and points.
+    // Entity queries, objects, navigation, points, directions, distances, screen and path values.
     cSTARTUP_CLASS(gcValEntityConstant),
     cSTARTUP_CLASS(gcValEntityHasAnimation),
     cSTARTUP_CLASS(gcValEntityHasConstants),
@@ -89,5 +89,10 @@ constexpr cStartupFunc gcVALUE_ROUTINES[] = {
     cSTARTUP_CLASS(gcValObjectIsValid),
     cSTARTUP_CLASS(gcValNavMeshDirection),
     cSTARTUP_CLASS(gcValPointValue),
+    cSTARTUP_CLASS(gcValEntityDirection),
+    cSTARTUP_CLASS(gcValEntityDistance),
+    cSTARTUP_CLASS(gcValEntityPathDirection),
+    cSTARTUP_CLASS(gcValEntityPathDistance),
+    cSTARTUP_CLASS(gcValEntityScreenValue),
 };
 constinit const cStartupList gcStartup::VALUES = cMakeStartupList("script values", gcVALUE_ROUTINES);
