@@ -51,6 +51,8 @@
 #include "gcgamecore/gcvalue/gcvalcontrollerstate.h"
 #include "gcgamecore/gcvalue/gcvaldrivestatus.h"
 #include "gcgamecore/gcvalue/gcvalentityconstant.h"
+#include "gcgamecore/gcvalue/gcvalentitydirection.h"
+#include "gcgamecore/gcvalue/gcvalentitydistance.h"
 #include "gcgamecore/gcvalue/gcvalentityhasanimation.h"
 #include "gcgamecore/gcvalue/gcvalentityhasconstants.h"
 #include "gcgamecore/gcvalue/gcvalentityhastimesince.h"
@@ -60,6 +62,9 @@
 #include "gcgamecore/gcvalue/gcvalentityisinfluid.h"
 #include "gcgamecore/gcvalue/gcvalentityislocallycontrolled.h"
 #include "gcgamecore/gcvalue/gcvalentityisvalid.h"
+#include "gcgamecore/gcvalue/gcvalentitypathdirection.h"
+#include "gcgamecore/gcvalue/gcvalentitypathdistance.h"
+#include "gcgamecore/gcvalue/gcvalentityscreenvalue.h"
 #include "gcgamecore/gcvalue/gcvalentitysoundfrequency.h"
 #include "gcgamecore/gcvalue/gcvalentitytimesince.h"
 #include "gcgamecore/gcvalue/gcvalentityvariable.h"
@@ -120,12 +125,13 @@ using cFuzzValueKinds = std::tuple<
     gcLobbyUserStrings, gcValLobbyConnectionStatus, gcValLobbyFriendInfo, gcValLobbyGameInfo, gcValLobbyInfo,
     gcValLobbyMailInfo, gcValLobbyOptions, gcValLobbyScoreboardInfo, gcValLobbyScoreboardRowInfo,
     gcValLobbySessionStatus, gcValLobbyStatus, gcValLobbyUserInfo,
-    // Entity queries, objects, navigation and points.
+    // Entity queries, objects, navigation, points, directions, distances, screen and path values.
     gcValEntityConstant, gcValEntityHasAnimation, gcValEntityHasConstants, gcValEntityHasTimeSince,
     gcValEntityHasVariables, gcValEntityIsActive, gcValEntityIsAttacking, gcValEntityIsInFluid,
     gcValEntityIsLocallyControlled, gcValEntityIsValid, gcValEntitySoundFrequency, gcValEntityTimeSince,
     gcValEntityVariable, gcValEntityVelocity, gcValObjectCompare, gcValObjectHasCategory,
-    gcValObjectHasRelation, gcValObjectIsValid, gcValNavMeshDirection, gcValPointValue>;
+    gcValObjectHasRelation, gcValObjectIsValid, gcValNavMeshDirection, gcValPointValue, gcValEntityDirection,
+    gcValEntityDistance, gcValEntityPathDirection, gcValEntityPathDistance, gcValEntityScreenValue>;
 
 // Runs a function of the fuzz target from inside a script; a fuzz-only class on an id the registered
 // type table leaves free.

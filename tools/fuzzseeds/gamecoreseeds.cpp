@@ -417,6 +417,24 @@ void FillEntityValueSeed(T& value, N number) {
     } else if constexpr (std::is_same_v<T, gcValPointValue>) {
         value.m_nSource = gcValPointValue::SOURCE_EVENT_LOCATION;
         value.m_nOutput = 2;
+    } else if constexpr (std::is_same_v<T, gcValEntityDirection>) {
+        value.m_Source.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_INITIATOR;
+        value.m_nTarget = gcValEntityDirection::TARGET_ENTITY;
+        value.m_nOffset = gcValEntityDirection::OFFSET_CIRCLE;
+        value.m_bLead = 1;
+        value.m_Speed.Set(number(5.0f));
+        value.m_GravityScale.Set(number(1.0f));
+        value.m_SourceIndex.Set(number(2.0f));
+    } else if constexpr (std::is_same_v<T, gcValEntityDistance>) {
+        value.m_nTarget = gcValEntityDistance::TARGET_NAV_HEIGHT;
+        value.m_SourceIndex.Set(number(1.0f));
+    } else if constexpr (std::is_same_v<T, gcValEntityPathDistance>) {
+        value.m_nParamSource = gcValEntityPathDistance::PARAM_VALUE;
+        value.m_Param.Set(number(1.5f));
+    } else if constexpr (std::is_same_v<T, gcValEntityScreenValue>) {
+        value.m_nOutput = gcValEntityScreenValue::OUTPUT_ON_SCREEN;
+        value.m_Speed.Set(number(1.0f));
+        value.m_HeightOffset.Set(number(0.5f));
     }
 }
 
