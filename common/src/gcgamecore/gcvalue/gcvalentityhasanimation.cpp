@@ -3,6 +3,7 @@
 #include "gcgamecore/gcentity/gcentityanimationconfigset.h"
 #include "gcgamecore/gcentity/gcentitycontroller.h"
 #include "gcgamecore/gcentity/gcentitycontrollertemplate.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcvalue/gcvalentityhelper.h"
 
 cCLASS_STARTUP(gcValEntityHasAnimation);

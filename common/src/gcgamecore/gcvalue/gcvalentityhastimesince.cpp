@@ -1,5 +1,6 @@
 #include "gcgamecore/gcvalue/gcvalentityhastimesince.h"
 
+#include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcvalue/gcvalentityhelper.h"
 
 cCLASS_STARTUP(gcValEntityHasTimeSince);
