@@ -1,6 +1,7 @@
 #include "gcgamecore/gcvalue/gclobbyscoreboardstrings.h"
 
 #include "gcgamecore/gcvalue/gclobbyvalues.h"
+#include "gcgamecore/gcvalue/gcvaluetext.h"
 #include "nwnetwork/nwilobby.h"
 #include "nwnetwork/nwlobbyscoreboard.h"
 
