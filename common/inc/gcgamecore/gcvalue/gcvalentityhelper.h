@@ -26,6 +26,8 @@ gcEntity* ResolveLocal(const gcDesiredEntity& selection);
 // "%s%i" of the name and the index's whole number when the index expression is set, else the name;
 // a longer text is cut to a name's length with the name-length warning.
 cName BuildNodeName(const cName& name, const gcValueRef& index);
+// The same without a copy: the stored name's text, or the built name's, built into built.
+const char* NodeName(const cName& name, const gcValueRef& index, cName& built);
 #if !defined(KG_FINAL)
 // An object's name in editor texts: "<none>" for none, "( Unnamed )" for a nameless one.
 const char* ObjectName(const cObject* object);

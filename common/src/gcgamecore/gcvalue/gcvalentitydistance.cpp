@@ -38,9 +38,10 @@ float gcValEntityDistance::HeightOverNavMesh(const gcEntity& entity, const char*
 float gcValEntityDistance::Execute() {
     const gcEntity* source = H::Resolve(m_Source);
     if (!source) return 0.0f;
-    const cName node = H::BuildNodeName(m_SourceNode, m_SourceIndex);
+    cName built;
+    const char* node = H::NodeName(m_SourceNode, m_SourceIndex, built);
     mMatrix4 from;
-    H::GetNodeTransform(*source, node.c_str(), from);
+    H::GetNodeTransform(*source, node, from);
 
     mVector3 target;
     switch (m_nTarget) {
@@ -48,7 +49,8 @@ float gcValEntityDistance::Execute() {
             const gcEntity* other = H::Resolve(m_TargetEntity);
             if (!other) return 0.0f;
             mMatrix4 to;
-            H::GetNodeTransform(*other, H::BuildNodeName(m_TargetNode, m_TargetIndex).c_str(), to);
+            cName targetName;
+            H::GetNodeTransform(*other, H::NodeName(m_TargetNode, m_TargetIndex, targetName), to);
             target = to.m_pos;
             break;
         }
@@ -66,7 +68,7 @@ float gcValEntityDistance::Execute() {
         }
         // The direct results go by the stored name: without one, the entity itself.
         case TARGET_NAV_HEIGHT:
-            return HeightOverNavMesh(*source, m_SourceNode.IsEmpty() ? "" : node.c_str());
+            return HeightOverNavMesh(*source, m_SourceNode.IsEmpty() ? "" : node);
         case TARGET_WORLD_X:
         case TARGET_WORLD_X + 1:
         case TARGET_WORLD_X + 2:

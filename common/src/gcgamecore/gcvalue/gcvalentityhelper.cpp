@@ -20,11 +20,15 @@ gcEntity* Resolve(const gcDesiredEntity& selection, bool report) { return select
 
 gcEntity* ResolveLocal(const gcDesiredEntity& selection) { return selection.ResolveLocal(true); }
 
-cName BuildNodeName(const cName& name, const gcValueRef& index) {
-    if (!index.Get()) return name;
-    cName built;
+const char* NodeName(const cName& name, const gcValueRef& index, cName& built) {
+    if (!index.Get()) return name.c_str();
     built.Format("%s%i", name.c_str(), gcValue::ToIndex(index.GetFloat()));
-    return built;
+    return built.c_str();
+}
+
+cName BuildNodeName(const cName& name, const gcValueRef& index) {
+    cName built;
+    return index.Get() ? (NodeName(name, index, built), built) : name;
 }
 
 #if !defined(KG_FINAL)
@@ -51,6 +55,10 @@ int FindNode(const gcEntity& entity, const char* name) {
 void GetNodeToWorld(const gcEntity& entity, int node, mMatrix4& out) { entity.GetNodeTransform(node, out); }
 
 bool GetNodeTransform(const gcEntity& entity, const char* name, mMatrix4& out) {
+    if (!name || !name[0]) {
+        entity.GetLocalToWorld(out);
+        return true;
+    }
     const int node = FindNode(entity, name);
     GetNodeToWorld(entity, node, out);
     return node >= 0 || !name || !name[0];
