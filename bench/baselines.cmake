@@ -396,3 +396,9 @@ if(TARGET bench_gcgamecore_ui)
     message(STATUS "Dear ImGui not found: bench_gcgamecore_ui runs without its ImGui baseline")
   endif()
 endif()
+
+# bench_gcgamecore_values: the tests' dynamic-model kit and the mesh builder make the entities' model.
+if(TARGET bench_gcgamecore_values)
+  target_include_directories(bench_gcgamecore_values PRIVATE ${KG_ROOT}/tests)
+  target_link_libraries(bench_gcgamecore_values PRIVATE kg_meshbuilder)
+endif()

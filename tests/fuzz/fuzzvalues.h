@@ -50,6 +50,25 @@
 #include "gcgamecore/gcvalue/gcvalconstant.h"
 #include "gcgamecore/gcvalue/gcvalcontrollerstate.h"
 #include "gcgamecore/gcvalue/gcvaldrivestatus.h"
+#include "gcgamecore/gcvalue/gcvalentityconstant.h"
+#include "gcgamecore/gcvalue/gcvalentitydirection.h"
+#include "gcgamecore/gcvalue/gcvalentitydistance.h"
+#include "gcgamecore/gcvalue/gcvalentityhasanimation.h"
+#include "gcgamecore/gcvalue/gcvalentityhasconstants.h"
+#include "gcgamecore/gcvalue/gcvalentityhastimesince.h"
+#include "gcgamecore/gcvalue/gcvalentityhasvariables.h"
+#include "gcgamecore/gcvalue/gcvalentityisactive.h"
+#include "gcgamecore/gcvalue/gcvalentityisattacking.h"
+#include "gcgamecore/gcvalue/gcvalentityisinfluid.h"
+#include "gcgamecore/gcvalue/gcvalentityislocallycontrolled.h"
+#include "gcgamecore/gcvalue/gcvalentityisvalid.h"
+#include "gcgamecore/gcvalue/gcvalentitypathdirection.h"
+#include "gcgamecore/gcvalue/gcvalentitypathdistance.h"
+#include "gcgamecore/gcvalue/gcvalentityscreenvalue.h"
+#include "gcgamecore/gcvalue/gcvalentitysoundfrequency.h"
+#include "gcgamecore/gcvalue/gcvalentitytimesince.h"
+#include "gcgamecore/gcvalue/gcvalentityvariable.h"
+#include "gcgamecore/gcvalue/gcvalentityvelocity.h"
 #include "gcgamecore/gcvalue/gcvalenumerationentry.h"
 #include "gcgamecore/gcvalue/gcvaleventvar.h"
 #include "gcgamecore/gcvalue/gcvalexternalvariable.h"
@@ -70,8 +89,14 @@
 #include "gcgamecore/gcvalue/gcvalmaploading.h"
 #include "gcgamecore/gcvalue/gcvalmemcardstatus.h"
 #include "gcgamecore/gcvalue/gcvalmousestate.h"
+#include "gcgamecore/gcvalue/gcvalnavmeshdirection.h"
 #include "gcgamecore/gcvalue/gcvalnetworkstate.h"
 #include "gcgamecore/gcvalue/gcvalnumber.h"
+#include "gcgamecore/gcvalue/gcvalobjectcompare.h"
+#include "gcgamecore/gcvalue/gcvalobjecthascategory.h"
+#include "gcgamecore/gcvalue/gcvalobjecthasrelation.h"
+#include "gcgamecore/gcvalue/gcvalobjectisvalid.h"
+#include "gcgamecore/gcvalue/gcvalpointvalue.h"
 #include "gcgamecore/gcvalue/gcvalrandomnumber.h"
 #include "gcgamecore/gcvalue/gcvalsavegame.h"
 #include "gcgamecore/gcvalue/gcvalstatetimer.h"
@@ -95,26 +120,32 @@
 #include "gcgamecore/gcvalue/gcvaluivar.h"
 #include "gcgamecore/gcvalue/gcvaluivisible.h"
 
-using cFuzzValueKinds =
-    std::tuple<gcValNumber, gcValUnaryOp, gcValBinaryOp, gcValTrinaryOp, gcValConstant, gcValVariable,
-               gcValExternalVariable, gcValEventVar, gcValEnumerationEntry, gcValRandomNumber,
-               gcValStateTimer, gcValControllerState, gcEventString, gcFormatString, gcGameStrings,
-               gcLanguageStrings, gcNetworkConfigStrings, gcProfileString, gcStatsTrackingStrings,
-               gcStringTableValue, gcTableString, gcUIControlString, gcUserStrings, gcPlayerStrings,
-               gcValTableEntry, gcValTableInfo, gcValStringCompare, gcValStringIndex, gcValStatsTracking,
-               gcValGameSetting, gcValSaveGame, gcValMapLoading, gcValCinematicInfo,
-               // Devices, network state, cameras and the lobby.
-               gcValKeyboardState, gcValMouseState, gcValHeadset, gcValMemCardStatus, gcValDriveStatus,
-               gcValNetworkState, gcValCameraVariable, gcValCameraIsValid, gcValCameraValue,
-               gcValCameraFollowEntity3rdVariable, gcLobbyAccountStrings, gcLobbyConfigStrings,
-               gcLobbyFriendStrings, gcLobbyGameStrings, gcLobbyMailStrings, gcLobbyScoreboardStrings,
-               gcLobbyScoreboardRowStrings, gcLobbyUserStrings, gcValLobbyConnectionStatus,
-               gcValLobbyFriendInfo, gcValLobbyGameInfo, gcValLobbyInfo, gcValLobbyMailInfo,
-               gcValLobbyOptions, gcValLobbyScoreboardInfo, gcValLobbyScoreboardRowInfo,
-               gcValLobbySessionStatus, gcValLobbyStatus, gcValLobbyUserInfo,
-               // The interface values.
-               gcValUIChecked, gcValUIPosition, gcValUISize, gcValUIEnabled, gcValUIVisible, gcValUIOpacity,
-               gcValUITexCoord, gcValUITextParam, gcValUIVar, gcValUIListInfo>;
+using cFuzzValueKinds = std::tuple<
+    gcValNumber, gcValUnaryOp, gcValBinaryOp, gcValTrinaryOp, gcValConstant, gcValVariable,
+    gcValExternalVariable, gcValEventVar, gcValEnumerationEntry, gcValRandomNumber, gcValStateTimer,
+    gcValControllerState, gcEventString, gcFormatString, gcGameStrings, gcLanguageStrings,
+    gcNetworkConfigStrings, gcProfileString, gcStatsTrackingStrings, gcStringTableValue, gcTableString,
+    gcUIControlString, gcUserStrings, gcPlayerStrings, gcValTableEntry, gcValTableInfo, gcValStringCompare,
+    gcValStringIndex, gcValStatsTracking, gcValGameSetting, gcValSaveGame, gcValMapLoading,
+    gcValCinematicInfo,
+    // Devices, network state, cameras and the lobby.
+    gcValKeyboardState, gcValMouseState, gcValHeadset, gcValMemCardStatus, gcValDriveStatus,
+    gcValNetworkState, gcValCameraVariable, gcValCameraIsValid, gcValCameraValue,
+    gcValCameraFollowEntity3rdVariable, gcLobbyAccountStrings, gcLobbyConfigStrings, gcLobbyFriendStrings,
+    gcLobbyGameStrings, gcLobbyMailStrings, gcLobbyScoreboardStrings, gcLobbyScoreboardRowStrings,
+    gcLobbyUserStrings, gcValLobbyConnectionStatus, gcValLobbyFriendInfo, gcValLobbyGameInfo, gcValLobbyInfo,
+    gcValLobbyMailInfo, gcValLobbyOptions, gcValLobbyScoreboardInfo, gcValLobbyScoreboardRowInfo,
+    gcValLobbySessionStatus, gcValLobbyStatus, gcValLobbyUserInfo,
+    // The interface values.
+    gcValUIChecked, gcValUIPosition, gcValUISize, gcValUIEnabled, gcValUIVisible, gcValUIOpacity,
+    gcValUITexCoord, gcValUITextParam, gcValUIVar, gcValUIListInfo,
+    // Entity queries, objects, navigation, points, directions, distances, screen and path values.
+    gcValEntityConstant, gcValEntityHasAnimation, gcValEntityHasConstants, gcValEntityHasTimeSince,
+    gcValEntityHasVariables, gcValEntityIsActive, gcValEntityIsAttacking, gcValEntityIsInFluid,
+    gcValEntityIsLocallyControlled, gcValEntityIsValid, gcValEntitySoundFrequency, gcValEntityTimeSince,
+    gcValEntityVariable, gcValEntityVelocity, gcValObjectCompare, gcValObjectHasCategory,
+    gcValObjectHasRelation, gcValObjectIsValid, gcValNavMeshDirection, gcValPointValue, gcValEntityDirection,
+    gcValEntityDistance, gcValEntityPathDirection, gcValEntityPathDistance, gcValEntityScreenValue>;
 
 // Runs a function of the fuzz target from inside a script; a fuzz-only class on an id the registered
 // type table leaves free.

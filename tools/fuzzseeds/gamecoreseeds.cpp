@@ -383,6 +383,61 @@ void FillDeviceLobbySeed(gcValLobbyScoreboardRowInfo& value, N number) {
     value.m_pColumnName.Set(SeedMake<gcEventString>(&value));
 }
 
+// The entity, object, navigation and point values: participant 3 selected, flags set, operands and
+// object selections present.
+template <class T, class N>
+void FillEntityValueSeed(T& value, N number) {
+    if constexpr (requires { value.m_Entity; })
+        value.m_Entity.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_PARTICIPANT3;
+    auto selection = [&value] {
+        gcDesiredEntity* entity = SeedMake<gcDesiredEntity>(&value);
+        entity->m_Helper.m_nKind = gcDesiredEntityHelper::KIND_INITIATOR;
+        return entity;
+    };
+    if constexpr (std::is_same_v<T, gcValEntitySoundFrequency>) {
+        value.m_Channel.Set(number(1.0f));
+        value.m_bVolume = true;
+    } else if constexpr (std::is_same_v<T, gcValEntityIsAttacking>) {
+        value.m_nFlags = gcValEntityIsAttacking::FLAG_PARTIAL_BODY;
+    } else if constexpr (std::is_same_v<T, gcValEntityIsValid>) {
+        value.m_bCheckTemplate = true;
+    } else if constexpr (std::is_same_v<T, gcValEntityVelocity>) {
+        value.m_nOutput = 3;
+    } else if constexpr (std::is_same_v<T, gcValObjectCompare>) {
+        value.m_pFirst.Set(selection());
+        value.m_pSecond.Set(selection());
+    } else if constexpr (std::is_same_v<T, gcValObjectHasCategory> ||
+                         std::is_same_v<T, gcValObjectHasRelation> || std::is_same_v<T, gcValObjectIsValid>) {
+        value.m_pObject.Set(selection());
+    } else if constexpr (std::is_same_v<T, gcValNavMeshDirection>) {
+        value.m_pTarget.Set(selection());
+        value.m_nFlags =
+            gcValNavMeshDirection::FLAG_STORE_DISTANCE | gcValNavMeshDirection::FLAG_SAVE_DESTINATION;
+        value.m_nTempIndex = 3;
+    } else if constexpr (std::is_same_v<T, gcValPointValue>) {
+        value.m_nSource = gcValPointValue::SOURCE_EVENT_LOCATION;
+        value.m_nOutput = 2;
+    } else if constexpr (std::is_same_v<T, gcValEntityDirection>) {
+        value.m_Source.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_INITIATOR;
+        value.m_nTarget = gcValEntityDirection::TARGET_ENTITY;
+        value.m_nOffset = gcValEntityDirection::OFFSET_CIRCLE;
+        value.m_bLead = 1;
+        value.m_Speed.Set(number(5.0f));
+        value.m_GravityScale.Set(number(1.0f));
+        value.m_SourceIndex.Set(number(2.0f));
+    } else if constexpr (std::is_same_v<T, gcValEntityDistance>) {
+        value.m_nTarget = gcValEntityDistance::TARGET_NAV_HEIGHT;
+        value.m_SourceIndex.Set(number(1.0f));
+    } else if constexpr (std::is_same_v<T, gcValEntityPathDistance>) {
+        value.m_nParamSource = gcValEntityPathDistance::PARAM_VALUE;
+        value.m_Param.Set(number(1.5f));
+    } else if constexpr (std::is_same_v<T, gcValEntityScreenValue>) {
+        value.m_nOutput = gcValEntityScreenValue::OUTPUT_ON_SCREEN;
+        value.m_Speed.Set(number(1.0f));
+        value.m_HeightOffset.Set(number(0.5f));
+    }
+}
+
 // Every field of a value class away from its default and its operands present, as the value
 // family's table fills them (handles stay null: the seeds have no game to name objects in).
 template <class T>
@@ -420,6 +475,7 @@ void FillValueSeed(T& value) {
     } else {
         FillStringSeed(value, number);
         if constexpr (requires { FillDeviceLobbySeed(value, number); }) FillDeviceLobbySeed(value, number);
+        FillEntityValueSeed(value, number);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "valuefamily.h"
 
 #include "devicelobbyrows.h"
+#include "entityvaluerows.h"
 #include "interfacevaluerows.h"
 
 #include <gtest/gtest.h>
@@ -566,7 +567,8 @@ const std::vector<ValueFamilyRow>& Rows() {
     };
     static const std::vector<ValueFamilyRow> s_all = [] {
         std::vector<ValueFamilyRow> all = s_rows;
-        for (const auto& group : {tDeviceLobbyRows::Rows(), tInterfaceValueRows::Rows()})
+        for (const auto& group :
+             {tDeviceLobbyRows::Rows(), tInterfaceValueRows::Rows(), tEntityValueRows::Rows()})
             all.insert(all.end(), group.begin(), group.end());
         return all;
     }();

@@ -6,6 +6,7 @@
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcregion.h"
+#include "gcgamecore/gcvalue/gcvalentityhelper.h"
 
 float gcEntityAction::Number(const gcValueRef& value) {
     const float result = value.GetFloat();
@@ -25,21 +26,12 @@ float gcEntityAction::Heading(float degrees) {
 }
 
 cName gcEntityAction::BuildNodeName(const cName& name, const gcValueRef& index) {
-    if (!index.Get()) return name;
-    cName built;
-    built.Format("%s%i", name.c_str(), gcValue::ToIndex(index.GetFloat()));
-    return built;
+    return gcValEntityHelper::BuildNodeName(name, index);
 }
 
 #if !defined(KG_FINAL)
 void gcEntityAction::DescribeNode(cTextWriter& text, const cName& name, const gcValueRef& index) {
-    char node[128];
-    cTextWriter nodeText(node, sizeof(node));
-    nodeText.Append(name.c_str());
-    if (index.Get()) index.Describe(nodeText);
-    if (node[0] == '\0') return;
-    text.Append(".");
-    text.Append(node);
+    gcValEntityHelper::DescribeNode(text, name, index);
 }
 #endif
 
