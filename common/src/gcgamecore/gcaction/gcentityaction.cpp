@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "ccore/cdynamiccast.h"
 #include "ccore/cgroup.h"
+#include "eengine/emodels/edynamicmodel.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcregion.h"
@@ -29,6 +31,15 @@ cName gcEntityAction::BuildNodeName(const cName& name, const gcValueRef& index) 
     cName built;
     built.Format("%s%i", name.c_str(), gcValue::ToIndex(index.GetFloat()));
     return built;
+}
+
+eDynamicModel* gcEntityAction::Model(const gcEntity& entity) {
+    return DynamicCast<eDynamicModel>(entity.GetGeom());
+}
+
+ePhysicsController* gcEntityAction::PhysicsBody(const gcEntity& entity) {
+    eDynamicModel* model = Model(entity);
+    return model ? model->GetPhysicsController() : nullptr;
 }
 
 #if !defined(KG_FINAL)

@@ -1,0 +1,130 @@
+#pragma once
+// The family table's rows of the physics and animation actions. Included by actionfamily.h,
+// whose helpers it uses.
+
+#include "gcgamecore/gcaction/gcdoentityapplyrigidbodyimpulse.h"
+#include "gcgamecore/gcaction/gcdoentitysetattractor.h"
+#include "gcgamecore/gcaction/gcdoentitysetcollisionmask.h"
+#include "gcgamecore/gcaction/gcdophysicsop.h"
+
+// The impulse's values in declaration order; version 4 holds the first three.
+inline std::vector<const gcValueRef*> tImpulseValues(const gcDoEntityApplyRigidBodyImpulse& x) {
+    return {&x.m_heading,          &x.m_pitch,   &x.m_magnitude, &x.m_angularHeading, &x.m_angularPitch,
+            &x.m_angularMagnitude, &x.m_linearX, &x.m_linearY,   &x.m_linearZ};
+}
+
+inline void tPhysicsRows(std::vector<tActionRow>& rows) {
+    tActionRow row = tRow<gcDoPhysicsOp>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoPhysicsOp>(o);
+            x.m_nOperation = gcDoPhysicsOp::OP_GRAVITY;
+            x.m_value.Set(tConst(o, -9.0f));
+        },
+        "Physics.?\?\?( -9 )", "Physics.?\?\?( -9 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoPhysicsOp>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            tLayNode(block, x.m_value.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        return std::vector<const cBase*>{tAs<gcDoPhysicsOp>(o).m_value.Get()};
+    };
+    row.m_fOutside = 1.0f;
+    rows.push_back(row);
+
+    row = tRow<gcDoEntityApplyRigidBodyImpulse>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoEntityApplyRigidBodyImpulse>(o);
+            x.m_nForce = 1;
+            x.m_nLocation = gcDoEntityApplyRigidBodyImpulse::AT_NODE;
+            x.m_node = cName("Hand");
+            x.m_entity.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_MAP;
+            float n = 1.0f;
+            for (const gcValueRef* value : tImpulseValues(x))
+                const_cast<gcValueRef*>(value)->Set(tConst(o, n++));
+        },
+        "<Map>.ApplyForceAtHelper( Hand )", "<Map>.ApplyForceAtHelper( Hand )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoEntityApplyRigidBodyImpulse>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nForce);
+            block.WriteInt(x.m_nLocation);
+            x.m_node.Write(block);
+            x.m_entity.Write(file);
+            const std::vector<const gcValueRef*> values = tImpulseValues(x);
+            for (size_t i = 0; i < values.size() && (version >= 5 || i < 3); ++i)
+                tLayNode(block, values[i]->Get());
+            block.End();
+        });
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t) {
+        const auto& x = tAs<gcDoEntityApplyRigidBodyImpulse>(read);
+        const std::vector<const gcValueRef*> values = tImpulseValues(x);
+        for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(values[i]->Get() != nullptr, i < 3) << i;
+        EXPECT_EQ(x.m_magnitude.GetFloat(), 3.0f);
+        EXPECT_STREQ(x.m_node.c_str(), "Hand");
+        EXPECT_EQ(x.m_nForce, 1);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoEntityApplyRigidBodyImpulse>(o);
+        return std::vector<const cBase*>{&x.m_entity, &x.m_entity.m_Relation, x.m_heading.Get(),
+                                         x.m_pitch.Get(), x.m_magnitude.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoEntitySetAttractor>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoEntitySetAttractor>(o);
+            x.m_entity.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_MAP;
+            x.m_attractor.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_PARTICIPANT3;
+            x.m_node = cName("N");
+            x.m_nodeIndex.Set(tConst(o, 3.0f));
+        },
+        "<Map>.AttractTo( <Participant3>.N3 )", "<Map>.AttractTo( <Participant3>.N3 )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoEntitySetAttractor>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteInt(x.m_nOperation);
+            x.m_entity.Write(file);
+            x.m_attractor.Write(file);
+            x.m_node.Write(block);
+            tLayNode(block, x.m_nodeIndex.Get());
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoEntitySetAttractor>(o);
+        return std::vector<const cBase*>{&x.m_entity, &x.m_entity.m_Relation, &x.m_attractor,
+                                         &x.m_attractor.m_Relation, x.m_nodeIndex.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoEntitySetCollisionMask>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoEntitySetCollisionMask>(o);
+            x.m_mask = eCollisionMask(static_cast<int32_t>(0x80000005u));
+            x.m_nCopy = 1;
+            x.m_entity.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_MAP;
+            x.m_source.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_PARTICIPANT3;
+        },
+        "<Map>.SetCollisionMask( <Participant3> )", "<Map>.SetCollisionMask( <Participant3> )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoEntitySetCollisionMask>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            block.WriteU32(x.m_mask.Get());
+            block.WriteInt(x.m_nCopy);
+            x.m_entity.Write(file);
+            x.m_source.Write(file);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoEntitySetCollisionMask>(o);
+        return std::vector<const cBase*>{&x.m_entity, &x.m_entity.m_Relation, &x.m_source,
+                                         &x.m_source.m_Relation};
+    };
+    rows.push_back(row);
+}
