@@ -3,6 +3,8 @@
 // whose helpers it uses.
 
 #include "gcgamecore/gcaction/gcdoentityapplyrigidbodyimpulse.h"
+#include "gcgamecore/gcaction/gcdoentityplayanimation.h"
+#include "gcgamecore/gcaction/gcdoentityplaypartialbodyanimation.h"
 #include "gcgamecore/gcaction/gcdoentitysetattractor.h"
 #include "gcgamecore/gcaction/gcdoentitysetcollisionmask.h"
 #include "gcgamecore/gcaction/gcdophysicsop.h"
@@ -125,6 +127,64 @@ inline void tPhysicsRows(std::vector<tActionRow>& rows) {
         const auto& x = tAs<gcDoEntitySetCollisionMask>(o);
         return std::vector<const cBase*>{&x.m_entity, &x.m_entity.m_Relation, &x.m_source,
                                          &x.m_source.m_Relation};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoEntityPlayAnimation>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoEntityPlayAnimation>(o);
+            x.m_entity.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_MAP;
+            x.m_animation.m_Selection.m_nKind = gcDesiredEnumerationEntry::ENUMSEL_FRAMEENTRY2;
+            x.m_nCustom = 1;
+            x.m_customAnimation.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+            x.m_startOffset.Set(tConst(o, 2.0f));
+        },
+        "<Map>.PlayCustomAnimation( Entity Custom Animation( ?\?\? ), offset[2] )",
+        "<Map>.PlayCustomAnimation( Entity Custom Animation( ?\?\? ), offset[2] )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoEntityPlayAnimation>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_entity.Write(file);
+            x.m_animation.Write(file);
+            block.WriteInt(x.m_nCustom);
+            x.m_customAnimation.Write(file);
+            cWriteBlock value(file, 1);
+            tLayNode(value, x.m_startOffset.Get());
+            value.End();
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoEntityPlayAnimation>(o);
+        return std::vector<const cBase*>{&x.m_entity, &x.m_entity.m_Relation, &x.m_animation,
+                                         &x.m_customAnimation, x.m_startOffset.Get()};
+    };
+    rows.push_back(row);
+
+    row = tRow<gcDoEntityPlayPartialBodyAnimation>(
+        [](cBase& o) {
+            auto& x = tAs<gcDoEntityPlayPartialBodyAnimation>(o);
+            x.m_entity.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_MAP;
+            x.m_controller.m_Selection.m_nKind = gcDesiredEnumerationEntry::ENUMSEL_FRAMEENTRY1;
+            x.m_animation.m_Selection.m_nKind = gcDesiredEnumerationEntry::ENUMSEL_FRAMEENTRY2;
+            x.m_customAnimation.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+        },
+        "<Map>.PlayPartialBodyAnimation( ?\?\?, ?\?\? )", "<Map>.PlayPartialBodyAnimation( ?\?\?, ?\?\? )",
+        [](cFile& file, const cBase& o, uint32_t version) {
+            const auto& x = tAs<gcDoEntityPlayPartialBodyAnimation>(o);
+            cWriteBlock block(file, version);
+            tLayAction(file);
+            x.m_entity.Write(file);
+            x.m_controller.Write(file);
+            x.m_animation.Write(file);
+            block.WriteInt(x.m_nCustom);
+            x.m_customAnimation.Write(file);
+            block.End();
+        });
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<gcDoEntityPlayPartialBodyAnimation>(o);
+        return std::vector<const cBase*>{&x.m_entity, &x.m_entity.m_Relation, &x.m_controller, &x.m_animation,
+                                         &x.m_customAnimation};
     };
     rows.push_back(row);
 }

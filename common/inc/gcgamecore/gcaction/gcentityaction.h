@@ -12,6 +12,8 @@
 
 class eDynamicModel;
 class ePhysicsController;
+class gcDesiredEnumerationEntry;
+class gcDesiredObject;
 class gcEntity;
 
 struct gcEntityAction {
@@ -33,6 +35,10 @@ struct gcEntityAction {
 #if !defined(KG_FINAL)
     // The name's text and the index value's line (when present), behind "." when that is not empty.
     static void DescribeNode(cTextWriter& text, const cName& name, const gcValueRef& index);
+    // What an animation or attack action plays: the custom object in function style when the
+    // custom flag is set, else the entry's text.
+    static void DescribeChoice(cTextWriter& text, bool custom, const gcDesiredEnumerationEntry& entry,
+                               const gcDesiredObject& customObject);
 #endif
 
     // Handles of the entities of the current map's group, then of loaded region 0 and region 1,

@@ -8,6 +8,8 @@
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcregion.h"
+#include "gcgamecore/gcscript/gcdesiredenumerationentry.h"
+#include "gcgamecore/gcscript/gcdesiredobject.h"
 
 float gcEntityAction::Number(const gcValueRef& value) {
     const float result = value.GetFloat();
@@ -51,6 +53,14 @@ void gcEntityAction::DescribeNode(cTextWriter& text, const cName& name, const gc
     if (node[0] == '\0') return;
     text.Append(".");
     text.Append(node);
+}
+
+void gcEntityAction::DescribeChoice(cTextWriter& text, bool custom, const gcDesiredEnumerationEntry& entry,
+                                    const gcDesiredObject& customObject) {
+    if (custom)
+        customObject.DescribeAs(text, true);
+    else
+        entry.Describe(text);
 }
 #endif
 
