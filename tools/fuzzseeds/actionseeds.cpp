@@ -27,17 +27,17 @@
 #include "gcgamecore/gcaction/gcdolobbyscoreboardop.h"
 #include "gcgamecore/gcaction/gcdolobbyuserop.h"
 #include "gcgamecore/gcaction/gcdolog.h"
+#include "gcgamecore/gcaction/gcdomouseop.h"
 #include "gcgamecore/gcaction/gcdonetworkop.h"
 #include "gcgamecore/gcaction/gcdoobjectload.h"
-#include "gcgamecore/gcaction/gcdomouseop.h"
 #include "gcgamecore/gcaction/gcdoplay2dsound.h"
 #include "gcgamecore/gcaction/gcdoplaycinematic.h"
-#include "gcgamecore/gcaction/gcdoplaymovie.h"
 #include "gcgamecore/gcaction/gcdoplayerassigncontroller.h"
 #include "gcgamecore/gcaction/gcdoplayersetavataroffset.h"
 #include "gcgamecore/gcaction/gcdoplayersetentity.h"
 #include "gcgamecore/gcaction/gcdoplayersetviewport.h"
 #include "gcgamecore/gcaction/gcdoplayerwarp.h"
+#include "gcgamecore/gcaction/gcdoplaymovie.h"
 #include "gcgamecore/gcaction/gcdoportalactivate.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
 #include "gcgamecore/gcaction/gcdosavegameop.h"
@@ -74,6 +74,7 @@
 #include "gcgamecore/gcaction/gcvalcaserange.h"
 #include "gcgamecore/gcentity/gcdesiredentity.h"
 #include "gcgamecore/gcentity/gcdesiredeventparams.h"
+#include "worldactionseeds.h"
 
 namespace {
 
@@ -380,4 +381,5 @@ FUZZ_SEEDS(gcgamecore_actions) {
     for (int i = 0; i < gcDoUISendMessage::MAX_PARAMS; i += 2) send->m_params.SetAt(i, Range(send));
     send->m_pEventParams.Set(SeedMake<gcDesiredEventParams>(send));
     add(send);
+    for (gcExpression* object : WorldActionSeeds()) add(object);
 }
