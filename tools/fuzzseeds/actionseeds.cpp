@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fuzzseeds.h"
+#include "worldactionseeds.h"
 #include "gcgamecore/gcaction/gcdobreak.h"
 #include "gcgamecore/gcaction/gcdocamerafollowentity.h"
 #include "gcgamecore/gcaction/gcdocameralookfromentitynode.h"
@@ -27,17 +28,17 @@
 #include "gcgamecore/gcaction/gcdolobbyscoreboardop.h"
 #include "gcgamecore/gcaction/gcdolobbyuserop.h"
 #include "gcgamecore/gcaction/gcdolog.h"
-#include "gcgamecore/gcaction/gcdomouseop.h"
 #include "gcgamecore/gcaction/gcdonetworkop.h"
 #include "gcgamecore/gcaction/gcdoobjectload.h"
+#include "gcgamecore/gcaction/gcdomouseop.h"
 #include "gcgamecore/gcaction/gcdoplay2dsound.h"
 #include "gcgamecore/gcaction/gcdoplaycinematic.h"
+#include "gcgamecore/gcaction/gcdoplaymovie.h"
 #include "gcgamecore/gcaction/gcdoplayerassigncontroller.h"
 #include "gcgamecore/gcaction/gcdoplayersetavataroffset.h"
 #include "gcgamecore/gcaction/gcdoplayersetentity.h"
 #include "gcgamecore/gcaction/gcdoplayersetviewport.h"
 #include "gcgamecore/gcaction/gcdoplayerwarp.h"
-#include "gcgamecore/gcaction/gcdoplaymovie.h"
 #include "gcgamecore/gcaction/gcdoportalactivate.h"
 #include "gcgamecore/gcaction/gcdoreturn.h"
 #include "gcgamecore/gcaction/gcdosavegameop.h"
@@ -74,7 +75,6 @@
 #include "gcgamecore/gcaction/gcvalcaserange.h"
 #include "gcgamecore/gcentity/gcdesiredentity.h"
 #include "gcgamecore/gcentity/gcdesiredeventparams.h"
-#include "worldactionseeds.h"
 
 namespace {
 
