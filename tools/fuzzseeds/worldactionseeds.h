@@ -3,7 +3,6 @@
 // actions' target: each with its references and values present, the values in the plain owned form
 // (the physics actions) and in the block form (the start offset).
 
-#if !defined(KG_FINAL)
 #include <vector>
 
 #include "fuzzseeds.h"
@@ -44,4 +43,3 @@ inline std::vector<gcExpression*> WorldActionSeeds() {
     physics->m_value.Set(value(physics));
     return {impulse, play, partial, attractor, mask, physics};
 }
-#endif

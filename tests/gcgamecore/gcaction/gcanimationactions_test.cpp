@@ -230,16 +230,7 @@ TEST_F(AnimationActionTest, AnOffsetBlockOfAnotherVersionIsSkipped) {
     {
         cFile file;
         ASSERT_TRUE(file.Create(path.c_str()));
-        cWriteBlock block(file, gcDoEntityPlayAnimation::VERSION);
-        tLayAction(file);
-        written.m_entity.Write(file);
-        written.m_animation.Write(file);
-        block.WriteInt(written.m_nCustom);
-        written.m_customAnimation.Write(file);
-        cWriteBlock value(file, 2);
-        tLayNode(value, written.m_startOffset.Get());
-        value.End();
-        block.End();
+        tLayPlay(file, written, gcDoEntityPlayAnimation::VERSION, 2);
         cWriteBlock trailer(file, 1);
         trailer.WriteU32(0x7A11E400);
         trailer.End();

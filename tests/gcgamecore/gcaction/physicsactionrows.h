@@ -15,6 +15,21 @@ inline std::vector<const gcValueRef*> tImpulseValues(const gcDoEntityApplyRigidB
             &x.m_angularMagnitude, &x.m_linearX, &x.m_linearY,   &x.m_linearZ};
 }
 
+// The whole-body play's record, its start offset in a value block of the block version.
+inline void tLayPlay(cFile& file, const gcDoEntityPlayAnimation& x, uint32_t version,
+                     uint32_t valueBlock = 1) {
+    cWriteBlock block(file, version);
+    tLayAction(file);
+    x.m_entity.Write(file);
+    x.m_animation.Write(file);
+    block.WriteInt(x.m_nCustom);
+    x.m_customAnimation.Write(file);
+    cWriteBlock value(file, valueBlock);
+    tLayNode(value, x.m_startOffset.Get());
+    value.End();
+    block.End();
+}
+
 inline void tPhysicsRows(std::vector<tActionRow>& rows) {
     tActionRow row = tRow<gcDoPhysicsOp>(
         [](cBase& o) {
@@ -142,17 +157,7 @@ inline void tPhysicsRows(std::vector<tActionRow>& rows) {
         "<Map>.PlayCustomAnimation( Entity Custom Animation( ?\?\? ), offset[2] )",
         "<Map>.PlayCustomAnimation( Entity Custom Animation( ?\?\? ), offset[2] )",
         [](cFile& file, const cBase& o, uint32_t version) {
-            const auto& x = tAs<gcDoEntityPlayAnimation>(o);
-            cWriteBlock block(file, version);
-            tLayAction(file);
-            x.m_entity.Write(file);
-            x.m_animation.Write(file);
-            block.WriteInt(x.m_nCustom);
-            x.m_customAnimation.Write(file);
-            cWriteBlock value(file, 1);
-            tLayNode(value, x.m_startOffset.Get());
-            value.End();
-            block.End();
+            tLayPlay(file, tAs<gcDoEntityPlayAnimation>(o), version);
         });
     row.m_pVisits = [](const cBase& o) {
         const auto& x = tAs<gcDoEntityPlayAnimation>(o);

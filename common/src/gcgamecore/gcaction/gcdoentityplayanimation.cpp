@@ -9,6 +9,7 @@
 #include "gcgamecore/gcentity/gcentitycontroller.h"
 #include "gcgamecore/gcentity/gcentitycontrollertemplate.h"
 #include "gcgamecore/gcentity/gcentitycustomanimation.h"
+#include "gcgamecore/gcscript/gcenumeration.h"
 #include "gcgamecore/gcscript/gcenumerationentryref.h"
 
 cCLASS_STARTUP(gcDoEntityPlayAnimation);
