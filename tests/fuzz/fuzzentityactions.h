@@ -13,6 +13,8 @@
 #include "gcgamecore/gcaction/gcdoentityactivatepartialcontroller.h"
 #include "gcgamecore/gcaction/gcdoentityapplyrigidbodyimpulse.h"
 #include "gcgamecore/gcaction/gcdoentityattach.h"
+#include "gcgamecore/gcaction/gcdoentityattack.h"
+#include "gcgamecore/gcaction/gcdoentitypartialbodyattack.h"
 #include "gcgamecore/gcaction/gcdoentityplayanimation.h"
 #include "gcgamecore/gcaction/gcdoentityplaypartialbodyanimation.h"
 #include "gcgamecore/gcaction/gcdoentitysetattractor.h"
@@ -25,7 +27,7 @@ constexpr uint8_t FUZZ_ENTITY_ACTIONS_LOCATION = 0x1;
 constexpr uint8_t FUZZ_ENTITY_ACTIONS_CLIENT = 0x2;
 
 inline cType* FuzzEntityActionType(int index) {
-    switch (index % 11) {
+    switch (index % 13) {
         case 0:
             return gcDoEntitySpawn::Type();
         case 1:
@@ -46,7 +48,11 @@ inline cType* FuzzEntityActionType(int index) {
             return gcDoEntitySetAttractor::Type();
         case 9:
             return gcDoEntitySetCollisionMask::Type();
-        default:
+        case 10:
             return gcDoPhysicsOp::Type();
+        case 11:
+            return gcDoEntityAttack::Type();
+        default:
+            return gcDoEntityPartialBodyAttack::Type();
     }
 }

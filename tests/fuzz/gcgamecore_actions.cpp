@@ -31,6 +31,8 @@
 #include "gcgamecore/gcaction/gcdoconsoleop.h"
 #include "gcgamecore/gcaction/gcdodecalspawn.h"
 #include "gcgamecore/gcaction/gcdoentityapplyrigidbodyimpulse.h"
+#include "gcgamecore/gcaction/gcdoentityattack.h"
+#include "gcgamecore/gcaction/gcdoentitypartialbodyattack.h"
 #include "gcgamecore/gcaction/gcdoentityplayanimation.h"
 #include "gcgamecore/gcaction/gcdoentityplaypartialbodyanimation.h"
 #include "gcgamecore/gcaction/gcdoentitysendmessage.h"
@@ -188,7 +190,9 @@ cType* const* Classes(int& count) {
                                      gcDoEntityPlayPartialBodyAnimation::Type(),
                                      gcDoEntitySetAttractor::Type(),
                                      gcDoEntitySetCollisionMask::Type(),
-                                     gcDoPhysicsOp::Type()};
+                                     gcDoPhysicsOp::Type(),
+                                     gcDoEntityAttack::Type(),
+                                     gcDoEntityPartialBodyAttack::Type()};
     count = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));
     return s_types;
 }

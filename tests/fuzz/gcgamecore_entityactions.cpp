@@ -1,6 +1,6 @@
 // Fuzz target: records of the entity actions (spawn, activation, partial controllers, attachment,
-// decals, physics and animations), read one after another behind a valid object-file header and
-// run in a script over a small map: a template to spawn, an active placed entity "Gun" with
+// decals, physics, animations and attacks), read one after another behind a valid object-file
+// header and run in a script over a small map: a template to spawn, an active placed entity "Gun" with
 // "Crate" attached to it, an inactive "Idle", "Remote", which the server controls (another machine
 // when the input makes this one a client), and "Body", whose model's active physics controller
 // records what it is given and whose primary controller has an animation set over "Moves" (a

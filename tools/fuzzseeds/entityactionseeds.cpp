@@ -83,7 +83,7 @@ FUZZ_SEEDS(gcgamecore_entityactions) {
     seeds.Add("5_all", Input(FUZZ_ENTITY_ACTIONS_LOCATION, all));
     seeds.Add("6_all_client_without_location", Input(FUZZ_ENTITY_ACTIONS_CLIENT, all));
     for (const auto& record : all) delete record.second;
-    // The physics and animation actions, each alone, then together with and without a location.
+    // The physics, animation and attack actions, each alone, then together with and without a location.
     std::vector<std::pair<uint8_t, gcExpression*>> world;
     for (gcExpression* object : WorldActionSeeds()) world.push_back({uint8_t(5 + world.size()), object});
     for (const auto& record : world)
@@ -93,8 +93,9 @@ FUZZ_SEEDS(gcgamecore_entityactions) {
     for (size_t first : {size_t(0), half}) {
         const std::vector<std::pair<uint8_t, gcExpression*>> part(world.begin() + long(first),
                                                                   world.begin() + long(first + half));
-        seeds.Add(std::to_string(13 + first / half) + "_world", Input(FUZZ_ENTITY_ACTIONS_LOCATION, part));
-        seeds.Add(std::to_string(15 + first / half) + "_world_client_without_location",
+        const size_t next = 7 + world.size() + first / half;
+        seeds.Add(std::to_string(next) + "_world", Input(FUZZ_ENTITY_ACTIONS_LOCATION, part));
+        seeds.Add(std::to_string(next + 2) + "_world_client_without_location",
                   Input(FUZZ_ENTITY_ACTIONS_CLIENT, part));
     }
     for (const auto& record : world) delete record.second;

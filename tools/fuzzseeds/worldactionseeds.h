@@ -1,12 +1,14 @@
 #pragma once
-// Seed records of the physics and animation actions, shared by the actions' target and the entity
+// Seed records of the physics, animation and attack actions, shared by the actions' target and the entity
 // actions' target: each with its references and values present, the values in the plain owned form
-// (the physics actions) and in the block form (the start offset).
+// (the physics actions) and in the block form (the start offset and the branch).
 
 #include <vector>
 
 #include "fuzzseeds.h"
 #include "gcgamecore/gcaction/gcdoentityapplyrigidbodyimpulse.h"
+#include "gcgamecore/gcaction/gcdoentityattack.h"
+#include "gcgamecore/gcaction/gcdoentitypartialbodyattack.h"
 #include "gcgamecore/gcaction/gcdoentityplayanimation.h"
 #include "gcgamecore/gcaction/gcdoentityplaypartialbodyanimation.h"
 #include "gcgamecore/gcaction/gcdoentitysetattractor.h"
@@ -41,5 +43,11 @@ inline std::vector<gcExpression*> WorldActionSeeds() {
     auto* physics = SeedMake<gcDoPhysicsOp>();
     physics->m_nOperation = gcDoPhysicsOp::OP_GRAVITY;
     physics->m_value.Set(value(physics));
-    return {impulse, play, partial, attractor, mask, physics};
+    auto* attack = SeedMake<gcDoEntityAttack>();
+    attack->m_nOperation = gcDoEntityAttack::OP_CHAIN;
+    attack->m_branch.Set(value(attack));
+    auto* partialAttack = SeedMake<gcDoEntityPartialBodyAttack>();
+    partialAttack->m_nCustom = 1;
+    partialAttack->m_branch.Set(value(partialAttack));
+    return {impulse, play, partial, attractor, mask, physics, attack, partialAttack};
 }

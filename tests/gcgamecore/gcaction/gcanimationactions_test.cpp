@@ -32,7 +32,7 @@ namespace {
 
 constexpr float TICK = 1.0f / 600.0f;
 
-std::string Text(const gcExpression& action) {
+std::string PlayText(const gcExpression& action) {
     char buffer[256] = {};
     cTextWriter text(buffer, sizeof(buffer));
     action.Describe(text);
@@ -209,14 +209,15 @@ TEST_F(AnimationActionTest, EditorTexts) {
     partial.m_controller.m_Selection.m_Fixed = m_moves[LOOP];
     partial.m_animation.m_Selection.m_Fixed = m_moves[PUNCH];
     partial.m_customAnimation.m_Helper.m_hObject = m_pCustom;
-    EXPECT_EQ(Text(whole), "Crate.PlayAnimation( Moves.Punch )");
+    EXPECT_EQ(PlayText(whole), "Crate.PlayAnimation( Moves.Punch )");
     Offset(whole.m_startOffset, 0.5f);
-    EXPECT_EQ(Text(whole), "Crate.PlayAnimation( Moves.Punch, offset[0.500] )");
+    EXPECT_EQ(PlayText(whole), "Crate.PlayAnimation( Moves.Punch, offset[0.500] )");
     whole.m_nCustom = 1;
-    EXPECT_EQ(Text(whole), "Crate.PlayCustomAnimation( Entity Custom Animation( Uppercut ), offset[0.500] )");
-    EXPECT_EQ(Text(partial), "Crate.PlayPartialBodyAnimation( Moves.Loop, Moves.Punch )");
+    EXPECT_EQ(PlayText(whole),
+              "Crate.PlayCustomAnimation( Entity Custom Animation( Uppercut ), offset[0.500] )");
+    EXPECT_EQ(PlayText(partial), "Crate.PlayPartialBodyAnimation( Moves.Loop, Moves.Punch )");
     partial.m_nCustom = 1;
-    EXPECT_EQ(Text(partial),
+    EXPECT_EQ(PlayText(partial),
               "Crate.PlayPartialBodyCustomAnimation( Moves.Loop, Entity Custom Animation( Uppercut ) )");
 }
 

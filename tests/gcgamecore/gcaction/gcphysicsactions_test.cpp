@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float NOT_A_NUMBER = std::numeric_limits<float>::quiet_NaN();
 
 void ExpectNear(const mVector3& a, const mVector3& b, const char* what) {
     EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
@@ -121,7 +121,7 @@ TEST_F(PhysicsOpTest, GravityGoesToTheMapAndTheEngine) {
     EXPECT_EQ(Run(gcDoPhysicsOp::OP_GRAVITY, -9.8f), 1.0f);
     EXPECT_EQ(m_pMap->GetGravity(), mVector3(0.0f, 0.0f, -9.8f));
     EXPECT_FLOAT_EQ(physics->GetGravity(), 9.8f);
-    // A number that is none leaves no NaN in any body's gravity.
+    // A number that is none leaves no NOT_A_NUMBER in any body's gravity.
     EXPECT_EQ(Run(gcDoPhysicsOp::OP_GRAVITY, std::numeric_limits<float>::quiet_NaN()), 1.0f);
     EXPECT_EQ(m_pMap->GetGravity(), mVector3::Zero());
     EXPECT_EQ(physics->GetGravity(), 0.0f);
@@ -224,8 +224,8 @@ TEST_F(PhysicsEntityTest, PushesAtANode) {
         {0.0f, 0.0f, 4.0f, 0, "Missing", tRecordingPhysics::ADD_IMPULSE_AT_POINT, {5, 0, 0}, {0, 4, 0}},
         {0.0f, 0.0f, 4.0f, 0, "Root", tRecordingPhysics::ADD_IMPULSE_AT_POINT, {5, 0, 0}, {0, 4, 0}},
         // Numbers that are none push as 0.
-        {NaN, 0.0f, 4.0f, 0, "Hand", tRecordingPhysics::ADD_IMPULSE_AT_POINT, {5, 1, 0}, {0, 4, 0}},
-        {0.0f, 0.0f, NaN, 0, "Hand", tRecordingPhysics::ADD_IMPULSE_AT_POINT, {5, 1, 0}, {0, 0, 0}},
+        {NOT_A_NUMBER, 0.0f, 4.0f, 0, "Hand", tRecordingPhysics::ADD_IMPULSE_AT_POINT, {5, 1, 0}, {0, 4, 0}},
+        {0.0f, 0.0f, NOT_A_NUMBER, 0, "Hand", tRecordingPhysics::ADD_IMPULSE_AT_POINT, {5, 1, 0}, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.node) + " " + std::to_string(c.heading) + " " + std::to_string(c.pitch));

@@ -1,8 +1,12 @@
 #pragma once
-// The family table's rows of the physics and animation actions. Included by actionfamily.h,
+// The family table's rows of the physics, animation and attack actions. Included by actionfamily.h,
 // whose helpers it uses.
 
+#include <type_traits>
+
 #include "gcgamecore/gcaction/gcdoentityapplyrigidbodyimpulse.h"
+#include "gcgamecore/gcaction/gcdoentityattack.h"
+#include "gcgamecore/gcaction/gcdoentitypartialbodyattack.h"
 #include "gcgamecore/gcaction/gcdoentityplayanimation.h"
 #include "gcgamecore/gcaction/gcdoentityplaypartialbodyanimation.h"
 #include "gcgamecore/gcaction/gcdoentitysetattractor.h"
@@ -28,6 +32,61 @@ inline void tLayPlay(cFile& file, const gcDoEntityPlayAnimation& x, uint32_t ver
     tLayNode(value, x.m_startOffset.Get());
     value.End();
     block.End();
+}
+
+// An attack action's record: the custom attack's fields from version 4; the partial-body action's
+// controller entry after the operation.
+template <class X>
+void tLayAttack(cFile& file, const cBase& o, uint32_t version) {
+    const auto& x = tAs<X>(o);
+    cWriteBlock block(file, version);
+    tLayAction(file);
+    x.m_attacker.Write(file);
+    cWriteBlock branch(file, 1);
+    tLayNode(branch, x.m_branch.Get());
+    branch.End();
+    x.m_attack.Write(file);
+    block.WriteInt(x.m_nOperation);
+    if constexpr (std::is_same_v<X, gcDoEntityPartialBodyAttack>) x.m_controller.Write(file);
+    if (version >= 4) {
+        block.WriteInt(x.m_nCustom);
+        x.m_customAttack.Write(file);
+    }
+    block.End();
+}
+
+template <class X>
+tActionRow tAttackRow(const char* line) {
+    tActionRow row = tRow<X>(
+        [](cBase& o) {
+            auto& x = tAs<X>(o);
+            x.m_attacker.m_Helper.m_nKind = gcDesiredEntityHelper::KIND_MAP;
+            x.m_nCustom = 1;
+            x.m_attack.m_Selection.m_nKind = gcDesiredEnumerationEntry::ENUMSEL_FRAMEENTRY2;
+            x.m_customAttack.m_Helper.m_nKind = gcDesiredObjectHelper::KIND_PARTICIPANT1;
+            x.m_branch.Set(tConst(o, 1.0f));
+            x.m_nOperation = X::OP_CHAIN;
+            if constexpr (std::is_same_v<X, gcDoEntityPartialBodyAttack>)
+                x.m_controller.m_Selection.m_nKind = gcDesiredEnumerationEntry::ENUMSEL_FRAMEENTRY1;
+        },
+        line, line, &tLayAttack<X>);
+    // Version 3 takes the entry: no custom-attack flag and no custom attack.
+    row.m_pCheckOld = [](const cBase& read, const cBase&, uint32_t) {
+        const auto& x = tAs<X>(read);
+        EXPECT_EQ(x.m_nCustom, 0);
+        EXPECT_EQ(x.m_customAttack.m_Helper.m_nKind, gcDesiredObjectHelper::KIND_FIXED);
+        EXPECT_EQ(x.m_nOperation, X::OP_CHAIN);
+        EXPECT_EQ(x.m_branch.GetFloat(), 1.0f);
+        EXPECT_EQ(x.m_attack.m_Selection.m_nKind, gcDesiredEnumerationEntry::ENUMSEL_FRAMEENTRY2);
+    };
+    row.m_pVisits = [](const cBase& o) {
+        const auto& x = tAs<X>(o);
+        std::vector<const cBase*> out{&x.m_attacker, &x.m_attacker.m_Relation, &x.m_attack, x.m_branch.Get()};
+        if constexpr (std::is_same_v<X, gcDoEntityPartialBodyAttack>) out.push_back(&x.m_controller);
+        out.push_back(&x.m_customAttack);
+        return out;
+    };
+    return row;
 }
 
 inline void tPhysicsRows(std::vector<tActionRow>& rows) {
@@ -192,4 +251,9 @@ inline void tPhysicsRows(std::vector<tActionRow>& rows) {
                                          &x.m_customAnimation};
     };
     rows.push_back(row);
+
+    rows.push_back(
+        tAttackRow<gcDoEntityAttack>("<Map>.ChainAttack( Entity Custom Attack( ?\?\? ) ) in branch [1]"));
+    rows.push_back(tAttackRow<gcDoEntityPartialBodyAttack>(
+        "<Map>.ChainPartialBodyAttack( Entity Custom Attack( ?\?\? ) ) in branch [1]"));
 }

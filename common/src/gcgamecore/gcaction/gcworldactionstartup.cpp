@@ -19,6 +19,8 @@ constexpr cStartupFunc gcWORLD_ACTION_ROUTINES[] = {
     cSTARTUP_CLASS(gcDoEntityAttach),
     cSTARTUP_CLASS(gcDoEntitySpawn),
     cSTARTUP_CLASS(gcDoEntityApplyRigidBodyImpulse),
+    cSTARTUP_CLASS(gcDoEntityAttack),
+    cSTARTUP_CLASS(gcDoEntityPartialBodyAttack),
     cSTARTUP_CLASS(gcDoEntityPlayAnimation),
     cSTARTUP_CLASS(gcDoEntityPlayPartialBodyAnimation),
     cSTARTUP_CLASS(gcDoEntitySetAttractor),
