@@ -12,7 +12,7 @@ float gcDoEntityPartialBodyAttack::Execute() {
         return 0.0f;
     }
     if (!m_attacker.ResolveLocal(true)) return 0.0f;
-    // TODO(attacks): the attacker's partial-body controller of the entry and its attack-chain
+    // TODO(sub-geometries): the attacker's partial-body controller of the entry and its attack-chain
     // operations; until partial-body controllers exist no attacker has one.
     return 0.0f;
 }

@@ -16,7 +16,7 @@ cCLASS_STARTUP(gcDoEntityPlayAnimation);
 
 namespace {
 
-// TODO(custom animations): the configuration that the custom animation wraps; none until custom
+// TODO(sub-geometries): the configuration that the custom animation wraps; none until custom
 // animations hold one.
 gcEntityAnimationConfig* CustomConfig(const gcEntityCustomAnimation&) { return nullptr; }
 

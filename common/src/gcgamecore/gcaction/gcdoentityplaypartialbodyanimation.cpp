@@ -10,7 +10,7 @@ float gcDoEntityPlayPartialBodyAnimation::Execute() {
     const gcEntity* entity = m_entity.ResolveAs(true);
     if (!entity) return 0.0f;
     const cTime refused(1);
-    // TODO(partial controllers): the entity's partial-body controller of the entry, the
+    // TODO(sub-geometries): the entity's partial-body controller of the entry, the
     // configuration from its template or the custom animation, and its play time; until
     // partial-body controllers exist no entity has one.
     return refused.GetSeconds();
