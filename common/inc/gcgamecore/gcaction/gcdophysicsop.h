@@ -26,7 +26,8 @@ public:
 
     // The counts take the larger of 1 and the value's whole number; the gravity makes the map's
     // gravity vector (0, 0, v) and the engine's magnitude |v|. Without a physics world only the
-    // map's gravity changes. Always 1.0, also for a code without an operation.
+    // map's gravity changes. The value runs once, whatever the code. Always 1.0, also for a code
+    // without an operation.
     float Execute() override;
 #if !defined(KG_FINAL)
     // "Physics.???( <value> )".

@@ -4,9 +4,9 @@
 #include <iterator>
 
 #include "eengine/ephysics/ephysics.h"
-#include "gcgamecore/gcaction/gcentityaction.h"
 #include "gcgamecore/gcaction/gcoperationaction.h"
 #include "gcgamecore/gcgame/gcmap.h"
+#include "gcgamecore/gcscript/gcvalue.h"
 
 cCLASS_STARTUP(gcDoPhysicsOp);
 
@@ -17,13 +17,15 @@ namespace {
 // engine's settings then stay as they are.
 struct Args {
     ePhysics* pPhysics;
-    const gcValueRef& value;
+    // The value, evaluated once whatever the code.
+    float fValue;
 
-    int32_t Count() const { return gcValue::ToIndex(value.GetFloat()); }
+    int32_t Count() const { return gcValue::ToIndex(fValue); }
 };
 
 void SetGravity(Args& a) {
-    const float g = gcEntityAction::Number(a.value);
+    // No NaN or infinity reaches a body's gravity.
+    const float g = std::isfinite(a.fValue) ? a.fValue : 0.0f;
     if (gcMap* map = gcMap::Get()) map->SetGravity(mVector3(0.0f, 0.0f, g));
     if (a.pPhysics) a.pPhysics->SetGravity(std::fabs(g));
 }
@@ -43,7 +45,7 @@ constexpr gcOperationTable<Args, std::size(ROWS)> OPERATIONS(ROWS);
 }  // namespace physicsOp
 
 float gcDoPhysicsOp::Execute() {
-    physicsOp::Args args{ePhysics::Get(), m_value};
+    physicsOp::Args args{ePhysics::Get(), m_value.GetFloat()};
     return physicsOp::OPERATIONS.Run(m_nOperation, args, 1.0f);
 }
 
