@@ -36,6 +36,8 @@
 // 383, 387, 397   the trail test material, a stranger in a flare's images, spare (tests/eengine)
 // 326, 334   the redraw tests' material families (tests/eengine)
 // 374        the screen-effect tests' sub-rectangle texture (tests/eengine)
+// 347, 352   the physics actions' recording controller and its template (tests/gcgamecore, tests/fuzz)
+// 280, 373   the entity actions fuzz target's entity controller and its template (tests/fuzz)
 // 318, 336   the cinematic tests' event probe and channel value (tests/gcgamecore)
 // 528        the value family's counting value (tests/gcgamecore)
 // 451        the string-value tests' fixed text (tests/gcgamecore)
@@ -134,5 +136,9 @@ enum : int {
     TESTTYPE_LOBBYNAMETEXT = 622,
     TESTTYPE_UILISTSUBSCRIBER = 640,
     TESTTYPE_UILISTCELL = 641,
+    TESTTYPE_RECORDINGPHYSICS = 347,
+    TESTTYPE_RECORDINGPHYSICSTEMPLATE = 352,
+    TESTTYPE_FUZZENTITYCONTROLLER = 280,
+    TESTTYPE_FUZZENTITYCONTROLLERTEMPLATE = 373,
     TESTTYPE_LAST_VALID = 749,
 };

@@ -30,7 +30,14 @@
 #include "gcgamecore/gcaction/gcdochangestate.h"
 #include "gcgamecore/gcaction/gcdoconsoleop.h"
 #include "gcgamecore/gcaction/gcdodecalspawn.h"
+#include "gcgamecore/gcaction/gcdoentityapplyrigidbodyimpulse.h"
+#include "gcgamecore/gcaction/gcdoentityattack.h"
+#include "gcgamecore/gcaction/gcdoentitypartialbodyattack.h"
+#include "gcgamecore/gcaction/gcdoentityplayanimation.h"
+#include "gcgamecore/gcaction/gcdoentityplaypartialbodyanimation.h"
 #include "gcgamecore/gcaction/gcdoentitysendmessage.h"
+#include "gcgamecore/gcaction/gcdoentitysetattractor.h"
+#include "gcgamecore/gcaction/gcdoentitysetcollisionmask.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
 #include "gcgamecore/gcaction/gcdofunction.h"
 #include "gcgamecore/gcaction/gcdoinputop.h"
@@ -45,6 +52,7 @@
 #include "gcgamecore/gcaction/gcdolog.h"
 #include "gcgamecore/gcaction/gcdonetworkop.h"
 #include "gcgamecore/gcaction/gcdoobjectload.h"
+#include "gcgamecore/gcaction/gcdophysicsop.h"
 #include "gcgamecore/gcaction/gcdomouseop.h"
 #include "gcgamecore/gcaction/gcdoplay2dsound.h"
 #include "gcgamecore/gcaction/gcdoplaycinematic.h"
@@ -176,7 +184,15 @@ cType* const* Classes(int& count) {
                                      gcDoUIWidgetForEach::Type(),
                                      gcDoUISetText::Type(),
                                      gcDoUIFade::Type(),
-                                     gcDoUISendMessage::Type()};
+                                     gcDoUISendMessage::Type(),
+                                     gcDoEntityApplyRigidBodyImpulse::Type(),
+                                     gcDoEntityPlayAnimation::Type(),
+                                     gcDoEntityPlayPartialBodyAnimation::Type(),
+                                     gcDoEntitySetAttractor::Type(),
+                                     gcDoEntitySetCollisionMask::Type(),
+                                     gcDoPhysicsOp::Type(),
+                                     gcDoEntityAttack::Type(),
+                                     gcDoEntityPartialBodyAttack::Type()};
     count = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));
     return s_types;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fuzzseeds.h"
+#include "worldactionseeds.h"
 #include "gcgamecore/gcaction/gcdobreak.h"
 #include "gcgamecore/gcaction/gcdocamerafollowentity.h"
 #include "gcgamecore/gcaction/gcdocameralookfromentitynode.h"
@@ -380,4 +381,5 @@ FUZZ_SEEDS(gcgamecore_actions) {
     for (int i = 0; i < gcDoUISendMessage::MAX_PARAMS; i += 2) send->m_params.SetAt(i, Range(send));
     send->m_pEventParams.Set(SeedMake<gcDesiredEventParams>(send));
     add(send);
+    for (gcExpression* object : WorldActionSeeds()) add(object);
 }

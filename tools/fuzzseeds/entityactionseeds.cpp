@@ -1,5 +1,5 @@
 // The seeds of the entity actions' target: one record of each class with its references and values
-// present, then one input holding all four entity actions, each written by its class's Write, with
+// present, then inputs holding several entity actions, each written by its class's Write, with
 // and without an event location (fuzzentityactions.h).
 
 #if !defined(KG_FINAL)
@@ -9,6 +9,7 @@
 #include "fuzz/fuzzentityactions.h"
 #include "fuzzseeds.h"
 #include "gcgamecore/gcaction/gcvalcaserange.h"
+#include "worldactionseeds.h"
 
 namespace {
 
@@ -82,5 +83,21 @@ FUZZ_SEEDS(gcgamecore_entityactions) {
     seeds.Add("5_all", Input(FUZZ_ENTITY_ACTIONS_LOCATION, all));
     seeds.Add("6_all_client_without_location", Input(FUZZ_ENTITY_ACTIONS_CLIENT, all));
     for (const auto& record : all) delete record.second;
+    // The physics, animation and attack actions, each alone, then together with and without a location.
+    std::vector<std::pair<uint8_t, gcExpression*>> world;
+    for (gcExpression* object : WorldActionSeeds()) world.push_back({uint8_t(5 + world.size()), object});
+    for (const auto& record : world)
+        seeds.Add(std::to_string(record.first + 2) + "_" + record.second->GetType()->GetTypeName(),
+                  Input(FUZZ_ENTITY_ACTIONS_LOCATION, {record}));
+    const size_t half = world.size() / 2;
+    for (size_t first : {size_t(0), half}) {
+        const std::vector<std::pair<uint8_t, gcExpression*>> part(world.begin() + long(first),
+                                                                  world.begin() + long(first + half));
+        const size_t next = 7 + world.size() + first / half;
+        seeds.Add(std::to_string(next) + "_world", Input(FUZZ_ENTITY_ACTIONS_LOCATION, part));
+        seeds.Add(std::to_string(next + 2) + "_world_client_without_location",
+                  Input(FUZZ_ENTITY_ACTIONS_CLIENT, part));
+    }
+    for (const auto& record : world) delete record.second;
 }
 #endif

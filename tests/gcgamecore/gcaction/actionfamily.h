@@ -1445,6 +1445,7 @@ inline void tCinematicRows(std::vector<tActionRow>& rows) {
     rows.push_back(row);
 }
 #include "gcgamecore/gcaction/entityactionrows.h"
+#include "gcgamecore/gcaction/physicsactionrows.h"
 
 // Save games, object loads, the lobby, the network, the console and stats tracking.
 inline tStringConst* tText(cBase& owner, const char16_t* text) {
@@ -2484,6 +2485,7 @@ inline const std::vector<tActionRow>& tActionRows() {
         tInterfaceRows(rows);
         tWidgetRows(rows);
         tEntityRows(rows);
+        tPhysicsRows(rows);
         return rows;
     }();
     return s_rows;

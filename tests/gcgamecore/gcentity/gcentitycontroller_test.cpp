@@ -276,6 +276,8 @@ TEST_F(ControllerTest, PlayAnimationAnswersTheTimeLeft) {
         {"looping", 1200, true, 0, 0, -600},
         {"blend margin", 1200, false, 0, 100, 1020},
         {"at the end", 1200, false, gcEntityAnimationConfig::EACF_COMPLETE_AT_END, 100, 1100},
+        {"a negative start counts as 0", 1200, false, gcEntityAnimationConfig::EACF_COMPLETE_AT_END, -600,
+         1200},
         {"never below 0", 100, false, 0, 50, 0},
     };
     for (const Case& c : cases) {

@@ -10,6 +10,10 @@
 #include "ccore/ctime.h"
 #include "gcgamecore/gcscript/gcvalueref.h"
 
+class eDynamicModel;
+class ePhysicsController;
+class gcDesiredEnumerationEntry;
+class gcDesiredObject;
 class gcEntity;
 
 struct gcEntityAction {
@@ -24,9 +28,17 @@ struct gcEntityAction {
     // "%s%i" of the name and the index's whole number when the index value is present, else the
     // name; longer than 19 characters is cut with the name-length warning.
     static cName BuildNodeName(const cName& name, const gcValueRef& index);
+    // The entity's geometry when it is a dynamic model, and that model's active physics
+    // controller; null for none.
+    static eDynamicModel* Model(const gcEntity& entity);
+    static ePhysicsController* PhysicsBody(const gcEntity& entity);
 #if !defined(KG_FINAL)
     // The name's text and the index value's line (when present), behind "." when that is not empty.
     static void DescribeNode(cTextWriter& text, const cName& name, const gcValueRef& index);
+    // What an animation or attack action plays: the custom object in function style when the
+    // custom flag is set, else the entry's text.
+    static void DescribeChoice(cTextWriter& text, bool custom, const gcDesiredEnumerationEntry& entry,
+                               const gcDesiredObject& customObject);
 #endif
 
     // Handles of the entities of the current map's group, then of loaded region 0 and region 1,

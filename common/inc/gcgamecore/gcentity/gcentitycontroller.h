@@ -114,7 +114,8 @@ public:
 
     // Requests the configuration from the start time (a repeated request keeps its first start);
     // the time left until it ends less the blend margin, never below 0, or LOOPING_TICKS for a
-    // looping one. Without a configuration or its animation: asserts, changes nothing and answers 0.
+    // looping one. A negative start (from the beginning, without matching phases) counts as 0. Without a
+    // configuration or its animation: asserts, changes nothing and answers 0.
     cTime PlayAnimation(gcEntityAnimationConfig* config, cTime start, bool resetAttack);
     // The configuration transition and the animation events of one step.
     void UpdateAnimation(cTime dt);

@@ -2,11 +2,15 @@
 
 #include <cmath>
 
+#include "ccore/cdynamiccast.h"
 #include "ccore/cgroup.h"
+#include "eengine/emodels/edynamicmodel.h"
 #include "gcgamecore/gcentity/gcentity.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcgame/gcregion.h"
 #include "gcgamecore/gcvalue/gcvalentityhelper.h"
+#include "gcgamecore/gcscript/gcdesiredenumerationentry.h"
+#include "gcgamecore/gcscript/gcdesiredobject.h"
 
 float gcEntityAction::Number(const gcValueRef& value) {
     const float result = value.GetFloat();
@@ -29,9 +33,26 @@ cName gcEntityAction::BuildNodeName(const cName& name, const gcValueRef& index) 
     return gcValEntityHelper::BuildNodeName(name, index);
 }
 
+eDynamicModel* gcEntityAction::Model(const gcEntity& entity) {
+    return DynamicCast<eDynamicModel>(entity.GetGeom());
+}
+
+ePhysicsController* gcEntityAction::PhysicsBody(const gcEntity& entity) {
+    eDynamicModel* model = Model(entity);
+    return model ? model->GetPhysicsController() : nullptr;
+}
+
 #if !defined(KG_FINAL)
 void gcEntityAction::DescribeNode(cTextWriter& text, const cName& name, const gcValueRef& index) {
     gcValEntityHelper::DescribeNode(text, name, index);
+}
+
+void gcEntityAction::DescribeChoice(cTextWriter& text, bool custom, const gcDesiredEnumerationEntry& entry,
+                                    const gcDesiredObject& customObject) {
+    if (custom)
+        customObject.DescribeAs(text, true);
+    else
+        entry.Describe(text);
 }
 #endif
 

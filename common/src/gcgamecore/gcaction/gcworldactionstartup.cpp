@@ -18,6 +18,14 @@ constexpr cStartupFunc gcWORLD_ACTION_ROUTINES[] = {
     cSTARTUP_CLASS(gcDoEntityActivatePartialController),
     cSTARTUP_CLASS(gcDoEntityAttach),
     cSTARTUP_CLASS(gcDoEntitySpawn),
+    cSTARTUP_CLASS(gcDoEntityApplyRigidBodyImpulse),
+    cSTARTUP_CLASS(gcDoEntityAttack),
+    cSTARTUP_CLASS(gcDoEntityPartialBodyAttack),
+    cSTARTUP_CLASS(gcDoEntityPlayAnimation),
+    cSTARTUP_CLASS(gcDoEntityPlayPartialBodyAnimation),
+    cSTARTUP_CLASS(gcDoEntitySetAttractor),
+    cSTARTUP_CLASS(gcDoEntitySetCollisionMask),
+    cSTARTUP_CLASS(gcDoPhysicsOp),
 };
 // clang-format on
 constinit const cStartupList gcStartup::WORLD_ACTIONS =

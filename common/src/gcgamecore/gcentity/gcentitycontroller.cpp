@@ -147,8 +147,9 @@ cTime gcEntityController::PlayAnimation(gcEntityAnimationConfig* config, cTime s
     const eAnimation* animation = config->m_hAnimation.Get();
     if (!animation) return cTime(0);
     if (animation->m_bLooping) return cTime(LOOPING_TICKS);
-    const int32_t left =
-        animation->GetLength().GetTicks() - config->GetBlendOut().GetTicks() - start.GetTicks();
+    // A negative start plays from the beginning without taking over the phase: it counts as 0.
+    const int32_t started = start.GetTicks() > 0 ? start.GetTicks() : 0;
+    const int32_t left = animation->GetLength().GetTicks() - config->GetBlendOut().GetTicks() - started;
     return cTime(left > 0 ? left : 0);
 }
 
