@@ -3,10 +3,11 @@
 // class at the version the input gives, or an entity template is read with its configurations. A
 // configuration then takes the geometry template of its class and goes into an entity template;
 // a controller's class brings its configuration. An entity of that template runs its passes,
-// reads its slots' replication groups from the input's last bytes, and runs its passes again. Invariants: no
-// read outside the file, only the accepted versions read, the reader ends behind the block (the trailer reads
-// back), no fade or model scale becomes NaN or infinite, and once the objects are gone the pools hold what
-// they held before. Runs in CI: 400
+// reads its slots' replication groups from the input's last bytes, and runs its passes again.
+// Invariants: no read outside the file, only the accepted versions read, the reader ends behind the
+// block (the trailer reads back), no fade or model scale becomes NaN or infinite, and once the
+// objects are gone the pools hold what they held before.
+// Runs in CI: 400
 
 #include <cmath>
 #include <cstdint>

@@ -128,6 +128,8 @@ void RunList(gcUIWidgetList& list, uint8_t steps, const uint8_t* bytes, size_t c
         ui.DestroyPendingDialogs();
     }
     list.Unlink();
+    // The list and its cells outlive the dialog they visited: none may keep pointing at it.
+    list.SetDialog(nullptr);
     FuzzDestroy(Pool(), dialog);
 }
 
