@@ -9,8 +9,10 @@
 #include "gcgamecore/gcaction/gcentityaction.h"
 #include "gcgamecore/gcentity/gcdesiredcustomattack.h"
 #include "gcgamecore/gcentity/gcdesiredentity.h"
+#include "gcgamecore/gcentity/gcentityattackstate.h"
 #include "gcgamecore/gcscript/gcaction.h"
 #include "gcgamecore/gcscript/gcdesiredenumerationentry.h"
+#include "gcgamecore/gcscript/gcenumerationentryref.h"
 #include "gcgamecore/gcscript/gcexpressiont.h"
 #include "gcgamecore/gcscript/gcvalueref.h"
 
@@ -51,6 +53,21 @@ public:
     }
 #endif
 
+protected:
+    // The attack to start or chain: with the custom-attack flag the custom attack's (none when it
+    // resolves to nothing or holds none), else what find answers for the entry.
+    template <class Find>
+    gcEntityAttack* FindAttack(Find find) const {
+        if (m_nCustom) {
+            gcEntityCustomAttack* custom = m_customAttack.ResolveAs(true);
+            return custom ? gcEntityAttackState::GetCustomAttack(custom) : nullptr;
+        }
+        gcEnumerationEntryRef entry;
+        m_attack.Resolve(entry);
+        return find(entry);
+    }
+
+public:
     gcDesiredEntity m_attacker{this};
     int32_t m_nCustom = 0;
     gcDesiredEnumerationEntry m_attack{this};
