@@ -12,22 +12,10 @@ float gcDoEntityAttack::Execute() {
     gcEntity* attacker = m_attacker.ResolveLocal(true);
     gcEntityController* controller = attacker ? attacker->GetPrimaryController() : nullptr;
     if (!controller) return 0.0f;
-    if (m_nOperation == OP_END_CHAIN) {
-        controller->EndAttackChain(branch);
-        return 1.0f;
-    }
     const gcEntityControllerTemplate* controllerTemplate = controller->GetTemplate();
-    gcEntityAttack* attack = FindAttack([controllerTemplate](const gcEnumerationEntryRef& entry) {
-        return controllerTemplate ? controllerTemplate->FindAttack(entry) : nullptr;
-    });
-    if (!attack) {
-        gcEntity::Report("EntityAttack attempted to start an invalid attack for entity [%s]",
-                         attacker->GetName());
-        return 0.0f;
-    }
-    if (m_nOperation == OP_CHAIN) {
-        controller->ChainAttack(attack, branch);
-        return 1.0f;
-    }
-    return controller->BeginAttack(attack, m_nOperation == OP_FORCE_BEGIN).GetSeconds();
+    return Apply(*attacker, *controller, branch,
+                 "EntityAttack attempted to start an invalid attack for entity [%s]",
+                 [controllerTemplate](const gcEnumerationEntryRef& entry) {
+                     return controllerTemplate ? controllerTemplate->FindAttack(entry) : nullptr;
+                 });
 }

@@ -19,21 +19,7 @@ float gcDoEntityPartialBodyAttack::Execute() {
     auto* controller = static_cast<gcPartialBodyController*>(
         attacker->GetPartialController(entry, nullptr, gcPartialBodyController::Type(), true));
     if (!controller) return 0.0f;
-    if (m_nOperation == OP_END_CHAIN) {
-        controller->EndAttackChain(branch);
-        return 1.0f;
-    }
-    gcEntityAttack* attack =
-        FindAttack([controller](const gcEnumerationEntryRef& name) { return controller->FindAttack(name); });
-    if (!attack) {
-        gcEntity::Report("EntityAttack attempted to start an invalid partial-body attack for entity [%s]",
-                         attacker->GetName());
-        return 0.0f;
-    }
-    if (m_nOperation == OP_CHAIN) {
-        controller->ChainAttack(attack, branch);
-        return 1.0f;
-    }
-    controller->SetActive(true);
-    return controller->BeginAttack(attack, m_nOperation == OP_FORCE_BEGIN).GetSeconds();
+    return Apply(*attacker, *controller, branch,
+                 "EntityAttack attempted to start an invalid partial-body attack for entity [%s]",
+                 [controller](const gcEnumerationEntryRef& name) { return controller->FindAttack(name); });
 }
