@@ -10,6 +10,7 @@
 #include "gcgamecore/gcentity/gcdesiredentity.h"
 #include "gcgamecore/gcscript/gcaction.h"
 #include "gcgamecore/gcscript/gcdesiredenumerationentry.h"
+#include "gcgamecore/gcscript/gcenumerationentryref.h"
 #include "gcgamecore/gcscript/gcexpressiont.h"
 #include "gcgamecore/gcscript/gcvalueref.h"
 
@@ -48,9 +49,22 @@ public:
 
     struct Record;
 
-private:
-    // The configuration to play, with an animation; null after the report.
-    gcEntityAnimationConfig* FindConfig(const gcEntity& entity, const gcEntityController& controller) const;
+    // The reports of a configuration that cannot be played: no entry, the entry's configuration
+    // missing ("[%s.%s]" with the entry's text), no custom animation, the custom animation's
+    // configuration missing ("[%s]" with its name).
+    struct MissingTexts {
+        const char* entry;
+        const char* entryConfig;
+        const char* custom;
+        const char* customConfig;
+    };
+    // The configuration (with an animation) of the custom animation or of the entry through
+    // find (context, entry); null after the report.
+    using FindFunc = gcEntityAnimationConfig* (*)(const void* context, const gcEnumerationEntryRef& entry);
+    static gcEntityAnimationConfig* FindConfig(const gcEntity& entity, bool custom,
+                                               const gcDesiredEnumerationEntry& animation,
+                                               const gcDesiredCustomAnimation& customAnimation,
+                                               const MissingTexts& texts, FindFunc find, const void* context);
 };
 
 struct gcDoEntityPlayAnimation::Record

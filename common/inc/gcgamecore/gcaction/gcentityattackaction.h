@@ -4,15 +4,21 @@
 // gives (Class::TEXTS: the prefixes of begin, chain, end of chain and forced begin).
 
 #include <cstdint>
+#include <type_traits>
 
 #include "ccore/ctextwriter.h"
 #include "gcgamecore/gcaction/gcentityaction.h"
 #include "gcgamecore/gcentity/gcdesiredcustomattack.h"
 #include "gcgamecore/gcentity/gcdesiredentity.h"
+#include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcentity/gcentityattackstate.h"
 #include "gcgamecore/gcscript/gcaction.h"
 #include "gcgamecore/gcscript/gcdesiredenumerationentry.h"
+#include "gcgamecore/gcscript/gcenumerationentryref.h"
 #include "gcgamecore/gcscript/gcexpressiont.h"
 #include "gcgamecore/gcscript/gcvalueref.h"
+
+class gcPartialEntityController;
 
 template <class Class>
 class gcEntityAttackActionT : public gcExpressionT<Class, gcAction> {
@@ -51,6 +57,44 @@ public:
     }
 #endif
 
+protected:
+    // The attack to start or chain: with the custom-attack flag the custom attack's (none when it
+    // resolves to nothing or holds none), else what find answers for the entry.
+    template <class Find>
+    gcEntityAttack* FindAttack(Find find) const {
+        if (m_nCustom) {
+            gcEntityCustomAttack* custom = m_customAttack.ResolveAs(true);
+            return custom ? gcEntityAttackState::GetCustomAttack(custom) : nullptr;
+        }
+        gcEnumerationEntryRef entry;
+        m_attack.Resolve(entry);
+        return find(entry);
+    }
+
+    // The operation on the attacker's controller (whole- or partial-body): an end of chain and a
+    // chain answer 1.0, a begin the controller's time; an attack that cannot be found is reported
+    // with invalid and answers 0.0. A partial-body controller is activated before a begin.
+    template <class Controller, class Find>
+    float Apply(const gcEntity& attacker, Controller& controller, int32_t branch, const char* invalid,
+                Find find) const {
+        if (m_nOperation == OP_END_CHAIN) {
+            controller.EndAttackChain(branch);
+            return 1.0f;
+        }
+        gcEntityAttack* attack = FindAttack(find);
+        if (!attack) {
+            gcEntity::Report(invalid, attacker.GetName());
+            return 0.0f;
+        }
+        if (m_nOperation == OP_CHAIN) {
+            controller.ChainAttack(attack, branch);
+            return 1.0f;
+        }
+        if constexpr (std::is_base_of_v<gcPartialEntityController, Controller>) controller.SetActive(true);
+        return controller.BeginAttack(attack, m_nOperation == OP_FORCE_BEGIN).GetSeconds();
+    }
+
+public:
     gcDesiredEntity m_attacker{this};
     int32_t m_nCustom = 0;
     gcDesiredEnumerationEntry m_attack{this};

@@ -24,6 +24,7 @@ class cBitStreamWriter;
 class gcEntity;
 class gcEntityAnimationConfig;
 class gcEntityAnimationConfigSet;
+class gcEntityAttack;
 class gcEntityAttackState;
 class gcEntityControllerTemplate;
 class gcEvent;
@@ -117,6 +118,21 @@ public:
     // looping one. A negative start (from the beginning, without matching phases) counts as 0. Without a
     // configuration or its animation: asserts, changes nothing and answers 0.
     cTime PlayAnimation(gcEntityAnimationConfig* config, cTime start, bool resetAttack);
+    // Starts the attack on the attack state and plays its configuration from the start; the time
+    // PlayAnimation answers. Refused, one tick, without an attack state or, unless forced, while
+    // an attack runs.
+    cTime BeginAttack(gcEntityAttack* attack, bool force);
+    // The state's chain operations; nothing without a state or for a branch outside
+    // 0..MAX_BRANCHES-1 (in every build: the state only asserts it). A chain while nothing runs
+    // queues the attack and plays nothing; it starts at the next animation switch.
+    void ChainAttack(gcEntityAttack* attack, int branch);
+    void EndAttackChain(int branch);
+    // The attack-state steps both controller kinds share: the configuration to play, null when the
+    // begin is refused; whether the branch is one the state holds.
+    static gcEntityAnimationConfig* StartAttack(gcEntityAttackState* state, gcEntityAttack* attack,
+                                                bool force);
+    static void ChainAttack(gcEntityAttackState* state, gcEntityAttack* attack, int branch);
+    static void EndAttackChain(gcEntityAttackState* state, int branch);
     // The configuration transition and the animation events of one step.
     void UpdateAnimation(cTime dt);
     // Makes the model's physics controller of the type active (null: none); false, with the

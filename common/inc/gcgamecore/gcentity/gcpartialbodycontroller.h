@@ -8,8 +8,10 @@
 #include <cstdint>
 
 #include "gcgamecore/gcentity/gcpartialentitycontroller.h"
+#include "gcgamecore/gcscript/gcenumerationentryref.h"
 
 class gcEntityAnimationConfig;
+class gcEntityAttack;
 class gcEntityAttackState;
 class gcPartialBodyControllerTemplate;
 struct ePartialChannel;
@@ -40,6 +42,15 @@ public:
     // is cleared. The time until it completes: LOOPING_TICKS for a looping animation, else its
     // length less the default blend (none with flag 4), at least 0.
     cTime Play(gcEntityAnimationConfig* config, bool resetAttack);
+    // The attack operations of the whole-body controller on this controller's state; a started
+    // attack plays through Play.
+    cTime BeginAttack(gcEntityAttack* attack, bool force);
+    void ChainAttack(gcEntityAttack* attack, int branch);
+    void EndAttackChain(int branch);
+    // The attack of the entry in the template's attack sets; null when none.
+    gcEntityAttack* FindAttack(const gcEnumerationEntryRef& entry) const;
+    // The configuration of the entry in the template's animation sets; null when none.
+    gcEntityAnimationConfig* FindAnimationConfig(const gcEnumerationEntryRef& entry) const;
     // The base frame, the configuration switch and its events on the channel, the attack's
     // sphere positions and the weight.
     void Update(cTime dt) override;

@@ -1,16 +1,21 @@
 #include "gcgamecore/gcaction/gcdoentityattack.h"
 
 #include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcentity/gcentitycontroller.h"
+#include "gcgamecore/gcentity/gcentitycontrollertemplate.h"
+#include "gcgamecore/gcscript/gcvalue.h"
 
 cCLASS_STARTUP(gcDoEntityAttack);
 
 float gcDoEntityAttack::Execute() {
+    const int32_t branch = gcValue::ToIndex(m_branch.GetFloat());
     gcEntity* attacker = m_attacker.ResolveLocal(true);
-    if (!attacker || !attacker->GetPrimaryController()) return 0.0f;
-    // TODO(sub-geometries): the controller's attack-chain operations on the entry's or the custom attack's
-    // attack; until attacks exist no attack is found and no controller holds a chain to end.
-    if (m_nOperation == OP_END_CHAIN) return 1.0f;
-    gcEntity::Report("EntityAttack attempted to start an invalid attack for entity [%s]",
-                     attacker->GetName());
-    return 0.0f;
+    gcEntityController* controller = attacker ? attacker->GetPrimaryController() : nullptr;
+    if (!controller) return 0.0f;
+    const gcEntityControllerTemplate* controllerTemplate = controller->GetTemplate();
+    return Apply(*attacker, *controller, branch,
+                 "EntityAttack attempted to start an invalid attack for entity [%s]",
+                 [controllerTemplate](const gcEnumerationEntryRef& entry) {
+                     return controllerTemplate ? controllerTemplate->FindAttack(entry) : nullptr;
+                 });
 }

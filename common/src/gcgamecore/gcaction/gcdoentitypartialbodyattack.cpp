@@ -1,6 +1,7 @@
 #include "gcgamecore/gcaction/gcdoentitypartialbodyattack.h"
 
 #include "gcgamecore/gcentity/gcentity.h"
+#include "gcgamecore/gcentity/gcpartialbodycontroller.h"
 #include "gcgamecore/gcscript/gcvalue.h"
 
 cCLASS_STARTUP(gcDoEntityPartialBodyAttack);
@@ -11,8 +12,14 @@ float gcDoEntityPartialBodyAttack::Execute() {
         gcEntity::Report("EntityAttack chain [%i] out of range", branch);
         return 0.0f;
     }
-    if (!m_attacker.ResolveLocal(true)) return 0.0f;
-    // TODO(sub-geometries): the attacker's partial-body controller of the entry and its attack-chain
-    // operations; until partial-body controllers exist no attacker has one.
-    return 0.0f;
+    gcEntity* attacker = m_attacker.ResolveLocal(true);
+    if (!attacker) return 0.0f;
+    gcEnumerationEntryRef entry;
+    m_controller.Resolve(entry);
+    auto* controller = static_cast<gcPartialBodyController*>(
+        attacker->GetPartialController(entry, nullptr, gcPartialBodyController::Type(), true));
+    if (!controller) return 0.0f;
+    return Apply(*attacker, *controller, branch,
+                 "EntityAttack attempted to start an invalid partial-body attack for entity [%s]",
+                 [controller](const gcEnumerationEntryRef& name) { return controller->FindAttack(name); });
 }

@@ -16,11 +16,12 @@ cCLASS_STARTUP(gcDoEntityPlayAnimation);
 
 namespace {
 
-// TODO(sub-geometries): the configuration that the custom animation wraps; none until custom
-// animations hold one.
-gcEntityAnimationConfig* CustomConfig(const gcEntityCustomAnimation&) { return nullptr; }
-
 bool HasAnimation(const gcEntityAnimationConfig* config) { return config && config->m_hAnimation.Get(); }
+
+gcEntityAnimationConfig* FindWholeBody(const void* context, const gcEnumerationEntryRef& entry) {
+    const auto* controllerTemplate = static_cast<const gcEntityControllerTemplate*>(context);
+    return controllerTemplate ? controllerTemplate->FindAnimationConfig(entry) : nullptr;
+}
 
 }  // namespace
 
@@ -35,36 +36,35 @@ cTime gcDoEntityPlayAnimation::StartTime(const gcValueRef& offset, const gcEntit
     return start;
 }
 
-gcEntityAnimationConfig* gcDoEntityPlayAnimation::FindConfig(const gcEntity& entity,
-                                                             const gcEntityController& controller) const {
-    if (m_nCustom) {
-        const gcEntityCustomAnimation* custom = m_customAnimation.ResolveAs(true);
-        if (!custom) {
-            gcEntity::Report("Entity [%s] played a missing/invalid custom animation.", entity.GetName());
+gcEntityAnimationConfig* gcDoEntityPlayAnimation::FindConfig(const gcEntity& entity, bool custom,
+                                                             const gcDesiredEnumerationEntry& animation,
+                                                             const gcDesiredCustomAnimation& customAnimation,
+                                                             const MissingTexts& texts, FindFunc find,
+                                                             const void* context) {
+    if (custom) {
+        const gcEntityCustomAnimation* customObject = customAnimation.ResolveAs(true);
+        if (!customObject) {
+            gcEntity::Report(texts.custom, entity.GetName());
             return nullptr;
         }
-        gcEntityAnimationConfig* config = CustomConfig(*custom);
+        gcEntityAnimationConfig* config = customObject->GetWrapped();
         if (!HasAnimation(config)) {
-            gcEntity::Report("Entity [%s] played a missing/invalid animation [%s]", entity.GetName(),
-                             custom->GetName());
+            gcEntity::Report(texts.customConfig, entity.GetName(), customObject->GetName());
             return nullptr;
         }
         return config;
     }
     gcEnumerationEntryRef entry;
-    m_animation.Resolve(entry);
+    animation.Resolve(entry);
     if (!entry.HasItem()) {
-        gcEntity::Report("Entity [%s] played a missing/invalid animation", entity.GetName());
+        gcEntity::Report(texts.entry, entity.GetName());
         return nullptr;
     }
-    const gcEntityControllerTemplate* controllerTemplate = controller.GetTemplate();
-    gcEntityAnimationConfig* config =
-        controllerTemplate ? controllerTemplate->FindAnimationConfig(entry) : nullptr;
+    gcEntityAnimationConfig* config = find(context, entry);
     if (!HasAnimation(config)) {
         // "<enumeration>.<entry>".
         char name[160];
-        gcEntity::Report("Entity [%s] played a missing/invalid animation [%s]", entity.GetName(),
-                         entry.Describe(name, sizeof(name), false));
+        gcEntity::Report(texts.entryConfig, entity.GetName(), entry.Describe(name, sizeof(name), false));
         return nullptr;
     }
     return config;
@@ -80,7 +80,12 @@ float gcDoEntityPlayAnimation::Execute() {
                          entity->GetName());
         return refused.GetSeconds();
     }
-    gcEntityAnimationConfig* config = FindConfig(*entity, *controller);
+    static constexpr MissingTexts TEXTS = {"Entity [%s] played a missing/invalid animation",
+                                           "Entity [%s] played a missing/invalid animation [%s]",
+                                           "Entity [%s] played a missing/invalid custom animation.",
+                                           "Entity [%s] played a missing/invalid animation [%s]"};
+    gcEntityAnimationConfig* config = FindConfig(*entity, m_nCustom != 0, m_animation, m_customAnimation,
+                                                 TEXTS, FindWholeBody, controller->GetTemplate());
     if (!config) return refused.GetSeconds();
     return controller->PlayAnimation(config, StartTime(m_startOffset, *config), true).GetSeconds();
 }

@@ -153,6 +153,36 @@ cTime gcEntityController::PlayAnimation(gcEntityAnimationConfig* config, cTime s
     return cTime(left > 0 ? left : 0);
 }
 
+gcEntityAnimationConfig* gcEntityController::StartAttack(gcEntityAttackState* state, gcEntityAttack* attack,
+                                                         bool force) {
+    if (!state || !attack) return nullptr;
+    if (!force && (state->GetCurrentAttack() == attack || state->IsAttacking())) return nullptr;
+    return state->BeginAttack(attack);
+}
+
+namespace {
+bool IsChainBranch(int branch) { return branch >= 0 && branch < gcEntityAttackState::MAX_BRANCHES; }
+}  // namespace
+
+void gcEntityController::ChainAttack(gcEntityAttackState* state, gcEntityAttack* attack, int branch) {
+    if (state && attack && IsChainBranch(branch)) state->ChainAttack(attack, branch);
+}
+
+void gcEntityController::EndAttackChain(gcEntityAttackState* state, int branch) {
+    if (state && IsChainBranch(branch)) state->EndAttackChain(branch);
+}
+
+cTime gcEntityController::BeginAttack(gcEntityAttack* attack, bool force) {
+    gcEntityAnimationConfig* config = StartAttack(m_pAttackState, attack, force);
+    return config ? PlayAnimation(config, cTime(0), false) : cTime(1);
+}
+
+void gcEntityController::ChainAttack(gcEntityAttack* attack, int branch) {
+    ChainAttack(m_pAttackState, attack, branch);
+}
+
+void gcEntityController::EndAttackChain(int branch) { EndAttackChain(m_pAttackState, branch); }
+
 void gcEntityController::UpdateAnimation(cTime dt) {
     gcEntity* entity = GetEntity();
     if (!entity) return;

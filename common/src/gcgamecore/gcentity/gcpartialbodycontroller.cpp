@@ -93,6 +93,30 @@ cTime gcPartialBodyController::Play(gcEntityAnimationConfig* config, bool resetA
     return config->GetCompletionTime();
 }
 
+cTime gcPartialBodyController::BeginAttack(gcEntityAttack* attack, bool force) {
+    gcEntityAnimationConfig* config = gcEntityController::StartAttack(m_pAttackState, attack, force);
+    return config ? Play(config, false) : cTime(1);
+}
+
+void gcPartialBodyController::ChainAttack(gcEntityAttack* attack, int branch) {
+    gcEntityController::ChainAttack(m_pAttackState, attack, branch);
+}
+
+void gcPartialBodyController::EndAttackChain(int branch) {
+    gcEntityController::EndAttackChain(m_pAttackState, branch);
+}
+
+gcEntityAttack* gcPartialBodyController::FindAttack(const gcEnumerationEntryRef& entry) const {
+    const gcPartialBodyControllerTemplate* bodyTemplate = GetBodyTemplate();
+    return bodyTemplate ? bodyTemplate->FindAttack(entry) : nullptr;
+}
+
+gcEntityAnimationConfig* gcPartialBodyController::FindAnimationConfig(
+    const gcEnumerationEntryRef& entry) const {
+    const gcPartialBodyControllerTemplate* bodyTemplate = GetBodyTemplate();
+    return bodyTemplate ? bodyTemplate->FindAnimationConfig(entry) : nullptr;
+}
+
 void gcPartialBodyController::StartCurrent(int slot) {
     eDynamicModel& model = GetEntity()->GetModel();
     const bool hard = m_pCurrentConfig->HasFlags(gcEntityAnimationConfig::EACF_HARD_START);
