@@ -32,12 +32,14 @@
 #include "gcgamecore/gcaction/gcdodecalspawn.h"
 #include "gcgamecore/gcaction/gcdoentityapplyrigidbodyimpulse.h"
 #include "gcgamecore/gcaction/gcdoentityattack.h"
+#include "gcgamecore/gcaction/gcdoentitybipedsetshape.h"
 #include "gcgamecore/gcaction/gcdoentitypartialbodyattack.h"
 #include "gcgamecore/gcaction/gcdoentityplayanimation.h"
 #include "gcgamecore/gcaction/gcdoentityplaypartialbodyanimation.h"
 #include "gcgamecore/gcaction/gcdoentitysendmessage.h"
 #include "gcgamecore/gcaction/gcdoentitysetattractor.h"
 #include "gcgamecore/gcaction/gcdoentitysetcollisionmask.h"
+#include "gcgamecore/gcaction/gcdoentitysetlookattarget.h"
 #include "gcgamecore/gcaction/gcdoevaluation.h"
 #include "gcgamecore/gcaction/gcdofunction.h"
 #include "gcgamecore/gcaction/gcdoinputop.h"
@@ -192,7 +194,9 @@ cType* const* Classes(int& count) {
                                      gcDoEntitySetCollisionMask::Type(),
                                      gcDoPhysicsOp::Type(),
                                      gcDoEntityAttack::Type(),
-                                     gcDoEntityPartialBodyAttack::Type()};
+                                     gcDoEntityPartialBodyAttack::Type(),
+                                     gcDoEntitySetLookAtTarget::Type(),
+                                     gcDoEntityBipedSetShape::Type()};
     count = static_cast<int>(sizeof(s_types) / sizeof(s_types[0]));
     return s_types;
 }

@@ -7,6 +7,7 @@
 
 #include "fuzzseeds.h"
 #include "worldactionseeds.h"
+#include "queryactionseeds.h"
 #include "gcgamecore/gcaction/gcdobreak.h"
 #include "gcgamecore/gcaction/gcdocamerafollowentity.h"
 #include "gcgamecore/gcaction/gcdocameralookfromentitynode.h"
@@ -382,4 +383,5 @@ FUZZ_SEEDS(gcgamecore_actions) {
     send->m_pEventParams.Set(SeedMake<gcDesiredEventParams>(send));
     add(send);
     for (gcExpression* object : WorldActionSeeds()) add(object);
+    for (gcExpression* object : QueryActionSeeds()) add(object);
 }

@@ -1446,6 +1446,7 @@ inline void tCinematicRows(std::vector<tActionRow>& rows) {
 }
 #include "gcgamecore/gcaction/entityactionrows.h"
 #include "gcgamecore/gcaction/physicsactionrows.h"
+#include "gcgamecore/gcaction/queryactionrows.h"
 
 // Save games, object loads, the lobby, the network, the console and stats tracking.
 inline tStringConst* tText(cBase& owner, const char16_t* text) {
@@ -2486,6 +2487,7 @@ inline const std::vector<tActionRow>& tActionRows() {
         tWidgetRows(rows);
         tEntityRows(rows);
         tPhysicsRows(rows);
+        tQueryRows(rows);
         return rows;
     }();
     return s_rows;

@@ -53,8 +53,8 @@ public:
     // The queries answer false or 0 without an active biped physics controller.
     bool IsOnGround() const;
     int GetColliderIndex() const;
-    // Asserts that there is a biped physics controller.
-    void SetCollider(int index, const mVector3& offset);
+    // Asserts that there is a biped physics controller; false when the collider was not switched.
+    bool SetCollider(int index, const mVector3& offset);
     bool IsOrientationFree() const;
     // Clearing it also turns the physics controller's down direction back to (0, 0, -1).
     void SetOrientationFree(bool free);

@@ -26,6 +26,8 @@ constexpr cStartupFunc gcWORLD_ACTION_ROUTINES[] = {
     cSTARTUP_CLASS(gcDoEntitySetAttractor),
     cSTARTUP_CLASS(gcDoEntitySetCollisionMask),
     cSTARTUP_CLASS(gcDoPhysicsOp),
+    cSTARTUP_CLASS(gcDoEntitySetLookAtTarget),
+    cSTARTUP_CLASS(gcDoEntityBipedSetShape),
 };
 // clang-format on
 constinit const cStartupList gcStartup::WORLD_ACTIONS =

@@ -66,10 +66,10 @@ int gcBipedController::GetColliderIndex() const {
     return biped ? biped->m_nCollider : 0;
 }
 
-void gcBipedController::SetCollider(int index, const mVector3& offset) {
+bool gcBipedController::SetCollider(int index, const mVector3& offset) {
     eBipedController* pBC = GetBipedPhysics();
     cASSERTEXPR(pBC != nullptr, "pBC != NULL", nullptr);
-    if (pBC) pBC->SetCollider(index, offset);
+    return pBC && pBC->SetCollider(index, offset);
 }
 
 bool gcBipedController::IsOrientationFree() const {
