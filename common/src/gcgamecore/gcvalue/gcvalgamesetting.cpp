@@ -84,12 +84,14 @@ constexpr Code ENTRIES[] = {
 };
 constexpr gcValueCodeTable CODES(ENTRIES);
 
+#if !defined(KG_FINAL)
 bool IsVolume(uint32_t setting) {
     return setting == gcValGameSetting::SETTING_VOLUME_GROUP0 ||
            setting == gcValGameSetting::SETTING_VOLUME_GROUP3 ||
            setting == gcValGameSetting::SETTING_VOLUME_GROUP1 ||
            setting == gcValGameSetting::SETTING_VOLUME_GROUP2;
 }
+#endif
 
 }  // namespace gcGameSettingCodes
 }  // namespace
