@@ -12,6 +12,8 @@
 #include "entityvaluetest.h"
 #include "gcgamecore/gcentity/gcdesiredentitytemplate.h"
 #include "gcgamecore/gcentity/gcentitymotion.h"
+#include "gcgamecore/gcentity/gcstationarycontroller.h"
+#include "gcgamecore/gcentity/gcstationarycontrollertemplate.h"
 #include "gcgamecore/gcgame/gcdesiredpoint.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcvalue/gcvalnavmeshdirection.h"
@@ -83,6 +85,41 @@ TEST_F(NavMeshDirectionTest, HeadsForEntitiesAndPointsAndMeasuresTheGround) {
     TargetPoint(mVector3(-2.0f, -2.0f, 0.0f));
     EXPECT_NEAR(m_pValue->Execute(), 90.0f, 1e-3f);
     EXPECT_NEAR(Temp(), 2.0f, 1e-3f);
+    EXPECT_FALSE(Lost());
+}
+
+// A stationary target in navigation mode keeps the placed position as its current one; a node
+// target or a target out of navigation mode is left as it was.
+TEST_F(NavMeshDirectionTest, AStationaryTargetKeepsThePlacedPosition) {
+    gcEntityTemplate* entityTemplate = MakeObject<gcEntityTemplate>("Still");
+    entityTemplate->m_ControllerTemplates.Add(New<gcStationaryControllerTemplate>(entityTemplate));
+    gcEntity* goal = MakeEntity(entityTemplate, "Goal");
+    mMatrix4 m = mMatrix4::Identity();
+    m.m_pos = mVector3(0.0f, 2.0f, 3.0f);
+    goal->GetModel().SetLocalToWorld(m);
+    ASSERT_NE(DynamicCast<gcStationaryController>(goal->GetPrimaryController()), nullptr);
+    gcEntityMotion* motion = goal->GetMotion();
+    ASSERT_NE(motion, nullptr);
+    TargetEntity(goal);
+
+    motion->SetNavigationMode(false);
+    EXPECT_NEAR(m_pValue->Execute(), 0.0f, 1e-3f);
+    EXPECT_FALSE(motion->HasFlags(gcEntityMotion::MF_NAV_POSITION_CURRENT));
+
+    motion->SetNavigationMode(true);
+    m_pValue->m_TargetNode = cName("Head");
+    EXPECT_NEAR(m_pValue->Execute(), 0.0f, 1e-3f);
+    EXPECT_FALSE(motion->HasFlags(gcEntityMotion::MF_NAV_POSITION_CURRENT));
+
+    m_pValue->m_TargetNode = cName();
+    EXPECT_NEAR(m_pValue->Execute(), 0.0f, 1e-3f);
+    ASSERT_TRUE(motion->HasFlags(gcEntityMotion::MF_NAV_POSITION_CURRENT));
+    EXPECT_TRUE(motion->m_navPosition.IsValid());
+    EXPECT_NEAR(motion->m_navPosition.m_position.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(motion->m_navPosition.m_position.y, 2.0f, 1e-3f);
+    // The next query takes it as the target's current position.
+    EXPECT_EQ(goal->GetPrimaryController()->GetNavPosition(), &motion->m_navPosition);
+    EXPECT_NEAR(m_pValue->Execute(), 0.0f, 1e-3f);
     EXPECT_FALSE(Lost());
 }
 

@@ -2,6 +2,7 @@
 
 #include "gcgamecore/gcentity/gcentityattackstate.h"
 #include "gcgamecore/gcentity/gcentitycontroller.h"
+#include "gcgamecore/gcentity/gcpartialbodycontroller.h"
 #include "gcgamecore/gcvalue/gcvalentityhelper.h"
 
 cCLASS_STARTUP(gcValEntityIsAttacking);
@@ -12,10 +13,10 @@ float gcValEntityIsAttacking::Execute() {
     if (m_nFlags & FLAG_PARTIAL_BODY) {
         gcEnumerationEntryRef entry;
         m_Entry.Resolve(entry);
-        // TODO(partial controllers): the lookup narrows to partial-body controllers and asks their
-        // attack state once that controller exists; until then a found controller is not attacking.
-        entity->GetPartialController(entry, nullptr, nullptr, true);
-        return 0.0f;
+        const auto* body = static_cast<const gcPartialBodyController*>(
+            entity->GetPartialController(entry, nullptr, gcPartialBodyController::Type(), true));
+        const gcEntityAttackState* attack = body ? body->GetAttackState() : nullptr;
+        return attack && attack->IsAttacking() ? 1.0f : 0.0f;
     }
     const gcEntityController* controller = entity->GetPrimaryController();
     const gcEntityAttackState* attack = controller ? controller->GetAttackState() : nullptr;

@@ -8,6 +8,7 @@
 #include "eengine/eworld/epoint.h"
 #include "gcgamecore/gcentity/gcentitycontroller.h"
 #include "gcgamecore/gcentity/gcentitymotion.h"
+#include "gcgamecore/gcentity/gcstationarycontroller.h"
 #include "gcgamecore/gcgame/gcmap.h"
 #include "gcgamecore/gcscript/gceventparams.h"
 #include "gcgamecore/gcscript/gcscriptframe.h"
@@ -99,8 +100,15 @@ float gcValNavMeshDirection::Execute() {
             mMatrix4 node;
             gcValEntityHelper::GetNodeTransform(*other, m_TargetNode.c_str(), node);
             found = place(node.m_pos, fromAbove, destination);
-            // TODO(stationary controllers): a stationary target in navigation mode keeps the placed
-            // position as its current one once that controller exists.
+            // A stationary target never refreshes its own position: keep the placed one so later
+            // queries find it at once.
+            gcEntityMotion* targetMotion = other->GetMotion();
+            if (found && !fromAbove && m_TargetNode.IsEmpty() && targetMotion &&
+                targetMotion->IsNavigationMode() &&
+                DynamicCast<gcStationaryController>(other->GetPrimaryController())) {
+                targetMotion->m_navPosition = destination;
+                targetMotion->m_nFlags |= gcEntityMotion::MF_NAV_POSITION_CURRENT;
+            }
         }
     } else if (auto* point = DynamicCast<ePoint>(target)) {
         found = place(point->m_transform.m_pos, fromAbove && sourceMade, destination);
